@@ -1,0 +1,71 @@
+// A strict pull reader of JSON text: the typed record readers ask it for the
+// value they expect, so a document goes from bytes to records in one pass.
+// Strict means: RFC 8259 syntax only, well-formed UTF-8 everywhere, no lone
+// surrogate escapes, nesting at most kMaxDepth deep, numbers that fit a double.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ov_model/session/session.h"
+
+namespace ov_model::session::json {
+
+inline constexpr std::size_t kMaxDepth = 128;
+
+// Thrown by the reader and the record readers; caught where a whole document
+// is read and turned into a ReadError.
+struct ReadFailure {
+  ReadError error;
+};
+
+enum class Token { null, boolean, number, string, array, object };
+
+class JsonReader {
+ public:
+  explicit JsonReader(std::string_view input) : input_(input) {}
+
+  // Skips white space and tells what the next value is.
+  Token peek();
+
+  void read_null();
+  bool read_bool();
+  double read_number();
+  // The integer rule: an integer literal in range as written, otherwise a
+  // finite whole number in [-2^63, 2^63); else "expected an integer".
+  std::int64_t read_integer();
+  std::string read_string();
+
+  // `what` names the expected value in a wrong-type failure ("struct Cue").
+  void begin_object(std::string_view what);
+  // The next member's key, or false at the end of the object.
+  bool next_member(std::string& key);
+  void begin_array(std::string_view what);
+  bool next_element();
+
+  // Reads and discards one well-formed value.
+  void skip_value();
+
+  // Only white space may follow the document.
+  void expect_end();
+
+  [[noreturn]] void fail(std::string message) const;
+  [[noreturn]] void fail_at(std::size_t position, std::string message) const;
+
+ private:
+  void skip_white_space();
+  [[noreturn]] void fail_type(std::string_view expected);
+  void expect_literal(std::string_view literal);
+  void enter();
+  std::uint32_t read_hex4();
+
+  std::string_view input_;
+  std::size_t pos_ = 0;
+  // Per open container: whether a value has been read, so a comma is due.
+  std::vector<bool> containers_;
+};
+
+}  // namespace ov_model::session::json

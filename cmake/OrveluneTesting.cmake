@@ -1,4 +1,4 @@
-# orvelune_add_test(<name> SOURCES <files…> LIBS <targets…>)
+# orvelune_add_test(<name> SOURCES <files…> LIBS <targets…> [INCLUDES <dirs…>])
 # One GoogleTest binary; each test case becomes its own CTest test.
 if(ORVELUNE_BUILD_TESTS)
   enable_testing()
@@ -10,9 +10,10 @@ function(orvelune_add_test name)
   if(NOT ORVELUNE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${T_INCLUDES})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ORVELUNE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()

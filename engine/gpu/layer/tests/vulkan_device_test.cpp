@@ -1,0 +1,324 @@
+// The layer on a real Vulkan device (lavapipe where there is no GPU): kernels,
+// function constants, the render pass, views, arrays and completion.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "orvelune/gpu/command_buffer.h"
+#include "orvelune/gpu/device.h"
+#include "orvelune_gpu_test_shaders/testShaderLibrary.h"
+#include "orvelune_shaders/engineShaderLibrary.h"
+#include "shared_device.h"
+
+namespace orvelune::gpu {
+namespace {
+
+using testing::GpuTest;
+
+struct alignas(16) Vec4 {
+  float x, y, z, w;
+};
+struct ScaleUniforms {
+  Vec4 add;
+  float factor;
+};
+struct Quad {
+  Vec4 rect;
+  Vec4 color;
+};
+
+const ShaderLibrary& tests() { return testing::testShaderLibrary(); }
+
+class GpuDevice : public GpuTest {
+ protected:
+  void SetUp() override {
+    GpuTest::SetUp();
+    if (device) queue = device->newCommandQueue("GPU tests");
+  }
+
+  ComputePipelineHandle pipeline(const ShaderLibrary& library, const char* name,
+                                 std::vector<FunctionConstant> constants = {}) {
+    Status status;
+    auto p = device->newComputePipeline({&library, name, std::move(constants), {0, 0, 0}}, status);
+    EXPECT_FALSE(status.failed) << status.message;
+    pipelines.push_back(p);
+    return p;
+  }
+
+  TextureHandle texture(std::uint32_t w, std::uint32_t h, TextureUsage usage,
+                        PixelFormat format = PixelFormat::RGBA32Float) {
+    Status status;
+    auto t = device->newTexture({format, w, h, usage, StorageMode::Private, ""}, &status);
+    EXPECT_TRUE(t) << status.message;
+    textures.push_back(t);
+    return t;
+  }
+
+  std::vector<float> read(TextureHandle t) {
+    auto info = *device->textureInfo(t);
+    std::vector<float> pixels(std::size_t{info.width} * info.height * 4);
+    Status status = device->getBytes(t, pixels.data(), std::uint64_t{info.width} * 16);
+    EXPECT_FALSE(status.failed) << status.message;
+    return pixels;
+  }
+
+  void runAndWait(CommandBuffer& cb) {
+    cb.commit();
+    cb.waitUntilCompleted();
+    ASSERT_EQ(cb.status(), CommandBufferStatus::Completed) << cb.error();
+  }
+
+  void TearDown() override {
+    if (device) {
+      for (auto t : textures) device->release(t);
+      for (auto p : pipelines) device->release(p);
+      queue.reset();
+    }
+    GpuTest::TearDown();
+  }
+
+  std::shared_ptr<CommandQueue> queue;
+  std::vector<TextureHandle> textures;
+  std::vector<ComputePipelineHandle> pipelines;
+};
+
+TEST_F(GpuDevice, ScaleKernelRoundTripsAnRgba32FloatImage) {
+  // Odd sizes leave partial threadgroups; rows are uploaded with padding.
+  const std::uint32_t w = 13, h = 7, stride = (w + 3) * 16;
+  std::vector<std::byte> upload(stride * h);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const float px[4] = {float(x), float(y), float(x * y) / 8.0f, -1.5f};
+      std::memcpy(upload.data() + y * stride + x * 16, px, 16);
+    }
+  }
+  TextureHandle source = texture(w, h, kTextureUsageShaderRead);
+  TextureHandle destination = texture(w, h, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+  ASSERT_FALSE(device->replaceRegion(source, upload.data(), stride).failed);
+
+  CommandBuffer cb = queue->commandBuffer();
+  ComputeEncoder encoder = cb.computeCommandEncoder();
+  encoder.setComputePipeline(pipeline(tests(), "scaleImage"));
+  encoder.setTexture(source, 0);
+  encoder.setTexture(destination, 1);
+  encoder.setBytes(ScaleUniforms{{0.25f, 0.5f, 0.75f, 1.0f}, 2.0f}, 0);
+  encoder.dispatchThreads(w, h);
+  encoder.endEncoding();
+  runAndWait(cb);
+
+  const auto out = read(destination);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const float* p = &out[(y * w + x) * 4];
+      EXPECT_FLOAT_EQ(p[0], 2.0f * x + 0.25f);
+      EXPECT_FLOAT_EQ(p[1], 2.0f * y + 0.5f);
+      EXPECT_FLOAT_EQ(p[2], 2.0f * float(x * y) / 8.0f + 0.75f);
+      EXPECT_FLOAT_EQ(p[3], -2.0f);
+    }
+  }
+}
+
+TEST_F(GpuDevice, FunctionConstantsSelectCode) {
+  struct Case {
+    std::vector<FunctionConstant> constants;
+    float expected;
+  } cases[] = {
+      {{}, -1.0f},
+      {{{"kUseValue", true}, {"kValue", 3.5f}}, 3.5f},
+      {{{"kUseValue", false}, {"kValue", 3.5f}}, -1.0f},
+      {{{"kUseValue", true}}, 1.0f},
+  };
+  for (const auto& c : cases) {
+    TextureHandle target = texture(4, 3, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+    CommandBuffer cb = queue->commandBuffer();
+    ComputeEncoder encoder = cb.computeCommandEncoder();
+    encoder.setComputePipeline(pipeline(tests(), "selectConstant", c.constants));
+    encoder.setTexture(target, 0);
+    encoder.dispatchThreads(4, 3);
+    encoder.endEncoding();
+    runAndWait(cb);
+    for (float v : read(target)) ASSERT_EQ(v, c.expected);
+  }
+}
+
+TEST_F(GpuDevice, RenderPassBlendsQuadsAdditivelyOrReplaces) {
+  // Quad A covers the left three quarters, quad B the right three quarters.
+  const Quad quads[2] = {{{-1, -1, 0.5f, 1}, {0.25f, 0.5f, 0.0f, 1.0f}},
+                         {{-0.5f, -1, 1, 1}, {0.5f, 0.25f, 1.0f, 1.0f}}};
+  struct Case {
+    bool additive;
+    Vec4 middle;
+  } cases[] = {{true, {0.75f, 0.75f, 1.0f, 2.0f}}, {false, quads[1].color}};
+  for (const auto& c : cases) {
+    Status status;
+    RenderPipelineHandle rp = device->newRenderPipeline(
+        {&tests(), "quadVertex", "quadFragment", {}, PixelFormat::RGBA32Float, c.additive, "quads"},
+        status);
+    ASSERT_TRUE(rp) << status.message;
+    TextureHandle target = texture(8, 2, kTextureUsageShaderRead | kTextureUsageRenderTarget);
+    CommandBuffer cb = queue->commandBuffer();
+    RenderEncoder encoder = cb.renderCommandEncoder({target, LoadAction::Clear, {0, 0, 0, 0}});
+    encoder.setRenderPipeline(rp);
+    encoder.setBytes(quads, sizeof quads, 0);
+    encoder.drawPrimitives(0, 4, 2);
+    encoder.endEncoding();
+    runAndWait(cb);
+    const auto out = read(target);
+    for (std::uint32_t y = 0; y < 2; ++y) {
+      for (std::uint32_t x = 0; x < 8; ++x) {
+        const float* p = &out[(y * 8 + x) * 4];
+        const Vec4 want = x < 2 ? quads[0].color : x >= 6 ? quads[1].color : c.middle;
+        EXPECT_FLOAT_EQ(p[0], want.x) << x;
+        EXPECT_FLOAT_EQ(p[1], want.y) << x;
+        EXPECT_FLOAT_EQ(p[2], want.z) << x;
+        EXPECT_FLOAT_EQ(p[3], want.w) << x;
+      }
+    }
+    device->release(rp);
+  }
+}
+
+TEST_F(GpuDevice, ArraysTakeConsecutiveTextureIndices) {
+  std::vector<TextureHandle> layers;
+  for (float v : {1.0f, 2.0f, 4.0f}) {
+    TextureHandle t = texture(2, 2, kTextureUsageShaderRead);
+    std::vector<float> fill(16, v);
+    ASSERT_FALSE(device->replaceRegion(t, fill.data(), 32).failed);
+    layers.push_back(t);
+  }
+  TextureHandle target = texture(2, 2, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+  CommandBuffer cb = queue->commandBuffer();
+  ComputeEncoder encoder = cb.computeCommandEncoder();
+  encoder.setComputePipeline(pipeline(tests(), "sumLayers"));
+  encoder.setTextures(layers, 8);
+  encoder.setTexture(target, 1);
+  encoder.dispatchThreads(2, 2);
+  encoder.endEncoding();
+  runAndWait(cb);
+  for (float v : read(target)) EXPECT_EQ(v, 7.0f);
+}
+
+TEST_F(GpuDevice, CopyKernelReadsASwizzledViewFromAnOrigin) {
+  // BGRA bytes seen through a red/blue swap read as RGBA.
+  TextureHandle bgra = texture(3, 1, kTextureUsageShaderRead, PixelFormat::RGBA8Unorm);
+  const std::uint8_t bytes[12] = {0, 0, 0, 0, 10, 20, 30, 40, 50, 60, 70, 80};
+  ASSERT_FALSE(device->replaceRegion(bgra, bytes, 12).failed);
+  TextureHandle view = device->newTextureView(bgra, kSwapRedBlue);
+  ASSERT_TRUE(view);
+  TextureHandle target = texture(2, 1, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+  const std::uint32_t origin[2] = {1, 0};
+  CommandBuffer cb = queue->commandBuffer();
+  ComputeEncoder encoder = cb.computeCommandEncoder();
+  encoder.setComputePipeline(pipeline(engineShaderLibrary(), "copyImage"));
+  encoder.setTexture(view, 0);
+  encoder.setTexture(target, 1);
+  encoder.setBytes(origin, sizeof origin, 0);
+  encoder.dispatchThreads(2, 1);
+  encoder.endEncoding();
+  runAndWait(cb);
+  const auto out = read(target);
+  const float want[8] = {30, 20, 10, 40, 70, 60, 50, 80};
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[i] * 255.0f, want[i], 1e-3) << i;
+  device->release(view);
+}
+
+TEST_F(GpuDevice, CompletionHandlerRunsOnceOffThreadAfterTheWork) {
+  const std::uint64_t length = 1 << 16;
+  BufferHandle from = device->newBuffer(length);
+  BufferHandle to = device->newBuffer(length);
+  auto* source = static_cast<std::uint8_t*>(device->contents(from));
+  for (std::uint64_t i = 0; i < length; ++i) source[i] = static_cast<std::uint8_t>(i * 7);
+  std::memset(device->contents(to), 0, length);
+
+  std::atomic<int> runs{0};
+  std::atomic<bool> sawCopy{false};
+  std::thread::id handlerThread;
+  double start = 0, end = 0;
+  CommandBuffer cb = queue->commandBuffer();
+  cb.addCompletedHandler([&](const CompletedCommandBuffer& done) {
+    handlerThread = std::this_thread::get_id();
+    sawCopy = std::memcmp(device->contents(to), device->contents(from), length) == 0;
+    start = done.gpuStartTime;
+    end = done.gpuEndTime;
+    ++runs;
+  });
+  BlitEncoder blit = cb.blitCommandEncoder();
+  blit.copyBuffer(from, 0, to, 0, length);
+  blit.endEncoding();
+  runAndWait(cb);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(sawCopy);
+  EXPECT_NE(handlerThread, std::this_thread::get_id());
+  EXPECT_GE(end, start);
+  EXPECT_EQ(cb.gpuEndTime(), end);
+  device->release(from);
+  device->release(to);
+}
+
+TEST_F(GpuDevice, DroppedOrFailedBuffersNeverRunTheirWork) {
+  TextureHandle target = texture(4, 4, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+  const ComputePipelineHandle select = pipeline(tests(), "selectConstant");
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = token;
+  {
+    CommandBuffer dropped = queue->commandBuffer();
+    dropped.addCompletedHandler([token = std::move(token)](const CompletedCommandBuffer&) { FAIL(); });
+    ComputeEncoder encoder = dropped.computeCommandEncoder();
+    encoder.setComputePipeline(select);
+    encoder.setTexture(target, 0);
+    encoder.dispatchThreads(4, 4);
+    encoder.endEncoding();
+  }
+  EXPECT_TRUE(watch.expired());
+
+  // A buffer with an encoding error is not submitted at all.
+  std::vector<float> zeros(64, 0.0f);
+  ASSERT_FALSE(device->replaceRegion(target, zeros.data(), 64).failed);
+  TextureHandle gone = texture(4, 4, kTextureUsageShaderRead);
+  device->release(gone);
+  CommandBuffer failing = queue->commandBuffer();
+  ComputeEncoder encoder = failing.computeCommandEncoder();
+  encoder.setComputePipeline(select);
+  encoder.setTexture(target, 0);
+  encoder.dispatchThreads(4, 4);
+  encoder.setTexture(gone, 1);
+  encoder.endEncoding();
+  failing.commit();
+  failing.waitUntilCompleted();
+  EXPECT_EQ(failing.status(), CommandBufferStatus::Error);
+  for (float v : read(target)) EXPECT_EQ(v, 0.0f);
+}
+
+TEST_F(GpuDevice, PipelineCacheIsWrittenToItsFolder) {
+  pipeline(tests(), "scaleImage");
+  ASSERT_FALSE(device->savePipelineCache().failed);
+  const auto folder = std::filesystem::path(std::getenv("ORVELUNE_TEST_TMP") ? std::getenv("ORVELUNE_TEST_TMP")
+                                                                             : std::filesystem::temp_directory_path());
+  bool found = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const auto name = entry.path().filename().string();
+    if (name.rfind("vulkan-pipelines-", 0) == 0 && entry.path().parent_path().string().find(
+                                                       std::to_string(getpid())) != std::string::npos) {
+      found = entry.file_size() > 0;
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(GpuDevice, ReportsWhatTheEngineNeedsToKnow) {
+  const DeviceInfo& info = device->info();
+  EXPECT_FALSE(info.name.empty());
+  EXPECT_GE(info.threadExecutionWidth, 1u);
+  EXPECT_LE(info.maxThreadsPerThreadgroup, 1024u);
+  EXPECT_EQ(info.maxTextureSide, 16384u);
+  Status status;
+  EXPECT_FALSE(device->newTexture({PixelFormat::RGBA32Float, 16385, 1, 1, StorageMode::Private, ""}, &status));
+}
+
+}  // namespace
+}  // namespace orvelune::gpu

@@ -1,0 +1,55 @@
+// Everything the engine needs to render one frame. Plain data: built on the
+// caller's thread, copyable, read only during the encode call. Copies share
+// the feedback state, the sound analysis and the line structure.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "orvelune/gpu/gpu_image.h"
+#include "orvelune/look.h"
+
+namespace orvelune {
+
+struct AudioTrack;
+struct LineStructure;
+
+// Colour encoding of a source; the low byte is the transfer.
+using ColorEncoding = std::uint16_t;
+
+namespace gpu {
+
+class FeedbackState;
+
+struct RenderRequest {
+  // Past input frames beyond this many are ignored.
+  static constexpr std::size_t kMaxHistoryImages = 7;
+
+  GpuImage source;
+  GpuImage destination;  // never the same object as source
+  CRTParameters look;
+  ColorEncoding sourceEncoding = 0;
+  Region region;
+  bool hasRegion = false;
+  Viewport viewport;
+  bool hasViewport = false;
+  std::int64_t frameIndex = 0;
+  double frameRate = 30.0;
+  std::shared_ptr<FeedbackState> feedbackState;
+  bool allowFrameGaps = false;
+  std::vector<GpuImage> history;  // newest first: entry k is frame frameIndex − 1 − k
+  GpuImage sourceB;
+  GpuImage focusMask;
+  std::array<float, 4> focusMaskRect{0.0f, 0.0f, 1.0f, 1.0f};  // x, y, width, height
+  float focusMaskBlur = 12.0f;
+  bool focusMaskInvert = false;
+  std::shared_ptr<const LineStructure> lines;  // none: not known
+  std::shared_ptr<const AudioTrack> audio;
+  float pixelAspect = 1.0f;
+};
+
+}  // namespace gpu
+}  // namespace orvelune

@@ -1,0 +1,142 @@
+// Every picture entering the host, handed on as one frame: a GPU texture the
+// engine samples, what keeps that texture alive, the pixel buffer it came
+// from and the host time it was captured at.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "orvelune/gpu/command_buffer.h"
+#include "orvelune/gpu/device.h"
+#include "orvelune/media/pixel_buffer.h"
+
+namespace orvelune::media {
+
+class OVLTextureCache;
+
+// Keeps a frame's texture alive; releasing the last reference releases what
+// it holds.
+using OVLBacking = std::shared_ptr<const void>;
+
+class OVLFrame {
+ public:
+  OVLFrame(gpu::TextureHandle texture, OVLBacking backing, PixelBufferRef pixelBuffer = nullptr)
+      : backing_(std::move(backing)), texture_(texture), pixelBuffer_(std::move(pixelBuffer)) {}
+
+  gpu::TextureHandle texture() const { return texture_; }
+  const PixelBufferRef& pixelBuffer() const { return pixelBuffer_; }
+  const OVLBacking& backing() const { return backing_; }
+  // Host time (CLOCK_MONOTONIC seconds) of the capture; 0 when unknown.
+  double captureTime() const { return captureTime_; }
+  void setCaptureTime(double seconds) { captureTime_ = seconds; }
+
+ private:
+  OVLBacking backing_;
+  gpu::TextureHandle texture_;
+  PixelBufferRef pixelBuffer_;
+  double captureTime_ = 0;
+};
+
+// A texture owned by nobody else: released on the device with the backing.
+class OVLOwnedTexture {
+ public:
+  OVLOwnedTexture(std::shared_ptr<gpu::Device> device, gpu::TextureHandle texture)
+      : device_(std::move(device)), texture_(texture) {}
+  ~OVLOwnedTexture();
+  OVLOwnedTexture(const OVLOwnedTexture&) = delete;
+  OVLOwnedTexture& operator=(const OVLOwnedTexture&) = delete;
+
+ private:
+  std::shared_ptr<gpu::Device> device_;
+  gpu::TextureHandle texture_;
+};
+
+// The textures made from one pixel buffer; keeps the cache alive as long as
+// any of them.
+class OVLTextureBacking {
+ public:
+  OVLTextureBacking(std::shared_ptr<OVLTextureCache> cache, PixelBufferRef pixelBuffer, gpu::TextureHandle texture,
+                    gpu::TextureHandle secondTexture = {});
+  ~OVLTextureBacking();
+  OVLTextureBacking(const OVLTextureBacking&) = delete;
+  OVLTextureBacking& operator=(const OVLTextureBacking&) = delete;
+
+ private:
+  std::shared_ptr<OVLTextureCache> cache_;
+  PixelBufferRef pixelBuffer_;
+  gpu::TextureHandle textures_[2];
+};
+
+// Idle converted textures, oldest first; at most three are kept.
+struct OVLConversionPool {
+  static constexpr std::size_t kMaxIdle = 3;
+  explicit OVLConversionPool(std::shared_ptr<gpu::Device> device) : device(std::move(device)) {}
+  ~OVLConversionPool();
+
+  std::shared_ptr<gpu::Device> device;
+  std::mutex mutex;
+  std::vector<gpu::TextureHandle> idle;
+};
+
+// A converted texture on loan to one frame; returned to the pool when the
+// frame and the conversion's command buffer are both done with it.
+class OVLConversionLease {
+ public:
+  OVLConversionLease(gpu::TextureHandle texture, std::shared_ptr<OVLConversionPool> pool)
+      : texture_(texture), pool_(std::move(pool)) {}
+  ~OVLConversionLease();
+  OVLConversionLease(const OVLConversionLease&) = delete;
+  OVLConversionLease& operator=(const OVLConversionLease&) = delete;
+  gpu::TextureHandle texture() const { return texture_; }
+
+ private:
+  gpu::TextureHandle texture_;
+  std::shared_ptr<OVLConversionPool> pool_;
+};
+
+class OVLTextureCache : public std::enable_shared_from_this<OVLTextureCache> {
+ public:
+  // None when the decode pipeline cannot be made. With a consumer queue the
+  // 'x420' conversion is committed on it and never waited for; without one
+  // a queue of its own is made and every conversion is waited for.
+  static std::shared_ptr<OVLTextureCache> create(std::shared_ptr<gpu::Device> device,
+                                                 std::shared_ptr<gpu::CommandQueue> consumerQueue = nullptr);
+  ~OVLTextureCache();
+
+  // A frame for the pixel buffer: BGRA8, RGBA16Float and RGBA16 are uploaded
+  // as they are; 'x420' is converted to RGBA16Float. `usage` applies to the
+  // texture the caller reads (1 read, 2 write, 4 render target). None for any
+  // other format or a failure; the cache stays usable.
+  std::shared_ptr<OVLFrame> frameForPixelBuffer(const PixelBufferRef& pixelBuffer, gpu::TextureUsage usage);
+  // Kept for the callers that release idle resources when playback stops;
+  // uploads keep no idle textures, so there is nothing to let go.
+  void flush() {}
+
+  const std::shared_ptr<gpu::Device>& device() const { return device_; }
+  bool asynchronousDecode() const { return asynchronousDecode_; }
+  std::size_t idleConversionCount() const;
+  std::vector<gpu::TextureHandle> idleConversions() const;
+
+#ifdef ORVELUNE_QA_HOOKS
+  // Makes every conversion's command buffer end with an error.
+  void failConversionsForTesting(bool fail) { failConversions_ = fail; }
+#endif
+
+ private:
+  OVLTextureCache() = default;
+  std::shared_ptr<OVLFrame> wrap(const PixelBufferRef& pixelBuffer, gpu::PixelFormat format, gpu::TextureUsage usage);
+  std::shared_ptr<OVLFrame> convert(const PixelBufferRef& pixelBuffer, gpu::TextureUsage usage);
+  gpu::TextureHandle upload(const PixelBuffer& buffer, int plane, gpu::PixelFormat format, gpu::TextureUsage usage,
+                            gpu::CommandBuffer* commandBuffer, std::vector<gpu::BufferHandle>* staging);
+
+  std::shared_ptr<gpu::Device> device_;
+  std::shared_ptr<gpu::CommandQueue> decodeQueue_;
+  gpu::ComputePipelineHandle decodePipeline_;
+  std::shared_ptr<OVLConversionPool> conversionPool_;
+  bool asynchronousDecode_ = false;
+  bool failConversions_ = false;
+};
+
+}  // namespace orvelune::media

@@ -1,0 +1,206 @@
+#include "orvelune/media/texture_cache.h"
+
+#include <cstring>
+#include <utility>
+
+#include "orvelune_present_shaders/presentShaderLibrary.h"
+
+namespace orvelune::media {
+namespace {
+
+constexpr gpu::TextureUsage kConvertedUsageAdded = gpu::kTextureUsageShaderWrite;
+
+}  // namespace
+
+OVLOwnedTexture::~OVLOwnedTexture() {
+  if (texture_) device_->release(texture_);
+}
+
+OVLTextureBacking::OVLTextureBacking(std::shared_ptr<OVLTextureCache> cache, PixelBufferRef pixelBuffer,
+                                     gpu::TextureHandle texture, gpu::TextureHandle secondTexture)
+    : cache_(std::move(cache)), pixelBuffer_(std::move(pixelBuffer)), textures_{texture, secondTexture} {}
+
+OVLTextureBacking::~OVLTextureBacking() {
+  for (gpu::TextureHandle texture : textures_) {
+    if (texture) cache_->device()->release(texture);
+  }
+  pixelBuffer_.reset();
+}
+
+OVLConversionPool::~OVLConversionPool() {
+  for (gpu::TextureHandle texture : idle) device->release(texture);
+}
+
+OVLConversionLease::~OVLConversionLease() {
+  std::lock_guard lock(pool_->mutex);
+  if (pool_->idle.size() >= OVLConversionPool::kMaxIdle) {
+    pool_->device->release(pool_->idle.front());
+    pool_->idle.erase(pool_->idle.begin());
+  }
+  pool_->idle.push_back(texture_);
+}
+
+std::shared_ptr<OVLTextureCache> OVLTextureCache::create(std::shared_ptr<gpu::Device> device,
+                                                         std::shared_ptr<gpu::CommandQueue> consumerQueue) {
+  if (device == nullptr) return nullptr;
+  std::shared_ptr<OVLTextureCache> cache(new OVLTextureCache());
+  cache->asynchronousDecode_ = consumerQueue != nullptr;
+  cache->decodeQueue_ = consumerQueue != nullptr ? std::move(consumerQueue) : device->newCommandQueue("Orvelune decode");
+  cache->conversionPool_ = std::make_shared<OVLConversionPool>(device);
+  Status status;
+  gpu::ComputePipelineDescriptor pipeline;
+  pipeline.library = &presentShaderLibrary();
+  pipeline.function = "decodeVideo709";
+  pipeline.threadgroupSize = {16, 16, 1};
+  cache->decodePipeline_ = device->newComputePipeline(pipeline, status);
+  cache->device_ = std::move(device);
+  if (cache->decodeQueue_ == nullptr || !cache->decodePipeline_) return nullptr;
+  return cache;
+}
+
+OVLTextureCache::~OVLTextureCache() {
+  if (decodePipeline_) device_->release(decodePipeline_);
+}
+
+std::size_t OVLTextureCache::idleConversionCount() const {
+  std::lock_guard lock(conversionPool_->mutex);
+  return conversionPool_->idle.size();
+}
+
+std::vector<gpu::TextureHandle> OVLTextureCache::idleConversions() const {
+  std::lock_guard lock(conversionPool_->mutex);
+  return conversionPool_->idle;
+}
+
+std::shared_ptr<OVLFrame> OVLTextureCache::frameForPixelBuffer(const PixelBufferRef& pixelBuffer,
+                                                               gpu::TextureUsage usage) {
+  if (pixelBuffer == nullptr) return nullptr;
+  switch (pixelBuffer->format()) {
+    case PixelFormat::BGRA8: return wrap(pixelBuffer, gpu::PixelFormat::BGRA8Unorm, usage);
+    case PixelFormat::RGBA16Float: return wrap(pixelBuffer, gpu::PixelFormat::RGBA16Float, usage);
+    case PixelFormat::RGBA16: return wrap(pixelBuffer, gpu::PixelFormat::RGBA16Unorm, usage);
+    case PixelFormat::YCbCr420Video10: return convert(pixelBuffer, usage);
+  }
+  return nullptr;  // '2vuy', 'x422', 8-bit 4:2:0 and every other layout
+}
+
+// Host memory cannot be sampled in place here: each plane is copied into a
+// texture, at once or as the first step of `commandBuffer`.
+gpu::TextureHandle OVLTextureCache::upload(const PixelBuffer& buffer, int plane, gpu::PixelFormat format,
+                                           gpu::TextureUsage usage, gpu::CommandBuffer* commandBuffer,
+                                           std::vector<gpu::BufferHandle>* staging) {
+  gpu::TextureDescriptor descriptor;
+  descriptor.format = format;
+  descriptor.width = std::uint32_t(buffer.planeWidth(plane));
+  descriptor.height = std::uint32_t(buffer.planeHeight(plane));
+  descriptor.usage = usage;
+  gpu::TextureHandle texture = device_->newTexture(descriptor);
+  if (!texture) return {};
+  const std::uint64_t bytesPerRow = buffer.bytesPerRow(plane);
+  if (commandBuffer == nullptr) {
+    if (device_->replaceRegion(texture, buffer.planeData(plane), bytesPerRow).ok()) return texture;
+    device_->release(texture);
+    return {};
+  }
+  const std::uint64_t length = bytesPerRow * descriptor.height;
+  gpu::BufferHandle bytes = device_->newBuffer(length, gpu::StorageMode::Shared);
+  void* mapped = bytes ? device_->contents(bytes) : nullptr;
+  if (mapped == nullptr) {
+    if (bytes) device_->release(bytes);
+    device_->release(texture);
+    return {};
+  }
+  std::memcpy(mapped, buffer.planeData(plane), length);
+  gpu::BlitEncoder blit = commandBuffer->blitCommandEncoder();
+  blit.copyBufferToTexture(bytes, 0, bytesPerRow, texture);
+  blit.endEncoding();
+  staging->push_back(bytes);
+  return texture;
+}
+
+std::shared_ptr<OVLFrame> OVLTextureCache::wrap(const PixelBufferRef& pixelBuffer, gpu::PixelFormat format,
+                                                gpu::TextureUsage usage) {
+  gpu::TextureHandle texture = upload(*pixelBuffer, 0, format, usage, nullptr, nullptr);
+  if (!texture) return nullptr;
+  auto backing = std::make_shared<OVLTextureBacking>(shared_from_this(), pixelBuffer, texture);
+  return std::make_shared<OVLFrame>(texture, backing, pixelBuffer);
+}
+
+std::shared_ptr<OVLFrame> OVLTextureCache::convert(const PixelBufferRef& pixelBuffer, gpu::TextureUsage usage) {
+  gpu::CommandBuffer commandBuffer = decodeQueue_->commandBuffer();
+  if (!commandBuffer) return nullptr;
+  commandBuffer.setLabel("Orvelune decode");
+  std::vector<gpu::BufferHandle> staging;
+  auto releaseStaging = [&] {
+    // Buffers a committed command buffer still reads live until it completes.
+    for (gpu::BufferHandle bytes : staging) device_->release(bytes);
+  };
+  const gpu::TextureUsage planeUsage = gpu::kTextureUsageShaderRead;
+  gpu::TextureHandle luma = upload(*pixelBuffer, 0, gpu::PixelFormat::R16Unorm, planeUsage, &commandBuffer, &staging);
+  if (!luma) {
+    releaseStaging();
+    return nullptr;
+  }
+  gpu::TextureHandle chroma = upload(*pixelBuffer, 1, gpu::PixelFormat::RG16Unorm, planeUsage, &commandBuffer, &staging);
+  if (!chroma) {
+    device_->release(luma);
+    releaseStaging();
+    return nullptr;
+  }
+  auto backing = std::make_shared<OVLTextureBacking>(shared_from_this(), pixelBuffer, luma, chroma);
+
+  const std::uint32_t width = std::uint32_t(pixelBuffer->width());
+  const std::uint32_t height = std::uint32_t(pixelBuffer->height());
+  const gpu::TextureUsage resultUsage = usage | kConvertedUsageAdded;
+  gpu::TextureHandle result;
+  {
+    std::lock_guard lock(conversionPool_->mutex);
+    auto& idle = conversionPool_->idle;
+    for (auto it = idle.begin(); it != idle.end(); ++it) {
+      auto info = device_->textureInfo(*it);
+      if (info && info->width == width && info->height == height && info->usage == resultUsage) {
+        result = *it;
+        idle.erase(it);
+        break;
+      }
+    }
+    if (!result) {
+      // A size or usage change: the idle textures will not fit again.
+      for (gpu::TextureHandle texture : idle) device_->release(texture);
+      idle.clear();
+    }
+  }
+  if (!result) {
+    gpu::TextureDescriptor descriptor;
+    descriptor.format = gpu::PixelFormat::RGBA16Float;
+    descriptor.width = width;
+    descriptor.height = height;
+    descriptor.usage = resultUsage;
+    result = device_->newTexture(descriptor);
+    if (!result) {
+      releaseStaging();
+      return nullptr;
+    }
+  }
+  auto lease = std::make_shared<OVLConversionLease>(result, conversionPool_);
+
+  gpu::ComputeEncoder encoder = commandBuffer.computeCommandEncoder();
+  encoder.setComputePipeline(decodePipeline_);
+  encoder.setTexture(luma, 0);
+  encoder.setTexture(chroma, 1);
+  if (!failConversions_) encoder.setTexture(result, 2);
+  encoder.dispatchThreads(width, height, 1);
+  encoder.endEncoding();
+  commandBuffer.addCompletedHandler([backing, lease](const gpu::CompletedCommandBuffer&) {});
+  commandBuffer.commit();
+  releaseStaging();
+  if (!asynchronousDecode_) {
+    commandBuffer.waitUntilCompleted();
+    if (commandBuffer.status() == gpu::CommandBufferStatus::Error) return nullptr;
+  }
+  auto both = std::make_shared<std::pair<std::shared_ptr<OVLTextureBacking>, std::shared_ptr<OVLConversionLease>>>(
+      std::move(backing), std::move(lease));
+  return std::make_shared<OVLFrame>(result, both, pixelBuffer);
+}
+
+}  // namespace orvelune::media

@@ -1,0 +1,71 @@
+# Compiles every uniform record as GLSL, reads back the std430 offsets that
+# glslang gives each member and writes a C++ file asserting that the C++
+# declaration has the same size and offsets. Run with -P:
+#   -DGLSLANG=<glslangValidator> -DINCLUDE_DIR=<shader include dir>
+#   -DHEADER=<orvelune/uniforms.glsl.h> -DWORK=<scratch dir> -DOUTPUT=<file.cpp>
+file(READ ${HEADER} text)
+string(REGEX MATCHALL "\nstruct [A-Za-z0-9_]+ {" found "${text}")
+set(records)
+foreach(match ${found})
+  string(REGEX REPLACE "\nstruct ([A-Za-z0-9_]+) {" "\\1" name "${match}")
+  list(APPEND records ${name})
+endforeach()
+list(LENGTH records count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no uniform records found in ${HEADER}")
+endif()
+
+set(shader "#version 450\n#extension GL_GOOGLE_include_directive : require\n")
+string(APPEND shader "#include \"orvelune/uniforms.glsl.h\"\nlayout(local_size_x = 1) in;\n")
+set(body "")
+set(index 0)
+foreach(name ${records})
+  string(APPEND shader "layout(std430, binding = ${index}) readonly buffer B_${name} { ${name} r; } b${index};\n")
+  string(APPEND body "  ${name} v${index} = b${index}.r;\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND shader "void main() {\n${body}}\n")
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/uniform_layout.comp "${shader}")
+
+execute_process(
+  COMMAND ${GLSLANG} -l -q --reflect-all-block-variables -I${INCLUDE_DIR}
+          ${WORK}/uniform_layout.comp
+  OUTPUT_VARIABLE reflection
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the uniform records do not compile as GLSL:\n${reflection}${errors}")
+endif()
+
+set(out "// Generated from the GLSL reflection of orvelune/uniforms.glsl.h.\n")
+string(APPEND out "#include <cstddef>\n\n#include \"orvelune/uniforms.glsl.h\"\n\n")
+string(APPEND out "namespace orvelune::gpu {\n")
+string(REPLACE "\n" ";" lines "${reflection}")
+foreach(name ${records})
+  set(size)
+  foreach(line ${lines})
+    if(line MATCHES "^B_${name}: offset -1, .* size ([0-9]+),")
+      set(size ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(NOT size)
+    message(FATAL_ERROR "glslang did not reflect ${name}")
+  endif()
+  string(APPEND out "static_assert(sizeof(${name}) == ${size});\n")
+  set(seen)
+  foreach(line ${lines})
+    if(line MATCHES "^B_${name}\\.r\\.([A-Za-z0-9_]+)[^:]*: offset ([0-9]+),")
+      set(member ${CMAKE_MATCH_1})
+      set(offset ${CMAKE_MATCH_2})
+      list(FIND seen ${member} at)
+      if(at EQUAL -1)
+        list(APPEND seen ${member})
+        string(APPEND out "static_assert(offsetof(${name}, ${member}) == ${offset});\n")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+string(APPEND out "}  // namespace orvelune::gpu\n")
+file(WRITE ${OUTPUT}.tmp "${out}")
+file(RENAME ${OUTPUT}.tmp ${OUTPUT})

@@ -1,0 +1,8 @@
+// Shared by every kernel: the layer's fixed samplers and the work-group size,
+// which the layer sets per pipeline through specialisation constants.
+layout(set = 0, binding = 60) uniform sampler linearClamp;
+layout(set = 0, binding = 61) uniform sampler nearestClamp;
+
+#define OV_THREADGROUP(x, y, z)                                              \
+  layout(local_size_x = x, local_size_y = y, local_size_z = z,               \
+         local_size_x_id = 100, local_size_y_id = 101, local_size_z_id = 102) in;

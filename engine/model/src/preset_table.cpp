@@ -42,8 +42,6 @@ constexpr std::string_view kVHSCOnCRT = R"({
   "preSaturation": 0.97
 })";
 
-constexpr std::string_view kEmpty = "{}";
-
 constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"Clean Slate", "Start",
      "A neutral starting point: no tape, no tube and no glass, only the picture with every stage at rest.",
@@ -53,367 +51,785 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
      "", kLivingRoomTV},
     {"Aperture-Grille TV", "Displays",
      "A flat-faced late-model set with fine vertical phosphor stripes and crisp, bright colour.",
-     "", kEmpty},
+     "", R"({
+       "videoInput": 2, "chromaBandwidth": 1.2, "scanlines": 480, "scanMode": 1,
+       "resolution": 450, "sharpness": 0.35, "contrast": 1.1, "saturation": 1.1, "spotSize": 0.22,
+       "blooming": 0.25, "convergence": 0.08, "convergenceRadial": 0.12, "maskType": 1,
+       "maskPitch": 0.55, "screenSize": 29, "damperWires": true, "whitePoint": 1,
+       "curvature": 0.02, "cornerRadius": 0.01, "vignette": 0.12, "halation": 0.04, "bloom": 0.3,
+       "bloomThreshold": 0.7, "bloomRadius": 0.05
+     })"},
     {"Pro Monitor", "Displays",
      "A studio monitor fed RGB: tight convergence, sharp scanlines and accurate colour.",
-     "", kEmpty},
+     "", R"({
+       "resolution": 800, "sharpness": 0.1, "spotSize": 0.2, "blooming": 0.15, "tubeGamma": 2.4,
+       "convergence": 0.03, "convergenceRadial": 0.05, "maskType": 1, "maskPitch": 0.3,
+       "screenSize": 20, "diffusion": 0.05, "halation": 0.03, "curvature": 0.03,
+       "cornerRadius": 0.02, "overscan": 0.01, "vignette": 0.06, "ambient": 0.002
+     })"},
     {"Reference Monitor", "Reference",
      "A calibrated reference display with flat glass and barely any tube character.",
-     "", kEmpty},
+     "", R"({
+       "flatScreen": true, "scanlines": 1080, "resolution": 1000, "sharpness": 0, "spotSize": 0.5,
+       "blooming": 0.05, "tubeGamma": 2.4, "convergence": 0, "convergenceRadial": 0.02,
+       "maskType": 1, "maskPitch": 0.25, "screenSize": 24, "maskStrength": 0.35,
+       "diffusion": 0.02, "halation": 0.01, "ambient": 0, "phosphors": 0
+     })"},
     {"Arcade Cabinet", "Displays",
      "A cabinet monitor with thick dark scanlines, a coarse mask and punchy, saturated colour.",
-     "", kEmpty},
+     "", R"({
+       "resolution": 320, "sharpness": 0.1, "contrast": 1.15, "saturation": 1.25,
+       "rasterSampling": 1, "spotSize": 0.16, "blooming": 0.5, "convergence": 0.3,
+       "convergenceRadial": 0.4, "maskType": 3, "maskPitch": 0.9, "screenSize": 25,
+       "phosphorAge": 0.1, "bloom": 0.5, "bloomThreshold": 0.6, "bloomRadius": 0.06,
+       "curvature": 0.1, "cornerRadius": 0.05, "vignette": 0.3, "ambient": 0.002
+     })"},
     {"VGA Monitor", "Displays",
      "A nineties computer monitor: fine dot pitch, doubled lines and a slightly cool white.",
-     "", kEmpty},
+     "", R"({
+       "scanlines": 480, "resolution": 700, "sharpness": 0.1, "rasterSampling": 1,
+       "spotSize": 0.4, "blooming": 0.1, "tubeGamma": 2.3, "convergence": 0.1,
+       "convergenceRadial": 0.25, "maskType": 3, "maskPitch": 0.28, "screenSize": 15,
+       "phosphors": 3, "whitePoint": 1, "diffusion": 0.04, "halation": 0.02, "curvature": 0.04,
+       "cornerRadius": 0.02, "overscan": 0.01, "vignette": 0.1
+     })"},
     {"B&W TV", "Broadcast",
      "A black-and-white set with soft focus, blooming highlights and a bluish white.",
-     "", kEmpty},
+     "", R"({
+       "videoInput": 3, "chromaTrap": 0.3, "saturation": 0, "phosphors": 4, "maskType": 0,
+       "scanlines": 480, "scanMode": 1, "resolution": 280, "sharpness": 0.1, "spotSize": 0.35,
+       "blooming": 0.6, "noise": 0.05, "jitter": 0.04, "flicker": 0.02, "diffusion": 0.15,
+       "halation": 0.1, "curvature": 0.12, "cornerRadius": 0.08, "overscan": 0.06,
+       "vignette": 0.35, "ambient": 0.008, "outTemperature": -0.08
+     })"},
     {"VHS Tape", "Tape",
      "A home VHS recording played back on a CRT, without the camcorder's smear.",
      "VHS-C on CRT", R"({"footageSmear": 0})"},
     {"Worn Dub", "Tape",
      "A tape copied too many times: washed-out colour, tracking trouble and dropouts everywhere.",
-     "", kEmpty},
+     "", R"({
+       "preContrast": 0.85, "preSaturation": 0.7, "tapeFormat": 2, "tapeWear": 0.7,
+       "tracking": 0.3, "dropouts": 0.35, "headSwitch": 0.7, "timebase": 0.55,
+       "tapeGenerations": 3, "tapeChromaBlend": true, "chromaLoss": 0.3, "videoInput": 3,
+       "chromaBandwidth": 0.45, "noise": 0.06, "scanlines": 480, "scanMode": 1
+     })"},
+    // M1 sweeps the burst phase (destination 10) through a full turn: the hues cycle slowly.
     {"Dreamweapon-style", "Glitch",
      "A circuit-bent processor that melts the picture into slow, looping colour dreams.",
-     "", kEmpty},
+     "", R"({
+       "saturation": 1.3, "videoInput": 3, "subcarrierDetune": 0.8, "drive": 1.4, "echo": 0.5,
+       "echoDelay": 3, "smear": 0.7, "crossColor": 1.2, "lfoDepth": 0.35, "lfoRate": 0.15,
+       "loopAmount": 0.9, "loopShift": 1.2, "loopHue": 35, "loopTrips": 5, "scanlines": 480,
+       "bloom": 0.6, "mod1Target": 10, "mod1Shape": 2, "mod1Rate": 0.05, "mod1Depth": 1
+     })"},
+    // M1 drifts the horizontal hold (destination 13) as the set loses lock.
     {"Broken Set", "Broadcast",
      "A failing television that flickers, loses hold and tears as if about to give up.",
-     "", kEmpty},
+     "", R"({
+       "videoInput": 3, "scanlines": 480, "noise": 0.08, "jitter": 0.2, "syncTear": 0.35,
+       "syncLevel": 0.72, "pllTime": 30, "hum": 0.25, "flicker": 0.8, "flickerRate": 8,
+       "blooming": 0.6, "convergence": 0.6, "convergenceRadial": 0.8, "phosphorAge": 0.4,
+       "mod1Target": 13, "mod1Shape": 5, "mod1Rate": 0.2, "mod1Depth": 0.06
+     })"},
     {"Green Terminal", "Displays",
      "A monochrome computer terminal with long-persistence green phosphor and crisp text lines.",
-     "Clean Scanlines", kEmpty},
+     "Clean Scanlines", R"({
+       "phosphors": 5, "persistence": 0.4, "sharpness": 0.2, "contrast": 1.15, "spotSize": 0.26,
+       "blooming": 0.3, "bloom": 0.6, "bloomThreshold": 0.5, "bloomRadius": 0.04,
+       "diffusion": 0.05, "halation": 0.08, "curvature": 0.08, "cornerRadius": 0.06,
+       "overscan": 0.02, "vignette": 0.25, "ambient": 0.003
+     })"},
     {"Amber Terminal", "Displays",
-     "The terminal again, with a warm amber phosphor.",
-     "Green Terminal", kEmpty},
+     "The terminal again, with a warm amber phosphor and a shorter afterglow.",
+     "Green Terminal", R"({"phosphors": 7, "persistence": 0.3})"},
+    // M1 and M2 move the magnet slowly around the tube (destinations 92 and 93).
     {"Magnet TV", "Art History",
      "A magnet held against a black-and-white set, pulling the picture into sculptural distortions.",
-     "B&W TV", kEmpty},
+     "B&W TV", R"({
+       "magnet": 0.85, "magnetX": 0.5, "magnetY": 0.5, "magnetSize": 0.45, "mod1Target": 92,
+       "mod1Shape": 5, "mod1Rate": 0.15, "mod1Depth": 0.35, "mod2Target": 93, "mod2Shape": 5,
+       "mod2Rate": 0.12, "mod2Depth": 0.35
+     })"},
+    // M1 drives the wobble (destination 14) from the bass of the sound.
     {"Wobbulator", "Art History",
      "Deflection coils driven by a sound signal, so the picture warps and ripples in rhythm.",
-     "B&W TV", kEmpty},
+     "B&W TV", R"({
+       "hSize": 0.95, "vSize": 0.95, "wobble": 0.06, "wobbleFrequency": 6, "wobbleSpeed": 1.5,
+       "mod1Target": 14, "mod1Shape": 6, "mod1Audio": 1, "mod1Depth": 0.5
+     })"},
     {"Scan Processor", "Art History",
      "The picture redrawn as lines of light whose height follows the brightness.",
-     "Clean Scanlines", kEmpty},
+     "Clean Scanlines", R"({
+       "deflection": 1, "lumaDeflect": 0.18, "lineSkip": 3, "zThreshold": 0.06, "contrast": 1.2,
+       "blooming": 0.4, "phosphors": 4, "bloom": 0.6, "bloomThreshold": 0.4, "bloomRadius": 0.03
+     })"},
     {"Image Processor", "Art History",
      "A modular image processor keying and colourising the picture in flat, saturated bands.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "colorizer": 1, "colorBands": 5, "bandSoftness": 0.05, "colorizerHue": 30, "keyMode": 1,
+       "keyLevel": 0.35, "keySoft": 0.02, "keyFill": 2, "keyMatteHue": -150, "saturation": 1.3
+     })"},
     {"Solarize Colorizer", "Art History",
      "Brightness sent through a solarising colouriser into bright, inverted tones.",
-     "Aperture-Grille TV", kEmpty},
+     "Aperture-Grille TV", R"({
+       "colorizer": 2, "chromaDrive": 1.6, "chromaClip": 1, "saturation": 1.5
+     })"},
     {"Feedback Tunnel", "Art History",
      "A camera pointed at its own monitor, spiralling the picture into an endless tunnel.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "feedback": 0.88, "feedbackMode": 1, "feedbackZoom": 0.95, "feedbackRotate": 2.5,
+       "feedbackHue": 4, "feedbackFocus": 0.003, "feedbackKey": 0.35
+     })"},
     {"Scanimate Glow", "Art History",
      "Glowing, smeared animation in the manner of analogue computer graphics from seventies idents.",
-     "Reference Monitor", kEmpty},
+     "Reference Monitor", R"({
+       "colorizer": 3, "colorizerHue": -150, "edge": 0.45, "preGlow": 0.8,
+       "preGlowThreshold": 0.4, "scanlines": 480, "contrast": 1.2, "wobble": 0.012,
+       "wobbleFrequency": 2, "wobbleSpeed": 0.6, "persistence": 0.75, "bloom": 1.5,
+       "bloomThreshold": 0.35, "bloomRadius": 0.1
+     })"},
     {"Vertical Roll", "Art History",
      "A picture that has lost vertical hold and rolls endlessly through its frame bar.",
-     "B&W TV", kEmpty},
+     "B&W TV", R"({"verticalRoll": 0.45, "hum": 0.12, "jitter": 0.08})"},
     {"70s Studio Camera", "Broadcast",
      "A seventies tube studio camera: comet tails on highlights, lag and warm colour.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "footageCamera": 10, "footageLag": 0.6, "preTemperature": 0.25, "preSaturation": 0.85,
+       "scanMode": 1, "bloom": 0.6, "bloomThreshold": 0.6, "bloomRadius": 0.08, "bloomHeat": 0.3
+     })"},
     {"Security Camera", "Broadcast",
-     "A low-resolution black-and-white surveillance feed, noisy, flat and grey.",
-     "B&W TV", kEmpty},
+     "A low-resolution black-and-white surveillance feed at a choppy frame rate, noisy, flat and grey.",
+     "B&W TV", R"({
+       "footageCamera": 7, "posterizeTime": true, "inputFrameRate": 8, "resolution": 200,
+       "contrast": 0.85, "brightness": 0.05, "noise": 0.2, "jitter": 0.08, "curvature": 0.08
+     })"},
     {"Dead Channel", "Broadcast",
      "An untuned channel: snow, drifting sync and only a ghost of the picture.",
-     "B&W TV", kEmpty},
+     "B&W TV", R"({
+       "noise": 2.2, "noiseStreak": 0.4, "noiseDetail": 1, "snow": 0.3, "ghost": 0.4,
+       "contrast": 0.8, "jitter": 0.4, "syncTear": 0.4, "syncLevel": 0.5, "verticalRoll": 0.15
+     })"},
     {"Cable '85", "Tape",
      "Cable television taped off the air in the mid-eighties, with ghosting and soft colour.",
-     "VHS Tape", kEmpty},
+     "VHS Tape", R"({
+       "footageCamera": 0, "footageAutoExposure": 0, "preSaturation": 0.85, "tapeFormat": 2,
+       "tapeWear": 0.25, "chromaBandwidth": 0.5, "noise": 0.04, "ghost": 0.2, "hum": 0.05
+     })"},
+    // M1 hunts the exposure (destination 121); M2 and M3 shake the aim (301 and 302).
     {"TV on Camera (Phone)", "Camera",
      "A phone pointed at a television: moiré, rolling bands and hunting auto exposure.",
-     "Aperture-Grille TV", kEmpty},
+     "Aperture-Grille TV", R"({
+       "camera": 2, "shutterAngle": 120, "rollingReadout": 25, "sensorMoire": 0.7,
+       "cameraExposure": 0.3, "sensorMosaic": 0.4, "sensorResolution": 720, "cameraSharpen": 0.6,
+       "sensorNoise": 0.4, "grainSize": 1.5, "lensFringe": 0.3, "cameraZoom": 1.1,
+       "cameraAngleX": 8, "mod1Target": 121, "mod1Shape": 5, "mod1Rate": 0.35, "mod1Depth": 0.08,
+       "mod2Target": 301, "mod2Shape": 5, "mod2Rate": 0.8, "mod2Depth": 0.015, "mod3Target": 302,
+       "mod3Shape": 5, "mod3Rate": 0.7, "mod3Depth": 0.015
+     })"},
+    // M1 drifts the colour delay (destination 47), so colour wanders against brightness.
     {"Split Signal", "Displays",
      "A signal split into two paths that no longer agree, so colour and brightness drift apart.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "chromaDelay": 300, "ghost": 0.3, "convergence": 1.2, "convergenceRadial": 0.8,
+       "mod1Target": 47, "mod1Shape": 5, "mod1Rate": 0.25, "mod1Depth": 0.3
+     })"},
     {"Low Light Tape", "Tape",
      "A camcorder tape shot in a dim room: heavy colour noise, grain and lag in the shadows.",
-     "VHS Tape", R"({"footageChromaNoise": 1.5})"},
+     "VHS Tape", R"({
+       "footageChromaNoise": 1.5, "footageCamera": 5, "footageGrain": 0.5, "footageGain": 1.5,
+       "footageAutoExposure": 0.5, "footageLag": 0.3, "preExposure": -1, "noise": 0.03
+     })"},
     {"Camcorder Footage", "Tape",
      "Home camcorder footage on tape, with auto exposure, smear and a soft picture.",
-     "VHS-C on CRT", kEmpty},
+     "VHS-C on CRT", R"({
+       "footageCamera": 5, "footageFocus": 0.15, "footageAutoExposure": 0.5,
+       "footageExposureMemory": 3, "footageSmear": 0.05, "preTemperature": 0.08, "tapeWear": 0.15
+     })"},
     {"Web Rip", "Displays",
      "A video passed through the web too many times: compression blocks and smeared colour.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "footageResolution": 360, "footageCompression": 0.8, "footageColorRes": 0.7,
+       "footageBits": 0.3, "footageSharpen": 0.4
+     })"},
     {"DV Tape", "Tape",
      "Early digital video from a DV camcorder, crisp but with blocky compression and bright edges.",
-     "MiniDV on CRT", kEmpty},
+     "MiniDV on CRT", R"({
+       "footageCompression": 0.35, "footageSharpen": 0.5, "footageAutoExposure": 0.25,
+       "preSaturation": 1.1
+     })"},
     {"Toy Camera", "Displays",
      "A cheap toy camera's tiny picture: very low resolution, blur and washed-out colour.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "footageCamera": 8, "footagePixelate": true, "footageGrain": 0.3, "preSaturation": 0.6,
+       "preContrast": 0.85, "preLift": 0.05, "vignette": 0.45
+     })"},
     {"Filmed CRT", "Camera",
      "A television filmed by a camera close enough to see its phosphor dots.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "maskType": 3, "screenSize": 6, "cellBloom": 0.3, "bloom": 0.4, "camera": 1,
+       "sensorMoire": 0.3, "cameraExposure": 0.4, "lensSoftness": 0.15
+     })"},
     {"Filmed CRT (Grille)", "Camera",
      "A filmed aperture-grille screen, its phosphor stripes softened by the camera's lens.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "maskType": 1, "maskPitch": 0.6, "screenSize": 7, "maskLens": 0.4, "damperWires": true,
+       "camera": 1, "sensorMoire": 0.25, "cameraExposure": 0.3, "lensSoftness": 0.3
+     })"},
     {"TV on Camera (Film)", "Camera",
      "A television filmed at 24 frames a second, with a dark shutter bar rolling through it.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "camera": 1, "shutterTiming": 1, "bandStrength": 0.65, "bandRoll": 0.35,
+       "cameraExposure": 0.2, "lensSoftness": 0.2, "sensorNoise": 0.5, "grainSize": 2,
+       "grainType": 1, "outTemperature": 0.1, "vignette": 0.3
+     })"},
+    // M2 swells the drive (destination 1) so the blobs pulse.
     {"Blob", "Glitch",
      "The bent processor in its blob setting: shapes melt into soft, pulsing colour blobs.",
-     "Dreamweapon-style", kEmpty},
+     "Dreamweapon-style", R"({
+       "resolution": 180, "preGlow": 0.6, "chromaBandwidth": 0.3, "enhance": 1.5,
+       "ringFrequency": 0.15, "ringQ": 6, "echoDelay": 6, "smear": 0.9, "mod2Target": 1,
+       "mod2Depth": 0.15
+     })"},
     {"Sync Storm", "Glitch",
      "The broken set in a storm of sync trouble: tearing, rolling and flashing lines.",
-     "Broken Set", kEmpty},
+     "Broken Set", R"({
+       "syncTear": 0.9, "syncLevel": 0.35, "jitter": 0.6, "pllTime": 50, "verticalRoll": 0.6,
+       "flicker": 1.2, "noise": 0.25, "noiseStreak": 0.6, "mod1Shape": 4, "mod1Rate": 3,
+       "mod1Depth": 0.2
+     })"},
     {"Retro Console (Composite)", "Gaming",
-     "A home games console over composite video: dot crawl, colour bleed and soft pixels.",
-     "Living Room TV", kEmpty},
+     "A home games console over composite video: still checkerboard artefacts, colour bleed and soft pixels.",
+     "Living Room TV", R"({
+       "scanlines": 240, "phaseSequence": 1, "resolution": 300, "chromaBandwidth": 0.5,
+       "sharpness": 0.2
+     })"},
     {"Retro Console (S-Video)", "Gaming",
      "The same console over S-Video: cleaner colour and sharper pixels on a home set.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "videoInput": 2, "chromaBandwidth": 1.1, "scanlines": 240, "resolution": 380,
+       "sharpness": 0.3, "rasterSampling": 1
+     })"},
     {"Clean Scanlines", "Reference",
      "Visible scanlines and nothing else: a plain line structure without tube character.",
-     "", kEmpty},
+     "", R"({
+       "resolution": 1000, "sharpness": 0, "rasterSampling": 1, "spotSize": 0.18, "blooming": 0.1,
+       "tubeGamma": 2.4, "convergence": 0, "convergenceRadial": 0, "maskType": 0, "phosphors": 0,
+       "diffusion": 0, "halation": 0, "curvature": 0, "cornerRadius": 0, "overscan": 0,
+       "vignette": 0, "ambient": 0
+     })"},
     {"Rainbow Crystal", "Circuit Bent",
      "A bent colour decoder crawling with rainbow crosstalk around every edge.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "resolution": 450, "sharpness": 0.6, "saturation": 1.3, "chromaTrap": 0.3,
+       "subcarrierDetune": 0.5, "crossColor": 2.2
+     })"},
+    // M1 sweeps the burst phase (destination 10) round the colour wheel.
     {"Color Wheel", "Circuit Bent",
      "A detuned subcarrier that rotates the hues, cycling colour across the picture.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "saturation": 1.3, "subcarrierDetune": 1.2, "chromaDrive": 1.3, "mod1Target": 10,
+       "mod1Shape": 2, "mod1Rate": 0.2, "mod1Depth": 1
+     })"},
+    // M1 squares the burst level (destination 11) across the killer threshold.
     {"Killer Flicker", "Circuit Bent",
-     "A tape picture strobing between bright and dark as if the power were failing.",
-     "VHS Tape", kEmpty},
+     "A tape picture strobing between bright and dark while the colour killer snaps the colour on and off.",
+     "VHS Tape", R"({
+       "flicker": 1.6, "flickerRate": 10, "hum": 0.2, "burstLevel": 0.6, "killerThreshold": 0.45,
+       "mod1Target": 11, "mod1Shape": 3, "mod1Rate": 3, "mod1Depth": 0.3
+     })"},
     {"Neon Overdrive", "Circuit Bent",
      "Colour driven past its limits into glowing neon edges on a grille screen.",
-     "Aperture-Grille TV", kEmpty},
+     "Aperture-Grille TV", R"({
+       "contrast": 1.2, "saturation": 1.8, "chromaDrive": 3.2, "chromaClip": 2, "edge": 0.4,
+       "bloom": 1.2, "bloomThreshold": 0.45, "bloomHeat": 0.5
+     })"},
     {"Archer Lines", "Circuit Bent",
      "Ringing that runs out from every edge in long, curved ridges.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "enhance": 1.6, "ringFrequency": 1.2, "ringQ": 18, "enhanceDirection": 2,
+       "enhanceProtect": 0.2, "ringLumaFM": 1.2
+     })"},
+    // M1 slides the fold contours (destination 166) through the tones.
     {"Hot Wire", "Circuit Bent",
      "The bent processor folding brightness back on itself into hot contour bands.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "saturation": 1.3, "drive": 2.2, "clipMode": 2, "bendBoost": 6, "folds": 6,
+       "foldShift": 0.5, "bloom": 0.5, "mod1Target": 166, "mod1Shape": 2, "mod1Rate": 0.15,
+       "mod1Depth": 1
+     })"},
     {"Neon Solarize", "Circuit Bent",
      "Solarised brightness in neon colour, turning the midtones into glowing outlines.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "colorizer": 2, "edge": 0.6, "saturation": 1.8, "chromaDrive": 2.5, "chromaClip": 2,
+       "bloom": 1, "bloomThreshold": 0.4
+     })"},
     {"Lost H-Hold", "Circuit Bent",
      "A set that has lost horizontal hold, slanting and shearing the picture sideways.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({"hHold": 0.35, "pllTime": 40, "syncLevel": 0.8, "jitter": 0.1})"},
+    // M1 jumps the frame hold (destination 60) at random.
     {"Frame Sync Rot", "Circuit Bent",
      "A failing frame synchroniser on a tape feed, stuttering, repeating and tearing frames.",
-     "VHS Tape", kEmpty},
+     "VHS Tape", R"({
+       "syncTear": 0.25, "adcBits": 6, "bitRot": 0.5, "frameHold": 3, "mod1Target": 60,
+       "mod1Shape": 4, "mod1Rate": 1.5, "mod1Depth": 0.3
+     })"},
     {"Dream Smear", "Circuit Bent",
      "The dream processor smeared out into long, bleeding colour trails.",
-     "Dreamweapon-style", kEmpty},
+     "Dreamweapon-style", R"({
+       "chromaBandwidth": 0.3, "echo": 0.8, "echoDelay": 6, "smear": 0.95, "loopShift": 2.5,
+       "persistence": 0.5
+     })"},
     {"Echo Stack", "Circuit Bent",
      "Echoes of every edge stacked beside it like a row of ghosts.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({"echoDelay": 1.8, "echoTaps": 10, "echoTapDecay": 0.92})"},
+    // M1 jumps the noise (destination 48) like a loose plug.
     {"Bad Cable", "Circuit Bent",
      "A loose, badly shielded cable: ghosts, hum bars and noise.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "noise": 0.2, "noiseStreak": 0.5, "ghost": 0.35, "jitter": 0.15, "syncLevel": 0.85,
+       "hum": 0.3, "mod1Target": 48, "mod1Shape": 4, "mod1Rate": 2, "mod1Depth": 0.05
+     })"},
+    // M1 sways the tunnel's turn (destination 16).
     {"LSD Feedback", "Circuit Bent",
      "The feedback tunnel with every pass shifted in hue into acid colour.",
-     "Feedback Tunnel", kEmpty},
+     "Feedback Tunnel", R"({
+       "saturation": 1.6, "chromaDrive": 1.8, "chromaClip": 2, "feedbackRotate": -6,
+       "feedbackHue": 45, "feedbackGain": 1.1, "mod1Target": 16, "mod1Rate": 0.1,
+       "mod1Depth": 0.04
+     })"},
     {"Home Video '89", "Tape",
      "A late-eighties home video on the family VCR, warm and a little worn.",
-     "VHS Tape", kEmpty},
+     "VHS Tape", R"({
+       "footageCamera": 5, "footageAutoExposure": 0.35, "preTemperature": 0.2,
+       "preSaturation": 0.9, "tapeWear": 0.25, "dropouts": 0.04, "headSwitch": 0.35,
+       "timebase": 0.15, "chromaBandwidth": 0.6, "screenSize": 25
+     })"},
     {"Tape Capture (No TV)", "Tape",
      "A tape digitised straight from the deck: all the tape's damage but no screen.",
-     "VHS Tape", kEmpty},
+     "VHS Tape", R"({
+       "tapeWear": 0.15, "dropouts": 0.03, "headSwitch": 0.5, "timebase": 0.12, "sharpness": 0,
+       "spotSize": 0.7, "blooming": 0, "convergence": 0, "convergenceRadial": 0, "maskType": 0,
+       "phosphors": 0, "flatScreen": true, "diffusion": 0, "halation": 0, "bloom": 0,
+       "ambient": 0
+     })"},
     {"Emergency Broadcast", "Broadcast",
      "An emergency bulletin on a black-and-white set, harsh, noisy and urgent.",
-     "B&W TV", kEmpty},
+     "B&W TV", R"({
+       "contrast": 1.4, "sharpness": 0.8, "slice": 0.3, "sliceLevel": 0.45, "noise": 0.25,
+       "jitter": 0.12, "hum": 0.15, "flicker": 0.3, "flickerRate": 2, "bloom": 0.8,
+       "bloomThreshold": 0.6
+     })"},
     {"Rental Tape (3rd Gen)", "Tape",
      "A rental copy three generations down: soft, with smeared colour and tracking lines.",
-     "VHS Tape", kEmpty},
+     "VHS Tape", R"({
+       "footageCamera": 0, "footageAutoExposure": 0, "preSaturation": 0.8, "tapeGenerations": 2,
+       "tapeWear": 0.45, "tracking": 0.15, "dropouts": 0.05, "headSwitch": 0.35, "timebase": 0.2,
+       "chromaBandwidth": 0.5
+     })"},
     {"Late-Night Public Access", "Broadcast",
      "Local cable access after midnight: cheap cameras, wobbling sync and faded colour.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "footageCamera": 5, "preTemperature": 0.1, "preSaturation": 0.7, "tapeFormat": 1,
+       "tapeWear": 0.4, "tracking": 0.05, "dropouts": 0.05, "headSwitch": 0.4, "timebase": 0.5,
+       "noise": 0.06, "ghost": 0.1, "scanMode": 1, "jitter": 0.12, "hum": 0.1
+     })"},
     {"Screen Insert (Clean)", "Displays",
      "A clean CRT for footage shown on a screen inside the shot.",
-     "Aperture-Grille TV", kEmpty},
+     "Aperture-Grille TV", R"({
+       "videoInput": 0, "scanMode": 0, "resolution": 600, "sharpness": 0.2, "contrast": 1,
+       "saturation": 1, "convergence": 0.03, "convergenceRadial": 0.04, "damperWires": false,
+       "whitePoint": 0, "bloom": 0, "curvature": 0, "cornerRadius": 0, "overscan": 0,
+       "vignette": 0.04, "ambient": 0
+     })"},
     {"Dreamy Glow", "Displays",
      "A soft set whose highlights melt into a wide, warm glow.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "resolution": 280, "sharpness": 0.05, "preTemperature": 0.15, "blackLevel": 0.01,
+       "diffusion": 0.3, "halation": 0.2, "halationRadius": 0.08, "bloom": 1.8,
+       "bloomThreshold": 0.45, "bloomRadius": 0.25, "bloomFalloff": 0.8, "bloomHeat": 0.3,
+       "rolloff": 0.5
+     })"},
+    // M1 and M2 drift the magnet across the screen (destinations 92 and 93).
     {"Degaussed Rainbow", "Glitch",
      "A set in the middle of degaussing: the picture shakes while rainbow stains sweep across it.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "convergence": 0.8, "magnet": 0.3, "magnetSize": 0.6, "magnetization": 0.9,
+       "wobble": 0.012, "wobbleFrequency": 3, "wobbleSpeed": 6, "mod1Target": 92, "mod1Shape": 5,
+       "mod1Rate": 0.6, "mod1Depth": 0.5, "mod2Target": 93, "mod2Shape": 5, "mod2Rate": 0.45,
+       "mod2Depth": 0.5
+     })"},
     {"Portable 5\" TV", "Displays",
      "A tiny black-and-white portable with a small, rounded, blurry screen.",
-     "B&W TV", kEmpty},
+     "B&W TV", R"({
+       "screenSize": 5, "resolution": 200, "spotSize": 0.45, "noise": 0.15, "noiseStreak": 0.3,
+       "ghost": 0.15, "jitter": 0.08, "flicker": 0.05, "curvature": 0.2, "cornerRadius": 0.12,
+       "overscan": 0.08, "vignette": 0.45
+     })"},
+    // M1 kicks the cross-colour (destination 7) on the beat; M2 bends the hold (13) with
+    // the bass.
     {"Beat Glitch", "Circuit Bent",
      "Rainbow crosstalk that jumps and bends with the beat of the music.",
-     "Rainbow Crystal", kEmpty},
+     "Rainbow Crystal", R"({
+       "jitter": 0.1, "mod1Target": 7, "mod1Shape": 6, "mod1Audio": 4, "mod1Depth": 0.5,
+       "mod2Target": 13, "mod2Shape": 6, "mod2Audio": 1, "mod2Depth": 0.15
+     })"},
+    // M1 bends the hold (destination 13) line by line in a scrolling sine.
     {"Ripple Hold", "Circuit Bent",
      "Lines bending in slow ripples as the horizontal hold drifts.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "pllTime": 20, "mod1Target": 13, "mod1Rate": 3, "mod1Depth": 0.12, "mod1Line": true,
+       "mod1Scroll": 0.4
+     })"},
+    // M1 throws the hold (destination 13) line by line to random offsets.
     {"Sync Shred", "Circuit Bent",
      "Lines torn sideways into jagged strips as the sync breaks up.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "jitter": 0.3, "syncTear": 0.5, "mod1Target": 13, "mod1Shape": 4, "mod1Rate": 40,
+       "mod1Depth": 0.25, "mod1Line": true, "mod1Scroll": 2
+     })"},
     {"Synth Plasma", "Video Synth",
      "A video synthesiser's plasma patterns mixed into the picture.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "synthMix": 0.6, "synthShape": 4, "synthFreq": 3, "synthSpeed": 0.4, "synthColor": 1,
+       "synthLumaFM": 1.5
+     })"},
+    // M1 opens and closes the iris (destination 159, the key level).
     {"Iris Wipe", "Video Synth",
      "A synthesiser wipe pattern that opens and closes over the picture like an iris.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "keyMode": 5, "keySoft": 0.08, "keyFill": 1, "keyBorder": 0.02, "synthShape": 2,
+       "synthFreq": 8, "synthColor": 0.8, "mod1Target": 159, "mod1Shape": 1, "mod1Rate": 0.2,
+       "mod1Depth": 0.9
+     })"},
     {"Key Bars", "Video Synth",
      "Synthesiser bars keyed over the picture on a grille screen.",
-     "Aperture-Grille TV", kEmpty},
+     "Aperture-Grille TV", R"({
+       "keyMode": 7, "keyLevel": 0.55, "keySoft": 0.02, "keyFill": 2, "keyMatteHue": 160,
+       "keyMatteSaturation": 0.9, "synthWave": 3, "synthFreq": 10, "synthSpeed": 0.3
+     })"},
     {"Mono Promo", "Music Video",
      "A crisp, high-contrast black-and-white look for a promo.",
-     "B&W TV", kEmpty},
+     "B&W TV", R"({
+       "videoInput": 0, "preContrast": 1.25, "resolution": 520, "sharpness": 0.6,
+       "contrast": 1.35, "noise": 0, "jitter": 0, "spotSize": 0.25, "bloom": 0.5,
+       "bloomThreshold": 0.7
+     })"},
     {"Ultraviolet Bars", "Music Video",
      "Saturated synthesiser bars in ultraviolet colour over an overdriven picture.",
-     "Living Room TV", R"({"saturation": 2.6, "synthFreq": 90})"},
+     "Living Room TV", R"({
+       "saturation": 2.6, "synthFreq": 90, "synthMix": 0.45, "synthSpeed": 0.6, "synthColor": 1,
+       "synthHue": -100, "synthBlend": 1, "preTemperature": -0.4, "preTint": 0.3, "drive": 1.8,
+       "chromaDrive": 2
+     })"},
+    // M1 flips the burst phase (destination 10) a half turn back and forth.
     {"Neon Flip", "Music Video",
      "Inverted neon colours flipping through the picture.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "invert": true, "saturation": 1.6, "chromaDrive": 2, "chromaClip": 2, "bloom": 0.8,
+       "mod1Target": 10, "mod1Shape": 3, "mod1Depth": 0.5
+     })"},
     {"Burnout", "Music Video",
      "Highlights blown out into glowing white, as if the tube were burning in.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "preExposure": 1, "contrast": 1.3, "blooming": 0.8, "halation": 0.25, "bloom": 2.5,
+       "bloomThreshold": 0.4, "bloomRadius": 0.2, "bloomHeat": 0.6, "persistence": 0.3,
+       "phosphorAge": 0.3
+     })"},
     {"Rainbow Smear", "Music Video",
      "Colour smeared sideways into rainbow trails behind every edge.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "saturation": 1.4, "chromaBandwidth": 0.25, "chromaDelay": 220, "subcarrierDetune": 0.6,
+       "echo": 0.45, "echoDelay": 2.5, "smear": 0.85, "crossColor": 1.4
+     })"},
     {"Signal Collapse", "Music Video",
      "A signal collapsing into crushed, high-contrast fragments.",
-     "Living Room TV", R"({"contrast": 1.8})"},
+     "Living Room TV", R"({
+       "contrast": 1.8, "drive": 2.8, "clipLow": 0.2, "clipHigh": 0.8, "syncTear": 0.4,
+       "adcBits": 3, "bitRot": 0.3, "pixelate": 0.5, "pixelateMask": 2, "pixelateCoverage": 0.4,
+       "pixelateNoiseSpeed": 0.4
+     })"},
     {"Contour Decoder", "Music Video",
      "A decoder that turns brightness into bright, saturated contour bands.",
-     "Living Room TV", R"({"saturation": 2.2})"},
+     "Living Room TV", R"({
+       "saturation": 2.2, "colorizer": 1, "colorBands": 7, "bandSoftness": 0, "chromaDrive": 2.2,
+       "chromaClip": 1, "folds": 4
+     })"},
     {"Ridge Lines", "Circuit Bent",
      "Enhancer ringing drawn into fine ridges along every edge.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "enhance": 1.3, "ringFrequency": 4.2, "ringQ": 12, "enhanceDirection": 2,
+       "enhanceProtect": 0.5
+     })"},
     {"Carrier Stipple", "Circuit Bent",
      "A carrier pushed around by the picture, breaking it into a stippled texture of lines.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "saturation": 0.3, "carrier": 0.8, "carrierFrequency": 2.5, "carrierPhase": 8,
+       "carrierWidth": 0.2, "carrierGate": 0.15, "carrierNoise": 0.3, "carrierGrit": 0.5
+     })"},
     {"Outline Echo", "Circuit Bent",
      "Outlines of the picture echoed outward in repeating contours.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "saturation": 1.3, "edge": 0.8, "echoDelay": 1.2, "echoTaps": 6, "echoTapDecay": 0.8
+     })"},
+    // M1 swings the loop's hue turn (destination 169).
     {"Signal Loop", "Circuit Bent",
      "The signal looped back into itself so that shapes repeat and swirl.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "loopAmount": 1.1, "loopShift": 1.5, "loopHue": 45, "loopTrips": 6, "mod1Target": 169,
+       "mod1Rate": 0.08, "mod1Depth": 0.3
+     })"},
     {"Ghost Signal", "Circuit Bent",
      "A faint, ghostly picture riding on a dark carrier, like a signal from far away.",
-     "", kEmpty},
+     "", R"({
+       "contrast": 0.85, "brightness": -0.05, "saturation": 0.15, "videoInput": 3, "noise": 0.35,
+       "noiseStreak": 0.3, "ghost": 0.45, "carrier": 0.6, "carrierFrequency": 0.8,
+       "carrierPhase": 4, "carrierWobble": 0.3, "carrierDrift": 0.3, "carrierLevel": 0.1,
+       "carrierHalo": 0.4, "scanlines": 480, "persistence": 0.5, "bloom": 0.4
+     })"},
     {"Neon Silhouette", "Circuit Bent",
      "The carrier stipple lit in neon, with figures reduced to glowing silhouettes.",
-     "Carrier Stipple", kEmpty},
+     "Carrier Stipple", R"({
+       "colorizer": 4, "colorizerHue": -60, "colorizerHue2": 180, "saturation": 1.5, "slice": 0.8,
+       "sliceLevel": 0.45, "carrierBoost": 3, "carrierHalo": 0.6, "bloom": 1.2,
+       "bloomThreshold": 0.4
+     })"},
     {"Spectrum Contours", "Circuit Bent",
      "Brightness contours coloured through the whole spectrum.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({"colorizer": 3, "saturation": 1.3, "folds": 3})"},
     {"Hot Screen Fringes", "Camera",
      "A filmed grille screen so bright that its colour fringes bleed into the camera.",
-     "Filmed CRT (Grille)", kEmpty},
+     "Filmed CRT (Grille)", R"({
+       "chromaDelay": 120, "convergence": 1.5, "convergenceRadial": 1.5, "bloom": 0.8,
+       "bloomHeat": 0.4, "cameraExposure": 0.9, "lensFringe": 0.8
+     })"},
     {"Circuit Interference", "Circuit Bent",
      "Interference from a neighbouring circuit crawling over the picture in patterns.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "subcarrierDetune": 3, "hum": 0.18, "enhance": 0.5, "ringFrequency": 1.5, "ringQ": 8,
+       "ringExcite": 0.7
+     })"},
     {"Hi8 Camcorder", "Tape",
      "Hi8 camcorder footage: sharper than VHS, with a cool tint and light tape noise.",
-     "CRT S-Video", kEmpty},
+     "CRT S-Video", R"({
+       "footageCamera": 9, "footageAutoExposure": 0.2, "preTemperature": -0.1, "tapeFormat": 4,
+       "tapeWear": 0.1, "dropouts": 0.02, "headSwitch": 0.2, "timebase": 0.08, "scanMode": 1
+     })"},
     {"S-VHS Master", "Tape",
      "A first-generation S-VHS master, clean and detailed with only a hint of tape.",
-     "CRT S-Video", kEmpty},
+     "CRT S-Video", R"({
+       "tapeFormat": 5, "tapeWear": 0.03, "dropouts": 0.005, "headSwitch": 0.12, "timebase": 0.03,
+       "scanMode": 1
+     })"},
     {"Bedroom TV (VHS)", "Tape",
      "A VHS tape watched late at night on a small bedroom set.",
-     "VHS Tape", kEmpty},
+     "VHS Tape", R"({
+       "footageCamera": 0, "footageAutoExposure": 0, "preTemperature": 0.1, "tapeWear": 0.2,
+       "noise": 0.02, "brightness": 0.03, "screenSize": 14, "bloom": 0.35, "curvature": 0.09,
+       "cornerRadius": 0.05, "vignette": 0.18, "ambient": 0
+     })"},
     {"Enhancer Burn", "Circuit Bent",
      "A video enhancer turned all the way up until every edge burns with ringing.",
-     "", kEmpty},
+     "", R"({
+       "contrast": 1.15, "sharpness": 1.2, "scanlines": 480, "videoInput": 3, "drive": 1.6,
+       "enhance": 2.6, "ringFrequency": 2.2, "ringQ": 20, "ring2Present": true,
+       "ring2Strength": 1.2, "ring2Frequency": 4.5, "ring2Q": 6, "ringCoupling": 0.4
+     })"},
     {"Filmed CRT (Hot)", "Camera",
      "A filmed screen driven hot, with glowing highlights and colour bloom.",
-     "Filmed CRT (Grille)", kEmpty},
+     "Filmed CRT (Grille)", R"({
+       "cellBloom": 0.6, "cellGlow": 0.5, "halation": 0.15, "bloom": 1.2, "bloomThreshold": 0.5,
+       "bloomHeat": 0.5, "cameraExposure": 1.3
+     })"},
     {"Filmed CRT (Close-Up)", "Camera",
      "A camera right against the glass, where the picture turns into glowing phosphor cells.",
-     "Filmed CRT (Mono)", kEmpty},
+     "Filmed CRT (Mono)", R"({
+       "saturation": 1.1, "phosphors": 1, "maskType": 3, "maskPitch": 0.8, "screenSize": 4,
+       "blackMatrix": 0.6, "phosphorTexture": 0.7, "cellBloom": 0.4, "cellGlow": 0.6,
+       "cellGlowRadius": 0.3, "bloom": 0.5, "cameraExposure": 0.5, "cameraZoom": 3, "lensBlur": 6,
+       "lensFocusWidth": 0.3
+     })"},
     {"Enhancer Titles", "Circuit Bent",
      "Enhancer ringing on a hot filmed screen, made for bold titles and graphics.",
-     "Filmed CRT (Hot)", kEmpty},
+     "Filmed CRT (Hot)", R"({
+       "contrast": 1.2, "enhance": 1.4, "ringFrequency": 2.8, "ringQ": 10, "enhanceDirection": 2,
+       "enhanceProtect": 0.3, "ringColor": 0.6, "ringHuePositive": 40
+     })"},
     {"Orvelune", "Music Video",
      "The house look: a warm, glowing tube with gentle tape and a touch of circuit-bent colour.",
-     "", kEmpty},
+     "", R"({
+       "preTemperature": 0.12, "preGlow": 0.35, "tapeFormat": 1, "tapeWear": 0.15,
+       "dropouts": 0.03, "headSwitch": 0.25, "timebase": 0.12, "videoInput": 3, "noise": 0.02,
+       "crossColor": 0.4, "subcarrierDetune": 0.3, "scanlines": 480, "scanMode": 1,
+       "saturation": 1.15, "diffusion": 0.15, "halation": 0.12, "bloom": 0.9,
+       "bloomThreshold": 0.5, "bloomRadius": 0.15, "bloomHeat": 0.35, "curvature": 0.08,
+       "vignette": 0.25, "cellGlow": 0.2
+     })"},
     {"Filmed Monochrome", "Camera",
      "A black-and-white set filmed by a camera, its scanlines and glass in plain view.",
-     "B&W TV", kEmpty},
+     "B&W TV", R"({
+       "spotSize": 0.25, "tubeShape": 1, "ambient": 0.015, "screenSurface": 0.3, "camera": 1,
+       "cameraExposure": 0.2, "lensSoftness": 0.1, "sensorNoise": 0.25, "grainColor": 0
+     })"},
     {"CRT Composite", "Displays",
      "A consumer CRT on composite input: dot crawl, soft colour and a slot mask.",
      "Clean Slate", kCRTComposite},
     {"CRT S-Video", "Displays",
      "The same CRT on S-Video: no dot crawl and sharper colour.",
-     "CRT Composite", kEmpty},
+     "CRT Composite", R"({"videoInput": 2, "chromaBandwidth": 1.2, "resolution": 450})"},
     {"CRT RGB", "Displays",
      "The same CRT fed RGB: the sharpest, cleanest picture the tube can show.",
-     "CRT S-Video", kEmpty},
+     "CRT S-Video", R"({"videoInput": 0, "resolution": 600, "spotSize": 0.28})"},
     {"CRT Monochrome", "Displays",
      "A monochrome CRT on composite input with a white phosphor.",
-     "CRT Composite", kEmpty},
+     "CRT Composite", R"({
+       "saturation": 0, "phosphors": 4, "maskType": 0, "resolution": 500, "spotSize": 0.28
+     })"},
     {"VHS-C on CRT", "Tape",
      "VHS-C camcorder footage on a composite CRT, with camera smear and auto exposure.",
      "CRT Composite", kVHSCOnCRT},
     {"VHS-C Low Light", "Tape",
      "The VHS-C camcorder in a dim room: noise, smear and a lagging picture.",
-     "VHS-C on CRT", kEmpty},
+     "VHS-C on CRT", R"({
+       "footageGain": 1.2, "footageGrain": 0.35, "footageChromaNoise": 0.4,
+       "footageAutoExposure": 0.45, "footageExposureMemory": 7, "footageSmear": 0.08,
+       "footageLag": 0.25, "preExposure": -0.8
+     })"},
     {"Video8 on CRT", "Tape",
      "Video8 camcorder footage on a composite CRT, a little sharper than VHS.",
-     "VHS-C on CRT", kEmpty},
+     "VHS-C on CRT", R"({"tapeFormat": 3, "headSwitch": 0.12, "timebase": 0.04})"},
     {"MiniDV on CRT", "Tape",
      "MiniDV camcorder footage shown over S-Video on a CRT.",
-     "CRT S-Video", kEmpty},
+     "CRT S-Video", R"({"footageCamera": 4, "scanMode": 1})"},
     {"Pickup Tube on CRT", "Tape",
      "Footage from an early tube camera on a CRT, with lag and glowing comet tails.",
-     "VHS-C on CRT", kEmpty},
+     "VHS-C on CRT", R"({
+       "footageCamera": 10, "footageSmear": 0, "footageLag": 0.45, "preContrast": 0.9,
+       "bloom": 0.35
+     })"},
     {"Wave Traces", "Circuit Bent",
      "The scan processor's lines lifted into a relief of waves by the picture's brightness.",
-     "Scan Processor", kEmpty},
+     "Scan Processor", R"({
+       "lumaDeflect": 0.32, "lineSkip": 6, "zThreshold": 0, "wobble": 0.008,
+       "wobbleFrequency": 10, "wobbleSpeed": 0.4
+     })"},
     {"Signal Bend", "Circuit Bent",
      "The signal bent just short of breaking: folds, ringing and warm overdrive.",
-     "Living Room TV", kEmpty},
+     "Living Room TV", R"({
+       "preTemperature": 0.15, "saturation": 1.2, "drive": 1.8, "driveBias": 0.1, "clipMode": 1,
+       "overload": 0.3, "folds": 2, "clarity": 0.4, "enhance": 0.9, "ringFrequency": 2,
+       "ringQ": 8, "crossColor": 0.6
+     })"},
     {"Signal Wreck", "Circuit Bent",
      "The bent signal pushed past its edge into a wreck of folds and tearing.",
-     "Signal Bend", kEmpty},
+     "Signal Bend", R"({
+       "drive": 3.2, "bendBoost": 18, "clipMode": 3, "overload": 0.7, "folds": 8, "clarity": 0.2,
+       "ringInstability": 0.5, "echo": 0.5, "syncTear": 0.5
+     })"},
     {"Signal Raster", "Circuit Bent",
      "The picture rebuilt from a raster of bent signal lines.",
-     "Clean Slate", kEmpty},
+     "Clean Slate", R"({
+       "scanlines": 240, "lumaBend": 0.25, "carrier": 1, "carrierFrequency": 2.2,
+       "carrierPhase": 10, "carrierLumaFM": 0.8, "carrierWidth": 0.25, "carrierLevel": 0.2,
+       "carrierRedraw": true
+     })"},
     {"Scan Portrait", "Circuit Bent",
      "The beam lines turned upright, drawing portraits in vertical strokes.",
-     "Wave Traces", kEmpty},
+     "Wave Traces", R"({
+       "scanDirection": 1, "lumaDeflect": 0.04, "lumaDeflectX": 0.22, "lineSkip": 4, "wobble": 0
+     })"},
     {"FM Signal", "Circuit Bent",
      "The picture frequency-modulated onto colour waves drawn over every line.",
-     "Clean Slate", kEmpty},
+     "Clean Slate", R"({"fmMod": 0.8, "fmOmega": 1.6, "fmLines": 0.3})"},
     {"FM Portrait", "Circuit Bent",
      "FM waves tuned for faces, with soft stripes that follow the light of the picture.",
-     "Clean Slate", kEmpty},
+     "Clean Slate", R"({
+       "fmMod": 0.7, "fmWaves": 60, "fmOmega": 0.6, "fmPhase": 0.3, "fmLowpass2": true,
+       "fmColorMode": 4
+     })"},
     {"FM Lines", "Circuit Bent",
      "FM waves drawn as fine lines, turning the picture into an engraving.",
-     "Clean Slate", kEmpty},
+     "Clean Slate", R"({
+       "fmMod": 1, "fmWaves": 300, "fmOmega": 1.2, "fmColorMode": 0, "fmLines": 1
+     })"},
     {"Newsprint TV", "Print",
      "The picture printed as a coarse newspaper halftone.",
-     "Clean Slate", kEmpty},
+     "Clean Slate", R"({
+       "scanlines": 480, "printStyle": 1, "printSize": 14, "printContrast": 1.3, "printPaper": 2
+     })"},
     {"Two-Ink Zine", "Print",
-     "A photocopied zine in two inks with rough registration.",
-     "Clean Slate", kEmpty},
+     "A risograph zine printed in two inks with rough registration.",
+     "Clean Slate", R"({
+       "printStyle": 3, "printSize": 8, "printContrast": 1.4, "printInk": 1, "printGrain": 0.4,
+       "printRegistration": 2.5
+     })"},
     {"Stipple Study", "Print",
      "The picture drawn in fine stippled dots of ink.",
-     "Clean Slate", kEmpty},
+     "Clean Slate", R"({
+       "printStyle": 2, "printSize": 4, "printContrast": 1.3, "printPaper": 0, "printGrain": 0.25
+     })"},
     {"Pocket Dither", "Print",
-     "A handheld game screen's few shades of green, dithered.",
-     "Clean Slate", kEmpty},
+     "A handheld game screen: chunky pixels in a few dithered shades of green.",
+     "Clean Slate", R"({
+       "footageResolution": 144, "footagePixelate": true, "printStyle": 4, "printSize": 6,
+       "printContrast": 1.2, "printInk": 3
+     })"},
     {"Contour Dashes", "Print",
      "The picture traced in dashed contour lines.",
-     "Clean Slate", kEmpty},
+     "Clean Slate", R"({
+       "printStyle": 5, "printSize": 9, "printAngle": 20, "printContrast": 1.6
+     })"},
     {"Region Monitor", "Art",
-     "A tracking monitor that marks the moving regions of the picture with boxes and labels.",
-     "Clean Slate", kEmpty},
+     "A tracking monitor that boxes the bright regions of the picture, linked and labelled with their coordinates.",
+     "Clean Slate", R"({
+       "preContrast": 1.2, "preSaturation": 0.5, "scanlines": 480, "regionStyle": 1,
+       "regionMinArea": 0.5, "regionLinks": true, "regionLabels": 2
+     })"},
     {"Liquid Feedback", "Art",
      "Edges flowing out of the picture in liquid feedback.",
-     "Clean Slate", kEmpty},
+     "Clean Slate", R"({
+       "feedback": 0.9, "feedbackMode": 1, "feedbackStyle": 1, "feedbackHue": 8,
+       "feedbackEdge": 0.5, "feedbackDiffuse": 3, "feedbackFlow": 1.2, "feedbackFade": 0.01,
+       "feedbackDriftSpeed": 40
+     })"},
     {"Smoke Trails", "Art",
      "Edges drifting away in soft trails like smoke.",
-     "Clean Slate", kEmpty},
+     "Clean Slate", R"({
+       "preSaturation": 0.7, "feedback": 0.85, "feedbackMode": 1, "feedbackStyle": 1,
+       "feedbackEdge": 0.3, "feedbackDiffuse": 8, "feedbackFlow": 0.7, "feedbackFade": 0.02,
+       "feedbackDriftSpeed": 60
+     })"},
     {"Soft Afterimage", "Art",
      "A gentle afterimage that lingers behind moving edges.",
-     "Clean Slate", kEmpty},
+     "Clean Slate", R"({
+       "feedback": 0.6, "feedbackMode": 1, "feedbackStyle": 1, "feedbackEdge": 0.2,
+       "feedbackDiffuse": 1, "feedbackFlow": 0, "feedbackFade": 0.05, "feedbackMotion": 0.5,
+       "persistence": 0.4
+     })"},
     {"Filmed CRT (Mono)", "Camera",
      "A monochrome screen filmed close enough to see its line structure.",
-     "Clean Slate", kEmpty},
+     "Clean Slate", R"({
+       "saturation": 0, "phosphors": 4, "scanlines": 480, "resolution": 600, "spotSize": 0.3,
+       "blooming": 0.3, "bloom": 0.3, "curvature": 0.05, "vignette": 0.2, "camera": 1,
+       "cameraZoom": 2.2, "lensSoftness": 0.15, "sensorNoise": 0.3, "grainColor": 0
+     })"},
     {"Velvet CRT", "Art",
      "A deep, velvety tube with dark blacks and soft, glowing colour.",
-     "Clean Slate", kEmpty},
+     "Clean Slate", R"({
+       "preSaturation": 1.15, "blackLevel": -0.02, "scanlines": 480, "tubeGamma": 2.7,
+       "spotSize": 0.3, "blooming": 0.3, "maskType": 1, "maskPitch": 0.5, "screenSize": 25,
+       "phosphors": 1, "cellGlow": 0.3, "diffusion": 0.08, "halation": 0.05, "bloom": 0.6,
+       "bloomThreshold": 0.5, "bloomRadius": 0.1, "rolloff": 0.4, "curvature": 0.04,
+       "vignette": 0.15, "outSoftClipLow": 0.5
+     })"},
     {"Signal Glow", "Art",
      "A glowing signal whose light bleeds through the scanlines and the glass.",
-     "Clean Slate", kEmpty},
+     "Clean Slate", R"({
+       "preGlow": 1, "preGlowThreshold": 0.45, "preGlowSize": 0.6, "videoInput": 3,
+       "saturation": 1.1, "scanlines": 480, "spotSize": 0.22, "maskType": 2, "phosphors": 1,
+       "cellGlow": 0.4, "glowMask": 0.6, "diffusion": 0.25, "halation": 0.2,
+       "halationRadius": 0.07, "bloom": 1, "bloomThreshold": 0.5, "curvature": 0.05,
+       "vignette": 0.12
+     })"},
 });
 static_assert(kPresets.size() == kDisplayPresetCount);
 
@@ -448,7 +864,7 @@ constexpr std::array kInfo = std::to_array<PresetInfoRow>({
     {"Magnet TV", "", "", "Experimental|Music Video", "Monochrome|Moving|Psychedelic", 0,
      "magnet|distortion|video art|deflection"},
     {"Wobbulator", "", "", "Experimental|Music Video", "Moving|Monochrome|Psychedelic", 0,
-     "wobble|deflection|raster manipulation|video art"},
+     "wobble|deflection|raster manipulation|video art|audio reactive"},
     {"Scan Processor", "", "", "Experimental|Music Video", "Graphic|Moving", 0,
      "raster scan|beam lines|vector|relief"},
     {"Image Processor", "", "", "Experimental|Music Video", "Psychedelic|Graphic", 0,
@@ -463,7 +879,7 @@ constexpr std::array kInfo = std::to_array<PresetInfoRow>({
     {"70s Studio Camera", "", "", "Broadcast|Music Video", "Warm|Soft", 0,
      "tube camera|studio|70s TV|lag"},
     {"Security Camera", "", "", "Found Footage|Experimental", "Monochrome|Worn", 0,
-     "CCTV|surveillance|security|monitor"},
+     "CCTV|surveillance|security|low frame rate"},
     {"Dead Channel", "", "", "Experimental|Found Footage", "Broken|Monochrome|Moving", 0,
      "static|snow|no signal|untuned"},
     {"Cable '85", "", "", "Found Footage|Home Video|Broadcast", "Worn|Warm", 0,
@@ -491,7 +907,7 @@ constexpr std::array kInfo = std::to_array<PresetInfoRow>({
     {"Blob", "Bent Processor", "Blob", "Music Video|Experimental", "Psychedelic|Moving", 0, ""},
     {"Sync Storm", "Broken Set", "Storm", "Experimental|Music Video", "Broken|Moving", 0, ""},
     {"Retro Console (Composite)", "Retro Console", "Composite", "Retro Gaming", "Warm|Soft", 0,
-     "console|composite|8-bit|16-bit|dot crawl"},
+     "console|composite|8-bit|16-bit|checkerboard"},
     {"Retro Console (S-Video)", "Retro Console", "S-Video", "Retro Gaming", "Clean|Warm", 0,
      "console|S-Video|16-bit|clean"},
     {"Clean Scanlines", "", "", "Reference|Retro Gaming|Screen Insert", "Clean|Graphic", 0, ""},
@@ -500,7 +916,7 @@ constexpr std::array kInfo = std::to_array<PresetInfoRow>({
     {"Color Wheel", "", "", "Music Video|Experimental", "Psychedelic|Moving", 0,
      "hue cycle|color cycling|detune|rainbow"},
     {"Killer Flicker", "", "", "Music Video|Experimental", "Broken|Moving", 0,
-     "strobe|flicker|flashing|pulse"},
+     "strobe|flicker|color killer|power failure"},
     {"Neon Overdrive", "", "", "Music Video|Experimental", "Psychedelic|Graphic", 0,
      "neon|overdrive|saturated|glow"},
     {"Archer Lines", "", "", "Music Video|Experimental", "Graphic|Psychedelic", 0,
@@ -632,7 +1048,7 @@ constexpr std::array kInfo = std::to_array<PresetInfoRow>({
      "FM|lines|engraving|waves"},
     {"Newsprint TV", "", "", "Music Video|Experimental", "", 0, "halftone|newspaper|dots|print"},
     {"Two-Ink Zine", "", "", "Music Video|Experimental", "", 0,
-     "two-ink|duotone|zine|photocopy"},
+     "two-ink|duotone|zine|risograph"},
     {"Stipple Study", "", "", "Experimental|Music Video", "", 0, "stipple|dots|pen|drawing"},
     {"Pocket Dither", "", "", "Retro Gaming|Experimental", "", 0,
      "dither|handheld|four shades|pixel"},

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../src/preset_table.h"
+#include "orvelune/activation.h"
 #include "orvelune/look_json.h"
+#include "orvelune/modulation.h"
+#include "orvelune/parameters.h"
 #include "orvelune/presets.h"
 
 namespace orvelune {
@@ -22,6 +27,31 @@ std::set<std::string_view> split(std::string_view list) {
     list.remove_prefix(bar + 1);
   }
   return parts;
+}
+
+// The members of an overlay as written, before any clamping. Overlays are flat
+// objects of numbers and booleans without escapes, which keeps this simple.
+std::vector<std::pair<std::string, double>> members(std::string_view overlay) {
+  std::vector<std::pair<std::string, double>> result;
+  std::size_t at = 0;
+  while ((at = overlay.find('"', at)) != std::string_view::npos) {
+    const std::size_t close = overlay.find('"', at + 1);
+    std::string key(overlay.substr(at + 1, close - at - 1));
+    std::size_t value = overlay.find_first_not_of(" \n:", close + 1);
+    double number = 0;
+    if (overlay.substr(value, 4) == "true") {
+      number = 1;
+    } else if (overlay.substr(value, 5) != "false") {
+      std::from_chars(overlay.data() + value, overlay.data() + overlay.size(), number);
+    }
+    result.emplace_back(std::move(key), number);
+    at = overlay.find_first_of(",}", value);
+  }
+  return result;
+}
+
+CRTParameters baseLook(const DisplayPreset& preset) {
+  return preset.base.empty() ? CRTParameters{} : parametersFor(preset.base);
 }
 
 int chainDepth(const DisplayPreset& preset) {
@@ -61,6 +91,9 @@ TEST(Presets, TableShape) {
   }
   EXPECT_EQ(deepest, 4);
   EXPECT_EQ(chainDepth(*findPreset("DV Tape")), 4);
+  EXPECT_EQ(std::count_if(presets.begin(), presets.end(),
+                          [](const DisplayPreset& p) { return p.base == "Living Room TV"; }),
+            39);
 
   const std::vector<std::pair<std::string_view, int>> expectedCategories = {
       {"Start", 1},     {"Displays", 17},     {"Reference", 2},    {"Broadcast", 7},
@@ -79,6 +112,12 @@ TEST(Presets, TableShape) {
 }
 
 TEST(Presets, OverlaysAreCleanLookJson) {
+  // The only values beyond their range; they clamp like any look-JSON value.
+  const std::set<std::pair<std::string_view, std::string_view>> beyondRange = {
+      {"Low Light Tape", "footageChromaNoise"}, {"Ultraviolet Bars", "saturation"},
+      {"Ultraviolet Bars", "synthFreq"},        {"Signal Collapse", "contrast"},
+      {"Contour Decoder", "saturation"}};
+  std::set<std::pair<std::string_view, std::string_view>> seen;
   for (const DisplayPreset& preset : displayPresets()) {
     CRTParameters look;
     std::vector<std::string> warnings;
@@ -86,6 +125,113 @@ TEST(Presets, OverlaysAreCleanLookJson) {
     EXPECT_FALSE(status.failed) << preset.name << ": " << status.message;
     EXPECT_TRUE(warnings.empty()) << preset.name << ": " << warnings.front();
     EXPECT_EQ(preset.overlay.find("\"schema\""), std::string_view::npos) << preset.name;
+
+    for (const auto& [key, value] : members(preset.overlay)) {
+      const auto id = findParam(key);
+      ASSERT_TRUE(id.has_value()) << preset.name << ": " << key;
+      const ParamDescriptor& row = descriptor(*id);
+      if (value >= row.minimum && value <= row.maximum) continue;
+      const auto known = beyondRange.find({preset.name, row.key});
+      EXPECT_TRUE(known != beyondRange.end())
+          << preset.name << ": " << key << " " << value << " is out of range";
+      if (known != beyondRange.end()) seen.insert(*known);
+    }
+  }
+  EXPECT_EQ(seen, beyondRange);
+}
+
+// Overlays hold only what changes their base, and only what has an effect in
+// the finished look: a member the look leaves inactive (a ring setting with its
+// band off, a bloom radius without bloom) is a mistake, and so is a modulator
+// whose destination does nothing. Four stock overlays restate some defaults
+// on purpose.
+TEST(Presets, OverlayMembersTakeEffect) {
+  const std::set<std::string_view> restating = {"Clean Slate", "Living Room TV",
+                                                "CRT Composite", "VHS-C on CRT"};
+  for (const DisplayPreset& preset : displayPresets()) {
+    const CRTParameters look = parametersFor(preset);
+    if (!restating.contains(preset.name)) {
+      const CRTParameters base = baseLook(preset);
+      for (const auto& [key, value] : members(preset.overlay)) {
+        const ParamId id = *findParam(key);
+        EXPECT_NE(getValue(base, id), getValue(look, id))
+            << preset.name << ": " << key << " repeats its base";
+        EXPECT_TRUE(isParameterActive(id, look))
+            << preset.name << ": " << key << " has no effect (" << activationHint(id) << ")";
+      }
+    }
+    for (int slot = 0; slot < 8; ++slot) {
+      const double target = getValue(look, modulatorParam(slot, ModulatorSetting::Target));
+      if (target == 0) continue;
+      EXPECT_NE(getValue(look, modulatorParam(slot, ModulatorSetting::Depth)), 0.0)
+          << preset.name << " M" << slot + 1;
+      EXPECT_EQ(getValue(look, modulatorParam(slot, ModulatorSetting::Enabled)), 1.0)
+          << preset.name << " M" << slot + 1;
+      const auto destination = modulationDestination(static_cast<int>(target));
+      ASSERT_TRUE(destination.has_value()) << preset.name << " M" << slot + 1;
+      EXPECT_NE(descriptor(*destination).group, "Modulation") << preset.name;
+      EXPECT_TRUE(isParameterActive(*destination, look))
+          << preset.name << " M" << slot + 1 << " moves " << descriptor(*destination).key
+          << ", which has no effect";
+    }
+  }
+}
+
+// Overlays name modulator destinations by number; this keeps each number tied
+// to the parameter the preset means to move.
+TEST(Presets, ModulatorsMoveTheIntendedParameters) {
+  const std::map<std::string_view, std::vector<std::string_view>> moved = {
+      {"Split Signal", {"chromaDelay"}},
+      {"Broken Set", {"hHold"}},
+      {"Sync Storm", {"hHold"}},
+      {"Dreamweapon-style", {"burstPhase"}},
+      {"Blob", {"burstPhase", "drive"}},
+      {"Dream Smear", {"burstPhase"}},
+      {"Degaussed Rainbow", {"magnetX", "magnetY"}},
+      {"Magnet TV", {"magnetX", "magnetY"}},
+      {"Wobbulator", {"wobble"}},
+      {"TV on Camera (Phone)", {"cameraExposure", "cameraAimX", "cameraAimY"}},
+      {"Color Wheel", {"burstPhase"}},
+      {"Killer Flicker", {"burstLevel"}},
+      {"Hot Wire", {"foldShift"}},
+      {"Frame Sync Rot", {"frameHold"}},
+      {"Bad Cable", {"noise"}},
+      {"LSD Feedback", {"feedbackRotate"}},
+      {"Beat Glitch", {"crossColor", "hHold"}},
+      {"Ripple Hold", {"hHold"}},
+      {"Sync Shred", {"hHold"}},
+      {"Signal Loop", {"loopHue"}},
+      {"Iris Wipe", {"keyLevel"}},
+      {"Neon Flip", {"burstPhase"}},
+  };
+  for (const DisplayPreset& preset : displayPresets()) {
+    const CRTParameters look = parametersFor(preset);
+    std::vector<std::string_view> keys;
+    for (int slot = 0; slot < 8; ++slot) {
+      const auto target = static_cast<int>(
+          getValue(look, modulatorParam(slot, ModulatorSetting::Target)));
+      if (const auto destination = modulationDestination(target)) {
+        keys.push_back(descriptor(*destination).key);
+      }
+    }
+    const auto expected = moved.find(preset.name);
+    EXPECT_EQ(keys, expected == moved.end() ? std::vector<std::string_view>{} : expected->second)
+        << preset.name;
+  }
+}
+
+// Every preset is a look of its own: none repeats its base or another preset.
+TEST(Presets, LooksAreDistinct) {
+  const auto presets = displayPresets();
+  std::vector<CRTParameters> looks;
+  for (const DisplayPreset& preset : presets) {
+    looks.push_back(parametersFor(preset));
+    EXPECT_FALSE(looks.back() == baseLook(preset)) << preset.name;
+  }
+  for (std::size_t a = 0; a < looks.size(); ++a) {
+    for (std::size_t b = a + 1; b < looks.size(); ++b) {
+      EXPECT_FALSE(looks[a] == looks[b]) << presets[a].name << " and " << presets[b].name;
+    }
   }
 }
 

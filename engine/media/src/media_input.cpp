@@ -1,4 +1,4 @@
-#include "media_input.h"
+#include "orvelune/media/media_input.h"
 
 #include <sys/stat.h>
 #include <time.h>

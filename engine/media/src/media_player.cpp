@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "media_input.h"
+#include "orvelune/media/media_input.h"
 
 namespace orvelune::media {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "media_input.h"
+#include "orvelune/media/media_input.h"
 
 namespace orvelune::media {
 

@@ -1,6 +1,6 @@
 #include "orvelune/media/movie_problem.h"
 
-#include "media_input.h"
+#include "orvelune/media/media_input.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

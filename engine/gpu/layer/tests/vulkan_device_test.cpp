@@ -204,13 +204,16 @@ TEST_F(GpuDevice, ArraysTakeConsecutiveTextureIndices) {
 }
 
 TEST_F(GpuDevice, CopyKernelReadsASwizzledViewFromAnOrigin) {
-  // BGRA bytes seen through a red/blue swap read as RGBA.
+  // BGRA bytes seen through a red/blue swap read as RGBA; the copy covers
+  // the rectangle from the origin and leaves the rest alone.
   TextureHandle bgra = texture(3, 1, kTextureUsageShaderRead, PixelFormat::RGBA8Unorm);
   const std::uint8_t bytes[12] = {0, 0, 0, 0, 10, 20, 30, 40, 50, 60, 70, 80};
   ASSERT_FALSE(device->replaceRegion(bgra, bytes, 12).failed);
   TextureHandle view = device->newTextureView(bgra, kSwapRedBlue);
   ASSERT_TRUE(view);
-  TextureHandle target = texture(2, 1, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+  TextureHandle target = texture(3, 1, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+  const float before[12] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+  ASSERT_FALSE(device->replaceRegion(target, before, sizeof before).failed);
   const std::uint32_t origin[2] = {1, 0};
   CommandBuffer cb = queue->commandBuffer();
   ComputeEncoder encoder = cb.computeCommandEncoder();
@@ -222,8 +225,8 @@ TEST_F(GpuDevice, CopyKernelReadsASwizzledViewFromAnOrigin) {
   encoder.endEncoding();
   runAndWait(cb);
   const auto out = read(target);
-  const float want[8] = {30, 20, 10, 40, 70, 60, 50, 80};
-  for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[i] * 255.0f, want[i], 1e-3) << i;
+  const float want[12] = {9 * 255, 9 * 255, 9 * 255, 9 * 255, 30, 20, 10, 40, 70, 60, 50, 80};
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(out[i] * 255.0f, want[i], 1e-3) << i;
   device->release(view);
 }
 

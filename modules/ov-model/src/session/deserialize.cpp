@@ -1,59 +1,19 @@
 // Typed readers of the session records, straight from the JSON text.
 #include <array>
-#include <bitset>
 #include <string>
 
-#include "json_reader.h"
+#include "ov_core/json/reader.h"
+#include "ov_core/json/record.h"
 #include "ov_model/session/session.h"
 
 namespace ov_model::session {
 namespace {
 
-using json::JsonReader;
-using json::Token;
-
-// One key of a record: its name, whether it must be present, and how its
-// value is read into the record. Optional keys holding null stay absent.
-template <class R>
-struct Field {
-  std::string_view key;
-  bool required;
-  void (*read)(JsonReader&, R&);
-};
-
-template <class R, std::size_t N>
-R read_record(JsonReader& in, const std::array<Field<R>, N>& fields, std::string_view what) {
-  R record{};
-  in.begin_object(what);
-  std::bitset<N> seen;
-  std::string key;
-  while (in.next_member(key)) {
-    std::size_t i = 0;
-    while (i < N && fields[i].key != key) ++i;
-    if (i == N) {
-      in.skip_value();
-      continue;
-    }
-    if (seen[i]) in.fail("duplicate field `" + key + "`");
-    seen[i] = true;
-    if (!fields[i].required && in.peek() == Token::null) {
-      in.read_null();
-      continue;
-    }
-    fields[i].read(in, record);
-  }
-  for (std::size_t i = 0; i < N; ++i)
-    if (fields[i].required && !seen[i]) in.fail("missing field `" + std::string(fields[i].key) + "`");
-  return record;
-}
-
-template <class T, class ReadElement>
-std::vector<T> read_list(JsonReader& in, ReadElement read_element) {
-  std::vector<T> list;
-  in.begin_array("a sequence");
-  while (in.next_element()) list.push_back(read_element(in));
-  return list;
-}
+using ov_core::json::Field;
+using ov_core::json::JsonReader;
+using ov_core::json::read_list;
+using ov_core::json::read_record;
+using ov_core::json::Token;
 
 // Maps keep the last value of a repeated member name.
 NumberMap read_number_map(JsonReader& in) {
@@ -318,18 +278,13 @@ Session read_session(JsonReader& in) {
 
 }  // namespace
 
-std::string ReadError::text() const {
-  if (line == 0) return message;
-  return message + " at line " + std::to_string(line) + " column " + std::to_string(column);
-}
-
 ov_core::Result<Session, ReadError> Session::from_json_slice(std::string_view bytes) {
   try {
     JsonReader in(bytes);
     Session session = read_session(in);
     in.expect_end();
     return session;
-  } catch (const json::ReadFailure& failure) {
+  } catch (const ov_core::json::ReadFailure& failure) {
     return ov_core::err(failure.error);
   }
 }

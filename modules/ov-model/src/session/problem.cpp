@@ -1,16 +1,10 @@
 #include "ov_model/session/problem.h"
 
-#include <string.h>
+#include "ov_fs/os_error.h"
 
 namespace ov_model::session {
 
-std::string os_error_text(int error_number) {
-  // The untranslated description: the application sets its locale from the
-  // environment, and these texts are matched by tests and support.
-  const char* description = strerrordesc_np(error_number);
-  std::string text = description ? description : "Unknown error " + std::to_string(error_number);
-  return text + " (os error " + std::to_string(error_number) + ")";
-}
+std::string os_error_text(int error_number) { return ov_fs::os_error_text(error_number); }
 
 Problem Problem::from_errno(int error_number) { return io(os_error_text(error_number)); }
 

@@ -2,12 +2,11 @@
 // one, never a partial file.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string_view>
 
 #include "ov_core/result.h"
+#include "ov_fs/atomic_write.h"
 #include "ov_model/session/problem.h"
 
 namespace ov_model::session {
@@ -22,15 +21,8 @@ namespace detail {
 
 // The system calls atomic_write makes, replaceable so tests can make each
 // step fail.
-struct FileCalls {
-  int (*open)(const char* path, int flags, mode_t mode);
-  ssize_t (*write)(int fd, const void* data, size_t size);
-  int (*fchmod)(int fd, mode_t mode);
-  int (*fsync)(int fd);
-  int (*rename)(const char* from, const char* to);
-};
-
-const FileCalls& system_file_calls();
+using ov_fs::detail::FileCalls;
+using ov_fs::detail::system_file_calls;
 
 ov_core::Result<void, Problem> atomic_write(const std::filesystem::path& path, std::string_view bytes,
                                             const FileCalls& calls);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ov_core/json/reader.h"
 #include "ov_core/result.h"
 #include "ov_model/session/asset.h"
 #include "ov_model/session/catalog.h"
@@ -25,15 +26,8 @@ inline constexpr std::int64_t kSessionVersion = 3;
 // Largest session file or serialised document, in bytes.
 inline constexpr std::size_t kMaxSessionBytes = 16'777'216;
 
-// A failure of the JSON reader, with where it was found (line 0 when unknown).
-struct ReadError {
-  std::string message;
-  std::size_t line = 0;
-  std::size_t column = 0;
-
-  // The message, then " at line L column C" when the position is known.
-  std::string text() const;
-};
+// A failure of the JSON reader, with where it was found.
+using ReadError = ov_core::json::ReadError;
 
 struct Session {
   std::int64_t version = kSessionVersion;

@@ -2,6 +2,9 @@
 // value they expect, so a document goes from bytes to records in one pass.
 // Strict means: RFC 8259 syntax only, well-formed UTF-8 everywhere, no lone
 // surrogate escapes, nesting at most kMaxDepth deep, numbers that fit a double.
+// Failures read like the messages of the application's other readers
+// ("missing field `k`", "invalid type: string, expected a sequence" …) and
+// carry the line and column where they were found.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +13,19 @@
 #include <string_view>
 #include <vector>
 
-#include "ov_model/session/session.h"
-
-namespace ov_model::session::json {
+namespace ov_core::json {
 
 inline constexpr std::size_t kMaxDepth = 128;
+
+// A failure of the reader, with where it was found (line 0 when unknown).
+struct ReadError {
+  std::string message;
+  std::size_t line = 0;
+  std::size_t column = 0;
+
+  // The message, then " at line L column C" when the position is known.
+  std::string text() const;
+};
 
 // Thrown by the reader and the record readers; caught where a whole document
 // is read and turned into a ReadError.
@@ -37,6 +48,9 @@ class JsonReader {
   // The integer rule: an integer literal in range as written, otherwise a
   // finite whole number in [-2^63, 2^63); else "expected an integer".
   std::int64_t read_integer();
+  // An integer literal from 0 to `max`, as written (no fraction, no
+  // exponent); `what` names the type in a failure ("u32").
+  std::uint64_t read_unsigned(std::uint64_t max, std::string_view what);
   std::string read_string();
 
   // `what` names the expected value in a wrong-type failure ("struct Cue").
@@ -68,4 +82,4 @@ class JsonReader {
   std::vector<bool> containers_;
 };
 
-}  // namespace ov_model::session::json
+}  // namespace ov_core::json

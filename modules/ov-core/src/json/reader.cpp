@@ -1,4 +1,4 @@
-#include "json_reader.h"
+#include "ov_core/json/reader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,37 +6,12 @@
 #include <limits>
 #include <system_error>
 
-namespace ov_model::session::json {
+#include "ov_core/utf8.h"
+
+namespace ov_core::json {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Length of the well-formed UTF-8 sequence at `at` (no overlong forms, no
-// surrogates, nothing above U+10FFFF), or 0 when it is ill-formed.
-std::size_t utf8_sequence_length(std::string_view s, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[at + i]); };
-  const std::size_t left = s.size() - at;
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return left >= 2 && is_continuation(byte(1)) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    if (left < 3) return 0;
-    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-    return byte(1) >= low && byte(1) <= high && is_continuation(byte(2)) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    if (left < 4) return 0;
-    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-    return byte(1) >= low && byte(1) <= high && is_continuation(byte(2)) && is_continuation(byte(3))
-               ? 4
-               : 0;
-  }
-  return 0;
-}
 
 void append_utf8(std::uint32_t cp, std::string& out) {
   if (cp < 0x80) {
@@ -98,6 +73,11 @@ long long leading_exponent(std::string_view literal) {
 }
 
 }  // namespace
+
+std::string ReadError::text() const {
+  if (line == 0) return message;
+  return message + " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
 
 void JsonReader::fail(std::string message) const { fail_at(pos_, std::move(message)); }
 
@@ -257,6 +237,29 @@ std::int64_t JsonReader::read_integer() {
   return static_cast<std::int64_t>(value);
 }
 
+std::uint64_t JsonReader::read_unsigned(std::uint64_t max, std::string_view what) {
+  if (peek() != Token::number) fail_type(what);
+  const std::size_t start = pos_;
+  std::size_t end = 0;
+  bool ok = false;
+  const NumberToken token = lex_number(input_, start, end, ok);
+  if (!ok) fail_at(end, "invalid number");
+  const std::string literal(token.text);
+  if (!token.integer_literal) {
+    fail_at(start, "invalid type: floating point `" + literal + "`, expected " + std::string(what));
+  }
+  // "-0" is zero; any other minus sign is out of range.
+  const bool negative = token.text.front() == '-';
+  const std::string_view digits = negative ? token.text.substr(1) : token.text;
+  std::uint64_t value = 0;
+  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if ((negative && value != 0) || result.ec != std::errc() || value > max) {
+    fail_at(start, "invalid value: integer `" + literal + "`, expected " + std::string(what));
+  }
+  pos_ = end;
+  return value;
+}
+
 std::uint32_t JsonReader::read_hex4() {
   std::uint32_t value = 0;
   for (int i = 0; i < 4; ++i) {
@@ -293,7 +296,7 @@ std::string JsonReader::read_string() {
     }
     if (c < 0x20) fail("control character (\\u0000-\\u001F) found while parsing a string");
     if (c >= 0x80) {
-      const std::size_t length = utf8_sequence_length(input_, pos_);
+      const std::size_t length = utf8::sequence_length(input_, pos_);
       if (length == 0) fail("invalid UTF-8");
       out.append(input_.substr(pos_, length));
       pos_ += length;
@@ -423,4 +426,4 @@ void JsonReader::expect_end() {
   if (pos_ < input_.size()) fail("trailing characters");
 }
 
-}  // namespace ov_model::session::json
+}  // namespace ov_core::json

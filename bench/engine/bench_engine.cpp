@@ -1,0 +1,165 @@
+// The engine's cost for one frame: a 1920 × 1080 still through a look
+// ("Clean Slate" unless named), as the GPU's own time for the whole frame
+// and for each of its passes, medians over several frames. Each pass is
+// timed by encoding it again on its own, with the bindings the frame gave it.
+//
+//   bench-engine [--preset NAME] [--frames N] [--size WxH]
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orvelune/engine/engine.h"
+#include "orvelune/engine/pass_log.h"
+#include "orvelune/presets.h"
+
+namespace {
+
+using namespace orvelune;
+using namespace orvelune::gpu;
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// Milliseconds the GPU spent on a committed and completed command buffer.
+double gpuMilliseconds(CommandBuffer& cb) {
+  cb.commit();
+  cb.waitUntilCompleted();
+  if (cb.status() != CommandBufferStatus::Completed) {
+    std::fprintf(stderr, "bench-engine: the GPU failed: %s\n", cb.error().c_str());
+    std::exit(1);
+  }
+  return (cb.gpuEndTime() - cb.gpuStartTime()) * 1000.0;
+}
+
+// A picture with detail everywhere: colour ramps, fine stripes and a sine.
+std::vector<float> picture(std::uint32_t width, std::uint32_t height) {
+  std::vector<float> pixels(std::size_t{width} * height * 4, 1.0f);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      float* p = &pixels[(std::size_t{y} * width + x) * 4];
+      p[0] = static_cast<float>(x) / width;
+      p[1] = static_cast<float>(y) / height;
+      p[2] = 0.5f + 0.5f * std::sin(0.05f * static_cast<float>(x * x) / width + 0.01f * y);
+    }
+  }
+  return pixels;
+}
+
+bool parseNumber(std::string_view text, std::uint32_t& value) {
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  return r.ec == std::errc{} && r.ptr == text.data() + text.size() && value > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string preset = "Clean Slate";
+  std::uint32_t frames = 7, width = 1920, height = 1080;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    bool ok = value != nullptr;
+    if (ok && arg == "--preset") {
+      preset = value;
+    } else if (ok && arg == "--frames") {
+      ok = parseNumber(value, frames);
+    } else if (ok && arg == "--size") {
+      const std::string_view size = value;
+      const auto x = size.find('x');
+      ok = x != std::string_view::npos && parseNumber(size.substr(0, x), width) &&
+           parseNumber(size.substr(x + 1), height);
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::fputs("usage: bench-engine [--preset NAME] [--frames N] [--size WxH]\n", stderr);
+      return 2;
+    }
+    ++i;
+  }
+  if (!findPreset(preset)) {
+    std::fprintf(stderr, "bench-engine: unknown preset '%s'\n", preset.c_str());
+    return 1;
+  }
+
+  Status status;
+  std::unique_ptr<Engine> engine = Engine::create(nullptr, status);
+  if (!engine) {
+    std::fprintf(stderr, "bench-engine: %s\n", status.message.c_str());
+    return 1;
+  }
+  Device& device = *engine->device();
+  const TextureHandle source = device.newTexture(
+      {PixelFormat::RGBA32Float, width, height, kTextureUsageShaderRead, StorageMode::Private, "bench source"});
+  const TextureHandle destination = device.newTexture(
+      {PixelFormat::RGBA32Float, width, height, kTextureUsageShaderRead | kTextureUsageShaderWrite,
+       StorageMode::Private, "bench destination"});
+  const auto pixels = picture(width, height);
+  if (!source || !destination ||
+      device.replaceRegion(source, pixels.data(), std::uint64_t{width} * 16).failed) {
+    std::fputs("bench-engine: cannot make the pictures\n", stderr);
+    return 1;
+  }
+  auto queue = device.newCommandQueue("bench");
+
+  RenderRequest request;
+  request.source.handle = source;
+  request.destination.handle = destination;
+  request.look = parametersFor(preset);
+  request.sourceEncoding = 258;
+
+  std::vector<double> frameTimes;
+  std::vector<std::vector<double>> passTimes;
+  PassLog passes;
+  // The first frame fills the pool and warms the device; it is not counted.
+  for (std::uint32_t f = 0; f <= frames; ++f) {
+    PassLog log;
+    request.frameIndex = f;
+    CommandBuffer cb = queue->commandBuffer();
+    if (Status s = engine->encode(cb, request, &log); s.failed) {
+      std::fprintf(stderr, "bench-engine: %s\n", s.message.c_str());
+      return 1;
+    }
+    const double frameTime = gpuMilliseconds(cb);
+    if (f == 0) {
+      passes = log;
+      passTimes.resize(log.passes.size());
+      continue;
+    }
+    frameTimes.push_back(frameTime);
+    for (std::size_t p = 0; p < log.passes.size() && p < passTimes.size(); ++p) {
+      if (log.passes[p].kind != EncodedPass::Kind::Compute) continue;
+      CommandBuffer alone = queue->commandBuffer();
+      ComputeEncoder encoder = alone.computeCommandEncoder();
+      replayPass(log.passes[p], encoder);
+      encoder.endEncoding();
+      passTimes[p].push_back(gpuMilliseconds(alone));
+    }
+  }
+
+  std::printf("bench-engine: %s, %u x %u, \"%s\", median of %u frames (GPU time)\n",
+              device.info().name.c_str(), width, height, preset.c_str(), frames);
+  std::printf("  frame %33.2f ms\n", median(frameTimes));
+  for (std::size_t p = 0; p < passes.passes.size(); ++p) {
+    const EncodedPass& pass = passes.passes[p];
+    const std::string grid = std::to_string(pass.width) + " x " + std::to_string(pass.height);
+    if (pass.kind == EncodedPass::Kind::Compute) {
+      std::printf("  %2zu %-18s %13s %8.2f ms\n", p + 1, pass.name.c_str(), grid.c_str(),
+                  median(passTimes[p]));
+    } else {
+      std::printf("  %2zu %-18s %13s  (not a compute pass)\n", p + 1, pass.name.c_str(), grid.c_str());
+    }
+  }
+  device.release(source);
+  device.release(destination);
+  return 0;
+}

@@ -1,0 +1,51 @@
+// The passes one encode call put into a command buffer, in order and by name:
+// what tests read to see a frame's pass list, and what the benchmark replays
+// one pass at a time to learn each pass's GPU cost.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "orvelune/gpu/command_buffer.h"
+#include "orvelune/gpu/handles.h"
+
+namespace orvelune::gpu {
+
+struct EncodedPass {
+  enum class Kind : std::uint8_t { Compute, Render, Blit };
+
+  Kind kind = Kind::Compute;
+  // The kernel's name for compute and render passes, "copy" for a blit.
+  std::string name;
+  // Threads (compute), instances (render) or pixels (blit) across and down.
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+
+  // Compute passes only: enough to encode the pass again on its own.
+  ComputePipelineHandle pipeline;
+  std::vector<std::pair<std::uint32_t, TextureHandle>> textures;
+  std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> bytes;
+  struct BoundBuffer {
+    std::uint32_t index;
+    BufferHandle buffer;
+    std::uint64_t offset;
+  };
+  std::vector<BoundBuffer> buffers;
+};
+
+struct PassLog {
+  std::vector<EncodedPass> passes;
+
+  std::vector<std::string> names() const;
+  std::size_t count(std::string_view name) const;
+};
+
+// Encodes a logged compute pass again, with its bindings, into `encoder`.
+// Its textures and buffers must still exist.
+void replayPass(const EncodedPass& pass, ComputeEncoder& encoder);
+
+}  // namespace orvelune::gpu

@@ -1,0 +1,165 @@
+// Engine creation: every pipeline of the shader library is built once, here;
+// no frame ever builds or looks up a pipeline.
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine_impl.h"
+#include "orvelune/log.h"
+#include "orvelune_shaders/engineShaderLibrary.h"
+
+namespace orvelune::gpu {
+
+namespace {
+
+struct Built {
+  ComputePipelineHandle pipeline;
+  Status status;
+};
+
+// Builds the pipelines of `functions` on several threads (a software device
+// compiles each one on the CPU); results stay in their places.
+std::vector<Built> buildAll(Device& device, const ShaderLibrary& library,
+                            const std::vector<ComputePipelineDescriptor>& descriptors) {
+  std::vector<Built> built(descriptors.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < descriptors.size(); i = next++) {
+      built[i].pipeline = device.newComputePipeline(descriptors[i], built[i].status);
+    }
+  };
+  const std::size_t threads =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (auto& helper : helpers) helper.join();
+  (void)library;
+  return built;
+}
+
+}  // namespace
+
+Engine::Impl::~Impl() {
+  if (!device) return;
+  for (ComputePipelineHandle pipeline : kernels) {
+    if (pipeline) device->release(pipeline);
+  }
+  for (auto& variants : tube) {
+    for (ComputePipelineHandle pipeline : variants) {
+      if (pipeline) device->release(pipeline);
+    }
+  }
+  if (scanProcessor) device->release(scanProcessor);
+}
+
+Engine::Engine(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Engine::~Engine() = default;
+
+std::unique_ptr<Engine> Engine::create(std::shared_ptr<Device> device, Status& status) {
+  return create(std::move(device), engineShaderLibrary(), status);
+}
+
+std::unique_ptr<Engine> Engine::create(std::shared_ptr<Device> device,
+                                       const ShaderLibrary& library, Status& status) {
+  if (!device) {
+    device = Device::createSystemDefault(status);
+    if (!device) {
+      status = Status::failure("no Metal device");
+      return nullptr;
+    }
+  }
+  if (library.functions().empty()) {
+    status = Status::failure("failed to load embedded metallib: unknown error");
+    return nullptr;
+  }
+
+  auto impl = std::make_unique<Impl>();
+  impl->device = device;
+
+  // Every kernel and tube variant is compiled at once; the first failure in
+  // table order is the one reported, as if they were built one by one.
+  std::vector<ComputePipelineDescriptor> descriptors;
+  for (const char* name : kKernelNames) {
+    if (library.find(name)) descriptors.push_back({&library, name, {}, {0, 0, 0}});
+  }
+  const std::size_t kernelsFound = descriptors.size();
+  const bool tubePresent = library.find("tube") != nullptr;
+  if (tubePresent) {
+    for (bool fullRaster : {false, true}) {
+      for (bool splatBeam : {false, true}) {
+        descriptors.push_back(
+            {&library, "tube", {{"kFullRaster", fullRaster}, {"kSplatBeam", splatBeam}}, {0, 0, 0}});
+      }
+    }
+  }
+  std::vector<Built> built = buildAll(*device, library, descriptors);
+  // Whatever fails below, the pipelines made so far go with `impl`.
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < kKernelCount; ++k) {
+    if (!library.find(kKernelNames[k])) {
+      for (std::size_t rest = at; rest < built.size(); ++rest) {
+        if (built[rest].pipeline) device->release(built[rest].pipeline);
+      }
+      status = Status::failure(std::string("metallib is missing kernel '") + kKernelNames[k] + "'");
+      return nullptr;
+    }
+    Built& b = built[at++];
+    impl->kernels[k] = b.pipeline;
+    if (!b.pipeline) {
+      for (std::size_t rest = at; rest < built.size(); ++rest) {
+        if (built[rest].pipeline) device->release(built[rest].pipeline);
+      }
+      status = Status::failure(std::string("failed to build pipeline '") + kKernelNames[k] +
+                               "': " + (b.status.message.empty() ? "unknown error" : b.status.message));
+      return nullptr;
+    }
+  }
+  if (!tubePresent) {
+    status = Status::failure("failed to build pipeline 'tube': the shader library has no function 'tube'");
+    return nullptr;
+  }
+  for (int variant = 0; variant < 4; ++variant) {
+    Built& b = built[kernelsFound + static_cast<std::size_t>(variant)];
+    impl->tube[variant >> 1][variant & 1] = b.pipeline;
+    if (!b.pipeline) {
+      for (int rest = variant + 1; rest < 4; ++rest) {
+        Built& later = built[kernelsFound + static_cast<std::size_t>(rest)];
+        if (later.pipeline) device->release(later.pipeline);
+      }
+      status = Status::failure("failed to build pipeline 'tube': " +
+                               (b.status.message.empty() ? std::string("unknown error") : b.status.message));
+      return nullptr;
+    }
+  }
+
+  impl->beamFormat =
+      device->info().rgba32FloatBlending ? PixelFormat::RGBA32Float : PixelFormat::RGBA16Float;
+  Status renderStatus;
+  impl->scanProcessor = device->newRenderPipeline(
+      {&library, "splatVertex", "splatFragment", {}, impl->beamFormat, true, "Orvelune scan processor"},
+      renderStatus);
+  if (!impl->scanProcessor) {
+    status = Status::failure("failed to build scan-processor pipeline: " +
+                             (renderStatus.message.empty() ? std::string("unknown error") : renderStatus.message));
+    return nullptr;
+  }
+
+  impl->pool = std::make_shared<TexturePool>(device);
+  impl->hostMemoryQueue = device->newCommandQueue("Orvelune host-memory path");
+  // The next start finds the compiled pipelines on disk.
+  device->savePipelineCache();
+  log::write(log::Level::Info, "engine", "engine ready on %s", device->info().name.c_str());
+  status = Status::success();
+  return std::unique_ptr<Engine>(new Engine(std::move(impl)));
+}
+
+const std::shared_ptr<Device>& Engine::device() const { return impl_->device; }
+
+const std::shared_ptr<TexturePool>& Engine::texturePool() const { return impl_->pool; }
+
+CommandQueue& Engine::hostMemoryQueue() const { return *impl_->hostMemoryQueue; }
+
+}  // namespace orvelune::gpu

@@ -1,0 +1,125 @@
+// One encode call's hold on the GPU: the textures and buffers it borrows from
+// the pool (returned when the command buffer completes), the encoders it
+// opens on the caller's command buffer, the dispatch helpers every pass
+// uses, and the optional log of named passes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine_impl.h"
+#include "orvelune/engine/pass_log.h"
+
+namespace orvelune::gpu {
+
+class Frame {
+ public:
+  Frame(Engine::Impl& engine, CommandBuffer& commandBuffer, PassLog* log);
+  ~Frame();
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+
+  Engine::Impl& engine() const { return engine_; }
+  Device& device() const { return *engine_.device; }
+
+  // A pooled texture (shader read and write). When the pool has none of that
+  // size, the frame notes an allocation failure and makes do with 1 × 1;
+  // null only when the device refuses even that.
+  TextureHandle workingTexture(std::uint32_t width, std::uint32_t height,
+                               PixelFormat format = PixelFormat::RGBA32Float);
+  // A pooled shared buffer; null (and an allocation failure) when refused.
+  BufferHandle frameBuffer(std::uint64_t length);
+  // Keeps a texture borrowed from the pool elsewhere until completion.
+  void borrow(TextureHandle texture) { textures_.push_back(texture); }
+  bool allocationFailed() const { return allocationFailed_; }
+
+  // Resolving buffer images: uploads run before the first pass, write-backs
+  // after the last; views are released once the GPU is done with them.
+  void uploadBeforeFirstPass(BufferHandle buffer, std::uint64_t offset, std::uint64_t bytesPerRow,
+                             TextureHandle texture);
+  void writeBackAfterLastPass(TextureHandle texture, BufferHandle buffer, std::uint64_t offset,
+                              std::uint64_t bytesPerRow);
+  void releaseOnCompletion(TextureHandle view) { views_.push_back(view); }
+
+  // The frame's compute encoder, opened on first use. Bindings last until it
+  // ends; the line records are bound again whenever it opens.
+  void endCompute();
+  void setTexture(TextureHandle texture, std::uint32_t index);
+  void setBuffer(BufferHandle buffer, std::uint32_t index);
+  void setBytes(const void* bytes, std::size_t length, std::uint32_t index);
+  template <class Record>
+  void setBytes(const Record& record, std::uint32_t index) {
+    setBytes(&record, sizeof(Record), index);
+  }
+  // The per-line records at buffer index 2, for the rest of the frame.
+  void setLineRecords(const std::vector<float>& records);
+
+  // Exactly width × height threads of `pipeline` (the kernels check their
+  // grid), with `bytes` at buffer index 0 when given.
+  void dispatch(ComputePipelineHandle pipeline, const char* name, const void* bytes,
+                std::size_t length, std::uint32_t width, std::uint32_t height);
+  void dispatch(Kernel kernel, const void* bytes, std::size_t length, std::uint32_t width,
+                std::uint32_t height) {
+    dispatch(engine_.kernel(kernel), kernelName(kernel), bytes, length, width, height);
+  }
+  template <class Record>
+  void dispatch(Kernel kernel, const Record& record, std::uint32_t width, std::uint32_t height) {
+    dispatch(kernel, &record, sizeof(Record), width, height);
+  }
+  // Input at texture 0, output at texture 1; skipped when either is missing.
+  template <class Record>
+  void dispatchImage(Kernel kernel, TextureHandle input, TextureHandle output,
+                     const Record& record, std::uint32_t width, std::uint32_t height) {
+    if (!input || !output) return;
+    setTexture(input, 0);
+    setTexture(output, 1);
+    dispatch(kernel, record, width, height);
+  }
+
+  // A texture-to-texture copy outside the compute encoder.
+  void copy(TextureHandle from, Origin fromOrigin, Size size, TextureHandle to, Origin toOrigin);
+
+  // Ends the encoders, writes buffer images back and hands every borrowed
+  // texture and buffer to the pool for when the command buffer completes
+  // (at once when nothing was encoded). Runs once; the destructor calls it.
+  void finish();
+
+ private:
+  ComputeEncoder& compute();
+  void beginGpuWork();
+  void log(EncodedPass pass);
+
+  struct Upload {
+    BufferHandle buffer;
+    std::uint64_t offset;
+    std::uint64_t bytesPerRow;
+    TextureHandle texture;
+  };
+
+  Engine::Impl& engine_;
+  CommandBuffer& commandBuffer_;
+  PassLog* log_;
+  std::vector<TextureHandle> textures_;
+  std::vector<BufferHandle> buffers_;
+  std::vector<TextureHandle> views_;
+  std::vector<Upload> uploads_;
+  std::vector<Upload> writeBacks_;
+  bool allocationFailed_ = false;
+  bool encoded_ = false;
+  bool finished_ = false;
+  std::optional<ComputeEncoder> compute_;
+
+  // The line records: inline bytes, or a pooled buffer when long.
+  std::vector<std::uint8_t> lineRecordBytes_;
+  BufferHandle lineRecordBuffer_;
+
+  // Current compute bindings, kept only for the log.
+  std::array<TextureHandle, kMaxTextureIndex + 1> boundTextures_{};
+  std::array<std::vector<std::uint8_t>, kMaxBufferIndex + 1> boundBytes_{};
+  std::array<BufferHandle, kMaxBufferIndex + 1> boundBuffers_{};
+};
+
+}  // namespace orvelune::gpu

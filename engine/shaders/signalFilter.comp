@@ -1,0 +1,111 @@
+// signalFilter: the receiver's last stage before the tube. Each line is
+// placed where its sync put it, low-pass filtered to the set's bandwidth
+// (filterSigma, in grid samples) and peaked by the sharpness control on luma
+// (crisp edges with bright halos). The clean picture returns above the
+// clarity keyline, the per-line offsets of brightness, colour and tint apply,
+// and colour noise joins at its own coarse grain.
+// texture 0 inputPicture
+// texture 1 outputPicture write
+// texture 6 lineInfo
+// texture 7 clean
+// buffer 0 u SignalUniforms
+// buffer 2 lineMod float[]
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
+#include "orvelune/colour.glsl"
+#include "orvelune/line_info.glsl"
+
+OV_THREADGROUP(8, 8, 1)
+
+layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 6) uniform texture2D lineInfo;
+layout(set = 0, binding = 7) uniform texture2D clean;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SignalUniforms u; };
+layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };
+
+// Line channels of the per-line offsets (nine floats a line).
+const uint kBrightness = 6u;
+const uint kSaturation = 7u;
+const uint kHue = 8u;
+
+// A sample of the line; outside the active line the signal is blanked.
+vec3 tap(int x, int y) {
+  if (x < 0 || x >= int(u.gridWidth)) return vec3(0.0);
+  return texelFetch(sampler2D(inputPicture, nearestClamp), ivec2(x, y), 0).rgb;
+}
+
+float lineOffset(int y, uint channel) {
+  const uint index = uint(y) * 9u + channel;
+  return (u.lineMod & (1u << channel)) != 0u && index < uint(lineMod.length()) ? lineMod[index] : 0.0;
+}
+
+// Chroma noise: smooth along the line (the chroma channel's narrow band),
+// new on every line and every frame.
+vec2 chromaNoise(int x, int y) {
+  const float cell = 4.0;
+  const float at = float(x) / cell;
+  const uint c0 = uint(floor(at));
+  const float f = fract(at);
+  vec2 n = vec2(0.0);
+  for (uint i = 0u; i < 2u; ++i) {
+    const uvec3 key = uvec3(c0 + i, uint(y), u.frameIndex);
+    const vec2 v = vec2(hash01(key), hash01(key + uvec3(0u, 0u, 0x9e3779b9u))) - 0.5;
+    n += v * (i == 0u ? 1.0 - f : f);
+  }
+  return n;
+}
+
+void main() {
+  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  if (p.x >= int(u.gridWidth) || p.y >= int(u.gridHeight)) return;
+
+  const float centre = float(p.x) - (u.syncOn != 0u ? lineShift(lineInfo, p.y) * float(u.gridWidth) : 0.0);
+  const float sigma = max(u.filterSigma, 0.05);
+  // The peaking control compares the band-limited line with a softer copy.
+  const float wide = max(2.5 * sigma, 1.2);
+  const int reach = min(int(ceil(3.0 * (u.sharpness > 0.0 ? wide : sigma))), 48);
+  vec3 narrowSum = vec3(0.0), wideSum = vec3(0.0);
+  float narrowWeight = 0.0, wideWeight = 0.0;
+  const int first = int(floor(centre)) - reach;
+  for (int x = first; x <= first + 2 * reach + 1; ++x) {
+    const float d = float(x) - centre;
+    const vec3 s = tap(x, p.y);
+    const float wn = exp(-0.5 * d * d / (sigma * sigma));
+    const float ww = exp(-0.5 * d * d / (wide * wide));
+    narrowSum += wn * s;
+    narrowWeight += wn;
+    wideSum += ww * s;
+    wideWeight += ww;
+  }
+  vec3 c = narrowSum / max(narrowWeight, 1e-6);
+  if (u.sharpness > 0.0) {
+    const float y = luma(c);
+    c += u.sharpness * (y - luma(wideSum / max(wideWeight, 1e-6)));
+  }
+
+  if (u.clarity > 0.0) {
+    const vec3 cleanColour = texelFetch(sampler2D(clean, nearestClamp), p, 0).rgb;
+    const float soft = 0.5 * u.claritySoft + 1e-4;
+    const float key = smoothstep(u.clarityLine - soft, u.clarityLine + soft, luma(cleanColour));
+    c = mix(c, cleanColour, u.clarity * key);
+  }
+
+  // Through YIQ only when something changes there: the round trip of the
+  // video coefficients is not exact.
+  if (u.lineMod != 0u || u.chromaNoise > 0.0) {
+    vec3 yiq = toYIQ(c);
+    if (u.lineMod != 0u) {
+      yiq.x += lineOffset(p.y, kBrightness);
+      const float saturation = max(u.saturation, 1e-3);
+      yiq.yz *= max(saturation + lineOffset(p.y, kSaturation), 0.0) / saturation;
+      const float turn = radians(lineOffset(p.y, kHue));
+      yiq.yz = mat2(cos(turn), sin(turn), -sin(turn), cos(turn)) * yiq.yz;
+    }
+    if (u.chromaNoise > 0.0) yiq.yz += 0.25 * u.chromaNoise * chromaNoise(p.x, p.y);
+    c = fromYIQ(yiq);
+  }
+  imageStore(outputPicture, p, vec4(c, 1.0));
+}

@@ -1,0 +1,196 @@
+// The application model: the one record of a working session. Every change
+// reaches it as one Intent through dispatch, on the UI thread; the fields are
+// public so that views can read them after a change event.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ov_core/result.h"
+#include "ov_host/clock.h"
+#include "ov_host/host.h"
+#include "ov_host/render.h"
+#include "ov_model/model/bank.h"
+#include "ov_model/model/changes.h"
+#include "ov_model/model/controller.h"
+#include "ov_model/model/core_catalog.h"
+#include "ov_model/model/eval_state.h"
+#include "ov_model/model/intent.h"
+#include "ov_model/model/looks.h"
+#include "ov_model/model/model_records.h"
+#include "ov_model/model/modulator_params.h"
+#include "ov_model/model/prefs.h"
+#include "ov_model/model/undo.h"
+
+namespace ov_model::model {
+
+using changes::Changes;
+
+class Model {
+ public:
+  // Builds the model from the engine's presets, the stored preferences and
+  // the user looks folder; fails without the start look "Living Room TV" or
+  // when the host cannot describe its media, transport or zoom.
+  static ov_core::Result<std::unique_ptr<Model>, ModelError> create(std::shared_ptr<ov_host::Host> host,
+                                                                    std::shared_ptr<const Core> core,
+                                                                    std::shared_ptr<prefs::Prefs> prefs,
+                                                                    std::shared_ptr<const ov_host::Clock> clock,
+                                                                    std::shared_ptr<EvalState> eval_state,
+                                                                    SupportPaths paths);
+
+  Model(const Model&) = delete;
+  Model& operator=(const Model&) = delete;
+
+  // Observes, applies the intent, runs the follow-ups, observes again and
+  // publishes a render snapshot when the picture's inputs changed.
+  Changes dispatch(Intent intent);
+  void apply(Intent intent);
+
+  // Undo.
+  void record_undo(const std::string& key);
+  undo::UndoStep undo_step(undo::UndoScope scope) const;
+  void restore(undo::UndoStep step);
+
+  // Preferences.
+  void set_layout(prefs::Key key, const prefs::PrefValue& value);
+  void persist_pref(prefs::Key key, const prefs::PrefValue& value);
+  void store_recent_looks(std::vector<std::string> ids);
+  void reconcile_look_references();
+
+  // Panels and the performance workspace.
+  Workspace workspace() const;
+  bool is_panel_showing(std::string_view name) const;
+  void set_panel_window_open();
+
+  // Banks.
+  Bank shown_bank(const Bank& bank) const;
+  ov_host::HostResult<void> try_push_values();
+  ov_host::HostResult<void> try_set_values(const Bank& values);
+  void apply_macros();
+  ov_host::HostResult<void> try_apply_macros();
+  void replace_values(const Bank& values, const std::string& undo_key, const std::string& name);
+  void schedule_session_autosave();
+  void end_inspector_audition();
+  bool can_audition_looks();
+
+  // The performance as the dispatch cycle reads it.
+  PerformanceBypass performance_bypass() const;
+  bool is_recording() const;
+  bool clock_paused() const;
+  bool can_advance() const;
+
+  // Each modulator's destination key in `bank`.
+  std::map<std::string, std::string> modulation_targets(const Bank& bank) const {
+    return ov_model::modulation_targets(bank, *core);
+  }
+
+  // The current look; whether the working bank differs from it.
+  LookSummary look() const;
+  bool look_changed() const;
+  static std::optional<ParamId> param(std::string_view key) { return ParamId::from_key(key); }
+
+  Observed observe() const;
+  void publish();
+
+  // Undo and gestures.
+  undo::UndoHistory undo;
+
+  // Status texts and when dispatch first saw each.
+  Status status;
+  std::optional<double> status_since;
+  std::optional<double> problem_since;
+
+  // Looks, banks and macros.
+  std::vector<looks::Look> looks;
+  std::size_t look_index = 0;
+  Bank base_values{};
+  Bank values{};  // the base values with the macros applied: the program
+  Bank neutral_values{};
+  MacroAmounts macros{};
+  InactiveFlags inactive{};
+  std::vector<ParamId> trigger_params;  // parameters looks do not own
+  std::optional<looks::Look> audition;
+  std::vector<std::string> recent_looks;
+  std::uint64_t edit_serial = 0;
+  bool ringing_solo = false;
+  std::uint64_t ringing_solo_band = 0;
+
+  State state;
+
+  // Sources, outputs, services and transport.
+  SourceState sources;
+  LiveSourcesState live;
+  ServiceState services;
+  std::optional<std::string> media_path;
+  ov_host::MediaInfo media;
+  std::optional<ov_host::TransportState> transport;
+  FrameTiming frame_timing;
+  ov_host::ZoomState zoom;
+  bool shows_original = false;
+
+  // Performance.
+  perform_controller::Controller perform;
+  std::shared_ptr<const ov_host::render::Performance> performance;  // the recorded moves
+  std::shared_ptr<const ov_host::render::LookTimeline> look_timeline;
+  std::shared_ptr<RenderSnapshotSlot> render_snapshot;
+  std::shared_ptr<EvalState> eval_state;
+  std::optional<std::uint64_t> recording_pass;  // the pass being recorded
+  std::uint64_t last_pass = 0;                  // pass numbers and snapshot revisions
+  std::optional<Bank> held_base_values;         // the pass base
+  std::optional<MacroAmounts> held_macros;
+  bool performance_armed = false;
+  bool evaluator_installed = false;  // every publish then invalidates the preview
+  bool awaiting_transport = false;
+  bool performance_dirty = false;    // the look timeline needs rebuilding
+  std::uint64_t pass_serial = 0;     // generation of the recorded moves and document
+  std::uint64_t session_generation = 0;
+  bool analysis_wanted = false;
+  std::optional<AnalysisConfig> sent_analysis;
+
+  // Launch.
+  bool launch_finished = false;
+  bool idle_card_shown = true;
+
+  // Shared interfaces.
+  std::shared_ptr<ov_host::Host> host;
+  std::shared_ptr<const Core> core;
+  std::shared_ptr<prefs::Prefs> prefs;
+  std::shared_ptr<const ov_host::Clock> clock;
+  CoreCatalog catalog;
+
+ private:
+  Model(std::shared_ptr<ov_host::Host> host, std::shared_ptr<const Core> core, std::shared_ptr<prefs::Prefs> prefs,
+        std::shared_ptr<const ov_host::Clock> clock, std::shared_ptr<EvalState> eval_state);
+
+  void load_user_looks();
+  void set_problem(std::string text) { status.problem = std::move(text); }
+  void raise(Changes bits) { state.pending_changes |= bits; }
+  bool clock_running() const;
+  void close_pass(std::uint64_t pass, double time);
+  void expire_texts(const Observed& before);
+  void check_audition();
+  void keep_passes();
+  void configure_analysis();
+  std::optional<double> working_value(std::string_view key) const;
+
+  // Arms applied here.
+  void undo_or_redo(bool redo);
+  void set_macro(std::uint32_t index, double value, const std::optional<std::string>& key);
+  void apply_values(const std::string& name, const Bank& values);
+  void apply_s1(ExtensionIntent& intent);
+
+  // Operations of the performance model the cycle calls.
+  void prepare_live_tuning();
+  void begin_pass_if_recording();
+  void record_macro(std::uint32_t index, std::optional<double> time, double amount);
+  void end_performance_pass(double time);
+  void finish_take(std::optional<double> end_time);
+  std::optional<ov_host::render::LookTimeline> prepare_timeline();
+  ov_host::HostResult<void> try_update_performance_provider();
+};
+
+}  // namespace ov_model::model

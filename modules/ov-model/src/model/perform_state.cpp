@@ -1,0 +1,59 @@
+// What the dispatch cycle and undo read of the performance: whether the clock
+// runs, whether recording is under way, the bypass reasons.
+#include "ov_model/model/model.h"
+
+namespace ov_model::model {
+
+bool Model::clock_running() const {
+  if (media.kind == ov_host::MediaKind::Movie) return transport && transport->playing;
+  return state.session.audio_source == "file" && perform.song_playing;
+}
+
+bool Model::is_recording() const { return performance_armed && clock_running(); }
+
+bool Model::clock_paused() const {
+  if (perform.clock_paused || perform.pad_edit) return true;
+  if (media.kind == ov_host::MediaKind::Movie) return !transport || !transport->playing;
+  return state.session.audio_source == "file" && !perform.song_playing;
+}
+
+bool Model::can_advance() const {
+  if (workspace() == Workspace::Arrange) return perform.recording && !perform.hold_in_take;
+  return !perform.program_held;
+}
+
+PerformanceBypass Model::performance_bypass() const {
+  const auto& document = state.session.perform_document;
+  const bool arranged = workspace() == Workspace::Arrange;
+  const bool has_timeline = document && (document->initial || !document->events.empty());
+  PerformanceBypass bypass;
+  bypass.take_recording = perform.recording;
+  bypass.pad_edit_open = perform.pad_edit.has_value();
+  bypass.program_held_in_arrange = arranged && perform.program_held;
+  bypass.timeline_outside_arrange = has_timeline && !arranged;
+  bypass.nothing_recorded = performance->lanes.empty() && performance->hits.empty() && !has_timeline;
+  return bypass;
+}
+
+// Operations of the performance model that the cycle and the edits call.
+// Each acts only while a take records, a pass runs or a performance plays.
+
+void Model::prepare_live_tuning() {}
+
+void Model::begin_pass_if_recording() {}
+
+void Model::record_macro(std::uint32_t, std::optional<double>, double) {}
+
+void Model::finish_take(std::optional<double>) {}
+
+void Model::end_performance_pass(double) {
+  if (!recording_pass) return;
+  eval_state->raise_highest_closed(*recording_pass);
+  recording_pass.reset();
+}
+
+std::optional<ov_host::render::LookTimeline> Model::prepare_timeline() { return std::nullopt; }
+
+ov_host::HostResult<void> Model::try_update_performance_provider() { return {}; }
+
+}  // namespace ov_model::model

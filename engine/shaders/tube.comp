@@ -134,15 +134,23 @@ vec3 beamAt(vec2 rp, vec2 pixel) {
     // lines are the black vertical blanking bar.
     line = mod(line - u.rollLines, max(u.totalLines, lines));
   }
-  if (u.convergenceOn == 0u) return rasterLight(rp, line);
-  // Red lands to one side and blue to the other, evenly and growing
-  // towards the rim.
+  // Misconverged guns land apart: red to one side and blue to the other,
+  // evenly and growing towards the rim. Converged, one landing serves all.
   const float across = u.convergenceUV / lines;
   const float radial = u.convergenceRadial / lines / (0.5 * length(vec2(u.aspect, 1.0)));
   const vec2 shift = vec2(across, 0.0) + (rp - 0.5) * radial;
-  const vec2 lineShift = shift * vec2(0.0, lines);
-  return vec3(rasterLight(rp + shift, line + lineShift.y).r, rasterLight(rp, line).g,
-              rasterLight(rp - shift, line - lineShift.y).b);
+  const int guns = u.convergenceOn != 0u ? 3 : 1;
+  vec3 light = vec3(0.0);
+  for (int gun = 0; gun < guns; ++gun) {
+    const float side = guns == 1 ? 0.0 : float(1 - gun);
+    const vec3 landed = rasterLight(rp + side * shift, line + side * shift.y * lines);
+    if (guns == 1) {
+      light = landed;
+    } else {
+      light[gun] = landed[gun];
+    }
+  }
+  return light;
 }
 
 // ---- the mask and the phosphors ------------------------------------------
@@ -309,11 +317,16 @@ vec3 pictureLight(vec2 pixel, out float cover) {
   const vec2 q = w * (1.0 + u.curvature * rho2);
   const float pixelSize = u.pixelPH * (1.0 + 3.0 * u.curvature * rho2);
   cover = clamp(0.5 - faceDistance(q, halfSize, u.cornerRadius) / pixelSize, 0.0, 1.0);
-  vec3 light = cover > 0.0 ? cover * faceLight(q, pixel) : vec3(0.0);
-  if (cover < 1.0 && u.screenBorder >= 2u) {
-    // Extend stretches the face's edge outwards; Mirror reflects the picture.
-    const vec2 e = u.screenBorder == 2u ? clamp(q, -halfSize, halfSize) : mirrored(q, halfSize);
-    light += (1.0 - cover) * u.edgeBrightness * faceLight(e, pixel);
+  // The face where it covers the pixel, then the border where it does not:
+  // Extend stretches the face's edge outwards, Mirror reflects the picture.
+  const int first = cover > 0.0 ? 0 : 1;
+  const int end = cover < 1.0 && u.screenBorder >= 2u ? 2 : 1;
+  vec3 light = vec3(0.0);
+  for (int part = first; part < end; ++part) {
+    const vec2 at = part == 0               ? q
+                    : u.screenBorder == 2u ? clamp(q, -halfSize, halfSize)
+                                           : mirrored(q, halfSize);
+    light += (part == 0 ? cover : (1.0 - cover) * u.edgeBrightness) * faceLight(at, pixel);
   }
   return light;
 }

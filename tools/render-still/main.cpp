@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "orvelune/engine/engine.h"
+#include "orvelune/gpu/feedback_state.h"
 #include "orvelune/look.h"
 #include "orvelune/media/export_file.h"
 #include "orvelune/parameters.h"
@@ -190,6 +191,8 @@ bool render(const CRTParameters& look, const tools::StillImage& in, tools::Still
   request.destination.handle = destination;
   request.look = look;
   request.sourceEncoding = kStillEncoding;
+  // A still is a playback of one frame: looks with continuous feedback run.
+  request.feedbackState = std::make_shared<gpu::FeedbackState>();
   auto queue = device.newCommandQueue("Orvelune still");
   gpu::CommandBuffer commandBuffer = queue->commandBuffer();
   status = engine->encode(commandBuffer, request);

@@ -137,6 +137,19 @@ TEST_F(RenderStill, WritesA16BitRgbaPngOfTheInputsSize) {
   }
 }
 
+// The build draws the test card; its corner marks show which way is up.
+TEST_F(RenderStill, TheBundledTestCardIsDrawnAtBuildTime) {
+  const StillImage card = readBack(ORVELUNE_TEST_CARD);
+  ASSERT_EQ(card.width, 640u);
+  ASSERT_EQ(card.height, 480u);
+  auto pixel = [&](std::uint32_t x, std::uint32_t y) { return &card.pixels[(std::size_t{y} * 640 + x) * 4]; };
+  const float corners[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+  const std::uint32_t xs[2] = {5, 634}, ys[2] = {5, 474};
+  for (int i = 0; i < 4; ++i) {
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(pixel(xs[i & 1], ys[i >> 1])[c], corners[i][c]) << i;
+  }
+}
+
 TEST_F(RenderStill, WithTheLookOffTheInputComesBackWithin16BitRounding) {
   const auto picture = gradient(160, 120);
   writePicture("in.png", 160, 120, 4, picture);

@@ -45,7 +45,9 @@ bool readStill(const std::filesystem::path& path, StillImage& image, std::string
   image.height = static_cast<std::uint32_t>(spec.height);
   image.pixels.assign(std::size_t{image.width} * image.height * 4, 1.0f);
   // Grey, grey and alpha, RGB, or RGB and alpha (and any further channels).
-  const int alpha = spec.alpha_channel >= 0 ? spec.alpha_channel : (channels == 2 || channels >= 4 ? channels - 1 : -1);
+  const int alpha = spec.alpha_channel >= 0 ? spec.alpha_channel
+                    : channels == 2 || channels == 4 ? channels - 1
+                                                     : -1;
   for (std::size_t i = 0; i < std::size_t{image.width} * image.height; ++i) {
     const float* from = &raw[i * channels];
     float* to = &image.pixels[i * 4];

@@ -29,7 +29,11 @@ int shownFrame(MediaPlayer& player) {
   double display = -1;
   if (!eventually([&] {
         picture = player.copyPixelBufferForItemTime(now, &display);
-        return picture != nullptr && display + 0.04 + 1e-6 > now;
+        // The frame on show covers `now` (at the end, the last frame stays); an
+        // earlier frame still waiting to be replaced must not count.
+        return picture != nullptr &&
+               (display + 0.04 > now + 1e-6 ||
+                (now >= player.duration() - 1e-6 && display + 0.04 + 1e-6 > now));
       })) {
     return -1;
   }

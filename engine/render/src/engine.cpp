@@ -18,10 +18,9 @@ struct Built {
   Status status;
 };
 
-// Builds the pipelines of `functions` on several threads (a software device
-// compiles each one on the CPU); results stay in their places.
-std::vector<Built> buildAll(Device& device, const ShaderLibrary& library,
-                            const std::vector<ComputePipelineDescriptor>& descriptors) {
+// Builds the pipelines on several threads (a software device compiles each
+// one on the CPU); results stay in their places.
+std::vector<Built> buildAll(Device& device, const std::vector<ComputePipelineDescriptor>& descriptors) {
   std::vector<Built> built(descriptors.size());
   std::atomic<std::size_t> next{0};
   auto work = [&] {
@@ -35,7 +34,6 @@ std::vector<Built> buildAll(Device& device, const ShaderLibrary& library,
   for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
   work();
   for (auto& helper : helpers) helper.join();
-  (void)library;
   return built;
 }
 
@@ -95,7 +93,7 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<Device> device,
       }
     }
   }
-  std::vector<Built> built = buildAll(*device, library, descriptors);
+  std::vector<Built> built = buildAll(*device, descriptors);
   // Whatever fails below, the pipelines made so far go with `impl`.
   std::size_t at = 0;
   for (std::size_t k = 0; k < kKernelCount; ++k) {

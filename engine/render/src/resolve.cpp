@@ -65,11 +65,13 @@ TextureHandle Engine::Impl::resolve(const GpuImage& image, TextureUsage usage, F
     return {};
   }
   frame.borrow(texture);
+  // A written image starts from the buffer's pixels too: a region render
+  // leaves the rest of the picture as it was.
+  frame.uploadBeforeFirstPass(buffer, image.offset, image.bytesPerRow, texture);
   if (usage & kTextureUsageShaderWrite) {
     frame.writeBackAfterLastPass(texture, buffer, image.offset, image.bytesPerRow);
     return texture;
   }
-  frame.uploadBeforeFirstPass(buffer, image.offset, image.bytesPerRow, texture);
   if (!image.bgra) return texture;
   const TextureHandle view = device->newTextureView(texture, kSwapRedBlue);
   if (!view) {

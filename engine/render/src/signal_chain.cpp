@@ -5,12 +5,10 @@
 namespace orvelune::gpu {
 
 TextureHandle encodeSignalChain(Frame& frame, FrameContext& context, TextureHandle input,
-                                std::int64_t frameIndex, bool lastField,
-                                TextureHandle previousTrip, bool retime,
-                                bool signalFeedbackAllowed) {
-  (void)frameIndex;
-  (void)previousTrip;
-  (void)signalFeedbackAllowed;
+                                [[maybe_unused]] std::int64_t frameIndex, bool lastField,
+                                [[maybe_unused]] TextureHandle previousTrip,
+                                [[maybe_unused]] bool retime,
+                                [[maybe_unused]] bool signalFeedbackAllowed) {
   const FramePlan& plan = context.plan;
   const std::uint32_t width = plan.gridWidth, lines = plan.lines;
 
@@ -23,7 +21,6 @@ TextureHandle encodeSignalChain(Frame& frame, FrameContext& context, TextureHand
 
   // Timing: this frame's own line-info; only the frame's last field runs the
   // sync pass.
-  (void)retime;
   const TextureHandle lineInfo = context.lineInfo;
   const bool syncPass = lastField && plan.syncOn;
 

@@ -370,6 +370,25 @@ TEST_F(EngineEncode, BufferImagesAreReadAndWrittenLikeTextures) {
     }
   }
 
+  // A region render leaves the rest of a destination buffer as it was.
+  {
+    auto* out = static_cast<float*>(device->contents(destinationBuffer));
+    std::fill(out, out + (offset + stride * kHeight) / 4, -1.0f);
+    RenderRequest r = request({}, {}, look);
+    r.source = bufferImage(sourceBuffer);
+    r.destination = bufferImage(destinationBuffer);
+    r.hasRegion = true;
+    r.region = {10, 20, 30, 40};
+    ASSERT_FALSE(render(r).failed);
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      const float* row = out + (offset + stride * y) / 4;
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        const bool inside = x >= 10 && x < 40 && y >= 20 && y < 60;
+        ASSERT_EQ(row[x * 4] == -1.0f, !inside) << x << "," << y;
+      }
+    }
+  }
+
   struct Case {
     std::uint64_t stride, offset, length;
     const char* message;

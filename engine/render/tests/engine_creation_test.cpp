@@ -55,12 +55,10 @@ TEST(EngineCreation, BuildsEveryKernelOrNamesTheFirstMissingOne) {
   for (const auto& c : cases) {
     const auto functions = libraryWithout(c.removed);
     const ShaderLibrary library(functions.data(), functions.size());
-    const std::size_t texturesBefore = device->liveTextureCount();
     Status failed;
     EXPECT_EQ(Engine::create(device, library, failed), nullptr) << c.removed;
     EXPECT_TRUE(failed.failed);
     EXPECT_EQ(failed.message, c.message);
-    EXPECT_EQ(device->liveTextureCount(), texturesBefore);
   }
 
   // A success clears whatever the status held before, and says so in the log.

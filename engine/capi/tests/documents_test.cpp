@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "comma_locale.h"
+#include "orvelune/testing/comma_locale.h"
 #include "json_text.h"
 #include "orvelune/macros.h"
 #include "orvelune/ov_capi.h"

@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <locale>
 #include <random>
@@ -20,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "orvelune/look_json.h"
+#include "orvelune/testing/comma_locale.h"
 
 namespace orvelune {
 namespace {
@@ -99,61 +95,21 @@ TEST(LookJson, NumbersMatchClassicPrintf) {
   }
 }
 
-// Generates a locale with a decimal comma under the test folder when the
-// system has none installed.
-enum class CommaLocale { none, installed, generated };
-
-CommaLocale useCommaLocale() {
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
-    if (std::setlocale(LC_ALL, name) != nullptr) return CommaLocale::installed;
-  }
-  const char* tmp = std::getenv("ORVELUNE_TEST_TMP");
-  const std::filesystem::path root =
-      std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "locales";
-  const std::string target = (root / "de_DE.UTF-8").string();
-  std::error_code error;
-  std::filesystem::create_directories(root, error);
-  if (!std::filesystem::is_directory(target)) {
-    char* argv[] = {const_cast<char*>("localedef"), const_cast<char*>("-i"),
-                    const_cast<char*>("de_DE"),     const_cast<char*>("-f"),
-                    const_cast<char*>("UTF-8"),     const_cast<char*>(target.c_str()),
-                    nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, "localedef", nullptr, nullptr, argv, environ) != 0) {
-      return CommaLocale::none;
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      return CommaLocale::none;
-    }
-  }
-  setenv("LOCPATH", root.c_str(), 1);
-  return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr ? CommaLocale::generated
-                                                          : CommaLocale::none;
-}
-
 TEST(LookJson, OutputDoesNotDependOnTheLocale) {
   CRTParameters look;
   look.tapeWear = 0.3f;
   look.footageResolution = 1234.5f;
   const std::string classic = toJson(look);
 
-  const CommaLocale comma = useCommaLocale();
-  if (comma == CommaLocale::none) {
+  if (test_support::useCommaLocale() == test_support::CommaLocale::none) {
     GTEST_SKIP() << "no locale with a decimal comma is installed or can be generated";
-  }
-  // glibc leaks a little when a C++ locale is built from LOCPATH; the C locale
-  // is what the number formatting of the C library follows anyway.
-  if (comma == CommaLocale::installed) {
-    std::locale::global(std::locale(std::setlocale(LC_ALL, nullptr)));
   }
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 0.5);
   const std::string underLocale = toJson(look);
   CRTParameters read;
   const Status status = fromJson(underLocale, read);
-  std::setlocale(LC_ALL, "C");
-  std::locale::global(std::locale::classic());
+  test_support::restoreClassicLocale();
 
   ASSERT_STREQ(probe, "0,5") << "the locale did not take effect";
   const auto differ = std::mismatch(underLocale.begin(), underLocale.end(), classic.begin(),

@@ -1,4 +1,4 @@
-#include "comma_locale.h"
+#include "orvelune/testing/comma_locale.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <OpenImageIO/imageio.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace orvelune::media {
 namespace {
@@ -39,6 +44,31 @@ TEST(MeasureLines, ReadsBGRAWholeAndX420OnItsLumaPlane) {
   auto half = PixelBuffer::create(PixelFormat::RGBA16Float, width, height);
   EXPECT_FALSE(OVLMeasureLines(half.get()));
   EXPECT_FALSE(OVLMeasureLines(nullptr));
+}
+
+TEST(MeasureLines, ReadsPictureFiles) {
+  const char* tmp = std::getenv("ORVELUNE_TEST_TMP");
+  const auto folder = std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "measure-lines";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "lines.png").string();
+  const int width = 64, height = 1080;
+  std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    std::memset(&rgb[std::size_t(y) * width * 3], darkRow(y) ? 51 : 204, std::size_t(width) * 3);
+  }
+  auto out = OIIO::ImageOutput::create(path);
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(out->open(path, OIIO::ImageSpec(width, height, 3, OIIO::TypeDesc::UINT8)));
+  ASSERT_TRUE(out->write_image(OIIO::TypeDesc::UINT8, rgb.data()));
+  out->close();
+
+  const auto found = OVLMeasureLinesInImage(path);
+  ASSERT_TRUE(found);
+  EXPECT_NEAR(found->period, 4.5f, 1e-3);
+  EXPECT_EQ(found->lines, 240);
+
+  EXPECT_FALSE(OVLMeasureLinesInImage((folder / "missing.png").string()));
+  EXPECT_FALSE(OVLMeasureLinesInImage(folder.string()));
 }
 
 }  // namespace

@@ -52,17 +52,11 @@ TEST(ScreenListing, EdidMonitorName) {
 struct DiscoveryOnX : ::testing::Test {
   void SetUp() override {
     std::string why;
-    server = test::Xvfb::start(&why);
+    server = test::XSession::start(&why);
     if (server == nullptr) GTEST_SKIP() << why;
-    setenv("DISPLAY", server->display().c_str(), 1);
-    connection = xcb_connect(server->display().c_str(), nullptr);
-    ASSERT_EQ(xcb_connection_has_error(connection), 0);
+    connection = server->connection();
   }
-  void TearDown() override {
-    if (connection != nullptr) xcb_disconnect(connection);
-    server.reset();
-    unsetenv("DISPLAY");
-  }
+  void TearDown() override { server.reset(); }
 
   std::vector<OVLLiveSourceInfo> fetch(std::optional<OVLLiveError>* error = nullptr) {
     bool done = false;
@@ -77,7 +71,7 @@ struct DiscoveryOnX : ::testing::Test {
     return found;
   }
 
-  std::unique_ptr<test::Xvfb> server;
+  std::unique_ptr<test::XSession> server;
   xcb_connection_t* connection = nullptr;
 };
 

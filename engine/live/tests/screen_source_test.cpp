@@ -42,17 +42,11 @@ struct ScreenCaptureOnX : ::testing::Test {
     cache = media::OVLTextureCache::create(device);
     ASSERT_NE(cache, nullptr);
     std::string why;
-    server = test::Xvfb::start(&why);
+    server = test::XSession::start(&why);
     if (server == nullptr) GTEST_SKIP() << why;
-    setenv("DISPLAY", server->display().c_str(), 1);
-    connection = xcb_connect(server->display().c_str(), nullptr);
-    ASSERT_EQ(xcb_connection_has_error(connection), 0);
+    connection = server->connection();
   }
-  void TearDown() override {
-    if (connection != nullptr) xcb_disconnect(connection);
-    server.reset();
-    unsetenv("DISPLAY");
-  }
+  void TearDown() override { server.reset(); }
 
   OVLLiveSourceInfo find(std::int64_t kind, const std::string& name) {
     bool done = false;
@@ -89,7 +83,7 @@ struct ScreenCaptureOnX : ::testing::Test {
 
   std::shared_ptr<gpu::Device> device;
   std::shared_ptr<media::OVLTextureCache> cache;
-  std::unique_ptr<test::Xvfb> server;
+  std::unique_ptr<test::XSession> server;
   xcb_connection_t* connection = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -114,6 +115,25 @@ xcb_window_t makeWindow(xcb_connection_t* c, const WindowSpec& spec) {
   xcb_free_gc(c, gc);
   free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // a round trip: all of it is done
   return window;
+}
+
+std::unique_ptr<XSession> XSession::start(std::string* why) {
+  std::unique_ptr<XSession> session(new XSession);
+  session->server_ = Xvfb::start(why);
+  if (session->server_ == nullptr) return nullptr;
+  session->connection_ = xcb_connect(session->server_->display().c_str(), nullptr);
+  if (xcb_connection_has_error(session->connection_) != 0) {
+    if (why != nullptr) *why = "couldn't connect to " + session->server_->display();
+    return nullptr;
+  }
+  setenv("DISPLAY", session->server_->display().c_str(), 1);
+  return session;
+}
+
+XSession::~XSession() {
+  if (connection_ != nullptr) xcb_disconnect(connection_);
+  server_.reset();
+  unsetenv("DISPLAY");
 }
 
 }  // namespace orvelune::live::test

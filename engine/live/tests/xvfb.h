@@ -26,6 +26,23 @@ class Xvfb {
   std::string display_;
 };
 
+// A private X server that this process uses as its display: DISPLAY points
+// at it and a connection is open, until the session ends.
+class XSession {
+ public:
+  // None (with the reason in `why`) when the server won't start.
+  static std::unique_ptr<XSession> start(std::string* why);
+  ~XSession();
+
+  const std::string& display() const { return server_->display(); }
+  xcb_connection_t* connection() const { return connection_; }
+
+ private:
+  XSession() = default;
+  std::unique_ptr<Xvfb> server_;
+  xcb_connection_t* connection_ = nullptr;
+};
+
 struct WindowSpec {
   int x = 0;
   int y = 0;

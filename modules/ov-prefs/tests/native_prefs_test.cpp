@@ -1,4 +1,5 @@
 #include "ov_prefs/native_prefs.h"
+#include "ov_testing/environment.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -316,22 +317,7 @@ TEST_F(Store, AFileThatCannotBeReadFailsTheOpening) {
   EXPECT_TRUE(fs::is_directory(file()));
 }
 
-// The environment of a test run, restored afterwards.
-class Environment {
- public:
-  explicit Environment(const char* name) : name_(name) {
-    if (const char* value = std::getenv(name)) saved_ = value;
-  }
-  ~Environment() {
-    if (saved_) ::setenv(name_, saved_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  void set(const std::string& value) { ::setenv(name_, value.c_str(), 1); }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+using ov_testing::Environment;
 
 TEST_F(Store, TheSuiteIsOneFilePerDomainInTheConfigurationFolder) {
   Environment xdg("XDG_CONFIG_HOME");

@@ -13,29 +13,14 @@
 #include <vector>
 
 #include "ov_audio/pcm_player.h"
+#include "ov_testing/environment.h"
 
 namespace ov_audio {
 namespace {
 
 namespace fs = std::filesystem;
+using ov_testing::Environment;
 using namespace std::chrono_literals;
-
-// One environment variable, restored afterwards.
-class Environment {
- public:
-  explicit Environment(const char* name) : name_(name) {
-    if (const char* value = std::getenv(name)) saved_ = value;
-  }
-  ~Environment() {
-    if (saved_) ::setenv(name_, saved_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  void set(const std::string& value) { ::setenv(name_, value.c_str(), 1); }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 // A private PulseAudio server with one null sink, in a folder of its own.
 class PulseServer {
@@ -99,6 +84,11 @@ TEST(PulsePlayer, ClipsReachTheServersOutput) {
   pa_simple* recorder = pa_simple_new(nullptr, "Orvelune tests", PA_STREAM_RECORD, "null.monitor", "monitor",
                                       &spec, nullptr, &buffer, &error);
   ASSERT_TRUE(recorder) << pa_strerror(error);
+  // A new null sink's monitor delivers nothing at first; play only once it
+  // flows, or a loaded machine can lose the clips.
+  std::vector<float> warmup(4800);
+  ASSERT_EQ(pa_simple_read(recorder, warmup.data(), warmup.size() * sizeof(float), &error), 0)
+      << pa_strerror(error);
 
   auto player = make_pulse_player("Orvelune tests");
   ASSERT_TRUE(player->play(tone(440, 0.3), {48000, 1}));

@@ -154,6 +154,8 @@ Status Engine::encode(CommandBuffer& commandBuffer, const RenderRequest& request
   context.destination = destination;
   context.destinationFormat = destinationInfo.format;
   context.history = history;
+  context.sourceB = sourceB;
+  context.focusMask = focusMask;
   context.grid[0] = frame.workingTexture(plan.gridWidth, plan.lines);
   context.grid[1] = frame.workingTexture(plan.gridWidth, plan.lines);
   context.lineInfo = frame.workingTexture(plan.lines + 1, 1);
@@ -169,7 +171,7 @@ Status Engine::encode(CommandBuffer& commandBuffer, const RenderRequest& request
   const TextureHandle current = encodeLoopTrips(frame, context, true);
   // Without past frames processed, the previous field is this frame's own.
   const TextureHandle previousField = current;
-  const TextureHandle beam = current;
+  const TextureHandle beam = encodeRasterAndBeam(frame, context, current);
   const TextureHandle intermediate =
       encodeDisplayPasses(frame, context, current, previousField, beam);
 

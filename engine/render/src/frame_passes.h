@@ -25,6 +25,10 @@ struct FrameContext {
   TextureHandle destination;
   PixelFormat destinationFormat = PixelFormat::Invalid;
   std::vector<TextureHandle> history;  // newest first, at most seven
+  TextureHandle sourceB;    // resolved when the keyer uses it
+  TextureHandle focusMask;  // resolved when the lens blurs
+  // Blob tracking: mask, parents, result and statistics, when it runs.
+  BufferHandle regionMarks[4];
   // The two grid textures the chain works in, and the frame's line-info.
   TextureHandle grid[2];
   TextureHandle lineInfo;
@@ -39,6 +43,21 @@ TextureHandle encodeSignalChain(Frame& frame, FrameContext& context, TextureHand
 
 // This frame's picture through the loop's round trips (once without a loop).
 TextureHandle encodeLoopTrips(Frame& frame, FrameContext& context, bool signalFeedbackAllowed);
+
+// The pixel sort of `input` into `output` (the chain's sorts and the
+// input sort).
+void encodePixelSort(Frame& frame, FrameContext& context, TextureHandle input,
+                     TextureHandle output);
+
+// Signal feedback inside the chain, on the frame's last field: seeds the
+// keyed picture (and the clean one) and steps the loop. Returns the new
+// current picture; `other` is the grid texture free to write.
+TextureHandle encodeChainFeedback(Frame& frame, FrameContext& context, TextureHandle current,
+                                  TextureHandle other, TextureHandle& clean);
+
+// Raster statistics and the scan processor, between the feedback and the
+// tube. Returns the beam picture (the current picture without deflection).
+TextureHandle encodeRasterAndBeam(Frame& frame, FrameContext& context, TextureHandle current);
 
 // The tube and what follows it, writing the destination (or the full-output
 // intermediate that a cropped region is cut from, which it returns).

@@ -146,6 +146,25 @@ void Frame::dispatch(ComputePipelineHandle pipeline, const char* name, const voi
   if (bytes) setBytes(bytes, length, 0);
   encoder.setComputePipeline(pipeline);
   encoder.dispatchThreads(width, height);
+  logDispatch(pipeline, name, width, height);
+}
+
+void Frame::dispatchGroups(Kernel kernel, const void* bytes, std::size_t length,
+                           std::uint32_t groupsX, std::uint32_t groupsY) {
+  const ComputePipelineHandle pipeline = engine_.kernel(kernel);
+  ComputeEncoder& encoder = compute();
+  if (bytes) setBytes(bytes, length, 0);
+  encoder.setComputePipeline(pipeline);
+  encoder.dispatchThreadgroups(groupsX, groupsY);
+  if (!log_) return;
+  // As threads, so that a replay dispatches the same groups.
+  const auto info = device().pipelineInfo(pipeline);
+  const std::uint32_t w = info ? info->threadgroupSize[0] : 1, h = info ? info->threadgroupSize[1] : 1;
+  logDispatch(pipeline, kernelName(kernel), groupsX * w, groupsY * h);
+}
+
+void Frame::logDispatch(ComputePipelineHandle pipeline, const char* name, std::uint32_t width,
+                        std::uint32_t height) {
   if (!log_) return;
   EncodedPass pass{EncodedPass::Kind::Compute, name, width, height, pipeline, {}, {}, {}};
   for (std::uint32_t i = 0; i < boundTextures_.size(); ++i) {

@@ -69,6 +69,14 @@ class Frame {
   void dispatch(Kernel kernel, const Record& record, std::uint32_t width, std::uint32_t height) {
     dispatch(kernel, &record, sizeof(Record), width, height);
   }
+  // Threadgroups of the kernel's own size (logged as the threads they hold).
+  void dispatchGroups(Kernel kernel, const void* bytes, std::size_t length, std::uint32_t groupsX,
+                      std::uint32_t groupsY);
+  template <class Record>
+  void dispatchGroups(Kernel kernel, const Record& record, std::uint32_t groupsX,
+                      std::uint32_t groupsY) {
+    dispatchGroups(kernel, &record, sizeof(Record), groupsX, groupsY);
+  }
   // Input at texture 0, output at texture 1; skipped when either is missing.
   template <class Record>
   void dispatchImage(Kernel kernel, TextureHandle input, TextureHandle output,
@@ -90,6 +98,8 @@ class Frame {
  private:
   ComputeEncoder& compute();
   void beginGpuWork();
+  void logDispatch(ComputePipelineHandle pipeline, const char* name, std::uint32_t width,
+                   std::uint32_t height);
   void log(EncodedPass pass);
 
   struct Upload {

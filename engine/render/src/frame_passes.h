@@ -7,6 +7,7 @@
 
 #include "frame.h"
 #include "orvelune/plan/frame_plan.h"
+#include "signal_chain_cache.h"
 
 namespace orvelune::gpu {
 
@@ -32,6 +33,7 @@ struct FrameContext {
   // The two grid textures the chain works in, and the frame's line-info.
   TextureHandle grid[2];
   TextureHandle lineInfo;
+  SignalChainCache chain;
 };
 
 // One field through the signal path, from the input picture to the output

@@ -1,45 +1,95 @@
-// The per-field signal chain: the input picture onto the signal grid, through
-// the stages the plan switches on, to the receiver's final filter.
-#include "frame_passes.h"
+// The per-field signal chain: the input picture through the recording
+// camera onto the signal grid, through the stages the plan switches on, to
+// the receiver's final filter; and the loop's round trips that run it.
+#include "signal_chain.h"
 
 namespace orvelune::gpu {
 
+namespace {
+
+constexpr std::uint32_t kSortBeforeSignal = 0;
+constexpr std::uint32_t kSortBeforeTube = 2;
+
+// The clean picture that the clarity key lets through: the input on the
+// grid without the stages, colourised when the colorizer runs. None when
+// clarity is off.
+TextureHandle cleanPicture(ChainRun& run, TextureHandle input) {
+  if (run.signal.clarity <= 0.0f) return {};
+  SignalChainCache& cache = run.context.chain;
+  TextureHandle clean = run.cachedGrid(cache.clean);
+  run.frame.dispatchImage(Kernel::signalResample, input, clean, run.signal, run.width, run.lines);
+  if (run.plan.colorizeOn) {
+    const TextureHandle colorized = run.cachedGrid(cache.cleanColorized);
+    run.frame.dispatchImage(Kernel::colorize, clean, colorized, run.plan.colorize, run.width,
+                            run.lines);
+    clean = colorized;
+  }
+  return clean;
+}
+
+}  // namespace
+
 TextureHandle encodeSignalChain(Frame& frame, FrameContext& context, TextureHandle input,
-                                [[maybe_unused]] std::int64_t frameIndex, bool lastField,
-                                [[maybe_unused]] TextureHandle previousTrip,
-                                [[maybe_unused]] bool retime,
-                                [[maybe_unused]] bool signalFeedbackAllowed) {
-  const FramePlan& plan = context.plan;
-  const std::uint32_t width = plan.gridWidth, lines = plan.lines;
-
-  // Working copies of the records this run may change.
-  SignalUniforms signal = plan.signal;
-  SyncUniforms sync = plan.sync;
+                                std::int64_t frameIndex, bool lastField,
+                                TextureHandle previousTrip, bool retime,
+                                bool signalFeedbackAllowed) {
+  ChainRun run(frame, context, frameIndex);
+  const FramePlan& plan = run.plan;
   if (const auto info = frame.device().textureInfo(input)) {
-    resizeSignalSource(signal, info->width, info->height);
+    resizeSignalSource(run.signal, info->width, info->height);
   }
 
-  // Timing: this frame's own line-info; only the frame's last field runs the
-  // sync pass.
-  const TextureHandle lineInfo = context.lineInfo;
-  const bool syncPass = lastField && plan.syncOn;
-
-  // Resample onto the grid: the current picture.
-  TextureHandle current = context.grid[0];
-  frame.dispatchImage(Kernel::signalResample, input, current, signal, width, lines);
-
-  // Sync: the timebase places every line (one thread walks them all).
-  if (syncPass) {
-    frame.setTexture(lineInfo, 6);
-    frame.dispatch(Kernel::syncTimebase, sync, 1, 1);
+  // A past frame keeps its own time and, with sync, its own line timing, so
+  // that this frame's lines stay where they are.
+  if (retime) {
+    retimeField(plan, frameIndex, context.request.frameRate, run.sync, run.analog);
+    if (plan.syncOn) {
+      run.lineInfo = run.cached(context.chain.retimedLineInfo, plan.lines + 1, 1);
+    }
+    run.syncPass = plan.syncOn;
+  } else {
+    run.syncPass = lastField && plan.syncOn;
   }
+
+  if (plan.footageOn) encodeFootage(run, input);
+
+  run.current = context.grid[0];
+  run.other = context.grid[1];
+  frame.dispatchImage(Kernel::signalResample, input, run.current, run.signal, run.width, run.lines);
+
+  encodeCreativeStages(run);
+  TextureHandle clean = cleanPicture(run, input);
+
+  if (previousTrip) {
+    frame.setTexture(previousTrip, 7);
+    run.step(Kernel::loopMix, plan.loop);
+  }
+  if (lastField && signalFeedbackAllowed && plan.feedbackPathSignal) {
+    run.adopt(encodeChainFeedback(frame, context, run.current, run.other, clean));
+  }
+  if (plan.distortOn) run.step(Kernel::microDistort, plan.distort);
+  if (plan.sortOn && plan.sortPosition == kSortBeforeSignal) {
+    encodePixelSort(frame, context, run.current, run.other);
+    run.advance();
+  }
+
+  encodeAnalogPath(run);
+
+  if (plan.frameStoreOn) run.step(Kernel::frameStore, plan.frameStore);
 
   // The receiver's final filter, with the line timing and the clean picture
   // (the current one when there is none).
-  const TextureHandle output = frame.workingTexture(width, lines);
-  frame.setTexture(lineInfo, 6);
-  frame.setTexture(current, 7);
-  frame.dispatchImage(Kernel::signalFilter, current, output, signal, width, lines);
+  const TextureHandle output = frame.workingTexture(run.width, run.lines);
+  frame.setTexture(run.lineInfo, 6);
+  frame.setTexture(clean ? clean : run.current, 7);
+  if (plan.sortOn && plan.sortPosition == kSortBeforeTube) {
+    frame.dispatchImage(Kernel::signalFilter, run.current, run.other, run.signal, run.width,
+                        run.lines);
+    encodePixelSort(frame, context, run.other, output);
+  } else {
+    frame.dispatchImage(Kernel::signalFilter, run.current, output, run.signal, run.width,
+                        run.lines);
+  }
   return output;
 }
 

@@ -202,8 +202,9 @@ TEST_F(EngineEncode, TheMainRoadRunsResampleFilterAndTube) {
     std::vector<std::string> passes;
   } cases[] = {
       {"Clean Slate", {"signalResample", "signalFilter", "tube"}},
-      // Its jitter needs the sync pass, which places every line.
-      {"Living Room TV", {"signalResample", "syncTimebase", "signalFilter", "tube"}},
+      {"Living Room TV",
+       {"signalResample", "analogEncode", "syncTimebase", "ycSeparate", "chromaDecode",
+        "signalFilter", "tube"}},
   };
   for (const auto& c : cases) {
     PassLog log;

@@ -1,0 +1,151 @@
+// The emulated analog path: the tape deck, the encoder with its bent
+// circuits (folds, rings, enhance, echo, drive), the ring carrier, the set's
+// sync and timebase, the decoder, and the tape's dub generations.
+#include "orvelune/plan/pass_records.h"
+#include "signal_chain.h"
+
+namespace orvelune::gpu {
+
+namespace {
+
+constexpr std::uint32_t kDirectionDown = 3;  // Down and Up run along columns
+constexpr std::uint32_t kCarrierDown = 1;
+constexpr std::uint32_t kLineInfoIndex = 6;
+
+// Line-walking passes: one thread per line, or per column when they run
+// down the picture.
+std::uint32_t walkers(const ChainRun& run, bool alongColumns) {
+  return alongColumns ? run.width : run.lines;
+}
+
+void encodeComposite(ChainRun& run, const AnalogUniforms& analog) {
+  if (analog.lumaPrefilter != 0 || analog.encodeRadius != 0) {
+    run.step(Kernel::encodeBandLimit, analog);
+  }
+  run.step(analog.framePeriod != 0 ? Kernel::analogEncodeCounted : Kernel::analogEncode, analog);
+}
+
+void encodeDecode(ChainRun& run, const AnalogUniforms& analog) {
+  run.step(Kernel::ycSeparate, analog);
+  const bool splitQ = analog.chromaSigmaQ != analog.chromaSigma;
+  const bool counted = analog.framePeriod != 0;
+  const Kernel decoder = counted ? (splitQ ? Kernel::chromaDecodeCountedSplitQ
+                                          : Kernel::chromaDecodeCounted)
+                                 : (splitQ ? Kernel::chromaDecodeSplitQ : Kernel::chromaDecode);
+  run.step(decoder, analog);
+}
+
+// Up to three resonant bands excited by the same picture; their rings add
+// up in the other grid texture. Coupled bands also drive each other.
+void encodeRingPasses(ChainRun& run) {
+  Frame& frame = run.frame;
+  const FramePlan& plan = run.plan;
+  const bool coupled = plan.ringPass[0].ringCoupling > 0.0f;
+  TextureHandle driver, response;
+  if (coupled) {
+    driver = run.cachedGrid(run.context.chain.ringDriver);
+    response = run.cachedGrid(run.context.chain.ringResponse);
+  }
+  bool ran = false;
+  for (const AnalogUniforms& pass : plan.ringPass) {
+    if (pass.enhanceOn == 0) continue;
+    AnalogUniforms ring = pass;
+    ring.frameIndex = run.field32();
+    ring.ringAccumulate = ran ? 1u : 0u;
+    frame.setTexture(run.current, 0);
+    frame.setTexture(run.other, 1);
+    if (coupled) {
+      frame.setTexture(driver, 17);
+      frame.setTexture(response, 18);
+    }
+    frame.dispatch(coupled ? Kernel::enhanceAxisCoupled : Kernel::enhanceAxis, ring,
+                   walkers(run, ring.enhanceDir >= kDirectionDown), 1);
+    if (coupled) std::swap(driver, response);
+    ran = true;
+  }
+  if (ran) run.advance();
+}
+
+void encodeRingCarrier(ChainRun& run) {
+  Frame& frame = run.frame;
+  const FramePlan& plan = run.plan;
+  SignalChainCache& cache = run.context.chain;
+  CarrierUniforms carrier = plan.carrier;
+  carrier.frameIndex = run.field32();
+  const TextureHandle control = cache.control;
+  TextureHandle blurred = control;
+  if (carrier.spread > 0) {
+    const TextureHandle across = run.cachedGrid(cache.controlBlurH);
+    blurred = run.cachedGrid(cache.controlBlurV);
+    frame.dispatchImage(Kernel::carrierBlur, control, across, plan.carrierBlurH, run.width,
+                        run.lines);
+    frame.dispatchImage(Kernel::carrierBlur, across, blurred, plan.carrierBlurV, run.width,
+                        run.lines);
+  }
+  frame.setTexture(blurred, 7);
+  frame.setTexture(control, 15);
+  run.step(Kernel::ringCarrier, carrier, walkers(run, carrier.direction == kCarrierDown), 1);
+}
+
+void encodeSync(ChainRun& run, bool shift) {
+  run.frame.setTexture(run.lineInfo, kLineInfoIndex);
+  run.frame.dispatch(Kernel::syncTimebase, run.sync, 1, 1);
+  if (shift) {
+    run.frame.setTexture(run.lineInfo, kLineInfoIndex);
+    run.step(Kernel::timebaseShift, run.analog);
+  }
+}
+
+// Each generation records the decoded picture of the one before onto tape
+// again: new tape noise and losses, nothing of the set or the bent box.
+void encodeDubs(ChainRun& run) {
+  const FramePlan& plan = run.plan;
+  const int generations = run.context.request.look.tapeGenerations;
+  AnalogUniforms dub = dubUniforms(run.analog);
+  for (int g = 1; g <= generations; ++g) {
+    retimeDub(dub, run.analog, plan, static_cast<std::uint32_t>(g), run.fieldIndex,
+              run.context.request.frameRate);
+    run.step(Kernel::tapeDeck, dub);
+    if (plan.videoInputOn) {
+      encodeComposite(run, dub);
+      encodeDecode(run, dub);
+    }
+  }
+}
+
+}  // namespace
+
+void encodeAnalogPath(ChainRun& run) {
+  Frame& frame = run.frame;
+  const FramePlan& plan = run.plan;
+  if (!plan.analogOn) {
+    if (run.syncPass) encodeSync(run, false);
+    return;
+  }
+  const AnalogUniforms& analog = run.analog;
+
+  if (plan.tapeOn) run.step(Kernel::tapeDeck, analog);
+  if (analog.folds > 0.0f) run.step(Kernel::foldTransfer, analog);
+  encodeComposite(run, analog);
+
+  if (plan.ringPassesOn) encodeRingPasses(run);
+  if (analog.enhanceOn != 0 && analog.enhanceDir != 0) {
+    run.step(Kernel::enhanceAxis, analog, walkers(run, analog.enhanceDir >= kDirectionDown), 1);
+  }
+  if (plan.encodeOn) {
+    frame.setTexture(run.lineInfo, kLineInfoIndex);
+    run.step(Kernel::lineProcess, analog, run.lines, 1);
+  }
+  if (plan.carrierOn) encodeRingCarrier(run);
+  if (run.syncPass) encodeSync(run, plan.signalShiftOn);
+  if (plan.videoInputOn) encodeDecode(run, analog);
+  if (plan.bendOn) {
+    BendUniforms bend = plan.bend;
+    bend.mode = 0;
+    run.step(Kernel::lumaBend, bend, run.lines, 1);
+  }
+
+  if (plan.tapeOn && run.context.request.look.tapeGenerations >= 1) encodeDubs(run);
+}
+
+}  // namespace orvelune::gpu

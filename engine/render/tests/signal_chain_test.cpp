@@ -1,0 +1,227 @@
+// The per-field signal chain as the frame encoder runs it: which passes a
+// look gives, in which order, on which textures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "orvelune/presets.h"
+#include "shared_engine.h"
+
+namespace orvelune::gpu {
+namespace {
+
+constexpr std::uint32_t kWidth = 160, kHeight = 120;
+
+std::vector<float> picture(std::uint32_t width, std::uint32_t height) {
+  std::vector<float> pixels(std::size_t{width} * height * 4, 1.0f);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      float* p = &pixels[(std::size_t{y} * width + x) * 4];
+      p[0] = (x + 0.5f) / width;
+      p[1] = (y + 0.5f) / height;
+      p[2] = 0.5f + 0.4f * std::sin(0.3f * x);
+    }
+  }
+  return pixels;
+}
+
+// The passes up to and including the chain's final filter.
+std::vector<std::string> chainPasses(const PassLog& log) {
+  std::vector<std::string> names = log.names();
+  const auto last = std::find(names.rbegin(), names.rend(), "signalFilter");
+  names.erase(last.base(), names.end());
+  return names;
+}
+
+TextureHandle boundAt(const EncodedPass& pass, std::uint32_t index) {
+  for (const auto& [i, texture] : pass.textures) {
+    if (i == index) return texture;
+  }
+  return {};
+}
+
+class SignalChain : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (!engine) return;
+    source = texture(kWidth, kHeight, picture(kWidth, kHeight));
+    destination = texture(kWidth, kHeight);
+  }
+
+  PassLog run(const CRTParameters& look, std::vector<TextureHandle> history = {}) {
+    RenderRequest r;
+    r.source.handle = source;
+    r.destination.handle = destination;
+    r.look = look;
+    r.sourceEncoding = 258;
+    r.frameIndex = 12;
+    for (TextureHandle h : history) {
+      r.history.emplace_back();
+      r.history.back().handle = h;
+    }
+    PassLog log;
+    const Status status = render(r, &log);
+    EXPECT_FALSE(status.failed) << status.message;
+    for (float v : read(destination)) {
+      if (!std::isfinite(v)) {
+        ADD_FAILURE() << "the frame holds a value that is not finite";
+        break;
+      }
+    }
+    return log;
+  }
+
+  TextureHandle source, destination;
+};
+
+// The neutral look on a grid small enough for a software device.
+CRTParameters clean() {
+  CRTParameters look = parametersFor("Clean Slate");
+  look.scanlines = 240;
+  look.resolution = 160;
+  return look;
+}
+
+TEST_F(SignalChain, RunsThePassesOfTheStagesItsLookSwitchesOn) {
+  CRTParameters tape = parametersFor("VHS Tape");
+  tape.footageCamera = 0;  // only the tape, not the camcorder
+  tape.footageAutoExposure = 0.0f;
+  tape.footageExposureMemory = 0.0f;
+  tape.footageSmear = 0.0f;
+  tape.footageFocus = 0.0f;
+  tape.preSaturation = 1.0f;
+  tape.scanMode = 0;
+  CRTParameters ntscBroadcast = parametersFor("Living Room TV");
+  ntscBroadcast.iqBandwidth = 1;
+  ntscBroadcast.phaseSequence = 3;  // a console's three-phase sequence counts frames
+  CRTParameters bent = clean();
+  bent.drive = 2.0f;
+  bent.folds = 3.0f;
+  bent.lumaBend = 0.5f;
+  bent.enhance = 1.0f;
+  bent.enhanceDirection = 2;
+  bent.carrier = 0.5f;
+  bent.carrierSpread = 0.3f;
+  CRTParameters lostSync = clean();
+  lostSync.jitter = 0.3f;
+
+  struct Case {
+    const char* name;
+    CRTParameters look;
+    std::vector<std::string> passes;
+  } cases[] = {
+      {"every stage off", clean(), {"signalResample", "signalFilter"}},
+      {"sync alone", lostSync, {"signalResample", "syncTimebase", "signalFilter"}},
+      {"Living Room TV",
+       parametersFor("Living Room TV"),
+       {"signalResample", "analogEncode", "syncTimebase", "ycSeparate", "chromaDecode",
+        "signalFilter"}},
+      {"tape on composite",
+       tape,
+       {"signalResample", "tapeDeck", "analogEncode", "syncTimebase", "timebaseShift",
+        "ycSeparate", "chromaDecode", "signalFilter"}},
+      {"broadcast bandwidths and a counted phase sequence",
+       ntscBroadcast,
+       {"signalResample", "encodeBandLimit", "analogEncodeCounted", "syncTimebase", "ycSeparate",
+        "chromaDecodeCountedSplitQ", "signalFilter"}},
+      {"a bent box on RGB",
+       bent,
+       {"signalResample", "carrierBlur", "foldTransfer", "analogEncode", "enhanceAxis",
+        "lineProcess", "carrierBlur", "carrierBlur", "ringCarrier", "syncTimebase", "lumaBend",
+        "signalFilter"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(chainPasses(run(c.look)), c.passes) << c.name;
+  }
+}
+
+TEST_F(SignalChain, EachTapeGenerationRecordsTheDecodedPictureAgain) {
+  for (int generations : {0, 4}) {
+    CRTParameters look = parametersFor("Worn Dub");
+    look.tapeGenerations = generations;
+    const PassLog log = run(look);
+    EXPECT_EQ(log.count("tapeDeck"), 1u + generations) << generations;
+    EXPECT_EQ(log.count("analogEncode"), 1u + generations) << generations;
+    EXPECT_EQ(log.count("chromaDecode"), 1u + generations) << generations;
+  }
+}
+
+TEST_F(SignalChain, FocusWithoutSharpeningIsLeftToTheDegradePass) {
+  struct Case {
+    float focus, sharpen;
+    std::size_t focusPasses, blurPasses;
+  } cases[] = {{1.0f, 0.0f, 0, 0}, {1.0f, 0.5f, 1, 2}, {0.0f, 0.5f, 0, 2}};
+  for (const auto& c : cases) {
+    CRTParameters look = clean();
+    look.footageFocus = c.focus;
+    look.footageSharpen = c.sharpen;
+    const PassLog log = run(look);
+    EXPECT_EQ(log.count("footageDown"), 1u);
+    EXPECT_EQ(log.count("footageDegrade"), 1u);
+    EXPECT_EQ(log.count("footageFocus"), c.focusPasses) << c.focus << " " << c.sharpen;
+    EXPECT_EQ(log.count("footageSharpenBlur"), c.blurPasses) << c.focus << " " << c.sharpen;
+  }
+}
+
+TEST_F(SignalChain, CoupledRingPassesShareTheirDriverAndResponsePictures) {
+  CRTParameters look = clean();
+  look.enhance = 1.0f;
+  look.ring2Present = true;
+  look.ring2Strength = 0.8f;
+  look.ring2Frequency = 1.0f;
+  look.ring3Present = true;
+  look.ring3Strength = 0.6f;
+  look.ring3Direction = 3;
+  look.ringCoupling = 0.5f;
+  const PassLog log = run(look);
+  std::vector<const EncodedPass*> rings;
+  for (const EncodedPass& pass : log.passes) {
+    if (pass.name == "enhanceAxisCoupled") rings.push_back(&pass);
+  }
+  ASSERT_EQ(rings.size(), 3u);
+  EXPECT_EQ(log.count("enhanceAxis"), 0u);
+  const TextureHandle driver = boundAt(*rings[0], 17), response = boundAt(*rings[0], 18);
+  ASSERT_TRUE(driver && response);
+  ASSERT_NE(driver, response);
+  for (std::size_t i = 0; i < rings.size(); ++i) {
+    // The two swap roles from band to band.
+    EXPECT_EQ(boundAt(*rings[i], 17), i % 2 ? response : driver) << i;
+    EXPECT_EQ(boundAt(*rings[i], 18), i % 2 ? driver : response) << i;
+    // Every band hears the same picture and adds into the same one.
+    EXPECT_EQ(boundAt(*rings[i], 0), boundAt(*rings[0], 0));
+    EXPECT_EQ(boundAt(*rings[i], 1), boundAt(*rings[0], 1));
+  }
+  // Bands 1 and 2 walk the lines, band 3 the columns.
+  const std::uint32_t walkers[] = {rings[0]->width, rings[1]->width, rings[2]->width};
+  EXPECT_EQ(walkers[0], walkers[1]);
+  EXPECT_GT(walkers[2], walkers[0]);
+}
+
+// Three trips with one past frame read the input, that frame and the input
+// again, oldest trip first; each later trip mixes in the one before.
+TEST_F(SignalChain, LoopTripsReadTheirOwnFrames) {
+  const TextureHandle past = texture(kWidth, kHeight, picture(kWidth, kHeight));
+  CRTParameters look = clean();
+  look.loopAmount = 0.5f;
+  look.loopTrips = 3;
+  look.jitter = 0.2f;
+  const PassLog log = run(look, {past});
+  std::vector<TextureHandle> inputs;
+  for (const EncodedPass& pass : log.passes) {
+    if (pass.name == "signalResample") inputs.push_back(boundAt(pass, 0));
+  }
+  EXPECT_EQ(inputs, (std::vector<TextureHandle>{source, past, source}));
+  EXPECT_EQ(log.count("loopMix"), 2u);
+  EXPECT_EQ(log.count("signalFilter"), 3u);
+  // Only the frame's own field keeps time; its line timing starts clean.
+  EXPECT_EQ(log.count("syncTimebase"), 1u);
+  ASSERT_FALSE(log.passes.empty());
+  EXPECT_EQ(log.passes.front().name, "clearLineInfo");
+}
+
+}  // namespace
+}  // namespace orvelune::gpu

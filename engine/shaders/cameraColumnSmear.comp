@@ -1,15 +1,43 @@
-// cameraColumnSmear: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
-// texture 1 outputPicture write
+// cameraColumnSmear: CCD smear. While a CCD shifts its charge down to the
+// readout, every column keeps collecting light, so each column gains a
+// faint veil in proportion to all the light that falls on it; overexposed
+// highlights hold far more charge than the picture shows and draw the
+// familiar vertical streak. One value per column of the recording, in
+// linear light, already scaled by `smear`.
+// texture 0 source sampled
+// texture 1 columns write
+// texture 3 meter
+// buffer 0 u CameraCaptureUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
+#include "orvelune/colour.glsl"
 
-OV_THREADGROUP(8, 8, 1)
+OV_THREADGROUP(64, 1, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 0) uniform texture2D source;
+layout(set = 0, binding = 1) uniform writeonly image2D columns;
+layout(set = 0, binding = 3) uniform texture2D meter;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { CameraCaptureUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+void main() {
+  const int x = int(gl_GlobalInvocationID.x);
+  if (x >= int(u.lowWidth) || gl_GlobalInvocationID.y > 0u) return;
+  const float exposure = texelFetch(sampler2D(meter, nearestClamp), ivec2(0), 0).b;
+  const int rows = int(clamp(u.sourceHeight, 1u, 240u));
+  const float column = 1.0 / float(max(u.lowWidth, 1u));
+  vec3 sum = vec3(0.0);
+  for (int j = 0; j < rows; ++j) {
+    const float v = (float(j) + 0.5) / float(rows);
+    for (int i = 0; i < 3; ++i) {
+      const float at = (float(x) + (float(i) + 0.5) / 3.0) * column;
+      const vec3 light = max(decodeTransfer(textureLod(sampler2D(source, linearClamp), vec2(at, v), 0.0).rgb,
+                                            u.transfer), 0.0) * exposure;
+      // The charge of what the sensor clips, which the picture cannot show.
+      const vec3 over = max(light - 0.6, 0.0);
+      sum += light + 30.0 * over * over;
+    }
+  }
+  imageStore(columns, ivec2(x, 0), vec4(0.5 * u.smear * sum / float(3 * rows), 1.0));
+}

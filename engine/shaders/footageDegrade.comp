@@ -1,15 +1,96 @@
-// footageDegrade: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
-// texture 1 outputPicture write
+// footageDegrade: what the recording camera's electronics do to the picture.
+// Edge enhancement adds back the difference from the blurred picture on
+// luma, cored below the threshold so the noise is not sharpened; the lens's
+// remaining defocus softens it; the recorder keeps colour at a lower
+// resolution than luma (chromaBlock samples by chromaRows rows, aligned to
+// the picture's top-left); the sensor adds grain and slow colour blotches,
+// both stronger in the shadows and amplified by any gain the capture stage
+// applied (its meter); the converter quantises to `levels`.
+// texture 0 low
+// texture 1 degraded write
+// texture 2 blurred
+// texture 3 meter
+// buffer 0 u FootageUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
+#include "orvelune/footage.glsl"
+#include "orvelune/noise.glsl"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 0) uniform texture2D low;
+layout(set = 0, binding = 1) uniform writeonly image2D degraded;
+layout(set = 0, binding = 2) uniform texture2D blurred;
+layout(set = 0, binding = 3) uniform texture2D meter;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FootageUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+vec3 lowAt(ivec2 q) { return texelFetch(sampler2D(low, nearestClamp), q, 0).rgb; }
+
+// Colour of the chroma block the pixel belongs to.
+vec2 blockChroma(ivec2 p, int row) {
+  const int across = int(clamp(u.chromaBlock, 1u, 8u));
+  const int down = u.chromaBlock > 1u ? int(clamp(u.chromaRows, 1u, 2u)) : 1;
+  const int x0 = p.x - p.x % across;
+  const int row0 = row - row % down;
+  vec2 sum = vec2(0.0);
+  int n = 0;
+  for (int j = 0; j < down; ++j) {
+    const int y = pictureRow(row0 + j, int(u.lowHeight), u.rowZeroIsBottom);
+    if (y < 0 || y >= int(u.lowHeight)) continue;
+    for (int i = 0; i < across && x0 + i < int(u.lowWidth); ++i) {
+      sum += toYCbCr(toCameraVideo(lowAt(ivec2(x0 + i, y)), u.transfer)).yz;
+      ++n;
+    }
+  }
+  return sum / float(max(n, 1));
+}
+
+// `levels` codes (rounded to a whole number). Luma codes run from black to
+// white; colour difference codes are centred on zero, which a code always
+// represents (no tint on greys).
+float codeSteps() { return max(round(u.levels) - 1.0, 1.0); }
+
+float quantiseLuma(float v) {
+  const float steps = codeSteps();
+  return floor(clamp(v, 0.0, 1.0) * steps + 0.5) / steps;
+}
+
+float quantiseChroma(float v) {
+  const float steps = codeSteps();
+  return clamp(floor(v * steps + 0.5) / steps, -0.5, 0.5);
+}
+
+void main() {
+  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  if (p.x >= int(u.lowWidth) || p.y >= int(u.lowHeight)) return;
+  const int row = pictureRow(p.y, int(u.lowHeight), u.rowZeroIsBottom);
+
+  vec3 c = u.focusPx > 0.0 ? defocus(low, p, u.focusPx) : lowAt(p);
+  if (u.sharpen > 0.0) {
+    const float detail = luma(lowAt(p) - texelFetch(sampler2D(blurred, nearestClamp), p, 0).rgb);
+    c += u.sharpen * sign(detail) * max(abs(detail) - u.sharpenThreshold, 0.0);
+  }
+
+  vec3 v = toYCbCr(toCameraVideo(c, u.transfer));
+  if (u.chromaBlock > 1u) v.yz = blockChroma(p, row);
+
+  // Gain the capture stage applied raises the noise floor with the picture.
+  const float gain = u.captureEnabled != 0u ? max(texelFetch(sampler2D(meter, nearestClamp), ivec2(0), 0).b, 0.25) : 1.0;
+  const float shadow = 1.0 - clamp(v.x, 0.0, 1.0);
+  const uint frame = u.frameIndex;
+  if (u.grain > 0.0) {
+    v.x += u.grain * 0.045 * sqrt(gain) * (0.35 + 0.65 * shadow) *
+           gaussianNoise(uvec3(noiseCell(ivec2(p.x, row)), frame * 2u));
+  }
+  if (u.chromaNoise > 0.0) {
+    const vec2 at = vec2(p.x, row) / max(u.chromaNoiseCell, 1.0);
+    const vec2 blotch = vec2(smoothNoise(at, frame * 4u + 1u), smoothNoise(at, frame * 4u + 3u)) - 0.5;
+    v.yz += u.chromaNoise * 0.12 * sqrt(gain) * (0.4 + 0.6 * shadow) * blotch;
+  }
+  if (u.levels >= 2.0) {
+    v = vec3(quantiseLuma(v.x), quantiseChroma(v.y), quantiseChroma(v.z));
+  }
+  imageStore(degraded, p, vec4(fromCameraVideo(fromYCbCr(v), u.transfer), 1.0));
+}

@@ -1,15 +1,24 @@
-// footageUp: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
-// texture 1 outputPicture write
+// footageUp: the camera's low-resolution picture enlarged back to the
+// source's size with its pixels kept square-edged (nearest neighbour).
+// texture 0 low
+// texture 1 enlarged write
+// buffer 0 u FootageUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 0) uniform texture2D low;
+layout(set = 0, binding = 1) uniform writeonly image2D enlarged;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FootageUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+void main() {
+  const uvec2 p = gl_GlobalInvocationID.xy;
+  if (p.x >= u.sourceWidth || p.y >= u.sourceHeight) return;
+  const uvec2 lowSize = uvec2(u.lowWidth, u.lowHeight);
+  // Integer division is the exact truncation of lowWidth·x / sourceWidth.
+  const uvec2 from = min(lowSize * p / uvec2(u.sourceWidth, u.sourceHeight), lowSize - 1u);
+  imageStore(enlarged, ivec2(p), texelFetch(sampler2D(low, nearestClamp), ivec2(from), 0));
+}

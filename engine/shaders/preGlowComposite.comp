@@ -1,15 +1,26 @@
-// preGlowComposite: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
+// preGlowComposite: the glow added to the picture in linear light.
+// texture 0 picture
 // texture 1 outputPicture write
+// texture 7 glow sampled
+// buffer 0 u PreGlowUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
+#include "orvelune/sampling.glsl"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0) uniform texture2D picture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 7) uniform texture2D glow;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { PreGlowUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+void main() {
+  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 size = imageSize(outputPicture);
+  if (any(greaterThanEqual(p, size))) return;
+  const vec4 c = texelFetch(sampler2D(picture, nearestClamp), p, 0);
+  const vec3 light = pow(max(c.rgb, 0.0), vec3(u.sourceGamma)) + u.amount * bsplineAt(glow, p, vec2(size)).rgb;
+  imageStore(outputPicture, p, vec4(pow(light, vec3(1.0 / u.sourceGamma)), c.a));
+}

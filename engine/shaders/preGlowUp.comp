@@ -1,15 +1,27 @@
-// preGlowUp: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
+// preGlowUp: one level up the pre-glow pyramid: this level's own light by
+// its weight plus the smooth enlargement of everything wider.
+// texture 0 wider sampled
 // texture 1 outputPicture write
+// texture 7 level
+// buffer 0 u PreGlowUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
+#include "orvelune/sampling.glsl"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0) uniform texture2D wider;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 7) uniform texture2D level;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { PreGlowUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+void main() {
+  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 size = imageSize(outputPicture);
+  if (any(greaterThanEqual(p, size))) return;
+  const vec3 own = texelClamped(level, p).rgb;
+  const vec3 wide = bsplineAt(wider, p, vec2(size)).rgb;
+  imageStore(outputPicture, p, vec4(u.weight * own + u.widerScale * wide, 1.0));
+}

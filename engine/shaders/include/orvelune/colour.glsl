@@ -48,6 +48,20 @@ vec3 encodeTransfer(vec3 c, uint transfer) {
   return c;
 }
 
+// Hue in turns; saturation and value 0 … 1.
+vec3 hsvToRgb(vec3 hsv) {
+  const vec3 ramp = clamp(abs(fract(hsv.x + vec3(1.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0) - 1.0, 0.0, 1.0);
+  return hsv.z * mix(vec3(1.0), ramp, hsv.y);
+}
+
+vec3 rgbToHsv(vec3 c) {
+  const vec4 k = vec4(0.0, -1.0 / 3.0, 2.0 / 3.0, -1.0);
+  const vec4 p = c.g < c.b ? vec4(c.bg, k.wz) : vec4(c.gb, k.xy);
+  const vec4 q = c.r < p.x ? vec4(p.xyw, c.r) : vec4(c.r, p.yzx);
+  const float d = q.x - min(q.w, q.y);
+  return vec3(abs(q.z + (q.w - q.y) / (6.0 * d + 1e-10)), d / (q.x + 1e-10), q.x);
+}
+
 // A well-mixed 32-bit hash (lowbias32) and uniform numbers in [0, 1).
 uint hashU(uint x) {
   x ^= x >> 16;

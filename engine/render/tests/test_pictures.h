@@ -1,0 +1,53 @@
+// Pictures the kernel tests draw for themselves, and the plan of a look at
+// the small sizes the tests run at.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel_harness.h"
+#include "orvelune/look.h"
+#include "orvelune/plan/frame_plan.h"
+
+namespace orvelune::gpu::testing {
+
+// Every colour channel uniform in [lo, hi], alpha 1; the same seed gives the
+// same picture.
+inline Picture noisePicture(std::uint32_t width, std::uint32_t height, std::uint32_t seed,
+                            float lo = 0.0f, float hi = 1.0f) {
+  Picture p(width, height);
+  std::uint64_t state = 0x9E3779B97F4A7C15ull * (seed + 1);
+  for (std::size_t i = 0; i < p.pixels.size(); ++i) {
+    if (i % 4 == 3) {
+      p.pixels[i] = 1.0f;
+      continue;
+    }
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    p.pixels[i] = lo + (hi - lo) * static_cast<float>(state >> 40) / 16777216.0f;
+  }
+  return p;
+}
+
+// `inside` over the rectangle [x0, x1) × [y0, y1), `outside` elsewhere.
+inline Picture rectanglePicture(std::uint32_t width, std::uint32_t height, std::uint32_t x0,
+                                std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
+                                float inside = 1.0f, float outside = 0.0f) {
+  Picture p(width, height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const float v = x >= x0 && x < x1 && y >= y0 && y < y1 ? inside : outside;
+      p.set(x, y, {v, v, v, 1.0f});
+    }
+  }
+  return p;
+}
+
+// The plan of `look` for a 160 × 120 source and output (sRGB, 30 fps), as
+// the engine would make it for frame `frame`.
+inline FramePlan smallPlan(const CRTParameters& look, std::int64_t frame = 0,
+                           std::uint32_t width = 160, std::uint32_t height = 120,
+                           std::uint64_t history = 7) {
+  return planFrame(look, width, height, width, height, Region{0, 0, width, height}, false, 258,
+                   FrameClock{frame, 30.0}, history, nullptr, nullptr, 1.0f);
+}
+
+}  // namespace orvelune::gpu::testing

@@ -1,0 +1,55 @@
+// Noise for the grain, blotches and patches of the creative and camera
+// kernels, all from the hash of colour.glsl, so a frame number repeats its
+// noise exactly.
+#ifndef ORVELUNE_NOISE_GLSL
+#define ORVELUNE_NOISE_GLSL
+
+#include "colour.glsl"
+
+// Near-Gaussian, zero mean and unit deviation (a sum of four uniforms).
+float gaussianNoise(uvec3 key) {
+  const uint h = hashU(key);
+  const uint g = hashU(h ^ 0x68bc21ebu);
+  const vec4 u = vec4(h & 0xffffu, h >> 16, g & 0xffffu, g >> 16) * (1.0 / 65536.0);
+  return (u.x + u.y + u.z + u.w - 2.0) * 1.7320508;
+}
+
+// Signed cell coordinates as hash keys.
+uvec2 noiseCell(ivec2 cell) { return uvec2(cell + 0x40000000); }
+
+// Smooth value noise in 0 … 1 over cells of unit size; `seed` picks a field.
+float smoothNoise(vec2 x, uint seed) {
+  const ivec2 i = ivec2(floor(x));
+  const vec2 f = fract(x);
+  const vec2 w = f * f * (3.0 - 2.0 * f);
+  float v[4];
+  for (int k = 0; k < 4; ++k) v[k] = hash01(uvec3(noiseCell(i + ivec2(k & 1, k >> 1)), seed));
+  return mix(mix(v[0], v[1], w.x), mix(v[2], v[3], w.x), w.y);
+}
+
+// Value noise that also drifts in time `t` (a third, smooth axis).
+float smoothNoise(vec3 x, uint seed) {
+  const float slice = floor(x.z);
+  const float w = smoothstep(0.0, 1.0, x.z - slice);
+  const uint s0 = hashU(uint(int(slice) + 0x40000) ^ seed);
+  const uint s1 = hashU(uint(int(slice) + 0x40001) ^ seed);
+  return mix(smoothNoise(x.xy, s0), smoothNoise(x.xy, s1), w);
+}
+
+// Octaves of value noise, each twice the frequency and half the weight of
+// the one before; a fractional count fades the last octave in. 0 … 1.
+float fractalNoise(vec3 x, float octaves, uint seed) {
+  float sum = 0.0, norm = 0.0, weight = 1.0;
+  const int whole = int(ceil(clamp(octaves, 1.0, 6.0)));
+  for (int i = 0; i < whole; ++i) {
+    const float fade = clamp(octaves - float(i), 0.0, 1.0);
+    sum += fade * weight * smoothNoise(x, seed + uint(i) * 0x9e3779b9u);
+    norm += fade * weight;
+    weight *= 0.5;
+    x.xy *= 2.0;
+    x.z *= 1.5;
+  }
+  return sum / max(norm, 1e-6);
+}
+
+#endif

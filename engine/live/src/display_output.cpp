@@ -1,5 +1,6 @@
 #include "orvelune/live/display_output.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "orvelune/log.h"
@@ -11,6 +12,7 @@ constexpr double kRetrySeconds = 0.3;
 constexpr double kIdentifySeconds = 2.5;
 constexpr double kStuckSeconds = 0.5;
 constexpr int kMaxInFlight = 2;
+constexpr std::uint64_t kMaxPictureHeight = 2160;
 
 }  // namespace
 
@@ -28,11 +30,12 @@ struct OVLDisplayOutput::Drawable {
   int height = 0;
 };
 
-std::shared_ptr<OVLDisplayOutput> OVLDisplayOutput::create(std::shared_ptr<gpu::Device> device,
+std::shared_ptr<OVLDisplayOutput> OVLDisplayOutput::create(std::shared_ptr<output::OVLOutputKit> kit,
                                                            std::shared_ptr<OVLScreenList> screens,
                                                            OVLOutputEnvironment environment) {
   std::shared_ptr<OVLDisplayOutput> output(new OVLDisplayOutput());
-  output->device_ = std::move(device);
+  output->device_ = kit != nullptr ? kit->device() : nullptr;
+  output->kit_ = std::move(kit);
   output->environment_ = environment.completed();
   output->screens_ = screens != nullptr ? std::move(screens) : makeXScreenList({}, output->environment_.mainQueue);
   if (output->screens_ != nullptr) {
@@ -141,7 +144,22 @@ void OVLDisplayOutput::identify() {
   });
 }
 
-bool OVLDisplayOutput::wantsFrames() const { return enabled_ && window_ != nullptr && window_->visible(); }
+bool OVLDisplayOutput::wantsFrames() { return enabled_ && window_ != nullptr && window_->visible(); }
+
+std::uint64_t OVLDisplayOutput::pictureHeightForAspect(double pictureAspect) {
+  if (drawableHeight_ <= 0) return 0;
+  const std::uint64_t height = output::OVLPictureHeightToFit(
+      std::uint64_t(drawableHeight_), double(drawableWidth_) / double(drawableHeight_), pictureAspect, fit_);
+  return std::min(height, kMaxPictureHeight);
+}
+
+void OVLDisplayOutput::encodePicture(gpu::TextureHandle picture, gpu::CommandBuffer& commandBuffer) {
+  if (kit_ == nullptr) return;
+  std::shared_ptr<Drawable> drawable = beginFrame();
+  if (drawable == nullptr) return;
+  kit_->encodePictureIntoBGRA(picture, drawable->texture, fit_, commandBuffer);
+  finishFrame(drawable, commandBuffer);
+}
 
 std::shared_ptr<OVLDisplayOutput::Drawable> OVLDisplayOutput::beginFrame() {
   const double now = environment_.clock();
@@ -182,8 +200,6 @@ std::shared_ptr<OVLDisplayOutput::Drawable> OVLDisplayOutput::beginFrame() {
   inFlight_.fetch_add(1);
   return drawable;
 }
-
-gpu::TextureHandle OVLDisplayOutput::drawableTexture(const Drawable& drawable) const { return drawable.texture; }
 
 void OVLDisplayOutput::finishFrame(const std::shared_ptr<Drawable>& drawable, gpu::CommandBuffer& commandBuffer) {
   gpu::BlitEncoder blit = commandBuffer.blitCommandEncoder();

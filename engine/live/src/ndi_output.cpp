@@ -72,8 +72,9 @@ OVLNDISlot::~OVLNDISlot() {
   if (surface_) device_->release(surface_);
 }
 
-OVLNDIOutput::OVLNDIOutput(std::shared_ptr<gpu::Device> device, Runtime runtime)
-    : device_(std::move(device)),
+OVLNDIOutput::OVLNDIOutput(std::shared_ptr<output::OVLOutputKit> kit, Runtime runtime)
+    : kit_(std::move(kit)),
+      device_(kit_ != nullptr ? kit_->device() : nullptr),
       runtime_(std::move(runtime)),
       queue_(std::make_shared<exec::SerialQueue>("studio.quillfen.orvelune.output.ndi")),
       state_(std::make_shared<SendState>()) {}
@@ -124,7 +125,7 @@ bool OVLNDIOutput::onPreview() {
 
 bool OVLNDIOutput::wantsFrames() { return sender_ != nullptr && connections() > 0; }
 
-std::uint64_t OVLNDIOutput::pictureHeightForAspect(double) const {
+std::uint64_t OVLNDIOutput::pictureHeightForAspect(double) {
   return outputHeight_ < 0 ? 0 : std::uint64_t(outputHeight_);
 }
 
@@ -148,14 +149,6 @@ std::shared_ptr<OVLNDISlot> OVLNDIOutput::slotForWidth(std::uint64_t width, std:
     }
   }
   return nullptr;
-}
-
-std::shared_ptr<OVLNDISlot> OVLNDIOutput::beginFrame(std::uint64_t pictureWidth, std::uint64_t pictureHeight) {
-  if (sender_ == nullptr) return nullptr;
-  const OVLNDIFrameSize size = ndiFrameSize(outputHeight_, pictureWidth, pictureHeight);
-  auto slot = slotForWidth(size.width, size.height);
-  if (slot != nullptr) slot->setBusy(true);
-  return slot;
 }
 
 namespace {
@@ -187,7 +180,16 @@ void sendSlot(const ndi::Api* api, const std::shared_ptr<OVLNDIOutput::SendState
 
 }  // namespace
 
-void OVLNDIOutput::finishFrame(const std::shared_ptr<OVLNDISlot>& slot, gpu::CommandBuffer& commandBuffer) {
+void OVLNDIOutput::encodePicture(gpu::TextureHandle picture, gpu::CommandBuffer& commandBuffer) {
+  if (sender_ == nullptr || kit_ == nullptr) return;
+  const auto info = device_->textureInfo(picture);
+  if (!info) return;
+  const OVLNDIFrameSize size = ndiFrameSize(outputHeight_, info->width, info->height);
+  std::shared_ptr<OVLNDISlot> slot = slotForWidth(size.width, size.height);
+  if (slot == nullptr) return;
+  slot->setBusy(true);
+  kit_->encodePictureIntoUYVY(picture, slot->texture(), slot->width(), slot->height(), commandBuffer);
+  // The runtime reads host memory: the packed texels go there on the GPU.
   gpu::BlitEncoder blit = commandBuffer.blitCommandEncoder();
   blit.copyTextureToBuffer(slot->texture(), slot->surface(), 0, slot->bytesPerRow());
   blit.endEncoding();
@@ -195,12 +197,6 @@ void OVLNDIOutput::finishFrame(const std::shared_ptr<OVLNDISlot>& slot, gpu::Com
                                      queue = queue_](const gpu::CompletedCommandBuffer& done) {
     const bool completed = done.status == gpu::CommandBufferStatus::Completed;
     queue->async([api, state, slot, sender, rate, completed] { sendSlot(api, state, slot, sender, rate, completed); });
-  });
-}
-
-void OVLNDIOutput::submitFrame(const std::shared_ptr<OVLNDISlot>& slot, bool completed) {
-  queue_->async([api = api_, state = state_, slot, sender = sender_, rate = ndiFrameRate(frameRate_), completed] {
-    sendSlot(api, state, slot, sender, rate, completed);
   });
 }
 

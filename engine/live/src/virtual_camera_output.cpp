@@ -26,11 +26,12 @@ struct OVLVirtualCameraOutput::Target {
   gpu::BufferHandle readback;
 };
 
-std::shared_ptr<OVLVirtualCameraOutput> OVLVirtualCameraOutput::create(std::shared_ptr<gpu::Device> device,
+std::shared_ptr<OVLVirtualCameraOutput> OVLVirtualCameraOutput::create(std::shared_ptr<output::OVLOutputKit> kit,
                                                                        OVLOutputEnvironment environment,
                                                                        std::string streamName) {
   std::shared_ptr<OVLVirtualCameraOutput> output(new OVLVirtualCameraOutput());
-  output->device_ = std::move(device);
+  output->device_ = kit != nullptr ? kit->device() : nullptr;
+  output->kit_ = std::move(kit);
   output->environment_ = environment.completed();
   output->streamName_ = std::move(streamName);
   output->pool_ = media::PixelBufferPool::create(media::PixelFormat::BGRA8, camera_stream::kWidth,
@@ -117,8 +118,23 @@ bool OVLVirtualCameraOutput::wantsFrames() {
   return connected();
 }
 
+std::uint64_t OVLVirtualCameraOutput::pictureHeightForAspect(double pictureAspect) {
+  return output::OVLPictureHeightToFit(camera_stream::kHeight, double(camera_stream::kWidth) / camera_stream::kHeight,
+                                       pictureAspect, fit_);
+}
+
+void OVLVirtualCameraOutput::encodePicture(gpu::TextureHandle picture, gpu::CommandBuffer& commandBuffer) {
+  if (kit_ == nullptr || !connected()) return;
+  media::PixelBufferRef buffer = pool_ != nullptr ? pool_->makeBuffer() : nullptr;
+  if (buffer == nullptr) return;
+  std::shared_ptr<Target> target = beginFrame();
+  if (target == nullptr) return;
+  kit_->encodePictureIntoBGRA(picture, target->texture, fit_, commandBuffer);
+  finishFrame(target, std::move(buffer), commandBuffer);
+}
+
 std::shared_ptr<OVLVirtualCameraOutput::Target> OVLVirtualCameraOutput::beginFrame() {
-  if (!connected() || pool_ == nullptr || device_ == nullptr) return nullptr;
+  if (device_ == nullptr) return nullptr;
   for (const auto& target : targets_) {
     if (target.use_count() == 1) return target;
   }
@@ -138,11 +154,8 @@ std::shared_ptr<OVLVirtualCameraOutput::Target> OVLVirtualCameraOutput::beginFra
   return target;
 }
 
-gpu::TextureHandle OVLVirtualCameraOutput::targetTexture(const Target& target) const { return target.texture; }
-
-void OVLVirtualCameraOutput::finishFrame(const std::shared_ptr<Target>& target, gpu::CommandBuffer& commandBuffer) {
-  media::PixelBufferRef buffer = pool_->makeBuffer();
-  if (buffer == nullptr) return;
+void OVLVirtualCameraOutput::finishFrame(const std::shared_ptr<Target>& target, media::PixelBufferRef buffer,
+                                         gpu::CommandBuffer& commandBuffer) {
   buffer->setColorTags(media::kRec709Tags);
   gpu::BlitEncoder blit = commandBuffer.blitCommandEncoder();
   blit.copyTextureToBuffer(target->texture, target->readback, 0, camera_stream::kBytesPerRow);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "identify_label.h"
+#include "kit_support.h"
 #include "shared_device.h"
 #include "test_support.h"
 #include "xvfb.h"
@@ -76,9 +77,9 @@ struct DisplayOutputTest : ::testing::Test {
     environment.after = [this](double seconds, std::function<void()> task) {
       later.emplace_back(seconds, std::move(task));
     };
-    Status status;
-    device = gpu::testing::sharedDevice(&status);
-    output = OVLDisplayOutput::create(device, screens, environment);
+    kit = test::sharedKit();
+    device = kit != nullptr ? kit->device() : nullptr;
+    output = OVLDisplayOutput::create(kit, screens, environment);
     output->setOnChange([this] { ++changes; });
   }
   void TearDown() override {
@@ -134,6 +135,7 @@ struct DisplayOutputTest : ::testing::Test {
   xcb_connection_t* connection = nullptr;
   std::shared_ptr<exec::PumpedMainQueue> main = std::make_shared<exec::PumpedMainQueue>();
   std::shared_ptr<FakeScreens> screens;
+  std::shared_ptr<output::OVLOutputKit> kit;
   std::shared_ptr<gpu::Device> device;
   double now = 10;
   std::vector<std::pair<double, std::function<void()>>> later;
@@ -249,30 +251,59 @@ TEST_F(DisplayOutputTest, IdentifyShowsTheScreensNameForAWhile) {
   EXPECT_FALSE(output->window()->label().has_value());
 }
 
+TEST_F(DisplayOutputTest, AsksForWhatTheScreenShowsInItsFitAtMost2160) {
+  EXPECT_EQ(output->pictureHeightForAspect(16.0 / 9), 0u) << "before the window was placed";
+  struct Case {
+    OVLScreenInfo screen;
+    output::OVLOutputFit fit;
+    double aspect;
+    std::uint64_t height;
+  };
+  const OVLScreenInfo wide{101, "Main", 0, 0, 2560, 1600, 1, true};
+  const OVLScreenInfo retina{101, "Main", 0, 0, 1920, 1080, 2, true};
+  const Case cases[] = {
+      {wide, output::OVLOutputFit::fit, 16.0 / 9, 1440},
+      {wide, output::OVLOutputFit::fill, 16.0 / 9, 1600},
+      {wide, output::OVLOutputFit::stretch, 16.0 / 9, 1600},
+      {retina, output::OVLOutputFit::fit, 16.0 / 9, 2160},
+      {retina, output::OVLOutputFit::fill, 4.0 / 3, 2160},  // 2880 wanted
+  };
+  for (const Case& c : cases) {
+    screens->list = {c.screen};
+    output->setEnabled(false);
+    output->setEnabled(true);
+    output->setFit(c.fit);
+    EXPECT_EQ(output->pictureHeightForAspect(c.aspect), c.height)
+        << c.screen.width << "x" << c.screen.height << " fit " << int(c.fit);
+  }
+}
+
 TEST_F(DisplayOutputTest, PresentsDrawnFramesWithAtMostTwoInFlight) {
   if (device == nullptr) GTEST_SKIP() << "no Vulkan device";
   screens->list = {{101, "Main", 0, 0, 64, 48, 1, true}};
   output->setEnabled(true);
-  auto first = output->beginFrame();
-  auto second = output->beginFrame();
-  ASSERT_NE(first, nullptr);
-  ASSERT_NE(second, nullptr);
-  EXPECT_EQ(output->beginFrame(), nullptr);
+
+  // An orange picture of the screen's size, drawn one to one.
+  std::vector<std::uint32_t> rgba(64 * 48, 0xFF0080FF);  // RGBA bytes FF 80 00 FF
+  gpu::TextureHandle picture = device->newTexture(
+      {gpu::PixelFormat::RGBA8Unorm, 64, 48, gpu::kTextureUsageShaderRead, gpu::StorageMode::Private, "picture"});
+  ASSERT_TRUE(device->replaceRegion(picture, rgba.data(), 64 * 4).ok());
+  auto queue = device->newCommandQueue("display test");
+  std::vector<gpu::CommandBuffer> frames;
+  const auto draw = [&] {
+    frames.push_back(queue->commandBuffer());
+    output->encodePicture(picture, frames.back());
+  };
+  draw();
+  draw();
+  EXPECT_EQ(output->framesInFlight(), 2);
+  EXPECT_FALSE(output->missedFrame());
+  draw();
+  EXPECT_EQ(output->framesInFlight(), 2);
   EXPECT_TRUE(output->missedFrame());
 
-  // Stand in for the kit: fill the drawable with one colour.
-  const std::uint32_t orange = 0xFFFF8000;  // BGRA bytes 00 80 FF FF
-  std::vector<std::uint32_t> pixels(64 * 48, orange);
-  gpu::BufferHandle source = device->newBuffer(pixels.size() * 4, gpu::StorageMode::Shared);
-  std::memcpy(device->contents(source), pixels.data(), pixels.size() * 4);
-  auto queue = device->newCommandQueue("display test");
-  gpu::CommandBuffer commandBuffer = queue->commandBuffer();
-  gpu::BlitEncoder blit = commandBuffer.blitCommandEncoder();
-  blit.copyBufferToTexture(source, 0, 64 * 4, output->drawableTexture(*first));
-  blit.endEncoding();
-  output->finishFrame(first, commandBuffer);
-  commandBuffer.commit();
-  commandBuffer.waitUntilCompleted();
+  frames[0].commit();
+  frames[0].waitUntilCompleted();
   ASSERT_TRUE(main->pumpUntil([&] { return output->framesInFlight() == 1; }, std::chrono::seconds(5)));
   EXPECT_EQ(changes, 2) << "the missed frame is told once drawing catches up";
   EXPECT_FALSE(output->missedFrame());
@@ -283,14 +314,16 @@ TEST_F(DisplayOutputTest, PresentsDrawnFramesWithAtMostTwoInFlight) {
   EXPECT_TRUE(settles([&] { return windowPixel(32, 24) != 0xFF8000u; }));
   runLater();
   EXPECT_TRUE(settles([&] { return windowPixel(32, 24) == 0xFF8000u; }));
-  device->release(source);
 
   // The second frame never comes back: after 0.5 s drawing starts again.
-  auto third = output->beginFrame();
-  ASSERT_NE(third, nullptr);
-  EXPECT_EQ(output->beginFrame(), nullptr);
+  draw();
+  draw();
+  EXPECT_TRUE(output->missedFrame());
   now += 0.6;
-  EXPECT_NE(output->beginFrame(), nullptr);
+  draw();
+  EXPECT_EQ(output->framesInFlight(), 1);
+  frames.clear();
+  device->release(picture);
 }
 
 TEST(IdentifyLabel, DarkensTheBoxAndWritesWhiteText) {

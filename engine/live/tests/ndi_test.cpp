@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "kit_support.h"
 #include "orvelune/live/ndi_output.h"
 #include "test_support.h"
 
@@ -111,9 +112,44 @@ struct NdiOutputTest : ::testing::Test {
     ASSERT_NE(fake, nullptr);
     *fake = {};
     device = gpu::Device::createNull();
-    output = std::make_unique<OVLNDIOutput>(device, [this] { return &*api; });
+    kit = test::makeKit(device);
+    output = std::make_unique<OVLNDIOutput>(kit, [this] { return &*api; });
+    queue = device->newCommandQueue("ndi test");
+    picture = device->newTexture({gpu::PixelFormat::RGBA16Float, 1440, 1080, gpu::kTextureUsageShaderRead,
+                                  gpu::StorageMode::Private, "picture"});
   }
+
+  // One output frame: packed, copied and, once the buffer completed, sent.
+  // A spoiled buffer (a stale texture in it) completes with an error.
+  void sendFrame(bool spoiled = false) {
+    gpu::CommandBuffer commandBuffer = queue->commandBuffer();
+    if (spoiled) {
+      gpu::TextureHandle stale = device->newTexture(
+          {gpu::PixelFormat::RGBA8Unorm, 2, 2, gpu::kTextureUsageShaderRead, gpu::StorageMode::Private, "stale"});
+      device->release(stale);
+      gpu::BlitEncoder blit = commandBuffer.blitCommandEncoder();
+      blit.copyTexture(stale, stale);
+      blit.endEncoding();
+    }
+    output->encodePicture(picture, commandBuffer);
+    commandBuffer.commit();
+    commandBuffer.waitUntilCompleted();
+    output->waitForSendQueue();
+  }
+  // Takes every free slot of the picture's size and counts them.
+  int freeSlots() {
+    int free = 0;
+    while (auto slot = output->slotForWidth(1440, 1080)) {
+      slot->setBusy(true);
+      ++free;
+    }
+    return free;
+  }
+
   std::shared_ptr<gpu::Device> device;
+  std::shared_ptr<output::OVLOutputKit> kit;
+  std::shared_ptr<gpu::CommandQueue> queue;
+  gpu::TextureHandle picture;
   std::optional<ndi::Api> api;
   FakeNdiRecord* fake = nullptr;
   std::unique_ptr<OVLNDIOutput> output;
@@ -143,14 +179,14 @@ TEST_F(NdiOutputTest, StartsASenderUnderItsNameAndRestartsOnlyForANewName) {
 }
 
 TEST_F(NdiOutputTest, ReportsAMissingRuntimeOrSender) {
-  OVLNDIOutput missing(gpu::Device::createNull(), [] { return nullptr; });
+  OVLNDIOutput missing(kit, [] { return nullptr; });
   missing.setEnabled(true);
   EXPECT_EQ(missing.problem(), "NDI Runtime not installed");
   EXPECT_FALSE(missing.wantsFrames());
 
   ndi::Api refusing = *api;
   refusing.send_create = [](const ndi::SendCreate*) -> ndi::Sender { return nullptr; };
-  OVLNDIOutput failing(gpu::Device::createNull(), [&] { return &refusing; });
+  OVLNDIOutput failing(kit, [&] { return &refusing; });
   failing.setEnabled(true);
   EXPECT_EQ(failing.problem(), "Couldn't start the NDI sender");
 }
@@ -171,16 +207,12 @@ TEST_F(NdiOutputTest, WantsFramesOnlyWhileAReceiverIsConnected) {
 }
 
 TEST_F(NdiOutputTest, SendsEachPackedSlotWithTheFrameRecord) {
+  ASSERT_NE(kit, nullptr);
   output->setEnabled(true);
   output->setFrameRate(29.97);
-  auto slot = output->beginFrame(1440, 1080);  // 4:3 at the default 1080
-  ASSERT_NE(slot, nullptr);
-  EXPECT_TRUE(slot->busy());
-  slot->data()[0] = 0x80;
-  output->submitFrame(slot, true);
-  output->waitForSendQueue();
+  sendFrame();  // 4:3 at the default 1080
   ASSERT_EQ(fake->frames, 1);
-  const ndi::VideoFrameV2& sent = fake->last;
+  const ndi::VideoFrameV2 sent = fake->last;
   EXPECT_EQ(sent.xres, 1440);
   EXPECT_EQ(sent.yres, 1080);
   EXPECT_EQ(sent.FourCC, ndi::kFourCCUYVY);
@@ -189,56 +221,64 @@ TEST_F(NdiOutputTest, SendsEachPackedSlotWithTheFrameRecord) {
   EXPECT_EQ(sent.picture_aspect_ratio, 0.0f);
   EXPECT_EQ(sent.frame_format_type, ndi::kFrameFormatProgressive);
   EXPECT_EQ(sent.timecode, INT64_MAX);
-  EXPECT_EQ(sent.p_data, slot->data());
+  EXPECT_NE(sent.p_data, nullptr);
   EXPECT_EQ(sent.line_stride_in_bytes, 1440 * 2);
   EXPECT_EQ(sent.p_metadata, nullptr);
   EXPECT_EQ(sent.timestamp, 0);
-  EXPECT_EQ(fake->firstBytes[0], 0x80);
-  EXPECT_TRUE(slot->busy()) << "the runtime still reads it";
 
-  // The next frame frees the previous slot; a failed GPU frame is dropped.
-  auto second = output->beginFrame(1440, 1080);
-  ASSERT_NE(second, nullptr);
-  EXPECT_NE(second, slot);
-  output->submitFrame(second, true);
-  output->waitForSendQueue();
-  EXPECT_FALSE(slot->busy());
-  auto failed = output->beginFrame(1440, 1080);
-  output->submitFrame(failed, false);
-  output->waitForSendQueue();
+  // The runtime reads the sent slot until the next frame; a frame whose
+  // GPU work failed is dropped.
+  output->setFrameRate(25);
+  sendFrame();
+  ASSERT_EQ(fake->frames, 2);
+  EXPECT_NE(fake->last.p_data, sent.p_data);
+  EXPECT_EQ(fake->last.frame_rate_N, 25000);
+  EXPECT_EQ(fake->last.frame_rate_D, 1000);
+  sendFrame(true);
   EXPECT_EQ(fake->frames, 2);
-  EXPECT_FALSE(failed->busy());
+  EXPECT_EQ(freeSlots(), 2);
 }
 
 TEST_F(NdiOutputTest, ThreeBusySlotsDropTheFrame) {
   output->setEnabled(true);
   std::vector<std::shared_ptr<OVLNDISlot>> held;
-  for (int i = 0; i < 3; ++i) held.push_back(output->beginFrame(1920, 1080));
-  for (const auto& slot : held) ASSERT_NE(slot, nullptr);
-  EXPECT_EQ(output->beginFrame(1920, 1080), nullptr);
+  for (int i = 0; i < 3; ++i) held.push_back(output->slotForWidth(1920, 1080));
+  for (const auto& slot : held) {
+    ASSERT_NE(slot, nullptr);
+    slot->setBusy(true);
+  }
+  EXPECT_EQ(output->slotForWidth(1920, 1080), nullptr);
   held[1]->setBusy(false);
-  EXPECT_EQ(output->beginFrame(1920, 1080), held[1]);
+  EXPECT_EQ(output->slotForWidth(1920, 1080), held[1]);
+
+  // Packing at a new size makes new slots; with all of them on their way
+  // another frame is not sent.
+  std::vector<gpu::CommandBuffer> onTheGpu;
+  for (int i = 0; i < 4; ++i) {
+    onTheGpu.push_back(queue->commandBuffer());
+    output->encodePicture(picture, onTheGpu.back());
+  }
+  for (auto& commandBuffer : onTheGpu) commandBuffer.commit();
+  for (auto& commandBuffer : onTheGpu) commandBuffer.waitUntilCompleted();
+  output->waitForSendQueue();
+  EXPECT_EQ(fake->frames, 3);
 }
 
 TEST_F(NdiOutputTest, DisablingDropsFramesInFlightThenFlushesAndDestroys) {
   output->setEnabled(true);
-  auto sent = output->beginFrame(1920, 1080);
-  output->submitFrame(sent, true);
-  auto queue = device->newCommandQueue("test");
-  gpu::CommandBuffer commandBuffer = queue->commandBuffer();
-  auto inFlight = output->beginFrame(1920, 1080);
-  output->finishFrame(inFlight, commandBuffer);
-  output->waitForSendQueue();
+  sendFrame();
+  gpu::CommandBuffer inFlight = queue->commandBuffer();
+  output->encodePicture(picture, inFlight);
   output->setEnabled(false);
-  commandBuffer.commit();  // the GPU finishes only after the stop
-  commandBuffer.waitUntilCompleted();
+  inFlight.commit();  // the GPU finishes only after the stop
+  inFlight.waitUntilCompleted();
   output->waitForSendQueue();
   EXPECT_EQ(fake->frames, 1);
   EXPECT_EQ(fake->flushes, 1);
   EXPECT_EQ(fake->destroys, 1);
-  EXPECT_FALSE(sent->busy());
-  EXPECT_FALSE(inFlight->busy());
-  EXPECT_EQ(output->beginFrame(1920, 1080), nullptr) << "no sender";
+  EXPECT_EQ(freeSlots(), 3) << "neither the sent nor the dropped frame holds a slot";
+  sendFrame();
+  EXPECT_EQ(fake->frames, 1) << "no sender";
 }
 
 }  // namespace

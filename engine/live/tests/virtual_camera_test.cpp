@@ -35,7 +35,7 @@ struct VirtualCameraTest : ::testing::Test {
       timers.repeating.push_back(shared);
       return shared;
     };
-    output = OVLVirtualCameraOutput::create(nullptr, environment, streamName);
+    output = OVLVirtualCameraOutput::create(nullptr, environment, streamName);  // fed drawn frames by hand
   }
   void TearDown() override {
     output.reset();
@@ -155,6 +155,23 @@ TEST_F(VirtualCameraTest, ConnectionFailuresAreLogged) {
   host.header().capacity = 7;  // a stream this side does not speak
   output->setEnabled(true);
   EXPECT_EQ(log.messages().back(), "camera: the device has no sink stream");
+}
+
+TEST_F(VirtualCameraTest, AsksForThePictureHeightThatCoversItsFrame) {
+  struct Case {
+    output::OVLOutputFit fit;
+    double aspect;
+    std::uint64_t height;
+  };
+  const Case cases[] = {
+      {output::OVLOutputFit::fit, 4.0 / 3, 1080},      {output::OVLOutputFit::fill, 4.0 / 3, 1440},
+      {output::OVLOutputFit::fit, 21.0 / 9, 823},      {output::OVLOutputFit::fill, 21.0 / 9, 1080},
+      {output::OVLOutputFit::stretch, 4.0 / 3, 1080},
+  };
+  for (const Case& c : cases) {
+    output->setFit(c.fit);
+    EXPECT_EQ(output->pictureHeightForAspect(c.aspect), c.height) << int(c.fit) << " " << c.aspect;
+  }
 }
 
 TEST_F(VirtualCameraTest, SinkHostReplacesTheLeftoversOfADeadCameraProcess) {

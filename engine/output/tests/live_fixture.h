@@ -21,7 +21,7 @@ class FakeSink : public OVLOutputSink {
     pictures.push_back(picture);
     if (onEncode) onEncode(commandBuffer);
   }
-  bool wantsFrames() const override { return wants; }
+  bool wantsFrames() override { return wants; }
 
   bool wants = true;
   std::uint64_t wish = 0;

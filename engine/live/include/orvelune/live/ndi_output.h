@@ -2,7 +2,7 @@
 // frame is packed to UYVY on the GPU into one of three slots of shared
 // memory that the runtime then reads in place; frames are sent only while a
 // receiver is connected. The runtime's calls that create, send and destroy
-// run in order on the output's own queue.
+// run in order on the output's own queue. A sink of the live output.
 #pragma once
 
 #include <atomic>
@@ -17,6 +17,8 @@
 #include "orvelune/gpu/command_buffer.h"
 #include "orvelune/gpu/device.h"
 #include "orvelune/live/ndi_runtime.h"
+#include "orvelune/output/output_kit.h"
+#include "orvelune/output/output_sink.h"
 
 namespace orvelune::live {
 
@@ -70,14 +72,14 @@ class OVLNDISlot {
   std::atomic<bool> busy_{false};
 };
 
-class OVLNDIOutput {
+class OVLNDIOutput : public output::OVLOutputSink {
  public:
   using Runtime = std::function<const ndi::Api*()>;
 
-  // `device` is the output kit's; `runtime` finds the NDI runtime (the
-  // process's, loaded on first use, unless a test gives another).
-  explicit OVLNDIOutput(std::shared_ptr<gpu::Device> device, Runtime runtime = ndi::api);
-  ~OVLNDIOutput();
+  // Packs with `kit`; `runtime` finds the NDI runtime (the process's,
+  // loaded on first use, unless a test gives another).
+  explicit OVLNDIOutput(std::shared_ptr<output::OVLOutputKit> kit, Runtime runtime = ndi::api);
+  ~OVLNDIOutput() override;
   OVLNDIOutput(const OVLNDIOutput&) = delete;
   OVLNDIOutput& operator=(const OVLNDIOutput&) = delete;
 
@@ -100,22 +102,17 @@ class OVLNDIOutput {
   bool onProgram();
   bool onPreview();
 
-  bool wantsFrames();
+  // A sender runs and a receiver is connected.
+  bool wantsFrames() override;
   // The output height, or 0 when it is negative; the aspect plays no part.
-  std::uint64_t pictureHeightForAspect(double aspect) const;
+  std::uint64_t pictureHeightForAspect(double pictureAspect) override;
+  // Packs the picture into a free slot and sends it once the GPU is done;
+  // without a free slot the frame is dropped.
+  void encodePicture(gpu::TextureHandle picture, gpu::CommandBuffer& commandBuffer) override;
 
   // A slot of that size that is not busy, making three new ones when the
   // size changed; none when all are busy or new ones cannot be made.
   std::shared_ptr<OVLNDISlot> slotForWidth(std::uint64_t width, std::uint64_t height);
-
-  // The two halves of encoding one frame around the kit's packing: first a
-  // busy slot for the picture's size (none: drop the frame; the kit packs
-  // the picture into its texture at its size), then the copy into the
-  // slot's memory and, once the GPU is done, the send.
-  std::shared_ptr<OVLNDISlot> beginFrame(std::uint64_t pictureWidth, std::uint64_t pictureHeight);
-  void finishFrame(const std::shared_ptr<OVLNDISlot>& slot, gpu::CommandBuffer& commandBuffer);
-  // Hands a packed slot to the send queue as finishFrame's completion does.
-  void submitFrame(const std::shared_ptr<OVLNDISlot>& slot, bool completed);
 
   void startSender();
   void stopSender();
@@ -125,6 +122,7 @@ class OVLNDIOutput {
   struct SendState;
 
  private:
+  std::shared_ptr<output::OVLOutputKit> kit_;
   std::shared_ptr<gpu::Device> device_;
   Runtime runtime_;
   const ndi::Api* api_ = nullptr;

@@ -2,7 +2,7 @@
 // stream of the camera process (see orvelune/camera_stream.h), re-sends the
 // last frame every 0.5 s so that a still picture stays alive, retries a
 // missing camera at most every 2 s while asked for frames, and drops frames
-// when the camera process does not keep up.
+// when the camera process does not keep up. A sink of the live output.
 #pragma once
 
 #include <cstdint>
@@ -16,25 +16,28 @@
 #include "orvelune/gpu/device.h"
 #include "orvelune/live/output_environment.h"
 #include "orvelune/media/pixel_buffer.h"
+#include "orvelune/output/output_kit.h"
+#include "orvelune/output/output_sink.h"
 
 namespace orvelune::live {
 
-class OVLVirtualCameraOutput : public std::enable_shared_from_this<OVLVirtualCameraOutput> {
+class OVLVirtualCameraOutput : public output::OVLOutputSink,
+                               public std::enable_shared_from_this<OVLVirtualCameraOutput> {
  public:
-  // `device` is the output kit's (frames are drawn there); `streamName` is
-  // the sink stream's object name (the camera process's, unless a test
-  // gives its own).
-  static std::shared_ptr<OVLVirtualCameraOutput> create(std::shared_ptr<gpu::Device> device,
+  // Draws with `kit`; `streamName` is the sink stream's object name (the
+  // camera process's, unless a test gives its own).
+  static std::shared_ptr<OVLVirtualCameraOutput> create(std::shared_ptr<output::OVLOutputKit> kit,
                                                         OVLOutputEnvironment environment = {},
                                                         std::string streamName = camera_stream::sinkStreamName());
-  ~OVLVirtualCameraOutput();
+  ~OVLVirtualCameraOutput() override;
   OVLVirtualCameraOutput(const OVLVirtualCameraOutput&) = delete;
   OVLVirtualCameraOutput& operator=(const OVLVirtualCameraOutput&) = delete;
 
   void setEnabled(bool enabled);
   bool enabled() const { return enabled_; }
-  void setFit(std::int64_t fit) { fit_ = fit; }
-  std::int64_t fit() const { return fit_; }
+  // Used from the next frame.
+  void setFit(output::OVLOutputFit fit) { fit_ = fit; }
+  output::OVLOutputFit fit() const { return fit_; }
 
   // The camera process's id while it offers our device; 0 otherwise.
   std::uint32_t findDevice() const;
@@ -49,17 +52,14 @@ class OVLVirtualCameraOutput : public std::enable_shared_from_this<OVLVirtualCam
   void resendLast();
   // False while disabled; otherwise retries the connection when more than
   // 2 s passed since the last try, then tells whether connected.
-  bool wantsFrames();
+  bool wantsFrames() override;
+  // The height that covers the camera's 1920 × 1080 in the current fit.
+  std::uint64_t pictureHeightForAspect(double pictureAspect) override;
+  // Draws the picture into a camera frame, sent once the GPU is done.
+  void encodePicture(gpu::TextureHandle picture, gpu::CommandBuffer& commandBuffer) override;
 
-  // Drawing one frame, around the kit's drawing: a target to draw the
-  // output picture into (none: skip the frame), then the copy back to host
-  // memory and, once the GPU is done, the send.
-  struct Target;
-  std::shared_ptr<Target> beginFrame();
-  gpu::TextureHandle targetTexture(const Target& target) const;
-  void finishFrame(const std::shared_ptr<Target>& target, gpu::CommandBuffer& commandBuffer);
-  // What finishFrame's completion does on the main queue with the drawn
-  // buffer: sends it and keeps it as the last frame.
+  // What happens on the main queue to a drawn frame: it is sent and kept
+  // as the last frame.
   void frameRendered(media::PixelBufferRef buffer);
 
   // Returns once every enqueue scheduled so far has run.
@@ -68,7 +68,14 @@ class OVLVirtualCameraOutput : public std::enable_shared_from_this<OVLVirtualCam
 
  private:
   OVLVirtualCameraOutput() = default;
+  // A target to draw one frame into (none: skip the frame), then the copy
+  // back into `buffer` and, once the GPU is done, the send.
+  struct Target;
+  std::shared_ptr<Target> beginFrame();
+  void finishFrame(const std::shared_ptr<Target>& target, media::PixelBufferRef buffer,
+                   gpu::CommandBuffer& commandBuffer);
 
+  std::shared_ptr<output::OVLOutputKit> kit_;
   std::shared_ptr<gpu::Device> device_;
   OVLOutputEnvironment environment_;
   std::string streamName_;
@@ -80,7 +87,7 @@ class OVLVirtualCameraOutput : public std::enable_shared_from_this<OVLVirtualCam
   double lastLookup_ = 0;
   std::unique_ptr<exec::SerialQueue> sendQueue_;
   bool enabled_ = false;
-  std::int64_t fit_ = 0;
+  output::OVLOutputFit fit_ = output::OVLOutputFit::fit;
 };
 
 }  // namespace orvelune::live

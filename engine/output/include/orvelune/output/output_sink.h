@@ -22,8 +22,9 @@ class OVLOutputSink {
   // it; it may add completed handlers and must finish its own work there.
   virtual void encodePicture(gpu::TextureHandle picture, gpu::CommandBuffer& commandBuffer) = 0;
   // Whether the sink is on and able to use a frame now; asked before every
-  // frame, and only sinks answering yes are fed.
-  virtual bool wantsFrames() const = 0;
+  // frame, and only sinks answering yes are fed. A sink may use the question
+  // to look for its consumer again.
+  virtual bool wantsFrames() = 0;
 };
 
 }  // namespace orvelune::output

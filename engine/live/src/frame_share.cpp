@@ -23,42 +23,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "frame_share_layout.h"
+
 namespace orvelune::live {
 namespace {
 
-constexpr std::uint32_t kMagic = 0x4F564653;  // "OVFS"
-constexpr std::uint32_t kVersion = 1;
-constexpr std::uint32_t kSlotCount = 3;
-constexpr std::uint32_t kNoSlot = 0xFFFFFFFF;
-constexpr std::size_t kHeaderBytes = 4096;
-constexpr std::uint32_t kMaxSide = 16384;
 constexpr std::size_t kMaxAnnouncementBytes = 4096;
 constexpr char kAnnouncementSuffix[] = ".json";
 
-// Each slot is guarded by a sequence number that is odd while it is written;
-// a reader copies between two equal even readings.
-struct Slot {
-  std::atomic<std::uint32_t> sequence;
-  std::uint32_t width;
-  std::uint32_t height;
-  std::uint32_t bytesPerRow;
-  std::uint64_t offset;
-  std::uint64_t frame;
-};
-
-struct Header {
-  std::uint32_t magic;
-  std::uint32_t version;
-  std::uint32_t slotCount;
-  std::uint32_t reserved;
-  std::atomic<std::uint64_t> capacity;  // bytes of the object
-  std::atomic<std::uint32_t> frameCounter;  // futex word: moves on with each frame and at retirement
-  std::atomic<std::uint32_t> retired;
-  std::atomic<std::uint32_t> latestSlot;
-  std::uint32_t reserved2;
-  Slot slots[kSlotCount];
-};
-static_assert(sizeof(Header) <= kHeaderBytes);
+using namespace frame_share;
 
 std::mutex& nameMutex() {
   static std::mutex mutex;
@@ -97,8 +70,6 @@ bool isUuid(const std::string& text) {
   }
   return true;
 }
-
-std::string objectNameFor(const std::string& uuid) { return "/orvelune-frames-" + uuid; }
 
 bool processAlive(std::int32_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
 
@@ -394,18 +365,21 @@ bool OVLFrameShareServer::publishFrame(const std::uint8_t* bgra, std::size_t byt
   const std::size_t frameBytes = (rowBytes * height + 4095) / 4096 * 4096;
   if (frameBytes > slotBytes_ && !layOut(frameBytes)) return false;
   auto* header = static_cast<Header*>(mapping_);
-  const std::uint32_t latest = header->latestSlot.load();
-  const std::uint32_t index = latest == kNoSlot ? 0 : (latest + 1) % kSlotCount;
+  // The place comes from our own books: anyone of this user could have
+  // written into the header.
+  const std::uint32_t index = frames_ % kSlotCount;
+  const std::size_t offset = kHeaderBytes + index * slotBytes_;
   Slot& slot = header->slots[index];
   slot.sequence.fetch_add(1, std::memory_order_acq_rel);
   std::atomic_thread_fence(std::memory_order_release);
-  auto* destination = static_cast<std::uint8_t*>(mapping_) + slot.offset;
+  auto* destination = static_cast<std::uint8_t*>(mapping_) + offset;
   for (std::uint32_t y = 0; y < height; ++y) {
     std::memcpy(destination + y * rowBytes, bgra + y * bytesPerRow, rowBytes);
   }
   slot.width = width;
   slot.height = height;
   slot.bytesPerRow = std::uint32_t(rowBytes);
+  slot.offset = offset;
   slot.frame = ++frames_;
   slot.sequence.fetch_add(1, std::memory_order_release);
   header->latestSlot.store(index, std::memory_order_release);
@@ -553,11 +527,12 @@ media::PixelBufferRef OVLFrameShareClient::newFrameImage() {
     const std::uint32_t height = slot.height;
     const std::uint32_t bytesPerRow = slot.bytesPerRow;
     const std::uint64_t offset = slot.offset;
+    const std::uint64_t bytes = std::uint64_t(bytesPerRow) * height;
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || bytesPerRow < width * 4 ||
-        offset < kHeaderBytes) {
+        offset < kHeaderBytes || offset > SIZE_MAX - bytes) {
       continue;
     }
-    if (!s.mapAtLeast(offset + std::size_t(bytesPerRow) * height)) return nullptr;
+    if (!s.mapAtLeast(offset + bytes)) return nullptr;
     auto picture = media::PixelBuffer::create(media::PixelFormat::BGRA8, int(width), int(height));
     if (picture == nullptr) return nullptr;
     const auto* source = static_cast<const std::uint8_t*>(s.mapping) + offset;

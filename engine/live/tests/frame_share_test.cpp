@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "frame_share_layout.h"
 #include "orvelune/live/frame_share.h"
 #include "orvelune/live/live_sources.h"
 #include "orvelune/live/syphon_source.h"
@@ -86,7 +89,7 @@ TEST_F(FrameShareTest, ClientReceivesEveryPublishedSizeAndCountsAsAClient) {
     const auto bytes = picture(w, h);
     ASSERT_TRUE(sharing->publishFrame(bytes.data(), w * 4, w, h));
     ++published;
-    ASSERT_TRUE(mainQueue().pumpUntil([&] { return frames.load() >= published; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::eventually([&] { return frames.load() >= published; }));
     auto copy = client.newFrameImage();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->width(), int(w));
@@ -177,6 +180,56 @@ TEST_F(FrameShareTest, ServersThatAreGoneCannotBeOpened) {
 
   OVLFrameShareServerDescription forged{"../../etc/passwd", "x", "y", getpid()};
   EXPECT_FALSE(OVLFrameShareClient(forged, nullptr).isValid());
+}
+
+TEST_F(FrameShareTest, WhatAServerLeavesIsOnlyItsOwners) {
+  const mode_t previous = umask(0);
+  auto sharing = server("Orvelune");
+  umask(previous);
+  struct stat info {};
+  const std::string object = "/dev/shm" + frame_share::objectNameFor(sharing->description().uuid);
+  ASSERT_EQ(stat(object.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat((folder / (sharing->description().uuid + ".json")).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(FrameShareTest, AClientNeverReadsPastWhatItMapped) {
+  auto sharing = server("Orvelune");
+  OVLFrameShareClient client(sharing->description(), nullptr);
+  ASSERT_TRUE(client.isValid());
+  // The test writes the header as a faulty or hostile server would.
+  const int fd = shm_open(frame_share::objectNameFor(sharing->description().uuid).c_str(), O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  void* mapped = mmap(nullptr, frame_share::kHeaderBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  ASSERT_NE(mapped, MAP_FAILED);
+  auto* header = static_cast<frame_share::Header*>(mapped);
+
+  struct Case {
+    const char* what;
+    std::uint64_t offset;  // 0: keep
+    std::uint32_t width, height, bytesPerRow;
+  };
+  const Case cases[] = {
+      {"offset that wraps around", UINT64_MAX - 1, 1, 1, 4},
+      {"offset past the end", std::uint64_t(1) << 40, 1, 1, 4},
+      {"rows past the end", 0, 1, 16384, 1u << 20},
+      {"rows shorter than the width", 0, 64, 1, 16},
+      {"too wide", 0, 20000, 1, 80000},
+  };
+  const auto bytes = picture(4, 4);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(sharing->publishFrame(bytes.data(), 16, 4, 4));
+    ASSERT_NE(client.newFrameImage(), nullptr) << c.what;
+    frame_share::Slot& slot = header->slots[header->latestSlot.load()];
+    if (c.offset != 0) slot.offset = c.offset;
+    slot.width = c.width;
+    slot.height = c.height;
+    slot.bytesPerRow = c.bytesPerRow;
+    EXPECT_EQ(client.newFrameImage(), nullptr) << c.what;
+  }
+  munmap(mapped, frame_share::kHeaderBytes);
 }
 
 TEST_F(FrameShareTest, RefusesAFolderOthersCanUse) {

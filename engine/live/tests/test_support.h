@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "orvelune/exec/queue.h"
@@ -23,6 +26,19 @@ inline exec::PumpedMainQueue& mainQueue() {
     return pumped;
   }();
   return *queue;
+}
+
+// Pumps the main queue until `condition` holds, also when what it waits for
+// happens on another thread; false after `timeout`.
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    mainQueue().pump();
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 class LogCapture : public log::Sink {

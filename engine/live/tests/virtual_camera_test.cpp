@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -175,7 +176,12 @@ TEST_F(VirtualCameraTest, AsksForThePictureHeightThatCoversItsFrame) {
 }
 
 TEST_F(VirtualCameraTest, SinkHostReplacesTheLeftoversOfADeadCameraProcess) {
+  const mode_t previous = umask(0);
   ASSERT_EQ(host.create(streamName), 0);
+  umask(previous);
+  struct stat info {};
+  ASSERT_EQ(stat(("/dev/shm" + streamName).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u) << "only its owner may use the stream";
   cs::SinkHost second;
   EXPECT_EQ(second.create(streamName), EBUSY);
   host.header().consumerPid.store(0x7ffffff0);  // a process that does not exist

@@ -16,8 +16,10 @@ class OVLFrameServer {
  public:
   virtual ~OVLFrameServer() = default;
   virtual bool hasClients() const = 0;
-  // Publishes region (x, y, width, height) of the texture once the command
-  // buffer has run; `flipped` says row zero is the bottom row.
+  // Publishes region (x, y, width, height) of the BGRA8 texture once the
+  // command buffer has run. `flipped` is set for a texture whose row zero is
+  // the top row, as the GPU layer draws them; without it row zero is the
+  // bottom row.
   virtual void publishFrameTexture(gpu::TextureHandle texture, gpu::CommandBuffer& commandBuffer,
                                    gpu::Origin origin, gpu::Size size, bool flipped) = 0;
   virtual void stop() = 0;

@@ -71,6 +71,12 @@ struct OVLDisplayWindow::Impl {
     escapeKeycodes = std::move(found);
   }
 
+  // Returns once the server has carried out what was sent, so that others
+  // see the window where it was just put.
+  void sync() {
+    free(xcb_get_input_focus_reply(x->get(), xcb_get_input_focus(x->get()), nullptr));
+  }
+
   bool prepare(Segment& segment, std::size_t bytes) {
     if (segment.bytes >= bytes) return true;
     if (segment.id != 0) xcb_shm_detach(x->get(), segment.id);
@@ -322,7 +328,7 @@ void OVLDisplayWindow::show(bool activate) {
     // Without a window manager nobody else would give us the focus.
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, impl_->window, XCB_CURRENT_TIME);
   }
-  xcb_flush(c);
+  impl_->sync();
 }
 
 void OVLDisplayWindow::hide() {
@@ -331,7 +337,7 @@ void OVLDisplayWindow::hide() {
     impl_->visible = false;
   }
   xcb_unmap_window(impl_->x->get(), impl_->window);
-  xcb_flush(impl_->x->get());
+  impl_->sync();
 }
 
 bool OVLDisplayWindow::visible() const {

@@ -1,7 +1,6 @@
 // The live output feeding the real outputs: a picture rendered once per frame
 // reaches the display window, the network-video runtime, the camera process
 // and frame-sharing clients, right side up and fitted as each one wants.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <xcb/xcb.h>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "fake_ndi.h"
 #include "orvelune/live/display_output.h"
 #include "orvelune/live/frame_share.h"
 #include "orvelune/live/frame_share_output.h"
@@ -170,26 +170,11 @@ TEST_F(LiveOutputSinks, TheDisplayWindowShowsTheFittedPicture) {
   live->removeSink(display);
 }
 
-// The record the fake runtime keeps (tests/fake_ndi.c), up to what is read.
-struct FakeNdiRecord {
-  int creates;
-  int destroys;
-  int frames;
-  int flushes;
-  int connections;
-  char name[256];
-  bool groupsGiven;
-  bool clockVideo;
-  bool clockAudio;
-  ndi::VideoFrameV2 last;
-};
-
 TEST_F(LiveOutputSinks, TheNetworkVideoRuntimeGetsThePackedPictureWhileAReceiverIsConnected) {
   auto api = ndi::load({FAKE_NDI});
   ASSERT_TRUE(api.has_value());
-  void* library = dlopen(FAKE_NDI, RTLD_NOW | RTLD_LOCAL);
-  auto* fake = reinterpret_cast<FakeNdiRecord* (*)()>(dlsym(library, "fake_ndi_record"))();
-  std::memset(fake, 0, sizeof(FakeNdiRecord));
+  FakeNdiRecord* fake = fakeNdiRecord(FAKE_NDI);
+  ASSERT_NE(fake, nullptr);
   auto ndi = std::make_shared<OVLNDIOutput>(live->kit(), [&] { return &*api; });
   ndi->setEnabled(true);
   ndi->setFrameRate(25);
@@ -203,7 +188,7 @@ TEST_F(LiveOutputSinks, TheNetworkVideoRuntimeGetsThePackedPictureWhileAReceiver
   ndi->waitForSendQueue();
   EXPECT_EQ(encodes, 1);
   ASSERT_EQ(fake->frames, 1);
-  const ndi::VideoFrameV2& sent = fake->last;
+  const FakeNdiVideoFrame& sent = fake->last;
   EXPECT_EQ(sent.xres, 1440);
   EXPECT_EQ(sent.yres, 1080);
   EXPECT_EQ(sent.frame_rate_N, 25000);
@@ -232,7 +217,6 @@ TEST_F(LiveOutputSinks, TheNetworkVideoRuntimeGetsThePackedPictureWhileAReceiver
   ndi->setEnabled(false);
   ndi->waitForSendQueue();
   EXPECT_EQ(fake->destroys, 1);
-  dlclose(library);
 }
 
 TEST_F(LiveOutputSinks, TheCameraProcessReceives1920By1080FramesFittedInTheCamerasMode) {

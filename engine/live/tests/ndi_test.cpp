@@ -1,38 +1,15 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "fake_ndi.h"
 #include "kit_support.h"
 #include "orvelune/live/ndi_output.h"
 #include "test_support.h"
 
 namespace orvelune::live {
 namespace {
-
-// The record the fake runtime keeps (tests/fake_ndi.c).
-struct FakeNdiRecord {
-  int creates;
-  int destroys;
-  int frames;
-  int flushes;
-  int connections;
-  char name[256];
-  bool groupsGiven;
-  bool clockVideo;
-  bool clockAudio;
-  ndi::VideoFrameV2 last;
-  std::uint8_t firstBytes[4];
-  ndi::Tally tally;
-};
-
-FakeNdiRecord* record(const char* library) {
-  // Opening the loaded library again gives the same instance.
-  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-  auto get = reinterpret_cast<FakeNdiRecord* (*)()>(dlsym(handle, "fake_ndi_record"));
-  return get != nullptr ? get() : nullptr;
-}
 
 std::filesystem::path scratch(const std::string& name) {
   auto folder = std::filesystem::temp_directory_path() / ("ovl-ndi-" + std::to_string(getpid()));
@@ -108,9 +85,8 @@ struct NdiOutputTest : ::testing::Test {
   void SetUp() override {
     api = ndi::load({FAKE_NDI});
     ASSERT_TRUE(api.has_value());
-    fake = record(FAKE_NDI);
+    fake = fakeNdiRecord(FAKE_NDI);
     ASSERT_NE(fake, nullptr);
-    *fake = {};
     device = gpu::Device::createNull();
     kit = test::makeKit(device);
     output = std::make_unique<OVLNDIOutput>(kit, [this] { return &*api; });
@@ -212,7 +188,7 @@ TEST_F(NdiOutputTest, SendsEachPackedSlotWithTheFrameRecord) {
   output->setFrameRate(29.97);
   sendFrame();  // 4:3 at the default 1080
   ASSERT_EQ(fake->frames, 1);
-  const ndi::VideoFrameV2 sent = fake->last;
+  const FakeNdiVideoFrame sent = fake->last;
   EXPECT_EQ(sent.xres, 1440);
   EXPECT_EQ(sent.yres, 1080);
   EXPECT_EQ(sent.FourCC, ndi::kFourCCUYVY);

@@ -1,9 +1,18 @@
-// regionMarksParents: not written yet; a stand-in that does nothing, so that engine
-// creation finds the kernel.
+// regionMarksParents: every marked cell starts as a component of its own.
+// buffer 8 mask uint[]
+// buffer 9 parents uint[] readwrite
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/region_marks.glsl"
 
-OV_THREADGROUP(64, 1, 1)
+OV_THREADGROUP(256, 1, 1)
 
-void main() {}
+layout(std430, set = 0, binding = 40) readonly buffer Mask { uint mask[]; };
+layout(std430, set = 0, binding = 41) buffer Parents { uint parents[]; };
+
+void main() {
+  const uint cell = gl_GlobalInvocationID.x;
+  if (cell >= kCells) return;
+  parents[cell] = mask[cell] != 0u ? cell : kNoParent;
+}

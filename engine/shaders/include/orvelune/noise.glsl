@@ -52,4 +52,17 @@ float fractalNoise(vec3 x, float octaves, uint seed) {
   return sum / max(norm, 1e-6);
 }
 
+// Fractal noise stretched to spread roughly evenly over 0 … 1, so that the
+// part above 1 − c covers about c of the picture.
+float evenNoise(vec3 x, float octaves, uint seed) {
+  return clamp(0.5 + 1.8 * (fractalNoise(x, octaves, seed) - 0.5), 0.0, 1.0);
+}
+
+// 1 where even noise `n` falls in the share `coverage` of the picture, 0
+// elsewhere, with edges `soft` wide: coverage 0 is nowhere, 1 everywhere.
+float coverageMask(float n, float coverage, float soft) {
+  const float threshold = mix(1.0 + soft, -soft, clamp(coverage, 0.0, 1.0));
+  return smoothstep(threshold - soft, threshold + soft, n);
+}
+
 #endif

@@ -29,6 +29,14 @@ TEST(PumpedMainQueue, RunsOnlyWhenPumpedInPostingOrder) {
   EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }
 
+TEST(PumpedMainQueue, TheMakingThreadIsTheMainThread) {
+  PumpedMainQueue queue;
+  EXPECT_TRUE(queue.isCurrent());
+  bool elsewhere = true;
+  std::thread([&] { elsewhere = queue.isCurrent(); }).join();
+  EXPECT_FALSE(elsewhere);
+}
+
 TEST(PumpedMainQueue, PumpUntilWaitsForWorkFromOtherThreads) {
   PumpedMainQueue queue;
   bool done = false;

@@ -25,12 +25,18 @@ class Queue {
 };
 
 // The queue of the thread that owns the user interface.
-class MainQueue : public Queue {};
+class MainQueue : public Queue {
+ public:
+  // Whether the calling thread is the one that runs the queue's tasks.
+  virtual bool isCurrent() const = 0;
+};
 
-// A main queue that runs nothing by itself: whoever owns it calls pump().
+// A main queue that runs nothing by itself: whoever owns it calls pump(),
+// from the thread that made the queue.
 class PumpedMainQueue final : public MainQueue {
  public:
   void async(Task task) override;
+  bool isCurrent() const override { return owner_ == std::this_thread::get_id(); }
 
   // Runs the tasks posted before the call (not those they post) on the
   // calling thread; returns how many ran.
@@ -42,6 +48,7 @@ class PumpedMainQueue final : public MainQueue {
                  std::chrono::milliseconds timeout);
 
  private:
+  const std::thread::id owner_ = std::this_thread::get_id();
   std::mutex mutex_;
   std::condition_variable posted_;
   std::deque<Task> tasks_;

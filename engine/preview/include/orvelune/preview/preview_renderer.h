@@ -1,0 +1,352 @@
+// The native host object behind one engine host: it owns the preview's GPU
+// queue, the render engine, the drawing pipeline, the texture cache, the
+// history ring and the live output; it keeps the effect clock, the parameter
+// banks and the zoom, builds the render request of every frame, draws the
+// processed picture into its view and reports back through callbacks.
+//
+// It lives on the main thread: creation, attachment, every call, the frame
+// timers, drawing and every callback. Work leaves the main thread only for
+// movie input reads and GPU completion, whose results come back through the
+// main queue.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "orvelune/error.h"
+#include "orvelune/exec/queue.h"
+#include "orvelune/gpu/command_buffer.h"
+#include "orvelune/gpu/device.h"
+#include "orvelune/gpu/render_request.h"
+#include "orvelune/line_structure.h"
+#include "orvelune/look.h"
+#include "orvelune/media/media_player.h"
+#include "orvelune/media/texture_cache.h"
+#include "orvelune/parameter_store.h"
+#include "orvelune/preview/preview_geometry.h"
+#include "orvelune/preview/preview_view.h"
+
+namespace orvelune {
+struct AudioTrack;
+}
+namespace orvelune::exec {
+class SerialQueue;
+}
+namespace orvelune::gpu {
+class Engine;
+class FeedbackState;
+}  // namespace orvelune::gpu
+namespace orvelune::media {
+class OVLHistoryRing;
+class OVLVideoSource;
+class OVLAudioInput;
+}  // namespace orvelune::media
+namespace orvelune::live {
+class OVLLiveSource;
+}
+namespace orvelune::output {
+class OVLLiveOutput;
+struct OVLOutputError;
+}  // namespace orvelune::output
+
+namespace orvelune::preview {
+
+class FrameTimer;
+struct InputReader;
+
+// A failure of the renderer: the product's domain, code 1.
+Error previewError(std::string message);
+
+using FrameEncoder = std::function<Status(gpu::CommandBuffer&, const gpu::RenderRequest&)>;
+
+struct RendererOptions {
+  std::shared_ptr<gpu::Device> device;  // none: the system's default device
+  std::shared_ptr<const media::MediaClock> clock = media::hostClock();
+  std::shared_ptr<exec::MainQueue> mainQueue = exec::mainQueue();
+  // Encodes the preview's frames; the engine's encode when empty (tests
+  // count or refuse frames through it).
+  FrameEncoder encoder;
+};
+
+class OVLPreviewRenderer final : public PreviewViewDelegate,
+                                 public std::enable_shared_from_this<OVLPreviewRenderer> {
+ public:
+  // A look's values, one per parameter in table order.
+  using Values = std::span<const double>;
+  // The look at a time, as values that stay valid until the next call; none
+  // keeps the renderer's own look.
+  using ParametersAtTime = std::function<std::optional<Values>(double seconds)>;
+
+  // None with `error` set when there is no device, the engine or the drawing
+  // pipeline cannot be made.
+  static std::shared_ptr<OVLPreviewRenderer> create(const RendererOptions& options, Error* error);
+  ~OVLPreviewRenderer() override;
+  OVLPreviewRenderer(const OVLPreviewRenderer&) = delete;
+  OVLPreviewRenderer& operator=(const OVLPreviewRenderer&) = delete;
+
+  // ---- Object, attachment and teardown ----
+
+  // Shuts the renderer down for good: timers, callbacks, sources and input
+  // reads end, the view is let go. Main thread only; anywhere else the
+  // process stops.
+  void invalidatePreviewHost();
+  bool invalidated() const { return previewHostInvalidated_; }
+  // Takes the view over (device, surround, drawing on demand, delegate);
+  // attaching again moves the renderer to another view. Nothing once
+  // invalidated.
+  void attachToView(const std::shared_ptr<OVLPreviewView>& view);
+  std::shared_ptr<OVLPreviewView> view() const { return view_.lock(); }
+  // Before attaching: keeps drawn pictures readable for capture.
+  void setPreviewCaptureEnabled(bool enabled) { previewCaptureEnabled_ = enabled; }
+
+  bool presentsWithTransaction() const { return presentsWithTransaction_; }
+  void setPresentsWithTransaction(bool transaction);
+  // The source picture's size; zero without one.
+  PixelSize imageSize() const;
+  double clockSeconds() const;
+  std::int64_t clockIndex() const { return clockIndex_; }
+  double clockRate() const { return clockRate_; }
+  // While set, stills and live sources keep their clock frame.
+  bool freezesClock() const { return freezesClock_; }
+  void setFreezesClock(bool freezes) { freezesClock_ = freezes; }
+  bool sourceIsHDR() const { return sourceIsHDR_; }
+  bool audioFileInRender() const { return audioFileInRender_; }
+  void setAudioFileInRender(bool inRender) { audioFileInRender_ = inRender; }
+  bool overwriteExistingExports() const { return overwriteExistingExports_; }
+  void setOverwriteExistingExports(bool overwrite) { overwriteExistingExports_ = overwrite; }
+  double exportFeedbackWarmupSeconds() const { return exportFeedbackWarmupSeconds_; }
+  void setExportFeedbackWarmupSeconds(double seconds) { exportFeedbackWarmupSeconds_ = seconds; }
+  double exportLoopBlendSeconds() const { return exportLoopBlendSeconds_; }
+  void setExportLoopBlendSeconds(double seconds) { exportLoopBlendSeconds_ = seconds; }
+  const std::string& recordingSpaceWarning() const { return recordingSpaceWarning_; }
+
+  const std::shared_ptr<gpu::Device>& device() const { return device_; }
+  const std::shared_ptr<gpu::Engine>& engine() const { return engine_; }
+  const std::shared_ptr<output::OVLLiveOutput>& liveOutput() const { return output_; }
+
+  // Callbacks, each fired only while set and always on the main thread.
+  std::function<void(const std::string&)> onLiveSourceEnded;
+  std::function<void(const std::string&)> onSourceBEnded;
+  std::function<void()> onAudioChanged;
+  std::function<void()> onOutputsChanged;
+  std::function<void(bool stopping, const std::filesystem::path&, const std::optional<Error>&)> onRecordingChanged;
+  std::function<void(double seconds)> onTransportSeek;
+  std::function<void(double seconds)> onMovieHitSeekParked;
+  std::function<void(const Error&)> onRecordingFailed;
+  std::function<void(double zoom)> onZoomChanged;
+  ParametersAtTime parametersAtTime;
+  std::function<void(double gpuMilliseconds)> onFrameTimed;
+  std::function<void()> onFirstDrawableSubmitted;
+
+  // ---- Source picture ----
+
+  // A still, the idle image or nothing; asks for a redraw.
+  void setSourceFrame(std::shared_ptr<media::OVLFrame> frame) { setSourceFrame(std::move(frame), true); }
+  void setSourceFrame(std::shared_ptr<media::OVLFrame> frame, bool redraw);
+  const std::shared_ptr<media::OVLFrame>& sourceFrame() const { return sourceFrame_; }
+  // Renders the next frame anew.
+  void invalidatePerformPreview();
+
+  // ---- Frame clock and drawing ----
+
+  // Runs the display's frame timer while a view is attached and something
+  // moves or animates, else stops it.
+  void updateDisplayLink();
+  bool displayLinkRunning() const { return displayLink_ != nullptr; }
+  void displayLinkFired(double targetSeconds);
+  // While on, a 1/30 s timer is the only clock: it advances, feeds the
+  // history and publishes to the outputs without drawing the view.
+  bool backgroundRendering() const { return backgroundRendering_; }
+  void setBackgroundRendering(bool on);
+  // Moves the clock to host time `seconds` and draws when something changed.
+  void advanceAtTime(double seconds);
+  void drawFrame();
+  // Forgets held input frames and in-flight movie input reads.
+  void resetInputTiming();
+  bool animatesStill() const;
+  // Renders the processed picture again at `size` when anything it shows
+  // changed; false (with `error`) when the engine refused the frame.
+  bool updateProcessedForSize(PixelSize size, Error* error);
+  void advanceHistoryWithoutPreview();
+  void updateDrawableCount();
+  void updateColorspace();
+
+  void drawableSizeWillChange(OVLPreviewView& view, PixelSize size) override;
+  void drawInView(OVLPreviewView& view) override;
+
+  // ---- Parameter banks and the render request ----
+
+  // The default look with the leading values applied, carrying the global
+  // modulation.
+  CRTParameters parametersIncludingGlobalForValues(Values values) const;
+  void setParameterValues(Values values);
+  void setProgramParameterValues(Values values);
+  // None clears the compare look.
+  void setCompareParameterValues(std::optional<Values> values);
+  void setGlobalModulationValues(Values values);
+  void setShowsOriginal(bool shows);
+  bool showsOriginal() const { return showsOriginal_; }
+  // Below 0: no wipe.
+  void setWipePosition(double position);
+  double wipePosition() const { return wipePosition_; }
+  void resetFeedback();
+  void clearAuditionHistory();
+  ParameterSnapshot previewSnapshot() const { return parameters_.snapshot(); }
+  // A movie or a live source.
+  bool moving() const;
+  ColorEncoding sourceEncoding() const;
+  std::shared_ptr<const LineStructure> sourceLinesFor(const std::shared_ptr<media::OVLFrame>& frame);
+  gpu::RenderRequest currentRequest();
+  gpu::RenderRequest requestForParameters(const CRTParameters& look);
+  std::shared_ptr<media::OVLFrame> inputFrameForParameters(const CRTParameters& look);
+
+  // ---- Zoom ----
+
+  double zoom() const { return zoom_ < 1 ? 1 : zoom_; }
+  Point zoomCenter() const { return zoom_ > 1 ? zoomCenter_ : Point{0.5, 0.5}; }
+  void setZoom(double zoom, Point center);
+  // The picture fitted into the view, in its points; empty without a view
+  // or a source picture.
+  Rect fittedRectInView() const;
+  void zoomBy(double factor, Point viewPoint);
+  void panByViewDelta(Point delta);
+  PixelSize fixedDrawableSize() const { return fixedDrawableSize_; }
+  void setFixedDrawableSize(PixelSize size);
+  void applyFixedDrawableSize();
+
+  // ---- Outputs ----
+
+  // An RGBA16Float picture (shader read and write) owned by the frame.
+  std::shared_ptr<media::OVLFrame> newOutputTexture(std::uint64_t width, std::uint64_t height);
+  PixelSize virtualSizeFor(PixelSize size) const;
+  Point viewportOriginFor(PixelSize size) const;
+  // Hands the current frame of the program look to the live output.
+  void publishOutputForce(bool force);
+
+ private:
+  explicit OVLPreviewRenderer(const RendererOptions& options);
+  bool setUp(Error* error);
+  void firedOnMain(const std::function<void()>& call) const;
+  void needsDisplay();
+  void frameTimed(double milliseconds);
+  bool outputsWantFrames() const;
+  std::uint64_t historyCapacity(const CRTParameters& look) const;
+  CRTParameters programLook() const;
+  void readMovieInput(const std::filesystem::path& url, double time, std::uint64_t generation);
+  void stopRecordingAfterFailure(const output::OVLOutputError& error);
+
+  std::shared_ptr<const media::MediaClock> clock_;
+  std::shared_ptr<exec::MainQueue> main_;
+
+  // GPU objects and engine.
+  std::shared_ptr<gpu::Device> device_;
+  std::shared_ptr<gpu::CommandQueue> queue_;
+  std::shared_ptr<gpu::Engine> engine_;
+  FrameEncoder encoder_;
+  gpu::RenderPipelineHandle presentPipeline_;
+  gpu::RenderPipelineHandle outputPresentPipeline_;
+  gpu::ComputePipelineHandle orientPipeline_;
+  std::shared_ptr<media::OVLTextureCache> textureCache_;
+  std::unique_ptr<media::OVLHistoryRing> history_;
+  std::shared_ptr<output::OVLLiveOutput> output_;
+
+  // View attachment.
+  std::weak_ptr<OVLPreviewView> view_;
+  bool previewAttached_ = false;
+  bool previewHostInvalidated_ = false;
+  bool presentsWithTransaction_ = false;
+  std::unique_ptr<FrameTimer> displayLink_;
+  std::unique_ptr<FrameTimer> backgroundTimer_;
+  bool backgroundRendering_ = false;
+  PixelSize fixedDrawableSize_;
+  bool previewCaptureEnabled_ = false;
+
+  // Source and input.
+  std::shared_ptr<media::OVLFrame> sourceFrame_;
+  std::filesystem::path sourceURL_;
+  std::shared_ptr<media::OVLVideoSource> video_;
+  std::shared_ptr<live::OVLLiveSource> live_;
+  double liveStart_ = 0;
+  std::shared_ptr<media::OVLFrame> liveRawFrame_;
+  bool liveFlipsVertically_ = false;
+  bool liveMirrors_ = false;
+  bool sourceIsHDR_ = false;
+  std::shared_ptr<const LineStructure> stillLines_;
+  std::shared_ptr<const LineStructure> measuredLines_;
+  double measuredLinesAt_ = 0;
+  std::uint64_t sourceGeneration_ = 0;
+
+  // Held input.
+  std::shared_ptr<media::OVLFrame> inputHeldFrame_;
+  std::shared_ptr<media::OVLFrame> inputPreviousFrame_;
+  double inputHeldTime_ = std::numeric_limits<double>::quiet_NaN();
+  double inputPreviousTime_ = std::numeric_limits<double>::quiet_NaN();
+  std::shared_ptr<exec::SerialQueue> inputReaderQueue_;
+  std::shared_ptr<InputReader> inputReader_;  // used on the reader queue only
+  bool inputReadPending_ = false;
+  std::uint64_t inputReadGeneration_ = 0;
+
+  // Clock.
+  std::int64_t clockIndex_ = 0;
+  double clockRate_ = 30.0;
+  double stillClockStart_ = 0;
+  bool freezesClock_ = false;
+  std::int64_t processedClockIndex_ = 0;
+
+  // Looks.
+  ParameterStore parameters_;
+  ParameterStore programParameters_;
+  bool hasProgramParameters_ = false;
+  CRTParameters globalModulation_;  // only its global block is used
+  std::optional<CRTParameters> compareParameters_;
+  std::uint64_t compareVersion_ = 0;
+  std::uint64_t processedCompareVersion_ = 0;
+  bool showsOriginal_ = false;
+  double wipePosition_ = -1.0;
+  std::shared_ptr<gpu::FeedbackState> feedbackState_;
+  std::shared_ptr<gpu::FeedbackState> programFeedbackState_;
+  std::shared_ptr<gpu::FeedbackState> compareFeedbackState_;
+  std::uint64_t processedParameterVersion_ = 0;
+  std::uint64_t processedSourceGeneration_ = 0;
+
+  // Processed pictures.
+  std::shared_ptr<media::OVLFrame> processed_;
+  std::shared_ptr<media::OVLFrame> processedB_;
+  PixelSize processedSize_;
+  PixelSize processedSizeB_;
+  double processedZoom_ = 0;
+  Point processedViewport_;
+  PixelSize fittedForZoom_;
+
+  // Zoom.
+  double zoom_ = 0;
+  Point zoomCenter_{0.5, 0.5};
+
+  // Source B, audio.
+  std::shared_ptr<media::OVLFrame> sourceBFrame_;
+  std::shared_ptr<media::OVLVideoSource> sourceBVideo_;
+  std::shared_ptr<media::OVLAudioInput> audioInput_;
+  std::uint64_t drawnAudioSequence_ = 0;
+  std::shared_ptr<const AudioTrack> currentAudio_;
+  bool audioFileInRender_ = true;
+
+  // Hit seeks of the movie transport.
+  bool performHitsAwaitingMovieFrame_ = false;
+
+  // Recording, exports.
+  std::string recordingSpaceWarning_;
+  bool overwriteExistingExports_ = false;
+  double exportFeedbackWarmupSeconds_ = 0;
+  double exportLoopBlendSeconds_ = 0;
+};
+
+}  // namespace orvelune::preview

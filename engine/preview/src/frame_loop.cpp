@@ -1,0 +1,333 @@
+// The effect clock and the drawing loop: the frame timers advance the clock
+// and the movie, decide when a frame must be drawn and ask the view to draw;
+// drawing renders the processed picture again only when something it shows
+// changed, then presents it fitted into the view.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "frame_timer.h"
+#include "orvelune/engine/engine.h"
+#include "orvelune/gpu/feedback_state.h"
+#include "orvelune/gpu/gpu_timing.h"
+#include "orvelune/live/live_source.h"
+#include "orvelune/log.h"
+#include "orvelune/media/audio_input.h"
+#include "orvelune/media/history_ring.h"
+#include "orvelune/media/video_source.h"
+#include "orvelune/modulation.h"
+#include "orvelune/output/live_output.h"
+#include "orvelune/plan/look_predicates.h"
+#include "orvelune/preview/frame_clock.h"
+#include "orvelune/preview/preview_renderer.h"
+#include "renderer_support.h"
+
+namespace orvelune::preview {
+
+void OVLPreviewRenderer::updateDisplayLink() {
+  if (previewHostInvalidated_) return;
+  const bool run = !view_.expired() && (video_ || live_ || sourceBVideo_ || audioInput_ || animatesStill());
+  if (!run) {
+    displayLink_.reset();
+    return;
+  }
+  if (displayLink_) return;
+  displayLink_ = std::make_unique<FrameTimer>(*main_, kDisplayInterval, [weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    // The frame is shown one refresh from now.
+    const double interval = std::chrono::duration<double>(kDisplayInterval).count();
+    self->displayLinkFired(self->clock_->now() + interval);
+  });
+}
+
+void OVLPreviewRenderer::displayLinkFired(double targetSeconds) {
+  if (backgroundRendering_) return;
+  advanceAtTime(targetSeconds);
+}
+
+void OVLPreviewRenderer::setBackgroundRendering(bool on) {
+  if (previewHostInvalidated_ || on == backgroundRendering_) return;
+  backgroundRendering_ = on;
+  backgroundTimer_.reset();
+  if (!on) return;
+  backgroundTimer_ = std::make_unique<FrameTimer>(*main_, kBackgroundInterval, [weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->advanceAtTime(self->clock_->now());
+    self->advanceHistoryWithoutPreview();
+    self->publishOutputForce(false);
+  });
+}
+
+void OVLPreviewRenderer::advanceAtTime(double t) {
+  bool changed = false;
+  // A new block of input sound redraws only when something follows it.
+  if (audioInput_ && audioInput_->sequence() != drawnAudioSequence_ && isModulated(parameters_.snapshot().look)) {
+    drawnAudioSequence_ = audioInput_->sequence();
+    ++sourceGeneration_;
+    changed = true;
+  }
+
+  if (live_) {
+    // Live frames draw as they arrive; the clock catches up here only when
+    // the source fell two or more frames behind a time-varying look.
+    if (!freezesClock_) {
+      const auto n = static_cast<std::int64_t>(std::floor((t - liveStart_) * clockRate_));
+      if (n > clockIndex_ + 1 && gpu::isTimeVarying(parameters_.snapshot().look)) {
+        clockIndex_ = n;
+        drawFrame();
+        return;
+      }
+    }
+    if (changed) drawFrame();
+    return;
+  }
+
+  if (video_) {
+    double itemTime = std::numeric_limits<double>::quiet_NaN();
+    auto frame = video_->newFrameForHostTime(t, &itemTime);
+    if (!frame) {
+      if (changed) drawFrame();
+      return;
+    }
+    clockRate_ = video_->frameRate();
+    if (std::isfinite(itemTime)) {
+      const std::int64_t n = movieFrameIndex(itemTime, clockRate_);
+      if (movieJumpResetsInput(clockIndex_, n, clockRate_)) resetInputTiming();
+      clockIndex_ = n;
+    }
+    setSourceFrame(std::move(frame), false);
+    drawFrame();
+    return;
+  }
+
+  if (!freezesClock_) {
+    const auto n = static_cast<std::int64_t>(std::floor((t - stillClockStart_) * clockRate_));
+    if (n != clockIndex_) {
+      clockIndex_ = n;
+      drawFrame();
+      return;
+    }
+  }
+  if (changed) drawFrame();
+}
+
+void OVLPreviewRenderer::drawFrame() {
+  if (backgroundRendering_) return;
+  if (auto view = view_.lock()) view->draw();
+}
+
+void OVLPreviewRenderer::resetInputTiming() {
+  ++inputReadGeneration_;
+  measuredLines_.reset();
+  measuredLinesAt_ = 0;
+  inputHeldFrame_.reset();
+  inputPreviousFrame_.reset();
+  inputHeldTime_ = std::numeric_limits<double>::quiet_NaN();
+  inputPreviousTime_ = std::numeric_limits<double>::quiet_NaN();
+  inputReadPending_ = false;
+}
+
+bool OVLPreviewRenderer::animatesStill() const {
+  if (video_ || !sourceFrame_) return false;
+  return gpu::isTimeVarying(parameters_.snapshot().look);
+}
+
+void OVLPreviewRenderer::drawableSizeWillChange(OVLPreviewView& view, PixelSize) { view.setNeedsDisplay(); }
+
+void OVLPreviewRenderer::drawInView(OVLPreviewView& view) {
+  if (previewHostInvalidated_) return;
+  const PixelSize drawable = view.drawableSize();
+  const std::shared_ptr<media::OVLFrame> source = sourceFrame_;
+
+  // Outputs keep running while the preview cannot be seen, without drawing
+  // into the view.
+  if (source && !view.windowVisible() && (backgroundRendering_ || outputsWantFrames())) {
+    if (output_->canAcceptFrame()) {
+      advanceHistoryWithoutPreview();
+      publishOutputForce(false);
+    } else {
+      output_->noteDroppedFrame();
+    }
+    return;
+  }
+  if (source && (drawable.width < 1 || drawable.height < 1)) {
+    publishOutputForce(false);
+    return;
+  }
+
+  const PixelSize fitted = source ? fittedPictureSize(imageSize(), drawable) : PixelSize{};
+  fittedForZoom_ = fitted;
+  const PixelSize picture = zoomedPictureSize(fitted, zoom(), drawable);
+  if (source && !updateProcessedForSize(picture, nullptr)) return;
+
+  const std::optional<Drawable> target = view.nextDrawable();
+  if (!target) {
+    publishOutputForce(false);
+    return;
+  }
+
+  gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
+  commandBuffer.setLabel("Orvelune present");
+  gpu::RenderEncoder encoder =
+      commandBuffer.renderCommandEncoder({target->texture, gpu::LoadAction::Clear, view.clearColor()});
+  if (source && processed_) {
+    const bool compare = wipePosition_ >= 0 && !showsOriginal_ && compareParameters_ && processedB_;
+    PresentLayout layout;
+    layout.picture = picture;
+    layout.drawable = target->size;
+    layout.zoom = {zoom(), zoomCenter()};
+    layout.virtualSize = virtualSizeFor(picture);
+    layout.viewportOrigin = viewportOriginFor(picture);
+    layout.showsOriginal = showsOriginal_;
+    layout.wipePosition = wipePosition_;
+    layout.comparePicture = compare;
+    encoder.setRenderPipeline(presentPipeline_);
+    // One binding serves both stages.
+    encoder.setBytes(presentUniformsFor(layout), 0);
+    encoder.setTexture(showsOriginal_ ? source->texture() : processed_->texture(), 0);
+    encoder.setTexture(compare ? processedB_->texture() : source->texture(), 1);
+    encoder.drawPrimitives(0, 4);
+    holdUntilCompleted(commandBuffer, source, processed_, compare ? processedB_ : nullptr);
+  }
+  encoder.endEncoding();
+  view.present(*target, commandBuffer);
+  if (view.presentsWithTransaction()) {
+    // In step with the window's layout: the picture is handed over before
+    // the call returns.
+    commandBuffer.commit();
+    commandBuffer.waitUntilCompleted();
+    view.presentPending();
+  } else {
+    commandBuffer.commit();
+  }
+  publishOutputForce(false);
+}
+
+bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
+  if (!sourceFrame_) return true;
+  const ParameterSnapshot snapshot = parameters_.snapshot();
+  const Point origin = viewportOriginFor(size);
+  const bool geometryChanged =
+      !(processed_ && processedSize_ == size && processedZoom_ == zoom() && processedViewport_ == origin);
+  const bool compareStale = wipePosition_ >= 0 && compareParameters_ && processedCompareVersion_ != compareVersion_;
+  if (!geometryChanged && !compareStale && processedParameterVersion_ == snapshot.revision && !parametersAtTime &&
+      processedSourceGeneration_ == sourceGeneration_ && processedClockIndex_ == clockIndex_) {
+    return true;
+  }
+
+  if (!processed_ || processedSize_ != size) {
+    processed_ = newOutputTexture(size.width, size.height);
+    processedSize_ = processed_ ? size : PixelSize{};
+    if (processed_) device_->setLabel(processed_->texture(), "Orvelune preview");
+  }
+  if (!processed_) {
+    if (error != nullptr) *error = previewError("Could not make the preview picture.");
+    return false;
+  }
+
+  gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
+  commandBuffer.setLabel("Orvelune engine");
+  gpu::RenderRequest request = requestForParameters(snapshot.look);
+  request.destination = textureImage(processed_->texture());
+  if (zoom() > 1) {
+    const PixelSize whole = virtualSizeFor(size);
+    request.viewport = {whole.width, whole.height, static_cast<std::uint32_t>(origin.x),
+                        static_cast<std::uint32_t>(origin.y)};
+    request.hasViewport = true;
+  }
+  processedZoom_ = zoom();
+  processedViewport_ = origin;
+  const std::uint64_t capacity = moving() ? historyCapacity(request.look) : 0;
+
+  const Status encoded = encoder_(commandBuffer, request);
+  if (encoded.failed) {
+    log::write(log::Level::Error, "preview", "engine encode failed: %s", encoded.message.c_str());
+    if (error != nullptr) *error = previewError(encoded.message);
+    return false;
+  }
+  if (capacity > 0) history_->push(request.source.texture(), clockIndex_, capacity, commandBuffer);
+  holdUntilCompleted(commandBuffer, inputFrameForParameters(request.look), sourceFrame_, sourceBFrame_);
+  gpu::addGpuTimingHandler(commandBuffer, [weak = weak_from_this(), main = main_](double milliseconds) {
+    main->async([weak, milliseconds] {
+      if (auto self = weak.lock()) self->frameTimed(milliseconds);
+    });
+  });
+  commandBuffer.commit();
+
+  if (wipePosition_ >= 0 && compareParameters_) {
+    if (!processedB_ || processedSizeB_ != size) {
+      processedB_ = newOutputTexture(size.width, size.height);
+      processedSizeB_ = processedB_ ? size : PixelSize{};
+      if (processedB_) device_->setLabel(processedB_->texture(), "Orvelune preview B");
+    }
+    if (processedB_) {
+      gpu::RenderRequest compare = request;
+      const auto compareInput = inputFrameForParameters(*compareParameters_);
+      compare.destination = textureImage(processedB_->texture());
+      compare.look = *compareParameters_;
+      compare.source = textureImage(compareInput ? compareInput->texture() : gpu::TextureHandle{});
+      compare.feedbackState = compareFeedbackState_;
+      compare.history.clear();
+      gpu::CommandBuffer compareBuffer = queue_->commandBuffer();
+      // A compare picture that fails keeps the last one; the main picture
+      // already reported the frame.
+      if (!encoder_(compareBuffer, compare).failed) {
+        holdUntilCompleted(compareBuffer, sourceFrame_, compareInput, sourceBFrame_);
+        compareBuffer.commit();
+      }
+    }
+    processedCompareVersion_ = compareVersion_;
+  }
+
+  processedParameterVersion_ = snapshot.revision;
+  processedSourceGeneration_ = sourceGeneration_;
+  processedClockIndex_ = clockIndex_;
+  return true;
+}
+
+void OVLPreviewRenderer::frameTimed(double milliseconds) {
+  if (onFrameTimed) onFrameTimed(milliseconds);
+}
+
+std::uint64_t OVLPreviewRenderer::historyCapacity(const CRTParameters& look) const {
+  return std::max(gpu::historyFramesNeeded(look, true), gpu::historyFramesNeeded(programLook(), true));
+}
+
+CRTParameters OVLPreviewRenderer::programLook() const {
+  return hasProgramParameters_ ? programParameters_.snapshot().look : parameters_.snapshot().look;
+}
+
+void OVLPreviewRenderer::advanceHistoryWithoutPreview() {
+  if (!moving() || !sourceFrame_) return;
+  const std::uint64_t capacity = historyCapacity(parameters_.snapshot().look);
+  if (capacity == 0) return;
+  gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
+  commandBuffer.setLabel("Orvelune history");
+  const gpu::RenderRequest request = currentRequest();
+  holdUntilCompleted(commandBuffer, inputFrameForParameters(request.look));
+  history_->push(request.source.texture(), clockIndex_, capacity, commandBuffer);
+  holdUntilCompleted(commandBuffer, sourceFrame_);
+  commandBuffer.commit();
+}
+
+void OVLPreviewRenderer::updateDrawableCount() {
+  auto view = view_.lock();
+  if (!view) return;
+  // Fewer pictures in flight cut the latency of live pictures.
+  const bool baseline = std::getenv("ORVELUNE_LATENCY_BASELINE") != nullptr;
+  view->setMaximumDrawableCount(live_ && !baseline ? 2 : 3);
+}
+
+void OVLPreviewRenderer::updateColorspace() {
+  auto view = view_.lock();
+  if (!view) return;
+  const bool video = video_ || (live_ && !live_->srgb());
+  view->setColorSpace(video ? ColorSpace::Rec709 : ColorSpace::SRGB);
+}
+
+bool OVLPreviewRenderer::outputsWantFrames() const { return output_->wantsFrames(); }
+
+}  // namespace orvelune::preview

@@ -1,15 +1,21 @@
-// chromaDecodeCountedSplitQ: not written yet; a stand-in that passes its input through.
+// chromaDecodeCountedSplitQ: the set's chroma decoder, with Q narrower than I
+// and a phase sequence of framePeriod frames.
 // texture 0 inputPicture
 // texture 1 outputPicture write
+// buffer 0 u AnalogUniforms
+// buffer 2 lineMod float[]
 #version 450
 #extension GL_GOOGLE_include_directive : require
+#define OV_COUNTED 1
+#define OV_SPLIT_Q 1
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
 
 OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
+layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+#include "orvelune/chroma_decode.glsl"

@@ -1,15 +1,17 @@
-// enhanceAxis: not written yet; a stand-in that passes its input through.
+// enhanceAxis: an enhancer's ringing along the lines or down the columns
+// (one band of the bent box's resonators; see the body).
 // texture 0 inputPicture
-// texture 1 outputPicture write
+// texture 1 outputPicture readwrite
+// buffer 0 u AnalogUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
 
-OV_THREADGROUP(8, 8, 1)
+OV_THREADGROUP(64, 1, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 1, rgba32f) uniform image2D outputPicture;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+#include "orvelune/enhance_axis.glsl"

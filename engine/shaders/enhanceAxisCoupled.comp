@@ -1,15 +1,22 @@
-// enhanceAxisCoupled: not written yet; a stand-in that passes its input through.
+// enhanceAxisCoupled: a ringing band that hears the band before it and
+// passes its own ring on (the bent box's coupled resonators; see the body).
 // texture 0 inputPicture
-// texture 1 outputPicture write
+// texture 1 outputPicture readwrite
+// texture 17 driver
+// texture 18 response readwrite
+// buffer 0 u AnalogUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
+#define OV_COUPLED 1
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
 
-OV_THREADGROUP(8, 8, 1)
+OV_THREADGROUP(64, 1, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 1, rgba32f) uniform image2D outputPicture;
+layout(set = 0, binding = 17) uniform texture2D driver;
+layout(set = 0, binding = 18, rgba32f) uniform image2D response;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+#include "orvelune/enhance_axis.glsl"

@@ -26,20 +26,12 @@ layout(set = 0, binding = 7) uniform texture2D clean;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SignalUniforms u; };
 layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };
 
-// Line channels of the per-line offsets (nine floats a line).
-const uint kBrightness = 6u;
-const uint kSaturation = 7u;
-const uint kHue = 8u;
+#include "orvelune/line_records.glsl"
 
 // A sample of the line; outside the active line the signal is blanked.
 vec3 tap(int x, int y) {
   if (x < 0 || x >= int(u.gridWidth)) return vec3(0.0);
   return texelFetch(sampler2D(inputPicture, nearestClamp), ivec2(x, y), 0).rgb;
-}
-
-float lineOffset(int y, uint channel) {
-  const uint index = uint(y) * 9u + channel;
-  return (u.lineMod & (1u << channel)) != 0u && index < uint(lineMod.length()) ? lineMod[index] : 0.0;
 }
 
 // Chroma noise: smooth along the line (the chroma channel's narrow band),
@@ -62,7 +54,11 @@ void main() {
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.gridHeight)) return;
 
-  const float centre = float(p.x) - (u.syncOn != 0u ? lineShift(lineInfo, p.y) * float(u.gridWidth) : 0.0);
+  // A line modulator on the horizontal hold moves each line as far as the
+  // hold's steady phase error would (its drift times a typical lag).
+  const float shift = u.syncOn != 0u
+      ? lineShift(lineInfo, p.y) + 0.032 * lineOffset(p.y, kLineHHold) : 0.0;
+  const float centre = float(p.x) - shift * float(u.gridWidth);
   const float sigma = max(u.filterSigma, 0.05);
   // The peaking control compares the band-limited line with a softer copy.
   const float wide = max(2.5 * sigma, 1.2);
@@ -98,10 +94,10 @@ void main() {
   if (u.lineMod != 0u || u.chromaNoise > 0.0) {
     vec3 yiq = toYIQ(c);
     if (u.lineMod != 0u) {
-      yiq.x += lineOffset(p.y, kBrightness);
+      yiq.x += lineOffset(p.y, kLineBrightness);
       const float saturation = max(u.saturation, 1e-3);
-      yiq.yz *= max(saturation + lineOffset(p.y, kSaturation), 0.0) / saturation;
-      const float turn = radians(lineOffset(p.y, kHue));
+      yiq.yz *= max(saturation + lineOffset(p.y, kLineSaturation), 0.0) / saturation;
+      const float turn = radians(lineOffset(p.y, kLineHue));
       yiq.yz = mat2(cos(turn), sin(turn), -sin(turn), cos(turn)) * yiq.yz;
     }
     if (u.chromaNoise > 0.0) yiq.yz += 0.25 * u.chromaNoise * chromaNoise(p.x, p.y);

@@ -1,15 +1,34 @@
-// timebaseShift: not written yet; a stand-in that passes its input through.
+// timebaseShift: the tape's own timing errors applied to the signal: each
+// line moves by its tape shift from line-info (head switching skew at the
+// bottom of the field, a mistracking band), before the decoder sees it.
+// What moves off the line is blanked.
 // texture 0 inputPicture
 // texture 1 outputPicture write
+// texture 6 lineInfo
+// buffer 0 u AnalogUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
+#include "orvelune/line_info.glsl"
 
 OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 6) uniform texture2D lineInfo;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+vec3 at(int x, int y) {
+  if (x < 0 || x >= int(u.gridWidth)) return vec3(0.0);
+  return texelFetch(sampler2D(inputPicture, nearestClamp), ivec2(x, y), 0).rgb;
+}
+
+void main() {
+  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
+  const float from = float(p.x) - tapeShift(lineInfo, p.y) * float(u.gridWidth);
+  const float i = floor(from);
+  const vec3 c = mix(at(int(i), p.y), at(int(i) + 1, p.y), from - i);
+  imageStore(outputPicture, p, vec4(c, 1.0));
+}

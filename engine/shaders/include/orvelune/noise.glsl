@@ -1,6 +1,6 @@
-// Noise for the grain, blotches and patches of the creative and camera
-// kernels, all from the hash of colour.glsl, so a frame number repeats its
-// noise exactly.
+// Noise for the grain, blotches and patches of the creative, camera and
+// analog kernels, all from the hash of colour.glsl, so a frame number
+// repeats its noise exactly.
 #ifndef ORVELUNE_NOISE_GLSL
 #define ORVELUNE_NOISE_GLSL
 
@@ -63,6 +63,21 @@ float evenNoise(vec3 x, float octaves, uint seed) {
 float coverageMask(float n, float coverage, float soft) {
   const float threshold = mix(1.0 + soft, -soft, clamp(coverage, 0.0, 1.0));
   return smoothstep(threshold - soft, threshold + soft, n);
+}
+
+// Uniform in [-1, 1).
+float hashSigned(uvec3 key) { return 2.0 * hash01(key) - 1.0; }
+
+// Noise along a line that changes every `cell` samples, smoothly in
+// between, zero mean and about unit deviation; `key` picks the line and the
+// frame.
+float valueNoise(float x, float cell, uvec2 key) {
+  const float at = x / max(cell, 1e-3);
+  const float i = floor(at);
+  const float f = at - i;
+  const float a = gaussianNoise(uvec3(uint(int(i)), key));
+  const float b = gaussianNoise(uvec3(uint(int(i) + 1), key));
+  return mix(a, b, f * f * (3.0 - 2.0 * f));
 }
 
 #endif

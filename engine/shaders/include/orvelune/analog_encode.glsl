@@ -1,0 +1,102 @@
+// The body of analogEncode and analogEncodeCounted (which defines
+// OV_COUNTED): the picture becomes the video signal of the set's input,
+// line by line, and picks up what happens on the way: the drive, bias and
+// clipping of the amplifier, a multipath ghost, noise and sparkles.
+// Expects inputPicture (0), outputPicture (1), u (AnalogUniforms) and
+// lineMod (2) to be declared.
+#include "orvelune/colour.glsl"
+#include "orvelune/noise.glsl"
+#include "orvelune/wire.glsl"
+#include "orvelune/subcarrier.glsl"
+#include "orvelune/line_records.glsl"
+#include "orvelune/analog_clip.glsl"
+
+vec3 picture(int x, int y) {
+  return texelFetch(sampler2D(inputPicture, nearestClamp), ivec2(clamp(x, 0, int(u.gridWidth) - 1), y), 0).rgb;
+}
+
+// The amplifier: gain and bias on the signal, into its rails.
+vec3 amplify(vec3 w, int y) {
+  const vec3 lumaMask = lumaChannels();
+  const float drive = max(u.drive + lineOffset(y, kLineDrive), 0.0);
+  w = (w + u.driveBias * lumaMask) * drive;
+  return mix(w, clipSignal(w), lumaMask);
+}
+
+vec3 wireAt(int x, int y) {
+  return amplify(encodeWire(picture(x, y), subcarrierTurns(float(x), y), vSwitch(y)), y);
+}
+
+// Receiver noise: grains about one picture element long, stretched along
+// the line into streaks, with finer octaves for detail.
+float grain(float x, uvec2 key) {
+  const float cell = max(u.snowScale, 1.0) * (1.0 + u.noiseStreak);
+  float n = valueNoise(x, cell, key);
+  float norm = 1.0;
+  for (uint octave = 1u; octave <= 4u; ++octave) {
+    const float weight = clamp(u.noiseDetail - float(octave - 1u), 0.0, 1.0);
+    if (weight <= 0.0) break;
+    const float a = weight * exp2(-0.5 * float(octave));
+    n += a * valueNoise(x, cell * exp2(-float(octave)), key + uvec2(0u, octave * 0x3c6ef372u));
+    norm += a * a;
+  }
+  return n * inversesqrt(norm);
+}
+
+// Sparkles: short bright or dark comets where the demodulator clicks, most
+// of them on some lines when they clump.
+float sparkles(int x, int y) {
+  const float cell = max(u.snowScale, 1.0);
+  const float at = float(x) / cell;
+  const int first = int(floor(at));
+  const uvec3 row = uvec3(uint(y), u.frameIndex, 0x51ed270bu);
+  const float clumped = hash01(row) < 0.25 ? 4.0 : 0.0;
+  const float rate = 0.35 * u.snow * mix(1.0, clumped, u.snowClumping);
+  float s = 0.0;
+  for (int c = first - 3; c <= first; ++c) {
+    const uvec3 key = uvec3(uint(c), uint(y), u.frameIndex ^ 0x2545f491u);
+    if (hash01(key) >= rate) continue;
+    const float strength = 0.6 + 0.5 * hash01(key + uvec3(0u, 0u, 1u));
+    const float sign = hash01(key + uvec3(0u, 0u, 2u)) < 0.7 ? 1.0 : -1.0;
+    s += sign * strength * exp(-(at - float(c)) / 1.2);
+  }
+  return s;
+}
+
+void main() {
+  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
+  vec3 w = wireAt(p.x, p.y);
+
+  if (u.ghost > 0.0) {
+    // A reflection arrives ghostDelay later, weaker; its chroma comes with
+    // the phase of where it left, so a ghost's colour is off.
+    const float at = float(p.x) - u.ghostDelay;
+    const float i = floor(at);
+    const vec3 echo = at < 0.0 ? vec3(0.0)
+                               : mix(wireAt(int(i), p.y), wireAt(int(i) + 1, p.y), at - i);
+    w += u.ghost * echo;
+  }
+
+  const vec3 lumaMask = lumaChannels();
+  if (u.noise > 0.0) {
+    const float sigma = 0.25 * u.noise;
+    const uvec2 key = uvec2(uint(p.y), u.frameIndex);
+    vec3 n = vec3(grain(float(p.x), key));
+    if (u.mode == kWireRGB) {
+      n.g = grain(float(p.x), key ^ uvec2(0u, 0x9e3779b9u));
+      n.b = grain(float(p.x), key ^ uvec2(0u, 0x7f4a7c15u));
+    } else if (u.mode == kWireComponent) {
+      n.gb = 0.5 * vec2(grain(float(p.x), key ^ uvec2(0u, 0x9e3779b9u)),
+                        grain(float(p.x), key ^ uvec2(0u, 0x7f4a7c15u)));
+    } else if (u.mode == kWireSVideo) {
+      n.g = grain(float(p.x), key ^ uvec2(0u, 0x9e3779b9u));
+      n.b = 0.0;
+    } else {
+      n.gb = vec2(0.0);
+    }
+    w += u.noisePedestal * lumaMask + sigma * n;
+  }
+  if (u.snow > 0.0) w += sparkles(p.x, p.y) * lumaMask;
+  imageStore(outputPicture, p, vec4(w, 1.0));
+}

@@ -31,9 +31,13 @@ class Host {
   virtual HostResult<void> set_program_parameter_values(const Values& values) = 0;  // the outputs
   // None hides the compare side.
   virtual HostResult<void> set_compare_parameter_values(const Values* values) = 0;
+  // −1 turns the wipe between preview and compare off; 0 … 1 places it.
+  virtual HostResult<void> set_wipe_position(double position) = 0;
   virtual HostResult<void> set_global_modulation_values(const Values& values) = 0;
   virtual HostResult<void> invalidate_preview() = 0;
   virtual HostResult<void> clear_audition_history() = 0;
+  // Seconds of the effect clock the modulators run on.
+  virtual HostResult<double> clock_seconds() = 0;
 
   // Outputs and live recording.
   virtual HostResult<OutputState> output_state() = 0;

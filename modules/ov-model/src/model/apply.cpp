@@ -3,16 +3,9 @@
 #include <cmath>
 
 #include "ov_model/model/model.h"
+#include "overloaded.h"
 
 namespace ov_model::model {
-namespace {
-
-template <class... Arms>
-struct Overloaded : Arms... {
-  using Arms::operator()...;
-};
-
-}  // namespace
 
 void Model::apply(Intent intent) {
   std::visit(Overloaded{
@@ -24,22 +17,26 @@ void Model::apply(Intent intent) {
                    if (undo.gesture_depth > 0) --undo.gesture_depth;
                    undo.last_key.clear();
                  },
+                 [&](intent::SetBaseParameter& i) { set_base_parameter(i.param, i.key, i.value); },
                  [&](intent::ReplaceValues& i) { apply_values(i.name, *i.values); },
+                 [&](intent::ResetParameter& i) { edit_parameter(i.param, neutral_values[index(i.param)]); },
+                 [&](intent::ChooseLook& i) { apply_named_look(i.name, true); },
+                 [&](intent::ApplyLookJson& i) { apply_look_json(i.json, i.name); },
                  [&](intent::Undo&) { undo_or_redo(false); },
                  [&](intent::Redo&) { undo_or_redo(true); },
                  [&](intent::EndRecordedPass& i) { close_pass(i.pass, i.time); },
                  [&](intent::SetMacro& i) { set_macro(i.index, i.value, i.key); },
                  [&](intent::FinishLaunch&) { launch_finished = true; },
-                 [&](intent::ResetToDefaultLook&) { undo = undo::UndoHistory{}; },
+                 [&](intent::EditParameter& i) { edit_parameter(i.param, i.value); },
+                 [&](intent::PickLook& i) { apply_named_look(i.name, false); },
+                 [&](intent::ResetToDefaultLook&) {
+                   apply_named_look("Orvelune", false);
+                   undo = undo::UndoHistory{};  // a fresh start: nothing to undo into
+                 },
                  [&](intent::General& i) { apply_s1(i.intent); },
                  [](auto&) {},
              },
              intent.value);
-}
-
-void Model::apply_s1(ExtensionIntent& intent) {
-  if (auto* preference = std::get_if<intent::general::SetPreference>(&intent))
-    set_layout(preference->key, preference->value);
 }
 
 void Model::set_macro(std::uint32_t index, double value, const std::optional<std::string>& key) {

@@ -87,4 +87,9 @@ void Model::set_panel_window_open() {
   apply(intent::General{intent::general::SetPreference{Key::openPanelWindows, PrefValue::of_string_array({"panel"})}});
 }
 
+void Model::reveal_perform_panel() {
+  apply(intent::General{intent::general::SetPreference{Key::drawerTab, PrefValue::of_string("modulation")}});
+  set_panel_window_open();
+}
+
 }  // namespace ov_model::model

@@ -65,6 +65,10 @@ std::filesystem::path user_look_path(const std::filesystem::path& folder, std::s
   return folder / (unicode::encode(unicode::nfd(unicode::decode(file))) + ".json");
 }
 
+std::string trim_white_space(std::string_view name) {
+  return unicode::encode(unicode::trim(unicode::decode(name), unicode::is_white_space));
+}
+
 bool names_equal(std::string_view a, std::string_view b) {
   return unicode::nfd(unicode::upper_each(unicode::decode(a))) == unicode::nfd(unicode::upper_each(unicode::decode(b)));
 }

@@ -3,11 +3,10 @@
 // looks folder.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "ov_model/model/model.h"
+#include "look_file.h"
 #include "ov_model/session/asset.h"
 
 namespace ov_model::model {
@@ -19,9 +18,6 @@ using prefs::StringArray;
 
 constexpr std::string_view kStartLook = "Living Room TV";
 constexpr std::string_view kNeutralLook = "Clean Slate";
-// Look files are a few kilobytes; anything far larger is not one.
-constexpr std::uintmax_t kMaxLookFileBytes = 4 * 1024 * 1024;
-
 std::map<Key, PrefValue> layout_defaults(const SchemaInfo& schema) {
   StringArray collapsed;
   for (const StageFamily& family : schema.families)
@@ -63,19 +59,6 @@ std::string one_of(const PrefValue& value, std::initializer_list<std::string_vie
     for (std::string_view word : accepted)
       if (*text == word) return *text;
   return std::string(fallback);
-}
-
-std::optional<std::string> read_look_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxLookFileBytes) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return std::move(text).str();
 }
 
 }  // namespace
@@ -223,7 +206,7 @@ void Model::load_user_looks() {
   }
   for (const std::filesystem::path& path : looks::user_look_files(std::move(entries))) {
     const auto text = read_look_file(path);
-    if (!text) continue;
+    if (!text) continue;  // unreadable files are skipped without a word
     auto bank = core->look_values(*text);
     if (!bank) continue;
     looks.push_back(looks::Look::user(session::lossy_utf8(path.stem().string()), *bank, path));

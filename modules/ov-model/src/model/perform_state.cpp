@@ -42,7 +42,22 @@ void Model::prepare_live_tuning() {}
 
 void Model::begin_pass_if_recording() {}
 
+void Model::record_parameter(ParamId, std::optional<double>, double) {}
+
 void Model::record_macro(std::uint32_t, std::optional<double>, double) {}
+
+double Model::performance_time() {
+  // Never negative; an undefined position counts as the start.
+  const auto at_least_zero = [](double t) { return t > 0 ? t : 0; };
+  if (media.kind != ov_host::MediaKind::Movie && state.session.audio_source == "file")
+    return at_least_zero(perform.playhead);
+  auto transport_now = host->transport_state();
+  if (!transport_now) {
+    set_problem(transport_now.error().message);
+    return 0;
+  }
+  return *transport_now ? at_least_zero((*transport_now)->time) : 0;
+}
 
 void Model::finish_take(std::optional<double>) {}
 

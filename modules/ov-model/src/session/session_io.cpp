@@ -1,12 +1,6 @@
 // Reading a session file and producing a session document's bytes.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-
 #include "ov_canonical_json/writer.h"
+#include "ov_fs/read_file.h"
 #include "ov_model/session/serialize.h"
 #include "ov_model/session/session.h"
 
@@ -25,39 +19,13 @@ ov_core::Result<Session, Problem> Session::decode(std::string_view bytes, const 
 }
 
 ov_core::Result<Session, Problem> Session::read(const std::filesystem::path& path, const ParameterCatalog& catalog) {
-  // Non-blocking so that a named pipe cannot stall the open; it is refused below.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return ov_core::err(Problem::from_errno(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return ov_core::err(Problem::from_errno(errno));
-  // Only regular files: a device or a pipe could block or never end.
-  if (S_ISDIR(info.st_mode)) return ov_core::err(Problem::from_errno(EISDIR));
-  if (!S_ISREG(info.st_mode)) return ov_core::err(Problem::io("Not a regular file"));
-  if (static_cast<std::uintmax_t>(info.st_size) > kMaxSessionBytes) return ov_core::err(Problem::too_large());
-
-  // One byte more than the limit tells a file that grew since fstat.
-  std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
-  std::size_t filled = 0;
-  while (true) {
-    if (filled == bytes.size()) {
-      if (bytes.size() > kMaxSessionBytes) return ov_core::err(Problem::too_large());
-      bytes.resize(std::min(bytes.size() * 2, kMaxSessionBytes + 1));
-    }
-    const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ov_core::err(Problem::from_errno(errno));
-    }
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
+  auto bytes = ov_fs::read_regular_file(path, kMaxSessionBytes);
+  if (!bytes) {
+    const ov_fs::ReadError& error = bytes.error();
+    if (error.kind == ov_fs::ReadError::Kind::TooLarge) return ov_core::err(Problem::too_large());
+    return ov_core::err(Problem::io(error.error.text));
   }
-  bytes.resize(filled);
-  return decode(bytes, catalog);
+  return decode(*bytes, catalog);
 }
 
 ov_core::Result<std::string, Problem> Session::data(const ParameterCatalog& catalog) const {

@@ -51,12 +51,20 @@ class FakeHost : public ov_host::Host {
     compare = values ? std::optional(*values) : std::nullopt;
     return done("set_compare_parameter_values");
   }
+  HostResult<void> set_wipe_position(double position) override {
+    wipe_positions.push_back(position);
+    return done("set_wipe_position");
+  }
   HostResult<void> set_global_modulation_values(const ov_host::Values& values) override {
     global = values;
     return done("set_global_modulation_values");
   }
   HostResult<void> invalidate_preview() override { return done("invalidate_preview"); }
   HostResult<void> clear_audition_history() override { return done("clear_audition_history"); }
+  HostResult<double> clock_seconds() override {
+    if (auto e = failing("clock_seconds")) return ov_core::err(*e);
+    return clock;
+  }
   HostResult<ov_host::OutputState> output_state() override {
     if (auto e = failing("output_state")) return ov_core::err(*e);
     return output;
@@ -87,6 +95,8 @@ class FakeHost : public ov_host::Host {
   ov_host::OutputState output;
   ov_host::RecordingState recording;
   std::optional<ov_host::Values> preview, program, compare, global;
+  std::vector<double> wipe_positions;
+  double clock = 0;  // the effect clock
   std::optional<ov_host::AudioSource> audio_source;
   std::optional<std::pair<bool, bool>> analysis;  // hits gated, wanted
   std::map<std::string, HostError> failures;

@@ -381,7 +381,8 @@ void fill(general::EditColors& i, Gen& g) {
   i.include_inactive = g.flag();
 }
 void fill(general::SetGradient& i, Gen& g) {
-  for (std::size_t n = g.below(6); n > 0; --n) i.stops.push_back({n, g.num(), g.num(), g.num(), g.num()});
+  for (std::size_t n = g.below(6); n > 0; --n) i.gradient.stops.push_back({n, g.num(), g.num(), g.num(), g.num()});
+  i.gradient.hsv = g.flag();
   i.palette = g.flag() ? PaletteSource::Synth : PaletteSource::Colorizer;
 }
 void fill(general::AddCue& i, Gen& g) { i.name = g.name(); }

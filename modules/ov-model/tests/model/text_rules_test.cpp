@@ -1,7 +1,8 @@
-// Look identity, natural order, release labels, control scales, inspector
-// order and ringing keys.
+// Look identity, natural order, file names in messages, release labels,
+// control scales, inspector order and ringing keys.
 #include <gtest/gtest.h>
 
+#include "ov_model/model/file_name.h"
 #include "ov_model/model/inspector_order.h"
 #include "ov_model/model/looks.h"
 #include "ov_model/model/natural_order.h"
@@ -69,6 +70,16 @@ TEST(LookRecord, UserLooksAreFiledUnderTheirNameWithSlashesReplaced) {
   EXPECT_TRUE(look.is_user);
   EXPECT_EQ(looks::user_look_path("/f", "Dusk/Dawn"), std::filesystem::path("/f/Dusk-Dawn.json"));
   EXPECT_EQ(looks::user_look_path("/f", "Caf\u00e9"), std::filesystem::path("/f/Cafe\u0301.json"));
+}
+
+TEST(FileName, TheLastNormalComponentElseTheWholePath) {
+  const struct {
+    const char* path;
+    const char* name;
+  } cases[] = {{"a/b.orvelune", "b.orvelune"}, {"/", "/"},           {"a/b/", "b"},
+               {"a/b/.", "b"},                {"a/..", "a/.."},      {"x.json", "x.json"},
+               {"/tmp/caf\xff.json", "caf\uFFFD.json"}};
+  for (const auto& c : cases) EXPECT_EQ(model::file_name(c.path), c.name) << c.path;
 }
 
 TEST(LookRecord, MatchesTrimmedLowerCaseQueriesInItsTextsButNotItsId) {

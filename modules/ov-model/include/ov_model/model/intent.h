@@ -83,7 +83,7 @@ struct EditColors {
   bool include_inactive = false;
 };
 struct SetColor { ColorSource source; double hue = 0; double saturation = 0; double value = 0; bool base = false; };
-struct SetGradient { std::vector<GradientStop> stops; PaletteSource palette{}; bool base = false; };
+struct SetGradient { ColorGradient gradient; PaletteSource palette{}; bool base = false; };
 struct ResetColors { std::vector<std::string> keys; bool base = false; };
 struct SwapDuotoneColors {};
 struct AddCue { std::string name; };

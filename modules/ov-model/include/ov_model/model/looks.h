@@ -44,6 +44,9 @@ struct Look {
 // decomposition of the name, "/" replaced by "-", and ".json".
 std::filesystem::path user_look_path(const std::filesystem::path& folder, std::string_view name);
 
+// Without Unicode white space at either end.
+std::string trim_white_space(std::string_view name);
+
 // Equal after upper-casing each character and canonical decomposition.
 bool names_equal(std::string_view a, std::string_view b);
 // Equal after canonical decomposition; case counts.

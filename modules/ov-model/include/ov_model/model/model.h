@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,6 +77,58 @@ class Model {
   void schedule_session_autosave();
   void end_inspector_audition();
   bool can_audition_looks();
+
+  // Look edits.
+  // The value of a parameter key in the base or the working bank; 0 for a
+  // key that names no parameter.
+  double value(std::string_view key, bool from_base) const;
+  void edit_parameter(ParamId id, double value);
+  void set_base_parameter(ParamId id, const std::optional<std::string>& undo_key, double value);
+  void restore_stages(const std::vector<std::string>& stages, const std::string& label);
+  void set_compare();
+  void set_split(bool on);
+  void set_color(const ColorSource& source, double hue, double saturation, double value, bool base);
+  void edit_colors(const std::vector<std::string>& keys, const std::map<std::string, double>& changes,
+                   const std::string& label, bool base, bool include_inactive);
+
+  // The look library.
+  void apply_look(std::size_t index, bool remember);
+  void apply_named_look(const std::string& name, bool remember);
+  void apply_look_json(const std::string& json, const std::string& name);
+  void apply_variation(std::uint32_t seed);
+  void preview_look(std::optional<std::size_t> index);
+  void save_look(const std::string& name);
+  void rename_look(const std::string& id, const std::string& name);
+  void duplicate_look(const std::string& id);
+  void delete_look(const std::string& id);
+  void export_look(const std::filesystem::path& path);
+  void import_look(const std::filesystem::path& path);
+  bool is_user_look_name_taken(std::string_view name, std::optional<std::size_t> ignore) const;
+  void toggle_preference_item(prefs::Key key, const std::string& item, bool sort);
+  // A copy of `bank` with every trigger-time parameter unfired.
+  Bank without_triggers(const Bank& bank) const;
+  void clear_live_triggers();
+
+  // Modulators; slots are 0-based.
+  void add_modulator(const std::optional<std::string>& destination);
+  void set_modulator(ModulatorSlot slot, std::string_view suffix, double value);
+  void global_changes(const std::vector<std::pair<std::string, double>>& changes, const std::string& undo_suffix);
+  ov_host::HostResult<void> try_push_global();
+  void remove_modulator(ModulatorSlot slot, bool global);
+  void move_modulator(ModulatorSlot slot);
+  void add_audio_starter(std::uint8_t kind);
+  void set_modulator_source(ModulatorSlot slot, std::uint32_t shape, std::optional<std::int32_t> reading);
+  void set_modulator_enabled(ModulatorSlot slot, bool on);
+  void set_all_modulators_enabled(bool on);
+  void set_modulation_scope(bool global);
+  void show_modulation(std::optional<ModulatorSlot> slot, std::optional<bool> global);
+  bool modulator_visible(ModulatorSlot slot, bool global) const;
+  bool modulator_enabled(ModulatorSlot slot, bool global) const;
+  double modulation_value(std::string_view key, bool global) const;
+  std::vector<ModulatorSlot> modulators_for(std::string_view destination) const;
+  // The range a modulated control sweeps and where it is now: low, high, current.
+  std::optional<std::array<double, 3>> modulation_sweep(ParamId id);
+  std::string saved_look_modulation_summary(const session::Id& cue) const;
 
   // The performance as the dispatch cycle reads it.
   PerformanceBypass performance_bypass() const;
@@ -182,11 +235,20 @@ class Model {
   void set_macro(std::uint32_t index, double value, const std::optional<std::string>& key);
   void apply_values(const std::string& name, const Bank& values);
   void apply_s1(ExtensionIntent& intent);
+  void step_look(std::int32_t step);
+  void set_gradient(PaletteSource palette, const ColorGradient& gradient, bool base);
+  void reset_colors(const std::vector<std::string>& keys, bool base);
+  void swap_duotone_colors();
+  std::optional<ModulatorSlot> free_modulator_slot(bool global) const;
+  void open_modulation_drawer(std::optional<ModulatorSlot> slot);
+  void reveal_perform_panel();
 
   // Operations of the performance model the cycle calls.
   void prepare_live_tuning();
   void begin_pass_if_recording();
+  void record_parameter(ParamId id, std::optional<double> time, double value);
   void record_macro(std::uint32_t index, std::optional<double> time, double amount);
+  double performance_time();
   void end_performance_pass(double time);
   void finish_take(std::optional<double> end_time);
   std::optional<ov_host::render::LookTimeline> prepare_timeline();

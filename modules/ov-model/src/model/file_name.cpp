@@ -1,0 +1,16 @@
+#include "ov_model/model/file_name.h"
+
+#include "ov_model/session/asset.h"
+
+namespace ov_model::model {
+
+std::string file_name(const std::filesystem::path& path) {
+  // "." components and trailing separators are not names of their own.
+  std::filesystem::path last;
+  for (const auto& component : path.relative_path())
+    if (!component.empty() && component != ".") last = component;
+  const bool normal = !last.empty() && last != "..";
+  return session::lossy_utf8((normal ? last : path).native());
+}
+
+}  // namespace ov_model::model

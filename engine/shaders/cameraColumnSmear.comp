@@ -27,11 +27,13 @@ void main() {
   const float exposure = texelFetch(sampler2D(meter, nearestClamp), ivec2(0), 0).b;
   const int rows = int(clamp(u.sourceHeight, 1u, 240u));
   const float column = 1.0 / float(max(u.lowWidth, 1u));
+  // Enough reads across the column to see every source pixel under it.
+  const int taps = clamp(int(ceil(float(u.sourceWidth) * column)), 1, 8);
   vec3 sum = vec3(0.0);
   for (int j = 0; j < rows; ++j) {
     const float v = (float(j) + 0.5) / float(rows);
-    for (int i = 0; i < 3; ++i) {
-      const float at = (float(x) + (float(i) + 0.5) / 3.0) * column;
+    for (int i = 0; i < taps; ++i) {
+      const float at = (float(x) + (float(i) + 0.5) / float(taps)) * column;
       const vec3 light = max(decodeTransfer(textureLod(sampler2D(source, linearClamp), vec2(at, v), 0.0).rgb,
                                             u.transfer), 0.0) * exposure;
       // The charge of what the sensor clips, which the picture cannot show.
@@ -39,5 +41,5 @@ void main() {
       sum += light + 30.0 * over * over;
     }
   }
-  imageStore(columns, ivec2(x, 0), vec4(0.5 * u.smear * sum / float(3 * rows), 1.0));
+  imageStore(columns, ivec2(x, 0), vec4(0.5 * u.smear * sum / float(taps * rows), 1.0));
 }

@@ -15,11 +15,24 @@ class CameraCapture : public KernelTest {
   // The capture record planning makes for `look` on an 80 × 60 source, read
   // in linear light so that a picture's values are its light.
   static CameraCaptureUniforms captureOf(const CRTParameters& look) {
-    const FramePlan plan = smallPlan(look, 0, 80, 60);
-    EXPECT_TRUE(plan.captureOn);
-    CameraCaptureUniforms u = plan.capture;
+    CameraCaptureUniforms u = plannedRecord(look, &FramePlan::captureOn, &FramePlan::capture, 80, 60);
     u.transfer = 3;
+    u.lowWidth = 40;
+    u.lowHeight = 30;
+    u.grain = 0.0f;
     return u;
+  }
+
+  // The sensor's picture of `low` with the meter, the columns' smear and
+  // one past picture repeated.
+  Picture capture(const CameraCaptureUniforms& u, const Picture& low, TextureHandle columns,
+                  TextureHandle past) {
+    const TextureHandle out = blank(u.lowWidth, u.lowHeight);
+    EXPECT_TRUE(run("cameraCapture",
+                    Bindings{}.texture(0, upload(low)).texture(3, meterTexture_).texture(4, columns)
+                        .texture(8, past).texture(1, out).record(0, u),
+                    u.lowWidth, u.lowHeight));
+    return download(out);
   }
 
   // The meter for `current` with `past` pictures, newest first.
@@ -88,10 +101,7 @@ TEST_F(CameraCapture, SmearDrawsAStreakThroughAnOverexposedHighlight) {
   look.footageSmear = 0.3f;
   look.footageGain = 1.5f;
   CameraCaptureUniforms u = captureOf(look);
-  u.lowWidth = 40;
-  u.lowHeight = 30;
   u.historyCount = 0;
-  u.grain = 0.0f;
   const Picture source = rectanglePicture(80, 60, 40, 28, 44, 32, 1.0f, 0.0f);
   const Picture low = rectanglePicture(40, 30, 20, 14, 22, 16, 1.0f, 0.0f);
 
@@ -104,12 +114,7 @@ TEST_F(CameraCapture, SmearDrawsAStreakThroughAnOverexposedHighlight) {
     ASSERT_TRUE(run("cameraColumnSmear",
                     Bindings{}.texture(0, sourceTexture).texture(3, meterTexture_).texture(1, columns).record(0, u),
                     40, 1));
-    const TextureHandle out = blank(40, 30);
-    ASSERT_TRUE(run("cameraCapture",
-                    Bindings{}.texture(0, upload(low)).texture(3, meterTexture_).texture(4, columns)
-                        .texture(8, sourceTexture).texture(1, out).record(0, u),
-                    40, 30));
-    const Picture captured = download(out);
+    const Picture captured = capture(u, low, columns, sourceTexture);
     for (const std::uint32_t row : {2u, 27u}) {
       const float streak = captured.at(20, row)[1], beside = captured.at(10, row)[1];
       EXPECT_EQ(beside, 0.0f);
@@ -129,27 +134,18 @@ TEST_F(CameraCapture, LagRetainsThePastPictureWorstInTheDark) {
   CRTParameters look;
   look.footageLag = 0.8f;
   CameraCaptureUniforms u = captureOf(look);
-  u.lowWidth = 40;
-  u.lowHeight = 30;
   u.historyCount = 3;
-  u.grain = 0.0f;
   // The current picture is dark on the left, grey on the right; the past
   // frames were white.
   const Picture low = rectanglePicture(40, 30, 20, 0, 40, 30, 0.3f, 0.0f);
-  const Picture white(80, 60, 1.0f);
   meter(u, Picture(80, 60, 0.1f));
   const TextureHandle columns = upload(Picture(40, 1, 0.0f));
-  const auto capture = [&](float lag) {
+  const TextureHandle white = upload(Picture(80, 60, 1.0f));
+  const auto withLag = [&](float lag) {
     u.lag = lag;
-    const TextureHandle out = blank(40, 30);
-    const TextureHandle past = upload(white);
-    EXPECT_TRUE(run("cameraCapture",
-                    Bindings{}.texture(0, upload(low)).texture(3, meterTexture_).texture(4, columns)
-                        .texture(8, past).texture(9, past).texture(10, past).texture(1, out).record(0, u),
-                    40, 30));
-    return download(out);
+    return capture(u, low, columns, white);
   };
-  const Picture without = capture(0.0f), with = capture(0.8f);
+  const Picture without = withLag(0.0f), with = withLag(0.8f);
   EXPECT_EQ(without.at(5, 15)[1], 0.0f);
   EXPECT_NEAR(without.at(30, 15)[1], 0.3f, 1e-5f);
   const float darkRise = with.at(5, 15)[1] - without.at(5, 15)[1];

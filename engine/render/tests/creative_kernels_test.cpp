@@ -47,9 +47,7 @@ class CreativeKernels : public KernelTest {
 // ---- synthesiser and keyer -------------------------------------------------
 
 SynthUniforms synthOf(const CRTParameters& look) {
-  const FramePlan plan = smallPlan(look);
-  EXPECT_TRUE(plan.synthOn);
-  SynthUniforms u = plan.synth;
+  SynthUniforms u = plannedRecord(look, &FramePlan::synthOn, &FramePlan::synth);
   u.gridWidth = kW;
   u.gridHeight = kH;
   return u;
@@ -148,9 +146,7 @@ TEST_F(CreativeKernels, KeyerWithoutSourceBFillsWithTheMatte) {
 // ---- FM link ---------------------------------------------------------------
 
 FmUniforms fmOf(const CRTParameters& look) {
-  const FramePlan plan = smallPlan(look);
-  EXPECT_TRUE(plan.fmOn);
-  FmUniforms u = plan.fm;
+  FmUniforms u = plannedRecord(look, &FramePlan::fmOn, &FramePlan::fm);
   u.gridWidth = kW;
   u.lines = kH;
   return u;
@@ -219,9 +215,7 @@ TEST_F(CreativeKernels, FmLowpassDullsTheFastCarrierAndStreaksAlongTheLine) {
 // ---- colorizer ---------------------------------------------------------------
 
 ColorizeUniforms colorizeOf(const CRTParameters& look) {
-  const FramePlan plan = smallPlan(look);
-  EXPECT_TRUE(plan.colorizeOn);
-  return plan.colorize;
+  return plannedRecord(look, &FramePlan::colorizeOn, &FramePlan::colorize);
 }
 
 Picture lumaRamp() {

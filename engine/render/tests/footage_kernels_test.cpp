@@ -18,6 +18,23 @@ float lumaAt(const Picture& p, std::uint32_t x, std::uint32_t y) {
   return 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
 }
 
+// Mean luma of the 8 × 8 block at (bx, by), and the mean distance from it.
+float blockMean(const Picture& p, std::uint32_t bx, std::uint32_t by) {
+  float sum = 0;
+  for (std::uint32_t y = 0; y < 8; ++y) {
+    for (std::uint32_t x = 0; x < 8; ++x) sum += lumaAt(p, bx * 8 + x, by * 8 + y);
+  }
+  return sum / 64;
+}
+
+float blockDetail(const Picture& p, std::uint32_t bx, std::uint32_t by, float around) {
+  float sum = 0;
+  for (std::uint32_t y = 0; y < 8; ++y) {
+    for (std::uint32_t x = 0; x < 8; ++x) sum += std::fabs(lumaAt(p, bx * 8 + x, by * 8 + y) - around);
+  }
+  return sum;
+}
+
 Picture flipped(const Picture& p) {
   Picture out(p.width, p.height);
   for (std::uint32_t y = 0; y < p.height; ++y) {
@@ -31,9 +48,15 @@ class FootageKernels : public KernelTest {
   // The footage record planning makes for `look` on a source of this size.
   static FootageUniforms footageOf(const CRTParameters& look, std::uint32_t width,
                                    std::uint32_t height) {
-    const FramePlan plan = smallPlan(look, 0, width, height);
-    EXPECT_TRUE(plan.footageOn);
-    return plan.footage;
+    return plannedRecord(look, &FramePlan::footageOn, &FramePlan::footage, width, height);
+  }
+  // The same record working on a low picture of the source's own size.
+  static FootageUniforms footageAtFullSize(const CRTParameters& look, std::uint32_t width,
+                                           std::uint32_t height) {
+    FootageUniforms u = footageOf(look, width, height);
+    u.lowWidth = width;
+    u.lowHeight = height;
+    return u;
   }
 
   Picture runDegrade(const Picture& low, const FootageUniforms& u, const Picture* blurred = nullptr) {
@@ -306,9 +329,7 @@ TEST_F(FootageKernels, CompressionZeroKeepsThePicture) {
 TEST_F(FootageKernels, HeavyCompressionFlattensDetailInsideBlocks) {
   CRTParameters look;
   look.footageCompression = 1.0f;
-  FootageUniforms u = footageOf(look, 48, 32);
-  u.lowWidth = 48;
-  u.lowHeight = 32;
+  FootageUniforms u = footageAtFullSize(look, 48, 32);
   u.transfer = 2;
   // Low-contrast texture, the detail a starved coder drops first.
   const Picture in = noisePicture(48, 32, 10, 0.42f, 0.58f);
@@ -316,19 +337,9 @@ TEST_F(FootageKernels, HeavyCompressionFlattensDetailInsideBlocks) {
   float detailIn = 0, detailOut = 0, meanError = 0;
   for (std::uint32_t by = 0; by < 4; ++by) {
     for (std::uint32_t bx = 0; bx < 6; ++bx) {
-      float meanIn = 0, meanOut = 0;
-      for (std::uint32_t y = 0; y < 8; ++y) {
-        for (std::uint32_t x = 0; x < 8; ++x) {
-          meanIn += lumaAt(in, bx * 8 + x, by * 8 + y) / 64;
-          meanOut += lumaAt(out, bx * 8 + x, by * 8 + y) / 64;
-        }
-      }
-      for (std::uint32_t y = 0; y < 8; ++y) {
-        for (std::uint32_t x = 0; x < 8; ++x) {
-          detailIn += std::fabs(lumaAt(in, bx * 8 + x, by * 8 + y) - meanIn);
-          detailOut += std::fabs(lumaAt(out, bx * 8 + x, by * 8 + y) - meanOut);
-        }
-      }
+      const float meanIn = blockMean(in, bx, by), meanOut = blockMean(out, bx, by);
+      detailIn += blockDetail(in, bx, by, meanIn);
+      detailOut += blockDetail(out, bx, by, meanOut);
       meanError = std::max(meanError, std::fabs(meanIn - meanOut));
     }
   }
@@ -339,8 +350,7 @@ TEST_F(FootageKernels, HeavyCompressionFlattensDetailInsideBlocks) {
 TEST_F(FootageKernels, CompressionBlocksStartAtThePictureTop) {
   CRTParameters look;
   look.footageCompression = 0.7f;
-  FootageUniforms u = footageOf(look, 20, 20);
-  u.lowWidth = u.lowHeight = 20;
+  FootageUniforms u = footageAtFullSize(look, 20, 20);
   const Picture in = noisePicture(20, 20, 11);
   const Picture topFirst = runCompress(in, u);
   u.rowZeroIsBottom = 1;
@@ -350,28 +360,25 @@ TEST_F(FootageKernels, CompressionBlocksStartAtThePictureTop) {
 TEST_F(FootageKernels, DvCompressionSparesQuietBlocks) {
   CRTParameters dv;
   dv.footageCamera = 4;
-  FootageUniforms u = footageOf(dv, 16, 8);
-  u.lowWidth = 16;
-  u.lowHeight = 8;
+  FootageUniforms u = footageAtFullSize(dv, 16, 8);
   u.compression = 0.8f;
   // A quiet gradient block beside a busy one.
   Picture in = noisePicture(16, 8, 12);
   for (std::uint32_t y = 0; y < 8; ++y) {
     for (std::uint32_t x = 0; x < 8; ++x) in.set(x, y, {0.3f + 0.02f * x, 0.3f + 0.02f * x, 0.3f, 1});
   }
-  const auto error = [&](const Picture& out, std::uint32_t x0) {
-    float e = 0;
-    for (std::uint32_t y = 0; y < 8; ++y) {
-      for (std::uint32_t x = x0; x < x0 + 8; ++x) e += std::fabs(lumaAt(out, x, y) - lumaAt(in, x, y));
-    }
-    return e;
+  // Luma error of a block: the distance from the input of the difference.
+  const auto error = [&](const Picture& out, std::uint32_t bx) {
+    Picture difference(16, 8);
+    for (std::size_t i = 0; i < difference.pixels.size(); ++i) difference.pixels[i] = out.pixels[i] - in.pixels[i];
+    return blockDetail(difference, bx, 0, 0.0f);
   };
   u.dvCamera = 0;
   const Picture fixedSteps = runCompress(in, u);
   u.dvCamera = 1;
   const Picture dvSteps = runCompress(in, u);
   EXPECT_LE(error(dvSteps, 0), error(fixedSteps, 0));
-  EXPECT_GT(error(dvSteps, 8), error(fixedSteps, 8));
+  EXPECT_GT(error(dvSteps, 1), error(fixedSteps, 1));
 }
 
 }  // namespace

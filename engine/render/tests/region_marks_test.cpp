@@ -25,9 +25,7 @@ class RegionMarks : public KernelTest {
     CRTParameters look;
     look.regionStyle = 1;
     look.regionMix = 1.0f;
-    const FramePlan plan = smallPlan(look);
-    EXPECT_TRUE(plan.regionMarksOn);
-    RegionMarksUniforms u = plan.regionMarks;
+    RegionMarksUniforms u = plannedRecord(look, &FramePlan::regionMarksOn, &FramePlan::regionMarks);
     u.pixelAspect = u.pictureAspect * height / width;
     u.lineWidth = 16.0f;  // two lines of these small pictures: full ink on the edge
     return u;

@@ -2,6 +2,8 @@
 // the small sizes the tests run at.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 
 #include "kernel_harness.h"
@@ -48,6 +50,16 @@ inline FramePlan smallPlan(const CRTParameters& look, std::int64_t frame = 0,
                            std::uint64_t history = 7) {
   return planFrame(look, width, height, width, height, Region{0, 0, width, height}, false, 258,
                    FrameClock{frame, 30.0}, history, nullptr, nullptr, 1.0f);
+}
+
+// The record of one stage of the plan of `look` (made as smallPlan does),
+// with a check that planning switched the stage on.
+template <class Record>
+Record plannedRecord(const CRTParameters& look, bool FramePlan::*on, Record FramePlan::*record,
+                     std::uint32_t width = 160, std::uint32_t height = 120) {
+  const FramePlan plan = smallPlan(look, 0, width, height);
+  EXPECT_TRUE(plan.*on);
+  return plan.*record;
 }
 
 }  // namespace orvelune::gpu::testing

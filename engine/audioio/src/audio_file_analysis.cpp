@@ -2,7 +2,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "audio_file_decoder.h"
+#include "orvelune/media/audio_file_decoder.h"
 #include "orvelune/audio_analyzer.h"
 #include "orvelune/log.h"
 #include "orvelune/media/audio_file_track.h"

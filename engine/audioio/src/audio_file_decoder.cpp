@@ -1,4 +1,4 @@
-#include "audio_file_decoder.h"
+#include "orvelune/media/audio_file_decoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +23,7 @@ constexpr int kMaxConsecutiveErrors = 64;
 
 std::unique_ptr<AudioFileDecoder> AudioFileDecoder::open(const std::filesystem::path& path, int channels,
                                                          double limitSeconds, const std::atomic<bool>* cancel,
-                                                         Failure* failure) {
+                                                         Failure* failure, int sampleRate) {
   auto fail = [&](Failure why) -> std::unique_ptr<AudioFileDecoder> {
     if (failure != nullptr) *failure = why;
     return nullptr;
@@ -31,6 +31,7 @@ std::unique_ptr<AudioFileDecoder> AudioFileDecoder::open(const std::filesystem::
   OpenError openError;
   std::unique_ptr<AudioFileDecoder> decoder(new AudioFileDecoder());
   decoder->channels_ = channels == 1 ? 1 : 2;
+  decoder->rate_ = sampleRate > 0 ? sampleRate : kSampleRate;
   decoder->input_ = MediaInput::open(path, limitSeconds, &openError, cancel);
   if (decoder->input_ == nullptr) {
     return fail(openError.failure == OpenFailure::TimedOut ? Failure::TimedOut : Failure::Unreadable);
@@ -75,6 +76,14 @@ double AudioFileDecoder::duration() const {
   const AVStream* stream = input_->format()->streams[stream_];
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) return double(stream->duration) * timeBase_;
   return std::nan("");
+}
+
+int AudioFileDecoder::trackSampleRate() const {
+  return std::max(input_->format()->streams[stream_]->codecpar->sample_rate, 0);
+}
+
+int AudioFileDecoder::trackChannels() const {
+  return std::max(input_->format()->streams[stream_]->codecpar->ch_layout.nb_channels, 0);
 }
 
 bool AudioFileDecoder::seek(double seconds) {
@@ -141,7 +150,7 @@ bool AudioFileDecoder::configureResampler() {
   resamplerChannels_ = in.nb_channels == 1 ? 1 : 2;
   AVChannelLayout out{};
   av_channel_layout_default(&out, resamplerChannels_);
-  int status = swr_alloc_set_opts2(&resampler_, &out, AV_SAMPLE_FMT_FLT, kSampleRate, &in,
+  int status = swr_alloc_set_opts2(&resampler_, &out, AV_SAMPLE_FMT_FLT, rate_, &in,
                                    AVSampleFormat(frame_->format), frame_->sample_rate, 0, nullptr);
   if (status >= 0 && in.nb_channels > 2) av_opt_set_double(resampler_, "rematrix_maxval", 1.0, 0);
   if (status >= 0) status = swr_init(resampler_);
@@ -179,8 +188,9 @@ bool AudioFileDecoder::convert(std::vector<float>& samples, bool flush) {
   if (got < 0) return false;
 
   long long drop = 0;
-  const double firstTime = outputStart_ + double(outputCount_) / kSampleRate;
-  if (firstTime < skipUntil_) drop = std::min<long long>(got, std::llround((skipUntil_ - firstTime) * kSampleRate));
+  const double firstTime = outputStart_ + double(outputCount_) / rate_;
+  if (firstTime < skipUntil_) drop = std::min<long long>(got, std::llround((skipUntil_ - firstTime) * rate_));
+  blockTime_ = firstTime + double(drop) / rate_;
   outputCount_ += got;
 
   const std::size_t kept = std::size_t(got - drop);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio_file_decoder.h"
+#include "orvelune/media/audio_file_decoder.h"
 #include "orvelune/log.h"
 #include "orvelune/media/decode_settings.h"
 #include "orvelune/media/media_input.h"

@@ -3,11 +3,11 @@
 // Not thread-safe: one thread (the writer queue) calls it after creation.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 
+#include "orvelune/media/movie_writer.h"
 #include "orvelune/status.h"
 
 namespace orvelune::output {
@@ -22,11 +22,8 @@ class ProResWriter {
   // whether the picture size was refused, `status` carries the reason.
   static std::unique_ptr<ProResWriter> create(const std::filesystem::path& path, std::uint32_t width,
                                               std::uint32_t height, Status& status, Refusal& refusal);
-  ~ProResWriter();
-  ProResWriter(const ProResWriter&) = delete;
-  ProResWriter& operator=(const ProResWriter&) = delete;
 
-  std::int64_t appendedFrames() const { return appended_; }
+  std::int64_t appendedFrames() const { return movie_->appendedFrames(); }
 
   // One frame at `ticks` (1/90000 s), later than the previous one. After a
   // failure nothing more is appended.
@@ -34,31 +31,25 @@ class ProResWriter {
   // Ends the movie at `endTicks` (the last frame lasts until then, at least
   // one tick) and writes the index, so that what was appended plays even
   // after an append failed. Once.
-  Status finish(std::int64_t endTicks);
+  Status finish(std::int64_t endTicks) { return movie_->finish(std::max<std::int64_t>(endTicks, 0)); }
 
   // Any thread.
-  bool failed() const { return failed_.load(); }
+  bool failed() const { return movie_->failed(); }
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
 
 #ifdef ORVELUNE_QA_HOOKS
   // Appends after the first `frames` fail as a full disk would.
-  void failAppendsAfterForTesting(std::int64_t frames) { failAfter_ = frames; }
+  void failAppendsAfterForTesting(std::int64_t frames) { movie_->failAppendsAfterForTesting(frames); }
 #endif
 
  private:
-  struct Impl;
-  explicit ProResWriter(std::unique_ptr<Impl> impl);
-  Status drain(bool flushing);
-  Status writePending(std::int64_t nextTicks);
+  ProResWriter(std::unique_ptr<media::MovieWriter> movie, std::uint32_t width, std::uint32_t height)
+      : movie_(std::move(movie)), width_(width), height_(height) {}
 
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<media::MovieWriter> movie_;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
-  std::atomic<bool> failed_{false};
-  bool finished_ = false;
-  std::int64_t appended_ = 0;
-  std::int64_t failAfter_ = -1;
 };
 
 }  // namespace orvelune::output

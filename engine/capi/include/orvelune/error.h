@@ -14,5 +14,7 @@ struct Error {
 
 // The code of an operation the user cancelled, in any domain.
 inline constexpr long kUserCancelledErrorCode = 3072;
+// The domain of a cancellation that carries no message of its own.
+inline constexpr const char* kUserCancelledErrorDomain = "studio.quillfen.orvelune.cancelled";
 
 }  // namespace orvelune

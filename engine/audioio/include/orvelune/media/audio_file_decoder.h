@@ -1,5 +1,6 @@
 // Sequential reader of a file's first audio track as interleaved 32-bit
-// float samples at 48 kHz, over the restricted movie input.
+// float samples (48 kHz unless asked otherwise), over the restricted movie
+// input.
 #pragma once
 
 #include <atomic>
@@ -30,13 +31,18 @@ class AudioFileDecoder {
   // `channels` is 1 (the channels averaged) or 2 (a mono track on both
   // sides, more channels mixed down). `cancel` ends blocking reads.
   static std::unique_ptr<AudioFileDecoder> open(const std::filesystem::path& path, int channels, double limitSeconds,
-                                                const std::atomic<bool>* cancel, Failure* failure);
+                                                const std::atomic<bool>* cancel, Failure* failure,
+                                                int sampleRate = kSampleRate);
   ~AudioFileDecoder();
   AudioFileDecoder(const AudioFileDecoder&) = delete;
   AudioFileDecoder& operator=(const AudioFileDecoder&) = delete;
 
   double duration() const;  // of the file, seconds; NaN when unknown
   int channels() const { return channels_; }
+  int sampleRate() const { return rate_; }
+  // The track as stored: its rate and channel count (0 when not known).
+  int trackSampleRate() const;
+  int trackChannels() const;
 
   // The next sample read is the one at `seconds` on the file's timeline (the
   // first one for earlier times). False when the file cannot seek there.
@@ -45,6 +51,8 @@ class AudioFileDecoder {
   enum class Read { Samples, Ended, Failed };
   // Replaces `samples` with the next block (whole sample frames, interleaved).
   Read read(std::vector<float>& samples);
+  // Where the last block read begins on the file's timeline, seconds.
+  double blockTime() const { return blockTime_; }
 
  private:
   AudioFileDecoder() = default;
@@ -55,6 +63,7 @@ class AudioFileDecoder {
   std::unique_ptr<MediaInput> input_;
   int stream_ = -1;
   int channels_ = 1;
+  int rate_ = kSampleRate;
   AVCodecContext* codec_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
@@ -68,9 +77,10 @@ class AudioFileDecoder {
   bool demuxEnded_ = false;
   bool decoderEnded_ = false;
   bool flushed_ = false;
-  // Output sample k lies at outputStart_ + (outputCount_ + k) / 48000; those
+  // Output sample k lies at outputStart_ + (outputCount_ + k) / rate_; those
   // before skipUntil_ are dropped.
   double outputStart_ = 0;
+  double blockTime_ = 0;
   bool haveStart_ = false;
   long long outputCount_ = 0;
   double skipUntil_ = 0;

@@ -1,0 +1,228 @@
+// The work done for each frame of an export: rendering a source frame with
+// the look of its time, and handing the oldest rendered frame to the writer
+// with the loop seam blended in, the statistics and the notifications.
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "export_internal.h"
+#include "export_plan.h"
+#include "loop_seam.h"
+#include "orvelune/engine/engine.h"
+#include "orvelune/export/export_session.h"
+#include "orvelune/input_timing.h"
+#include "orvelune/line_structure.h"
+#include "orvelune/media/history_ring.h"
+#include "orvelune/media/measure_lines.h"
+#include "orvelune/media/movie_frame_reader.h"
+#include "orvelune/media/source_b_reader.h"
+#include "orvelune/media/texture_cache.h"
+#include "orvelune/media/upright_converter.h"
+#include "orvelune/parameter_schema.h"
+#include "orvelune/plan/look_predicates.h"
+
+namespace orvelune::media {
+
+using exporting::exportError;
+
+namespace {
+
+// Movie pictures: first field gamma 2.4 video, second field linear.
+constexpr ColorEncoding kMovieEncoding = 259;
+constexpr std::int32_t kLineLockMatchSource = 1;
+constexpr std::int32_t kPulldown32 = 1;
+constexpr std::int32_t kScanInterlaced = 1;
+constexpr double kSameTime = 1e-7;
+constexpr double kNotifyInterval = 0.1;
+
+}  // namespace
+
+CRTParameters OVLExportSession::lookAt(double seconds) {
+  if (!parametersAtTime_) return parameters_;
+  const std::optional<std::vector<double>> values = parametersAtTime_(seconds);
+  if (!values) return parameters_;
+  CRTParameters look = OVLParametersFromValues(*values);
+  // The global modulators stay the session's: values carry no such block.
+  look.carriesGlobalModulation = parameters_.carriesGlobalModulation;
+  std::copy(&parameters_.globalModulation[0][0], &parameters_.globalModulation[0][0] + sizeof look.globalModulation / sizeof(float),
+            &look.globalModulation[0][0]);
+  return look;
+}
+
+std::optional<Error> OVLExportSession::processSample(const Sample& sample, exporting::ExportRun& run) {
+  while (paused_ && !cancelled_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (cancelled_) return exportError(kUserCancelledErrorCode, "Render cancelled.");
+  if (background_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+  const double seconds = sample.time;
+  PixelBufferRef image = sample.image;
+  if (upright_ && image) image = upright_->copyUprightPixelBuffer(*image);
+  std::shared_ptr<exporting::OutputFrame> output = run.outputs->make();
+  if (!image || !output) return exportError(4, "Could not allocate frame buffers.");
+
+  const std::int64_t index = exporting::frameIndexAt(seconds, frameRate_);
+  const double t = double(index) / frameRate_;
+  const CRTParameters look = lookAt(t);
+
+  std::shared_ptr<OVLFrame> source;
+  if (holdsInput(look, t, frameRate_, audio_.get())) {
+    const double s = inputFrameTime(t, frameRate_, look, audio_.get());
+    if (!inputFrame_ || std::abs(s - inputFrameTime_) > kSameTime) {
+      std::string failure;
+      if (!inputReader_) inputReader_ = OVLMovieFrameReader::create(sourceURL_, &failure);
+      PixelBufferRef held = inputReader_ ? inputReader_->pixelBufferForTime(s) : nullptr;
+      if (!held) {
+        if (inputReader_) failure = inputReader_->error();
+        return exportError(9, "Could not decode the held input frame: " +
+                                  (failure.empty() ? std::string("decoder unavailable") : failure));
+      }
+      inputPreviousFrame_ = std::move(inputFrame_);
+      inputPreviousTime_ = inputFrameTime_;
+      inputFrame_ = cache_ ? cache_->frameForPixelBuffer(held, gpu::kTextureUsageShaderRead) : nullptr;
+      inputFrameTime_ = s;
+    }
+    source = inputFrame_;
+  } else if (cache_) {
+    source = cache_->frameForPixelBuffer(image, gpu::kTextureUsageShaderRead);
+  }
+  if (!source) return exportError(5, "Could not map frames to Metal.");
+
+  gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
+  commandBuffer.setLabel("Orvelune export");
+  gpu::RenderRequest request;
+  request.source.handle = source->texture();
+  request.destination.handle = output->texture;
+  request.feedbackState = feedbackState_;
+  std::shared_ptr<OVLFrame> sourceBFrame;
+  if (sourceB_) {
+    if (PixelBufferRef picture = sourceB_->pixelBufferForTime(seconds)) {
+      sourceBFrame = cache_->frameForPixelBuffer(picture, gpu::kTextureUsageShaderRead);
+      if (sourceBFrame) request.sourceB.handle = sourceBFrame->texture();
+    }
+  } else if (sourceBStill_) {
+    request.sourceB.handle = sourceBStill_->texture();
+  }
+  request.audio = audio_;
+  request.look = look;
+  if (look.lineLock == kLineLockMatchSource) {
+    if (std::optional<LineStructure> lines = OVLMeasureLines(source->pixelBuffer().get())) {
+      request.lines = std::make_shared<const LineStructure>(*lines);
+    }
+  }
+  request.sourceEncoding = kMovieEncoding;
+  request.frameIndex = warming_ ? warmupIndex_ : index;
+  request.frameRate = frameRate_;
+
+  const std::uint64_t needed = gpu::historyFramesNeeded(look, true);
+  if (needed > 0) {
+    // Interlaced 3:2 pulldown at 30 frames shows the previous source frame
+    // in its other field.
+    if (look.pulldown == kPulldown32 && look.enabled && look.intensity > 0 && frameRate_ > 29 && frameRate_ < 31 &&
+        look.scanMode == kScanInterlaced) {
+      const double previous = previousInputFrameTime(t, 1, frameRate_, look, audio_.get());
+      if (inputFrame_ && std::abs(previous - inputFrameTime_) < kSameTime) {
+        request.history.push_back({.handle = inputFrame_->texture()});
+      } else if (inputPreviousFrame_ && std::abs(previous - inputPreviousTime_) < kSameTime) {
+        request.history.push_back({.handle = inputPreviousFrame_->texture()});
+      }
+    }
+    for (gpu::TextureHandle texture : history_->framesPreceding(request.frameIndex, needed)) {
+      if (request.history.size() >= needed) break;
+      request.history.push_back({.handle = texture});
+    }
+  }
+#ifdef ORVELUNE_QA_HOOKS
+  if (hooks_.onRender) hooks_.onRender(request, seconds);
+#endif
+  if (const Status encoded = engine_->encode(commandBuffer, request); encoded.failed) {
+    return exportError(6, encoded.message);
+  }
+  if (needed > 0) history_->push(source->texture(), request.frameIndex, needed, commandBuffer);
+  output->encodeReadback(commandBuffer);
+
+  std::vector<std::shared_ptr<const void>> keepAlive{source, output, sourceBFrame, inputPreviousFrame_};
+  commandBuffer.addCompletedHandler([keepAlive = std::move(keepAlive)](const gpu::CompletedCommandBuffer&) {});
+  commandBuffer.commit();
+  auto pending = std::make_unique<exporting::PendingExportFrame>();
+  pending->frame = std::move(output);
+  pending->commandBuffer = std::move(commandBuffer);
+  pending->ticks = std::llround(seconds * run.timescale);
+  pending->seconds = seconds;
+  pendingFrames_.push_back(std::move(pending));
+  return std::nullopt;
+}
+
+std::optional<Error> OVLExportSession::appendPendingFrame(exporting::ExportRun& run, bool finalFrame) {
+  exporting::PendingExportFrame& pending = *pendingFrames_.front();
+  pending.commandBuffer.waitUntilCompleted();
+  if (pending.commandBuffer.status() != gpu::CommandBufferStatus::Completed) {
+    return exportError(7, "GPU error while rendering.");
+  }
+  if (!run.writer->isReadyForMoreMediaData(MovieWriter::Track::Video)) return std::nullopt;
+
+  const exporting::OutputFrame& frame = *pending.frame;
+  const double blend = loopBlendSeconds_;
+  const double weight = exporting::seamWeight(pending.seconds, finalFrame, firstVideoSeconds_, lastVideoSeconds_, blend);
+  if (blend > 0 && (!loopFirst_ || weight > 0)) {
+    gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
+    if (loopFirst_) {
+      const Status blended = exporting::blendLoopSeam(*engine_, commandBuffer, gpu::GpuImage{.handle = loopFirst_->texture},
+                                                      gpu::GpuImage{.handle = frame.texture}, float(weight));
+      if (blended.failed) return exportError(6, blended.message);
+      frame.encodeReadback(commandBuffer);
+    } else {
+      // The first written frame is kept as it is, to blend the end into.
+      gpu::TextureDescriptor descriptor;
+      descriptor.format = device_->textureInfo(frame.texture)->format;
+      descriptor.width = std::uint32_t(frame.width);
+      descriptor.height = std::uint32_t(frame.height);
+      descriptor.usage = gpu::kTextureUsageShaderRead;
+      descriptor.label = "Orvelune loop frame";
+      auto first = std::make_unique<exporting::LoopFrame>();
+      first->device = device_;
+      first->texture = device_->newTexture(descriptor);
+      if (!first->texture) return exportError(4, "Could not allocate opening loop frame.");
+      gpu::BlitEncoder blit = commandBuffer.blitCommandEncoder();
+      blit.copyTexture(frame.texture, first->texture);
+      blit.endEncoding();
+      loopFirst_ = std::move(first);
+    }
+    commandBuffer.addCompletedHandler([keep = pending.frame](const gpu::CompletedCommandBuffer&) {});
+    commandBuffer.commit();
+    commandBuffer.waitUntilCompleted();
+    if (commandBuffer.status() != gpu::CommandBufferStatus::Completed) {
+      return exportError(7, "GPU error blending the loop seam.");
+    }
+  }
+#ifdef ORVELUNE_QA_HOOKS
+  if (hooks_.onAppend) hooks_.onAppend(pending.seconds, weight);
+#endif
+  if (run.writer->appendVideo(frame.bytes(), frame.bytesPerRow, pending.ticks).failed) {
+    return exportError(8, "The encoder rejected a frame.");
+  }
+
+  std::unique_ptr<exporting::PendingExportFrame> written = std::move(pendingFrames_.front());
+  pendingFrames_.pop_front();
+  ++frames_;
+  const double elapsed = detail::hostSeconds() - startTime_;
+  fps_ = elapsed > 0 ? double(frames_) / elapsed : 0.0;
+  if (durationSeconds_ > 0) progress_ = std::min(written->seconds / durationSeconds_, 1.0);
+  if (PreviewHandler preview = onPreview(); preview && elapsed - lastPreview_ > kNotifyInterval) {
+    lastPreview_ = elapsed;
+    sendPreview(*written->frame, written->seconds, preview);
+  }
+  if (elapsed - lastProgressReport_ > kNotifyInterval) {
+    lastProgressReport_ = elapsed;
+    if (progressHandler_) onMain([handler = progressHandler_, progress = progress_.load()] { handler(progress); });
+  }
+  return std::nullopt;
+}
+
+void OVLExportSession::sendPreview(const exporting::OutputFrame& frame, double seconds, const PreviewHandler& handler) {
+  if (!previewContext_) previewContext_ = std::make_unique<exporting::PreviewScaler>();
+  PixelBufferRef image = previewContext_->scaled(frame);
+  if (!image) return;
+  onMain([handler, image = std::move(image), seconds] { handler(image, seconds); });
+}
+
+}  // namespace orvelune::media

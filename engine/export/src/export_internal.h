@@ -1,0 +1,138 @@
+// What the parts of an export share: the output frames the engine renders
+// into, the frames waiting for the writer, the sound to carry, and the
+// state of one run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "orvelune/error.h"
+#include "orvelune/exec/group.h"
+#include "orvelune/gpu/command_buffer.h"
+#include "orvelune/gpu/device.h"
+#include "orvelune/media/decode_settings.h"
+#include "orvelune/media/media_input.h"
+#include "orvelune/media/movie_writer.h"
+#include "orvelune/media/pixel_buffer.h"
+
+struct SwsContext;
+
+namespace orvelune::media::exporting {
+
+// A picture the engine renders into, with a host copy the writer reads once
+// the GPU is done. Back to its pool when the last holder lets go.
+struct OutputFrame {
+  std::shared_ptr<gpu::Device> device;
+  gpu::TextureHandle texture;
+  gpu::BufferHandle pixels;
+  std::uint64_t bytesPerRow = 0;
+  int width = 0;
+  int height = 0;
+  PixelFormat format = PixelFormat::BGRA8;
+
+  const std::uint8_t* bytes() const { return static_cast<const std::uint8_t*>(device->contents(pixels)); }
+  // Copies the texture into the host copy, as the command buffer's last step.
+  void encodeReadback(gpu::CommandBuffer& commandBuffer) const;
+};
+
+class OutputFramePool : public std::enable_shared_from_this<OutputFramePool> {
+ public:
+  static constexpr std::size_t kMaxIdle = 6;
+
+  // `format` is BGRA8 or RGBA16.
+  OutputFramePool(std::shared_ptr<gpu::Device> device, PixelFormat format, int width, int height);
+  ~OutputFramePool();
+  OutputFramePool(const OutputFramePool&) = delete;
+  OutputFramePool& operator=(const OutputFramePool&) = delete;
+
+  // None when the GPU has no room for another.
+  std::shared_ptr<OutputFrame> make();
+
+ private:
+  void recycle(OutputFrame* frame);
+  static void release(OutputFrame* frame);
+
+  std::shared_ptr<gpu::Device> device_;
+  PixelFormat format_;
+  int width_;
+  int height_;
+  std::mutex mutex_;
+  std::vector<OutputFrame*> idle_;
+};
+
+// The opening frame of a loop, kept to blend the movie's end into.
+struct LoopFrame {
+  std::shared_ptr<gpu::Device> device;
+  gpu::TextureHandle texture;
+  ~LoopFrame() {
+    if (texture) device->release(texture);
+  }
+};
+
+// A rendered frame waiting for the writer.
+struct PendingExportFrame {
+  std::shared_ptr<OutputFrame> frame;
+  gpu::CommandBuffer commandBuffer;  // renders into `frame`; committed
+  std::int64_t ticks = 0;            // presentation time in the movie's time scale
+  double seconds = 0;
+};
+
+// Scales rendered frames down into BGRA previews.
+class PreviewScaler {
+ public:
+  PreviewScaler() = default;
+  ~PreviewScaler();
+  PreviewScaler(const PreviewScaler&) = delete;
+  PreviewScaler& operator=(const PreviewScaler&) = delete;
+  // None when the scaler cannot be made.
+  PixelBufferRef scaled(const OutputFrame& frame);
+
+ private:
+  SwsContext* context_ = nullptr;
+};
+
+// The sound written into the movie: the next block or packet, appended.
+class SoundSource {
+ public:
+  enum class Next { Appended, Ended, Failed };
+  virtual ~SoundSource() = default;
+  virtual Next appendNext(MovieWriter& writer) = 0;
+  // Set up the writer's sound track for what this source gives.
+  virtual Status addTrack(MovieWriter& writer) = 0;
+};
+
+// The movie's own compressed sound, copied. `videoStartSeconds` is the start
+// of the video track on the file's timeline, which is the movie's time 0.
+std::unique_ptr<SoundSource> passthroughSound(const std::filesystem::path& movie, double videoStartSeconds,
+                                              std::string* error);
+// A sound track decoded to the AAC settings; the part from song time `begin`
+// to `stop` is heard `shift` seconds later on the movie's timeline.
+std::unique_ptr<SoundSource> decodedSound(const std::filesystem::path& file, const MovieAudioSettings& settings,
+                                          double begin, double stop, double shift,
+                                          const std::atomic<bool>* cancel);
+
+// One run of an export, from the opened source to the published file.
+struct ExportRun {
+  std::unique_ptr<detail::MediaInput> asset;
+  std::unique_ptr<detail::VideoDecoder> reader;
+  std::unique_ptr<SoundSource> sound;
+  std::unique_ptr<MovieWriter> writer;
+  std::shared_ptr<OutputFramePool> outputs;
+  int timescale = 90000;
+  // Written by the video pump.
+  std::shared_ptr<const Sample> pendingSample;
+  bool videoDone = false;
+  bool readerExhausted = false;
+  std::optional<Error> error;
+  // Written by the audio pump.
+  bool audioDone = false;
+  exec::Group group;
+};
+
+// Errors of the export's own domain.
+Error exportError(long code, std::string message);
+
+}  // namespace orvelune::media::exporting

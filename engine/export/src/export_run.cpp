@@ -1,0 +1,314 @@
+// The run of an export once its source is open: the sound to carry, the
+// readers and the writer, the disk estimate, the feedback warm-up, the two
+// pumps and the end.
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "export_internal.h"
+#include "export_plan.h"
+#include "orvelune/exec/queue.h"
+#include "orvelune/export/export_session.h"
+#include "orvelune/log.h"
+#include "orvelune/media/disk_space.h"
+#include "orvelune/media/export_file.h"
+#include "orvelune/media/movie_sound.h"
+#include "orvelune/media/source_b_reader.h"
+#include "orvelune/media/upright_converter.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace orvelune::media {
+
+using exporting::exportError;
+using exporting::ExportRun;
+
+namespace {
+
+// Failures of the reader and the writer keep their own domain.
+Error mediaError(const std::string& prefix, std::string reason) {
+  if (!reason.empty()) reason[0] = char(std::tolower(static_cast<unsigned char>(reason[0])));
+  return Error{kMediaErrorDomain, 1, prefix + reason};
+}
+
+Error readerError(const std::string& reason) {
+  return mediaError("Couldn't read the movie: ", reason.empty() ? "it isn't a movie Orvelune can read." : reason);
+}
+
+Error writerError(const Status& status) { return mediaError("Couldn't write the movie: ", status.message); }
+
+Error userCancelled() { return Error{kUserCancelledErrorDomain, kUserCancelledErrorCode, ""}; }
+
+constexpr std::int32_t kFeedbackContinuous = 1;
+
+}  // namespace
+
+std::int64_t OVLExportSession::availableBytes() const {
+#ifdef ORVELUNE_QA_HOOKS
+  if (hooks_.availableBytes) return *hooks_.availableBytes;
+#endif
+  return OVLAvailableBytes(destinationURL_);
+}
+
+void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, const std::string& openFailure) {
+  auto run = std::make_shared<ExportRun>();
+  run->asset = std::move(asset);
+
+  // Sound analysis for the modulators.
+  const CancelFlag cancel(shared_from_this(), &cancelled_);
+  if (analyzeAudio_ && !audio_) audio_ = OVLAnalyzeMovieAudio(sourceURL_, cancel);
+  if (!songURL_.empty() && !audio_) {
+    if (auto song = OVLAnalyzeMovieAudio(songURL_, cancel)) audio_ = OVLPlaceAudioTrack(song, songIn_, songOut_, songOffset_);
+  }
+
+  if (!sourceBURL_.empty()) {
+    sourceB_ = OVLSourceBReader::create(sourceBURL_);
+    if (!sourceB_) warn("source B movie unreadable: rendering without it");
+  }
+
+  if (!run->asset) {
+    finishWithError(exportError(
+        1, "Couldn't open this file: " + (openFailure.empty() ? "it isn't a movie Orvelune can read." : openFailure)));
+    return;
+  }
+  const double duration = run->asset->duration();
+  durationSeconds_ = std::isfinite(duration) ? duration : 0.0;
+  if (run->asset->videoStream() < 0) {
+    finishWithError(exportError(2, "This file has no video track."));
+    return;
+  }
+  const AVStream* video = run->asset->format()->streams[run->asset->videoStream()];
+  const double nominal = video->avg_frame_rate.num > 0 && video->avg_frame_rate.den > 0 ? av_q2d(video->avg_frame_rate) : 0;
+  frameRate_ = nominal > 0 ? nominal : 30.0;
+  // Frame times count from the start of the video track.
+  firstVideoSeconds_ = 0;
+  double trackDuration = durationSeconds_;
+  if (video->duration != AV_NOPTS_VALUE && video->duration > 0) {
+    trackDuration = double(video->duration) * av_q2d(video->time_base);
+  }
+  lastVideoSeconds_ = std::max(trackDuration - 1.0 / frameRate_, 0.0);
+  const double videoStart =
+      video->start_time != AV_NOPTS_VALUE ? double(video->start_time) * av_q2d(video->time_base) : 0.0;
+  // The source's own ticks where they are fine enough, else 1/90000 s.
+  run->timescale = video->time_base.num == 1 && video->time_base.den >= 1000 ? video->time_base.den : 90000;
+
+  feedbackWarmupSeconds_ = exporting::clampTreatmentSeconds(feedbackWarmupSeconds_);
+  loopBlendSeconds_ = exporting::clampTreatmentSeconds(loopBlendSeconds_);
+
+  std::string failure;
+  run->reader = detail::VideoDecoder::open(sourceURL_, kMovieWaitLimitSeconds, &failure, &cancelled_);
+  if (!run->reader) {
+    finishWithError(readerError(failure));
+    return;
+  }
+  const MovieContainer container = exporting::containerFor(codec_);
+
+  // The sound to write.
+  if (!songURL_.empty() && songInRender_) {
+    detail::OpenError songError;
+    auto song = detail::MediaInput::open(songURL_, kMovieWaitLimitSeconds, &songError, &cancelled_);
+    const AVStream* track = nullptr;
+    for (unsigned i = 0; song && i < song->format()->nb_streams && !track; ++i) {
+      if (song->format()->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) track = song->format()->streams[i];
+    }
+    if (track) {
+      const exporting::SongRange range =
+          exporting::songRange(song->duration(), durationSeconds_, songIn_, songOut_, songOffset_);
+      if (!range.empty()) {
+        const MovieAudioSettings settings =
+            exporting::aacSettingsFor(track->codecpar->sample_rate, track->codecpar->ch_layout.nb_channels);
+        run->sound = exporting::decodedSound(songURL_, settings, range.begin, range.stop, range.shift, &cancelled_);
+      }
+    }
+    if (!run->sound) warn("song unreadable or outside the movie: exporting without sound");
+  } else if (run->asset->hasAudio()) {
+    if (container == MovieContainer::MPEG4) {
+      const AVStream* track = nullptr;
+      for (unsigned i = 0; i < run->asset->format()->nb_streams && !track; ++i) {
+        const AVStream* stream = run->asset->format()->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) track = stream;
+      }
+      const MovieAudioSettings settings =
+          exporting::aacSettingsFor(track->codecpar->sample_rate, track->codecpar->ch_layout.nb_channels);
+      run->sound = exporting::decodedSound(sourceURL_, settings, 0, std::numeric_limits<double>::infinity(),
+                                           -videoStart, &cancelled_);
+    } else {
+      run->sound = exporting::passthroughSound(sourceURL_, videoStart, nullptr);
+    }
+  }
+
+  std::shared_ptr<const Sample> first = run->reader->next();
+  if (!first) {
+    finishWithError(run->reader->error().empty() ? exportError(3, "The movie has no video frames.")
+                                                 : readerError(run->reader->error()));
+    return;
+  }
+  upright_ = OVLUprightConverter::converterForTransform(run->reader->transform());
+  int width = first->image->width();
+  int height = first->image->height();
+  if (upright_ && upright_->swapsDimensions()) std::swap(width, height);
+
+  const double needed =
+      exporting::bytesNeeded(codec_, width, height, frameRate_, run->sound != nullptr, durationSeconds_);
+  const std::int64_t available = availableBytes();
+  if (available >= 0 && double(available) < needed) {
+    finishWithError(exportError(10, "Not enough disk space: this render needs about " + OVLByteCount(needed) +
+                                        " and only " + OVLByteCount(double(available)) +
+                                        " is free where it's saved."));
+    return;
+  }
+
+  Status status;
+  run->writer = MovieWriter::create(exportFile_->workingFile(), container, status);
+  if (!run->writer) {
+    finishWithError(writerError(status));
+    return;
+  }
+  MovieVideoSettings settings;
+  settings.codec = exporting::videoCodecFor(codec_);
+  settings.width = width;
+  settings.height = height;
+  settings.pixels = container == MovieContainer::MPEG4 ? PixelFormat::BGRA8 : PixelFormat::RGBA16;
+  settings.timescale = run->timescale;
+  settings.frameRate = frameRate_;
+  settings.averageBitRate = exporting::averageBitRate(codec_, width, height, frameRate_);
+  settings.maxKeyFrameIntervalSeconds = 2;
+  if (status = run->writer->addVideo(settings); status.failed) {
+    finishWithError(writerError(status));
+    return;
+  }
+  run->outputs = std::make_shared<exporting::OutputFramePool>(device_, settings.pixels, width, height);
+  if (run->sound && run->sound->addTrack(*run->writer).failed) {
+    warn("audio passthrough unsupported for this track; exporting video only");
+    run->sound.reset();
+  }
+  if (status = run->writer->start(std::llround(first->time * run->timescale)); status.failed) {
+    finishWithError(writerError(status));
+    return;
+  }
+  startTime_ = detail::hostSeconds();
+  log::write(log::Level::Info, "export", "rendering %zux%zu %.2fs -> %s", std::size_t(width), std::size_t(height),
+             durationSeconds_.load(), destinationURL_.filename().c_str());
+
+  if (std::optional<Error> error = warmUp(*run, *first)) {
+    run->writer->cancel();
+    finishWithError(std::move(error));
+    return;
+  }
+  run->pendingSample = std::move(first);
+  startPumps(run);
+}
+
+std::optional<Error> OVLExportSession::warmUp(ExportRun& run, const Sample& first) {
+  if (!(feedbackWarmupSeconds_ > 0) || !(parameters_.feedback > 0) || parameters_.feedbackMode != kFeedbackContinuous) {
+    return std::nullopt;
+  }
+  warming_ = true;
+  const std::int64_t count = exporting::warmupFrameCount(feedbackWarmupSeconds_, frameRate_);
+  // Indices run up to −1, straight into the first written frame's 0.
+  for (std::int64_t i = -count; i < 0 && !cancelled_; ++i) {
+    warmupIndex_ = i;
+    if (std::optional<Error> error = processSample(first, run)) {
+      warming_ = false;
+      return error;
+    }
+    exporting::PendingExportFrame& oldest = *pendingFrames_.front();
+    oldest.commandBuffer.waitUntilCompleted();
+    if (oldest.commandBuffer.status() != gpu::CommandBufferStatus::Completed) {
+      warming_ = false;
+      return exportError(7, "GPU error during feedback warm-up.");
+    }
+    pendingFrames_.pop_front();  // settles the feedback; never written
+  }
+  warming_ = false;
+  startTime_ = detail::hostSeconds();
+  return std::nullopt;
+}
+
+void OVLExportSession::startPumps(const std::shared_ptr<ExportRun>& run) {
+  run->group.enter();
+  videoQueue_->async(holding([this, run] { videoPump(*run); }));
+  if (run->sound) {
+    run->group.enter();
+    audioQueue_->async(holding([this, run] { audioPump(*run); }));
+  }
+  run->group.notify(*videoQueue_, holding([this, run] { finishExport(run); }));
+}
+
+void OVLExportSession::videoPump(ExportRun& run) {
+  using Track = MovieWriter::Track;
+  // Records the first reason to stop; the pump then winds down.
+  auto stop = [&](Error error) {
+    if (!run.error) run.error = run.writer->failed() ? writerError(run.writer->error()) : std::move(error);
+    cancelled_ = true;
+  };
+  while (!run.videoDone) {
+    if (!run.writer->waitUntilReady(Track::Video, cancelled_) && run.writer->failed()) cancelled_ = true;
+    if (cancelled_) {
+      pendingFrames_.clear();
+      run.pendingSample.reset();
+      break;
+    }
+    const std::size_t pending = pendingFrames_.size();
+    if (pending > 0 && (run.readerExhausted || pending >= 3)) {
+      // The final frame, the last one once the source is exhausted, closes the loop seam.
+      if (std::optional<Error> error = appendPendingFrame(run, run.readerExhausted && pending == 1)) stop(*error);
+      continue;
+    }
+    if (run.readerExhausted) break;
+    std::shared_ptr<const Sample> sample = std::move(run.pendingSample);
+    if (!sample) sample = run.reader->next();
+    if (!sample) {
+      run.readerExhausted = true;
+      if (!run.reader->error().empty()) stop(readerError(run.reader->error()));
+      continue;
+    }
+    if (std::optional<Error> error = processSample(*sample, run)) stop(*error);
+  }
+  run.writer->markFinished(Track::Video);
+  run.videoDone = true;
+  run.group.leave();
+}
+
+void OVLExportSession::audioPump(ExportRun& run) {
+  while (!run.audioDone) {
+    if (!run.writer->waitUntilReady(MovieWriter::Track::Audio, cancelled_) || cancelled_) break;
+    if (run.sound->appendNext(*run.writer) != exporting::SoundSource::Next::Appended) break;
+  }
+  run.writer->markFinished(MovieWriter::Track::Audio);
+  run.audioDone = true;
+  run.group.leave();
+}
+
+void OVLExportSession::finishExport(const std::shared_ptr<ExportRun>& run) {
+  if (run->writer->failed() && !run->error) run->error = writerError(run->writer->error());
+  if (run->error || cancelled_) {
+    run->writer->cancel();
+    finishWithError(run->error ? *run->error : userCancelled());
+    return;
+  }
+  const Status finished = run->writer->finish();
+  if (finished.failed) {
+    finishWithError(writerError(finished));
+    return;
+  }
+  if (cancelled_) {
+    finishWithError(userCancelled());
+    return;
+  }
+  if (const Status published = exportFile_->publish(); published.failed) {
+    finishWithError(exportError(4, published.message));
+    return;
+  }
+  const double elapsed = detail::hostSeconds() - startTime_;
+  log::write(log::Level::Info, "export", "rendered %llu frames in %.2fs (%.1f fps)",
+             static_cast<unsigned long long>(frames_), elapsed, elapsed > 0 ? double(frames_) / elapsed : 0.0);
+  progress_ = 1;
+  finishWithError(std::nullopt);
+}
+
+}  // namespace orvelune::media

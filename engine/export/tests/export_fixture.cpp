@@ -1,0 +1,117 @@
+#include "export_fixture.h"
+
+#include <sstream>
+
+#include "media_files.h"
+#include "orvelune/exec/queue.h"
+
+namespace orvelune::media::test {
+
+void ExportTest::SetUp() {
+  gpu::testing::EngineTest::SetUp();
+  if (HasFatalFailure()) return;
+  // The test binary's engine lives for the whole run.
+  sharedEngine = std::shared_ptr<gpu::Engine>(engine, [](gpu::Engine*) {});
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '-';
+  }
+  folder = freshFolder(name);
+}
+
+OVLExportSession::Configuration ExportTest::configuration(const std::filesystem::path& source,
+                                                          const std::filesystem::path& destination,
+                                                          OVLExportCodec codec) {
+  OVLExportSession::Configuration c;
+  c.engine = sharedEngine;
+  c.look.enabled = false;
+  c.source = source;
+  c.destination = destination;
+  c.codec = codec;
+  c.progress = [this](double progress) { outcome.progress.push_back(progress); };
+  c.completion = [this](const std::optional<Error>& error, const std::vector<std::string>& warnings) {
+    EXPECT_FALSE(outcome.finished) << "the completion ran twice";
+    outcome.finished = true;
+    outcome.error = error;
+    outcome.warnings = warnings;
+  };
+  return c;
+}
+
+void ExportTest::runToEnd(OVLExportSession& session) {
+  session.setOnPreview([this](const PixelBufferRef& image, double) {
+    outcome.previewSizes.emplace_back(image->width(), image->height());
+  });
+  session.start();
+  auto& main = static_cast<exec::PumpedMainQueue&>(*exec::mainQueue());
+  ASSERT_TRUE(main.pumpUntil([this] { return outcome.finished; }, std::chrono::minutes(3)))
+      << "the export did not finish";
+  // Notifications posted before the completion have run; let later ones too.
+  main.pump();
+}
+
+std::shared_ptr<OVLExportSession> ExportTest::start(OVLExportSession::Configuration configuration) {
+  auto session = OVLExportSession::create(std::move(configuration));
+  EXPECT_TRUE(session);
+  if (session) runToEnd(*session);
+  return session;
+}
+
+std::filesystem::path testClip(double seconds, const std::string& size, const std::string& rate,
+                               const std::string& sound, const std::string& extension, const std::string& extra) {
+  std::ostringstream args;
+  args << "-f lavfi -i testsrc2=s=" << size << ":r=" << rate << ":d=" << seconds;
+  if (!sound.empty()) args << " -f lavfi -i " << sound << ":duration=" << seconds << " -ac 2";
+  args << " -c:v libx264 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 -color_trc bt709";
+  if (!sound.empty()) args << " -c:a aac -b:a 128k";
+  args << " " << extra;
+  return sharedFile("clip" + extension, args.str());
+}
+
+std::map<std::string, std::string> probe(const std::filesystem::path& file, const std::string& what) {
+  const std::string selection =
+      what == "format" ? "-show_entries format" : "-select_streams " + what + " -show_entries stream";
+  std::istringstream lines(run("ffprobe -v error " + selection + " -of default=noprint_wrappers=1 '" +
+                               file.string() + "'"));
+  std::map<std::string, std::string> values;
+  for (std::string line; std::getline(lines, line);) {
+    const auto equals = line.find('=');
+    if (equals != std::string::npos) values.emplace(line.substr(0, equals), line.substr(equals + 1));
+  }
+  return values;
+}
+
+int streamCount(const std::filesystem::path& file, const std::string& type) {
+  const std::string out = run("ffprobe -v error -select_streams " + type +
+                              " -show_entries stream=index -of csv=p=0 '" + file.string() + "'");
+  int count = 0;
+  for (char c : out) count += c == '\n' ? 1 : 0;
+  return count;
+}
+
+std::string audioPacketDigests(const std::filesystem::path& file) {
+  std::istringstream lines(run("ffmpeg -nostdin -hide_banner -loglevel error -i '" + file.string() +
+                               "' -map 0:a:0 -c copy -f framemd5 -"));
+  std::string digests;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    digests += line.substr(line.rfind(',') + 1) + "\n";
+  }
+  return digests;
+}
+
+std::vector<unsigned char> firstFrameRgb(const std::filesystem::path& file) {
+  const std::string bytes = run("ffmpeg -nostdin -hide_banner -loglevel error -i '" + file.string() +
+                                "' -frames:v 1 -vf format=yuv444p12le,scale=16:12:flags=area:out_range=pc -f rawvideo -pix_fmt rgb24 -");
+  return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace orvelune::media::test

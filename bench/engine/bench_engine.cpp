@@ -1,9 +1,10 @@
-// The engine's cost for one frame: a 1920 × 1080 still through a look
-// ("Clean Slate" unless named), as the GPU's own time for the whole frame
-// and for each of its passes, medians over several frames. Each pass is
-// timed by encoding it again on its own, with the bindings the frame gave it.
+// The engine's cost for one frame: a 1920 × 1080 still through each look
+// named (the looks of the signal path's acceptance unless named), as the
+// GPU's own time for the whole frame and for each of its passes, medians
+// over several frames. Each pass is timed by encoding it again on its own,
+// with the bindings the frame gave it.
 //
-//   bench-engine [--preset NAME] [--frames N] [--size WxH]
+//   bench-engine [--preset NAME]... [--frames N] [--size WxH]
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -59,17 +60,82 @@ bool parseNumber(std::string_view text, std::uint32_t& value) {
   return r.ec == std::errc{} && r.ptr == text.data() + text.size() && value > 0;
 }
 
+// The looks a default run reports: the signal path's and the creative
+// stages' showpieces.
+constexpr const char* kDefaultPresets[] = {"Living Room TV", "VHS Tape",   "Broken Set",
+                                           "Synth Plasma",   "FM Signal",  "Newsprint TV"};
+
+struct Bench {
+  Engine& engine;
+  CommandQueue& queue;
+  RenderRequest request;
+  std::uint32_t frames;
+};
+
+// One look's report; false when a frame cannot be encoded.
+bool benchPreset(Bench& bench, const std::string& preset) {
+  RenderRequest request = bench.request;
+  request.look = parametersFor(preset);
+  std::vector<double> frameTimes;
+  std::vector<std::vector<double>> passTimes;
+  PassLog passes;
+  // The first frame fills the pool and warms the device; it is not counted.
+  for (std::uint32_t f = 0; f <= bench.frames; ++f) {
+    PassLog log;
+    request.frameIndex = f;
+    CommandBuffer cb = bench.queue.commandBuffer();
+    if (Status s = bench.engine.encode(cb, request, &log); s.failed) {
+      std::fprintf(stderr, "bench-engine: %s: %s\n", preset.c_str(), s.message.c_str());
+      return false;
+    }
+    const double frameTime = gpuMilliseconds(cb);
+    if (f == 0) {
+      passes = log;
+      passTimes.resize(log.passes.size());
+      continue;
+    }
+    frameTimes.push_back(frameTime);
+    for (std::size_t p = 0; p < log.passes.size() && p < passTimes.size(); ++p) {
+      if (log.passes[p].kind != EncodedPass::Kind::Compute) continue;
+      CommandBuffer alone = bench.queue.commandBuffer();
+      ComputeEncoder encoder = alone.computeCommandEncoder();
+      replayPass(log.passes[p], encoder);
+      encoder.endEncoding();
+      passTimes[p].push_back(gpuMilliseconds(alone));
+    }
+  }
+
+  const Device& device = *bench.engine.device();
+  const auto size = device.textureInfo(request.destination.texture());
+  std::printf("bench-engine: %s, %u x %u, \"%s\", median of %u frames (GPU time)\n",
+              device.info().name.c_str(), size ? size->width : 0, size ? size->height : 0,
+              preset.c_str(), bench.frames);
+  std::printf("  frame %33.2f ms\n", median(frameTimes));
+  for (std::size_t p = 0; p < passes.passes.size(); ++p) {
+    const EncodedPass& pass = passes.passes[p];
+    const std::string grid = std::to_string(pass.width) + " x " + std::to_string(pass.height);
+    if (pass.kind == EncodedPass::Kind::Compute) {
+      std::printf("  %2zu %-25s %13s %8.2f ms\n", p + 1, pass.name.c_str(), grid.c_str(),
+                  median(passTimes[p]));
+    } else {
+      std::printf("  %2zu %-25s %13s  (not a compute pass)\n", p + 1, pass.name.c_str(), grid.c_str());
+    }
+  }
+  std::fflush(stdout);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string preset = "Clean Slate";
+  std::vector<std::string> presets;
   std::uint32_t frames = 7, width = 1920, height = 1080;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     bool ok = value != nullptr;
     if (ok && arg == "--preset") {
-      preset = value;
+      presets.emplace_back(value);
     } else if (ok && arg == "--frames") {
       ok = parseNumber(value, frames);
     } else if (ok && arg == "--size") {
@@ -81,14 +147,17 @@ int main(int argc, char** argv) {
       ok = false;
     }
     if (!ok) {
-      std::fputs("usage: bench-engine [--preset NAME] [--frames N] [--size WxH]\n", stderr);
+      std::fputs("usage: bench-engine [--preset NAME]... [--frames N] [--size WxH]\n", stderr);
       return 2;
     }
     ++i;
   }
-  if (!findPreset(preset)) {
-    std::fprintf(stderr, "bench-engine: unknown preset '%s'\n", preset.c_str());
-    return 1;
+  if (presets.empty()) presets.assign(std::begin(kDefaultPresets), std::end(kDefaultPresets));
+  for (const std::string& preset : presets) {
+    if (!findPreset(preset)) {
+      std::fprintf(stderr, "bench-engine: unknown preset '%s'\n", preset.c_str());
+      return 1;
+    }
   }
 
   Status status;
@@ -111,55 +180,13 @@ int main(int argc, char** argv) {
   }
   auto queue = device.newCommandQueue("bench");
 
-  RenderRequest request;
-  request.source.handle = source;
-  request.destination.handle = destination;
-  request.look = parametersFor(preset);
-  request.sourceEncoding = 258;
-
-  std::vector<double> frameTimes;
-  std::vector<std::vector<double>> passTimes;
-  PassLog passes;
-  // The first frame fills the pool and warms the device; it is not counted.
-  for (std::uint32_t f = 0; f <= frames; ++f) {
-    PassLog log;
-    request.frameIndex = f;
-    CommandBuffer cb = queue->commandBuffer();
-    if (Status s = engine->encode(cb, request, &log); s.failed) {
-      std::fprintf(stderr, "bench-engine: %s\n", s.message.c_str());
-      return 1;
-    }
-    const double frameTime = gpuMilliseconds(cb);
-    if (f == 0) {
-      passes = log;
-      passTimes.resize(log.passes.size());
-      continue;
-    }
-    frameTimes.push_back(frameTime);
-    for (std::size_t p = 0; p < log.passes.size() && p < passTimes.size(); ++p) {
-      if (log.passes[p].kind != EncodedPass::Kind::Compute) continue;
-      CommandBuffer alone = queue->commandBuffer();
-      ComputeEncoder encoder = alone.computeCommandEncoder();
-      replayPass(log.passes[p], encoder);
-      encoder.endEncoding();
-      passTimes[p].push_back(gpuMilliseconds(alone));
-    }
-  }
-
-  std::printf("bench-engine: %s, %u x %u, \"%s\", median of %u frames (GPU time)\n",
-              device.info().name.c_str(), width, height, preset.c_str(), frames);
-  std::printf("  frame %33.2f ms\n", median(frameTimes));
-  for (std::size_t p = 0; p < passes.passes.size(); ++p) {
-    const EncodedPass& pass = passes.passes[p];
-    const std::string grid = std::to_string(pass.width) + " x " + std::to_string(pass.height);
-    if (pass.kind == EncodedPass::Kind::Compute) {
-      std::printf("  %2zu %-18s %13s %8.2f ms\n", p + 1, pass.name.c_str(), grid.c_str(),
-                  median(passTimes[p]));
-    } else {
-      std::printf("  %2zu %-18s %13s  (not a compute pass)\n", p + 1, pass.name.c_str(), grid.c_str());
-    }
-  }
+  Bench bench{*engine, *queue, {}, frames};
+  bench.request.source.handle = source;
+  bench.request.destination.handle = destination;
+  bench.request.sourceEncoding = 258;
+  bool ok = true;
+  for (const std::string& preset : presets) ok = benchPreset(bench, preset) && ok;
   device.release(source);
   device.release(destination);
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -76,7 +76,7 @@ void main() {
       const float switched = float(y) + 1.0 - (rows - u.headSwitchLines);
       if (u.headSwitchLines > 0.0 && switched > 0.0) {
         const float s = min(switched / u.headSwitchLines, 1.0);
-        tapeShift += 0.05 * u.headSwitch * s * s;
+        tapeShift += 0.15 * u.headSwitch * s * s;
       }
       if (u.tracking > 0.0) {
         float d = abs(v - u.trackingPos);

@@ -15,6 +15,7 @@
 #include "orvelune/uniforms.glsl.h"
 #include "orvelune/colour.glsl"
 #include "orvelune/noise.glsl"
+#include "orvelune/walks.glsl"
 
 OV_THREADGROUP(8, 8, 1)
 
@@ -33,14 +34,17 @@ vec3 yiqAt(int x, int y) {
 vec2 recordedChroma(int y, float centre) {
   const float sigma = max(u.tapeChromaSigma, 0.5);
   const int reach = int(max(u.tapeChromaRadius, 1u));
-  const int first = int(floor(centre)) - reach;
+  const int mid = int(floor(centre + 0.5));
   vec2 sum = vec2(0.0);
   float weights = 0.0;
-  for (int j = first; j <= first + 2 * reach + 1; ++j) {
-    const float d = float(j) - centre;
-    const float w = exp(-0.5 * d * d / (sigma * sigma));
-    sum += w * yiqAt(j, y).yz;
-    weights += w;
+  for (int dir = 1; dir >= -1; dir -= 2) {
+    int j = dir > 0 ? mid : mid - 1;
+    GaussianWalk g = gaussianWalk(float(j) - centre, sigma, float(dir));
+    for (int n = 0; n <= reach; ++n, j += dir) {
+      const float w = nextWeight(g);
+      sum += w * yiqAt(j, y).yz;
+      weights += w;
+    }
   }
   return sum / weights;
 }
@@ -73,14 +77,18 @@ void main() {
   const float sigma = max(u.tapeLumaSigma, 0.3), wide = 3.5 * sigma;
   const int reach = min(int(ceil(3.0 * wide)), 48);
   float narrowSum = 0.0, wideSum = 0.0, narrowWeight = 0.0, wideWeight = 0.0;
-  for (int k = -reach; k <= reach; ++k) {
-    const float y = yiqAt(p.x + k, p.y).x;
-    const float wn = exp(-0.5 * float(k * k) / (sigma * sigma));
-    const float ww = exp(-0.5 * float(k * k) / (wide * wide));
-    narrowSum += wn * y;
-    narrowWeight += wn;
-    wideSum += ww * y;
-    wideWeight += ww;
+  for (int dir = 1; dir >= -1; dir -= 2) {
+    int k = dir > 0 ? 0 : -1;
+    GaussianWalk narrowWalk = gaussianWalk(float(k), sigma, float(dir));
+    GaussianWalk wideWalk = gaussianWalk(float(k), wide, float(dir));
+    for (int n = 0; n < reach + (dir > 0 ? 1 : 0); ++n, k += dir) {
+      const float y = yiqAt(p.x + k, p.y).x;
+      const float wn = nextWeight(narrowWalk), ww = nextWeight(wideWalk);
+      narrowSum += wn * y;
+      narrowWeight += wn;
+      wideSum += ww * y;
+      wideWeight += ww;
+    }
   }
   const float narrow = narrowSum / narrowWeight;
   float y = narrow + u.tapeSharpen * (narrow - wideSum / wideWeight);
@@ -95,13 +103,13 @@ void main() {
     iq *= r < 0.25 * u.chromaLoss ? 0.0 : 1.0 - u.chromaLoss * (0.6 + 0.4 * r);
   }
 
-  // Tape noise: FM noise in streaks about two luma bandwidths long, colour
+  // Tape noise: FM noise in streaks a few luma bandwidths long, colour
   // noise in blotches of the chroma's bandwidth.
   const uvec2 line = uvec2(uint(p.y), u.frameIndex);
   if (u.tapeNoise > 0.0) {
-    y += 0.12 * u.tapeNoise * valueNoise(float(p.x), 2.0 * sigma + 1.0, line);
-    const float blotch = 2.0 * max(u.tapeChromaSigma, 0.5);
-    iq += 0.1 * u.tapeNoise * vec2(valueNoise(float(p.x), blotch, line ^ uvec2(0u, 0x27d4eb2fu)),
+    y += 0.035 * u.tapeNoise * valueNoise(float(p.x), 3.0 * sigma + 2.0, line);
+    const float blotch = 3.0 * max(u.tapeChromaSigma, 0.5);
+    iq += 0.06 * u.tapeNoise * vec2(valueNoise(float(p.x), blotch, line ^ uvec2(0u, 0x27d4eb2fu)),
                                      valueNoise(float(p.x), blotch, line ^ uvec2(0u, 0x165667b1u)));
   }
 
@@ -127,8 +135,12 @@ void main() {
     const float s = (float(p.y) + 1.0 - (lines - u.headSwitchLines)) / u.headSwitchLines;
     if (s > 0.0) {
       const float n = gaussianNoise(uvec3(uint(p.x) / 3u, uint(p.y), u.frameIndex ^ 0xc2b2ae35u));
-      y += min(s, 1.0) * 0.12 * n;
+      y += min(s, 1.0) * 0.2 * n;
       iq *= 1.0 - 0.6 * min(s, 1.0);
+      // The switch itself: a bright streak on the first switched line.
+      if (s * u.headSwitchLines < 1.0) {
+        y = mix(y, 1.0, 0.6 * hash01(uvec3(uint(p.x) / 9u, u.frameIndex, 0x27220a95u)));
+      }
     }
   }
 

@@ -26,6 +26,7 @@ layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[];
 #include "orvelune/colour.glsl"
 #include "orvelune/wire.glsl"
 #include "orvelune/line_records.glsl"
+#include "orvelune/walks.glsl"
 
 const uint kNotch = 0u, kComb = 1u, kSharpNotch = 2u, kThreeLineComb = 3u, kComb2D = 4u;
 
@@ -46,17 +47,21 @@ struct Bands {
 
 Bands filterRows(int x, ivec3 rows, vec3 mixes, float sigma) {
   const int reach = min(int(ceil(3.0 * sigma)), 48);
-  const float omega = kTwoPi * u.cyclesPerSample;
   float g = 0.0, gc = 0.0, sumC = 0.0, sumS = 0.0;
-  for (int k = -reach; k <= reach; ++k) {
-    const float w = exp(-0.5 * float(k * k) / (sigma * sigma));
-    const float c = cos(omega * float(k));
-    const float s = mixes.x * signalAt(x + k, rows.x) + mixes.y * signalAt(x + k, rows.y) +
-                    mixes.z * signalAt(x + k, rows.z);
-    g += w;
-    gc += w * c;
-    sumC += w * c * s;
-    sumS += w * s;
+  for (int dir = 1; dir >= -1; dir -= 2) {
+    int k = dir > 0 ? 0 : -1;
+    GaussianWalk weight = gaussianWalk(float(k), sigma, float(dir));
+    PhaseWalk carrier = phaseWalk(u.cyclesPerSample * float(k), u.cyclesPerSample * float(dir));
+    for (int n = 0; n < reach + (dir > 0 ? 1 : 0); ++n, k += dir) {
+      const float w = nextWeight(weight);
+      const float c = nextPhase(carrier).x;
+      const float s = mixes.x * signalAt(x + k, rows.x) + mixes.y * signalAt(x + k, rows.y) +
+                      mixes.z * signalAt(x + k, rows.z);
+      g += w;
+      gc += w * c;
+      sumC += w * c * s;
+      sumS += w * s;
+    }
   }
   const float mean = gc / g;
   return Bands(2.0 * (sumC - mean * sumS) / g, sumS / g);

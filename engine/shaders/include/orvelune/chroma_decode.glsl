@@ -17,6 +17,7 @@
 #include "orvelune/wire.glsl"
 #include "orvelune/subcarrier.glsl"
 #include "orvelune/line_records.glsl"
+#include "orvelune/walks.glsl"
 
 const float kChromaRail = 0.6;  // the chroma amplifier's largest clean swing
 const uint kChromaClip = 0u, kChromaFold = 1u;
@@ -24,16 +25,6 @@ const uint kChromaClip = 0u, kChromaFold = 1u;
 vec3 wireAt(int x, int y) {
   if (x < 0 || x >= int(u.gridWidth)) return vec3(0.0);
   return texelFetch(sampler2D(inputPicture, nearestClamp), ivec2(x, y), 0).rgb;
-}
-
-// Gaussian weights of a tap `d` samples from the centre, for I and Q.
-vec2 tapWeights(float d, float sigmaI, float sigmaQ) {
-  const float wi = exp(-0.5 * d * d / (sigmaI * sigmaI));
-#ifdef OV_SPLIT_Q
-  return vec2(wi, exp(-0.5 * d * d / (sigmaQ * sigmaQ)));
-#else
-  return vec2(wi);
-#endif
 }
 
 // The receiver's subcarrier error on line y, in turns.
@@ -60,16 +51,29 @@ float phaseError(int y) {
 vec2 demodulate(int y, float centre) {
   const float sigmaI = max(u.chromaSigma, 0.3), sigmaQ = max(u.chromaSigmaQ, 0.3);
   const int reach = int(max(u.chromaRadius, 1u));
-  const float error = phaseError(y);
   const float detune = u.chromaBent != 0u ? u.detunePerSample : 0.0;
-  const int first = int(floor(centre)) - reach;
+  const float step = u.cyclesPerSample + detune;
+  const int mid = int(floor(centre + 0.5));
+  const float turns = fract(subcarrierTurns(float(mid), y) + phaseError(y) + detune * float(mid));
   vec2 sum = vec2(0.0), weights = vec2(0.0);
-  for (int j = first; j <= first + 2 * reach + 1; ++j) {
-    const vec2 w = tapWeights(float(j) - centre, sigmaI, sigmaQ);
-    const float turns = subcarrierTurns(float(j), y) + error + detune * float(j);
-    const float c = wireAt(j, y).g;
-    sum += w * c * vec2(cos(kTwoPi * turns), sin(kTwoPi * turns));
-    weights += w;
+  for (int dir = 1; dir >= -1; dir -= 2) {
+    int j = dir > 0 ? mid : mid - 1;
+    const float d0 = float(j) - centre;
+    GaussianWalk wi = gaussianWalk(d0, sigmaI, float(dir));
+#ifdef OV_SPLIT_Q
+    GaussianWalk wq = gaussianWalk(d0, sigmaQ, float(dir));
+#endif
+    PhaseWalk phase = phaseWalk(turns + step * float(j - mid), step * float(dir));
+    for (int n = 0; n <= reach; ++n, j += dir) {
+      const float a = nextWeight(wi);
+#ifdef OV_SPLIT_Q
+      const vec2 w = vec2(a, nextWeight(wq));
+#else
+      const vec2 w = vec2(a);
+#endif
+      sum += w * wireAt(j, y).g * nextPhase(phase);
+      weights += w;
+    }
   }
   return 2.0 * sum / weights * vec2(1.0, vSwitch(y));
 }
@@ -77,14 +81,17 @@ vec2 demodulate(int y, float centre) {
 vec2 componentChroma(int y, float centre) {
   const float sigma = max(u.componentSigma, 0.3);
   const int reach = min(int(ceil(3.0 * sigma)), 40);
-  const int first = int(floor(centre)) - reach;
+  const int mid = int(floor(centre + 0.5));
   vec2 sum = vec2(0.0);
   float weights = 0.0;
-  for (int j = first; j <= first + 2 * reach + 1; ++j) {
-    const float d = float(j) - centre;
-    const float w = exp(-0.5 * d * d / (sigma * sigma));
-    sum += w * wireAt(j, y).gb;
-    weights += w;
+  for (int dir = 1; dir >= -1; dir -= 2) {
+    int j = dir > 0 ? mid : mid - 1;
+    GaussianWalk g = gaussianWalk(float(j) - centre, sigma, float(dir));
+    for (int n = 0; n <= reach; ++n, j += dir) {
+      const float w = nextWeight(g);
+      sum += w * wireAt(j, y).gb;
+      weights += w;
+    }
   }
   return sum / weights;
 }

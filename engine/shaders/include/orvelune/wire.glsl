@@ -25,7 +25,7 @@ vec3 wireWithLuma(vec3 w, float y) { return wireAddLuma(w, y - wireLuma(w)); }
 // Chroma (I, Q) added at a subcarrier phase of `turns`; `vSign` is PAL's
 // line-by-line switch of the second axis (1 for NTSC).
 float modulate(vec2 iq, float turns, float vSign) {
-  const float a = kTwoPi * turns;
+  const float a = kTwoPi * fract(turns);
   return iq.x * cos(a) + vSign * iq.y * sin(a);
 }
 

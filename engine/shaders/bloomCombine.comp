@@ -1,15 +1,30 @@
-// bloomCombine: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
+// bloomCombine: the widening glow levels summed with their weights.
 // texture 1 outputPicture write
+// texture 10 a
+// texture 11 b
+// texture 12 c
+// texture 14 d
+// buffer 0 u BloomUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 10) uniform texture2D a;
+layout(set = 0, binding = 11) uniform texture2D b;
+layout(set = 0, binding = 12) uniform texture2D c;
+layout(set = 0, binding = 14) uniform texture2D d;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { BloomUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+vec3 level(texture2D t, ivec2 p) { return texelFetch(sampler2D(t, nearestClamp), p, 0).rgb; }
+
+void main() {
+  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  if (any(greaterThanEqual(p, imageSize(outputPicture)))) return;
+  const vec3 sum = u.weightA * level(a, p) + u.weightB * level(b, p) + u.weightC * level(c, p) +
+                   u.weightD * level(d, p);
+  imageStore(outputPicture, p, vec4(sum, 1.0));
+}

@@ -1,15 +1,44 @@
-// bloomSource: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
-// texture 1 outputPicture write
+// bloomSource: the light that blooms, on the bloom's small grid. Each grid
+// cell gathers the emission it covers, weighted by how much of each pixel
+// it overlaps and by the face's cover, and keeps only what stands above the
+// threshold, through a soft knee so that highlights ease into the bloom.
+// texture 0 emission
+// texture 1 bloom write
+// buffer 0 u BloomUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 0) uniform texture2D emission;
+layout(set = 0, binding = 1) uniform writeonly image2D bloom;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { BloomUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+void main() {
+  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 outSize = imageSize(bloom);
+  if (any(greaterThanEqual(p, outSize))) return;
+  const ivec2 inSize = textureSize(sampler2D(emission, nearestClamp), 0);
+  const vec2 s = vec2(inSize) / vec2(outSize);
+  const vec2 lo = vec2(p) * s, hi = vec2(p + 1) * s;
+  const ivec2 first = ivec2(floor(lo));
+  const ivec2 last = min(ivec2(ceil(hi)) - 1, inSize - 1);
+  vec3 sum = vec3(0.0);
+  for (int y = first.y; y <= last.y; ++y) {
+    const float oy = min(hi.y, float(y + 1)) - max(lo.y, float(y));
+    if (oy <= 0.0) continue;
+    for (int x = first.x; x <= last.x; ++x) {
+      const float ox = min(hi.x, float(x + 1)) - max(lo.x, float(x));
+      if (ox <= 0.0) continue;
+      const vec4 e = texelFetch(sampler2D(emission, nearestClamp), ivec2(x, y), 0);
+      const float l = dot(e.rgb, vec3(0.2126, 0.7152, 0.0722));
+      const float d = l - u.threshold;
+      const float q = pow(clamp(d + u.knee, 0.0, 2.0 * u.knee), 2.0) / (4.0 * u.knee + 0.00001);
+      const float f = max(q, d) / max(l, 0.00001);
+      sum += ox * oy * e.rgb * e.a * f;
+    }
+  }
+  imageStore(bloom, p, vec4(sum / (s.x * s.y), 1.0));
+}

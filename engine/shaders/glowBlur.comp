@@ -1,15 +1,38 @@
-// glowBlur: not written yet; a stand-in that passes its input through.
+// glowBlur: one direction of a separable glow blur on a small glow grid. A
+// Gaussian of sigmaTexels whose tail is eased to zero between three and four
+// sigmas, so a tap past the radius never shows as a step. Taps beyond the
+// picture count as black: light near the edge leaks out of the glass.
 // texture 0 inputPicture
 // texture 1 outputPicture write
+// buffer 0 u GlowUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
 
 OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { GlowUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+void main() {
+  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 size = textureSize(sampler2D(inputPicture, nearestClamp), 0);
+  if (any(greaterThanEqual(p, size)) || any(greaterThanEqual(p, imageSize(outputPicture)))) return;
+  const ivec2 step = u.horizontal != 0u ? ivec2(1, 0) : ivec2(0, 1);
+  const int along = u.horizontal != 0u ? p.x : p.y;
+  const int length = u.horizontal != 0u ? size.x : size.y;
+  const int radius = int(u.radius);
+  vec3 sum = vec3(0.0);
+  float weights = 0.0;
+  for (int k = -radius; k <= radius; ++k) {
+    const float d = abs(float(k)) / u.sigmaTexels;
+    const float t = clamp(d - 3.0, 0.0, 1.0);
+    const float w = exp(-0.5 * d * d) * (1.0 - t * t * (3.0 - 2.0 * t));
+    weights += w;
+    if (along + k < 0 || along + k >= length) continue;
+    sum += w * texelFetch(sampler2D(inputPicture, nearestClamp), p + k * step, 0).rgb;
+  }
+  imageStore(outputPicture, p, vec4(sum / weights, 1.0));
+}

@@ -1,15 +1,51 @@
-// sensorDemosaic: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
-// texture 1 outputPicture write
+// sensorDemosaic: each site's missing colours from its neighbours'
+// filtered values (bilinear demosaicing), mixed with the site's true colour
+// by how much the mosaic shows.
+// texture 0 sites
+// texture 1 developed write
+// buffer 0 u SensorUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 0) uniform texture2D sites;
+layout(set = 0, binding = 1) uniform writeonly image2D developed;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SensorUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+ivec2 size;
+ivec2 here;
+
+float v(int dx, int dy) {
+  return texelFetch(sampler2D(sites, nearestClamp), clamp(here + ivec2(dx, dy), ivec2(0), size - 1), 0).a;
+}
+
+void main() {
+  here = ivec2(gl_GlobalInvocationID.xy);
+  size = textureSize(sampler2D(sites, nearestClamp), 0);
+  if (here.x >= int(u.sitesW) || here.y >= int(u.sitesH) || any(greaterThanEqual(here, size)) ||
+      any(greaterThanEqual(here, imageSize(developed)))) {
+    return;
+  }
+  const ivec2 s = ivec2(u.siteX0, u.siteY0) + here;
+  const float centre = v(0, 0);
+  const float edges = 0.25 * (v(-1, 0) + v(1, 0) + v(0, -1) + v(0, 1));
+  const float corners = 0.25 * (v(-1, -1) + v(1, -1) + v(-1, 1) + v(1, 1));
+  const float across = 0.5 * (v(-1, 0) + v(1, 0));
+  const float down = 0.5 * (v(0, -1) + v(0, 1));
+  const bool evenX = (s.x & 1) == 0, evenY = (s.y & 1) == 0;
+  vec3 c;
+  if (evenX && evenY) {
+    c = vec3(centre, edges, corners);
+  } else if (!evenX && !evenY) {
+    c = vec3(corners, edges, centre);
+  } else if (evenY) {
+    c = vec3(across, centre, down);
+  } else {
+    c = vec3(down, centre, across);
+  }
+  const vec3 own = texelFetch(sampler2D(sites, nearestClamp), here, 0).rgb;
+  imageStore(developed, here, vec4(mix(own, c, u.mosaic), 1.0));
+}

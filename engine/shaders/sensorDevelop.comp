@@ -1,15 +1,43 @@
-// sensorDevelop: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
-// texture 1 outputPicture write
+// sensorDevelop: the developed sites brought back onto the output's pixels
+// (each site spreads over its cell), sharpened against its neighbouring
+// sites as a camera's detail circuit does, and mixed with the source when
+// the look runs at less than full intensity.
+// texture 0 developed sampled
+// texture 1 destination write
+// texture 7 source sampled
+// buffer 0 u SensorUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 0) uniform texture2D developed;
+layout(set = 0, binding = 1) uniform writeonly image2D destination;
+layout(set = 0, binding = 7) uniform texture2D source;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SensorUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+vec3 site(vec2 at) { return textureLod(sampler2D(developed, linearClamp), at, 0.0).rgb; }
+
+void main() {
+  const uvec2 t = gl_GlobalInvocationID.xy;
+  if (t.x >= u.regionWidth || t.y >= u.regionHeight) return;
+  const uvec2 pixel = uvec2(u.originX, u.originY) + t;
+  const ivec2 at = ivec2(u.viewport != 0u ? t : pixel);
+  if (any(greaterThanEqual(at, imageSize(destination)))) return;
+  const vec2 sitesSize = vec2(u.sitesW, u.sitesH);
+  const vec2 where = ((vec2(pixel) + 0.5) / u.cell - vec2(u.siteX0, u.siteY0)) / sitesSize;
+  vec3 c = site(where);
+  if (u.sharpen > 0.0) {
+    const vec2 one = 1.0 / sitesSize;
+    const vec3 a = 0.25 * (site(where - vec2(one.x, 0.0)) + site(where + vec2(one.x, 0.0)) +
+                           site(where - vec2(0.0, one.y)) + site(where + vec2(0.0, one.y)));
+    c = max(c + u.sharpen * (c - a), 0.0);
+  }
+  if (u.intensity < 1.0) {
+    const vec2 centre = (vec2(pixel) + 0.5) / vec2(u.outputWidth, u.outputHeight);
+    c = mix(textureLod(sampler2D(source, linearClamp), centre, 0.0).rgb, c, u.intensity);
+  }
+  imageStore(destination, at, vec4(c, 1.0));
+}

@@ -1,15 +1,35 @@
-// sensorMosaic: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
-// texture 1 outputPicture write
+// sensorMosaic: the camera's sensor sites, each the mean of the picture over
+// its cell (3 × 3 samples), and in alpha the one channel its colour filter
+// passes: red where both site coordinates are even, blue where both are
+// odd, green elsewhere.
+// texture 0 picture sampled
+// texture 1 sites write
+// buffer 0 u SensorUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 0) uniform texture2D picture;
+layout(set = 0, binding = 1) uniform writeonly image2D sites;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SensorUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+void main() {
+  const uvec2 t = gl_GlobalInvocationID.xy;
+  if (t.x >= u.sitesW || t.y >= u.sitesH || any(greaterThanEqual(ivec2(t), imageSize(sites)))) return;
+  const ivec2 s = ivec2(u.siteX0, u.siteY0) + ivec2(t);
+  const vec2 origin = vec2(u.originX, u.originY);
+  const vec2 region = vec2(u.regionWidth, u.regionHeight);
+  vec3 m = vec3(0.0);
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      const vec2 at = ((vec2(s) + (vec2(i, j) + 0.5) / 3.0) * u.cell - origin) / region;
+      m += textureLod(sampler2D(picture, linearClamp), at, 0.0).rgb;
+    }
+  }
+  m /= 9.0;
+  const int passed = (s.x & 1) == 0 && (s.y & 1) == 0 ? 0 : (s.x & 1) == 1 && (s.y & 1) == 1 ? 2 : 1;
+  imageStore(sites, ivec2(t), vec4(m, m[passed]));
+}

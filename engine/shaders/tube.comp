@@ -5,19 +5,27 @@
 // the beam spot (a generalised Gaussian of shape spotShape, of unit area, so
 // a flat field keeps its brightness), which widens on bright parts
 // (blooming); its strength is the signal raised to the tube gamma. The three
-// guns may miss each other (convergence). The colour mask lets each gun's
-// light through its own phosphor cells only; the phosphors turn it into
-// their colours (matrix to linear Rec.709); the glass darkens towards the
-// rim, picks up room light and shows mains hum. Exposure, rolloff, the
-// output grade and the black level then give the finished picture in the
-// source's transfer. With emitOnly the light goes to the emission picture
-// instead, for the glow passes.
-// kFullRaster adds the deflection's own errors (size, tilt, pincushion,
-// linearity), the vertical roll and the power-off collapse; kSplatBeam takes
-// the beam's light from the scan processor's picture.
+// guns may miss each other (convergence). The deflection has its own errors
+// (size, tilt, pincushion, linearity), may sway (wobble), is bent by a
+// magnet and shaken by the degauss coil, and collapses when the set is
+// switched off. The colour mask lets each gun's light through its own
+// phosphor cells only; a magnetised mask lets it hit the wrong ones
+// (colour stains). The phosphors turn it into their colours (matrix to
+// linear Rec.709); the glass darkens towards the rim, picks up room light
+// and shows mains hum; a camera filming it sees only what its shutter
+// caught of the fading phosphor. Exposure, rolloff, the output grade and the
+// black level then give the finished picture in the source's transfer.
+// With emitOnly the light goes to the emission picture instead, for the
+// glow passes: the face's light with the face's cover as alpha.
+// kFullRaster adds the raster's timing: interlaced fields (the other field
+// from the previous picture, faded), the vertical roll and the raster
+// statistics (a raster that breathes and a beam current limiter);
+// kSplatBeam takes the beam's light from the scan processor's picture.
 // texture 0 source sampled
 // texture 1 destination write
 // texture 2 signal sampled
+// texture 5 previousField sampled
+// texture 6 lineInfo
 // texture 8 beamLight sampled
 // texture 13 emission write
 // buffer 0 u TubeUniforms
@@ -27,6 +35,7 @@
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
 #include "orvelune/colour.glsl"
+#include "orvelune/line_info.glsl"
 
 OV_THREADGROUP(8, 8, 1)
 
@@ -36,29 +45,46 @@ layout(constant_id = 1) const bool kSplatBeam = false;
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D destination;
 layout(set = 0, binding = 2) uniform texture2D signal;
+layout(set = 0, binding = 5) uniform texture2D previousField;
+layout(set = 0, binding = 6) uniform texture2D lineInfo;
 layout(set = 0, binding = 8) uniform texture2D beamLight;
 layout(set = 0, binding = 13) uniform writeonly image2D emission;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms u; };
 layout(std430, set = 0, binding = 33) readonly buffer Raster { RasterUniforms r; };
 
-const float kPi = 3.14159265;
-const float kSinSixty = 0.8660254;
+#include "orvelune/tube_face.glsl"
+#include "orvelune/tube_mask.glsl"
+#include "orvelune/tube_finish.glsl"
 
-float sq(float x) { return x * x; }
-
-vec2 outputSize() { return vec2(u.outputWidth, u.outputHeight); }
+int gridLines() { return textureSize(sampler2D(signal, nearestClamp), 0).y; }
 
 // ---- the raster ------------------------------------------------------------
 
-// The beam's strength along one scan line (its centre at `v`, 0..1 down the
-// raster) at `x` (0..1 across), averaged over the width of a pixel.
-vec3 lineCurrent(float x, float v, int taps, float spread) {
+// How strongly a scan line is lit this frame. Interlaced, the current field
+// draws its own lines and the other field's lines still glow from the
+// previous picture, faded; at field rate only the current field shows.
+float fieldGain(int line, out bool fromPrevious) {
+  fromPrevious = false;
+  if (!kFullRaster || u.interlaceMode == 0u || (uint(line) & 1u) == u.fieldParity) return 1.0;
+  if (u.interlaceMode == 2u) return 0.0;
+  fromPrevious = true;
+  return u.previousFieldGain;
+}
+
+// The beam's strength along scan line `line` at `x` (0..1 across), averaged
+// over the width of a pixel.
+vec3 lineCurrent(float x, int line, int taps, float spread) {
+  bool fromPrevious;
+  const float gain = fieldGain(line, fromPrevious);
+  if (gain <= 0.0) return vec3(0.0);
+  const float v = (float(line) + 0.5) / float(gridLines());
   vec3 s = vec3(0.0);
   for (int i = 0; i < taps; ++i) {
-    const float at = x + ((float(i) + 0.5) / float(taps) - 0.5) * spread;
-    s += textureLod(sampler2D(signal, linearClamp), vec2(at, v), 0.0).rgb;
+    const vec2 at = vec2(x + ((float(i) + 0.5) / float(taps) - 0.5) * spread, v);
+    s += fromPrevious ? textureLod(sampler2D(previousField, linearClamp), at, 0.0).rgb
+                      : textureLod(sampler2D(signal, linearClamp), at, 0.0).rgb;
   }
-  return pow(max(s / float(taps), 0.0), vec3(u.tubeGamma));
+  return gain * pow(max(s / float(taps), 0.0), vec3(u.tubeGamma));
 }
 
 // The spot's vertical profile at distance d (in line spacings), of unit area.
@@ -87,7 +113,7 @@ vec3 rasterLight(vec2 rp, float line) {
     for (int j = 0; j < rows; ++j) {
       const float at = line + ((float(j) + 0.5) / float(rows) - 0.5) * down;
       if (at < 0.0 || at >= lines) continue;
-      sum += lineCurrent(rp.x, at / lines, taps, across);
+      sum += lineCurrent(rp.x, int(at), taps, across);
     }
     return blank * sum / float(rows);
   }
@@ -97,7 +123,7 @@ vec3 rasterLight(vec2 rp, float line) {
   for (int k = nearest - u.gatherRadius; k <= nearest + u.gatherRadius; ++k) {
     if (k < 0 || k >= int(lines)) continue;
     const float centre = float(k) + 0.5;
-    const vec3 current = lineCurrent(rp.x, centre / lines, taps, across);
+    const vec3 current = lineCurrent(rp.x, k, taps, across);
     const float sigma = u.spotSigma * (1.0 + u.blooming * clamp(luma(current), 0.0, 1.5));
     // The pixel's own height widens the profile it samples (line prefilter).
     light += current * spotProfile(line - centre, sqrt(sigma * sigma + u.linePrefilter));
@@ -105,10 +131,28 @@ vec3 rasterLight(vec2 rp, float line) {
   return blank * light;
 }
 
-// The deflection's errors: which point of the ideal raster lands at `p`
-// (picture heights from the centre). `gain` takes the brightening of a
-// collapsing raster.
+// ---- the deflection --------------------------------------------------------
+
+// The raster statistics of the frame: the mean beam load of the frame and,
+// for one line, the load the high voltage has seen when the line is drawn.
+float frameLoad() { return rasterFrameLoad(lineInfo, gridLines()); }
+
+float lineLoad(float v) {
+  const int lines = gridLines();
+  return rasterLineLoad(lineInfo, clamp(int(v * float(lines)), 0, lines - 1));
+}
+
+// A magnet's field falls off over magnetSize around its place.
+float magnetReach(vec2 p) {
+  const vec2 d = p - vec2(r.magnetX, r.magnetY);
+  return exp(-dot(d, d) / sq(max(r.magnetSize, 1e-3)));
+}
+
+// Which point of the ideal raster lands at `p` (picture heights from the
+// centre): the errors of the deflection, each undone in turn. `gain` takes
+// the brightening of a collapsing raster and the beam current limiter.
 vec2 deflect(vec2 p, inout float gain) {
+  if (r.degaussAmp > 0.0) p -= vec2(r.shakeX, r.shakeY);
   if (r.geometryOn != 0u) {
     p /= vec2(max(r.hSize, 0.05), max(r.vSize, 0.05));
     p = mat2(r.tiltCos, -r.tiltSin, r.tiltSin, r.tiltCos) * p;
@@ -119,15 +163,44 @@ vec2 deflect(vec2 p, inout float gain) {
     p.y /= 1.0 + r.pincushion * sq(p.x / a);
     p.x += r.linearity * (sq(p.x / a) - 1.0) * a * 0.25;
   }
+  if (r.wobbleOn != 0u) {
+    // Interference on the yokes sways the lines sideways down the picture
+    // and, less, the picture up and down across it.
+    const float f = 2.0 * kPi * r.wobbleFrequency;
+    p.x -= r.wobble * sin(f * (p.y + 0.5) + 2.0 * kPi * r.wobblePhaseX);
+    p.y -= 0.5 * r.wobble * sin(f * (p.x / u.aspect + 0.5) + 2.0 * kPi * r.wobblePhaseY);
+  }
+  if (r.magnet > 0.0) {
+    // The magnet's field turns the beam around it: the picture swirls
+    // towards the magnet and is drawn in.
+    const vec2 m = vec2(r.magnetX, r.magnetY);
+    const float reach = magnetReach(p);
+    const float turn = 1.4 * r.magnet * reach;
+    p = m + mat2(cos(turn), sin(turn), -sin(turn), cos(turn)) * (p - m) * (1.0 + 0.35 * r.magnet * reach);
+  }
+  if (kFullRaster && r.statsOn != 0u) {
+    // A loaded high voltage lets the beam swing wider: bright lines (and a
+    // bright frame) draw a larger raster; the limiter dims bright frames.
+    const float frame = frameLoad();
+    p.y /= 1.0 + r.breathing * frame;
+    p.x /= 1.0 + r.breathing * lineLoad(p.y + 0.5);
+    gain /= 1.0 + 1.5 * r.abl * max(frame - 0.15, 0.0);
+  }
   p /= vec2(max(r.collapseH, 1e-4), max(r.collapseV, 1e-4));
   gain *= r.collapseGain;
   return p;
 }
 
+// ---- the beam ---------------------------------------------------------------
+
 // The beam's light at raster position rp, each gun with its own landing.
-vec3 beamAt(vec2 rp, vec2 pixel) {
-  if (kSplatBeam) return textureLod(sampler2D(beamLight, linearClamp), pixel / outputSize(), 0.0).rgb;
-  const float lines = float(textureSize(sampler2D(signal, nearestClamp), 0).y);
+vec3 beamAt(vec2 rp) {
+  // The scan processor drew the drive of the beam along its traces; the
+  // tube's power law turns it into light.
+  if (kSplatBeam) {
+    return pow(max(textureLod(sampler2D(beamLight, linearClamp), rp, 0.0).rgb, 0.0), vec3(u.tubeGamma));
+  }
+  const float lines = float(gridLines());
   float line = rp.y * lines;
   if (kFullRaster && u.rollLines != 0.0) {
     // A rolling picture: the frame slides through a taller scan whose extra
@@ -153,138 +226,60 @@ vec3 beamAt(vec2 rp, vec2 pixel) {
   return light;
 }
 
-// ---- the mask and the phosphors ------------------------------------------
-
-uvec2 cellKey(ivec2 cell) { return uvec2(cell + 0x40000); }
-
-// Dots on a triangular lattice, each colour on its own sub-lattice, so that
-// every three neighbours form a red, green and blue triad; same-colour dots
-// lie one triad apart. `m` is in triads.
-void shadowMask(vec2 m, float edge, out vec3 pattern, out vec3 average, out ivec2 cell) {
-  const float s = 1.0 / sqrt(3.0);
-  const float row = m.y / (s * kSinSixty);
-  const ivec2 base = ivec2(floor(vec2(m.x / s - 0.5 * row, row)));
-  const float radius = 0.5 * s * min(0.95 * u.maskFill * (1.0 + 0.5 * u.maskLens), 1.15);
-  pattern = vec3(0.0);
-  float nearest = 1e9;
-  cell = base;
-  for (int dr = -1; dr <= 2; ++dr) {
-    for (int di = -1; di <= 2; ++di) {
-      const ivec2 k = base + ivec2(di, dr);
-      const vec2 centre = vec2(s * (float(k.x) + 0.5 * float(k.y)), s * kSinSixty * float(k.y));
-      const float d = length(m - centre);
-      const int colour = ((k.x - k.y) % 3 + 3) % 3;
-      const float dot = 1.0 - smoothstep(radius - 0.5 * edge, radius + 0.5 * edge, d);
-      pattern[colour] = max(pattern[colour], dot);
-      if (d < nearest) {
-        nearest = d;
-        cell = k;
-      }
-    }
+// A magnetised mask steers each gun onto its neighbours' phosphors: the
+// colours turn around the grey axis, in blotches around where the magnet
+// was, in the magnet's own field and in the swirl of a degauss.
+vec3 purityError(vec3 light, vec2 p) {
+  if (r.magnetOn == 0u) return light;
+  const vec2 d = p - vec2(r.magnetX, r.magnetY);
+  const float reach = magnetReach(p);
+  float turn = 2.2 * r.magnet * reach * sin(atan(d.y, d.x) + 3.0 * length(d));
+  if (r.stain > 0.0) {
+    const float blotch = valueNoise(p * 5.0 + 17.0, 0x5au) + 0.5 * valueNoise(p * 11.0, 0x5bu);
+    turn += 3.5 * r.stain * sqrt(reach) * (blotch - 0.75);
   }
-  average = vec3(kPi * radius * radius / (3.0 * kSinSixty * s * s));
-}
-
-// How much of each gun's light the mask lets through at face position q
-// (picture heights from the centre): the cells' pattern divided by its
-// average, so that a field too fine to resolve keeps its brightness.
-vec3 maskFactor(vec2 q, vec3 light) {
-  if (u.maskType == 0u || u.maskStrength <= 0.0) return vec3(1.0);
-  // Cells much smaller than a pixel cannot be drawn; they fade to their mean.
-  const float strength = u.maskStrength * (1.0 - smoothstep(0.35, 0.9, u.maskFootprint));
-  if (strength <= 0.0) return vec3(1.0);
-  const vec2 m = q * u.triadsPerPH;
-  const float triadsPerPixel = u.maskFootprint / 1.5;
-  const float edge = sqrt(sq(u.phosphorEdge * (1.0 + u.maskLens)) + sq(triadsPerPixel));
-  vec3 pattern, average;
-  ivec2 cell;
-  if (u.maskType == 3u) {
-    shadowMask(m, edge, pattern, average, cell);
-  } else {
-    // Vertical phosphor stripes, red, green, blue in every triad.
-    const float width = min(0.8 * u.maskFill * (1.0 + 0.5 * u.maskLens), 0.98) / 3.0;
-    const float column = floor(m.x);
-    cell = ivec2(column, 0);
-    for (int c = 0; c < 3; ++c) {
-      const float d = abs(fract(m.x - (float(c) + 0.5) / 3.0 + 0.5) - 0.5);
-      pattern[c] = 1.0 - smoothstep(0.5 * (width - edge), 0.5 * (width + edge), d);
-    }
-    average = vec3(width);
-    if (u.maskType == 2u) {
-      // Slot mask: the stripes break into slots, staggered column by column.
-      const float gap = clamp(0.18 * (2.0 - u.maskFill), 0.05, 0.4);
-      const float shifted = m.y + 0.5 * mod(column, 2.0);
-      const float d = abs(fract(shifted) - 0.5);
-      const float open = 0.5 * (1.0 - gap);
-      pattern *= 1.0 - smoothstep(open - 0.5 * edge, open + 0.5 * edge, 0.5 - d);
-      pattern = min(pattern, vec3(1.0));
-      average *= 1.0 - gap;
-      cell.y = int(floor(shifted));
-    }
+  if (r.degaussAmp > 0.0) {
+    turn += 2.5 * r.degaussAmp * sin(r.degaussPhase + 7.0 * length(p) + 2.0 * atan(p.y, p.x));
   }
-  if (u.maskGrain > 0.0 || u.cellIrregularity > 0.0) {
-    // Coating grain and hand-made unevenness: each cell its own strength.
-    const uvec2 key = cellKey(cell);
-    const float grain = hash01(uvec3(key, 0x51u));
-    const float uneven = hash01(uvec3(key, 0xa3u)) - 0.5;
-    pattern *= (1.0 - 0.35 * u.maskGrain * grain) * (1.0 + 0.6 * u.cellIrregularity * uneven);
+  vec3 yiq = toYIQ(light);
+  yiq.yz = mat2(cos(turn), sin(turn), -sin(turn), cos(turn)) * yiq.yz;
+  return max(fromYIQ(yiq), 0.0);
+}
+
+// What a camera's shutter caught of row v's light, relative to a camera
+// that sees the screen continuously. The beam lights the row once every
+// refresh (times n + v, in refresh cycles) and the phosphor then fades with
+// time constant decayCycles; the shutter is open for shutterLength cycles
+// from shutterStart, later down the picture for a rolling shutter.
+float shutterExposure(float v) {
+  const float start = r.shutterStart + (r.cameraMode == 2u ? r.readoutCycles * v : 0.0);
+  const float open = max(r.shutterLength, 1e-3);
+  const float d = max(r.decayCycles, 1e-4);
+  const float end = start + open;
+  float caught = 0.0;
+  const float first = floor(start - v - 16.0 * d);
+  for (int n = 0; n < 64; ++n) {
+    const float hit = first + float(n) + v;
+    if (hit > end) break;
+    caught += exp(-max(start - hit, 0.0) / d) - exp(-(end - hit) / d);
   }
-  vec3 factor = mix(vec3(1.0), pattern / max(average, vec3(1e-3)), strength);
-  // Bright cells swell into their neighbours: the texture fades in highlights.
-  return mix(factor, vec3(1.0), u.cellBloom * clamp(light, 0.0, 1.0));
+  return caught / open;
 }
-
-// Thin horizontal wires across an aperture grille, a third of the way from
-// the top and from the bottom.
-float damperShade(vec2 q) {
-  if (u.damperWires == 0u || u.maskType != 1u) return 1.0;
-  const float width = max(u.damperWidthPH, u.pixelPH);
-  const float cover = u.damperWidthPH / width;
-  float shade = 1.0;
-  for (int i = 0; i < 2; ++i) {
-    const float y = i == 0 ? -1.0 / 6.0 : 1.0 / 6.0;
-    shade *= 1.0 - 0.8 * cover * exp(-sq((q.y - y) / (0.5 * width)));
-  }
-  return shade;
-}
-
-float valueNoise(vec2 x) {
-  const ivec2 i = ivec2(floor(x));
-  const vec2 f = fract(x);
-  const vec2 w = f * f * (3.0 - 2.0 * f);
-  float v[4];
-  for (int k = 0; k < 4; ++k) v[k] = hash01(uvec3(cellKey(i + ivec2(k & 1, k >> 1)), 0x7fu));
-  return mix(mix(v[0], v[1], w.x), mix(v[2], v[3], w.x), w.y);
-}
-
-// The phosphor coating's mottle, at the scale of its dots (two grains a
-// triad), faded where the grains are finer than a pixel.
-float coatingTexture(vec2 q) {
-  if (u.phosphorTexture <= 0.0) return 1.0;
-  const float cells = 2.0 * u.triadsPerPH;
-  const float visible = 1.0 - smoothstep(0.25, 0.75, cells * u.pixelPH);
-  if (visible <= 0.0) return 1.0;
-  return 1.0 + 2.0 * u.phosphorTexture * visible * (valueNoise(q * cells) - 0.5);
-}
-
-mat3 phosphorMatrix() {
-  return mat3(vec3(u.matrix[0], u.matrix[4], u.matrix[8]), vec3(u.matrix[1], u.matrix[5], u.matrix[9]),
-              vec3(u.matrix[2], u.matrix[6], u.matrix[10]));
-}
-
-// Squared distance from the centre of the face, 1 at its corners.
-float radial2(vec2 q) { return 0.5 * (sq(q.x / (0.5 * u.aspect)) + sq(2.0 * q.y)); }
 
 // Linear Rec.709 light leaving the face at q.
-vec3 faceLight(vec2 q, vec2 pixel) {
+vec3 faceLight(vec2 q) {
   vec2 p = q * u.overscanScale;
   float gain = 1.0;
-  if (kFullRaster) p = deflect(p, gain);
+  p = deflect(p, gain);
   const vec2 rp = p / vec2(u.aspect, 1.0) + 0.5;
-  vec3 beam = beamAt(rp, pixel) * gain;
+  vec3 beam = beamAt(rp) * gain;
+  beam = purityError(beam, p);
   beam *= maskFactor(q, beam) * damperShade(q) * coatingTexture(q);
   beam *= vec3(u.ageRed, u.ageGreen, u.ageBlue);
-  vec3 light = phosphorMatrix() * beam;
+  vec3 light = mat3(vec3(u.matrix[0], u.matrix[4], u.matrix[8]),
+                    vec3(u.matrix[1], u.matrix[5], u.matrix[9]),
+                    vec3(u.matrix[2], u.matrix[6], u.matrix[10])) * beam;
+  if (r.cameraMode != 0u) light *= r.cameraGain * shutterExposure(clamp(rp.y, 0.0, 1.0));
 
   const float rho2 = radial2(q);
   light *= 1.0 - u.vignette * rho2 * (0.55 + 0.45 * rho2);
@@ -295,87 +290,28 @@ vec3 faceLight(vec2 q, vec2 pixel) {
   return light;
 }
 
-// Distance from the rounded rectangle of the face (negative inside).
-float faceDistance(vec2 q, vec2 halfSize, float radius) {
-  const vec2 d = abs(q) - halfSize + radius;
-  return length(max(d, 0.0)) + min(max(d.x, d.y), 0.0) - radius;
-}
-
 vec2 mirrored(vec2 q, vec2 halfSize) {
   const vec2 m = mod(q + halfSize, 4.0 * halfSize);
   return mix(m, 4.0 * halfSize - m, step(2.0 * halfSize, m)) - halfSize;
 }
 
-// Light at output pixel centre `pixel`; `cover` is how much of it the face covers.
+// Light at output pixel centre `pixel`, with the face's cover of the pixel.
 vec3 pictureLight(vec2 pixel, out float cover) {
-  vec2 uv = pixel / outputSize();
-  if (u.rowZeroIsBottom != 0u) uv.y = 1.0 - uv.y;
-  const vec2 halfSize = vec2(0.5 * u.aspect, 0.5);
-  const vec2 w = (uv - 0.5) * vec2(u.aspect, 1.0) / u.screenZoom;
-  const float rho2 = radial2(w);
-  // The bulging glass magnifies towards its rim.
-  const vec2 q = w * (1.0 + u.curvature * rho2);
-  const float pixelSize = u.pixelPH * (1.0 + 3.0 * u.curvature * rho2);
-  cover = clamp(0.5 - faceDistance(q, halfSize, u.cornerRadius) / pixelSize, 0.0, 1.0);
+  const FacePoint f = facePoint(pixel);
+  cover = f.cover;
+  const vec2 halfSize = faceHalfSize();
   // The face where it covers the pixel, then the border where it does not:
   // Extend stretches the face's edge outwards, Mirror reflects the picture.
   const int first = cover > 0.0 ? 0 : 1;
   const int end = cover < 1.0 && u.screenBorder >= 2u ? 2 : 1;
   vec3 light = vec3(0.0);
   for (int part = first; part < end; ++part) {
-    const vec2 at = part == 0               ? q
-                    : u.screenBorder == 2u ? clamp(q, -halfSize, halfSize)
-                                           : mirrored(q, halfSize);
-    light += (part == 0 ? cover : (1.0 - cover) * u.edgeBrightness) * faceLight(at, pixel);
+    const vec2 at = part == 0               ? f.q
+                    : u.screenBorder == 2u ? clamp(f.q, -halfSize, halfSize)
+                                           : mirrored(f.q, halfSize);
+    light += (part == 0 ? cover : (1.0 - cover) * u.edgeBrightness) * faceLight(at);
   }
   return light;
-}
-
-// ---- the finished picture --------------------------------------------------
-
-// Highlights above `knee` ease towards 1 instead of clipping.
-vec3 shoulder(vec3 c, float knee) {
-  const vec3 over = max(c - knee, 0.0) / (1.0 - knee);
-  return mix(c, knee + (1.0 - knee) * (1.0 - exp(-over)), step(knee, c));
-}
-
-vec3 grade(vec3 c) {
-  c += u.outLift * (1.0 - c);
-  c = pow(max(c, 0.0), vec3(u.outGammaInv)) * u.outGain;
-  c = (c - 0.5) * u.outContrast + 0.5;
-  c = mix(vec3(luma(c)), c, u.outSaturation);
-  c *= vec3(1.0 + 0.12 * u.outTemperature - 0.05 * u.outTint, 1.0 + 0.1 * u.outTint,
-            1.0 - 0.12 * u.outTemperature - 0.05 * u.outTint);
-  if (u.outSoftClipHigh > 0.0) {
-    const float knee = 1.0 - 0.5 * u.outSoftClipHigh;
-    c = mix(c, knee + (1.0 - knee) * tanh((c - knee) / (1.0 - knee)), step(knee, c));
-  }
-  if (u.outSoftClipLow > 0.0) {
-    // A toe instead of a hard clip at black.
-    const float knee = 0.1 * u.outSoftClipLow;
-    c = mix(knee * exp((c - knee) / knee), c, step(knee, c));
-  }
-  return c;
-}
-
-vec3 finish(vec3 light, uvec2 pixel) {
-  vec3 c = max(light * u.exposureGain, 0.0);
-  if (u.rolloff > 0.0) c = shoulder(c, 1.0 - 0.75 * u.rolloff);
-  c = encodeTransfer(c, u.transfer);
-  if (u.gradeOn != 0u) c = grade(c);
-  c = c * (1.0 - u.blackLevel) + u.blackLevel;
-  if (u.mixSource != 0u) {
-    const vec2 centre = vec2(pixel) + 0.5;
-    const vec3 original = textureLod(sampler2D(source, linearClamp), centre / outputSize(), 0.0).rgb;
-    c = mix(original, c, u.intensity);
-  }
-  if (u.dither > 0.0) {
-    // Triangular noise of one quantisation step keeps gradients from banding;
-    // keyed by the output pixel, so tiles agree with the whole picture.
-    const uvec3 key = uvec3(pixel, u.ditherSeed);
-    c += u.dither * (hash01(key) + hash01(key + uvec3(0u, 0u, 0x10000u)) - 1.0);
-  }
-  return c;
 }
 
 void main() {

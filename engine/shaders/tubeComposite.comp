@@ -1,15 +1,174 @@
-// tubeComposite: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
-// texture 1 outputPicture write
+// tubeComposite: the finished picture from the light leaving the glass and
+// its glows. Light scattered in the faceplate (diffusion) and reflected
+// inside it (halation) is taken from where it left and spread around it;
+// the tight core of the diffusion stays in place, so only the wide haze
+// moves. Scattered light gathers towards the rim of the glass, and may keep
+// the mask's texture. Dust on the glass catches the scattered light. Bloom
+// adds the glow of what stands above its threshold, warmer when it runs
+// hot. A camera's soft lens and its colour fringes (red and blue imaged a
+// little larger and smaller than green) and its sensor's grain come next,
+// then exposure, rolloff, the transfer, the grade and dither as in the
+// tube. The emission's alpha is the face's cover of the pixel.
+// texture 0 source sampled
+// texture 1 destination write
+// texture 3 diffusionGlow sampled
+// texture 4 halationGlow sampled
+// texture 7 diffusionCore sampled
+// texture 9 bloomGlow sampled
+// texture 10 bloomCore sampled
+// texture 13 emission sampled
+// buffer 0 u TubeUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
+#include "orvelune/colour.glsl"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 0) uniform texture2D source;
+layout(set = 0, binding = 1) uniform writeonly image2D destination;
+layout(set = 0, binding = 3) uniform texture2D diffusionGlow;
+layout(set = 0, binding = 4) uniform texture2D halationGlow;
+layout(set = 0, binding = 7) uniform texture2D diffusionCore;
+layout(set = 0, binding = 9) uniform texture2D bloomGlow;
+layout(set = 0, binding = 10) uniform texture2D bloomCore;
+layout(set = 0, binding = 13) uniform texture2D emission;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+#include "orvelune/tube_face.glsl"
+#include "orvelune/tube_mask.glsl"
+#include "orvelune/tube_finish.glsl"
+
+vec2 emissionSize;
+
+vec4 emitted(vec2 at) { return textureLod(sampler2D(emission, linearClamp), at / emissionSize, 0.0); }
+
+// The emission through a slightly soft lens: a disc of lensSoftPx pixels
+// (a centre and two rings of six).
+vec4 soft(vec2 at) {
+  const float radius = u.lensSoftPx;
+  if (radius < 0.25) return emitted(at);
+  vec4 sum = 0.28 * emitted(at);
+  for (int i = 0; i < 6; ++i) {
+    const float a = float(i) * kPi / 3.0;
+    sum += 0.08 * emitted(at + 0.5 * radius * vec2(cos(a), sin(a)));
+    sum += 0.04 * emitted(at + radius * vec2(cos(a + kPi / 6.0), sin(a + kPi / 6.0)));
+  }
+  return sum;
+}
+
+// The light reaching the camera at emission position `at`: red and blue
+// imaged apart from green, more towards the corners.
+vec4 throughLens(vec2 at, vec2 fromCentre) {
+  if (u.opticsOn == 0u) return emitted(at);
+  if (u.lensFringe <= 0.0) return soft(at);
+  const vec2 shift = fromCentre * u.lensFringe;
+  const vec4 green = soft(at);
+  return vec4(soft(at + shift).r, green.g, soft(at - shift).b, green.a);
+}
+
+// How the glass's scattered light shows at a point of the face: only on
+// the glass, gathered towards its rim, and textured by the mask when
+// glowMask asks.
+vec3 glowShape(FacePoint f, vec3 glow) {
+  const vec2 q = f.q;
+  const float r2 = radial2(q);
+  vec3 shaped = f.cover * glow * (1.0 + 0.6 * u.edgeGlow * r2 * r2);
+  if (u.glowMask > 0.0) shaped *= mix(vec3(1.0), maskFactor(q, vec3(0.0)), u.glowMask);
+  return shaped;
+}
+
+// Dust specks on the glass, a few in every patch of glassDustGridPH cells a
+// picture height, far smaller than a pixel, lit by the light scattered in
+// the glass and by the room.
+vec3 dust(vec2 q, float pixelSize, vec3 scattered) {
+  const vec2 grid = q * u.glassDustGridPH;
+  const float cellPH = 1.0 / u.glassDustGridPH;
+  const float density = 0.002 + 0.01 * u.glassDust;
+  const float radius = max(u.glassDustRadiusPH, 0.35 * pixelSize);
+  float caught = 0.0;
+  const ivec2 base = ivec2(floor(grid));
+  const int reach = clamp(int(ceil(pixelSize * u.glassDustGridPH)), 1, 2);
+  for (int j = -reach; j <= reach; ++j) {
+    for (int i = -reach; i <= reach; ++i) {
+      const uvec2 key = cellKey(base + ivec2(i, j));
+      if (hash01(uvec3(key, 0xd0u)) >= density) continue;
+      const vec2 at = (vec2(base + ivec2(i, j)) + vec2(hash01(uvec3(key, 0xd1u)), hash01(uvec3(key, 0xd2u)))) * cellPH;
+      const float d = length(q - at);
+      // A speck scatters in proportion to its area; drawn no smaller than
+      // a third of a pixel so that it shows.
+      const float area = sq(u.glassDustRadiusPH / pixelSize);
+      const float size = 0.5 + hash01(uvec3(key, 0xd3u));
+      caught += size * min(area * 400.0, 3.0) * exp(-sq(d / radius));
+    }
+  }
+  return u.glassDust * caught * (scattered + 4.0 * u.ambient + 0.02);
+}
+
+// The camera sensor's grain in linear light, strongest in the tones the
+// look asks: even, per-site noise rising with the square root of the light
+// (digital), or clumped grain that varies the density (film).
+vec3 grain(vec3 light, uvec2 pixel) {
+  const float s = clamp(luma(encodeTransfer(clamp(light * u.exposureGain, 0.0, 1.0), u.transfer)), 0.0, 1.0);
+  const float tone = u.grainShadows * sq(1.0 - s) + u.grainMidtones * 2.0 * s * (1.0 - s) +
+                     u.grainHighlights * s * s;
+  const float amount = u.sensorNoise * tone;
+  if (amount <= 0.0) return light;
+  const vec2 at = vec2(pixel) / u.sensorCell;
+  const uint frame = u.ditherSeed * 8u;
+  vec3 n;
+  for (int c = 0; c < 4; ++c) {
+    const float v = u.grainType != 0u
+                        ? 1.2 * (valueNoise(at, frame + uint(c)) - 0.5) +
+                              0.8 * (valueNoise(2.0 * at + 7.0, frame + 4u + uint(c)) - 0.5)
+                        : 2.0 * (valueNoise(at, frame + uint(c)) - 0.5);
+    if (c < 3) {
+      n[c] = v;
+    } else {
+      n = mix(vec3(v), n, u.grainColor);
+    }
+  }
+  if (u.grainType != 0u) return light * exp(0.35 * amount * n);
+  return max(light + 0.1 * amount * n * (sqrt(max(light, 0.0)) + 0.02), 0.0);
+}
+
+void main() {
+  const uvec2 t = gl_GlobalInvocationID.xy;
+  if (t.x >= u.regionWidth || t.y >= u.regionHeight) return;
+  const uvec2 pixel = uvec2(u.originX, u.originY) + t;
+  const uvec2 at = u.viewport != 0u ? t : pixel;
+  if (any(greaterThanEqual(at, uvec2(imageSize(destination))))) return;
+  if (pixel.x >= u.outputWidth || pixel.y >= u.outputHeight) return;
+
+  emissionSize = vec2(textureSize(sampler2D(emission, nearestClamp), 0));
+  const vec2 e = vec2(t + uvec2(u.emissionOffsetX, u.emissionOffsetY)) + 0.5;
+  const vec2 fromCentre = vec2(pixel) + 0.5 - 0.5 * outputSize();
+  const vec4 face = throughLens(e, fromCentre);
+  vec3 light = face.rgb;
+
+  const FacePoint f = facePoint(vec2(pixel) + 0.5);
+  const vec2 g = e / emissionSize;
+  if (u.glowOn != 0u || u.glassDust > 0.0) {
+    const vec3 haze = textureLod(sampler2D(diffusionGlow, linearClamp), g, 0.0).rgb;
+    if (u.glowOn != 0u) {
+      const vec3 core = textureLod(sampler2D(diffusionCore, linearClamp), g, 0.0).rgb;
+      const vec3 halo = textureLod(sampler2D(halationGlow, linearClamp), g, 0.0).rgb;
+      const vec3 scattered = u.diffusion * (haze - u.diffusionCoreWeight * core) + u.halation * halo;
+      const float lost = u.diffusion * (1.0 - u.diffusionCoreWeight) + u.halation;
+      light += glowShape(f, scattered) - lost * face.rgb * face.a;
+    }
+    if (u.glassDust > 0.0) light += f.cover * dust(f.q, f.pixelSize, haze);
+  }
+  if (u.bloomOn != 0u) {
+    const vec3 wide = textureLod(sampler2D(bloomGlow, linearClamp), g, 0.0).rgb;
+    const vec3 core = textureLod(sampler2D(bloomCore, linearClamp), g, 0.0).rgb;
+    vec3 glow = max(wide - u.bloomCoreWeight * core, 0.0);
+    // Running hot: the glow turns warm and deep.
+    const float l = luma(glow);
+    glow = mix(glow, max(mix(vec3(l), glow, 1.6) * vec3(1.35, 0.95, 0.55), 0.0), u.bloomHeat);
+    light += u.bloom * glowShape(f, glow);
+  }
+  if (u.sensorNoise > 0.0) light = grain(light, pixel);
+  imageStore(destination, ivec2(at), vec4(finish(light, pixel), 1.0));
+}

@@ -1,9 +1,34 @@
-// Between the signal and the tube: per-line statistics of the raster and
-// the scan processor that draws the beam's path.
+// Between the signal and the tube: per-line statistics of the raster (for a
+// raster that breathes and a beam current limiter) and the scan processor,
+// which draws the beam's path as light into the beam picture.
+#include <algorithm>
+
 #include "frame_passes.h"
 
 namespace orvelune::gpu {
 
-TextureHandle encodeRasterAndBeam(Frame&, FrameContext&, TextureHandle current) { return current; }
+TextureHandle encodeRasterAndBeam(Frame& frame, FrameContext& context, TextureHandle current) {
+  const FramePlan& plan = context.plan;
+  if (plan.rasterStatsOn) {
+    frame.setTexture(current, 0);
+    frame.setTexture(context.lineInfo, 6);
+    frame.dispatch(Kernel::rasterLineMeans, nullptr, 0, plan.lines, 1);
+    const std::uint32_t lines = plan.lines;
+    frame.dispatch(Kernel::rasterAccumulate, lines, 1, 1);
+  }
+  if (!plan.deflectionOn) return current;
+
+  // One instance for each step of the beam along each traced line.
+  Engine::Impl& engine = frame.engine();
+  const SplatUniforms& splat = plan.splat;
+  const bool vertical = splat.scanDirection == 1;
+  const std::uint32_t skip = std::max(splat.lineSkip, 1u);
+  const std::uint32_t along = vertical ? plan.lines : plan.gridWidth;
+  const std::uint32_t traced = ((vertical ? plan.gridWidth : plan.lines) + skip - 1) / skip;
+  const TextureHandle beam = frame.renderTarget(context.outWidth, context.outHeight, engine.beamFormat);
+  if (!beam) return current;
+  frame.draw(engine.scanProcessor, "scanProcessor", beam, current, &splat, sizeof splat, 4, along, traced);
+  return beam;
+}
 
 }  // namespace orvelune::gpu

@@ -1,44 +1,94 @@
-// The display passes: the tube draws the processed signal onto the output
-// raster, into the destination or into a full-output intermediate that the
-// requested region is cut from.
-#include "frame_passes.h"
+// The display passes in their order: the tube draws the processed signal
+// onto the output raster (with its glows), the edge blur, the camera's lens
+// and sensor, and print. They write the destination, or a full-output
+// intermediate that the requested region is cut from.
+#include "display_passes.h"
 
 namespace orvelune::gpu {
+
+namespace {
+
+// Print redraws the finished picture, at the requested place.
+void encodePrint(Frame& frame, FrameContext& context, const DisplayFrame& display) {
+  const RenderRequest& request = context.request;
+  PrintUniforms print = context.plan.print;
+  print.viewport = request.hasViewport ? 1u : 0u;
+  print.originX = context.requested.x;
+  print.originY = context.requested.y;
+  print.regionWidth = context.requested.width;
+  print.regionHeight = context.requested.height;
+  frame.setBytes(context.plan.tube, 1);
+  frame.setTexture(context.source, 7);
+  frame.dispatchImage(Kernel::printFinish, display.pictureTarget, context.destination, print,
+                      print.regionWidth, print.regionHeight);
+}
+
+}  // namespace
+
+void bindTubeInputs(Frame& frame, FrameContext& context, const DisplayFrame& display) {
+  frame.setTexture(context.source, 0);
+  frame.setTexture(display.current, 2);
+  frame.setTexture(display.previousField, 5);
+  frame.setTexture(context.lineInfo, 6);
+  frame.setTexture(display.beam, 8);
+  frame.setBytes(context.plan.raster, 1);
+}
 
 TextureHandle encodeDisplayPasses(Frame& frame, FrameContext& context, TextureHandle current,
                                   TextureHandle previousField, TextureHandle beam) {
   const FramePlan& plan = context.plan;
-  Engine::Impl& engine = frame.engine();
+  const std::uint32_t outW = context.outWidth, outH = context.outHeight;
+  DisplayFrame display;
+  display.current = current;
+  display.previousField = previousField;
+  display.beam = beam;
 
-  // The picture target: the destination, unless the region is cut out of a
-  // whole rendered output afterwards.
-  TextureHandle pictureTarget = context.destination;
-  if (context.croppedRegion) {
-    pictureTarget = frame.workingTexture(context.outWidth, context.outHeight,
-                                         context.destinationFormat);
+  display.pictureTarget = context.destination;
+  if (context.croppedRegion || plan.printOn) {
+    display.pictureTarget = frame.workingTexture(
+        outW, outH, plan.printOn ? PixelFormat::RGBA16Float : context.destinationFormat);
   }
-  TubeUniforms tube = plan.tube;
   // A destination that shows part of a larger output is written from its
   // own first pixel.
-  tube.viewport = pictureTarget == context.destination && context.request.hasViewport ? 1u : 0u;
-  const TextureHandle tubeTarget = pictureTarget;
+  const bool intoTile = display.pictureTarget == context.destination && context.request.hasViewport;
 
-  const ComputePipelineHandle pipeline =
-      engine.tube[tube.rasterSimple ? 0 : 1][plan.deflectionOn ? 1 : 0];
-  frame.setTexture(context.source, 0);
-  frame.setTexture(tubeTarget, 1);
-  frame.setTexture(current, 2);
-  frame.setTexture(previousField, 5);
-  frame.setTexture(context.lineInfo, 6);
-  frame.setTexture(beam, 8);
-  frame.setBytes(plan.raster, 1);
-  // Without glows the tube writes the picture directly; its emission output
-  // is the same texture and stays unwritten.
-  frame.setTexture(tubeTarget, 13);
-  if (tubeTarget) {
-    frame.dispatch(pipeline, "tube", &tube, sizeof tube, tube.regionWidth, tube.regionHeight);
+  display.base = plan.tube;
+  if (plan.printOn) {
+    // Print redraws the whole picture and adds the source and dither itself.
+    TubeUniforms& b = display.base;
+    b.originX = b.originY = 0;
+    b.regionWidth = outW;
+    b.regionHeight = outH;
+    b.viewport = 1;
+    b.dither = 0.0f;
+    b.mixSource = 0;
+  } else {
+    display.base.viewport = intoTile ? 1u : 0u;
   }
-  return context.croppedRegion ? pictureTarget : TextureHandle{};
+
+  display.tube = display.base;
+  TubeUniforms& tube = display.tube;
+  if (tube.cameraPostOn) {
+    // The lens may look at any part of the screen: the tube draws it all.
+    tube.originX = tube.originY = 0;
+    tube.regionWidth = outW;
+    tube.regionHeight = outH;
+  }
+  display.tubeRegion = {tube.originX, tube.originY, tube.regionWidth, tube.regionHeight};
+  display.tubeTarget = display.pictureTarget;
+  if (tube.cameraPostOn || plan.sensorOn) {
+    display.tubeTarget = frame.workingTexture(tube.regionWidth, tube.regionHeight);
+    tube.viewport = 1;
+    tube.mixSource = 0;
+  }
+  display.tubePipeline = frame.engine().tube[tube.rasterSimple ? 0 : 1][plan.deflectionOn ? 1 : 0];
+
+  encodeTubeAndGlows(frame, context, display);
+  if (tube.cameraPostOn && tube.edgeBlurLevels > 0) encodeEdgeBlur(frame, context, display);
+  if (tube.cameraPostOn) encodeCameraLens(frame, context, display);
+  if (plan.sensorOn) encodeCameraSensor(frame, context, display);
+  if (plan.printOn) encodePrint(frame, context, display);
+  return context.croppedRegion && !plan.printOn ? display.pictureTarget : TextureHandle{};
 }
 
 }  // namespace orvelune::gpu

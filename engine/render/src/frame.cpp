@@ -23,14 +23,22 @@ Frame::Frame(Engine::Impl& engine, CommandBuffer& commandBuffer, PassLog* log)
 Frame::~Frame() { finish(); }
 
 TextureHandle Frame::workingTexture(std::uint32_t width, std::uint32_t height, PixelFormat format) {
-  TextureHandle texture = engine_.pool->acquire(format, width, height, kReadWrite);
+  return pooled(width, height, format, kReadWrite);
+}
+
+TextureHandle Frame::renderTarget(std::uint32_t width, std::uint32_t height, PixelFormat format) {
+  return pooled(width, height, format, kTextureUsageShaderRead | kTextureUsageRenderTarget);
+}
+
+TextureHandle Frame::pooled(std::uint32_t width, std::uint32_t height, PixelFormat format,
+                            TextureUsage usage) {
+  TextureHandle texture = engine_.pool->acquire(format, width, height, usage);
   if (!texture) {
     allocationFailed_ = true;
-    texture = engine_.pool->acquire(format, 1, 1, kReadWrite);
+    texture = engine_.pool->acquire(format, 1, 1, usage);
   }
   if (!texture) {
-    texture = device().newTexture(
-        {format, 1, 1, kReadWrite, StorageMode::Private, "Orvelune intermediate"});
+    texture = device().newTexture({format, 1, 1, usage, StorageMode::Private, "Orvelune intermediate"});
   }
   if (texture) textures_.push_back(texture);
   return texture;
@@ -175,6 +183,21 @@ void Frame::logDispatch(ComputePipelineHandle pipeline, const char* name, std::u
     if (boundBuffers_[i]) pass.buffers.push_back({i, boundBuffers_[i], 0});
   }
   log(std::move(pass));
+}
+
+void Frame::draw(RenderPipelineHandle pipeline, const char* name, TextureHandle target,
+                 TextureHandle vertexTexture, const void* bytes, std::size_t length,
+                 std::uint32_t vertexCount, std::uint32_t instancesAcross,
+                 std::uint32_t instancesDown) {
+  endCompute();
+  beginGpuWork();
+  RenderEncoder render = commandBuffer_.renderCommandEncoder({target, LoadAction::Clear, {0, 0, 0, 0}});
+  render.setRenderPipeline(pipeline);
+  render.setTexture(vertexTexture, 0);
+  render.setBytes(bytes, length, 0);
+  render.drawPrimitives(0, vertexCount, instancesAcross * instancesDown);
+  render.endEncoding();
+  if (log_) log({EncodedPass::Kind::Render, name, instancesAcross, instancesDown, {}, {}, {}, {}});
 }
 
 void Frame::copy(TextureHandle from, Origin fromOrigin, Size size, TextureHandle to,

@@ -30,6 +30,9 @@ class Frame {
   // null only when the device refuses even that.
   TextureHandle workingTexture(std::uint32_t width, std::uint32_t height,
                                PixelFormat format = PixelFormat::RGBA32Float);
+  // The same for a texture that a render pass draws into (shader read and
+  // render target).
+  TextureHandle renderTarget(std::uint32_t width, std::uint32_t height, PixelFormat format);
   // A pooled shared buffer; null (and an allocation failure) when refused.
   BufferHandle frameBuffer(std::uint64_t length);
   // Keeps a texture borrowed from the pool elsewhere until completion.
@@ -87,6 +90,15 @@ class Frame {
     dispatch(kernel, record, width, height);
   }
 
+  // One render pass outside the compute encoder: `target` cleared to zero,
+  // then a strip of `vertexCount` vertices drawn once for each of
+  // instancesAcross × instancesDown instances, with `vertexTexture` at
+  // texture 0 and `bytes` at buffer 0 of both stages.
+  void draw(RenderPipelineHandle pipeline, const char* name, TextureHandle target,
+            TextureHandle vertexTexture, const void* bytes, std::size_t length,
+            std::uint32_t vertexCount, std::uint32_t instancesAcross,
+            std::uint32_t instancesDown);
+
   // A texture-to-texture copy outside the compute encoder.
   void copy(TextureHandle from, Origin fromOrigin, Size size, TextureHandle to, Origin toOrigin);
 
@@ -97,6 +109,8 @@ class Frame {
 
  private:
   ComputeEncoder& compute();
+  TextureHandle pooled(std::uint32_t width, std::uint32_t height, PixelFormat format,
+                       TextureUsage usage);
   void beginGpuWork();
   void logDispatch(ComputePipelineHandle pipeline, const char* name, std::uint32_t width,
                    std::uint32_t height);

@@ -202,17 +202,20 @@ TEST_F(EngineEncode, TheMainRoadRunsResampleFilterAndTube) {
     std::vector<std::string> passes;
   } cases[] = {
       {"Clean Slate", {"signalResample", "signalFilter", "tube"}},
+      // Its composite signal runs the analog path; its glass glows around
+      // the tube.
       {"Living Room TV",
        {"signalResample", "analogEncode", "syncTimebase", "ycSeparate", "chromaDecode",
-        "signalFilter", "tube"}},
+        "signalFilter", "tube", "glowFromEmission", "glowBlur", "glowBlur", "glowBlur", "glowBlur",
+        "glowBlur", "glowBlur", "bloomCombine", "glowBlur", "glowBlur", "tubeComposite"}},
   };
   for (const auto& c : cases) {
     PassLog log;
     ASSERT_FALSE(render(request(source, destination, preset(c.preset)), &log).failed) << c.preset;
     EXPECT_EQ(log.names(), c.passes) << c.preset;
-    const EncodedPass& tube = log.passes.back();
-    EXPECT_EQ(tube.width, kWidth);
-    EXPECT_EQ(tube.height, kHeight);
+    const EncodedPass& last = log.passes.back();
+    EXPECT_EQ(last.width, kWidth);
+    EXPECT_EQ(last.height, kHeight);
     for (float v : read(destination)) ASSERT_TRUE(std::isfinite(v)) << c.preset;
   }
 }
@@ -263,7 +266,8 @@ TEST_F(EngineEncode, RowOrderFollowsTheImages) {
   for (std::uint32_t y = 0; y < kHeight; ++y) {
     for (std::uint32_t x = 0; x < kWidth; ++x) {
       for (int c = 0; c < 4; ++c) {
-        ASSERT_NEAR(at(b, kWidth, x, kHeight - 1 - y)[c], at(a, kWidth, x, y)[c], 1e-4f)
+        // Linear reads of the glow grids round their sub-texel positions.
+        ASSERT_NEAR(at(b, kWidth, x, kHeight - 1 - y)[c], at(a, kWidth, x, y)[c], 1e-3f)
             << x << "," << y;
       }
     }

@@ -7,8 +7,10 @@
 //      which the timebase shift applies to the signal before decoding
 //   b  how much the line's own signal disturbs the sync separator (false
 //      sync from an overdriven or echoing signal), from line processing
-//   a  zero unless a pass that writes it says otherwise
-// Texel `lines` describes the frame as a whole and is zero unless written.
+//   a  the raster statistics: the line's mean beam load, then the load the
+//      high voltage carries when the line is drawn; zero when they do not run
+// Texel `lines` describes the frame as a whole and is zero unless written;
+// its a is the frame's mean beam load (raster statistics).
 #ifndef ORVELUNE_LINE_INFO_GLSL
 #define ORVELUNE_LINE_INFO_GLSL
 
@@ -18,6 +20,14 @@ float lineShift(texture2D lineInfo, int line) {
 
 float tapeShift(texture2D lineInfo, int line) {
   return texelFetch(sampler2D(lineInfo, nearestClamp), ivec2(line, 0), 0).g;
+}
+
+float rasterLineLoad(texture2D lineInfo, int line) {
+  return texelFetch(sampler2D(lineInfo, nearestClamp), ivec2(line, 0), 0).a;
+}
+
+float rasterFrameLoad(texture2D lineInfo, int lines) {
+  return texelFetch(sampler2D(lineInfo, nearestClamp), ivec2(lines, 0), 0).a;
 }
 
 #endif

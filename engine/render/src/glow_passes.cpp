@@ -1,0 +1,238 @@
+// The tube and its glows. Without glows the tube draws the finished picture
+// at once. With them it first draws the light leaving the glass (the
+// emission) over as much of the output as the glows need; the glass
+// diffusion and halation, the bloom and the phosphor-cell glow spread it,
+// and the tube composite puts the picture together.
+#include <algorithm>
+#include <cmath>
+
+#include "display_geometry.h"
+#include "display_passes.h"
+
+namespace orvelune::gpu {
+
+namespace {
+
+struct Emission {
+  TextureHandle texture;
+  Region area;  // in output pixels
+};
+
+// Where the glows read emission, in output pixels, and where the tube's
+// region lies inside it.
+Region emissionArea(const FramePlan& plan, TubeUniforms& tube, const Region& tubeRegion,
+                    std::uint32_t outW, std::uint32_t outH) {
+  const std::uint32_t x = tubeRegion.x, y = tubeRegion.y;
+  Region area;
+  if (plan.glassOn || plan.bloomOn) {
+    // The glass and the bloom are small grids over the whole output.
+    area = {0, 0, outW, outH};
+  } else {
+    // The composite's soft lens and colour fringes read this far past the
+    // region, and the cell glow its blur's radius further.
+    const std::uint32_t m = lensMargin(tube, outW, outH);
+    std::uint32_t mx = m, my = m;
+    if (plan.cellGlowOn) {
+      mx += plan.cellGlowH.radius;
+      my += plan.cellGlowV.radius;
+    }
+    const std::uint32_t ex = x > mx ? x - mx : 0, ey = y > my ? y - my : 0;
+    area = {ex, ey, std::min(x + tubeRegion.width + mx, outW) - ex,
+            std::min(y + tubeRegion.height + my, outH) - ey};
+  }
+  tube.emissionOffsetX = x - area.x;
+  tube.emissionOffsetY = y - area.y;
+  return area;
+}
+
+std::uint32_t radiusSum(const GlowUniforms* passes, std::initializer_list<int> which) {
+  std::uint32_t sum = 0;
+  for (int i : which) sum += passes[i].radius;
+  return sum;
+}
+
+Span unite(Span a, Span b) { return {std::min(a.first, b.first), std::max(a.end, b.end)}; }
+
+// The emission-only tube pass over the band of the emission area that the
+// glows need.
+void encodeEmission(Frame& frame, FrameContext& context, DisplayFrame& display,
+                    const Emission& emission, Size glass, Size bloom) {
+  const FramePlan& plan = context.plan;
+  const TubeUniforms& tube = display.tube;
+  const Region& region = display.tubeRegion;
+  const Region& area = emission.area;
+  Region band{0, 0, area.width, area.height};
+  if ((plan.glassOn || plan.bloomOn) && !plan.cellGlowOn) {
+    std::uint32_t rx = 0, ry = 0;
+    if (tube.diffusion > 0.0f || tube.glassDust > 0.0f) {
+      rx = radiusSum(plan.glassGlow.data(), {0, 2, 4});
+      ry = radiusSum(plan.glassGlow.data(), {1, 3, 5});
+    }
+    if (tube.halation > 0.0f) {
+      rx = std::max(rx, plan.glassHalo[0].radius);
+      ry = std::max(ry, plan.glassHalo[1].radius);
+    }
+    const std::uint32_t outW = context.outWidth, outH = context.outHeight;
+    const std::uint32_t m = lensMargin(tube, outW, outH) + 2;
+    Span columns = rowBand(m, region.x, region.width, outW, glass.width, rx);
+    Span rows = rowBand(m, region.y, region.height, outH, glass.height, ry);
+    if (plan.bloomOn) {
+      const GlowUniforms* b = plan.bloomGlow.data();
+      columns = unite(columns,
+                      rowBand(m, region.x, region.width, outW, bloom.width, radiusSum(b, {0, 2, 4, 6})));
+      rows = unite(rows,
+                   rowBand(m, region.y, region.height, outH, bloom.height, radiusSum(b, {1, 3, 5, 7})));
+    }
+    band = {columns.first, rows.first, columns.end - columns.first, rows.end - rows.first};
+  }
+  TubeUniforms emit = tube;
+  emit.originX = area.x;
+  emit.originY = area.y;
+  emit.regionWidth = area.width;
+  emit.regionHeight = area.height;
+  emit.emitOnly = 1;
+  emit.emissionOffsetX = band.x;
+  emit.emissionOffsetY = band.y;
+  bindTubeInputs(frame, context, display);
+  frame.setTexture(display.tubeTarget, 1);
+  frame.setTexture(emission.texture, 13);
+  frame.dispatch(display.tubePipeline, "tube", &emit, sizeof emit, band.width, band.height);
+}
+
+// Two passes of a separable glow blur through `scratch`.
+TextureHandle blur2(Frame& frame, TextureHandle from, TextureHandle scratch, const GlowUniforms& h,
+                    const GlowUniforms& v, Size size) {
+  const TextureHandle to = frame.workingTexture(size.width, size.height);
+  frame.dispatchImage(Kernel::glowBlur, from, scratch, h, size.width, size.height);
+  frame.dispatchImage(Kernel::glowBlur, scratch, to, v, size.width, size.height);
+  return to;
+}
+
+TextureHandle combine(Frame& frame, const BloomUniforms& weights, TextureHandle a, TextureHandle b,
+                      TextureHandle c, TextureHandle d, Size size) {
+  const TextureHandle out = frame.workingTexture(size.width, size.height);
+  frame.setTexture(a, 10);
+  frame.setTexture(b, 11);
+  frame.setTexture(c, 12);
+  frame.setTexture(d, 14);
+  frame.setTexture(out, 1);
+  frame.dispatch(Kernel::bloomCombine, weights, size.width, size.height);
+  return out;
+}
+
+struct Glows {
+  TextureHandle diffusion, diffusionCore, halation, bloom, bloomCore;
+};
+
+// The glass: light scattered in the faceplate (three widening levels) and
+// reflected inside it (halation), on the glass grid.
+void encodeGlass(Frame& frame, const FramePlan& plan, const TubeUniforms& tube,
+                 TextureHandle emission, Size size, Glows& glows) {
+  const TextureHandle g = frame.workingTexture(size.width, size.height);
+  const std::uint8_t none[4] = {};
+  frame.setTexture(emission, 0);
+  frame.setTexture(g, 1);
+  frame.dispatch(Kernel::glowFromEmission, none, sizeof none, size.width, size.height);
+  const TextureHandle scratch = frame.workingTexture(size.width, size.height);
+  const auto& pass = plan.glassGlow;
+  if (tube.diffusion > 0.0f || tube.glassDust > 0.0f) {
+    const TextureHandle a = blur2(frame, g, scratch, pass[0], pass[1], size);
+    const TextureHandle b = blur2(frame, a, scratch, pass[2], pass[3], size);
+    const TextureHandle c = blur2(frame, b, scratch, pass[4], pass[5], size);
+    glows.diffusion = combine(frame, plan.glassBloom, a, b, c, c, size);
+    glows.diffusionCore = a;
+  }
+  if (tube.halation > 0.0f) {
+    glows.halation = blur2(frame, g, scratch, plan.glassHalo[0], plan.glassHalo[1], size);
+  }
+}
+
+// The bloom: what stands above the threshold, widened in four levels.
+void encodeBloom(Frame& frame, const FramePlan& plan, TextureHandle emission, Size size,
+                 Glows& glows) {
+  TextureHandle level[5];
+  level[0] = frame.workingTexture(size.width, size.height);
+  frame.dispatchImage(Kernel::bloomSource, emission, level[0], plan.bloom, size.width, size.height);
+  const TextureHandle scratch = frame.workingTexture(size.width, size.height);
+  for (std::size_t k = 0; k < 4; ++k) {
+    level[k + 1] = blur2(frame, level[k], scratch, plan.bloomGlow[2 * k], plan.bloomGlow[2 * k + 1], size);
+  }
+  glows.bloom = combine(frame, plan.bloom, level[1], level[2], level[3], level[4], size);
+  glows.bloomCore = level[1];
+}
+
+// The glow of each lit phosphor cell into the dark around it, worked into
+// the emission over the part of it the composite reads.
+TextureHandle encodeCellGlow(Frame& frame, FrameContext& context, const DisplayFrame& display,
+                             const Emission& emission) {
+  const FramePlan& plan = context.plan;
+  const TubeUniforms& tube = display.tube;
+  const std::uint32_t ew = emission.area.width, eh = emission.area.height;
+  const std::uint32_t m2 = lensMargin(tube, context.outWidth, context.outHeight) + 2;
+  const std::uint32_t reachX = m2 + plan.cellGlowH.radius, reachY = m2 + plan.cellGlowV.radius;
+  const std::uint32_t ox = tube.emissionOffsetX, oy = tube.emissionOffsetY;
+  const std::uint32_t cx = ox > reachX ? ox - reachX : 0, cy = oy > reachY ? oy - reachY : 0;
+  const std::uint32_t width = std::min(ox + display.tubeRegion.width + reachX, ew) - cx;
+  const std::uint32_t height = std::min(oy + display.tubeRegion.height + reachY, eh) - cy;
+  // The area's corner, then its size, since work-groups overshoot it.
+  const std::uint32_t origin[4] = {cx, cy, width, height};
+  frame.setBytes(origin, sizeof origin, 1);
+  const TextureHandle a = frame.workingTexture(ew, eh, PixelFormat::RGBA16Float);
+  const TextureHandle b = frame.workingTexture(ew, eh, PixelFormat::RGBA16Float);
+  const TextureHandle c = frame.workingTexture(ew, eh, PixelFormat::RGBA16Float);
+  frame.dispatchImage(Kernel::cellGlowSource, emission.texture, a, tube, width, height);
+  frame.dispatchImage(Kernel::cellGlowBlur, a, b, plan.cellGlowH, width, height);
+  frame.dispatchImage(Kernel::cellGlowBlur, b, c, plan.cellGlowV, width, height);
+  frame.setTexture(c, 7);
+  frame.dispatchImage(Kernel::cellGlowComposite, emission.texture, a, tube, width, height);
+  return a;
+}
+
+}  // namespace
+
+void encodeTubeAndGlows(Frame& frame, FrameContext& context, DisplayFrame& display) {
+  const FramePlan& plan = context.plan;
+  TubeUniforms& tube = display.tube;
+  const Region& region = display.tubeRegion;
+  if (!display.tubeTarget) return;
+
+  if (!plan.glassOn && !plan.bloomOn && !plan.cellGlowOn && !tube.opticsOn) {
+    // The tube writes the picture directly; its emission output is the same
+    // texture and stays unwritten.
+    bindTubeInputs(frame, context, display);
+    frame.setTexture(display.tubeTarget, 1);
+    frame.setTexture(display.tubeTarget, 13);
+    frame.dispatch(display.tubePipeline, "tube", &tube, sizeof tube, region.width, region.height);
+    return;
+  }
+
+  const std::uint32_t outW = context.outWidth, outH = context.outHeight;
+  Emission emission;
+  emission.area = emissionArea(plan, tube, region, outW, outH);
+  emission.texture =
+      frame.workingTexture(emission.area.width, emission.area.height, PixelFormat::RGBA16Float);
+  if (!emission.texture) return;
+  const Size glass = glowGrid(emission.area.width, emission.area.height, outH, plan.glassHeight);
+  const Size bloom = glowGrid(emission.area.width, emission.area.height, outH, plan.bloomHeight);
+  encodeEmission(frame, context, display, emission, glass, bloom);
+
+  // Glows that do not run read the emission, so the composite always has
+  // something valid bound.
+  Glows glows{emission.texture, emission.texture, emission.texture, emission.texture,
+              emission.texture};
+  if (plan.glassOn) encodeGlass(frame, plan, tube, emission.texture, glass, glows);
+  if (plan.bloomOn) encodeBloom(frame, plan, emission.texture, bloom, glows);
+  if (plan.cellGlowOn) emission.texture = encodeCellGlow(frame, context, display, emission);
+
+  bindTubeInputs(frame, context, display);
+  frame.setTexture(display.tubeTarget, 1);
+  frame.setTexture(emission.texture, 13);
+  frame.setTexture(glows.diffusion, 3);
+  frame.setTexture(glows.halation, 4);
+  frame.setTexture(glows.bloom, 9);
+  frame.setTexture(glows.diffusionCore, 7);
+  frame.setTexture(glows.bloomCore, 10);
+  frame.dispatch(Kernel::tubeComposite, tube, region.width, region.height);
+}
+
+}  // namespace orvelune::gpu

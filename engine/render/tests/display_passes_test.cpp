@@ -1,0 +1,436 @@
+// The display passes through Engine::encode: which passes a look runs, what
+// they are given, and what comes out: a region equals the same part of the
+// whole picture, a focus mask decides what is sharp, the scan processor
+// draws traces and the full raster shows its fields and statistics.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orvelune/look.h"
+#include "orvelune/parameters.h"
+#include "orvelune/presets.h"
+#include "orvelune/uniforms.glsl.h"
+#include "shared_engine.h"
+
+namespace orvelune::gpu {
+namespace {
+
+constexpr std::uint32_t kWidth = 160, kHeight = 120;
+
+// Bars of colour over a grey ramp, with fine stripes and a bright spot: all
+// the glows find something to spread.
+std::vector<float> card(std::uint32_t width, std::uint32_t height) {
+  std::vector<float> pixels(std::size_t{width} * height * 4, 1.0f);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      float* p = &pixels[(std::size_t{y} * width + x) * 4];
+      const std::uint32_t bar = x * 6 / width;
+      if (y < height / 2) {
+        p[0] = (bar & 1) ? 0.9f : 0.1f;
+        p[1] = (bar & 2) ? 0.9f : 0.1f;
+        p[2] = (bar & 4) ? 0.9f : 0.1f;
+      } else {
+        const float v = ((x / 2) % 2 == 0 && y > height * 3 / 4) ? 1.0f : static_cast<float>(x) / width;
+        p[0] = p[1] = p[2] = v;
+      }
+      const float dx = static_cast<float>(x) - 0.7f * width, dy = static_cast<float>(y) - 0.3f * height;
+      if (dx * dx + dy * dy < 25.0f) p[0] = p[1] = p[2] = 1.0f;
+    }
+  }
+  return pixels;
+}
+
+std::vector<float> flat(std::uint32_t width, std::uint32_t height, float value) {
+  std::vector<float> pixels(std::size_t{width} * height * 4, value);
+  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 1.0f;
+  return pixels;
+}
+
+const float* at(const std::vector<float>& pixels, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
+  return &pixels[(std::size_t{y} * width + x) * 4];
+}
+
+// A look: a preset and settings by key.
+CRTParameters look(const char* preset, std::initializer_list<std::pair<const char*, double>> settings = {}) {
+  CRTParameters p = parametersFor(preset);
+  for (const auto& [key, value] : settings) {
+    const auto id = findParam(key);
+    EXPECT_TRUE(id) << key;
+    if (id) setValue(p, *id, value);
+  }
+  return p;
+}
+
+// The record bound at buffer 0 of a logged pass.
+template <class Record>
+Record recordOf(const EncodedPass& pass) {
+  Record r{};
+  for (const auto& [index, bytes] : pass.bytes) {
+    if (index == 0 && bytes.size() >= sizeof r) std::memcpy(&r, bytes.data(), sizeof r);
+  }
+  return r;
+}
+
+TextureHandle textureAt(const EncodedPass& pass, std::uint32_t index) {
+  for (const auto& [i, t] : pass.textures) {
+    if (i == index) return t;
+  }
+  return {};
+}
+
+std::vector<const EncodedPass*> passesNamed(const PassLog& log, const std::string& name) {
+  std::vector<const EncodedPass*> out;
+  for (const auto& pass : log.passes) {
+    if (pass.name == name) out.push_back(&pass);
+  }
+  return out;
+}
+
+class DisplayPasses : public testing::EngineTest {
+ protected:
+  RenderRequest request(TextureHandle source, TextureHandle destination, const CRTParameters& l) {
+    RenderRequest r;
+    r.source.handle = source;
+    r.destination.handle = destination;
+    r.look = l;
+    r.sourceEncoding = 258;
+    return r;
+  }
+
+  // The passes after the signal's final filter.
+  static std::vector<std::string> displayPasses(const PassLog& log) {
+    const auto names = log.names();
+    const auto filter = std::find(names.rbegin(), names.rend(), "signalFilter");
+    return {filter.base(), names.end()};
+  }
+};
+
+TEST_F(DisplayPasses, EachStageRunsOnlyWhenTheLookAsks) {
+  const TextureHandle source = texture(kWidth, kHeight, card(kWidth, kHeight));
+  const TextureHandle destination = texture(kWidth, kHeight);
+  const std::vector<std::string> glass(6, "glowBlur"), bloom(8, "glowBlur");
+  auto join = [](std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  struct Case {
+    const char* name;
+    CRTParameters look;
+    std::vector<std::string> passes;
+  } cases[] = {
+      {"no glows: the tube alone", look("Clean Slate"), {"tube"}},
+      {"glass diffusion", look("Clean Slate", {{"diffusion", 0.2}}),
+       join({{"tube", "glowFromEmission"}, glass, {"bloomCombine", "tubeComposite"}})},
+      {"halation", look("Clean Slate", {{"halation", 0.2}}),
+       {"tube", "glowFromEmission", "glowBlur", "glowBlur", "tubeComposite"}},
+      {"bloom", look("Clean Slate", {{"bloom", 1.0}}),
+       join({{"tube", "bloomSource"}, bloom, {"bloomCombine", "tubeComposite"}})},
+      {"cell glow", look("Clean Slate", {{"cellGlow", 0.5}}),
+       {"tube", "cellGlowSource", "cellGlowBlur", "cellGlowBlur", "cellGlowComposite", "tubeComposite"}},
+      {"a soft lens", look("Clean Slate", {{"lensSoftness", 0.5}}), {"tube", "tubeComposite"}},
+      {"a zoomed camera", look("Clean Slate", {{"cameraZoom", 2.0}}), {"tube", "cameraLens"}},
+      {"accurate lens blur", look("Clean Slate", {{"lensBlur", 4.0}, {"lensBlurAccurate", 1.0}}),
+       {"tube", "cameraLens", "cameraLensRows", "cameraLens"}},
+      {"edge blur", look("Clean Slate", {{"screenBorder", 2.0}, {"edgeBlur", 0.5}}),
+       {"tube", "preGlowDown", "preGlowDown", "preGlowDown", "preGlowDown", "edgeBlurComposite",
+        "cameraLens"}},
+      {"sensor", look("Clean Slate", {{"camera", 1.0}, {"sensorMosaic", 0.5}}),
+       {"tube", "sensorMosaic", "sensorDemosaic", "sensorDevelop"}},
+      {"print", look("Clean Slate", {{"printStyle", 1.0}}), {"tube", "printFinish"}},
+      {"raster statistics", look("Clean Slate", {{"abl", 0.5}}), {"rasterLineMeans", "rasterAccumulate", "tube"}},
+      {"scan processor", look("Clean Slate", {{"deflection", 1.0}, {"scanlines", 120.0}}), {"scanProcessor", "tube"}},
+  };
+  for (const Case& c : cases) {
+    PassLog log;
+    ASSERT_FALSE(render(request(source, destination, c.look), &log).failed) << c.name;
+    EXPECT_EQ(displayPasses(log), c.passes) << c.name;
+    for (float v : read(destination)) ASSERT_TRUE(std::isfinite(v)) << c.name;
+  }
+}
+
+// With glass on, a thin region at the output's right edge draws the emission
+// from the glass blur's reach left of it to the output's edge, and the
+// composite only over the region.
+TEST_F(DisplayPasses, AnEdgeRegionDrawsTheEmissionBandTheGlassNeeds) {
+  constexpr std::uint32_t kOutW = 1920, kOutH = 1080;
+  const TextureHandle source = texture(64, 36, card(64, 36));
+  const TextureHandle destination = texture(kOutW, kOutH);
+  RenderRequest r = request(source, destination, look("Clean Slate", {{"diffusion", 0.2}}));
+  r.hasRegion = true;
+  r.region = {kOutW - 16, 500, 16, 16};
+  PassLog log;
+  ASSERT_FALSE(render(r, &log).failed);
+  const auto tubes = passesNamed(log, "tube");
+  ASSERT_EQ(tubes.size(), 1u);
+  const auto emit = recordOf<TubeUniforms>(*tubes[0]);
+  EXPECT_EQ(emit.emitOnly, 1u);
+  // 87 cells of the 455-cell glass grid before the region, two pixels more.
+  EXPECT_EQ(emit.emissionOffsetX, 1534u);
+  EXPECT_EQ(emit.emissionOffsetX + tubes[0]->width, kOutW);
+  const auto composite = passesNamed(log, "tubeComposite");
+  ASSERT_EQ(composite.size(), 1u);
+  EXPECT_EQ(composite[0]->width, 16u);
+  EXPECT_EQ(recordOf<TubeUniforms>(*composite[0]).emissionOffsetX, kOutW - 16);
+}
+
+TEST_F(DisplayPasses, EveryEdgeBlurIndexGetsALevel) {
+  const TextureHandle source = texture(kWidth, kHeight, card(kWidth, kHeight));
+  const TextureHandle destination = texture(kWidth, kHeight);
+  struct Case {
+    float edgeBlur;
+    std::size_t levels;
+  } cases[] = {{0.1f, 1}, {0.3f, 3}};
+  for (const Case& c : cases) {
+    PassLog log;
+    ASSERT_FALSE(render(request(source, destination,
+                                look("Clean Slate", {{"screenBorder", 3.0}, {"edgeBlur", c.edgeBlur}})),
+                        &log).failed);
+    const auto downs = passesNamed(log, "preGlowDown");
+    const auto composite = passesNamed(log, "edgeBlurComposite");
+    ASSERT_EQ(downs.size(), c.levels);
+    ASSERT_EQ(composite.size(), 1u);
+    for (std::uint32_t j = 0; j < 7; ++j) {
+      const std::size_t level = std::min<std::size_t>(j, c.levels - 1);
+      EXPECT_EQ(textureAt(*composite[0], 20 + j), textureAt(*downs[level], 1))
+          << c.levels << " levels, index " << 20 + j;
+    }
+  }
+}
+
+TEST_F(DisplayPasses, AFocusMaskIsBlurredOnlyWhenAsked) {
+  const TextureHandle source = texture(kWidth, kHeight, card(kWidth, kHeight));
+  const TextureHandle destination = texture(kWidth, kHeight);
+  const TextureHandle colourMask = texture(40, 30, flat(40, 30, 1.0f));
+  const TextureHandle singleMask = texture(40, 30, {}, PixelFormat::R32Float);
+  const std::vector<float> ones(40 * 30, 1.0f);
+  ASSERT_FALSE(device->replaceRegion(singleMask, ones.data(), 40 * 4).failed);
+  struct Case {
+    const char* name;
+    TextureHandle mask;
+    float blur;
+    std::size_t blurPasses;
+    std::uint32_t alphaOnly;
+  } cases[] = {
+      {"unblurred", colourMask, 0.0f, 0, 0},
+      {"unblurred, single channel", singleMask, 0.0f, 0, 1},
+      {"blurred", singleMask, 12.0f, 2, 0},
+  };
+  const std::array<float, 4> rect{0.25f, 0.1f, 0.5f, 0.6f};
+  for (const Case& c : cases) {
+    RenderRequest r = request(source, destination, look("Clean Slate", {{"lensBlur", 6.0}}));
+    r.focusMask.handle = c.mask;
+    r.focusMaskBlur = c.blur;
+    r.focusMaskRect = rect;
+    PassLog log;
+    ASSERT_FALSE(render(r, &log).failed) << c.name;
+    const auto blurs = passesNamed(log, "cameraMaskBlur");
+    const auto lens = passesNamed(log, "cameraLens");
+    ASSERT_EQ(blurs.size(), c.blurPasses) << c.name;
+    ASSERT_EQ(lens.size(), 1u) << c.name;
+    const auto camera = recordOf<TubeUniforms>(*lens[0]);
+    EXPECT_EQ(camera.focusMaskOn, 1u) << c.name;
+    EXPECT_EQ(camera.focusMaskAlphaOnly, c.alphaOnly) << c.name;
+    if (c.blurPasses == 0) {
+      EXPECT_EQ(textureAt(*lens[0], 16), c.mask) << c.name;
+      EXPECT_EQ(camera.focusMaskX, rect[0]);
+      EXPECT_EQ(camera.focusMaskY, rect[1]);
+      EXPECT_EQ(camera.focusMaskWidth, rect[2]);
+      EXPECT_EQ(camera.focusMaskHeight, rect[3]);
+    } else {
+      EXPECT_EQ(textureAt(*lens[0], 16), textureAt(*blurs[1], 1)) << c.name;
+      EXPECT_EQ(camera.focusMaskX, 0.0f);
+      EXPECT_EQ(camera.focusMaskWidth, 1.0f);
+    }
+  }
+}
+
+// Local contrast: the mean absolute difference of neighbouring pixels' green.
+double detail(const std::vector<float>& pixels, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
+              std::uint32_t y1) {
+  double sum = 0.0;
+  int n = 0;
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    for (std::uint32_t x = x0; x + 1 < x1; ++x) {
+      sum += std::abs(at(pixels, kWidth, x + 1, y)[1] - at(pixels, kWidth, x, y)[1]);
+      ++n;
+    }
+  }
+  return sum / n;
+}
+
+TEST_F(DisplayPasses, TheFocusMaskDecidesWhatIsSharp) {
+  // Fine stripes everywhere; the mask keeps the left half sharp.
+  std::vector<float> stripes(std::size_t{kWidth} * kHeight * 4, 1.0f);
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      float* p = &stripes[(std::size_t{y} * kWidth + x) * 4];
+      p[0] = p[1] = p[2] = (x / 2) % 2 ? 0.9f : 0.1f;
+    }
+  }
+  std::vector<float> half(std::size_t{kWidth} * kHeight * 4, 1.0f);
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = kWidth / 2; x < kWidth; ++x) {
+      float* p = &half[(std::size_t{y} * kWidth + x) * 4];
+      p[0] = p[1] = p[2] = 0.0f;
+    }
+  }
+  const TextureHandle source = texture(kWidth, kHeight, stripes);
+  const TextureHandle mask = texture(kWidth, kHeight, half);
+  const TextureHandle destination = texture(kWidth, kHeight);
+  for (const bool invert : {false, true}) {
+    RenderRequest r = request(source, destination, look("Clean Slate", {{"lensBlur", 40.0}}));
+    r.focusMask.handle = mask;
+    r.focusMaskBlur = 0.0f;
+    r.focusMaskInvert = invert;
+    ASSERT_FALSE(render(r).failed);
+    const auto out = read(destination);
+    const double left = detail(out, 10, 60, 20, 100), right = detail(out, 100, 150, 20, 100);
+    const double sharp = invert ? right : left, soft = invert ? left : right;
+    EXPECT_GT(sharp, 4.0 * soft) << (invert ? "inverted" : "plain") << ": " << sharp << " vs " << soft;
+  }
+}
+
+// The strong property of the display passes: a region render is the same
+// part of the whole picture, whatever the glows must reach.
+TEST_F(DisplayPasses, ARegionEqualsThatPartOfTheWholePicture) {
+  const TextureHandle source = texture(kWidth, kHeight, card(kWidth, kHeight));
+  struct Case {
+    const char* name;
+    CRTParameters look;
+  } cases[] = {
+      {"glass", look("Living Room TV")},
+      {"glass and bloom", look("Dreamy Glow")},
+      {"cell glow alone", look("Clean Slate", {{"cellGlow", 0.6}, {"maskType", 3.0}, {"scanlines", 240.0}})},
+      {"cell glow, glass and bloom", look("Velvet CRT")},
+      {"glass dust", look("Clean Slate", {{"glassDust", 0.8}, {"diffusion", 0.1}})},
+      {"soft lens with fringes", look("Clean Slate", {{"lensSoftness", 1.0}, {"lensFringe", 1.0}})},
+      {"camera lens", look("Filmed CRT (Close-Up)")},
+      {"accurate lens blur", look("Filmed CRT (Close-Up)", {{"lensBlurAccurate", 1.0}})},
+      {"edge blur", look("Clean Slate", {{"screenBorder", 3.0}, {"edgeBlur", 0.6}, {"curvature", 0.1}})},
+      {"grain", look("TV on Camera (Film)")},
+  };
+  const Region regions[] = {{56, 40, 24, 20}, {kWidth - 16, 0, 16, 30}, {0, kHeight - 12, 40, 12}};
+  for (const Case& c : cases) {
+    const TextureHandle whole = texture(kWidth, kHeight);
+    ASSERT_FALSE(render(request(source, whole, c.look)).failed) << c.name;
+    const auto full = read(whole);
+    for (const Region& part : regions) {
+      const TextureHandle partial = texture(kWidth, kHeight, flat(kWidth, kHeight, -1.0f));
+      RenderRequest r = request(source, partial, c.look);
+      r.hasRegion = true;
+      r.region = part;
+      ASSERT_FALSE(render(r).failed) << c.name;
+      const auto out = read(partial);
+      float worst = 0.0f;
+      for (std::uint32_t y = part.y; y < part.y + part.height; ++y) {
+        for (std::uint32_t x = part.x; x < part.x + part.width; ++x) {
+          for (int ch = 0; ch < 3; ++ch) {
+            worst = std::max(worst, std::abs(at(out, kWidth, x, y)[ch] - at(full, kWidth, x, y)[ch]));
+          }
+        }
+      }
+      EXPECT_LT(worst, 2e-3f) << c.name << ", region at " << part.x << "," << part.y;
+    }
+  }
+}
+
+// Rows of the output's centre column: mean brightness of each.
+std::vector<double> rowProfile(const std::vector<float>& pixels, std::uint32_t width, std::uint32_t height) {
+  std::vector<double> rows(height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = width / 4; x < width * 3 / 4; ++x) rows[y] += at(pixels, width, x, y)[1];
+    rows[y] /= width / 2;
+  }
+  return rows;
+}
+
+TEST_F(DisplayPasses, TheScanProcessorDrawsTracesThatBrightnessLifts) {
+  // Grey above, white below: the traces over the white part are lifted.
+  std::vector<float> picture = flat(kWidth, kHeight, 0.4f);
+  for (std::uint32_t y = kHeight / 2; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) std::fill_n(&picture[(std::size_t{y} * kWidth + x) * 4], 3, 1.0f);
+  }
+  const TextureHandle source = texture(kWidth, kHeight, picture);
+  const TextureHandle destination = texture(kWidth, kHeight);
+  auto centroid = [&](double lift) {
+    CRTParameters l = look("Scan Processor", {{"lumaDeflect", lift}, {"bloom", 0.0}, {"scanlines", 40.0},
+                                              {"lineSkip", 2.0}, {"zThreshold", 0.0}});
+    EXPECT_FALSE(render(request(source, destination, l)).failed);
+    const auto rows = rowProfile(read(destination), kWidth, kHeight);
+    double lit = 0.0, sum = 0.0, weighted = 0.0;
+    const double top = *std::max_element(rows.begin(), rows.end());
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      if (rows[y] > 0.5 * top) lit += 1.0;
+      sum += rows[y];
+      weighted += rows[y] * y;
+    }
+    // Traces one every other line: a good part of the rows stays dark.
+    EXPECT_GT(top, 0.2);
+    EXPECT_LT(lit, 0.7 * kHeight) << "lift " << lift;
+    return weighted / sum;
+  };
+  const double flatCentre = centroid(0.0), liftedCentre = centroid(0.15);
+  EXPECT_LT(liftedCentre, flatCentre - 5.0);
+}
+
+TEST_F(DisplayPasses, TheFullRasterShowsFieldsAndItsStatistics) {
+  constexpr std::uint32_t kTall = 240;
+  const TextureHandle grey = texture(kWidth, kTall, flat(kWidth, kTall, 0.5f));
+  const TextureHandle white = texture(kWidth, kTall, flat(kWidth, kTall, 1.0f));
+  const TextureHandle destination = texture(kWidth, kTall);
+  auto mean = [&](const std::vector<float>& pixels, std::uint32_t x0, std::uint32_t x1) {
+    double sum = 0.0;
+    for (std::uint32_t y = 0; y < kTall; ++y) {
+      for (std::uint32_t x = x0; x < x1; ++x) sum += at(pixels, kWidth, x, y)[1];
+    }
+    return sum / (kTall * (x1 - x0));
+  };
+  const CRTParameters clean = look("Clean Slate", {{"scanlines", 60.0}, {"spotSize", 0.2}, {"dither", 0.0}});
+
+  // Interlaced with the old field faded away: alternate lines light, the
+  // other ones the next frame.
+  CRTParameters fields = clean;
+  setValue(fields, ParamId::scanMode, 1);
+  setValue(fields, ParamId::fieldFade, 1.0);
+  std::vector<double> rows[2];
+  for (int frame = 0; frame < 2; ++frame) {
+    RenderRequest r = request(grey, destination, fields);
+    r.frameIndex = frame;
+    ASSERT_FALSE(render(r).failed);
+    rows[frame] = rowProfile(read(destination), kWidth, kTall);
+  }
+  const double linePeriod = double(kTall) / 60.0;
+  int darkBoth = 0, litOne = 0;
+  for (int line = 4; line < 56; ++line) {
+    const auto y = static_cast<std::uint32_t>((line + 0.5) * linePeriod);
+    if (std::max(rows[0][y], rows[1][y]) < 0.05) ++darkBoth;
+    if ((rows[0][y] > 0.1) != (rows[1][y] > 0.1)) ++litOne;
+  }
+  EXPECT_EQ(darkBoth, 0);
+  EXPECT_GT(litOne, 45);
+
+  // The beam current limiter dims a white frame; a breathing raster grows
+  // with it, so less black border shows.
+  ASSERT_FALSE(render(request(white, destination, clean)).failed);
+  const auto plain = read(destination);
+  ASSERT_FALSE(render(request(white, destination, look("Clean Slate", {{"scanlines", 60.0}, {"spotSize", 0.2},
+                                                                       {"dither", 0.0}, {"abl", 1.0}})))
+                   .failed);
+  EXPECT_LT(mean(read(destination), 40, 120), 0.8 * mean(plain, 40, 120));
+  const CRTParameters small = look("Clean Slate", {{"scanlines", 60.0}, {"hSize", 0.9}, {"dither", 0.0}});
+  ASSERT_FALSE(render(request(white, destination, small)).failed);
+  const auto narrow = read(destination);
+  CRTParameters breathing = small;
+  setValue(breathing, ParamId::breathing, 0.08);
+  ASSERT_FALSE(render(request(white, destination, breathing)).failed);
+  EXPECT_GT(mean(read(destination), 0, 10), mean(narrow, 0, 10) + 0.05);
+}
+
+}  // namespace
+}  // namespace orvelune::gpu

@@ -1,0 +1,276 @@
+// The glow kernels of the display passes against CPU references of their
+// formulas: the glass and bloom blurs, the bloom's soft-knee source and its
+// combination, the emission brought onto the glass grid, and the three
+// passes of the phosphor-cell glow.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "kernel_harness.h"
+#include "orvelune/uniforms.glsl.h"
+
+namespace orvelune::gpu::testing {
+namespace {
+
+// Values on a 1/64 grid, so that a half-float texture holds them exactly.
+Picture noise(std::uint32_t width, std::uint32_t height, float lo, float hi, bool alphaToo,
+              unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> step(static_cast<int>(lo * 64), static_cast<int>(hi * 64));
+  Picture p(width, height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      float* v = p.at(x, y);
+      for (int c = 0; c < 3; ++c) v[c] = step(random) / 64.0f;
+      v[3] = alphaToo ? std::uniform_int_distribution<int>(0, 64)(random) / 64.0f : 1.0f;
+    }
+  }
+  return p;
+}
+
+// A linearly filtered read at normalised (u, v), clamped to the edge.
+std::array<float, 4> bilinear(const Picture& p, double u, double v) {
+  const double x = u * p.width - 0.5, y = v * p.height - 0.5;
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const double fx = x - x0, fy = y - y0;
+  std::array<float, 4> out{};
+  for (int c = 0; c < 4; ++c) {
+    const double top = (1 - fx) * p.clamped(x0, y0)[c] + fx * p.clamped(x0 + 1, y0)[c];
+    const double bottom = (1 - fx) * p.clamped(x0, y0 + 1)[c] + fx * p.clamped(x0 + 1, y0 + 1)[c];
+    out[c] = static_cast<float>((1 - fy) * top + fy * bottom);
+  }
+  return out;
+}
+
+class GlowKernels : public KernelTest {};
+
+TEST_F(GlowKernels, GlowBlurIsAnEasedGaussianThatLetsLightOutAtTheEdges) {
+  const Picture input = noise(23, 17, 0.0f, 2.0f, false, 1);
+  struct Case {
+    const char* name;
+    GlowUniforms u;
+  } cases[] = {
+      {"across", {2.5f, 1.7f, 1, 6}},
+      {"down", {2.5f, 1.7f, 0, 6}},
+      // The radius reaches past the picture: taps outside weigh but add no light.
+      {"wider than the picture", {2.5f, 4.0f, 1, 30}},
+  };
+  for (const Case& c : cases) {
+    Picture expected(input.width, input.height);
+    for (std::uint32_t y = 0; y < input.height; ++y) {
+      for (std::uint32_t x = 0; x < input.width; ++x) {
+        double sum[3] = {}, weights = 0.0;
+        for (int k = -static_cast<int>(c.u.radius); k <= static_cast<int>(c.u.radius); ++k) {
+          const double d = std::abs(k) / static_cast<double>(c.u.sigmaTexels);
+          const double t = std::clamp(d - 3.0, 0.0, 1.0);
+          const double w = std::exp(-0.5 * d * d) * (1.0 - t * t * (3.0 - 2.0 * t));
+          weights += w;
+          const int sx = c.u.horizontal ? static_cast<int>(x) + k : static_cast<int>(x);
+          const int sy = c.u.horizontal ? static_cast<int>(y) : static_cast<int>(y) + k;
+          if (sx < 0 || sy < 0 || sx >= static_cast<int>(input.width) || sy >= static_cast<int>(input.height)) continue;
+          for (int ch = 0; ch < 3; ++ch) sum[ch] += w * input.at(sx, sy)[ch];
+        }
+        expected.set(x, y, {static_cast<float>(sum[0] / weights), static_cast<float>(sum[1] / weights),
+                            static_cast<float>(sum[2] / weights), 1.0f});
+      }
+    }
+    const TextureHandle out = blank(input.width, input.height);
+    ASSERT_TRUE(run("glowBlur", Bindings{}.texture(0, upload(input)).texture(1, out).record(0, c.u),
+                    input.width, input.height))
+        << c.name;
+    SCOPED_TRACE(c.name);
+    expectNear(download(out), expected, 1e-5f);
+  }
+}
+
+TEST_F(GlowKernels, BloomSourceGathersWhatStandsAboveTheKnee) {
+  const Picture emission = noise(37, 29, 0.0f, 2.0f, true, 2);
+  const std::uint32_t w = 10, h = 7;
+  for (const BloomUniforms u : {BloomUniforms{0.5f, 0.25f, 0, 0, 0, 0}, BloomUniforms{0.0f, 0.05f, 0, 0, 0, 0}}) {
+    const double sx = 37.0 / w, sy = 29.0 / h;
+    Picture expected(w, h);
+    for (std::uint32_t y = 0; y < h; ++y) {
+      for (std::uint32_t x = 0; x < w; ++x) {
+        double sum[3] = {};
+        for (std::uint32_t iy = 0; iy < emission.height; ++iy) {
+          const double oy = std::min((y + 1) * sy, iy + 1.0) - std::max(y * sy, double(iy));
+          if (oy <= 0) continue;
+          for (std::uint32_t ix = 0; ix < emission.width; ++ix) {
+            const double ox = std::min((x + 1) * sx, ix + 1.0) - std::max(x * sx, double(ix));
+            if (ox <= 0) continue;
+            const float* e = emission.at(ix, iy);
+            const double l = 0.2126 * e[0] + 0.7152 * e[1] + 0.0722 * e[2];
+            const double d = l - u.threshold;
+            const double q = std::pow(std::clamp(d + u.knee, 0.0, 2.0 * u.knee), 2) / (4 * u.knee + 0.00001);
+            const double f = std::max(q, d) / std::max(l, 0.00001);
+            for (int c = 0; c < 3; ++c) sum[c] += ox * oy * e[c] * e[3] * f;
+          }
+        }
+        expected.set(x, y, {float(sum[0] / (sx * sy)), float(sum[1] / (sx * sy)), float(sum[2] / (sx * sy)), 1.0f});
+      }
+    }
+    const TextureHandle out = blank(w, h);
+    ASSERT_TRUE(run("bloomSource", Bindings{}.texture(0, upload(emission, PixelFormat::RGBA16Float))
+                                       .texture(1, out).record(0, u), w, h));
+    SCOPED_TRACE(u.threshold);
+    expectNear(download(out), expected, 1e-4f);
+  }
+}
+
+TEST_F(GlowKernels, BloomCombineWeighsFourLevels) {
+  const Picture a = noise(9, 6, 0, 2, false, 3), b = noise(9, 6, 0, 2, false, 4),
+                c = noise(9, 6, 0, 2, false, 5), d = noise(9, 6, 0, 2, false, 6);
+  const BloomUniforms u{0.5f, 0.25f, 0.4f, 0.3f, 0.2f, 0.1f};
+  Picture expected(9, 6);
+  for (std::uint32_t y = 0; y < 6; ++y) {
+    for (std::uint32_t x = 0; x < 9; ++x) {
+      std::array<float, 4> v{0, 0, 0, 1};
+      for (int ch = 0; ch < 3; ++ch) {
+        v[ch] = u.weightA * a.at(x, y)[ch] + u.weightB * b.at(x, y)[ch] + u.weightC * c.at(x, y)[ch] +
+                u.weightD * d.at(x, y)[ch];
+      }
+      expected.set(x, y, v);
+    }
+  }
+  const TextureHandle out = blank(9, 6);
+  ASSERT_TRUE(run("bloomCombine", Bindings{}.texture(10, upload(a)).texture(11, upload(b))
+                                      .texture(12, upload(c)).texture(14, upload(d))
+                                      .texture(1, out).record(0, u), 9, 6));
+  expectNear(download(out), expected, 1e-5f);
+}
+
+TEST_F(GlowKernels, GlowFromEmissionAveragesCoveredLight) {
+  struct Case {
+    std::uint32_t emissionW, emissionH, glowW, glowH;
+  } cases[] = {
+      {28, 18, 7, 3},  // two samples across each cell, three down
+      {96, 8, 2, 8},   // at most twelve samples a cell; one down
+  };
+  for (const Case& c : cases) {
+    const Picture emission = noise(c.emissionW, c.emissionH, -0.5f, 2.0f, true, 7);
+    const double rx = double(c.emissionW) / c.glowW, ry = double(c.emissionH) / c.glowH;
+    const int nx = std::clamp(int(std::ceil(0.5 * rx)), 1, 12), ny = std::clamp(int(std::ceil(0.5 * ry)), 1, 12);
+    Picture expected(c.glowW, c.glowH);
+    for (std::uint32_t y = 0; y < c.glowH; ++y) {
+      for (std::uint32_t x = 0; x < c.glowW; ++x) {
+        double sum[3] = {};
+        for (int j = 0; j < ny; ++j) {
+          for (int i = 0; i < nx; ++i) {
+            const double px = x * rx + (i + 0.5) * rx / nx, py = y * ry + (j + 0.5) * ry / ny;
+            const auto e = bilinear(emission, px / c.emissionW, py / c.emissionH);
+            for (int ch = 0; ch < 3; ++ch) sum[ch] += e[ch] * e[3];
+          }
+        }
+        const double n = nx * ny;
+        expected.set(x, y, {float(sum[0] / n), float(sum[1] / n), float(sum[2] / n), 1.0f});
+      }
+    }
+    const TextureHandle out = blank(c.glowW, c.glowH);
+    ASSERT_TRUE(run("glowFromEmission",
+                    Bindings{}.texture(0, upload(emission, PixelFormat::RGBA16Float)).texture(1, out),
+                    c.glowW, c.glowH));
+    SCOPED_TRACE(c.emissionW);
+    expectNear(download(out), expected, 1e-4f);
+  }
+}
+
+// The cell-glow passes work on an area of the emission from `origin`; the
+// rest of their output stays as it was.
+class CellGlow : public KernelTest {
+ protected:
+  static constexpr std::uint32_t kW = 21, kH = 15;
+  static constexpr std::uint32_t kOrigin[4] = {3, 2, 14, 11};  // corner and size
+  static constexpr std::uint32_t kAreaW = 14, kAreaH = 11;
+
+  static bool inArea(std::uint32_t x, std::uint32_t y) {
+    return x >= kOrigin[0] && y >= kOrigin[1] && x < kOrigin[0] + kAreaW && y < kOrigin[1] + kAreaH;
+  }
+  static float share(const float* e, float cellGlow) {
+    const float m = std::max({e[0], e[1], e[2], 0.0f});
+    return cellGlow * m / (m + 0.25f);
+  }
+  // The expected picture: `inside` in the area, the untouched fill outside.
+  template <class F>
+  static Picture expectArea(F inside) {
+    Picture p(kW, kH, -1.0f);
+    for (std::uint32_t y = 0; y < kH; ++y) {
+      for (std::uint32_t x = 0; x < kW; ++x) {
+        if (inArea(x, y)) p.set(x, y, inside(x, y));
+      }
+    }
+    return p;
+  }
+};
+
+TEST_F(CellGlow, EachCellShedsItsShareAndGetsItsNeighboursGlowBack) {
+  TubeUniforms tube{};
+  tube.cellGlow = 0.7f;
+  const Picture emission = noise(kW, kH, -0.25f, 1.5f, true, 8);
+  const TextureHandle emissionTexture = upload(emission, PixelFormat::RGBA16Float);
+
+  // Source: the shed light, weighted by the cover.
+  const TextureHandle shed = upload(Picture(kW, kH, -1.0f));
+  ASSERT_TRUE(run("cellGlowSource", Bindings{}.texture(0, emissionTexture).texture(1, shed)
+                                        .record(0, tube).record(1, kOrigin), kAreaW, kAreaH));
+  expectNear(download(shed), expectArea([&](std::uint32_t x, std::uint32_t y) {
+               const float* e = emission.at(x, y);
+               const float k = share(e, tube.cellGlow);
+               return std::array<float, 4>{std::max(e[0], 0.0f) * e[3] * k, std::max(e[1], 0.0f) * e[3] * k,
+                                           std::max(e[2], 0.0f) * e[3] * k, 1.0f};
+             }), 1e-5f);
+
+  // Blur: a centre and tap pairs read between texels; offsets on quarters
+  // of a texel, so the linear reads are exact.
+  const Picture spreadIn = noise(kW, kH, 0.0f, 1.0f, false, 9);
+  for (const bool horizontal : {true, false}) {
+    CellGlowUniforms blur{};
+    blur.horizontal = horizontal ? 1 : 0;
+    blur.radius = 6;
+    blur.tapCount = 3;
+    blur.centerWeight = 0.3f;
+    blur.taps[0] = {1.25f, 0.2f};
+    blur.taps[1] = {3.5f, 0.1f};
+    blur.taps[2] = {5.75f, 0.05f};
+    blur.taps[3] = {7.0f, 100.0f};  // past tapCount: never read
+    const TextureHandle out = upload(Picture(kW, kH, -1.0f));
+    ASSERT_TRUE(run("cellGlowBlur", Bindings{}.texture(0, upload(spreadIn)).texture(1, out)
+                                        .record(0, blur).record(1, kOrigin), kAreaW, kAreaH));
+    SCOPED_TRACE(horizontal ? "across" : "down");
+    expectNear(download(out), expectArea([&](std::uint32_t x, std::uint32_t y) {
+                 const double u = (x + 0.5) / kW, v = (y + 0.5) / kH;
+                 const double du = horizontal ? 1.0 / kW : 0.0, dv = horizontal ? 0.0 : 1.0 / kH;
+                 std::array<float, 4> s{};
+                 auto add = [&](double weight, double o) {
+                   const auto a = bilinear(spreadIn, u + o * du, v + o * dv);
+                   for (int c = 0; c < 3; ++c) s[c] += static_cast<float>(weight * a[c]);
+                 };
+                 add(blur.centerWeight, 0.0);
+                 for (std::uint32_t i = 0; i < blur.tapCount; ++i) {
+                   add(blur.taps[i].weight, blur.taps[i].offset);
+                   add(blur.taps[i].weight, -blur.taps[i].offset);
+                 }
+                 s[3] = 1.0f;
+                 return s;
+               }), 1e-5f);
+  }
+
+  // Composite: the cell keeps what it did not shed and receives the spread.
+  const TextureHandle composed = upload(Picture(kW, kH, -1.0f));
+  ASSERT_TRUE(run("cellGlowComposite", Bindings{}.texture(0, emissionTexture).texture(7, upload(spreadIn))
+                                           .texture(1, composed).record(0, tube).record(1, kOrigin),
+                  kAreaW, kAreaH));
+  expectNear(download(composed), expectArea([&](std::uint32_t x, std::uint32_t y) {
+               const float* e = emission.at(x, y);
+               const float* s = spreadIn.at(x, y);
+               const float k = share(e, tube.cellGlow);
+               std::array<float, 4> v{};
+               for (int c = 0; c < 3; ++c) v[c] = e[c] + s[c] - k * e[3] * std::max(e[c], 0.0f);
+               v[3] = e[3];
+               return v;
+             }), 1e-5f);
+}
+
+}  // namespace
+}  // namespace orvelune::gpu::testing

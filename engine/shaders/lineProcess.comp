@@ -64,6 +64,11 @@ void main() {
 
   Resonator ring = restingResonator(wireLuma(inputAt(0.0, y)));
   vec3 smeared = inputAt(0.0, y);
+  // The delay paths are coupled through capacitors: they repeat changes,
+  // not the level, which follows the input's and the output's running
+  // means (over about a quarter of a line).
+  const float coupling = 1.0 / max(0.25 * float(width), 8.0);
+  vec3 inputLevel = smeared, outputLevel = smeared;
   float supply = 0.0, toSync = 0.0;
   for (int x = 0; x < width; ++x) {
     const vec3 source = inputAt(float(x), y);
@@ -76,10 +81,12 @@ void main() {
     if (u.echoTaps > 0u) {
       float gain = u.tapGain;
       for (uint k = 1u; k <= u.echoTaps; ++k, gain *= u.tapDecay) {
-        v += gain * inputAt(float(x) - float(k) * delay, y);
+        const float at = float(x) - float(k) * delay;
+        if (at >= 0.0) v += gain * (inputAt(at, y) - inputLevel);
       }
     }
-    if (echo != 0.0) v += echo * outputAt(float(x) - delay, y, x);
+    inputLevel += coupling * (source - inputLevel);
+    if (echo != 0.0 && float(x) >= delay) v += echo * (outputAt(float(x) - delay, y, x) - outputLevel);
     if (u.bendBoost > 0.0) v = wireWithLuma(v, clipSignal(0.5 + (wireLuma(v) - 0.5) * u.bendBoost));
     smeared = mix(v, smeared, u.smear);
     v = smeared;
@@ -89,6 +96,7 @@ void main() {
       v = wireAddLuma(v, -0.9 * u.overload * max(supply - 0.55, 0.0));
     }
     toSync += max(kSyncThreshold - wireLuma(v), 0.0) + u.overload * max(supply - 0.55, 0.0);
+    outputLevel += coupling * (v - outputLevel);
     imageStore(outputPicture, ivec2(x, y), vec4(v, 1.0));
   }
   imageStore(lineInfo, ivec2(y, 0), vec4(0.0, 0.0, 4.0 * toSync / float(width), 0.0));

@@ -2,8 +2,9 @@
 // the field. Each line's sync pulse arrives a little off (jitter, a tape's
 // timebase wobble, a tear where the sync is disturbed, false pulses from an
 // overdriven signal); the set's flywheel oscillator follows the pulses it
-// sees with a lag of pllTime lines and drifts by the hold error between
-// them, missing pulses when the sync is weak. A line shows displaced by the
+// sees with a lag of pllTime lines, as far as its hold range allows, and
+// drifts by the hold error between them, missing pulses when the sync is
+// weak. A line shows displaced by the
 // difference between its pulse and the oscillator, wrapped into the whole
 // line with its blanking, so that a lost hold tears the picture into
 // diagonal bands. After the heads switch, the oscillator starts the field
@@ -27,6 +28,8 @@ layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SyncUniforms u;
 const float kTwoPi = 6.283185307179586;
 // The whole line, blanking included, in active lines.
 const float kLinePeriod = 1.21;
+// The most the flywheel corrects in one line, in active lines.
+const float kHoldRange = 0.0012;
 
 // The tape's timebase error down the field: octaves of slow waves that move
 // with time.
@@ -68,7 +71,9 @@ void main() {
 
     const bool seen = !rolling && hash01(uvec3(uint(y), u.frameIndex, 0xa4093822u)) >= u.syncMiss;
     oscillator += seen ? u.hHold : freeRun;
-    if (seen) oscillator += (pulse - oscillator) / pll;
+    // The correction is bounded (the hold range): a hold error beyond it
+    // slips a little on every line and shears the picture.
+    if (seen) oscillator += clamp((pulse - oscillator) / pll, -kHoldRange, kHoldRange);
     float shift = pulse - oscillator;
 
     float tapeShift = 0.0;

@@ -38,10 +38,18 @@ float phaseError(int y) {
     turns += 0.15 * u.burstJitter * hashSigned(uvec3(uint(y), u.frameIndex, 0x6a09e667u));
   }
   if (u.burstSlip > 0.0) {
-    // The lock slips by a random angle and pulls back in; lower lines of
-    // the field are a little later in the recovery.
-    const float age = u.burstSlipAge + float(y) / float(max(u.lines, 1u)) / 60.0;
-    const float slip = hashSigned(uvec3(u.burstSlipEpisode, 0xbb67ae85u, 0x3c6ef372u));
+    // The lock slips by a random angle burstSlipRate times a second and
+    // pulls back in; lower lines of the field are drawn a little later, and
+    // the next slip may come while the field is drawn.
+    float age = u.burstSlipAge + float(y) / float(max(u.lines, 1u)) / 60.0;
+    uint episode = u.burstSlipEpisode;
+    const float period = 1.0 / max(u.burstSlipRate, 1e-3);
+    if (age >= period) {
+      const float later = floor(age / period);
+      age -= later * period;
+      episode += uint(later);
+    }
+    const float slip = hashSigned(uvec3(episode, 0xbb67ae85u, 0x3c6ef372u));
     turns += 0.5 * u.burstSlip * slip * exp(-age / max(u.burstSlipRecovery, 1e-3));
   }
   return turns;

@@ -5,8 +5,8 @@
 // its crests pass it draws thin lines of light (with a halo and grit, a
 // floor of the wave itself), only inside a window of control levels. Free
 // of the sync, it runs on from line to line, wobbles and drifts; a
-// redrawing carrier replaces the picture by its lines, otherwise it adds
-// them.
+// redrawing carrier replaces the picture by its lines, otherwise the
+// picture shows through them.
 // texture 0 inputPicture
 // texture 1 outputPicture write
 // texture 7 blurred
@@ -70,7 +70,9 @@ void main() {
 
     const vec3 w = texelFetch(sampler2D(inputPicture, nearestClamp), p, 0).rgb;
     const float y = wireLuma(w);
-    const float drawn = u.redraw != 0u ? light * max(level, 0.05) : y + 0.5 * light;
+    // Redrawn, the picture is the carrier's lines lit by the control;
+    // otherwise it shows through them, dim between the crests.
+    const float drawn = u.redraw != 0u ? light * max(level, 0.05) : y * (0.3 + 0.7 * light);
     imageStore(outputPicture, p, vec4(wireWithLuma(w, mix(y, drawn, u.amount)), 1.0));
   }
 }

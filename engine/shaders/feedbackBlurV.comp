@@ -1,15 +1,19 @@
-// feedbackBlurV: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
-// texture 1 outputPicture write
+// feedbackBlurV: the loop's input blur down the columns, which softens the
+// picture before it enters the loop so the trails build from its broad
+// shapes rather than its fine detail.
+// texture 0 source sampled
+// texture 1 blurred write
+// buffer 0 u FeedbackUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 0) uniform texture2D source;
+layout(set = 0, binding = 1) uniform writeonly image2D blurred;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FeedbackUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+#define OV_BLUR_AXIS ivec2(0, 1)
+#include "orvelune/feedback_blur.glsl"

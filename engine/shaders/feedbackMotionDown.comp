@@ -1,15 +1,35 @@
-// feedbackMotionDown: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
-// texture 1 outputPicture write
+// feedbackMotionDown: the picture reduced to the coarse motion grid, as the
+// brightness each cell sees on average (in light, unless the loop runs on
+// the signal); the motion estimate compares two of these.
+// texture 0 source sampled
+// texture 1 reduced write
+// buffer 0 u FeedbackUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 0) uniform texture2D source;
+layout(set = 0, binding = 1) uniform writeonly image2D reduced;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FeedbackUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+#include "orvelune/feedback.glsl"
+
+void main() {
+  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 size = imageSize(reduced);
+  if (any(greaterThanEqual(p, size))) return;
+  const vec2 ratio = vec2(textureSize(sampler2D(source, nearestClamp), 0)) / vec2(size);
+  const ivec2 taps = clamp(ivec2(ceil(ratio)), 1, 8);
+  float sum = 0.0;
+  for (int j = 0; j < taps.y; ++j) {
+    for (int i = 0; i < taps.x; ++i) {
+      const vec2 at = (vec2(p) + (vec2(i, j) + 0.5) / vec2(taps)) / vec2(size);
+      sum += luma(toMixDomain(texture(sampler2D(source, linearClamp), at).rgb));
+    }
+  }
+  const float y = sum / float(taps.x * taps.y);
+  imageStore(reduced, p, vec4(y, y, y, 1.0));
+}

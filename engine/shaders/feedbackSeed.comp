@@ -1,15 +1,25 @@
-// feedbackSeed: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
-// texture 1 outputPicture write
+// feedbackSeed: what of a picture enters a keyed loop: the colours the key
+// selects, the rest black (a keyer cutting the picture before the camera).
+// texture 0 source read
+// texture 1 seeded write
+// buffer 0 u FeedbackUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 0) uniform texture2D source;
+layout(set = 0, binding = 1) uniform writeonly image2D seeded;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FeedbackUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+#include "orvelune/feedback.glsl"
+
+void main() {
+  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  if (any(greaterThanEqual(p, imageSize(seeded)))) return;
+  const ivec2 size = textureSize(sampler2D(source, nearestClamp), 0);
+  const vec3 c = texelFetch(sampler2D(source, nearestClamp), min(p, size - 1), 0).rgb;
+  imageStore(seeded, p, vec4(c * keyMatte(c), 1.0));
+}

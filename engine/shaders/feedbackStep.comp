@@ -1,15 +1,130 @@
-// feedbackStep: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
-// texture 1 outputPicture write
+// feedbackStep: one pass around the feedback loop. In the Camera style the
+// loop is a camera pointed at its own monitor: the previous picture comes
+// back zoomed, turned and moved about the centre (black beyond the
+// monitor's edge), a little out of focus, its hue turned by a step and its
+// level changed by the loop's gain, clipping as camera and monitor do, and
+// meets the current picture in the mixer; the source's bright parts cover
+// it by `key`. In the Edge Flow style the picture's edges are painted into
+// a loop that drifts, curls, diffuses and fades like ink in water. Motion
+// smear carries the trail along with whatever moved since the last frame.
+// texture 0 current sampled
+// texture 1 stepped write
+// texture 2 motion sampled
+// texture 7 previous sampled
+// buffer 0 u FeedbackUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
+#include "orvelune/noise.glsl"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 0) uniform texture2D current;
+layout(set = 0, binding = 1) uniform writeonly image2D stepped;
+layout(set = 0, binding = 2) uniform texture2D motion;
+layout(set = 0, binding = 7) uniform texture2D previous;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FeedbackUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+#include "orvelune/feedback.glsl"
+
+const uint kEdgeFlow = 1u;
+const uint kOriginal = 0u, kMix = 1u, kLighten = 2u, kScreen = 3u, kAdd = 4u, kOver = 5u;
+
+// The previous picture at uv; nothing beyond the monitor's edge.
+vec3 previousAt(vec2 uv) {
+  if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) return vec3(0.0);
+  return texture(sampler2D(previous, linearClamp), uv).rgb;
+}
+
+// A defocused look at the previous picture: a disc of `radius` picture
+// heights, sampled on two rings around the centre.
+vec3 loopAt(vec2 uv, float radius) {
+  if (radius <= 0.0) return previousAt(uv);
+  vec3 sum = previousAt(uv);
+  float weights = 1.0;
+  for (int k = 0; k < 8; ++k) {
+    const float a = float(k) * 0.78539816;
+    const float b = a + 0.39269908;
+    const float across = 1.0 / max(u.aspect, 1e-3);
+    sum += previousAt(uv + vec2(cos(a) * across, sin(a)) * radius);
+    sum += previousAt(uv + vec2(cos(b) * across, sin(b)) * (0.5 * radius));
+    weights += 2.0;
+  }
+  return sum / weights;
+}
+
+// How strongly the current picture has an edge at p: the gradient of its
+// luma, against a threshold that falls as the edge detail rises.
+float edgeAt(ivec2 p) {
+  const ivec2 size = textureSize(sampler2D(current, nearestClamp), 0);
+  float l[9];
+  for (int j = -1; j <= 1; ++j) {
+    for (int i = -1; i <= 1; ++i) {
+      const ivec2 q = clamp(p + ivec2(i, j), ivec2(0), size - 1);
+      l[(j + 1) * 3 + i + 1] = luma(texelFetch(sampler2D(current, nearestClamp), q, 0).rgb);
+    }
+  }
+  const float gx = (l[2] + 2.0 * l[5] + l[8]) - (l[0] + 2.0 * l[3] + l[6]);
+  const float gy = (l[6] + 2.0 * l[7] + l[8]) - (l[0] + 2.0 * l[1] + l[2]);
+  const float threshold = mix(0.4, 0.03, clamp(u.edge, 0.0, 1.0));
+  return smoothstep(threshold, 2.0 * threshold, length(vec2(gx, gy)));
+}
+
+vec3 blend(vec3 f, vec3 l, float amount) {
+  switch (u.blendMode) {
+    case kLighten: return max(f, amount * l);
+    case kScreen: return 1.0 - (1.0 - f) * (1.0 - amount * l);
+    case kAdd: return f + amount * l;
+    case kOver: return mix(f, l, amount * smoothstep(0.01, 0.12, luma(l)));
+    default: return mix(f, l, amount);
+  }
+}
+
+void main() {
+  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 size = imageSize(stepped);
+  if (any(greaterThanEqual(p, size))) return;
+  const vec2 uv = (vec2(p) + 0.5) / vec2(size);
+  const vec3 f = texture(sampler2D(current, nearestClamp), uv).rgb;
+  const bool edgeFlow = u.style == kEdgeFlow;
+  const float seconds = u.step / 30.0;  // one frame
+
+  // Where this point's light was one pass ago, in picture heights about
+  // the centre so that turns stay round.
+  const vec2 shape = vec2(max(u.aspect, 1e-3), 1.0);
+  vec2 q = (uv - 0.5) * shape;
+  q = mat2(u.rotateCos, -u.rotateSin, u.rotateSin, u.rotateCos) * q * u.zoomInverse;
+  q -= vec2(u.offsetX * shape.x, -u.offsetY);
+  if (edgeFlow) {
+    // The drift, broken into gusts when it is not smooth, and the curl
+    // of the turbulence.
+    const float gust = mix(2.0 * smoothNoise(vec3(q * 2.5, u.time * 0.3), 11u), 1.0, u.driftSmooth);
+    q -= vec2(u.driftX, u.driftY) * seconds * gust;
+    q -= u.flow * curlNoise(vec3(q * 3.0, u.time * 0.25), 23u) * seconds * 0.08;
+  }
+  vec2 from = q / shape + 0.5;
+  if (u.motion > 0.0) from -= texture(sampler2D(motion, linearClamp), uv).rg * u.motion;
+
+  const float radius = edgeFlow ? u.diffuse * sqrt(max(u.step, 0.0)) : u.focus;
+  vec3 loop = loopAt(from, radius);
+  if (edgeFlow) loop *= pow(max(1.0 - u.fade, 0.0), u.step);
+  loop = turnHue(loop, u.hueCos, u.hueSin) * u.gain;
+  if (u.invert != 0u) loop = 1.0 - loop;
+  loop = clamp(loop, -0.1, 1.2);
+  // New edges paint over the flow.
+  if (edgeFlow) loop = max(loop, f * edgeAt(p) * (1.0 + u.edge));
+
+  // A key on an unkeyed loop: the loop shows only where the picture is
+  // keyed.
+  const float amount = u.amount * keyMatte(f);
+  const vec3 fm = toMixDomain(f);
+  vec3 mixed = blend(fm, toMixDomain(loop), amount);
+  // The source's bright parts stay on top.
+  mixed = mix(mixed, fm, u.key * smoothstep(0.04, 0.3, luma(f)));
+  vec3 result = fromMixDomain(mixed);
+  if (edgeFlow && u.blendMode == kOriginal) {
+    result = mix(result, previousAt(uv), u.blend);
+  }
+  imageStore(stepped, p, vec4(result, 1.0));
+}

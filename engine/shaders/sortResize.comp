@@ -1,15 +1,38 @@
-// sortResize: not written yet; a stand-in that passes its input through.
-// texture 0 inputPicture
-// texture 1 outputPicture write
+// sortResize: the pixel sort's change of size. Down to the working size
+// each pixel averages its footprint; back up (nearest) each working pixel
+// becomes a block, the coarse pixels the sort was asked to show.
+// texture 0 source sampled
+// texture 1 resized write
+// buffer 0 u SortResizeUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 0) uniform texture2D source;
+layout(set = 0, binding = 1) uniform writeonly image2D resized;
+layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SortResizeUniforms u; };
 
-#define OV_INPUT inputPicture
-#define OV_OUTPUT outputPicture
-#include "orvelune/pass_through.glsl"
+void main() {
+  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 size = min(ivec2(u.width, u.height), imageSize(resized));
+  if (any(greaterThanEqual(p, size))) return;
+  const ivec2 sourceSize = textureSize(sampler2D(source, nearestClamp), 0);
+  const vec2 ratio = vec2(sourceSize) / vec2(u.width, u.height);
+  if (u.nearest != 0u) {
+    const ivec2 from = min(ivec2((vec2(p) + 0.5) * ratio), sourceSize - 1);
+    imageStore(resized, p, texelFetch(sampler2D(source, nearestClamp), from, 0));
+    return;
+  }
+  const ivec2 taps = clamp(ivec2(ceil(ratio)), 1, 16);
+  vec4 sum = vec4(0.0);
+  for (int j = 0; j < taps.y; ++j) {
+    for (int i = 0; i < taps.x; ++i) {
+      const vec2 at = (vec2(p) + (vec2(i, j) + 0.5) / vec2(taps)) * ratio;
+      sum += texture(sampler2D(source, linearClamp), at / vec2(sourceSize));
+    }
+  }
+  imageStore(resized, p, sum / float(taps.x * taps.y));
+}

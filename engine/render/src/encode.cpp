@@ -1,6 +1,8 @@
 // Engine::encode: the checks and routing of a request, the frame's setup and
 // the order of its passes.
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 #include "frame_passes.h"
 #include "orvelune/gpu/feedback_state.h"
@@ -14,27 +16,12 @@ namespace {
 constexpr std::uint32_t kFullFrameLimit = 8192;
 constexpr std::int32_t kFeedbackContinuous = 1;
 constexpr std::int32_t kLineLockMatchSource = 1;
+constexpr std::uint32_t kSortInput = 1;
+// Blob tracking's buffers: the cell mask, the component parents, the
+// result record and the per-component statistics.
+constexpr std::uint64_t kRegionMarkBytes[4] = {36'864, 36'864, 708, 294'912};
 
 bool lookIsOn(const CRTParameters& look) { return look.enabled && look.intensity > 0.0f; }
-
-// The request forms that render through an intermediate and then bring the
-// result to the destination.
-Status encodeIntoBGRA(Engine::Impl&, CommandBuffer&, const RenderRequest&) {
-  return Status::failure("BGRA buffer destinations are not supported yet");
-}
-
-Status encodeTubeShaped(Engine::Impl&, CommandBuffer&, const RenderRequest&) {
-  return Status::failure("tube-shaped looks are not supported yet");
-}
-
-Status encodeMagnified(Engine::Impl&, CommandBuffer&, const RenderRequest&) {
-  return Status::failure("magnified viewports of very large frames are not supported yet");
-}
-
-// The line structure of the source, measured on the GPU when the look locks
-// to it and the caller did not know it. Not measured yet: the plan then uses
-// the look's own line count.
-std::shared_ptr<const LineStructure> measureLines(Engine::Impl&, TextureHandle) { return nullptr; }
 
 }  // namespace
 
@@ -48,12 +35,12 @@ Status Engine::encode(CommandBuffer& commandBuffer, const RenderRequest& request
     return Status::failure("in-place processing is not supported (source aliases destination)");
   }
   if (request.destination.kind == GpuImage::kBuffer && request.destination.bgra) {
-    return encodeIntoBGRA(engine, commandBuffer, request);
+    return encodeIntoBGRA(commandBuffer, request, log);
   }
-  if (look.tubeShape != 0 && lookOn) return encodeTubeShaped(engine, commandBuffer, request);
+  if (look.tubeShape != 0 && lookOn) return encodeTubeShaped(commandBuffer, request, log);
   if (request.hasViewport && needsFullFrame(look) &&
       std::max(request.viewport.fullWidth, request.viewport.fullHeight) > kFullFrameLimit) {
-    return encodeMagnified(engine, commandBuffer, request);
+    return encodeMagnified(commandBuffer, request, log);
   }
 
   Frame frame(engine, commandBuffer, log);
@@ -120,7 +107,11 @@ Status Engine::encode(CommandBuffer& commandBuffer, const RenderRequest& request
     history.push_back(texture);
   }
   std::shared_ptr<const LineStructure> lines = request.lines;
-  if (!lines && lookOn && look.lineLock == kLineLockMatchSource) lines = measureLines(engine, source);
+  if (!lines && lookOn && look.lineLock == kLineLockMatchSource) {
+    if (auto measured = engine.measureLines(request.source, source, commandBuffer)) {
+      lines = std::make_shared<const LineStructure>(*measured);
+    }
+  }
 
   // The look is off: the picture passes unchanged, at the region's place.
   if (!lookOn && !request.hasViewport) {
@@ -161,19 +152,43 @@ Status Engine::encode(CommandBuffer& commandBuffer, const RenderRequest& request
   context.lineInfo = frame.workingTexture(plan.lines + 1, 1);
   frame.setLineRecords(plan.lineRecords);
 
-  // A frame hold shows a past input instead of the current one; the tube
-  // still sees the real source.
-  context.chainInput = source;
-  if (plan.frameHoldIndex > 0 && plan.frameHoldIndex <= history.size()) {
-    context.chainInput = history[plan.frameHoldIndex - 1];
+  // The input sort works on the pictures as they come in, past ones too.
+  if (plan.sortOn && plan.sortPosition == kSortInput) {
+    context.source = sortedCopy(frame, context, context.source);
+    for (TextureHandle& past : context.history) past = sortedCopy(frame, context, past);
   }
 
-  const TextureHandle current = encodeLoopTrips(frame, context, true);
-  // Without past frames processed, the previous field is this frame's own.
-  const TextureHandle previousField = current;
+  // A continuous loop owns its feedback state until this call returns.
+  std::unique_lock<std::mutex> feedbackLock;
+  if (plan.feedbackContinuous) {
+    FeedbackState::Impl& state = request.feedbackState->impl();
+    feedbackLock = std::unique_lock(state.lock);
+    context.feedback = &state;
+    beginContinuousFeedback(frame, context);
+  }
+
+  if (plan.regionMarksOn) {
+    for (int i = 0; i < 4; ++i) context.regionMarks[i] = frame.frameBuffer(kRegionMarkBytes[i]);
+  }
+
+  // A frame hold shows a past input instead of the current one; the tube
+  // still sees the real source.
+  context.chainInput = context.source;
+  if (plan.frameHoldIndex > 0 && plan.frameHoldIndex <= context.history.size()) {
+    context.chainInput = context.history[plan.frameHoldIndex - 1];
+  }
+
+  TextureHandle current = encodeLoopTrips(frame, context, true);
+  if (plan.feedbackPathSignal) {
+    if (Status s = encodeSignalFeedback(frame, context, current); s.failed) return s;
+  }
+  const PastFrames past = encodePastFrames(frame, context, current);
+  current = past.current;
+  if (Status s = encodeFrameFeedback(frame, context, current); s.failed) return s;
+
   const TextureHandle beam = encodeRasterAndBeam(frame, context, current);
   const TextureHandle intermediate =
-      encodeDisplayPasses(frame, context, current, previousField, beam);
+      encodeDisplayPasses(frame, context, current, past.previousField, beam);
 
   if (planned.croppedRegion && !plan.printOn && intermediate) {
     const Origin to = request.hasViewport ? Origin{0, 0} : Origin{region.x, region.y};

@@ -41,6 +41,7 @@ std::vector<Built> buildAll(Device& device, const std::vector<ComputePipelineDes
 
 Engine::Impl::~Impl() {
   if (!device) return;
+  if (lineSampleBuffer) device->release(lineSampleBuffer);
   for (ComputePipelineHandle pipeline : kernels) {
     if (pipeline) device->release(pipeline);
   }
@@ -159,5 +160,9 @@ const std::shared_ptr<Device>& Engine::device() const { return impl_->device; }
 const std::shared_ptr<TexturePool>& Engine::texturePool() const { return impl_->pool; }
 
 CommandQueue& Engine::hostMemoryQueue() const { return *impl_->hostMemoryQueue; }
+
+#ifdef ORVELUNE_QA_HOOKS
+void Engine::limitFeedbackImages(int count) { impl_->feedbackImageLimit = count; }
+#endif
 
 }  // namespace orvelune::gpu

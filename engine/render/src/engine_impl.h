@@ -3,18 +3,41 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "kernels.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/gpu/gpu_image.h"
+#include "orvelune/line_structure.h"
 
 namespace orvelune::gpu {
 
 class Frame;
 
 struct Engine::Impl {
+  // The last scan-line measurement of a GPU picture, shared with the
+  // completion handler of the read-back that refreshes it.
+  struct LineCache {
+    std::mutex mutex;
+    std::optional<LineStructure> result;
+    std::int64_t resultAt = 0;     // steady clock, nanoseconds
+    std::int64_t requestedAt = 0;  // of the read-back in flight
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool valid = false;
+    bool pending = false;
+  };
+
   std::shared_ptr<Device> device;
+  std::shared_ptr<LineCache> lineCache = std::make_shared<LineCache>();
+  // One buffer-image measurement at a time; guards the sample buffer, which
+  // only grows.
+  std::mutex lineSampleLock;
+  BufferHandle lineSampleBuffer;
   std::array<ComputePipelineHandle, kKernelCount> kernels{};
   // tube[kFullRaster][kSplatBeam]
   ComputePipelineHandle tube[2][2]{};
@@ -35,6 +58,16 @@ struct Engine::Impl {
   // a BGRA buffer read is seen through a red/blue swap. Null with `status`
   // set when the image cannot be used.
   TextureHandle resolve(const GpuImage& image, TextureUsage usage, Frame& frame, Status& status);
+
+  // The scan-line structure of `image` (resolved as `texture`): a texture's
+  // from a cached read-back that never waits, a buffer image's at once.
+  std::optional<LineStructure> measureLines(const GpuImage& image, TextureHandle texture,
+                                            CommandBuffer& commandBuffer);
+  std::optional<LineStructure> measureBufferLines(const GpuImage& image, CommandQueue& queue);
+
+#ifdef ORVELUNE_QA_HOOKS
+  std::atomic<int> feedbackImageLimit{-1};
+#endif
 };
 
 }  // namespace orvelune::gpu

@@ -171,6 +171,15 @@ void Frame::dispatchGroups(Kernel kernel, const void* bytes, std::size_t length,
   logDispatch(pipeline, kernelName(kernel), groupsX * w, groupsY * h);
 }
 
+bool Frame::grantFeedbackImage() {
+  ++feedbackImages_;
+#ifdef ORVELUNE_QA_HOOKS
+  const int limit = engine_.feedbackImageLimit.load();
+  if (limit >= 0 && feedbackImages_ > limit) return false;
+#endif
+  return true;
+}
+
 void Frame::logDispatch(ComputePipelineHandle pipeline, const char* name, std::uint32_t width,
                         std::uint32_t height) {
   if (!log_) return;

@@ -24,6 +24,7 @@ class Frame {
 
   Engine::Impl& engine() const { return engine_; }
   Device& device() const { return *engine_.device; }
+  CommandBuffer& commandBuffer() const { return commandBuffer_; }
 
   // A pooled texture (shader read and write). When the pool has none of that
   // size, the frame notes an allocation failure and makes do with 1 × 1;
@@ -38,6 +39,10 @@ class Frame {
   // Keeps a texture borrowed from the pool elsewhere until completion.
   void borrow(TextureHandle texture) { textures_.push_back(texture); }
   bool allocationFailed() const { return allocationFailed_; }
+  void noteAllocationFailure() { allocationFailed_ = true; }
+  // Whether the pool may give this frame one more feedback image; only a
+  // test's limit refuses.
+  bool grantFeedbackImage();
 
   // Resolving buffer images: uploads run before the first pass, write-backs
   // after the last; views are released once the GPU is done with them.
@@ -132,6 +137,7 @@ class Frame {
   std::vector<Upload> uploads_;
   std::vector<Upload> writeBacks_;
   bool allocationFailed_ = false;
+  int feedbackImages_ = 0;
   bool encoded_ = false;
   bool finished_ = false;
   std::optional<ComputeEncoder> compute_;

@@ -1,11 +1,13 @@
 // The passes of one frame after its setup: the per-field signal chain, the
-// loop trips that call it, and the display passes from the tube onwards.
+// loop trips that call it, past frames and persistence, feedback, the pixel
+// sort, and the display passes from the tube onwards.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "frame.h"
+#include "orvelune/gpu/feedback_state.h"
 #include "orvelune/plan/frame_plan.h"
 #include "signal_chain_cache.h"
 
@@ -34,6 +36,20 @@ struct FrameContext {
   TextureHandle grid[2];
   TextureHandle lineInfo;
   SignalChainCache chain;
+  // The feedback state of a continuous frame, locked by the encoder until
+  // it returns; null otherwise.
+  FeedbackState::Impl* feedback = nullptr;
+  // The chain's output for this frame, then for each past frame processed.
+  std::vector<TextureHandle> processed;
+  // What the sort and feedback passes keep for later runs in the frame.
+  struct Scratch {
+    TextureHandle sortReduced[2];
+    BufferHandle sortKeys;
+    BufferHandle sortOrder;
+    std::uint64_t sortScratchBytes = 0;
+    TextureHandle blur[2];
+    TextureHandle motionSample;  // the last history step's
+  } scratch;
 };
 
 // One field through the signal path, from the input picture to the output
@@ -50,6 +66,27 @@ TextureHandle encodeLoopTrips(Frame& frame, FrameContext& context, bool signalFe
 // input sort).
 void encodePixelSort(Frame& frame, FrameContext& context, TextureHandle input,
                      TextureHandle output);
+// A pixel-sorted copy of `texture`, as a new working texture.
+TextureHandle sortedCopy(Frame& frame, FrameContext& context, TextureHandle texture);
+
+// The past frames this frame needs through the chain (persistence,
+// interlace, history feedback) into `context.processed`, then persistence.
+// Returns the current picture and the previous field.
+struct PastFrames {
+  TextureHandle current;
+  TextureHandle previousField;
+};
+PastFrames encodePastFrames(Frame& frame, FrameContext& context, TextureHandle current);
+
+// Continuous feedback's bookkeeping, with `context.feedback` locked: keeps,
+// drops or advances the held pictures and holds them for the GPU.
+void beginContinuousFeedback(Frame& frame, FrameContext& context);
+// Signal feedback after the frame's chain output `current`: holds it for
+// the next frame and makes the picture shown. Fails when the pool has no
+// texture for what must be held.
+Status encodeSignalFeedback(Frame& frame, FrameContext& context, TextureHandle& current);
+// History or continuous feedback on the current picture.
+Status encodeFrameFeedback(Frame& frame, FrameContext& context, TextureHandle& current);
 
 // Signal feedback inside the chain, on the frame's last field: seeds the
 // keyed picture (and the clean one) and steps the loop. Returns the new

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "device_core.h"
+#include "orvelune/gpu/device.h"
 #include "orvelune/log.h"
 
 namespace orvelune::gpu {
@@ -256,6 +257,10 @@ double CommandBuffer::gpuEndTime() const {
 }
 
 std::uint64_t CommandBuffer::queueIdentity() const { return state_ ? state_->queueIdentity : 0; }
+
+bool CommandBuffer::belongsTo(const Device& device) const {
+  return state_ && state_->device == device.core();
+}
 
 CommandQueue::CommandQueue(std::shared_ptr<detail::QueueCore> core) : core_(std::move(core)) {}
 

@@ -80,4 +80,14 @@ float valueNoise(float x, float cell, uvec2 key) {
   return mix(a, b, f * f * (3.0 - 2.0 * f));
 }
 
+// The curl of a noise potential drifting in time: a swirling field without
+// sources or sinks, so what it carries neither bunches up nor thins out.
+// About unit size.
+vec2 curlNoise(vec3 x, uint seed) {
+  const float e = 0.05;
+  const float dx = smoothNoise(x + vec3(e, 0.0, 0.0), seed) - smoothNoise(x - vec3(e, 0.0, 0.0), seed);
+  const float dy = smoothNoise(x + vec3(0.0, e, 0.0), seed) - smoothNoise(x - vec3(0.0, e, 0.0), seed);
+  return vec2(dy, -dx) / (2.0 * e);
+}
+
 #endif

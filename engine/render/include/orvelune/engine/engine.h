@@ -4,12 +4,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "orvelune/gpu/command_buffer.h"
 #include "orvelune/gpu/device.h"
 #include "orvelune/gpu/render_request.h"
 #include "orvelune/gpu/shader_library.h"
 #include "orvelune/gpu/texture_pool.h"
+#include "orvelune/line_structure.h"
 #include "orvelune/status.h"
 
 namespace orvelune::gpu {
@@ -36,6 +38,25 @@ class Engine {
   Status encode(CommandBuffer& commandBuffer, const RenderRequest& request,
                 PassLog* log = nullptr);
 
+  // Blends `current` towards `first` by `amount` (0 … 1), in place, so that
+  // a loop's end runs into its start. 0 encodes nothing.
+  Status blendLoopSeam(CommandBuffer& commandBuffer, const GpuImage& first,
+                       const GpuImage& current, float amount);
+
+  // The scan-line structure of a picture, as frame encoding measures it
+  // when a look locks to the source's lines. A texture (8-bit BGRA only) is
+  // read back on `commandBuffer` and never waited for: a new size gives
+  // nothing until a read-back has come back, and the result is refreshed
+  // at most every half second. A buffer image (RGBA float rows) is measured
+  // at once, waiting for the GPU.
+  std::optional<LineStructure> measureLines(const GpuImage& image, CommandBuffer& commandBuffer);
+
+#ifdef ORVELUNE_QA_HOOKS
+  // Tests: each frame gets at most `count` feedback images, as if the pool
+  // had run dry after them; negative lifts the limit.
+  void limitFeedbackImages(int count);
+#endif
+
   const std::shared_ptr<Device>& device() const;
   const std::shared_ptr<TexturePool>& texturePool() const;
   // The engine's own queue, for work on host memory that the editor
@@ -46,6 +67,13 @@ class Engine {
 
  private:
   explicit Engine(std::unique_ptr<Impl> impl);
+
+  // Requests that render through an intermediate and then bring the result
+  // to the destination: a BGRA buffer, a look that keeps the tube's shape,
+  // and a view into a frame too large to render whole.
+  Status encodeIntoBGRA(CommandBuffer& commandBuffer, const RenderRequest& request, PassLog* log);
+  Status encodeTubeShaped(CommandBuffer& commandBuffer, const RenderRequest& request, PassLog* log);
+  Status encodeMagnified(CommandBuffer& commandBuffer, const RenderRequest& request, PassLog* log);
   std::unique_ptr<Impl> impl_;
 };
 

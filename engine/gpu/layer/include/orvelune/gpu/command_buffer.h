@@ -15,6 +15,8 @@
 
 namespace orvelune::gpu {
 
+class Device;
+
 namespace detail {
 class DeviceCore;
 class QueueCore;
@@ -161,6 +163,8 @@ class CommandBuffer {
   double gpuStartTime() const;
   double gpuEndTime() const;
   std::uint64_t queueIdentity() const;
+  // Whether it was made by a queue of `device`.
+  bool belongsTo(const Device& device) const;
 
  private:
   friend class CommandQueue;

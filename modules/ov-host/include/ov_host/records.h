@@ -248,6 +248,21 @@ struct RecordingState {
   bool operator==(const RecordingState&) const = default;
 };
 
+// The card the preview shows without a picture source.
+struct IdleCard {
+  enum class Focus : std::uint8_t { None = 0, OpenFile = 1, LiveInput = 2, InstallPlugins = 3 };
+  std::uint32_t glitch = 0;  // glitch frame, 0 for none
+  Focus focus = Focus::None;
+  bool blink = false;
+  bool pressed = false;
+  bool no_glitch = false;
+
+  // The card at rest: no glitch, no key in focus, the caret blinking.
+  static IdleCard resting() { return {0, Focus::None, true, false, false}; }
+
+  bool operator==(const IdleCard&) const = default;
+};
+
 struct ScreenSourcesEvent {
   std::vector<LiveSource> sources;
   std::optional<std::string> error;

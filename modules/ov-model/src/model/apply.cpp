@@ -34,6 +34,8 @@ void Model::apply(Intent intent) {
                    undo = undo::UndoHistory{};  // a fresh start: nothing to undo into
                  },
                  [&](intent::General& i) { apply_s1(i.intent); },
+                 [&](intent::Inspector& i) { apply_inspector(i.intent); },
+                 [&](intent::Interface& i) { apply_interface(i.intent); },
                  [](auto&) {},
              },
              intent.value);

@@ -8,8 +8,23 @@ namespace ov_model::model {
 namespace general = intent::general;
 
 void Model::apply_s1(ExtensionIntent& intent) {
+  const auto set_midi_learning = [&](bool on) {
+    state.midi_learning = on;
+    raise(changes::INTERFACE);
+  };
   std::visit(
       Overloaded{
+          // The comparison.
+          [&](general::HoldB&) { hold_b(); },
+          [&](general::ClearB&) { clear_b(); },
+          [&](general::SwapAB&) { swap_ab(); },
+          [&](general::SetSplit& i) { set_split(i.on); },
+          [&](general::SetSplitPosition& i) { set_split_position(i.position); },
+          // Live play.
+          [&](general::Fire& i) { fire(i.param); },
+          [&](general::SetGlitchHold& i) { set_glitch_hold(i.on); },
+          [&](general::SetMidiLearning& i) { set_midi_learning(i.on); },
+          [&](general::SetMidiLearn& i) { set_midi_learning(i.on); },
           // Looks.
           [&](general::SaveLook& i) { save_look(i.name); },
           [&](general::ExportLook& i) { export_look(i.path); },

@@ -14,3 +14,15 @@ std::string file_name(const std::filesystem::path& path) {
 }
 
 }  // namespace ov_model::model
+
+namespace ov_model::model {
+
+std::optional<std::filesystem::path> absolute_path(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::error_code ec;
+  auto path = std::filesystem::absolute(std::filesystem::path(text), ec);
+  if (ec) return std::nullopt;
+  return path;
+}
+
+}  // namespace ov_model::model

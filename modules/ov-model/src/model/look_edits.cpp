@@ -68,30 +68,35 @@ void Model::set_base_parameter(ParamId id, const std::optional<std::string>& und
   record_parameter(id, std::nullopt, base);
 }
 
-void Model::restore_stages(const std::vector<std::string>& stages, const std::string& label) {
-  const looks::Look& look = looks[look_index];
-  std::vector<ParamId> restored;
+bool Model::put_stages(const std::vector<std::string>& stages, const Bank& source, const std::string& undo_key) {
+  std::vector<ParamId> put;
   bool differs = false;
   for (ParamId id : ParamId::all()) {
     const ParamDesc& desc = core->descriptor(id);
     if (desc.kind == ParamKind::TriggerTime || std::find(stages.begin(), stages.end(), desc.group) == stages.end())
       continue;
-    restored.push_back(id);
-    differs = differs || std::abs(values[index(id)] - look.values[index(id)]) > 1e-6;
+    put.push_back(id);
+    differs = differs || std::abs(values[index(id)] - source[index(id)]) > 1e-6;
   }
-  if (!differs) return;
+  if (!differs) return false;
 
-  record_undo("restore-stage:" + label);
+  record_undo(undo_key);
   begin_pass_if_recording();
   Bank next = values;
-  for (ParamId id : restored) {
-    next[index(id)] = look.values[index(id)];
+  for (ParamId id : put) {
+    next[index(id)] = source[index(id)];
     record_parameter(id, std::nullopt, next[index(id)]);
   }
   base_values = next;
   macros.fill(0);
   if (auto set = try_set_values(next); !set) set_problem(set.error().message);
-  status.status = "Restored " + label + " to " + look.name;
+  return true;
+}
+
+void Model::restore_stages(const std::vector<std::string>& stages, const std::string& label) {
+  const looks::Look& look = looks[look_index];
+  if (put_stages(stages, look.values, "restore-stage:" + label))
+    status.status = "Restored " + label + " to " + look.name;
 }
 
 void Model::set_compare() {

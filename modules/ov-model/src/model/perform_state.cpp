@@ -46,6 +46,10 @@ void Model::record_parameter(ParamId, std::optional<double>, double) {}
 
 void Model::record_macro(std::uint32_t, std::optional<double>, double) {}
 
+void Model::record_take_glitch(bool) {}
+
+void Model::record_performance_glitch(bool) {}
+
 double Model::performance_time() {
   // Never negative; an undefined position counts as the start.
   const auto at_least_zero = [](double t) { return t > 0 ? t : 0; };

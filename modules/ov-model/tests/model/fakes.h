@@ -19,35 +19,109 @@ class FakeClock : public ov_host::Clock {
   double time = 100;
 };
 
-// Records the calls it gets; an operation named in `failures` fails with
-// that error until it is removed.
+class FakeCameraInstaller : public ov_host::CameraInstaller {
+ public:
+  ov_host::HostResult<ov_host::CameraInstallState> state() override { return current; }
+  ov_host::HostResult<void> install() override {
+    calls.push_back("install");
+    return {};
+  }
+  ov_host::HostResult<void> remove() override {
+    calls.push_back("remove");
+    return {};
+  }
+
+  ov_host::CameraInstallState current;
+  std::vector<std::string> calls;
+};
+
+// Records the calls it gets, by operation name in order, and the arguments
+// the tests look at; an operation named in `failures` fails with that error
+// until it is removed. Answers come from the public fields.
 class FakeHost : public ov_host::Host {
  public:
   using HostError = ov_host::HostError;
   template <class T>
   using HostResult = ov_host::HostResult<T>;
+  using Values = ov_host::Values;
 
-  HostResult<ov_host::MediaInfo> media_info() override {
-    if (auto e = failing("media_info")) return ov_core::err(*e);
+  // Media and transport.
+  HostResult<ov_host::MediaInfo> load_media(const std::filesystem::path& path) override {
+    loaded.push_back(path);
+    if (auto e = failing("load_media")) return ov_core::err(*e);
+    media = media_to_load;
     return media;
   }
+  HostResult<ov_host::MediaInfo> media_info() override { return answer("media_info", media); }
+  HostResult<void> play() override { return done("play"); }
+  HostResult<void> pause() override { return done("pause"); }
+  HostResult<void> seek(double seconds) override {
+    seeks.push_back(seconds);
+    return done("seek");
+  }
+  HostResult<void> step_frames(std::int32_t) override { return done("step_frames"); }
   HostResult<std::optional<ov_host::TransportState>> transport_state() override {
-    if (auto e = failing("transport_state")) return ov_core::err(*e);
-    return transport;
+    return answer("transport_state", transport);
   }
-  HostResult<ov_host::ZoomState> zoom_state() override {
-    if (auto e = failing("zoom_state")) return ov_core::err(*e);
-    return zoom;
+
+  // Source B and the song.
+  HostResult<void> load_source_b(const std::filesystem::path& path) override {
+    loaded.push_back(path);
+    return done("load_source_b");
   }
-  HostResult<void> set_parameter_values(const ov_host::Values& values) override {
+  HostResult<void> clear_source_b() override { return done("clear_source_b"); }
+  HostResult<void> set_audio_file_playing(bool playing) override {
+    song_playing.push_back(playing);
+    return done("set_audio_file_playing");
+  }
+  HostResult<void> restart_audio_file() override { return done("restart_audio_file"); }
+  HostResult<void> seek_audio_file(double seconds) override {
+    seeks.push_back(seconds);
+    return done("seek_audio_file");
+  }
+
+  // The preview view.
+  HostResult<ov_host::ZoomState> set_zoom(double z, double x, double y) override {
+    zoom = {z, x, y};
+    return answer("set_zoom", zoom);
+  }
+  HostResult<ov_host::ZoomState> zoom_by(double factor, double, double) override {
+    zoom.zoom *= factor;
+    return answer("zoom_by", zoom);
+  }
+  HostResult<ov_host::ZoomState> pan_by(double dx, double dy) override {
+    zoom.x += dx;
+    zoom.y += dy;
+    return answer("pan_by", zoom);
+  }
+  HostResult<ov_host::ZoomState> zoom_state() override { return answer("zoom_state", zoom); }
+  HostResult<void> set_shows_original(bool) override { return done("set_shows_original"); }
+  HostResult<void> show_idle(const ov_host::IdleCard& card) override {
+    idle = card;
+    return done("show_idle");
+  }
+  HostResult<void> export_still(const std::filesystem::path& path, bool) override {
+    loaded.push_back(path);
+    return done("export_still");
+  }
+  HostResult<void> render_current_frame(std::span<const Values> sets, std::uint32_t, std::uint32_t,
+                                        ov_host::RenderedImagesDone finished) override {
+    rendered_sets.assign(sets.begin(), sets.end());
+    if (auto e = failing("render_current_frame")) return ov_core::err(*e);
+    finished(ov_host::RenderedImages(sets.size(), std::vector<std::uint8_t>{1, 2, 3}));
+    return {};
+  }
+
+  // Parameter banks.
+  HostResult<void> set_parameter_values(const Values& values) override {
     preview = values;
     return done("set_parameter_values");
   }
-  HostResult<void> set_program_parameter_values(const ov_host::Values& values) override {
+  HostResult<void> set_program_parameter_values(const Values& values) override {
     program = values;
     return done("set_program_parameter_values");
   }
-  HostResult<void> set_compare_parameter_values(const ov_host::Values* values) override {
+  HostResult<void> set_compare_parameter_values(const Values* values) override {
     compare = values ? std::optional(*values) : std::nullopt;
     return done("set_compare_parameter_values");
   }
@@ -55,30 +129,74 @@ class FakeHost : public ov_host::Host {
     wipe_positions.push_back(position);
     return done("set_wipe_position");
   }
-  HostResult<void> set_global_modulation_values(const ov_host::Values& values) override {
+  HostResult<void> set_global_modulation_values(const Values& values) override {
     global = values;
     return done("set_global_modulation_values");
   }
   HostResult<void> invalidate_preview() override { return done("invalidate_preview"); }
   HostResult<void> clear_audition_history() override { return done("clear_audition_history"); }
-  HostResult<double> clock_seconds() override {
-    if (auto e = failing("clock_seconds")) return ov_core::err(*e);
-    return clock;
+  HostResult<void> reset_feedback() override { return done("reset_feedback"); }
+  HostResult<double> clock_seconds() override { return answer("clock_seconds", clock); }
+
+  // Live inputs.
+  HostResult<void> start_live_discovery() override { return done("start_live_discovery"); }
+  HostResult<std::vector<ov_host::LiveSource>> live_sources(ov_host::LiveKind kind) override {
+    std::vector<ov_host::LiveSource> found;
+    for (const auto& source : sources)
+      if (source.kind == kind) found.push_back(source);
+    return answer("live_sources", found);
   }
-  HostResult<ov_host::OutputState> output_state() override {
-    if (auto e = failing("output_state")) return ov_core::err(*e);
-    return output;
+  bool screen_capture_access() override {
+    calls.push_back("screen_capture_access");
+    return screen_capture;
   }
-  HostResult<ov_host::RecordingState> recording_state() override {
-    if (auto e = failing("recording_state")) return ov_core::err(*e);
-    return recording;
+  HostResult<void> fetch_screen_sources() override { return done("fetch_screen_sources"); }
+  HostResult<void> start_live(std::uint32_t slot, const ov_host::LiveSource& source) override {
+    live_starts.emplace_back(slot, source);
+    return done("start_live");
+  }
+  HostResult<void> stop_live(std::uint32_t) override { return done("stop_live"); }
+  HostResult<void> set_live_orientation(bool flip, bool mirror) override {
+    orientation = {flip, mirror};
+    return done("set_live_orientation");
+  }
+  HostResult<ov_host::LiveState> live_state() override { return answer("live_state", live); }
+
+  // Outputs and recording.
+  HostResult<ov_host::OutputState> output_state() override { return answer("output_state", output); }
+  HostResult<void> configure_output(const ov_host::OutputConfig& config) override {
+    configured.push_back(config);
+    return done("configure_output");
+  }
+  HostResult<void> set_output_height(std::uint32_t height) override {
+    output_height = height;
+    return done("set_output_height");
+  }
+  HostResult<void> identify_display() override { return done("identify_display"); }
+  ov_host::CameraInstaller* camera_installer() override { return camera ? &*camera : nullptr; }
+  HostResult<ov_host::RecordingState> recording_state() override { return answer("recording_state", recording); }
+  HostResult<std::string> recording_filename() override { return answer("recording_filename", recording_name); }
+  HostResult<void> start_recording(const std::filesystem::path& path) override {
+    loaded.push_back(path);
+    return done("start_recording");
+  }
+  HostResult<void> stop_recording() override { return done("stop_recording"); }
+  HostResult<void> reveal_recording(const std::filesystem::path& path) override {
+    loaded.push_back(path);
+    return done("reveal_recording");
+  }
+
+  // Sound.
+  HostResult<void> set_audio_device(const std::optional<std::string>& uid) override {
+    audio_device = uid;
+    return done("set_audio_device");
   }
   HostResult<void> set_audio_source(ov_host::AudioSource source) override {
     audio_source = source;
     return done("set_audio_source");
   }
-  HostResult<void> configure_audio_analysis(double, double, bool hits_gated, bool wanted,
-                                            const ov_host::Values&) override {
+  HostResult<void> set_midi_clock(bool, double, double) override { return done("set_midi_clock"); }
+  HostResult<void> configure_audio_analysis(double, double, bool hits_gated, bool wanted, const Values&) override {
     analysis = {hits_gated, wanted};
     return done("configure_audio_analysis");
   }
@@ -88,14 +206,34 @@ class FakeHost : public ov_host::Host {
     for (const auto& call : calls) n += call == operation;
     return n;
   }
+  // The calls made since `from`, in order.
+  std::vector<std::string> calls_since(std::size_t from) const {
+    return {calls.begin() + static_cast<std::ptrdiff_t>(std::min(from, calls.size())), calls.end()};
+  }
 
   ov_host::MediaInfo media;
+  ov_host::MediaInfo media_to_load;
   std::optional<ov_host::TransportState> transport;
   ov_host::ZoomState zoom;
   ov_host::OutputState output;
   ov_host::RecordingState recording;
-  std::optional<ov_host::Values> preview, program, compare, global;
+  ov_host::LiveState live;
+  std::vector<ov_host::LiveSource> sources;
+  bool screen_capture = false;
+  std::string recording_name = "Orvelune 1.mov";
+  std::optional<FakeCameraInstaller> camera;
+  std::optional<Values> preview, program, compare, global;
   std::vector<double> wipe_positions;
+  std::vector<double> seeks;
+  std::vector<bool> song_playing;
+  std::vector<std::filesystem::path> loaded;  // every path handed over, in order
+  std::vector<ov_host::OutputConfig> configured;
+  std::vector<std::pair<std::uint32_t, ov_host::LiveSource>> live_starts;
+  std::vector<Values> rendered_sets;
+  std::optional<std::uint32_t> output_height;
+  std::optional<std::pair<bool, bool>> orientation;
+  std::optional<ov_host::IdleCard> idle;
+  std::optional<std::optional<std::string>> audio_device;
   double clock = 0;  // the effect clock
   std::optional<ov_host::AudioSource> audio_source;
   std::optional<std::pair<bool, bool>> analysis;  // hits gated, wanted
@@ -112,6 +250,11 @@ class FakeHost : public ov_host::Host {
   HostResult<void> done(const std::string& operation) {
     if (auto e = failing(operation)) return ov_core::err(*e);
     return {};
+  }
+  template <class T>
+  HostResult<T> answer(const std::string& operation, const T& value) {
+    if (auto e = failing(operation)) return ov_core::err(*e);
+    return value;
   }
 };
 

@@ -25,6 +25,7 @@
 #include "ov_model/model/model_records.h"
 #include "ov_model/model/modulator_params.h"
 #include "ov_model/model/prefs.h"
+#include "ov_model/model/qualifier.h"
 #include "ov_model/model/undo.h"
 
 namespace ov_model::model {
@@ -88,6 +89,10 @@ class Model {
   void set_compare();
   void set_split(bool on);
   void set_color(const ColorSource& source, double hue, double saturation, double value, bool base);
+  // None for a window that does not exist.
+  std::optional<QualifierState> qualifier(const QualifierSource& source, bool base) const;
+  void edit_qualifier(const QualifierSource& source, const std::map<std::string, double>& changes,
+                      const std::string& undo_key, bool base);
   void edit_colors(const std::vector<std::string>& keys, const std::map<std::string, double>& changes,
                    const std::string& label, bool base, bool include_inactive);
 
@@ -239,6 +244,24 @@ class Model {
   void set_gradient(PaletteSource palette, const ColorGradient& gradient, bool base);
   void reset_colors(const std::vector<std::string>& keys, bool base);
   void swap_duotone_colors();
+  bool put_stages(const std::vector<std::string>& stages, const Bank& source, const std::string& undo_key);
+  void hold_b();
+  void clear_b();
+  void swap_ab();
+  void set_split_position(double position);
+  void fire(ParamId id);
+  void set_glitch_hold(bool on);
+  void apply_inspector(InspectorIntent& intent);
+  void set_qualifier_range(const QualifierSource& source, double low, double high, double softness, bool base);
+  void set_qualifier_mode(const QualifierSource& source, std::uint32_t mode, bool base);
+  void reset_qualifier(const QualifierSource& source, bool base);
+  void set_source_b(const std::optional<std::string>& path);
+  void set_drift(const std::string& key, double value, bool base);
+  void set_ringing_bands(const std::string& label, const std::map<std::string, double>& changes);
+  void solo_ringing_band(std::optional<std::uint64_t> band);
+  void reset_stages_to_neutral(const std::vector<std::string>& stages, const std::string& label);
+  void apply_interface(InterfaceIntent& intent);
+  void nudge_parameter(ParamId id, std::int32_t direction, bool coarse);
   std::optional<ModulatorSlot> free_modulator_slot(bool global) const;
   void open_modulation_drawer(std::optional<ModulatorSlot> slot);
   void reveal_perform_panel();
@@ -248,6 +271,8 @@ class Model {
   void begin_pass_if_recording();
   void record_parameter(ParamId id, std::optional<double> time, double value);
   void record_macro(std::uint32_t index, std::optional<double> time, double amount);
+  void record_take_glitch(bool on);
+  void record_performance_glitch(bool on);
   double performance_time();
   void end_performance_pass(double time);
   void finish_take(std::optional<double> end_time);

@@ -59,6 +59,10 @@ class SoundServerBackend final : public AudioInputBackend, public std::enable_sh
   std::uint64_t addDeviceListener(AudioDeviceId device, Listener listener) override;
   void removeDeviceListener(std::uint64_t token) override;
 
+  // Connects when not connected; false when no server answers, with the
+  // reason in connectProblem.
+  bool ensureConnected();
+  std::string connectProblem();
   pa_threaded_mainloop* loop() const { return loop_; }
   pa_context* context() const { return context_; }
   bool source(AudioDeviceId device, ServerSource* out);
@@ -79,8 +83,8 @@ class SoundServerBackend final : public AudioInputBackend, public std::enable_sh
   }
 
  private:
-  bool ensureConnected();
   void disconnect();  // loop locked
+  void noteConnectProblem(std::string problem);
   void refresh();     // loop locked
   static void onContextState(pa_context* context, void* self);
   static void onEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index, void* self);
@@ -101,6 +105,7 @@ class SoundServerBackend final : public AudioInputBackend, public std::enable_sh
   std::vector<std::unique_ptr<Listing>> listings_;  // in flight; loop locked
 
   std::mutex mutex_;  // guards what follows
+  std::string connectProblem_;
   std::vector<ServerSource> sources_;
   std::string defaultSource_;
   struct SystemListener {
@@ -115,6 +120,9 @@ class SoundServerBackend final : public AudioInputBackend, public std::enable_sh
   std::map<std::uint64_t, DeviceListener> deviceListeners_;
   std::uint64_t nextToken_ = 1;
 };
+
+// The process's connection to the sound server.
+std::shared_ptr<SoundServerBackend> soundServer();
 
 // A capture stream on one of the backend's sources.
 std::unique_ptr<AudioCaptureUnit> makeSoundServerUnit(std::shared_ptr<SoundServerBackend> backend);

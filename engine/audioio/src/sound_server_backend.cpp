@@ -56,6 +56,7 @@ bool SoundServerBackend::ensureConnected() {
     pa_context_set_state_callback(context_, &SoundServerBackend::onContextState, this);
     // Never start a server of our own.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+      noteConnectProblem(pa_strerror(pa_context_errno(context_)));
       disconnect();
       return false;
     }
@@ -69,10 +70,23 @@ bool SoundServerBackend::ensureConnected() {
       kConnectLimit);
   LoopLock lock(loop_);
   if (!settled || context_ == nullptr || pa_context_get_state(context_) != PA_CONTEXT_READY) {
+    noteConnectProblem(!settled                ? "the sound server does not answer"
+                       : context_ != nullptr ? pa_strerror(pa_context_errno(context_))
+                                             : "");
     disconnect();
     return false;
   }
   return true;
+}
+
+void SoundServerBackend::noteConnectProblem(std::string problem) {
+  std::lock_guard guard(mutex_);
+  connectProblem_ = std::move(problem);
+}
+
+std::string SoundServerBackend::connectProblem() {
+  std::lock_guard guard(mutex_);
+  return connectProblem_;
 }
 
 void SoundServerBackend::onContextState(pa_context* context, void* opaque) {
@@ -256,11 +270,13 @@ void SoundServerBackend::removeDeviceListener(std::uint64_t token) {
   deviceListeners_.erase(token);
 }
 
-}  // namespace detail
-
-std::shared_ptr<AudioInputBackend> soundServerInputBackend() {
-  static const std::shared_ptr<detail::SoundServerBackend> backend = std::make_shared<detail::SoundServerBackend>();
+std::shared_ptr<SoundServerBackend> soundServer() {
+  static const std::shared_ptr<SoundServerBackend> backend = std::make_shared<SoundServerBackend>();
   return backend;
 }
+
+}  // namespace detail
+
+std::shared_ptr<AudioInputBackend> soundServerInputBackend() { return detail::soundServer(); }
 
 }  // namespace orvelune::media

@@ -185,6 +185,64 @@ OV_CAPI_EXPORT ov_string ov_schema_info_json(void);
  * array. */
 OV_CAPI_EXPORT ov_string ov_presets_json(void);
 
+/* ---- Idle card and channel raster ---- */
+
+/* Which key of the idle card has the focus. */
+#define OV_IDLE_FOCUS_NONE 0u
+#define OV_IDLE_FOCUS_OPEN_FILE 1u
+#define OV_IDLE_FOCUS_LIVE_INPUT 2u
+#define OV_IDLE_FOCUS_INSTALL_PLUGINS 3u
+
+/* One step of the idle card's animation. */
+typedef struct ov_idle_card_state {
+  uint32_t size;  /* at least 20 */
+  uint8_t blink;  /* 1 in the "on" phase: the clock shows, the focused key has its cursor */
+  uint8_t reserved0[3];
+  uint32_t focus;    /* OV_IDLE_FOCUS_* */
+  uint8_t pressed;   /* 1 draws the focused key pressed */
+  uint8_t no_glitch; /* 1 draws no tear, whatever glitch says */
+  uint8_t reserved1[2];
+  uint32_t glitch; /* 0 no tear, 1 to 4 a tear frame; above 4 counts as 4 */
+} ov_idle_card_state;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_idle_card_state) == 20, "ov_idle_card_state is 20 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_idle_card_state, size) == 0, "ov_idle_card_state.size");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_idle_card_state, blink) == 4, "ov_idle_card_state.blink");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_idle_card_state, focus) == 8, "ov_idle_card_state.focus");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_idle_card_state, pressed) == 12, "ov_idle_card_state.pressed");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_idle_card_state, no_glitch) == 13, "ov_idle_card_state.no_glitch");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_idle_card_state, glitch) == 16, "ov_idle_card_state.glitch");
+
+/* The caption of a monitor channel ("CH 07" over the name in capitals) as
+ * width x height x 4 bytes of RGBA, rows from the top, not premultiplied.
+ * name is UTF-8 (NULL only with length 0). The caller sets out_raster->size
+ * (at least 24); on success the record holds the bytes (release them with
+ * ov_string_free) and the outs hold the size; on failure nothing is written.
+ * Main thread. */
+OV_CAPI_EXPORT ov_status ov_monitor_channel_raster(uint32_t channel, const char* name, uint64_t name_length,
+                                                   uint32_t* out_width, uint32_t* out_height, ov_string* out_raster);
+
+/* ---- Feedback sounds, haptics and support roots ---- */
+
+/* Plays a short sound of the control surface: count mono 32-bit float
+ * samples at 48000 Hz, copied during the call. Up to ten sounds overlap; an
+ * eleventh cuts off the one that would have ended first. A count of 0 does
+ * nothing. OV_STATUS_UNAVAILABLE when no sound output can be started (it is
+ * tried again with the next sound). Main thread. */
+OV_CAPI_EXPORT ov_status ov_feedback_play_pcm(const float* samples, uint64_t count, double sample_rate);
+
+/* Haptic patterns. This system has no haptic device: a known pattern
+ * succeeds and does nothing. */
+#define OV_HAPTIC_GENERIC 0u
+#define OV_HAPTIC_ALIGNMENT 1u
+#define OV_HAPTIC_LEVEL_CHANGE 2u
+OV_CAPI_EXPORT ov_status ov_feedback_haptic(uint32_t pattern);
+
+/* The engine's support paths as one JSON object, keys in ascending order:
+ * "looks_core" (the looks folder) and "plugin_refresh_lock" (the plug-ins'
+ * refresh lock file). Any thread. */
+OV_CAPI_EXPORT ov_string ov_support_roots_json(void);
+
 #ifdef __cplusplus
 }
 #endif

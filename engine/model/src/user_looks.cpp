@@ -36,7 +36,7 @@ std::filesystem::path homeFromPasswordDatabase() {
 
 }  // namespace
 
-std::filesystem::path userLooksDirectory() {
+std::filesystem::path productSupportDirectory() {
   std::filesystem::path data = absoluteFromEnvironment("XDG_DATA_HOME");
   if (data.empty()) {
     std::filesystem::path home = absoluteFromEnvironment("HOME");
@@ -44,7 +44,18 @@ std::filesystem::path userLooksDirectory() {
     if (home.empty()) return {};
     data = home / ".local" / "share";
   }
-  return data / "Orvelune" / "Looks";
+  return data / "Orvelune";
+}
+
+std::filesystem::path userLooksDirectory() {
+  const std::filesystem::path support = productSupportDirectory();
+  return support.empty() ? support : support / "Looks";
+}
+
+std::map<std::string, std::filesystem::path> engineSupportRoots() {
+  const std::filesystem::path support = productSupportDirectory();
+  return {{"looks_core", userLooksDirectory()},
+          {"plugin_refresh_lock", support.empty() ? support : support / ".PluginRefresh.lock"}};
 }
 
 }  // namespace orvelune

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 namespace orvelune {
 
@@ -11,5 +13,14 @@ namespace orvelune {
 // used; with none the result is empty. The folder is neither created nor
 // checked.
 std::filesystem::path userLooksDirectory();
+
+// The product's own data folder, the parent of the looks folder; empty when
+// no absolute location is known.
+std::filesystem::path productSupportDirectory();
+
+// The folders and files the application checks at start-up, by name:
+// "looks_core", the looks folder, and "plugin_refresh_lock", the lock file
+// the editor plug-ins take while they refresh.
+std::map<std::string, std::filesystem::path> engineSupportRoots();
 
 }  // namespace orvelune

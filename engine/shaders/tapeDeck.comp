@@ -113,7 +113,8 @@ void main() {
                                      valueNoise(float(p.x), blotch, line ^ uvec2(0u, 0x165667b1u)));
   }
 
-  // The noise bar of mistracking heads, drifting through the field.
+  // The noise bar of mistracking heads, drifting through the field: the
+  // picture drowns in noise and the lost RF leaves white streaks.
   if (u.tracking > 0.0) {
     const float v = (float(p.y) + 0.5) / lines;
     float d = abs(v - u.trackingPos);
@@ -121,11 +122,11 @@ void main() {
     const float halfWidth = 0.02 + 0.12 * u.tracking;
     if (d < halfWidth) {
       const float s = 1.0 - d / halfWidth;
-      const float hit = s * s * u.tracking;
+      const float hit = min(s * s * (0.4 + 2.0 * u.tracking), 1.0);
       const float n = gaussianNoise(uvec3(uint(p.x) / 2u, uint(p.y), u.frameIndex ^ 0x94d049bbu));
-      const float streak = step(0.985 - 0.06 * hit, hash01(uvec3(uint(p.x) / 6u, uint(p.y), u.frameIndex)));
-      y = mix(y, 0.5 * y + 0.35 * n + streak, min(1.2 * hit, 1.0));
-      iq *= 1.0 - min(1.5 * hit, 1.0);
+      const float streak = step(1.0 - 0.35 * hit, hash01(uvec3(uint(p.x) / 12u, uint(p.y), u.frameIndex)));
+      y = mix(y, 0.5 * y + 0.3 * n, 0.7 * hit) + 0.8 * streak;
+      iq *= 1.0 - hit;
     }
   }
 

@@ -55,8 +55,9 @@ Bands filterRows(int x, ivec3 rows, vec3 mixes, float sigma) {
     for (int n = 0; n < reach + (dir > 0 ? 1 : 0); ++n, k += dir) {
       const float w = nextWeight(weight);
       const float c = nextPhase(carrier).x;
-      const float s = mixes.x * signalAt(x + k, rows.x) + mixes.y * signalAt(x + k, rows.y) +
-                      mixes.z * signalAt(x + k, rows.z);
+      float s = mixes.x * signalAt(x + k, rows.x);
+      if (mixes.y != 0.0) s += mixes.y * signalAt(x + k, rows.y);
+      if (mixes.z != 0.0) s += mixes.z * signalAt(x + k, rows.z);
       g += w;
       gc += w * c;
       sumC += w * c * s;

@@ -97,6 +97,11 @@ TEST_F(SignalChain, RunsThePassesOfTheStagesItsLookSwitchesOn) {
   tape.scanMode = 0;
   CRTParameters ntscBroadcast = parametersFor("Living Room TV");
   ntscBroadcast.iqBandwidth = 1;
+  // The passes do not depend on the grid's size: small ones are quicker.
+  for (CRTParameters* look : {&tape, &ntscBroadcast}) {
+    look->scanlines = 240;
+    look->resolution = 160;
+  }
   ntscBroadcast.phaseSequence = 3;  // a console's three-phase sequence counts frames
   CRTParameters bent = clean();
   bent.drive = 2.0f;
@@ -143,6 +148,8 @@ TEST_F(SignalChain, EachTapeGenerationRecordsTheDecodedPictureAgain) {
   for (int generations : {0, 4}) {
     CRTParameters look = parametersFor("Worn Dub");
     look.tapeGenerations = generations;
+    look.scanlines = 240;
+    look.resolution = 160;
     const PassLog log = run(look);
     EXPECT_EQ(log.count("tapeDeck"), 1u + generations) << generations;
     EXPECT_EQ(log.count("analogEncode"), 1u + generations) << generations;
@@ -221,6 +228,35 @@ TEST_F(SignalChain, LoopTripsReadTheirOwnFrames) {
   EXPECT_EQ(log.count("syncTimebase"), 1u);
   ASSERT_FALSE(log.passes.empty());
   EXPECT_EQ(log.passes.front().name, "clearLineInfo");
+}
+
+// Past frames keep their own time: their sync places their lines in a
+// line-info of their own, and the frame's lines stay where its sync put
+// them for the tube.
+TEST_F(SignalChain, PastFramesTimeTheirLinesApart) {
+  const TextureHandle past = texture(kWidth, kHeight, picture(kWidth, kHeight));
+  CRTParameters look = clean();
+  look.jitter = 0.3f;
+  look.persistence = 0.5f;
+  const PassLog log = run(look, {past, past});
+  std::vector<const EncodedPass*> syncs, filters;
+  const EncodedPass* tube = nullptr;
+  for (const EncodedPass& pass : log.passes) {
+    if (pass.name == "syncTimebase") syncs.push_back(&pass);
+    if (pass.name == "signalFilter") filters.push_back(&pass);
+    if (pass.name == "tube") tube = &pass;
+  }
+  ASSERT_EQ(syncs.size(), 3u);
+  ASSERT_EQ(filters.size(), 3u);
+  ASSERT_NE(tube, nullptr);
+  const TextureHandle own = boundAt(*syncs[0], 6);
+  EXPECT_EQ(boundAt(*tube, 6), own);
+  for (std::size_t run = 0; run < syncs.size(); ++run) {
+    EXPECT_EQ(boundAt(*filters[run], 6), boundAt(*syncs[run], 6)) << run;
+    if (run > 0) {
+      EXPECT_NE(boundAt(*syncs[run], 6), own) << run;
+    }
+  }
 }
 
 }  // namespace

@@ -60,10 +60,13 @@ bool parseNumber(std::string_view text, std::uint32_t& value) {
   return r.ec == std::errc{} && r.ptr == text.data() + text.size() && value > 0;
 }
 
-// The looks a default run reports: the signal path's and the creative
-// stages' showpieces.
-constexpr const char* kDefaultPresets[] = {"Living Room TV", "VHS Tape",   "Broken Set",
-                                           "Synth Plasma",   "FM Signal",  "Newsprint TV"};
+// The looks a default run reports: the signal path's, the creative stages'
+// and the display passes' showpieces (glass and bloom, phosphor-cell glow, a
+// camera's lens and sensor, the scan processor).
+constexpr const char* kDefaultPresets[] = {
+    "Living Room TV", "VHS Tape",    "Broken Set",           "Synth Plasma",
+    "FM Signal",      "Newsprint TV", "Dreamy Glow",         "Velvet CRT",
+    "Filmed CRT (Close-Up)", "TV on Camera (Phone)", "Scan Processor"};
 
 struct Bench {
   Engine& engine;

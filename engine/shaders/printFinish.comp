@@ -58,6 +58,20 @@ vec3 pictureAt(vec2 p) {
 // The tone to print, 0 black to 1 white, after the print's contrast.
 float tone(vec3 colour) { return clamp((luma(colour) - 0.5) * pr.contrast + 0.5, 0.0, 1.0); }
 
+// The picture without its scan lines: two reads half a line apart.
+vec3 lineFree(vec2 p) {
+  const float pitch = u.screenZoom * float(u.outputHeight) / float(max(u.lines, 1u));
+  return 0.5 * (pictureAt(p - vec2(0.0, 0.25 * pitch)) + pictureAt(p + vec2(0.0, 0.25 * pitch)));
+}
+
+// The picture as a screen of cells `size` wide sees it: finer detail
+// averages out, larger forms stay.
+vec3 screenedAt(vec2 p, float size) {
+  const float step = 0.25 * size;
+  return 0.25 * (lineFree(p + step * vec2(-1.0, -1.0)) + lineFree(p + step * vec2(1.0, -1.0)) +
+                 lineFree(p + step * vec2(-1.0, 1.0)) + lineFree(p + step * vec2(1.0, 1.0)));
+}
+
 // How much of the paper an ink must cover to give `t`: dark ink on light
 // paper covers the darks, light ink on dark paper the lights.
 float coverageFor(float t, vec3 ink) {
@@ -70,10 +84,20 @@ vec2 rotate(vec2 v, float a) { return mat2(cos(a), sin(a), -sin(a), cos(a)) * v;
 
 float hashAt(vec2 cell, uint salt) { return hash01(uvec3(uvec2(ivec2(cell) + 0x40000), salt ^ (pr.seed << 8))); }
 
-// Round halftone dots of coverage c at print position p (pixels) on a
-// screen of `size` pixels turned by `angle`; antialiased over a pixel.
-float halftone(vec2 p, float c, float size, float angle) {
-  const vec2 f = fract(rotate(p, -angle) / size) - 0.5;
+// The cell of a screen of `size` pixels turned by `angle` that holds p:
+// p's place in the cell (-0.5 … 0.5) and the cell's centre.
+vec2 screenCell(vec2 p, float size, float angle, out vec2 centre) {
+  const vec2 local = rotate(p, -angle) / size;
+  const vec2 k = floor(local) + 0.5;
+  centre = rotate(k * size, angle);
+  return local - k;
+}
+
+// A round halftone dot of coverage c at place f of its cell, antialiased
+// over a pixel.
+float halftoneDot(vec2 f, float c, float size) {
+  if (c <= 0.0) return 0.0;
+  if (c >= 1.0) return 1.0;
   float edge;  // distance inside the ink, in cells
   if (c <= 0.5) {
     edge = sqrt(c / kPi) - length(f);
@@ -82,20 +106,23 @@ float halftone(vec2 p, float c, float size, float angle) {
     // cells' corners.
     edge = length(0.5 - abs(f)) - sqrt((1.0 - c) / kPi);
   }
-  if (c <= 0.0) return 0.0;
-  if (c >= 1.0) return 1.0;
   return clamp(0.5 + edge * size, 0.0, 1.0);
 }
 
-// Uneven ink: a soft, blotchy density at a few times the dot size.
+// Uneven ink: a soft, blotchy density over a few dot sizes, two octaves.
 float inkDensity(vec2 p) {
   if (pr.grain <= 0.0) return 1.0;
-  const vec2 at = p / (6.0 * max(pr.size, 1.0));
-  const vec2 i = floor(at), f = fract(at);
-  const vec2 w = f * f * (3.0 - 2.0 * f);
-  const float n = mix(mix(hashAt(i, 0x61u), hashAt(i + vec2(1, 0), 0x61u), w.x),
-                      mix(hashAt(i + vec2(0, 1), 0x61u), hashAt(i + vec2(1, 1), 0x61u), w.x), w.y);
-  return 1.0 - 0.45 * pr.grain * n;
+  float n = 0.0;
+  for (int octave = 0; octave < 2; ++octave) {
+    const vec2 at = p / ((octave == 0 ? 7.0 : 2.5) * max(pr.size, 1.0)) + 13.0 * float(octave);
+    const vec2 i = floor(at), f = fract(at);
+    const vec2 w = f * f * (3.0 - 2.0 * f);
+    const uint salt = 0x61u + uint(octave);
+    n += (octave == 0 ? 0.65 : 0.35) *
+         mix(mix(hashAt(i, salt), hashAt(i + vec2(1, 0), salt), w.x),
+             mix(hashAt(i + vec2(0, 1), salt), hashAt(i + vec2(1, 1), salt), w.x), w.y);
+  }
+  return 1.0 - 0.3 * pr.grain * n;
 }
 
 // Flecks in the paper: tiny specks where ink would not take.
@@ -104,26 +131,30 @@ float paperFleck(vec2 p) {
   return hashAt(floor(p), 0x62u) < 0.015 * pr.grain ? 1.0 : 0.0;
 }
 
-// Stippled dots of one size, scattered by the seed; a cell keeps its dot
-// with the probability its coverage asks, larger dots once every cell has
-// one.
-float stipple(vec2 p, float c, float size) {
-  const float cell = max(0.5 * size, 1.5);
+// Stippled dots of one size (about `size` across) scattered by the seed on
+// a jittered grid of cells; a cell keeps its dot with the probability that
+// gives the coverage the tone asks, overlaps counted, and the darkest tones
+// swell the dots.
+float stipple(vec2 p, vec3 ink, float size) {
+  const float cell = max(0.6 * size, 1.5);
+  const float radius = 0.75 * cell;  // in cells
+  const float full = kPi * radius * radius;  // a dot's area in cells
   const vec2 at = p / cell;
   const vec2 base = floor(at);
-  float ink = 0.0;
-  for (int j = -1; j <= 1; ++j) {
-    for (int i = -1; i <= 1; ++i) {
+  float covered = 0.0;
+  for (int j = -2; j <= 2; ++j) {
+    for (int i = -2; i <= 2; ++i) {
       const vec2 k = base + vec2(i, j);
-      const vec2 centre = k + 0.5 + 0.6 * (vec2(hashAt(k, 0x71u), hashAt(k, 0x72u)) - 0.5);
+      const vec2 centre = k + 0.5 + 0.8 * (vec2(hashAt(k, 0x71u), hashAt(k, 0x72u)) - 0.5);
       // The local tone decides, so that dots follow the picture's detail.
-      const float here = coverageFor(tone(pictureAt(centre * cell)), inkColour(pr.ink));
-      if (hashAt(k, 0x73u) >= min(2.0 * here, 1.0)) continue;
-      const float radius = 0.4 * sqrt(max(2.0 * here, 1.0)) * (0.85 + 0.3 * hashAt(k, 0x74u));
-      ink = max(ink, clamp(0.5 + (radius - length(at - centre)) * cell, 0.0, 1.0));
+      const float c = coverageFor(tone(lineFree(centre * cell)), ink);
+      const float density = -log(max(1.0 - c, 1e-3));  // dots a cell for coverage c
+      if (hashAt(k, 0x73u) >= min(density / full, 1.0)) continue;
+      const float r = radius * sqrt(max(density / full, 1.0)) * (0.85 + 0.3 * hashAt(k, 0x74u));
+      covered = max(covered, clamp(0.5 + (r - length(at - centre)) * cell, 0.0, 1.0));
     }
   }
-  return ink;
+  return covered;
 }
 
 // Chunky ordered dither: each cell of `size` pixels one of `levels` tones.
@@ -131,14 +162,14 @@ vec3 dithered(vec2 p) {
   const float size = max(pr.size, 1.0);
   const vec2 cell = floor(p / size);
   vec3 sum = vec3(0.0);
-  for (int i = 0; i < 4; ++i) sum += pictureAt((cell + 0.25 + 0.5 * vec2(i & 1, i >> 1)) * size);
+  for (int i = 0; i < 4; ++i) sum += lineFree((cell + 0.25 + 0.5 * vec2(i & 1, i >> 1)) * size);
   const float t = tone(sum * 0.25);
   const uvec2 b = uvec2(ivec2(cell) + 0x40000) & 7u;
   // The 8 × 8 Bayer threshold from the bits of the cell's place.
   uint bayer = 0u;
   for (uint k = 0u; k < 3u; ++k) {
     const uint x = (b.x >> k) & 1u, y = (b.y >> k) & 1u;
-    bayer |= ((x ^ y) | (y << 1)) << (4u - 2u * k);
+    bayer |= (((x ^ y) << 1) | y) << (4u - 2u * k);
   }
   const float threshold = (float(bayer) + 0.5) / 64.0;
   const float steps = float(max(pr.levels, 2u) - 1u);
@@ -148,12 +179,12 @@ vec3 dithered(vec2 p) {
 }
 
 // Hatching strokes broken into dashes.
-float dashes(vec2 p, float c, out vec3 colour) {
+float dashes(vec2 p, float c) {
   const float size = max(pr.size, 2.0);
   // The picture's edges at the stroke's scale: strokes turn along them.
   const float h = 0.75 * size;
-  const float gx = luma(pictureAt(p + vec2(h, 0.0))) - luma(pictureAt(p - vec2(h, 0.0)));
-  const float gy = luma(pictureAt(p + vec2(0.0, h))) - luma(pictureAt(p - vec2(0.0, h)));
+  const float gx = luma(lineFree(p + vec2(h, 0.0))) - luma(lineFree(p - vec2(h, 0.0)));
+  const float gy = luma(lineFree(p + vec2(0.0, h))) - luma(lineFree(p - vec2(0.0, h)));
   const vec2 along = vec2(cos(pr.angle), sin(pr.angle));
   vec2 contour = length(vec2(gx, gy)) > 1e-4 ? normalize(vec2(-gy, gx)) : along;
   if (dot(contour, along) < 0.0) contour = -contour;
@@ -162,7 +193,6 @@ float dashes(vec2 p, float c, out vec3 colour) {
   const vec2 local = vec2(dot(p, direction), dot(p, vec2(-direction.y, direction.x))) / size;
   const float row = floor(local.y);
   const float dash = fract(local.x / 3.6 + hashAt(vec2(row, 0.0), 0x81u));
-  colour = pictureAt(p);
   if (dash > 0.8) return 0.0;
   const float width = min(c / 0.8, 1.0);
   const float edge = 0.5 * width - abs(fract(local.y) - 0.5);
@@ -182,43 +212,57 @@ vec2 twoInks(vec3 colour, vec3 paper, vec3 ink1, vec3 ink2) {
   return clamp(c, 0.0, 1.0);
 }
 
+// The two inks' shares of the picture over the cell at `centre`.
+vec2 riso(vec2 centre, float size, vec3 paper, vec3 ink1, vec3 ink2) {
+  const vec3 colour = screenedAt(centre, size);
+  const vec3 graded = decodeTransfer(clamp((colour - 0.5) * pr.contrast + 0.5, 0.0, 1.0), u.transfer);
+  return twoInks(max(graded, 0.0), paper, ink1, ink2);
+}
+
+// The dot colour where the source's colours print: the picture's own
+// colour, a little deeper, as ink is.
+vec3 ownInk(vec3 colour) { return 0.8 * clamp(decodeTransfer(colour, u.transfer), 0.0, 1.0); }
+
 vec3 printed(vec2 p) {
   const vec3 paper = paperColour();
   const vec3 ink = inkColour(pr.ink);
-  const vec3 colour = pictureAt(p);
-  const float t = tone(colour);
-  // With the source's colours the dots carry the picture's own colour,
-  // a little deeper, as ink is.
-  const vec3 own = 0.8 * clamp(decodeTransfer(colour, u.transfer), 0.0, 1.0);
-  const vec3 dotColour = pr.sourceColor != 0u ? own : ink;
+  const float size = max(pr.size, 2.0);
   switch (pr.style) {
     case 1u: {
-      const float c = coverageFor(t, dotColour);
-      return mix(paper, dotColour, halftone(p, c, max(pr.size, 2.0), pr.angle));
+      // Each cell's dot from the tone over the cell.
+      vec2 centre;
+      const vec2 f = screenCell(p, size, pr.angle, centre);
+      const vec3 colour = screenedAt(centre, size);
+      const vec3 dotColour = pr.sourceColor != 0u ? ownInk(colour) : ink;
+      return mix(paper, dotColour, halftoneDot(f, coverageFor(tone(colour), dotColour), size));
     }
     case 2u: {
-      const float c = stipple(p, coverageFor(t, dotColour), pr.size) * inkDensity(p) * (1.0 - paperFleck(p));
+      const vec3 dotColour = pr.sourceColor != 0u ? ownInk(screenedAt(p, size)) : ink;
+      const float c = stipple(p, dotColour, pr.size) * inkDensity(p) * (1.0 - paperFleck(p));
       return mix(paper, dotColour, c);
     }
     case 3u: {
+      // Two screens, the second turned by 30 degrees and out of register.
       const vec3 ink2 = inkColour(pr.ink2);
-      const vec3 graded = decodeTransfer(clamp((colour - 0.5) * pr.contrast + 0.5, 0.0, 1.0), u.transfer);
-      const vec2 share = twoInks(max(graded, 0.0), paper, ink, ink2);
       const float a = hashAt(vec2(float(pr.seed), 3.0), 0x91u) * 2.0 * kPi;
       const vec2 offset = pr.registration * vec2(cos(a), sin(a));
-      const float size = max(pr.size, 2.0);
-      const float c1 = halftone(p, share.x, size, pr.angle) * inkDensity(p);
-      const float c2 = halftone(p + offset, share.y, size, pr.angle + 0.5236) * inkDensity(p + 97.0);
+      vec2 centre1, centre2;
+      const vec2 f1 = screenCell(p, size, pr.angle, centre1);
+      const vec2 f2 = screenCell(p + offset, size, pr.angle + 0.5236, centre2);
+      const float c1 = halftoneDot(f1, riso(centre1, size, paper, ink, ink2).x, size) * inkDensity(p);
+      const float c2 = halftoneDot(f2, riso(centre2 - offset, size, paper, ink, ink2).y, size) *
+                       inkDensity(p + 97.0);
       const float fleck = 1.0 - paperFleck(p);
-      return paper * pow(ink / paper, vec3(c1 * fleck)) * pow(ink2 / paper, vec3(c2 * fleck));
+      // Each layer of ink passes its own share of the light.
+      return paper * exp(c1 * fleck * log(max(ink, 1e-3) / paper) + c2 * fleck * log(max(ink2, 1e-3) / paper));
     }
     case 4u: return dithered(p);
     case 5u: {
-      vec3 unused;
-      const float c = dashes(p, coverageFor(t, dotColour), unused);
-      return mix(paper, dotColour, c);
+      const vec3 colour = screenedAt(p, size);
+      const vec3 dotColour = pr.sourceColor != 0u ? ownInk(colour) : ink;
+      return mix(paper, dotColour, dashes(p, coverageFor(tone(colour), dotColour)));
     }
-    default: return decodeTransfer(colour, u.transfer);
+    default: return decodeTransfer(pictureAt(p), u.transfer);
   }
 }
 

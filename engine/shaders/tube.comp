@@ -226,24 +226,29 @@ vec3 beamAt(vec2 rp) {
   return light;
 }
 
-// A magnetised mask steers each gun onto its neighbours' phosphors: the
-// colours turn around the grey axis, in blotches around where the magnet
-// was, in the magnet's own field and in the swirl of a degauss.
+// A magnetised mask lets each gun land partly on its neighbours' phosphors,
+// each gun by its own amount as they come from different angles: the
+// colours take a tint that turns around the colour wheel from place to
+// place, even in white. Around the magnet it follows its field, around
+// where a magnet was it lies in blotches, and a degauss sweeps it round in
+// a decaying swirl. Only a colour tube has a mask to get wrong.
 vec3 purityError(vec3 light, vec2 p) {
-  if (r.magnetOn == 0u) return light;
+  if (r.magnetOn == 0u || u.maskType == 0u) return light;
   const vec2 d = p - vec2(r.magnetX, r.magnetY);
   const float reach = magnetReach(p);
-  float turn = 2.2 * r.magnet * reach * sin(atan(d.y, d.x) + 3.0 * length(d));
+  // The error as an amount and a direction on the colour wheel.
+  vec2 error = 0.9 * r.magnet * reach * vec2(cos(atan(d.y, d.x) + 3.0 * length(d)), sin(atan(d.y, d.x) + 3.0 * length(d)));
   if (r.stain > 0.0) {
     const float blotch = valueNoise(p * 5.0 + 17.0, 0x5au) + 0.5 * valueNoise(p * 11.0, 0x5bu);
-    turn += 3.5 * r.stain * sqrt(reach) * (blotch - 0.75);
+    const float turn = 2.0 * kPi * (valueNoise(p * 3.0 + 5.0, 0x5cu) + 0.3 * blotch);
+    error += 1.1 * r.stain * sqrt(reach) * smoothstep(0.3, 1.2, blotch) * vec2(cos(turn), sin(turn));
   }
   if (r.degaussAmp > 0.0) {
-    turn += 2.5 * r.degaussAmp * sin(r.degaussPhase + 7.0 * length(p) + 2.0 * atan(p.y, p.x));
+    const float turn = r.degaussPhase + 7.0 * length(p) + 2.0 * atan(p.y, p.x);
+    error += 0.8 * r.degaussAmp * vec2(cos(turn), sin(turn));
   }
-  vec3 yiq = toYIQ(light);
-  yiq.yz = mat2(cos(turn), sin(turn), -sin(turn), cos(turn)) * yiq.yz;
-  return max(fromYIQ(yiq), 0.0);
+  const vec3 gun = vec3(0.0, 2.0943951, 4.1887902);
+  return light * max(1.0 + error.x * cos(gun) - error.y * sin(gun), 0.0);
 }
 
 // What a camera's shutter caught of row v's light, relative to a camera

@@ -21,6 +21,7 @@
 #include "orvelune/plan/look_predicates.h"
 #include "orvelune/preview/frame_clock.h"
 #include "orvelune/preview/preview_renderer.h"
+#include "presentation_stats.h"
 #include "renderer_support.h"
 
 namespace orvelune::preview {
@@ -97,6 +98,9 @@ void OVLPreviewRenderer::advanceAtTime(double t) {
       const std::int64_t n = movieFrameIndex(itemTime, clockRate_);
       if (movieJumpResetsInput(clockIndex_, n, clockRate_)) resetInputTiming();
       clockIndex_ = n;
+#ifdef ORVELUNE_QA_HOOKS
+      stats_->noteMovieFrame(clockIndex_, itemTime);
+#endif
     }
     setSourceFrame(std::move(frame), false);
     drawFrame();
@@ -135,7 +139,12 @@ bool OVLPreviewRenderer::animatesStill() const {
   return gpu::isTimeVarying(parameters_.snapshot().look);
 }
 
-void OVLPreviewRenderer::drawableSizeWillChange(OVLPreviewView& view, PixelSize) { view.setNeedsDisplay(); }
+void OVLPreviewRenderer::drawableSizeWillChange(OVLPreviewView& view, PixelSize) {
+#ifdef ORVELUNE_QA_HOOKS
+  releaseCaptures();
+#endif
+  view.setNeedsDisplay();
+}
 
 void OVLPreviewRenderer::drawInView(OVLPreviewView& view) {
   if (previewHostInvalidated_) return;
@@ -165,6 +174,9 @@ void OVLPreviewRenderer::drawInView(OVLPreviewView& view) {
 
   const std::optional<Drawable> target = view.nextDrawable();
   if (!target) {
+#ifdef ORVELUNE_QA_HOOKS
+    stats_->noteDrawableUnavailable();
+#endif
     publishOutputForce(false);
     return;
   }
@@ -193,6 +205,10 @@ void OVLPreviewRenderer::drawInView(OVLPreviewView& view) {
     holdUntilCompleted(commandBuffer, source, processed_, compare ? processedB_ : nullptr);
   }
   encoder.endEncoding();
+#ifdef ORVELUNE_QA_HOOKS
+  if (stats_->running()) recordPresentationOf(view, *target);
+  if (previewCaptureEnabled_) stageCaptureOf(view, *target, commandBuffer);
+#endif
   view.present(*target, commandBuffer);
   if (view.presentsWithTransaction()) {
     // In step with the window's layout: the picture is handed over before
@@ -289,6 +305,9 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
 }
 
 void OVLPreviewRenderer::frameTimed(double milliseconds) {
+#ifdef ORVELUNE_QA_HOOKS
+  stats_->noteGpuMilliseconds(milliseconds);
+#endif
   if (onFrameTimed) onFrameTimed(milliseconds);
 }
 

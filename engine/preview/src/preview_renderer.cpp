@@ -9,6 +9,7 @@
 #include "orvelune/exec/queue.h"
 #include "orvelune/gpu/feedback_state.h"
 #include "orvelune/live/live_source.h"
+#include "orvelune/log.h"
 #include "orvelune/media/audio_input.h"
 #include "orvelune/media/history_ring.h"
 #include "orvelune/media/video_source.h"
@@ -17,6 +18,8 @@
 #include "orvelune/preview/frame_clock.h"
 #include "orvelune_present_shaders/presentShaderLibrary.h"
 #include "orvelune_preview_shaders/previewShaderLibrary.h"
+#include "presentation_stats.h"
+#include "preview_capture.h"
 
 namespace orvelune::preview {
 
@@ -38,7 +41,11 @@ OVLPreviewRenderer::OVLPreviewRenderer(const RendererOptions& options)
     : clock_(options.clock ? options.clock : media::hostClock()),
       main_(options.mainQueue ? options.mainQueue : exec::mainQueue()),
       device_(options.device),
-      encoder_(options.encoder) {}
+      encoder_(options.encoder) {
+#ifdef ORVELUNE_QA_HOOKS
+  stats_ = std::make_shared<PresentationStats>();
+#endif
+}
 
 bool OVLPreviewRenderer::setUp(Error* error) {
   const auto failed = [error](std::string message) {
@@ -162,6 +169,18 @@ void OVLPreviewRenderer::invalidatePreviewHost() {
 
   // No input read outlives the shutdown.
   inputReaderQueue_->sync([reader = inputReader_] { reader->forget(); });
+}
+
+void OVLPreviewRenderer::setPreviewCaptureEnabled(bool enabled) {
+  if (previewAttached_) {
+    log::write(log::Level::Error, "preview", "Capture opt-in must precede attach");
+    return;
+  }
+  if (previewHostInvalidated_) return;
+#ifdef ORVELUNE_QA_HOOKS
+  releaseCaptures();
+#endif
+  previewCaptureEnabled_ = enabled;
 }
 
 void OVLPreviewRenderer::attachToView(const std::shared_ptr<OVLPreviewView>& view) {

@@ -23,6 +23,7 @@ struct OVLPreviewView::Slot {
   gpu::BufferHandle buffer;
   PixelSize size;
   bool busy = false;
+  std::vector<PresentedHandler> handlers;  // of the picture being drawn
 };
 
 struct OVLPreviewView::Shared {
@@ -34,6 +35,7 @@ struct OVLPreviewView::Shared {
   std::vector<std::uint8_t> pending;
   PixelSize pendingSize;
   ColorSpace pendingSpace = ColorSpace::SRGB;
+  std::vector<PresentedHandler> pendingHandlers;
   bool hasPending = false;
   bool handOverPosted = false;
   std::vector<std::uint8_t> spare;
@@ -155,25 +157,41 @@ std::optional<Drawable> OVLPreviewView::nextDrawable() {
   }
 }
 
+void OVLPreviewView::addPresentedHandler(const Drawable& drawable, PresentedHandler handler) {
+  std::lock_guard lock(shared_->mutex);
+  for (const auto& slot : shared_->slots) {
+    if (slot->texture == drawable.texture) slot->handlers.push_back(std::move(handler));
+  }
+}
+
 void OVLPreviewView::present(const Drawable& drawable, gpu::CommandBuffer& commandBuffer) {
   std::shared_ptr<Slot> slot;
+  std::vector<PresentedHandler> handlers;
   {
     std::lock_guard lock(shared_->mutex);
     for (const auto& candidate : shared_->slots) {
       if (candidate->texture == drawable.texture) slot = candidate;
     }
+    if (slot) handlers.swap(slot->handlers);
   }
   if (!slot) return;
   gpu::BlitEncoder blit = commandBuffer.blitCommandEncoder();
   blit.copyTextureToBuffer(slot->texture, slot->buffer, 0, std::uint64_t{slot->size.width} * 4);
   blit.endEncoding();
   commandBuffer.addCompletedHandler([shared = shared_, slot, space = colorSpace_, main = main_,
-                                     weak = weak_from_this()](const gpu::CompletedCommandBuffer& done) {
+                                     weak = weak_from_this(),
+                                     handlers = std::move(handlers)](const gpu::CompletedCommandBuffer& done) mutable {
     const auto start = std::chrono::steady_clock::now();
     bool post = false;
+    std::vector<PresentedHandler> missed;
     {
       std::lock_guard lock(shared->mutex);
-      if (done.status == gpu::CommandBufferStatus::Completed) {
+      if (done.status != gpu::CommandBufferStatus::Completed) {
+        missed.swap(handlers);
+      } else {
+        // A picture still waiting for the surface is overtaken.
+        if (shared->hasPending) missed.swap(shared->pendingHandlers);
+        shared->pendingHandlers.swap(handlers);
         const std::size_t bytes = std::size_t{slot->size.width} * slot->size.height * 4;
         shared->pending.swap(shared->spare);
         shared->pending.resize(bytes);
@@ -190,6 +208,11 @@ void OVLPreviewView::present(const Drawable& drawable, gpu::CommandBuffer& comma
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     shared->returned.notify_all();
+    if (!missed.empty()) {
+      main->async([missed = std::move(missed)] {
+        for (const PresentedHandler& handler : missed) handler(false);
+      });
+    }
     if (post) {
       main->async([weak] {
         if (auto self = weak.lock()) self->presentPending();
@@ -201,6 +224,7 @@ void OVLPreviewView::present(const Drawable& drawable, gpu::CommandBuffer& comma
 void OVLPreviewView::presentPending() {
   Shared& s = *shared_;
   std::vector<std::uint8_t> picture;
+  std::vector<PresentedHandler> handlers;
   PresentedFrame frame;
   {
     std::lock_guard lock(s.mutex);
@@ -208,6 +232,7 @@ void OVLPreviewView::presentPending() {
     if (!s.hasPending) return;
     s.hasPending = false;
     picture.swap(s.pending);
+    handlers.swap(s.pendingHandlers);
     frame.width = s.pendingSize.width;
     frame.height = s.pendingSize.height;
     frame.colorSpace = s.pendingSpace;
@@ -216,10 +241,13 @@ void OVLPreviewView::presentPending() {
   frame.bytesPerRow = std::size_t{frame.width} * 4;
   frame.bgra = picture.data();
   surface_->present(frame);
-  std::lock_guard lock(s.mutex);
-  s.counters.presented += 1;
-  s.counters.handOverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (s.spare.empty()) s.spare.swap(picture);
+  {
+    std::lock_guard lock(s.mutex);
+    s.counters.presented += 1;
+    s.counters.handOverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (s.spare.empty()) s.spare.swap(picture);
+  }
+  for (const PresentedHandler& handler : handlers) handler(true);
 }
 
 PresentationCounters OVLPreviewView::counters() const {

@@ -2,6 +2,8 @@
 // pictures read back and handed to the surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "orvelune/preview/preview_view.h"
 #include "orvelune/preview/test_surface.h"
 #include "renderer_fixture.h"
@@ -128,6 +130,33 @@ TEST_F(PreviewViewTest, PicturesReachTheSurfaceAsBGRARowsFromTheTop) {
   view->presentPending();
   EXPECT_EQ(surface->frameCount(), 2u);
   EXPECT_EQ(surface->lastFrame().rgba(0, 0)[2], 255);
+}
+
+TEST_F(PreviewViewTest, PresentedHandlersHearWhetherTheirPictureReachedTheSurface) {
+  const auto queue = device->newCommandQueue("handlers");
+  std::vector<std::pair<int, bool>> heard;
+  const auto drawFrame = [&](int id) {
+    const auto drawable = view->nextDrawable();
+    ASSERT_TRUE(drawable);
+    gpu::CommandBuffer commandBuffer = queue->commandBuffer();
+    commandBuffer.renderCommandEncoder({drawable->texture, gpu::LoadAction::Clear, {0, 0, 0, 1}}).endEncoding();
+    view->addPresentedHandler(*drawable, [&heard, id](bool presented) { heard.emplace_back(id, presented); });
+    view->present(*drawable, commandBuffer);
+    commandBuffer.commit();
+    commandBuffer.waitUntilCompleted();
+  };
+  // Both finish before the main queue runs: the second overtakes the first.
+  drawFrame(1);
+  drawFrame(2);
+  EXPECT_TRUE(heard.empty()) << "handlers run on the main queue";
+  ASSERT_TRUE(pumpUntil([&] { return heard.size() == 2; }));
+  std::sort(heard.begin(), heard.end());
+  EXPECT_EQ(heard, (std::vector<std::pair<int, bool>>{{1, false}, {2, true}}));
+  EXPECT_EQ(surface->frameCount(), 1u);
+
+  drawFrame(3);
+  ASSERT_TRUE(pumpUntil([&] { return heard.size() == 3; }));
+  EXPECT_EQ(heard.back(), (std::pair<int, bool>{3, true}));
 }
 
 TEST_F(PreviewViewTest, AtMostTheMaximumOfDrawablesIsOnLoan) {

@@ -62,6 +62,10 @@ namespace orvelune::preview {
 
 class FrameTimer;
 struct InputReader;
+#ifdef ORVELUNE_QA_HOOKS
+class PresentationStats;
+class PreviewCapture;
+#endif
 
 // A failure of the renderer: the product's domain, code 1.
 Error previewError(std::string message);
@@ -105,8 +109,10 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // invalidated.
   void attachToView(const std::shared_ptr<OVLPreviewView>& view);
   std::shared_ptr<OVLPreviewView> view() const { return view_.lock(); }
-  // Before attaching: keeps drawn pictures readable for capture.
-  void setPreviewCaptureEnabled(bool enabled) { previewCaptureEnabled_ = enabled; }
+  // Before attaching: keeps drawn pictures readable for capture. After
+  // attaching, or once invalidated, nothing changes.
+  void setPreviewCaptureEnabled(bool enabled);
+  bool previewCaptureEnabled() const { return previewCaptureEnabled_; }
 
   bool presentsWithTransaction() const { return presentsWithTransaction_; }
   void setPresentsWithTransaction(bool transaction);
@@ -232,6 +238,18 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // Hands the current frame of the program look to the live output.
   void publishOutputForce(bool force);
 
+#ifdef ORVELUNE_QA_HOOKS
+  // ---- Measuring hooks of the preview (test builds) ----
+
+  // Empties and starts the presentation statistics.
+  void startPresentationStats();
+  // The statistics as a JSON document; readable at any time.
+  std::string presentationStats() const;
+  // The newest drawn picture that reached the surface, as PNG; needs
+  // capture enabled before attaching.
+  std::optional<std::vector<std::uint8_t>> capturePresentedFrame(Error* error);
+#endif
+
  private:
   explicit OVLPreviewRenderer(const RendererOptions& options);
   bool setUp(Error* error);
@@ -243,6 +261,11 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   CRTParameters programLook() const;
   void readMovieInput(const std::filesystem::path& url, double time, std::uint64_t generation);
   void stopRecordingAfterFailure(const output::OVLOutputError& error);
+#ifdef ORVELUNE_QA_HOOKS
+  void recordPresentationOf(OVLPreviewView& view, const Drawable& drawable);
+  void stageCaptureOf(OVLPreviewView& view, const Drawable& drawable, gpu::CommandBuffer& commandBuffer);
+  void releaseCaptures();
+#endif
 
   std::shared_ptr<const media::MediaClock> clock_;
   std::shared_ptr<exec::MainQueue> main_;
@@ -269,6 +292,10 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   bool backgroundRendering_ = false;
   PixelSize fixedDrawableSize_;
   bool previewCaptureEnabled_ = false;
+#ifdef ORVELUNE_QA_HOOKS
+  std::shared_ptr<PresentationStats> stats_;
+  std::unique_ptr<PreviewCapture> capture_;
+#endif
 
   // Source and input.
   std::shared_ptr<media::OVLFrame> sourceFrame_;

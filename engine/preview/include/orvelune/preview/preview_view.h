@@ -11,6 +11,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -91,6 +92,11 @@ class OVLPreviewView : public std::enable_shared_from_this<OVLPreviewView> {
   // A free drawable of the current size, waiting up to a second for one to
   // come back from the GPU; none for a zero size or when none came back.
   std::optional<Drawable> nextDrawable();
+  // Called on the main thread once the drawable's next picture reached the
+  // surface (true), or when it never will: the GPU failed or a newer
+  // picture overtook it (false). Added before present().
+  using PresentedHandler = std::function<void(bool presented)>;
+  void addPresentedHandler(const Drawable& drawable, PresentedHandler handler);
   // Encodes the read-back of the drawable into the command buffer (after
   // the drawing) and, once the buffer completes, hands the picture to the
   // surface on the main queue. The caller commits.

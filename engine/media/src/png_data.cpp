@@ -1,0 +1,42 @@
+#include "orvelune/media/png_data.h"
+
+#include <OpenImageIO/filesystem.h>
+#include <OpenImageIO/imageio.h>
+
+#include <algorithm>
+
+namespace orvelune::media {
+
+std::optional<std::vector<std::uint8_t>> encodePng(const std::uint8_t* pixels, std::uint32_t width,
+                                                   std::uint32_t height, std::size_t bytesPerRow, ByteOrder order) {
+  if (pixels == nullptr || width == 0 || height == 0 || bytesPerRow < std::size_t(width) * 4) return std::nullopt;
+  std::vector<std::uint8_t> rgba;
+  const std::uint8_t* rows = pixels;
+  std::size_t stride = bytesPerRow;
+  if (order == ByteOrder::BGRA) {
+    stride = std::size_t(width) * 4;
+    rgba.resize(stride * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+      const std::uint8_t* in = pixels + y * bytesPerRow;
+      std::uint8_t* out = rgba.data() + y * stride;
+      for (std::uint32_t x = 0; x < width; ++x, in += 4, out += 4) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = in[3];
+      }
+    }
+    rows = rgba.data();
+  }
+  std::vector<unsigned char> file;
+  OIIO::Filesystem::IOVecOutput memory(file);
+  auto output = OIIO::ImageOutput::create("picture.png", &memory);
+  if (!output) return std::nullopt;
+  const OIIO::ImageSpec spec(int(width), int(height), 4, OIIO::TypeDesc::UINT8);
+  if (!output->open("picture.png", spec)) return std::nullopt;
+  const bool written = output->write_image(OIIO::TypeDesc::UINT8, rows, 4, OIIO::stride_t(stride));
+  if (!output->close() || !written) return std::nullopt;
+  return std::vector<std::uint8_t>(file.begin(), file.end());
+}
+
+}  // namespace orvelune::media

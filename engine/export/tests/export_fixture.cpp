@@ -1,11 +1,24 @@
 #include "export_fixture.h"
 
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "media_files.h"
 #include "orvelune/exec/queue.h"
 
 namespace orvelune::media::test {
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  auto& main = static_cast<exec::PumpedMainQueue&>(*exec::mainQueue());
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    main.pump();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 void ExportTest::SetUp() {
   gpu::testing::EngineTest::SetUp();
@@ -44,11 +57,8 @@ void ExportTest::runToEnd(OVLExportSession& session) {
     outcome.previewSizes.emplace_back(image->width(), image->height());
   });
   session.start();
-  auto& main = static_cast<exec::PumpedMainQueue&>(*exec::mainQueue());
-  ASSERT_TRUE(main.pumpUntil([this] { return outcome.finished; }, std::chrono::minutes(3)))
+  ASSERT_TRUE(pumpUntil([this] { return outcome.finished; }, std::chrono::minutes(3)))
       << "the export did not finish";
-  // Notifications posted before the completion have run; let later ones too.
-  main.pump();
 }
 
 std::shared_ptr<OVLExportSession> ExportTest::start(OVLExportSession::Configuration configuration) {
@@ -105,6 +115,21 @@ std::vector<unsigned char> firstFrameRgb(const std::filesystem::path& file) {
   const std::string bytes = run("ffmpeg -nostdin -hide_banner -loglevel error -i '" + file.string() +
                                 "' -frames:v 1 -vf format=yuv444p12le,scale=16:12:flags=area:out_range=pc -f rawvideo -pix_fmt rgb24 -");
   return {bytes.begin(), bytes.end()};
+}
+
+double firstSoundAt(const std::filesystem::path& file) {
+  const std::string log = run("ffmpeg -nostdin -hide_banner -i '" + file.string() +
+                              "' -map 0:a -af aresample=first_pts=0:min_hard_comp=0.01,"
+                              "silencedetect=noise=-50dB:d=0.05 -f null - 2>&1");
+  const auto start = log.find("silence_start: 0\n");
+  const auto end = log.find("silence_end: ", start);
+  if (start == std::string::npos || end == std::string::npos) return 0;
+  return std::stod(log.substr(end + 13));
+}
+
+std::filesystem::path writeText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
 }
 
 std::vector<std::string> namesIn(const std::filesystem::path& folder) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +17,10 @@
 #include "shared_engine.h"
 
 namespace orvelune::media::test {
+
+// Pumps the main queue until `done` holds (checked every few milliseconds,
+// whether or not anything was posted) or the time is up.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
 struct ExportOutcome {
   bool finished = false;
@@ -59,6 +65,11 @@ std::string audioPacketDigests(const std::filesystem::path& file);
 // differ after chroma subsampling twice; colours must not). Alpha is
 // dropped first: scaling straight from a picture with alpha garbles it.
 std::vector<unsigned char> firstFrameRgb(const std::filesystem::path& file);
+// Seconds of movie time before the first sound is heard (a sound track that
+// starts late counts as silent before it).
+double firstSoundAt(const std::filesystem::path& file);
+// Writes `text` to `path`; returns the path.
+std::filesystem::path writeText(const std::filesystem::path& path, const std::string& text);
 // Every file name in `folder`.
 std::vector<std::string> namesIn(const std::filesystem::path& folder);
 

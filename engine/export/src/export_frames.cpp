@@ -7,7 +7,6 @@
 
 #include "export_internal.h"
 #include "export_plan.h"
-#include "loop_seam.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/export/export_session.h"
 #include "orvelune/input_timing.h"
@@ -166,8 +165,8 @@ std::optional<Error> OVLExportSession::appendPendingFrame(exporting::ExportRun& 
   if (blend > 0 && (!loopFirst_ || weight > 0)) {
     gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
     if (loopFirst_) {
-      const Status blended = exporting::blendLoopSeam(*engine_, commandBuffer, gpu::GpuImage{.handle = loopFirst_->texture},
-                                                      gpu::GpuImage{.handle = frame.texture}, float(weight));
+      const Status blended = engine_->blendLoopSeam(commandBuffer, gpu::GpuImage{.handle = loopFirst_->texture},
+                                                     gpu::GpuImage{.handle = frame.texture}, float(weight));
       if (blended.failed) return exportError(6, blended.message);
       frame.encodeReadback(commandBuffer);
     } else {

@@ -76,12 +76,9 @@ TEST_P(ExportCodecs, WritesTheCodecWithRec709TagsAndTheSound) {
   EXPECT_EQ(copied, std::string(c.extension) == ".mov");
 
   // Decoded back, the picture is the source's (the look is off).
-  const auto in = firstFrameRgb(source), out = firstFrameRgb(destination);
+  const auto in = frameRgb(source), out = frameRgb(destination);
   ASSERT_EQ(in.size(), 16u * 12 * 3);
-  ASSERT_EQ(out.size(), in.size());
-  double difference = 0;
-  for (std::size_t i = 0; i < in.size(); ++i) difference += std::abs(int(in[i]) - int(out[i]));
-  EXPECT_LT(difference / double(in.size()), 4.0);
+  EXPECT_LT(meanDifference(in, out), 4.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

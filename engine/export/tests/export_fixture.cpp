@@ -1,5 +1,6 @@
 #include "export_fixture.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -111,10 +112,19 @@ std::string audioPacketDigests(const std::filesystem::path& file) {
   return digests;
 }
 
-std::vector<unsigned char> firstFrameRgb(const std::filesystem::path& file) {
+std::vector<unsigned char> frameRgb(const std::filesystem::path& file, int index) {
   const std::string bytes = run("ffmpeg -nostdin -hide_banner -loglevel error -i '" + file.string() +
-                                "' -frames:v 1 -vf format=yuv444p12le,scale=16:12:flags=area:out_range=pc -f rawvideo -pix_fmt rgb24 -");
+                                "' -vf 'select=eq(n\\," + std::to_string(index) +
+                                "),format=yuv444p12le,scale=16:12:flags=area:out_range=pc' -frames:v 1"
+                                " -f rawvideo -pix_fmt rgb24 -");
   return {bytes.begin(), bytes.end()};
+}
+
+double meanDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  if (a.size() != b.size() || a.empty()) return 255;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+  return sum / double(a.size());
 }
 
 double firstSoundAt(const std::filesystem::path& file) {

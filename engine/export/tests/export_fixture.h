@@ -61,10 +61,12 @@ std::map<std::string, std::string> probe(const std::filesystem::path& file, cons
 int streamCount(const std::filesystem::path& file, const std::string& type);  // "v" or "a"
 // The digests of every packet of the first sound track.
 std::string audioPacketDigests(const std::filesystem::path& file);
-// The first video frame as 8-bit RGB, averaged down to 16 × 12 (edges
+// Video frame `index` as 8-bit RGB, averaged down to 16 × 12 (edges
 // differ after chroma subsampling twice; colours must not). Alpha is
 // dropped first: scaling straight from a picture with alpha garbles it.
-std::vector<unsigned char> firstFrameRgb(const std::filesystem::path& file);
+std::vector<unsigned char> frameRgb(const std::filesystem::path& file, int index = 0);
+// Mean absolute difference of two such pictures.
+double meanDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);
 // Seconds of movie time before the first sound is heard (a sound track that
 // starts late counts as silent before it).
 double firstSoundAt(const std::filesystem::path& file);

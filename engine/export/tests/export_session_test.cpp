@@ -197,7 +197,11 @@ TEST_F(ExportTest, FeedbackWarmupRendersTheFirstPictureBeforeFrameZero) {
 }
 
 TEST_F(ExportTest, TheLoopSeamBlendsTheEndIntoTheFirstFrame) {
-  auto session = OVLExportSession::create(configuration(testClip(1, "64x48", "25", ""), folder / "loop.mov"));
+  // A ramp from black: frame n has luma 16 + 9n.
+  const auto source = sharedFile("ramp.mp4",
+                                 "-f lavfi -i \"nullsrc=s=64x48:r=25:d=1,geq=lum='16+9*N':cb=128:cr=128\" -c:v libx264 "
+                                 "-qp 0 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 -color_trc bt709");
+  auto session = OVLExportSession::create(configuration(source, folder / "loop.mov"));
   session->setLoopBlendSeconds(5);  // kept within 2; the track allows 0.48
   std::vector<std::pair<double, double>> weights;
   Hooks hooks;
@@ -218,6 +222,12 @@ TEST_F(ExportTest, TheLoopSeamBlendsTheEndIntoTheFirstFrame) {
   EXPECT_NEAR(weights.back().first, 0.96, 1e-9);
   EXPECT_EQ(weights.back().second, 1);
   for (std::size_t i = 1; i < weights.size(); ++i) EXPECT_GE(weights[i].second, weights[i - 1].second);
+
+  // The last frame has become the first; before the window nothing changed.
+  const auto loop = folder / "loop.mov";
+  EXPECT_GT(meanDifference(frameRgb(source, 24), frameRgb(source, 0)), 200.0);
+  EXPECT_LT(meanDifference(frameRgb(loop, 24), frameRgb(loop, 0)), 1.0);
+  EXPECT_LT(meanDifference(frameRgb(loop, 5), frameRgb(source, 5)), 4.0);
 }
 
 TEST_F(ExportTest, TheEvaluatorGivesEachFrameItsLookAndTheSessionKeepsTheRest) {

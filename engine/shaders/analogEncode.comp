@@ -1,5 +1,6 @@
-// analogEncode: the encoder of the set's video input (see the body for what
-// it models), with the subcarrier's broadcast phase sequence.
+// analogEncode: the picture becomes the video signal of the set's input,
+// line by line, with the subcarrier's broadcast phase sequence; the
+// amplifier's drive and clipping, a ghost, noise and sparkles join it.
 // texture 0 inputPicture
 // texture 1 outputPicture write
 // buffer 0 u AnalogUniforms

@@ -1,6 +1,7 @@
-// analogEncodeCounted: the encoder of the set's video input, with a subcarrier
-// phase sequence that repeats every framePeriod frames (as game consoles
-// make it).
+// analogEncodeCounted: the picture becomes the video signal of the set's
+// input, with a subcarrier phase sequence that repeats every framePeriod
+// frames (as game consoles make it); drive, clipping, a ghost, noise and
+// sparkles join it.
 // texture 0 inputPicture
 // texture 1 outputPicture write
 // buffer 0 u AnalogUniforms

@@ -1,5 +1,5 @@
-// enhanceAxis: an enhancer's ringing along the lines or down the columns
-// (one band of the bent box's resonators; see the body).
+// enhanceAxis: one band of the bent box's resonators: an enhancer's
+// ringing along the lines or down the columns, added to the picture.
 // texture 0 inputPicture
 // texture 1 outputPicture readwrite
 // buffer 0 u AnalogUniforms

@@ -1,5 +1,6 @@
-// enhanceAxisCoupled: a ringing band that hears the band before it and
-// passes its own ring on (the bent box's coupled resonators; see the body).
+// enhanceAxisCoupled: one band of the bent box's coupled resonators: its
+// ringing is also driven by the band before it, and it leaves its own ring
+// for the band after.
 // texture 0 inputPicture
 // texture 1 outputPicture readwrite
 // texture 17 driver

@@ -29,9 +29,9 @@ void encodeDecode(ChainRun& run, const AnalogUniforms& analog) {
   run.step(Kernel::ycSeparate, analog);
   const bool splitQ = analog.chromaSigmaQ != analog.chromaSigma;
   const bool counted = analog.framePeriod != 0;
-  const Kernel decoder = counted ? (splitQ ? Kernel::chromaDecodeCountedSplitQ
-                                          : Kernel::chromaDecodeCounted)
-                                 : (splitQ ? Kernel::chromaDecodeSplitQ : Kernel::chromaDecode);
+  const Kernel decoder =
+      counted ? (splitQ ? Kernel::chromaDecodeCountedSplitQ : Kernel::chromaDecodeCounted)
+              : (splitQ ? Kernel::chromaDecodeSplitQ : Kernel::chromaDecode);
   run.step(decoder, analog);
 }
 

@@ -30,9 +30,8 @@ TextureHandle cleanPicture(ChainRun& run, TextureHandle input) {
 }  // namespace
 
 TextureHandle encodeSignalChain(Frame& frame, FrameContext& context, TextureHandle input,
-                                std::int64_t frameIndex, bool lastField,
-                                TextureHandle previousTrip, bool retime,
-                                bool signalFeedbackAllowed) {
+                                std::int64_t frameIndex, bool lastField, TextureHandle previousTrip,
+                                bool retime, bool signalFeedbackAllowed) {
   ChainRun run(frame, context, frameIndex);
   const FramePlan& plan = run.plan;
   if (const auto info = frame.device().textureInfo(input)) {

@@ -12,8 +12,15 @@ namespace orvelune::gpu {
 
 struct ChainRun {
   ChainRun(Frame& f, FrameContext& c, std::int64_t field)
-      : frame(f), context(c), plan(c.plan), fieldIndex(field), width(c.plan.gridWidth),
-        lines(c.plan.lines), signal(c.plan.signal), analog(c.plan.analog), sync(c.plan.sync),
+      : frame(f),
+        context(c),
+        plan(c.plan),
+        fieldIndex(field),
+        width(c.plan.gridWidth),
+        lines(c.plan.lines),
+        signal(c.plan.signal),
+        analog(c.plan.analog),
+        sync(c.plan.sync),
         lineInfo(c.lineInfo) {}
 
   Frame& frame;

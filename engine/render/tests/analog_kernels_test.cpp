@@ -32,9 +32,10 @@ Picture busyPicture(std::uint32_t width, std::uint32_t height) {
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-      p.set(x, y,
-            {0.5f + 0.6f * std::sin(0.21f * fx + 0.7f * fy), 0.5f + 0.5f * std::cos(0.05f * fx * fy),
-             static_cast<float>((x * 7 + y * 13) % 11) / 10.0f, 0.25f + 0.5f * ((x + y) % 2)});
+      p.set(
+          x, y,
+          {0.5f + 0.6f * std::sin(0.21f * fx + 0.7f * fy), 0.5f + 0.5f * std::cos(0.05f * fx * fy),
+           static_cast<float>((x * 7 + y * 13) % 11) / 10.0f, 0.25f + 0.5f * ((x + y) % 2)});
     }
   }
   return p;
@@ -72,8 +73,10 @@ Picture foldTransferReference(const Picture& in, const AnalogUniforms& u) {
       const double v = t * t * (3.0 - 2.0 * t) * tri;
       const auto c = in.clamped(x, y);
       const double yc = lumaOf(c);
-      out.set(x, y, {static_cast<float>(v + 0.35 * (c[0] - yc)), static_cast<float>(v + 0.35 * (c[1] - yc)),
-                     static_cast<float>(v + 0.35 * (c[2] - yc)), 1.0f});
+      out.set(
+          x, y,
+          {static_cast<float>(v + 0.35 * (c[0] - yc)), static_cast<float>(v + 0.35 * (c[1] - yc)),
+           static_cast<float>(v + 0.35 * (c[2] - yc)), 1.0f});
     }
   }
   return out;
@@ -89,11 +92,13 @@ Picture encodeBandLimitReference(const Picture& in, const AnalogUniforms& u) {
       if (u.lumaPrefilter == 1) {
         const int n = std::max(1, static_cast<int>(std::lround(0.5 / u.cyclesPerSample)));
         double sum = 0.0;
-        for (int k = -n; k <= n; ++k) sum += (std::abs(k) == n ? 0.5 : 1.0) * lumaOf(in.clamped(x + k, y));
+        for (int k = -n; k <= n; ++k)
+          sum += (std::abs(k) == n ? 0.5 : 1.0) * lumaOf(in.clamped(x + k, y));
         for (double& ch : c) ch += sum / (2 * n) - yc;
       } else if (u.lumaPrefilter != 0) {
         const int r = std::min(static_cast<int>(std::ceil(0.4417 * u.sampleMHz)), 32);
-        const double sigma = 0.14723335 * u.sampleMHz, omega = 2.0 * std::numbers::pi * u.cyclesPerSample;
+        const double sigma = 0.14723335 * u.sampleMHz,
+                     omega = 2.0 * std::numbers::pi * u.cyclesPerSample;
         double g = 0, gc = 0, gcc = 0, gy = 0, gcy = 0;
         for (int k = -r; k <= r; ++k) {
           const double w = std::exp(-0.5 * k * k / (sigma * sigma)), cs = std::cos(omega * k);
@@ -118,7 +123,8 @@ Picture encodeBandLimitReference(const Picture& in, const AnalogUniforms& u) {
         c[1] += -0.272 * dI - 0.647 * dQ;
         c[2] += -1.106 * dI + 1.703 * dQ;
       }
-      out.set(x, y, {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]), 1.0f});
+      out.set(x, y,
+              {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]), 1.0f});
     }
   }
   return out;
@@ -143,8 +149,10 @@ Picture lumaBendReference(const Picture& in, const BendUniforms& u) {
       const double t = x - d, i = std::floor(t);
       const auto a = in.clamped(static_cast<int>(i), y), b = in.clamped(static_cast<int>(i) + 1, y);
       const double f = t - i;
-      out.set(x, y, {static_cast<float>(a[0] + f * (b[0] - a[0])), static_cast<float>(a[1] + f * (b[1] - a[1])),
-                     static_cast<float>(a[2] + f * (b[2] - a[2])), in.at(x, y)[3]});
+      out.set(x, y,
+              {static_cast<float>(a[0] + f * (b[0] - a[0])),
+               static_cast<float>(a[1] + f * (b[1] - a[1])),
+               static_cast<float>(a[2] + f * (b[2] - a[2])), in.at(x, y)[3]});
     }
   }
   return out;
@@ -197,7 +205,8 @@ class AnalogKernels : public KernelTest {
     Bindings b;
     b.texture(0, upload(input)).texture(1, out).record(0, record).buffer(2, lineRecords());
     if (extra) extra(b);
-    EXPECT_TRUE(run(kernel, b, threadsX ? threadsX : input.width, threadsY ? threadsY : input.height))
+    EXPECT_TRUE(
+        run(kernel, b, threadsX ? threadsX : input.width, threadsY ? threadsY : input.height))
         << kernel;
     return download(out);
   }
@@ -211,7 +220,8 @@ class AnalogKernels : public KernelTest {
   // the decoder named.
   Picture throughTheSet(const Picture& picture, const AnalogUniforms& u,
                         const std::string& decoder = "chromaDecode") {
-    const Picture encoded = apply(u.framePeriod ? "analogEncodeCounted" : "analogEncode", picture, u);
+    const Picture encoded =
+        apply(u.framePeriod ? "analogEncodeCounted" : "analogEncode", picture, u);
     return apply(decoder, apply("ycSeparate", encoded, u), u);
   }
 
@@ -261,7 +271,8 @@ TEST_F(AnalogKernels, FixedArithmeticMatchesItsReference) {
   const Picture lines = busyPicture(48, 20);
   for (const BendUniforms bend : {BendUniforms{48, 20, 0, 0.7f}, BendUniforms{48, 20, 1, -1.0f}}) {
     SCOPED_TRACE("bend mode " + std::to_string(bend.mode));
-    expectNear(apply("lumaBend", lines, bend, lines.height, 1), lumaBendReference(lines, bend), 1e-4f);
+    expectNear(apply("lumaBend", lines, bend, lines.height, 1), lumaBendReference(lines, bend),
+               1e-4f);
   }
 
   struct BlurCase {
@@ -310,8 +321,8 @@ TEST_F(AnalogKernels, TheSetKeepsGreyFreeOfColour) {
               worst = std::max({worst, std::abs(iOf(c)), std::abs(qOf(c))});
             }
           }
-          EXPECT_LT(worst, 0.01) << "standard " << standard << ", input " << input << ", separation "
-                                 << separation;
+          EXPECT_LT(worst, 0.01) << "standard " << standard << ", input " << input
+                                 << ", separation " << separation;
         }
       }
     }
@@ -324,9 +335,10 @@ struct Bar {
 
 // The hue and saturation at the middle of each of the seven coloured 75 %
 // bars after `decode`.
-std::vector<Bar> barsThrough(const std::function<Picture(const Picture&)>& decode, std::uint32_t width,
-                             std::uint32_t lines) {
-  static const float colours[6][3] = {{1, 1, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}};
+std::vector<Bar> barsThrough(const std::function<Picture(const Picture&)>& decode,
+                             std::uint32_t width, std::uint32_t lines) {
+  static const float colours[6][3] = {{1, 1, 0}, {0, 1, 1}, {0, 1, 0},
+                                      {1, 0, 1}, {1, 0, 0}, {0, 0, 1}};
   Picture bars(width, lines);
   const std::uint32_t barWidth = width / 6;
   for (std::uint32_t y = 0; y < lines; ++y) {
@@ -378,10 +390,12 @@ TEST_F(AnalogKernels, APhaseErrorTurnsNtscHuesButFadesPal) {
   constexpr double kError = 30.0;
   for (int standard : {kNtsc, kPal}) {
     AnalogUniforms u = analogRecord(standard, kComposite, 0, kLines);
-    const auto clean = barsThrough([&](const Picture& p) { return throughTheSet(p, u); }, u.gridWidth, kLines);
+    const auto clean =
+        barsThrough([&](const Picture& p) { return throughTheSet(p, u); }, u.gridWidth, kLines);
     u.chromaBent = 1;
     u.burstPhase = static_cast<float>(kError * std::numbers::pi / 180.0);
-    const auto turned = barsThrough([&](const Picture& p) { return throughTheSet(p, u); }, u.gridWidth, kLines);
+    const auto turned =
+        barsThrough([&](const Picture& p) { return throughTheSet(p, u); }, u.gridWidth, kLines);
     for (std::size_t b = 0; b < clean.size(); ++b) {
       const double turn = hueDifference(turned[b].hue, clean[b].hue);
       const double paler = turned[b].saturation / clean[b].saturation;
@@ -424,7 +438,9 @@ TEST_F(AnalogKernels, PhaseSequencesRepeatWithTheirPeriod) {
 TEST_F(AnalogKernels, AutomaticColourControlFollowsTheBurst) {
   constexpr std::uint32_t kLines = 8;
   AnalogUniforms u = analogRecord(kNtsc, kComposite, 0, kLines);
-  const double sent = barsThrough([&](const Picture& p) { return throughTheSet(p, u); }, u.gridWidth, kLines)[2].saturation;
+  const double sent =
+      barsThrough([&](const Picture& p) { return throughTheSet(p, u); }, u.gridWidth, kLines)[2]
+          .saturation;
   u.chromaBent = 1;
   struct Case {
     float burst, drive;
@@ -433,7 +449,9 @@ TEST_F(AnalogKernels, AutomaticColourControlFollowsTheBurst) {
   for (const auto& c : cases) {
     u.burstLevel = c.burst;
     u.chromaDrive = c.drive;
-    const double got = barsThrough([&](const Picture& p) { return throughTheSet(p, u); }, u.gridWidth, kLines)[2].saturation;
+    const double got =
+        barsThrough([&](const Picture& p) { return throughTheSet(p, u); }, u.gridWidth, kLines)[2]
+            .saturation;
     EXPECT_NEAR(got / sent, c.saturation, 0.05) << "burst " << c.burst << ", drive " << c.drive;
   }
 }
@@ -451,9 +469,10 @@ TEST_F(AnalogKernels, SplitQDecodesQNarrower) {
         const double a = x < u.gridWidth / 2 ? 0.0 : 1.0;
         // Y 0.5 with the chroma (I, Q) switched on halfway.
         const double ci = a * i, cq = a * q;
-        step.set(x, y, {static_cast<float>(0.5 + 0.956 * ci + 0.619 * cq),
-                        static_cast<float>(0.5 - 0.272 * ci - 0.647 * cq),
-                        static_cast<float>(0.5 - 1.106 * ci + 1.703 * cq), 1.0f});
+        step.set(x, y,
+                 {static_cast<float>(0.5 + 0.956 * ci + 0.619 * cq),
+                  static_cast<float>(0.5 - 0.272 * ci - 0.647 * cq),
+                  static_cast<float>(0.5 - 1.106 * ci + 1.703 * cq), 1.0f});
       }
     }
     const Picture out = throughTheSet(step, u, "chromaDecodeSplitQ");
@@ -501,16 +520,24 @@ TEST_F(AnalogKernels, GhostsAndEchoesArriveWhereTheirDelaysPutThem) {
     std::function<void(AnalogUniforms&)> set;
     std::vector<std::pair<std::uint32_t, float>> jumps;  // sample, rise from the one before
   } cases[] = {
-      {"ghost", "analogEncode", [](AnalogUniforms& a) { a.ghost = 0.3f, a.ghostDelay = 10.0f; },
+      {"ghost",
+       "analogEncode",
+       [](AnalogUniforms& a) { a.ghost = 0.3f, a.ghostDelay = 10.0f; },
        {{kAt, 1.0f}, {kAt + 10, 0.3f}, {kAt + 20, 0.0f}}},
-      {"echo loop", "lineProcess", [](AnalogUniforms& a) { a.echoOn = 1, a.echo = 0.5f, a.echoDelay = 12.0f; },
+      {"echo loop",
+       "lineProcess",
+       [](AnalogUniforms& a) { a.echoOn = 1, a.echo = 0.5f, a.echoDelay = 12.0f; },
        {{kAt, 1.0f}, {kAt + 12, 0.5f}, {kAt + 24, 0.25f}, {kAt + 36, 0.125f}, {kAt + 30, 0.0f}}},
       // Half a sample late: the echo spreads over two samples.
-      {"echo loop, fractional delay", "lineProcess",
+      {"echo loop, fractional delay",
+       "lineProcess",
        [](AnalogUniforms& a) { a.echoOn = 1, a.echo = 0.5f, a.echoDelay = 12.5f; },
        {{kAt + 12, 0.25f}, {kAt + 13, 0.0f}, {kAt + 14, -0.25f}}},
-      {"tapped delay", "lineProcess",
-       [](AnalogUniforms& a) { a.echoTaps = 3, a.tapGain = 0.4f, a.tapDecay = 0.5f, a.echoDelay = 10.0f; },
+      {"tapped delay",
+       "lineProcess",
+       [](AnalogUniforms& a) {
+         a.echoTaps = 3, a.tapGain = 0.4f, a.tapDecay = 0.5f, a.echoDelay = 10.0f;
+       },
        {{kAt, 1.0f}, {kAt + 10, 0.4f}, {kAt + 20, 0.2f}, {kAt + 30, 0.1f}, {kAt + 40, 0.0f}}},
   };
   for (const auto& c : cases) {
@@ -518,8 +545,8 @@ TEST_F(AnalogKernels, GhostsAndEchoesArriveWhereTheirDelaysPutThem) {
     c.set(record);
     const bool walker = c.kernel == std::string("lineProcess");
     const TextureHandle lineInfo = blank(kLines + 1, 1);
-    const Picture out = apply(c.kernel, spike, record, walker ? kLines : kWidth, walker ? 1 : kLines,
-                              [&](Bindings& b) { b.texture(6, lineInfo); });
+    const Picture out = apply(c.kernel, spike, record, walker ? kLines : kWidth,
+                              walker ? 1 : kLines, [&](Bindings& b) { b.texture(6, lineInfo); });
     for (const auto& [x, jump] : c.jumps) {
       EXPECT_NEAR(out.at(x, 1)[0] - out.at(x - 1, 1)[0], jump, 0.015f) << c.name << " at " << x;
     }
@@ -561,8 +588,11 @@ TEST_F(AnalogKernels, RingsRingOnTheSideTheirDirectionSays) {
     std::uint32_t direction;
     bool columns;
     bool before, after;  // where the picture changes, along the walk
-  } cases[] = {{0, false, false, true}, {1, false, true, false}, {2, false, true, true},
-               {3, true, false, true}, {4, true, true, false}};
+  } cases[] = {{0, false, false, true},
+               {1, false, true, false},
+               {2, false, true, true},
+               {3, true, false, true},
+               {4, true, true, false}};
   for (const auto& c : cases) {
     u.enhanceDir = c.direction;
     const Picture& in = c.columns ? down : across;
@@ -600,7 +630,9 @@ TEST_F(AnalogKernels, RingsRingOnTheSideTheirDirectionSays) {
   const Picture both = band("enhanceAxis", 1, 0.0f, 0.2f);
   const Picture second = band("enhanceAxis", 0, 0.0f, 0.2f);
   for (std::uint32_t x = 0; x < kSize; ++x) {
-    EXPECT_NEAR(both.at(x, 3)[0], first.at(x, 3)[0] + second.at(x, 3)[0] - across.at(x, 3)[0], 1e-4f) << x;
+    EXPECT_NEAR(both.at(x, 3)[0], first.at(x, 3)[0] + second.at(x, 3)[0] - across.at(x, 3)[0],
+                1e-4f)
+        << x;
   }
   band("enhanceAxisCoupled", 0, 0.5f, 0.4f);
   const Picture ring = download(response);
@@ -701,7 +733,8 @@ TEST_F(SyncKernels, TheTapesOwnTimingGoesWhereItIsApplied) {
     }
     // The bottom lines skew with the switch either way: through the shift
     // pass, or with the sync's own displacement.
-    const float bottom = shiftPass ? t.at(kLines - 1, 0)[1] : t.at(kLines - 1, 0)[0] - t.at(kLines - 12, 0)[0];
+    const float bottom =
+        shiftPass ? t.at(kLines - 1, 0)[1] : t.at(kLines - 1, 0)[0] - t.at(kLines - 12, 0)[0];
     EXPECT_GT(std::abs(bottom), 0.02f) << shiftPass;
     // After the switch the flywheel starts the field off: the top lines bend.
     EXPECT_NE(t.at(0, 0)[0], 0.0f);
@@ -748,7 +781,9 @@ TEST_F(AnalogKernels, TapeRecordsColourLateAndLumaSoft) {
   for (std::uint32_t y = 0; y < kLines; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
       const bool right = x >= edge;
-      colourStep.set(x, y, right ? std::array<float, 4>{0.8f, 0.35f, 0.35f, 1.0f} : std::array<float, 4>{0.5f, 0.5f, 0.5f, 1.0f});
+      colourStep.set(x, y,
+                     right ? std::array<float, 4>{0.8f, 0.35f, 0.35f, 1.0f}
+                           : std::array<float, 4>{0.5f, 0.5f, 0.5f, 1.0f});
       const float v = right ? 0.8f : 0.2f;
       lumaStep.set(x, y, {v, v, v, 1.0f});
     }
@@ -784,12 +819,13 @@ TEST_F(AnalogKernels, TapeDamageStaysWhereItBelongs) {
   const Picture out = apply("tapeDeck", grey, u);
   auto disturbed = [&](std::uint32_t y) {
     double most = 0.0;
-    for (std::uint32_t x = 0; x < u.gridWidth; ++x) most = std::max(most, std::abs(lumaOf(out.at(x, y)) - 0.5));
+    for (std::uint32_t x = 0; x < u.gridWidth; ++x)
+      most = std::max(most, std::abs(lumaOf(out.at(x, y)) - 0.5));
     return most > 0.02;
   };
-  EXPECT_FALSE(disturbed(5));   // the top
-  EXPECT_TRUE(disturbed(50));   // the mistracking band
-  EXPECT_FALSE(disturbed(80));  // between band and switch
+  EXPECT_FALSE(disturbed(5));          // the top
+  EXPECT_TRUE(disturbed(50));          // the mistracking band
+  EXPECT_FALSE(disturbed(80));         // between band and switch
   EXPECT_TRUE(disturbed(kLines - 2));  // the head switch
 }
 
@@ -812,8 +848,9 @@ TEST_F(AnalogKernels, TheRingCarrierDrawsItsWaveAtItsFrequency) {
   c.windowHigh = 1.5f;
   c.windowSoftness = 0.06f;
   const TextureHandle controlTexture = upload(control);
-  const Picture out = apply("ringCarrier", flat(kWidth, kLines, {0.1f, 0.1f, 0.1f}), c, kLines, 1,
-                            [&](Bindings& b) { b.texture(7, controlTexture).texture(15, controlTexture); });
+  const Picture out =
+      apply("ringCarrier", flat(kWidth, kLines, {0.1f, 0.1f, 0.1f}), c, kLines, 1,
+            [&](Bindings& b) { b.texture(7, controlTexture).texture(15, controlTexture); });
   std::vector<std::uint32_t> crests;
   for (std::uint32_t x = 1; x + 1 < kWidth; ++x) {
     const float v = out.at(x, 1)[0];
@@ -824,8 +861,9 @@ TEST_F(AnalogKernels, TheRingCarrierDrawsItsWaveAtItsFrequency) {
 
   // Outside its window of control levels it draws nothing.
   c.gate = 0.7f;
-  const Picture gated = apply("ringCarrier", flat(kWidth, kLines, {0.1f, 0.1f, 0.1f}), c, kLines, 1,
-                              [&](Bindings& b) { b.texture(7, controlTexture).texture(15, controlTexture); });
+  const Picture gated =
+      apply("ringCarrier", flat(kWidth, kLines, {0.1f, 0.1f, 0.1f}), c, kLines, 1,
+            [&](Bindings& b) { b.texture(7, controlTexture).texture(15, controlTexture); });
   for (std::uint32_t x = 0; x < kWidth; ++x) EXPECT_NEAR(gated.at(x, 1)[0], 0.0f, 1e-3f) << x;
 }
 

@@ -78,11 +78,20 @@ void main() {
   }
 
   // Band-pass widths in microseconds: about ±1.2 MHz, or ±0.5 MHz sharp.
-  const float sigma = clamp((u.ycSeparation == kSharpNotch ? 0.375 : 0.156) * u.sampleMHz, 0.75, 16.0);
+  const float sigma =
+      clamp((u.ycSeparation == kSharpNotch ? 0.375 : 0.156) * u.sampleMHz, 0.75, 16.0);
   const int stride = int(max(u.combStride, 1u));
   const int up = p.y - stride >= 0 ? p.y - stride : p.y + stride;
   const int down = p.y + stride < int(u.lines) ? p.y + stride : up;
-  const Bands line = filterRows(p.x, ivec3(p.y, up, down), vec3(1.0, 0.0, 0.0), sigma);
+  // Cross-colour: luma detail taken for chroma, beyond what the separator
+  // lets through by itself.
+  const float crossColor = max(u.crossColor + lineOffset(p.y, kLineCrossColor), 0.0);
+  const bool combOnly = u.ycSeparation == kComb || u.ycSeparation == kThreeLineComb ||
+                        u.ycSeparation == kComb2D;
+  Bands line = Bands(0.0, w.r);
+  if (!combOnly || crossColor > 0.0) {
+    line = filterRows(p.x, ivec3(p.y, up, down), vec3(1.0, 0.0, 0.0), sigma);
+  }
 
   float chroma = line.pass;
   if (u.ycSeparation == kComb) {
@@ -101,8 +110,6 @@ void main() {
     chroma = mix(line.pass, comb, exp(-12.0 * change));
   }
 
-  // Cross-colour: luma detail taken for chroma.
-  const float crossColor = max(u.crossColor + lineOffset(p.y, kLineCrossColor), 0.0);
   if (crossColor > 0.0) chroma += crossColor * (w.r - line.low - chroma);
   const float luma = w.r - u.chromaTrap * chroma;
   imageStore(outputPicture, p, vec4(luma, chroma, 0.0, 1.0));

@@ -131,7 +131,7 @@ vec2 discScale() { return vec2(inversesqrt(max(u.lensAspect, 0.05)), sqrt(max(u.
 // when `prepared`, else the picture itself.
 vec3 gather(texture2D t, bool prepared, vec2 uv, float radius, uvec2 pixel) {
   const vec2 texel = 1.0 / pictureSize();
-  const int taps = clamp(int(2.0 * radius), 12, 64);
+  const int taps = clamp(int(3.0 * radius), 12, 128);
   const float turn = 2.0 * kPi * hash01(uvec3(pixel, 0x1e45u));
   vec3 sum = vec3(0.0);
   float weights = 0.0;

@@ -11,7 +11,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
-#include "orvelune/bspline.glsl"
+#include "orvelune/sampling.glsl"
 
 OV_THREADGROUP(8, 8, 1)
 
@@ -22,15 +22,16 @@ layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms u;
 
 #include "orvelune/tube_face.glsl"
 
-vec4 level(int k, vec2 uv) {
+// Level k enlarged to the output by cubic B-spline, at pixel p.
+vec4 level(int k, ivec2 p, vec2 size) {
   switch (k) {
-    case 0: return bsplineSample(levels[0], uv);
-    case 1: return bsplineSample(levels[1], uv);
-    case 2: return bsplineSample(levels[2], uv);
-    case 3: return bsplineSample(levels[3], uv);
-    case 4: return bsplineSample(levels[4], uv);
-    case 5: return bsplineSample(levels[5], uv);
-    default: return bsplineSample(levels[6], uv);
+    case 0: return bsplineAt(levels[0], p, size);
+    case 1: return bsplineAt(levels[1], p, size);
+    case 2: return bsplineAt(levels[2], p, size);
+    case 3: return bsplineAt(levels[3], p, size);
+    case 4: return bsplineAt(levels[4], p, size);
+    case 5: return bsplineAt(levels[5], p, size);
+    default: return bsplineAt(levels[6], p, size);
   }
 }
 
@@ -51,15 +52,15 @@ void main() {
     return;
   }
   // Level k blurs over about 2^(k+1) pixels.
-  const vec2 uv = (vec2(pixel) + 0.5) / vec2(size);
   const float top = float(u.edgeBlurLevels - 1u);
   const float scale = clamp(log2(max(blur, 1.0)) - 1.0, -1.0, top);
   vec4 c;
   if (scale < 0.0) {
-    c = mix(sharp, level(0, uv), clamp(blur / 2.0, 0.0, 1.0));
+    c = mix(sharp, level(0, ivec2(pixel), vec2(size)), clamp(blur / 2.0, 0.0, 1.0));
   } else {
     const int k = int(floor(scale));
-    c = mix(level(k, uv), level(min(k + 1, int(top)), uv), scale - float(k));
+    c = mix(level(k, ivec2(pixel), vec2(size)), level(min(k + 1, int(top)), ivec2(pixel), vec2(size)),
+            scale - float(k));
   }
   imageStore(outputPicture, ivec2(at), vec4(c.rgb, 1.0));
 }

@@ -239,8 +239,8 @@ vec3 purityError(vec3 light, vec2 p) {
   // The error as an amount and a direction on the colour wheel.
   vec2 error = 0.9 * r.magnet * reach * vec2(cos(atan(d.y, d.x) + 3.0 * length(d)), sin(atan(d.y, d.x) + 3.0 * length(d)));
   if (r.stain > 0.0) {
-    const float blotch = valueNoise(p * 5.0 + 17.0, 0x5au) + 0.5 * valueNoise(p * 11.0, 0x5bu);
-    const float turn = 2.0 * kPi * (valueNoise(p * 3.0 + 5.0, 0x5cu) + 0.3 * blotch);
+    const float blotch = smoothNoise(p * 5.0 + 17.0, 0x5au) + 0.5 * smoothNoise(p * 11.0, 0x5bu);
+    const float turn = 2.0 * kPi * (smoothNoise(p * 3.0 + 5.0, 0x5cu) + 0.3 * blotch);
     error += 1.1 * r.stain * sqrt(reach) * smoothstep(0.3, 1.2, blotch) * vec2(cos(turn), sin(turn));
   }
   if (r.degaussAmp > 0.0) {

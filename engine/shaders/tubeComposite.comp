@@ -92,7 +92,7 @@ vec3 dust(vec2 q, float pixelSize, vec3 scattered) {
   const int reach = clamp(int(ceil(pixelSize * u.glassDustGridPH)), 1, 2);
   for (int j = -reach; j <= reach; ++j) {
     for (int i = -reach; i <= reach; ++i) {
-      const uvec2 key = cellKey(base + ivec2(i, j));
+      const uvec2 key = noiseCell(base + ivec2(i, j));
       if (hash01(uvec3(key, 0xd0u)) >= density) continue;
       const vec2 at = (vec2(base + ivec2(i, j)) + vec2(hash01(uvec3(key, 0xd1u)), hash01(uvec3(key, 0xd2u)))) * cellPH;
       const float d = length(q - at);
@@ -120,9 +120,9 @@ vec3 grain(vec3 light, uvec2 pixel) {
   vec3 n;
   for (int c = 0; c < 4; ++c) {
     const float v = u.grainType != 0u
-                        ? 1.2 * (valueNoise(at, frame + uint(c)) - 0.5) +
-                              0.8 * (valueNoise(2.0 * at + 7.0, frame + 4u + uint(c)) - 0.5)
-                        : 2.0 * (valueNoise(at, frame + uint(c)) - 0.5);
+                        ? 1.2 * (smoothNoise(at, frame + uint(c)) - 0.5) +
+                              0.8 * (smoothNoise(2.0 * at + 7.0, frame + 4u + uint(c)) - 0.5)
+                        : 2.0 * (smoothNoise(at, frame + uint(c)) - 0.5);
     if (c < 3) {
       n[c] = v;
     } else {

@@ -93,13 +93,8 @@ std::vector<const EncodedPass*> passesNamed(const PassLog& log, const std::strin
 
 class DisplayPasses : public testing::EngineTest {
  protected:
-  RenderRequest request(TextureHandle source, TextureHandle destination, const CRTParameters& l) {
-    RenderRequest r;
-    r.source.handle = source;
-    r.destination.handle = destination;
-    r.look = l;
-    r.sourceEncoding = 258;
-    return r;
+  static RenderRequest request(TextureHandle source, TextureHandle destination, const CRTParameters& l) {
+    return testing::stillRequest(source, destination, l);
   }
 
   // The passes after the signal's final filter.

@@ -6,42 +6,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "kernel_harness.h"
+#include "test_pictures.h"
 #include "orvelune/uniforms.glsl.h"
 
 namespace orvelune::gpu::testing {
 namespace {
 
-// Values on a 1/64 grid, so that a half-float texture holds them exactly.
 Picture noise(std::uint32_t width, std::uint32_t height, float lo, float hi, bool alphaToo,
               unsigned seed) {
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> step(static_cast<int>(lo * 64), static_cast<int>(hi * 64));
-  Picture p(width, height);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      float* v = p.at(x, y);
-      for (int c = 0; c < 3; ++c) v[c] = step(random) / 64.0f;
-      v[3] = alphaToo ? std::uniform_int_distribution<int>(0, 64)(random) / 64.0f : 1.0f;
-    }
-  }
-  return p;
-}
-
-// A linearly filtered read at normalised (u, v), clamped to the edge.
-std::array<float, 4> bilinear(const Picture& p, double u, double v) {
-  const double x = u * p.width - 0.5, y = v * p.height - 0.5;
-  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-  const double fx = x - x0, fy = y - y0;
-  std::array<float, 4> out{};
-  for (int c = 0; c < 4; ++c) {
-    const double top = (1 - fx) * p.clamped(x0, y0)[c] + fx * p.clamped(x0 + 1, y0)[c];
-    const double bottom = (1 - fx) * p.clamped(x0, y0 + 1)[c] + fx * p.clamped(x0 + 1, y0 + 1)[c];
-    out[c] = static_cast<float>((1 - fy) * top + fy * bottom);
-  }
-  return out;
+  return steppedNoise(width, height, seed, lo, hi, alphaToo);
 }
 
 class GlowKernels : public KernelTest {};
@@ -159,7 +134,7 @@ TEST_F(GlowKernels, GlowFromEmissionAveragesCoveredLight) {
         for (int j = 0; j < ny; ++j) {
           for (int i = 0; i < nx; ++i) {
             const double px = x * rx + (i + 0.5) * rx / nx, py = y * ry + (j + 0.5) * ry / ny;
-            const auto e = bilinear(emission, px / c.emissionW, py / c.emissionH);
+            const auto e = emission.sampled(px / c.emissionW, py / c.emissionH);
             for (int ch = 0; ch < 3; ++ch) sum[ch] += e[ch] * e[3];
           }
         }
@@ -243,7 +218,7 @@ TEST_F(CellGlow, EachCellShedsItsShareAndGetsItsNeighboursGlowBack) {
                  const double du = horizontal ? 1.0 / kW : 0.0, dv = horizontal ? 0.0 : 1.0 / kH;
                  std::array<float, 4> s{};
                  auto add = [&](double weight, double o) {
-                   const auto a = bilinear(spreadIn, u + o * du, v + o * dv);
+                   const auto a = spreadIn.sampled(u + o * du, v + o * dv);
                    for (int c = 0; c < 3; ++c) s[c] += static_cast<float>(weight * a[c]);
                  };
                  add(blur.centerWeight, 0.0);

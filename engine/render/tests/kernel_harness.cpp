@@ -45,6 +45,19 @@ std::array<float, 4> Picture::clamped(int x, int y) const {
   return {p[0], p[1], p[2], p[3]};
 }
 
+std::array<float, 4> Picture::sampled(double u, double v) const {
+  const double x = u * width - 0.5, y = v * height - 0.5;
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const double fx = x - x0, fy = y - y0;
+  std::array<float, 4> out{};
+  for (int c = 0; c < 4; ++c) {
+    const double top = (1 - fx) * clamped(x0, y0)[c] + fx * clamped(x0 + 1, y0)[c];
+    const double bottom = (1 - fx) * clamped(x0, y0 + 1)[c] + fx * clamped(x0 + 1, y0 + 1)[c];
+    out[c] = static_cast<float>((1 - fy) * top + fy * bottom);
+  }
+  return out;
+}
+
 void Picture::set(std::uint32_t x, std::uint32_t y, std::array<float, 4> rgba) {
   std::copy(rgba.begin(), rgba.end(), at(x, y));
 }

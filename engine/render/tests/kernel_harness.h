@@ -31,6 +31,9 @@ struct Picture {
   }
   // The pixel nearest to (x, y) inside the picture: reads clamped to the edge.
   std::array<float, 4> clamped(int x, int y) const;
+  // Linear filtering at normalised (u, v), reads clamped to the edge: what a
+  // kernel's linear sampler returns, at full precision.
+  std::array<float, 4> sampled(double u, double v) const;
   void set(std::uint32_t x, std::uint32_t y, std::array<float, 4> rgba);
 };
 

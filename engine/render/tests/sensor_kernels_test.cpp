@@ -5,33 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "kernel_harness.h"
+#include "test_pictures.h"
 #include "orvelune/uniforms.glsl.h"
 
 namespace orvelune::gpu::testing {
 namespace {
 
 Picture noise(std::uint32_t width, std::uint32_t height, unsigned seed) {
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> step(0, 64);
-  Picture p(width, height);
-  for (float& v : p.pixels) v = step(random) / 64.0f;
-  return p;
-}
-
-std::array<float, 4> bilinear(const Picture& p, double u, double v) {
-  const double x = u * p.width - 0.5, y = v * p.height - 0.5;
-  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-  const double fx = x - x0, fy = y - y0;
-  std::array<float, 4> out{};
-  for (int c = 0; c < 4; ++c) {
-    const double top = (1 - fx) * p.clamped(x0, y0)[c] + fx * p.clamped(x0 + 1, y0)[c];
-    const double bottom = (1 - fx) * p.clamped(x0, y0 + 1)[c] + fx * p.clamped(x0 + 1, y0 + 1)[c];
-    out[c] = static_cast<float>((1 - fy) * top + fy * bottom);
-  }
-  return out;
+  return steppedNoise(width, height, seed, 0.0f, 1.0f, true);
 }
 
 // Red where both site coordinates are even, blue where both are odd.
@@ -152,7 +135,7 @@ TEST_F(SensorKernels, DevelopSpreadsSitesSharpensAndMixesTheSource) {
       for (std::uint32_t x = 0; x < u.regionWidth; ++x) {
         const double px = u.originX + x + 0.5, py = u.originY + y + 0.5;
         const double su = (px / u.cell - u.siteX0) / u.sitesW, sv = (py / u.cell - u.siteY0) / u.sitesH;
-        auto site = [&](double du, double dv) { return bilinear(developed, su + du / u.sitesW, sv + dv / u.sitesH); };
+        auto site = [&](double du, double dv) { return developed.sampled(su + du / u.sitesW, sv + dv / u.sitesH); };
         std::array<float, 4> v = site(0, 0);
         if (u.sharpen > 0) {
           const auto l = site(-1, 0), r = site(1, 0), t = site(0, -1), b = site(0, 1);
@@ -162,7 +145,7 @@ TEST_F(SensorKernels, DevelopSpreadsSitesSharpensAndMixesTheSource) {
           }
         }
         if (u.intensity < 1) {
-          const auto s = bilinear(source, px / kOutW, py / kOutH);
+          const auto s = source.sampled(px / kOutW, py / kOutH);
           for (int ch = 0; ch < 3; ++ch) v[ch] = s[ch] + (v[ch] - s[ch]) * u.intensity;
         }
         v[3] = 1.0f;

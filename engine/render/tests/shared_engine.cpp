@@ -78,6 +78,16 @@ std::vector<float> EngineTest::read(TextureHandle t) {
   return pixels;
 }
 
+RenderRequest stillRequest(TextureHandle source, TextureHandle destination,
+                           const CRTParameters& look) {
+  RenderRequest r;
+  r.source.handle = source;
+  r.destination.handle = destination;
+  r.look = look;
+  r.sourceEncoding = 258;
+  return r;
+}
+
 Status EngineTest::render(const RenderRequest& request, PassLog* log) {
   CommandBuffer cb = queue->commandBuffer();
   const Status status = engine->encode(cb, request, log);

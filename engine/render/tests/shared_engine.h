@@ -19,6 +19,11 @@ std::shared_ptr<Device> engineDevice(Status* status = nullptr);
 // Made on first use; null when there is no device or creation failed.
 Engine* sharedEngine(Status* status = nullptr);
 
+// A request for one still: `source` through `look` into `destination`, both
+// sRGB like a picture file.
+RenderRequest stillRequest(TextureHandle source, TextureHandle destination,
+                           const CRTParameters& look);
+
 // Fails a test during which the validation layers (when switched on with
 // ORVELUNE_VULKAN_VALIDATION=1) reported a warning or an error.
 class EngineTest : public ::testing::Test {

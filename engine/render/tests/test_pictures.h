@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "kernel_harness.h"
@@ -25,6 +26,19 @@ inline Picture noisePicture(std::uint32_t width, std::uint32_t height, std::uint
     }
     state = state * 6364136223846793005ull + 1442695040888963407ull;
     p.pixels[i] = lo + (hi - lo) * static_cast<float>(state >> 40) / 16777216.0f;
+  }
+  return p;
+}
+
+// Values on a 1/64 grid in [lo, hi], so that a half-float texture holds them
+// exactly; alpha too in [0, 1] when `randomAlpha`, else 1.
+inline Picture steppedNoise(std::uint32_t width, std::uint32_t height, std::uint32_t seed, float lo,
+                            float hi, bool randomAlpha) {
+  Picture p = noisePicture(width, height, seed, lo, hi);
+  const Picture alpha = noisePicture(width, height, seed + 1000);
+  for (std::size_t i = 0; i < p.pixels.size(); ++i) {
+    p.pixels[i] = i % 4 == 3 ? (randomAlpha ? std::round(alpha.pixels[i - 1] * 64.0f) / 64.0f : 1.0f)
+                             : std::round(p.pixels[i] * 64.0f) / 64.0f;
   }
   return p;
 }

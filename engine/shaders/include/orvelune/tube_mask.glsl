@@ -1,22 +1,12 @@
 // The colour mask and the phosphor coating: how much of each gun's light
 // reaches the glass at a point of the face. Expects the tube record as `u`
-// and tube_face.glsl and colour.glsl included before.
+// and tube_face.glsl included before.
 #ifndef ORVELUNE_TUBE_MASK_GLSL
 #define ORVELUNE_TUBE_MASK_GLSL
 
+#include "noise.glsl"
+
 const float kSinSixty = 0.8660254;
-
-uvec2 cellKey(ivec2 cell) { return uvec2(cell + 0x40000); }
-
-// Smooth noise on the integer lattice, one value a cell.
-float valueNoise(vec2 x, uint salt) {
-  const ivec2 i = ivec2(floor(x));
-  const vec2 f = fract(x);
-  const vec2 w = f * f * (3.0 - 2.0 * f);
-  float v[4];
-  for (int k = 0; k < 4; ++k) v[k] = hash01(uvec3(cellKey(i + ivec2(k & 1, k >> 1)), salt));
-  return mix(mix(v[0], v[1], w.x), mix(v[2], v[3], w.x), w.y);
-}
 
 // Dots on a triangular lattice, each colour on its own sub-lattice, so that
 // every three neighbours form a red, green and blue triad; same-colour dots
@@ -35,7 +25,7 @@ void shadowMask(vec2 m, float edge, out vec3 pattern, out vec3 average, out ivec
       vec2 centre = vec2(s * (float(k.x) + 0.5 * float(k.y)), s * kSinSixty * float(k.y));
       if (u.cellIrregularity > 0.0) {
         // Hand-made screens: every dot a little off its place.
-        const uvec2 key = cellKey(k);
+        const uvec2 key = noiseCell(k);
         centre += 0.12 * s * u.cellIrregularity *
                   (vec2(hash01(uvec3(key, 0x31u)), hash01(uvec3(key, 0x32u))) - 0.5);
       }
@@ -86,7 +76,7 @@ vec3 maskPattern(vec2 q, out ivec2 cell) {
   }
   if (u.maskGrain > 0.0 || u.cellIrregularity > 0.0) {
     // Coating grain and hand-made unevenness: each cell its own strength.
-    const uvec2 key = cellKey(cell);
+    const uvec2 key = noiseCell(cell);
     const float grain = hash01(uvec3(key, 0x51u));
     const float uneven = hash01(uvec3(key, 0xa3u)) - 0.5;
     pattern *= (1.0 - 0.35 * u.maskGrain * grain) * (1.0 + 0.6 * u.cellIrregularity * uneven);
@@ -132,7 +122,7 @@ float coatingTexture(vec2 q) {
   const float cells = 2.0 * u.triadsPerPH;
   const float visible = 1.0 - smoothstep(0.25, 0.75, cells * u.pixelPH);
   if (visible <= 0.0) return 1.0;
-  return 1.0 + 2.0 * u.phosphorTexture * visible * (valueNoise(q * cells, 0x7fu) - 0.5);
+  return 1.0 + 2.0 * u.phosphorTexture * visible * (smoothNoise(q * cells, 0x7fu) - 0.5);
 }
 
 #endif

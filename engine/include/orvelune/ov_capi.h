@@ -17,11 +17,15 @@
  *   once with ov_string_free (on any thread).
  * - The table, look and document functions below keep no shared mutable state
  *   and may be called from any thread, also at the same time.
+ * - Every function whose name begins with ov_host_ is called on the main
+ *   thread (the thread that runs the engine's main queue), and every callback
+ *   it registers is called there; the interface does not check the thread.
  *
  * This header compiles as C11 and as C++; it assumes a 64-bit target. */
 #ifndef ORVELUNE_OV_CAPI_H
 #define ORVELUNE_OV_CAPI_H
 
+#include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -242,6 +246,329 @@ OV_CAPI_EXPORT ov_status ov_feedback_haptic(uint32_t pattern);
  * "looks_core" (the looks folder) and "plugin_refresh_lock" (the plug-ins'
  * refresh lock file). Any thread. */
 OV_CAPI_EXPORT ov_string ov_support_roots_json(void);
+
+/* ---- Host and preview view ---- */
+
+/* One preview renderer and what the application registered on it. (Not
+ * named ov_host: C++ code of the application uses that as a namespace.) */
+typedef struct ov_host_handle ov_host_handle;
+
+/* The GPU the host renders on. */
+#define OV_GPU_BACKEND_DEFAULT 0u /* the first GPU, else the software one; the only backend here */
+
+typedef struct ov_gpu_device {
+  uint32_t size;    /* at least 16 */
+  uint32_t backend; /* OV_GPU_BACKEND_DEFAULT */
+  void* device;     /* NULL */
+} ov_gpu_device;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_gpu_device) == 16, "ov_gpu_device is 16 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_gpu_device, size) == 0, "ov_gpu_device.size");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_gpu_device, backend) == 4, "ov_gpu_device.backend");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_gpu_device, device) == 8, "ov_gpu_device.device");
+
+/* NULL in place of a configuration stands for size 32, the default backend
+ * and no test hooks. */
+typedef struct ov_host_config {
+  uint32_t size; /* at least 32 */
+  uint32_t reserved;
+  ov_gpu_device gpu;
+  uint8_t enable_test_hooks; /* 1 asks for the test hooks, which only builds with them offer */
+  uint8_t padding[7];
+} ov_host_config;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_host_config) == 32, "ov_host_config is 32 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_host_config, size) == 0, "ov_host_config.size");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_host_config, reserved) == 4, "ov_host_config.reserved");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_host_config, gpu) == 8, "ov_host_config.gpu");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_host_config, enable_test_hooks) == 24, "ov_host_config.enable_test_hooks");
+
+/* A rectangle in a view's points, origin at the top left. */
+typedef struct ov_rect {
+  double x;
+  double y;
+  double width;
+  double height;
+} ov_rect;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_rect) == 32, "ov_rect is 32 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_rect, height) == 24, "ov_rect.height");
+
+#define OV_COLOR_SPACE_SRGB 0u
+#define OV_COLOR_SPACE_REC709 1u
+
+/* One finished preview picture, valid only during the call that hands it
+ * over. */
+typedef struct ov_preview_picture {
+  uint32_t size;        /* 32 */
+  uint32_t color_space; /* OV_COLOR_SPACE_*: what the values mean */
+  uint32_t width;       /* pixels */
+  uint32_t height;
+  const uint8_t* bgra;    /* blue, green, red, alpha (255) a pixel, rows from the top */
+  uint64_t bytes_per_row;
+} ov_preview_picture;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_preview_picture) == 32, "ov_preview_picture is 32 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_preview_picture, color_space) == 4, "ov_preview_picture.color_space");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_preview_picture, width) == 8, "ov_preview_picture.width");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_preview_picture, height) == 12, "ov_preview_picture.height");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_preview_picture, bgra) == 16, "ov_preview_picture.bgra");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_preview_picture, bytes_per_row) == 24, "ov_preview_picture.bytes_per_row");
+
+/* Bits of ov_view_ops.window_state. */
+#define OV_WINDOW_PRESENT 1u /* the view is in a window */
+#define OV_WINDOW_VISIBLE 2u /* that window is not minimised and at least partly exposed */
+
+typedef void (*ov_window_changed_fn)(void* ctx);
+
+/* How the host reaches the views of the application's toolkit. The preview
+ * view the toolkit makes holds the picture over a background of the
+ * surround colour; it fills its superview, follows its size, lies below the
+ * sibling view and lets every pointer event through to the views below it.
+ * Every function is called on the main thread; none may be NULL. */
+typedef struct ov_view_ops {
+  uint32_t size; /* at least sizeof(ov_view_ops) */
+  uint32_t reserved;
+  void* (*superview)(void* view);    /* the view's parent, or NULL */
+  uint32_t (*window_state)(void* view); /* OV_WINDOW_* bits */
+  /* The rectangle given in from_view's points, in to_view's. */
+  ov_rect (*convert_rect)(void* from_view, void* to_view, ov_rect rect);
+  /* A new preview view, in no superview yet; NULL when it cannot be made. */
+  void* (*create_preview)(void* superview);
+  /* Moves the preview view into superview, directly below sibling_above. */
+  void (*place_preview)(void* preview, void* superview, void* sibling_above);
+  /* Takes the preview view out of its superview. */
+  void (*remove_preview)(void* preview);
+  /* Where the picture lies inside the preview view, and its pixels a point. */
+  void (*set_picture_frame)(void* preview, ov_rect frame, double scale);
+  void (*set_picture_hidden)(void* preview, uint8_t hidden);
+  void (*set_surround)(void* preview, double red, double green, double blue);
+  /* Shows a finished picture in place of the last one. */
+  void (*present)(void* preview, const ov_preview_picture* picture);
+  /* Calls changed(ctx) whenever the preview's window is shown, hidden,
+   * minimised or covered; NULL stops it. */
+  void (*watch_window)(void* preview, ov_window_changed_fn changed, void* ctx);
+  void (*destroy_preview)(void* preview);
+} ov_view_ops;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_view_ops) == 104, "ov_view_ops is 104 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_view_ops, superview) == 8, "ov_view_ops.superview");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_view_ops, create_preview) == 32, "ov_view_ops.create_preview");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_view_ops, present) == 80, "ov_view_ops.present");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_view_ops, destroy_preview) == 96, "ov_view_ops.destroy_preview");
+
+/* One view of the toolkit, with the toolkit's functions. */
+typedef struct ov_toolkit_view {
+  uint32_t size; /* at least 24 */
+  uint32_t reserved;
+  const ov_view_ops* ops;
+  void* view;
+} ov_toolkit_view;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_toolkit_view) == 24, "ov_toolkit_view is 24 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_toolkit_view, ops) == 8, "ov_toolkit_view.ops");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_toolkit_view, view) == 16, "ov_toolkit_view.view");
+
+#define OV_NATIVE_VIEW_TOOLKIT 2u
+
+/* A view handed to ov_host_attach and ov_host_move_to_window, by value;
+ * borrowed for the call. */
+typedef struct ov_native_view {
+  uint32_t size; /* at least 16 */
+  uint32_t kind; /* OV_NATIVE_VIEW_TOOLKIT */
+  const void* view; /* an ov_toolkit_view */
+} ov_native_view;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_native_view) == 16, "ov_native_view is 16 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_native_view, kind) == 4, "ov_native_view.kind");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_native_view, view) == 8, "ov_native_view.view");
+
+/* Creates the preview renderer and its host. out_host is set to NULL first
+ * and to the host on success. */
+OV_CAPI_EXPORT ov_status ov_host_create(const ov_host_config* config, ov_host_handle** out_host);
+
+/* Tears the host down: listeners not cancelled are gone, the evaluator is
+ * released, the preview leaves its view. NULL is ignored. */
+OV_CAPI_EXPORT void ov_host_destroy(ov_host_handle* host);
+
+/* Places the preview inside superview, directly below sibling_above (a child
+ * of superview in a window). Attaching again to the same pair changes
+ * nothing; another pair while attached is OV_STATUS_BUSY. */
+OV_CAPI_EXPORT ov_status ov_host_attach(ov_host_handle* host, ov_native_view superview, ov_native_view sibling_above);
+
+/* Moves an attached preview to another pair (OV_STATUS_NOT_FOUND while
+ * detached). */
+OV_CAPI_EXPORT ov_status ov_host_move_to_window(ov_host_handle* host, ov_native_view superview,
+                                                ov_native_view sibling_above);
+
+/* Takes the preview out of its superview; frame, visibility and colour stay
+ * for the next attachment. */
+OV_CAPI_EXPORT ov_status ov_host_detach(ov_host_handle* host);
+
+/* The picture's frame in sibling_above's points (origin top left), snapped
+ * outwards to whole pixels of scale. Kept while detached. */
+OV_CAPI_EXPORT ov_status ov_host_set_preview_frame(ov_host_handle* host, double x, double y, double width, double height,
+                                                   double scale);
+
+/* The preview shows while this is set and its window can be seen. */
+OV_CAPI_EXPORT ov_status ov_host_set_preview_visible(ov_host_handle* host, bool visible);
+
+/* The colour around the picture, sRGB components 0 to 1. */
+OV_CAPI_EXPORT ov_status ov_host_set_surround_color(ov_host_handle* host, double red, double green, double blue);
+
+/* Between a begin and its end (they nest) the preview presents in step with
+ * the window's layout. */
+OV_CAPI_EXPORT ov_status ov_host_begin_layout_drag(ov_host_handle* host);
+OV_CAPI_EXPORT ov_status ov_host_end_layout_drag(ov_host_handle* host);
+
+/* Test hooks, for hosts created with enable_test_hooks in builds that have
+ * them; OV_STATUS_UNSUPPORTED otherwise. A fixed drawable size in pixels
+ * (0 x 0 leaves the view's own), and a clock that stills and live sources
+ * do not advance. */
+OV_CAPI_EXPORT ov_status ov_host_set_preview_size(ov_host_handle* host, double width, double height);
+OV_CAPI_EXPORT ov_status ov_host_set_freezes_clock(ov_host_handle* host, bool freezes);
+/* Not available in this build: OV_STATUS_UNSUPPORTED, out untouched. */
+OV_CAPI_EXPORT ov_status ov_host_capture_presented_frame(ov_host_handle* host, ov_string* out);
+
+/* ---- Listeners, evaluation events and the evaluator ---- */
+
+typedef struct ov_listener ov_listener;
+
+/* Called on the main thread with a record that begins with its size and is
+ * valid only during the call. */
+typedef void (*ov_listener_fn)(void* ctx, const void* record);
+
+/* The GPU time of a preview frame. */
+typedef struct ov_frame_timed {
+  uint32_t size; /* 16 */
+  uint32_t reserved;
+  double gpu_milliseconds;
+} ov_frame_timed;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_frame_timed) == 16, "ov_frame_timed is 16 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_frame_timed, gpu_milliseconds) == 8, "ov_frame_timed.gpu_milliseconds");
+
+#define OV_EVAL_EVENT_KIND 1u
+
+/* Written by the evaluator, passed through to the evaluation listeners. An
+ * event whose key equals the key of the event offered just before it is
+ * dropped. */
+typedef struct ov_eval_event {
+  uint32_t size; /* 32 */
+  uint32_t kind; /* OV_EVAL_EVENT_KIND */
+  uint64_t key;
+  double before_seconds;
+  double after_seconds;
+} ov_eval_event;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_eval_event) == 32, "ov_eval_event is 32 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_eval_event, kind) == 4, "ov_eval_event.kind");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_eval_event, key) == 8, "ov_eval_event.key");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_eval_event, before_seconds) == 16, "ov_eval_event.before_seconds");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_eval_event, after_seconds) == 24, "ov_eval_event.after_seconds");
+
+/* One evaluation, valid during the call. The arrays keep what the evaluator
+ * wrote there between calls. */
+typedef struct ov_eval_request {
+  uint32_t size; /* 72 */
+  uint32_t reserved;
+  double time;        /* seconds of the frame being prepared */
+  double* values;     /* count values: the look at time */
+  double* parameters; /* count values: a new preview bank */
+  double* program;    /* count values: a new program bank */
+  uint64_t count;     /* OV_PARAM_COUNT */
+  ov_eval_event* events;   /* room for event_capacity events, the first sized */
+  uint64_t event_capacity; /* 1 */
+  uint64_t event_count;    /* 0 on entry; how many events were written */
+} ov_eval_request;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_eval_request) == 72, "ov_eval_request is 72 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_eval_request, time) == 8, "ov_eval_request.time");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_eval_request, values) == 16, "ov_eval_request.values");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_eval_request, parameters) == 24, "ov_eval_request.parameters");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_eval_request, program) == 32, "ov_eval_request.program");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_eval_request, count) == 40, "ov_eval_request.count");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_eval_request, events) == 48, "ov_eval_request.events");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_eval_request, event_capacity) == 56, "ov_eval_request.event_capacity");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_eval_request, event_count) == 64, "ov_eval_request.event_count");
+
+/* Result flags of an evaluation. */
+#define OV_EVAL_VALUES 1 /* values holds the look for this frame */
+#define OV_EVAL_BANKS 2  /* parameters and program hold new banks */
+
+typedef int (*ov_eval_fn)(void* ctx, ov_eval_request* request);
+typedef void (*ov_release_fn)(void* ctx);
+
+/* release (may be NULL) is called exactly once, when the evaluator is
+ * replaced, cleared or its host destroyed. */
+typedef struct ov_evaluator {
+  uint32_t size; /* at least 32 */
+  uint32_t reserved;
+  ov_eval_fn fn; /* NULL clears the evaluator */
+  void* ctx;
+  ov_release_fn release;
+} ov_evaluator;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_evaluator) == 32, "ov_evaluator is 32 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_evaluator, fn) == 8, "ov_evaluator.fn");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_evaluator, ctx) == 16, "ov_evaluator.ctx");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_evaluator, release) == 24, "ov_evaluator.release");
+
+typedef struct ov_zoom_state {
+  uint32_t size; /* in: at least 32; written 32 */
+  uint32_t reserved;
+  double zoom;     /* 1 to 32 */
+  double center_x; /* the picture point at the middle of the view, 0 to 1 */
+  double center_y; /* from the top */
+} ov_zoom_state;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_zoom_state) == 32, "ov_zoom_state is 32 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_zoom_state, zoom) == 8, "ov_zoom_state.zoom");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_zoom_state, center_x) == 16, "ov_zoom_state.center_x");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_zoom_state, center_y) == 24, "ov_zoom_state.center_y");
+
+/* Registrations return a handle, or NULL with the last error set. Records:
+ * media events, ov_eval_event, ov_frame_timed. A listener registered during
+ * a delivery is called from the next record on. */
+OV_CAPI_EXPORT ov_listener* ov_host_on_media_event(ov_host_handle* host, ov_listener_fn fn, void* ctx);
+OV_CAPI_EXPORT ov_listener* ov_host_on_eval_event(ov_host_handle* host, ov_listener_fn fn, void* ctx);
+OV_CAPI_EXPORT ov_listener* ov_host_on_frame_timed(ov_host_handle* host, ov_listener_fn fn, void* ctx);
+/* Test hook: always NULL in this build. */
+OV_CAPI_EXPORT ov_listener* ov_host_on_first_drawable(ov_host_handle* host, ov_listener_fn fn, void* ctx);
+
+/* Ends a registration, also from inside its own callback. Cancel before the
+ * host is destroyed, which ends the rest. NULL is ignored. */
+OV_CAPI_EXPORT void ov_listener_cancel(ov_listener* listener);
+
+/* Installs, replaces or (NULL) clears the evaluator. */
+OV_CAPI_EXPORT ov_status ov_host_set_evaluator(ov_host_handle* host, const ov_evaluator* evaluator);
+
+/* The banks: the preview's, the outputs' (program) and the compare look of
+ * the wipe (NULL with count 0 clears it); the global modulation laid over
+ * each. count is OV_PARAM_COUNT. */
+OV_CAPI_EXPORT ov_status ov_host_set_parameter_values(ov_host_handle* host, const double* values, uint64_t count);
+OV_CAPI_EXPORT ov_status ov_host_set_program_parameter_values(ov_host_handle* host, const double* values, uint64_t count);
+OV_CAPI_EXPORT ov_status ov_host_set_compare_parameter_values(ov_host_handle* host, const double* values, uint64_t count);
+OV_CAPI_EXPORT ov_status ov_host_set_global_modulation_values(ov_host_handle* host, const double* values, uint64_t count);
+
+/* -1 turns the wipe off, 0 to 1 places it across the picture. */
+OV_CAPI_EXPORT ov_status ov_host_set_wipe_position(ov_host_handle* host, double position);
+OV_CAPI_EXPORT ov_status ov_host_reset_feedback(ov_host_handle* host);
+OV_CAPI_EXPORT ov_status ov_host_clock_seconds(ov_host_handle* host, double* out_seconds);
+
+/* Zoom 1 to 32 about a centre in picture units; zoom by a factor keeping the
+ * picture point under a view point; pan by a pointer delta in view points. */
+OV_CAPI_EXPORT ov_status ov_host_set_zoom(ov_host_handle* host, double zoom, double center_x, double center_y);
+OV_CAPI_EXPORT ov_status ov_host_zoom_by(ov_host_handle* host, double factor, double x, double y);
+OV_CAPI_EXPORT ov_status ov_host_pan_by(ov_host_handle* host, double dx, double dy);
+OV_CAPI_EXPORT ov_status ov_host_zoom_state(ov_host_handle* host, ov_zoom_state* out);
+
+/* Delivers pending evaluation events now and renders the next frame anew. */
+OV_CAPI_EXPORT ov_status ov_host_invalidate_preview(ov_host_handle* host);
+
+/* Test hooks, not available in this build. */
+OV_CAPI_EXPORT ov_string ov_host_stats_json(ov_host_handle* host);
+OV_CAPI_EXPORT ov_status ov_host_stats_start(ov_host_handle* host, uint64_t* out);
 
 #ifdef __cplusplus
 }

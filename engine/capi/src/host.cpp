@@ -1,0 +1,76 @@
+// Creating and destroying a host: the renderer, its callbacks into the
+// listener sets, and the ordered teardown.
+#include "host.h"
+
+#include "boundary.h"
+
+namespace orvelune::capi {
+namespace {
+
+ov_status createHost(const ov_host_config* config, ov_host_handle** out) {
+  if (out == nullptr) return fail(OV_STATUS_INVALID_ARGUMENT, "out_host is NULL");
+  *out = nullptr;
+  const ov_host_config defaults{sizeof(ov_host_config), 0, {sizeof(ov_gpu_device), OV_GPU_BACKEND_DEFAULT, nullptr},
+                                0, {}};
+  const ov_host_config& c = config != nullptr ? *config : defaults;
+  if (c.size < sizeof(ov_host_config) || c.gpu.size < sizeof(ov_gpu_device)) {
+    return fail(OV_STATUS_INVALID_ARGUMENT, "ov_host_config/ov_gpu_device size is smaller than this version's");
+  }
+  if (c.gpu.backend != OV_GPU_BACKEND_DEFAULT) {
+    return fail(OV_STATUS_UNSUPPORTED, "only the default GPU backend exists on Linux");
+  }
+  if (c.gpu.device != nullptr) return fail(OV_STATUS_INVALID_ARGUMENT, "the default backend takes no device object");
+#ifndef ORVELUNE_QA_HOOKS
+  if (c.enable_test_hooks == 1) return failUnsupportedHook();
+#endif
+
+  Error error;
+  std::shared_ptr<preview::OVLPreviewRenderer> renderer = preview::OVLPreviewRenderer::create({}, &error);
+  if (!renderer) return fail(OV_STATUS_NATIVE_FAILURE, &error);
+  auto host = std::make_unique<ov_host_handle>();
+  host->renderer = renderer;
+  host->testHooks = c.enable_test_hooks == 1;
+  renderer->setPreviewCaptureEnabled(host->testHooks);
+  for (auto& set : host->listeners) set = std::make_shared<ListenerSet>();
+  host->eval = std::make_shared<EvalState>(host->listeners[std::size_t(ListenerKind::Eval)], exec::mainQueue());
+
+  renderer->onFrameTimed = [listeners = host->listeners[std::size_t(ListenerKind::FrameTimed)]](double milliseconds) {
+    const ov_frame_timed record{sizeof(ov_frame_timed), 0, milliseconds};
+    listeners->deliver(&record);
+  };
+  *out = host.release();
+  return OV_STATUS_OK;
+}
+
+void destroyHost(ov_host_handle* host) {
+  for (const auto& set : host->listeners) set->deactivateAll();
+  host->handles.clear();
+  // A delivery already queued finds nobody to deliver to.
+  host->eval->kill();
+  host->renderer->invalidatePreviewHost();
+  detachHost(*host);
+  host->eval->clear(*host->renderer);
+  host->view.reset();
+  host->surface.reset();
+  if (host->preview != nullptr) host->previewOps->destroy_preview(host->preview);
+  delete host;
+}
+
+}  // namespace
+}  // namespace orvelune::capi
+
+extern "C" {
+
+OV_CAPI_EXPORT ov_status ov_host_create(const ov_host_config* config, ov_host_handle** out_host) {
+  return orvelune::capi::guarded([&] { return orvelune::capi::createHost(config, out_host); });
+}
+
+OV_CAPI_EXPORT void ov_host_destroy(ov_host_handle* host) {
+  if (host == nullptr) return;
+  orvelune::capi::guarded([&] {
+    orvelune::capi::destroyHost(host);
+    return OV_STATUS_OK;
+  });
+}
+
+}  // extern "C"

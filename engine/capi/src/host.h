@@ -1,0 +1,81 @@
+// The host behind an ov_host_handle: the preview renderer, where its preview
+// lies among the application's views, the listener sets and the evaluator.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "boundary.h"
+#include "evaluator.h"
+#include "listeners.h"
+#include "orvelune/ov_capi.h"
+#include "orvelune/preview/preview_renderer.h"
+#include "toolkit_surface.h"
+
+namespace orvelune::capi {
+
+struct ToolkitView {
+  const ov_view_ops* ops = nullptr;
+  void* view = nullptr;
+  bool operator==(const ToolkitView&) const = default;
+};
+
+// The superview that holds the preview and the sibling drawn over it; both
+// empty while detached.
+struct ViewPair {
+  ToolkitView superview;
+  ToolkitView sibling;
+  bool operator==(const ViewPair&) const = default;
+};
+
+struct PreviewFrame {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+  double scale = 1.0;
+};
+
+// The rectangle grown to whole pixels of `scale` on every side.
+ov_rect snapOutward(ov_rect rect, double scale);
+
+void applyPreviewFrame(ov_host_handle& host);
+void applyVisibility(ov_host_handle& host);
+void applySurround(ov_host_handle& host);
+void detachHost(ov_host_handle& host);
+
+// Runs the body of a host function: a NULL host is refused, nothing thrown
+// gets out.
+template <class Body>
+ov_status withHost(ov_host_handle* host, Body&& body) {
+  return guarded([&]() -> ov_status {
+    if (host == nullptr) return fail(OV_STATUS_INVALID_ARGUMENT, "host is NULL");
+    return body(*host);
+  });
+}
+
+}  // namespace orvelune::capi
+
+struct ov_host_handle {
+  std::shared_ptr<orvelune::preview::OVLPreviewRenderer> renderer;
+  bool testHooks = false;
+  // The toolkit's preview view, made at the first attachment.
+  const ov_view_ops* previewOps = nullptr;
+  void* preview = nullptr;
+  std::shared_ptr<orvelune::capi::ToolkitSurface> surface;
+  std::shared_ptr<orvelune::preview::OVLPreviewView> view;
+  orvelune::capi::ViewPair pair;
+  bool watchingWindow = false;
+  bool frameSet = false;
+  orvelune::capi::PreviewFrame frame;
+  bool visible = true;
+  std::int32_t layoutDragDepth = 0;
+  std::array<double, 3> surround{0.043, 0.034, 0.027};
+  std::array<std::shared_ptr<orvelune::capi::ListenerSet>, orvelune::capi::kListenerKinds> listeners;
+  std::shared_ptr<orvelune::capi::EvalState> eval;
+  std::vector<std::unique_ptr<ov_listener>> handles;
+
+  bool attached() const { return pair.superview.view != nullptr; }
+};

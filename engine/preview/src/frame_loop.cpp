@@ -170,14 +170,20 @@ void OVLPreviewRenderer::drawInView(OVLPreviewView& view) {
   const PixelSize fitted = source ? fittedPictureSize(imageSize(), drawable) : PixelSize{};
   fittedForZoom_ = fitted;
   const PixelSize picture = zoomedPictureSize(fitted, zoom(), drawable);
-  if (source && !updateProcessedForSize(picture, nullptr)) return;
 
+  // The drawable is taken before the picture is rendered: while every one is
+  // still on the GPU nothing new is rendered either, so a slow GPU is never
+  // handed more frames than it can show.
   const std::optional<Drawable> target = view.nextDrawable();
   if (!target) {
 #ifdef ORVELUNE_QA_HOOKS
     stats_->noteDrawableUnavailable();
 #endif
     publishOutputForce(false);
+    return;
+  }
+  if (source && !updateProcessedForSize(picture, nullptr)) {
+    view.discard(*target);
     return;
   }
 

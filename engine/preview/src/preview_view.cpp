@@ -250,6 +250,16 @@ void OVLPreviewView::presentPending() {
   for (const PresentedHandler& handler : handlers) handler(true);
 }
 
+void OVLPreviewView::discard(const Drawable& drawable) {
+  {
+    std::lock_guard lock(shared_->mutex);
+    for (const auto& slot : shared_->slots) {
+      if (slot->texture == drawable.texture) slot->busy = false;
+    }
+  }
+  shared_->returned.notify_all();
+}
+
 PresentationCounters OVLPreviewView::counters() const {
   std::lock_guard lock(shared_->mutex);
   return shared_->counters;

@@ -242,7 +242,8 @@ TEST_F(RendererTest, TheFrameTimerRunsWhileAnAttachedStillAnimates) {
   attach({32, 24});
   EXPECT_TRUE(renderer->displayLinkRunning());
   // The clock moves and frames keep coming.
-  EXPECT_TRUE(waitForPictures(2));
+  const std::int64_t start = renderer->clockIndex();
+  EXPECT_TRUE(pumpUntil([&] { return encodes >= 2 && renderer->clockIndex() != start; }));
   renderer->setParameterValues(valuesOf(neutralLook()));
   EXPECT_FALSE(renderer->displayLinkRunning());
 }

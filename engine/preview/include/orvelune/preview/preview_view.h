@@ -103,6 +103,8 @@ class OVLPreviewView : public std::enable_shared_from_this<OVLPreviewView> {
   void present(const Drawable& drawable, gpu::CommandBuffer& commandBuffer);
   // After a commit that was waited for: hands the picture over now.
   void presentPending();
+  // Gives a drawable back unused.
+  void discard(const Drawable& drawable);
 
   PresentationCounters counters() const;
 

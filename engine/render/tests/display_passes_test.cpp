@@ -55,9 +55,12 @@ const float* at(const std::vector<float>& pixels, std::uint32_t width, std::uint
   return &pixels[(std::size_t{y} * width + x) * 4];
 }
 
-// A look: a preset and settings by key.
+// A look: a preset on a coarse signal grid, which keeps the chain before
+// the display passes quick, and settings by key.
 CRTParameters look(const char* preset, std::initializer_list<std::pair<const char*, double>> settings = {}) {
   CRTParameters p = parametersFor(preset);
+  setValue(p, ParamId::scanlines, 120);
+  setValue(p, ParamId::resolution, 160);
   for (const auto& [key, value] : settings) {
     const auto id = findParam(key);
     EXPECT_TRUE(id) << key;
@@ -139,7 +142,7 @@ TEST_F(DisplayPasses, EachStageRunsOnlyWhenTheLookAsks) {
        {"tube", "sensorMosaic", "sensorDemosaic", "sensorDevelop"}},
       {"print", look("Clean Slate", {{"printStyle", 1.0}}), {"tube", "printFinish"}},
       {"raster statistics", look("Clean Slate", {{"abl", 0.5}}), {"rasterLineMeans", "rasterAccumulate", "tube"}},
-      {"scan processor", look("Clean Slate", {{"deflection", 1.0}, {"scanlines", 120.0}}), {"scanProcessor", "tube"}},
+      {"scan processor", look("Clean Slate", {{"deflection", 1.0}}), {"scanProcessor", "tube"}},
   };
   for (const Case& c : cases) {
     PassLog log;
@@ -309,6 +312,9 @@ TEST_F(DisplayPasses, ARegionEqualsThatPartOfTheWholePicture) {
       {"accurate lens blur", look("Filmed CRT (Close-Up)", {{"lensBlurAccurate", 1.0}})},
       {"edge blur", look("Clean Slate", {{"screenBorder", 3.0}, {"edgeBlur", 0.6}, {"curvature", 0.1}})},
       {"grain", look("TV on Camera (Film)")},
+      {"camera sensor", look("TV on Camera (Phone)")},
+      {"print", look("Two-Ink Zine")},
+      {"scan processor", look("Scan Processor")},
   };
   const Region regions[] = {{56, 40, 24, 20}, {kWidth - 16, 0, 16, 30}, {0, kHeight - 12, 40, 12}};
   for (const Case& c : cases) {

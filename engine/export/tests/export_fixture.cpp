@@ -69,6 +69,14 @@ std::shared_ptr<OVLExportSession> ExportTest::start(OVLExportSession::Configurat
   return session;
 }
 
+void expectExportError(const ExportOutcome& outcome, long code, const std::string& message) {
+  ASSERT_TRUE(outcome.finished);
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.error->domain, kExportErrorDomain);
+  EXPECT_EQ(outcome.error->code, code);
+  EXPECT_EQ(outcome.error->message, message);
+}
+
 std::filesystem::path testClip(double seconds, const std::string& size, const std::string& rate,
                                const std::string& sound, const std::string& extension, const std::string& extra) {
   std::ostringstream args;

@@ -48,6 +48,9 @@ class ExportTest : public gpu::testing::EngineTest {
   ExportOutcome outcome;
 };
 
+// The session ended with `code` and `message` of the export's domain.
+void expectExportError(const ExportOutcome& outcome, long code, const std::string& message);
+
 // A clip made once per recipe: `seconds` of testsrc2 at `size` and `rate`,
 // H.264 in MP4 or MOV, with AAC sound of `sound` (lavfi source; empty: no
 // sound).

@@ -1,0 +1,243 @@
+// The run of an export seen from inside, through the test hooks: the
+// treatments of each frame (warm-up, loop seam, evaluator, held inputs), the
+// disk estimate, control (pause, cancel) and notifications (progress,
+// previews).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "export_fixture.h"
+#include "media_files.h"
+#include "orvelune/exec/queue.h"
+#include "orvelune/gpu/render_request.h"
+#include "orvelune/parameter_schema.h"
+
+#ifdef ORVELUNE_QA_HOOKS
+namespace orvelune::media::test {
+namespace {
+
+using Hooks = OVLExportSession::TestHooks;
+
+void pumpFor(std::chrono::milliseconds duration) { pumpUntil([] { return false; }, duration); }
+
+TEST_F(ExportTest, TooLittleDiskSpaceNamesBothSizesAndLeavesNothing) {
+  auto session = OVLExportSession::create(configuration(testClip(1), folder / "big.mov"));
+  Hooks hooks;
+  hooks.availableBytes = 1000;
+  session->setTestHooks(hooks);
+  runToEnd(*session);
+  // ProRes 422 HQ at 64 × 48, 25 fps, with sound: (268,800 + 256,000) bit/s for 1 s.
+  expectExportError(outcome, 10,
+                    "Not enough disk space: this render needs about 66 KB and only 1 KB is free where it's saved.");
+  EXPECT_TRUE(namesIn(folder).empty());
+}
+
+TEST_F(ExportTest, PausingHoldsTheRenderAndCancellingEndsIt) {
+  struct Case {
+    const char* name;
+    bool resume;
+    std::optional<Error> error;
+  } cases[] = {
+      {"cancelled while paused", false, Error{kExportErrorDomain, 3072, "Render cancelled."}},
+      {"paused and resumed", true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    outcome = {};
+    auto session = OVLExportSession::create(configuration(testClip(1), folder / "paused.mov"));
+    std::atomic<int> renders{0};
+    Hooks hooks;
+    hooks.onRender = [&](const gpu::RenderRequest&, double) {
+      if (++renders == 3) session->setPaused(true);
+    };
+    session->setTestHooks(hooks);
+    session->start();
+    ASSERT_TRUE(pumpUntil([&] { return renders >= 3; }, std::chrono::minutes(1)));
+    pumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(renders, 3);  // no frame while paused
+    EXPECT_FALSE(outcome.finished);
+    if (c.resume) {
+      session->setPaused(false);
+    } else {
+      session->cancel();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return outcome.finished; }, std::chrono::minutes(1)));
+    ASSERT_EQ(outcome.error.has_value(), c.error.has_value());
+    if (c.error) {
+      EXPECT_EQ(outcome.error->domain, c.error->domain);
+      EXPECT_EQ(outcome.error->code, c.error->code);
+      EXPECT_EQ(outcome.error->message, c.error->message);
+      // Nothing under the final name, and no working folder.
+      EXPECT_TRUE(namesIn(folder).empty());
+    } else {
+      EXPECT_EQ(renders, 25);
+      EXPECT_EQ(namesIn(folder), std::vector<std::string>{"paused.mov"});
+      std::filesystem::remove(folder / "paused.mov");
+    }
+  }
+}
+
+TEST_F(ExportTest, ACancelBetweenFramesEndsAsCancelledByTheUser) {
+  auto session = OVLExportSession::create(configuration(testClip(1), folder / "cancelled.mp4", OVLExportCodec::H264));
+  std::atomic<int> renders{0};
+  Hooks hooks;
+  hooks.onRender = [&](const gpu::RenderRequest&, double) {
+    if (++renders == 5) session->cancel();
+  };
+  session->setTestHooks(hooks);
+  runToEnd(*session);
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.error->domain, kUserCancelledErrorDomain);
+  EXPECT_EQ(outcome.error->code, kUserCancelledErrorCode);
+  EXPECT_EQ(renders, 5);
+  EXPECT_TRUE(namesIn(folder).empty());
+}
+
+TEST_F(ExportTest, FeedbackWarmupRendersTheFirstPictureBeforeFrameZero) {
+  const auto source = testClip(0.4, "64x48", "25", "");
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double asked, stored;
+    int warmupFrames;
+  } cases[] = {{2, 2, 50}, {6, 2, 50}, {kNaN, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    outcome = {};
+    auto config = configuration(source, folder / "warm.mov");
+    config.look.enabled = true;
+    config.look.feedback = 0.5f;
+    config.look.feedbackMode = 1;  // continuous
+    auto session = OVLExportSession::create(config);
+    session->setFeedbackWarmupSeconds(c.asked);
+    std::vector<std::int64_t> indices;
+    std::vector<double> times;
+    Hooks hooks;
+    hooks.onRender = [&](const gpu::RenderRequest& request, double seconds) {
+      indices.push_back(request.frameIndex);
+      times.push_back(seconds);
+    };
+    session->setTestHooks(hooks);
+    runToEnd(*session);
+    ASSERT_FALSE(outcome.error) << outcome.error->message;
+    EXPECT_EQ(session->feedbackWarmupSeconds(), c.stored);
+    ASSERT_EQ(indices.size(), std::size_t(c.warmupFrames + 10));
+    // Warm-up indices run straight into frame 0, all with the first picture.
+    for (int i = 0; i < c.warmupFrames + 10; ++i) EXPECT_EQ(indices[std::size_t(i)], i - c.warmupFrames);
+    for (int i = 0; i <= c.warmupFrames; ++i) EXPECT_EQ(times[std::size_t(i)], 0);
+    std::filesystem::remove(folder / "warm.mov");
+  }
+}
+
+TEST_F(ExportTest, TheLoopSeamBlendsTheEndIntoTheFirstFrame) {
+  // A ramp from black: frame n has luma 16 + 9n.
+  const auto source = sharedFile("ramp.mp4",
+                                 "-f lavfi -i \"nullsrc=s=64x48:r=25:d=1,geq=lum='16+9*N':cb=128:cr=128\" -c:v libx264 "
+                                 "-qp 0 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 -color_trc bt709");
+  auto session = OVLExportSession::create(configuration(source, folder / "loop.mov"));
+  session->setLoopBlendSeconds(5);  // kept within 2; the track allows 0.48
+  std::vector<std::pair<double, double>> weights;
+  Hooks hooks;
+  hooks.onAppend = [&](double seconds, double weight) { weights.emplace_back(seconds, weight); };
+  session->setTestHooks(hooks);
+  runToEnd(*session);
+  ASSERT_FALSE(outcome.error) << outcome.error->message;
+  EXPECT_EQ(session->loopBlendSeconds(), 2);
+  ASSERT_EQ(weights.size(), 25u);
+  for (const auto& [seconds, weight] : weights) {
+    if (seconds <= 0.48 + 1e-9) {
+      EXPECT_EQ(weight, 0) << seconds;
+    }
+    if (std::abs(seconds - 0.72) < 1e-9) {
+      EXPECT_NEAR(weight, 0.5, 1e-9);
+    }
+  }
+  EXPECT_NEAR(weights.back().first, 0.96, 1e-9);
+  EXPECT_EQ(weights.back().second, 1);
+  for (std::size_t i = 1; i < weights.size(); ++i) EXPECT_GE(weights[i].second, weights[i - 1].second);
+
+  // The last frame has become the first; before the window nothing changed.
+  const auto loop = folder / "loop.mov";
+  EXPECT_GT(meanDifference(frameRgb(source, 24), frameRgb(source, 0)), 200.0);
+  EXPECT_LT(meanDifference(frameRgb(loop, 24), frameRgb(loop, 0)), 1.0);
+  EXPECT_LT(meanDifference(frameRgb(loop, 5), frameRgb(source, 5)), 4.0);
+}
+
+TEST_F(ExportTest, TheEvaluatorGivesEachFrameItsLookAndTheSessionKeepsTheRest) {
+  auto config = configuration(testClip(0.4, "64x48", "25", ""), folder / "evaluated.mov");
+  config.look.intensity = 1.0f;
+  config.look.carriesGlobalModulation = true;
+  config.look.globalModulation[2][3] = 0.25f;
+  CRTParameters evaluated = config.look;
+  evaluated.intensity = 0.5f;
+  std::vector<double> asked;
+  config.parametersAtTime = [&](double seconds) -> std::optional<std::vector<double>> {
+    asked.push_back(seconds);
+    // Every other frame has no look of its own.
+    if (asked.size() % 2 == 0) return std::nullopt;
+    return OVLValuesFromParameters(evaluated);
+  };
+  auto session = OVLExportSession::create(config);
+  std::vector<CRTParameters> looks;
+  Hooks hooks;
+  hooks.onRender = [&](const gpu::RenderRequest& request, double) { looks.push_back(request.look); };
+  session->setTestHooks(hooks);
+  runToEnd(*session);
+  ASSERT_FALSE(outcome.error) << outcome.error->message;
+  ASSERT_EQ(asked.size(), 10u);
+  ASSERT_EQ(looks.size(), 10u);
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    EXPECT_DOUBLE_EQ(asked[i], double(i) / 25);
+    EXPECT_EQ(looks[i].intensity, i % 2 == 0 ? 0.5f : 1.0f) << i;
+    EXPECT_TRUE(looks[i].carriesGlobalModulation);
+    EXPECT_EQ(looks[i].globalModulation[2][3], 0.25f);
+  }
+}
+
+TEST_F(ExportTest, PulldownHoldsSourceFramesAndPassesThePreviousOne) {
+  auto config = configuration(testClip(0.3, "64x48", "30000/1001", ""), folder / "pulldown.mov");
+  config.look.enabled = true;
+  config.look.pulldown = 1;  // 3:2
+  config.look.scanMode = 1;  // interlaced
+  auto session = OVLExportSession::create(config);
+  std::vector<std::size_t> histories;
+  Hooks hooks;
+  hooks.onRender = [&](const gpu::RenderRequest& request, double) { histories.push_back(request.history.size()); };
+  session->setTestHooks(hooks);
+  runToEnd(*session);
+  ASSERT_FALSE(outcome.error) << outcome.error->message;
+  ASSERT_GE(histories.size(), 8u);
+  // From the second held frame on, the previous source frame is there.
+  for (std::size_t i = 3; i < histories.size(); ++i) EXPECT_GE(histories[i], 1u) << i;
+}
+
+TEST_F(ExportTest, ProgressReachesOneAndPreviewsAreAtMost960PixelsWide) {
+  struct Case {
+    const char* size;
+    std::pair<int, int> preview;
+  } cases[] = {{"1280x720", {960, 540}}, {"64x48", {64, 48}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    outcome = {};
+    auto session = OVLExportSession::create(configuration(testClip(1, c.size, "25", ""), folder / "p.mov"));
+    // Slow enough that notifications, at most ten a second, come.
+    Hooks hooks;
+    hooks.onRender = [](const gpu::RenderRequest&, double) { std::this_thread::sleep_for(std::chrono::milliseconds(12)); };
+    session->setTestHooks(hooks);
+    runToEnd(*session);
+    ASSERT_FALSE(outcome.error) << outcome.error->message;
+    EXPECT_EQ(session->progress(), 1);
+    ASSERT_FALSE(outcome.previewSizes.empty());
+    for (const auto& size : outcome.previewSizes) EXPECT_EQ(size, c.preview);
+    ASSERT_FALSE(outcome.progress.empty());
+    for (std::size_t i = 1; i < outcome.progress.size(); ++i) EXPECT_GE(outcome.progress[i], outcome.progress[i - 1]);
+    EXPECT_LE(outcome.progress.back(), 1);
+    std::filesystem::remove(folder / "p.mov");
+  }
+}
+
+}  // namespace
+}  // namespace orvelune::media::test
+#endif

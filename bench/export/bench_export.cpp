@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "../support/ffmpeg_timing.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/exec/queue.h"
 #include "orvelune/export/export_session.h"
@@ -26,25 +27,6 @@ using namespace orvelune;
 
 constexpr int kFrames = 125;  // 5 s at 25 fps
 constexpr const char* kSize = "1920x1080";
-
-std::string run(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t read;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-    ::pclose(pipe);
-  }
-  return output;
-}
-
-// Wall-clock seconds of `ffmpeg -benchmark` ("bench: utime=… rtime=1.234s").
-double ffmpegSeconds(const fs::path& clip, const std::string& output) {
-  const std::string log =
-      run("ffmpeg -nostdin -hide_banner -benchmark -y -i '" + clip.string() + "' " + output + " 2>&1");
-  const auto at = log.rfind("rtime=");
-  return at == std::string::npos ? -1 : std::atof(log.c_str() + at + 6);
-}
 
 struct Result {
   double seconds = -1;
@@ -107,7 +89,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench-export: %s\n", status.message.c_str());
     return 1;
   }
-  const double decodeOnly = ffmpegSeconds(clip, "-f null -");
+  const double decodeOnly = bench::ffmpegSeconds("-i '" + clip.string() + "' -f null -");
   std::printf("%s 25 fps, %d frames through \"%s\" on %s\n", kSize, kFrames, preset.c_str(),
               engine->device()->info().name.c_str());
   if (decodeOnly > 0) std::printf("  ffmpeg decoding the clip alone:          %7.1f fps\n", kFrames / decodeOnly);
@@ -131,8 +113,8 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    const double encode = ffmpegSeconds(clip, std::string(codec.ffmpegSettings) + " '" +
-                                                  (folder / (std::string("ffmpeg") + codec.extension)).string() + "'");
+    const double encode = bench::ffmpegSeconds("-i '" + clip.string() + "' " + codec.ffmpegSettings + " '" +
+                                               (folder / (std::string("ffmpeg") + codec.extension)).string() + "'");
     std::printf("%s\n", codec.name);
     std::printf("  export (start to file in place):         %7.1f fps (%.2f s)\n", kFrames / result.seconds,
                 result.seconds);

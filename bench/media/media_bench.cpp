@@ -10,31 +10,13 @@
 #include <filesystem>
 #include <string>
 
+#include "../support/ffmpeg_timing.h"
 #include "orvelune/media/movie_frame_reader.h"
 
 namespace {
 
 constexpr int kFrames = 250;  // 10 s at 25 fps
 constexpr double kRate = 25;
-
-std::string run(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t read;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-    ::pclose(pipe);
-  }
-  return output;
-}
-
-// The wall-clock seconds of `ffmpeg -benchmark` ("bench: utime=… rtime=1.234s").
-double ffmpegSeconds(const std::filesystem::path& clip, const std::string& extra) {
-  const std::string output =
-      run("ffmpeg -nostdin -hide_banner -benchmark -i '" + clip.string() + "' " + extra + " -f null - 2>&1");
-  const auto at = output.rfind("rtime=");
-  return at == std::string::npos ? -1 : std::atof(output.c_str() + at + 6);
-}
 
 }  // namespace
 
@@ -63,8 +45,9 @@ int main() {
     if (reader->pixelBufferForTime(i / kRate) != nullptr) ++decoded;
   }
   const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double plain = ffmpegSeconds(clip, "");
-  const double p010 = ffmpegSeconds(clip, "-pix_fmt p010le");
+  const std::string input = "-i '" + clip.string() + "' ";
+  const double plain = orvelune::bench::ffmpegSeconds(input + "-f null -");
+  const double p010 = orvelune::bench::ffmpegSeconds(input + "-pix_fmt p010le -f null -");
 
   std::printf("1080p25 H.264, %d frames (%d decoded, %zu restarts)\n", kFrames, decoded, reader->restartCount());
   std::printf("  movie reader (decode + x420):     %7.1f fps\n", decoded / ours);

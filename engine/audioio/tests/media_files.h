@@ -36,4 +36,7 @@ std::string videoPacketDigests(const std::filesystem::path& file);
 
 std::string readBytes(const std::filesystem::path& file);
 
+// The names of the entries of `folder`, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
+
 }  // namespace orvelune::media::test

@@ -48,13 +48,6 @@ Outcome mux(const std::filesystem::path& movie, const std::filesystem::path& son
   return outcome;
 }
 
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(SongMux, LaysTheSongAtItsMovieTimesAndCopiesTheVideo) {
   const struct {
     const char* name;
@@ -98,7 +91,7 @@ TEST(SongMux, LaysTheSongAtItsMovieTimesAndCopiesTheVideo) {
         EXPECT_NEAR(silences[i].second, c.silent[i].second, 0.05) << i;
       }
     }
-    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"take.mov", "take.withsong.mov"}));
+    EXPECT_EQ(test::namesIn(folder), (std::vector<std::string>{"take.mov", "take.withsong.mov"}));
     EXPECT_EQ(test::readBytes(folder / "take.withsong.mov"), "keep me");
   }
 }
@@ -143,7 +136,7 @@ TEST(SongMux, NothingToLayLeavesTheMovieAlone) {
     EXPECT_EQ(outcome.error->domain, "studio.quillfen.orvelune.audio");
     EXPECT_EQ(outcome.error->code, 1);
     EXPECT_EQ(test::readBytes(movie), before);
-    EXPECT_EQ(namesIn(folder).size(), c.movie.empty() ? 0u : 1u);
+    EXPECT_EQ(test::namesIn(folder).size(), c.movie.empty() ? 0u : 1u);
   }
 }
 
@@ -157,7 +150,7 @@ TEST(SongMux, AMovieThatCannotBeWrittenStaysAsItWasWithNothingLeftBehind) {
   ASSERT_TRUE(outcome.error.has_value());
   EXPECT_EQ(outcome.error->message, "Couldn't write the recording with its song.");
   EXPECT_EQ(test::readBytes(movie), before);
-  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"take.webm"});
+  EXPECT_EQ(test::namesIn(folder), std::vector<std::string>{"take.webm"});
 }
 
 }  // namespace

@@ -150,11 +150,4 @@ std::filesystem::path writeText(const std::filesystem::path& path, const std::st
   return path;
 }
 
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace orvelune::media::test

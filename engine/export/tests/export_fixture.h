@@ -75,7 +75,5 @@ double meanDifference(const std::vector<unsigned char>& a, const std::vector<uns
 double firstSoundAt(const std::filesystem::path& file);
 // Writes `text` to `path`; returns the path.
 std::filesystem::path writeText(const std::filesystem::path& path, const std::string& text);
-// Every file name in `folder`.
-std::vector<std::string> namesIn(const std::filesystem::path& folder);
 
 }  // namespace orvelune::media::test

@@ -55,12 +55,7 @@ class EngineEncode : public testing::EngineTest {
  protected:
   RenderRequest request(TextureHandle source, TextureHandle destination,
                         const CRTParameters& look) {
-    RenderRequest r;
-    r.source.handle = source;
-    r.destination.handle = destination;
-    r.look = look;
-    r.sourceEncoding = 258;
-    return r;
+    return testing::stillRequest(source, destination, look);
   }
 };
 

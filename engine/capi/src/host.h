@@ -30,14 +30,6 @@ struct ViewPair {
   bool operator==(const ViewPair&) const = default;
 };
 
-struct PreviewFrame {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-  double scale = 1.0;
-};
-
 // The rectangle grown to whole pixels of `scale` on every side.
 ov_rect snapOutward(ov_rect rect, double scale);
 
@@ -68,8 +60,10 @@ struct ov_host_handle {
   std::shared_ptr<orvelune::preview::OVLPreviewView> view;
   orvelune::capi::ViewPair pair;
   bool watchingWindow = false;
+  // The picture's frame in the sibling's points, and its pixels a point.
   bool frameSet = false;
-  orvelune::capi::PreviewFrame frame;
+  ov_rect frame{0, 0, 0, 0};
+  double frameScale = 1.0;
   bool visible = true;
   std::int32_t layoutDragDepth = 0;
   std::array<double, 3> surround{0.043, 0.034, 0.027};

@@ -19,12 +19,10 @@ ov_rect snapOutward(ov_rect rect, double scale) {
 
 void applyPreviewFrame(ov_host_handle& host) {
   if (!host.attached() || !host.frameSet) return;
-  const PreviewFrame& f = host.frame;
-  const ov_rect inPreview =
-      host.previewOps->convert_rect(host.pair.sibling.view, host.preview, ov_rect{f.x, f.y, f.width, f.height});
-  const ov_rect snapped = snapOutward(inPreview, f.scale);
-  host.previewOps->set_picture_frame(host.preview, snapped, f.scale);
-  host.surface->setFrame({snapped.width, snapped.height}, f.scale);
+  const ov_rect inPreview = host.previewOps->convert_rect(host.pair.sibling.view, host.preview, host.frame);
+  const ov_rect snapped = snapOutward(inPreview, host.frameScale);
+  host.previewOps->set_picture_frame(host.preview, snapped, host.frameScale);
+  host.surface->setFrame({snapped.width, snapped.height}, host.frameScale);
   // During a drag the new frame is presented together with the window's
   // layout.
   if (host.layoutDragDepth > 0 && !host.view->hidden()) host.view->draw();
@@ -161,7 +159,8 @@ OV_CAPI_EXPORT ov_status ov_host_set_preview_frame(ov_host_handle* host, double 
     if (!finite || width < 0 || height < 0 || !(scale > 0)) {
       return fail(OV_STATUS_INVALID_ARGUMENT, "preview frame must be finite with w, h >= 0 and scale > 0");
     }
-    h.frame = PreviewFrame{x, y, width, height, scale};
+    h.frame = ov_rect{x, y, width, height};
+    h.frameScale = scale;
     h.frameSet = true;
     applyPreviewFrame(h);
     return OV_STATUS_OK;

@@ -53,6 +53,8 @@ class Host {
   // Source B and the song.
   virtual HostResult<void> load_source_b(const std::filesystem::path& path) = 0;
   virtual HostResult<void> clear_source_b() = 0;
+  virtual HostResult<void> load_audio_file(const std::filesystem::path& path) = 0;
+  virtual HostResult<void> set_song_placement(const SongPlacement& placement) = 0;
   virtual HostResult<void> set_audio_file_playing(bool playing) = 0;
   virtual HostResult<void> restart_audio_file() = 0;
   virtual HostResult<void> seek_audio_file(double seconds) = 0;

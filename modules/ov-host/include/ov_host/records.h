@@ -101,6 +101,17 @@ struct SongState {
   bool operator==(const SongState&) const = default;
 };
 
+// Where the song plays against the picture, in seconds; an end of 0 is the
+// song's own end.
+struct SongPlacement {
+  double start = 0;
+  double end = 0;
+  double offset = 0;
+  bool in_render = false;
+
+  bool operator==(const SongPlacement&) const = default;
+};
+
 struct DetectedTempo {
   double bpm = 0;
   double beat = 0;

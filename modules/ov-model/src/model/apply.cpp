@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ov_model/model/file_name.h"
 #include "ov_model/model/model.h"
 #include "overloaded.h"
 
@@ -24,7 +25,29 @@ void Model::apply(Intent intent) {
                  [&](intent::ApplyLookJson& i) { apply_look_json(i.json, i.name); },
                  [&](intent::Undo&) { undo_or_redo(false); },
                  [&](intent::Redo&) { undo_or_redo(true); },
+                 [&](intent::OpenMedia& i) { i.reply.send(open_media(i.path)); },
+                 [&](intent::Play&) {
+                   if (transport && !transport->playing) toggle_play();
+                 },
+                 [&](intent::Pause&) { pause(); },
+                 [&](intent::TogglePlay&) { toggle_play(); },
+                 [&](intent::Seek& i) { seek(i.time); },
+                 [&](intent::Transport& i) { apply_transport(i.intent); },
+                 [&](intent::SetShowsOriginal& i) {
+                   if (i.on == shows_original) return;
+                   if (auto shown = host->set_shows_original(i.on); !shown) {
+                     set_problem(shown.error().message);
+                   } else {
+                     shows_original = i.on;
+                   }
+                 },
+                 [&](intent::SetZoom& i) { set_zoom(host->set_zoom(i.zoom, i.x, i.y)); },
+                 [&](intent::ZoomBy& i) { set_zoom(host->zoom_by(i.factor, i.x, i.y)); },
+                 [&](intent::PanBy& i) { set_zoom(host->pan_by(i.dx, i.dy)); },
+                 [&](intent::ResetZoom&) { set_zoom(host->set_zoom(1, 0.5, 0.5)); },
+                 [&](intent::ExportStill& i) { i.reply.send(export_still(i.path, i.overwrite)); },
                  [&](intent::EndRecordedPass& i) { close_pass(i.pass, i.time); },
+                 [&](intent::EngineEvent& i) { host_event(i.event); },
                  [&](intent::SetMacro& i) { set_macro(i.index, i.value, i.key); },
                  [&](intent::FinishLaunch&) { launch_finished = true; },
                  [&](intent::EditParameter& i) { edit_parameter(i.param, i.value); },
@@ -35,10 +58,54 @@ void Model::apply(Intent intent) {
                  },
                  [&](intent::General& i) { apply_s1(i.intent); },
                  [&](intent::Inspector& i) { apply_inspector(i.intent); },
+                 [&](intent::Sources& i) { apply_sources(i.intent); },
+                 [&](intent::Services& i) { apply_services(i.intent); },
+                 [&](intent::Audio& i) { apply_audio(i.intent); },
                  [&](intent::Interface& i) { apply_interface(i.intent); },
                  [](auto&) {},
              },
              intent.value);
+}
+
+void Model::apply_transport(TransportIntent& intent) {
+  std::visit(Overloaded{
+                 [&](intent::transport::StepFrames& i) { step_frames(i.frames); },
+                 [&](intent::transport::GoToStart&) { seek(0); },
+                 [&](intent::transport::SetLoop& i) {
+                   if (!transport || i.on == state.session.looping) return;
+                   state.session.looping = i.on;
+                   schedule_session_autosave();
+                   raise(changes::TRANSPORT);
+                 },
+             },
+             intent);
+}
+
+void Model::set_zoom(const ov_host::HostResult<ov_host::ZoomState>& answer) {
+  if (answer) {
+    zoom = *answer;
+  } else {
+    set_problem(answer.error().message);
+  }
+}
+
+ov_core::Result<void, HostError> Model::export_still(const std::string& path, bool overwrite) {
+  if (services.export_running)
+    return ov_core::err(HostError{ov_host::HostErrorKind::Busy, "An export is already running."});
+  ov_core::Result<void, HostError> written;
+  if (media.kind == ov_host::MediaKind::Movie) {
+    written = ov_core::err(HostError{ov_host::HostErrorKind::Unsupported, "Use Export Movie for a movie."});
+  } else {
+    end_inspector_audition();
+    clear_live_triggers();
+    written = host->export_still(path, overwrite);
+  }
+  if (!written) {
+    set_problem("Render failed: " + written.error().message);
+    return written;
+  }
+  status.status = "Saved " + file_name(path);
+  return written;
 }
 
 void Model::set_macro(std::uint32_t index, double value, const std::optional<std::string>& key) {

@@ -50,6 +50,49 @@ void Model::apply_interface(InterfaceIntent& intent) {
              intent);
 }
 
+void Model::apply_audio(AudioIntent& intent) {
+  namespace audio = intent::audio;
+  std::visit(Overloaded{
+                 [&](audio::ClearModulatorFocus&) {
+                   if (std::exchange(state.focus_modulator, std::nullopt)) raise(changes::INTERFACE);
+                 },
+                 [&](audio::SetAudioSource& i) { set_session_audio_source(i.source, i.device_uid); },
+                 [&](audio::SetSong& i) { set_song(i.path); },
+                 [&](audio::PlaceSong& i) {
+                   place_song(i.song_in, i.song_out, i.offset);
+                   schedule_session_autosave();
+                   raise(changes::PERFORMANCE);
+                 },
+                 [&](audio::SetSongInRender& i) {
+                   persist_pref(prefs::Key::songInRender, prefs::PrefValue::of_bool(i.on));
+                   const session::Session& s = state.session;
+                   set_song_placement({s.song_in, s.song_out, s.song_offset, i.on});
+                   state.session.song_in_render = i.on;
+                   schedule_session_autosave();
+                   raise(changes::PERFORMANCE);
+                 },
+                 [&](audio::ToggleSongPlaying&) {
+                   if (auto told = host->set_audio_file_playing(!perform.song_playing); !told) {
+                     set_problem(told.error().message);
+                   } else {
+                     perform.song_playing = !perform.song_playing;
+                     raise(changes::TRANSPORT);
+                   }
+                 },
+                 [&](audio::RestartSong&) {
+                   perform.pending_song_seek.reset();
+                   if (auto restarted = host->restart_audio_file(); !restarted) {
+                     set_problem(restarted.error().message);
+                   } else {
+                     perform.song_playing = true;
+                     raise(changes::TRANSPORT);
+                   }
+                 },
+                 [&](audio::SeekSong& i) { seek_song(i.time); },
+             },
+             intent);
+}
+
 void Model::nudge_parameter(ParamId id, std::int32_t direction, bool coarse) {
   const double step = direction > 0 ? 1 : direction < 0 ? -1 : 0;
   const ParamDesc& desc = core->descriptor(id);

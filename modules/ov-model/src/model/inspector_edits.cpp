@@ -8,14 +8,6 @@
 #include "ov_model/model/model.h"
 
 namespace ov_model::model {
-namespace {
-
-// The keyer's fill choices: 0 "Black", 4 "Source B".
-constexpr double kFillBlack = 0;
-constexpr double kFillSourceB = 4;
-
-}  // namespace
-
 void Model::set_source_b(const std::optional<std::string>& path) {
   std::optional<std::filesystem::path> file;
   if (path) {
@@ -33,7 +25,7 @@ void Model::set_source_b(const std::optional<std::string>& path) {
   state.source_b_path = file;
   schedule_session_autosave();
   raise(changes::MEDIA);
-  if (file && value("keyFill", false) == kFillBlack) edit_parameter(ParamId::keyFill, kFillSourceB);
+  if (file) show_source_b();
 }
 
 void Model::set_drift(const std::string& key, double x, bool base) {

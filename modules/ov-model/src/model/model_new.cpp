@@ -170,8 +170,8 @@ ov_core::Result<std::unique_ptr<Model>, ModelError> Model::create(std::shared_pt
   m.zoom = *zoom;
 
   m.perform = perform_controller::Controller::create(now);
-  m.frame_timing.start = now;
-  m.frame_timing.last = now;
+  m.frame_timing.window_start = now;
+  m.frame_timing.shown_at = now;
 
   if (auto saved = stored(*m.prefs, Key::menuBarEnabled))
     m.services.menu_bar_enabled = saved->get_if<bool>() && *saved->get_if<bool>();

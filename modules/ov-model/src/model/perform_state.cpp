@@ -48,6 +48,10 @@ void Model::record_macro(std::uint32_t, std::optional<double>, double) {}
 
 void Model::record_take_glitch(bool) {}
 
+void Model::stop_take_if_routing_changed() {}
+
+void Model::follow_midi_clock(double, double, double, bool) {}
+
 void Model::record_performance_glitch(bool) {}
 
 double Model::performance_time() {

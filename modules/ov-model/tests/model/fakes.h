@@ -70,6 +70,14 @@ class FakeHost : public ov_host::Host {
     return done("load_source_b");
   }
   HostResult<void> clear_source_b() override { return done("clear_source_b"); }
+  HostResult<void> load_audio_file(const std::filesystem::path& path) override {
+    loaded.push_back(path);
+    return done("load_audio_file");
+  }
+  HostResult<void> set_song_placement(const ov_host::SongPlacement& placement) override {
+    placements.push_back(placement);
+    return done("set_song_placement");
+  }
   HostResult<void> set_audio_file_playing(bool playing) override {
     song_playing.push_back(playing);
     return done("set_audio_file_playing");
@@ -226,6 +234,7 @@ class FakeHost : public ov_host::Host {
   std::vector<double> wipe_positions;
   std::vector<double> seeks;
   std::vector<bool> song_playing;
+  std::vector<ov_host::SongPlacement> placements;
   std::vector<std::filesystem::path> loaded;  // every path handed over, in order
   std::vector<ov_host::OutputConfig> configured;
   std::vector<std::pair<std::uint32_t, ov_host::LiveSource>> live_starts;

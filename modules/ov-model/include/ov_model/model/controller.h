@@ -3,6 +3,7 @@
 // glides, program hold, pad edit and the take being recorded).
 #pragma once
 
+#include <filesystem>
 #include <optional>
 
 #include "ov_host/records.h"
@@ -28,6 +29,12 @@ struct PadEdit {
   session::Id cue;
 };
 
+// A seek of the song asked for before the song was ready.
+struct PendingSongSeek {
+  std::filesystem::path song;
+  double time = 0;
+};
+
 struct Controller {
   // Saved settings.
   ClockSource clock_source = ClockSource::Audio;
@@ -50,6 +57,7 @@ struct Controller {
   bool song_playing = false;
   bool song_ready = false;
   double song_duration = 0;
+  std::optional<PendingSongSeek> pending_song_seek;
   bool clock_paused = false;
 
   // Launching and the program.

@@ -135,6 +135,29 @@ class Model {
   std::optional<std::array<double, 3>> modulation_sweep(ParamId id);
   std::string saved_look_modulation_summary(const session::Id& cue) const;
 
+  // Sources, outputs and recording as the host reports them.
+  void source_event(const ov_host::HostEvent& event);
+  ov_host::HostResult<std::vector<ov_host::LiveSource>> live_sources();
+  void complete_screen_sources(const ov_host::ScreenSourcesEvent& event);
+  void show_source_b();
+  void refresh_source_recording();
+  void configure_service_output(const ov_host::OutputConfig& config);
+  void set_service_recording(bool on);
+  void frame_processed(double gpu_time);
+
+  // Media, the transport and the song.
+  ov_host::HostResult<ov_host::MediaInfo> open_media(const std::string& path);
+  void media_event(const ov_host::MediaEvent& event);
+  void toggle_play();
+  void pause();
+  ov_host::HostResult<void> try_seek(double time);
+  void seek(double time);
+  // The start and end of the loop range in force, if any.
+  std::optional<std::pair<double, double>> active_loop_range() const;
+  double timeline_length() const;
+  void place_song(double song_in, double song_out, double offset);
+  void set_session_audio_source(ov_host::AudioSource source, const std::optional<std::string>& uid);
+
   // The performance as the dispatch cycle reads it.
   PerformanceBypass performance_bypass() const;
   bool is_recording() const;
@@ -262,6 +285,32 @@ class Model {
   void reset_stages_to_neutral(const std::vector<std::string>& stages, const std::string& label);
   void apply_interface(InterfaceIntent& intent);
   void nudge_parameter(ParamId id, std::int32_t direction, bool coarse);
+  void apply_audio(AudioIntent& intent);
+  void apply_transport(TransportIntent& intent);
+  void apply_sources(SourceIntent& intent);
+  void apply_services(ServiceIntent& intent);
+  void host_event(const ov_host::HostEvent& event);
+  void live_state_event(const ov_host::LiveState& state);
+  void output_state_event(const ov_host::OutputState& state);
+  void recording_state_event(const ov_host::RecordingState& state);
+  void fetch_screen_sources();
+  void restore_outputs();
+  bool select_audio_source(ov_host::AudioSource source, const std::optional<std::string>& uid);
+  void remember_audio_source(ov_host::AudioSource source, const std::optional<std::string>& uid);
+  void list_live_sources(LiveSourcesReply reply);
+  bool start_live(const ov_host::LiveSource& source, bool as_source_b);
+  void stop_live(bool source_b);
+  void render_preview(RenderPreviewReply reply, std::uint32_t width, std::uint32_t height, bool with_unprocessed);
+  void explore(std::uint64_t seed, bool mutate);
+  void stop_services();
+  void step_frames(std::int32_t frames);
+  void end_current_pass();
+  void set_zoom(const ov_host::HostResult<ov_host::ZoomState>& answer);
+  ov_core::Result<void, HostError> export_still(const std::string& path, bool overwrite);
+  bool load_song(const std::filesystem::path& path);
+  void set_song_placement(const ov_host::SongPlacement& placement);
+  void set_song(const std::string& path);
+  void seek_song(double time);
   std::optional<ModulatorSlot> free_modulator_slot(bool global) const;
   void open_modulation_drawer(std::optional<ModulatorSlot> slot);
   void reveal_perform_panel();
@@ -272,6 +321,8 @@ class Model {
   void record_parameter(ParamId id, std::optional<double> time, double value);
   void record_macro(std::uint32_t index, std::optional<double> time, double amount);
   void record_take_glitch(bool on);
+  void stop_take_if_routing_changed();
+  void follow_midi_clock(double bpm, double beat, double now, bool running);
   void record_performance_glitch(bool on);
   double performance_time();
   void end_performance_pass(double time);

@@ -109,12 +109,14 @@ struct ServiceState {
   bool thermal_pressure = false;
 };
 
+// The monitor's readouts of processed frames, each absent until measured.
 struct FrameTiming {
-  double start = 0;
-  double last = 0;
-  std::uint64_t frames = 0;
-  std::optional<double> gpu_time;
-  std::optional<double> frame_rate;
+  std::optional<double> gpu_time;  // as last shown
+  std::optional<double> smoothed;  // running average of the GPU time
+  double shown_at = 0;
+  std::optional<double> frame_rate;  // only at 5 frames per second or more
+  double window_start = 0;
+  std::uint64_t frames = 0;  // in the current measuring window
 };
 
 // What the sound analysis was last configured with.

@@ -1,0 +1,192 @@
+// Opening media, following the movie's events and driving its transport,
+// the view and still exports, checked against the calls the host receives.
+#include "model_fixture.h"
+
+namespace ov_model::testing {
+namespace {
+
+using ov_host::MediaEvent;
+using ov_host::MediaKind;
+
+class MediaTest : public ModelTest {
+ protected:
+  ov_core::Result<ov_host::MediaInfo, HostError> open(std::string path) {
+    auto [reply, answer] = oneshot::channel<ov_core::Result<ov_host::MediaInfo, HostError>>();
+    model->dispatch(intent::OpenMedia{std::move(path), std::move(reply)});
+    return *answer.try_take();
+  }
+  ov_core::Result<void, HostError> still(std::string path) {
+    auto [reply, answer] = oneshot::channel<ov_core::Result<void, HostError>>();
+    model->dispatch(intent::ExportStill{std::move(path), std::move(reply), false});
+    return *answer.try_take();
+  }
+  // A movie of ten seconds at 25 frames per second, loaded and stopped.
+  void load_movie() {
+    host->media_to_load = {10, 25, 7, 160, 120, MediaKind::Movie, false};
+    host->transport = ov_host::TransportState{0, 10, 25, false, false};
+    ASSERT_TRUE(open("/clips/movie.mov"));
+  }
+  Changes media_event(MediaEvent::Kind kind, double time, bool playing = false, bool completed = false) {
+    MediaEvent e;
+    e.kind = kind;
+    e.generation = model->media.generation;
+    e.time = time;
+    e.duration = 10;
+    e.frame_rate = 25;
+    e.media_kind = MediaKind::Movie;
+    e.playing = playing;
+    e.seek_completed = completed;
+    return model->dispatch(intent::EngineEvent{e});
+  }
+};
+
+TEST_F(MediaTest, OpeningAMovieReplacesThePictureSourceAndPlaysIt) {
+  make();
+  model->sources.live.live = true;
+  model->perform.live = true;
+  model->status.problem = "earlier";
+  const std::uint64_t generation = model->pass_serial;
+  host->media_to_load = {10, 25, 3, 160, 120, MediaKind::Movie, true};
+  host->transport = ov_host::TransportState{0, 10, 25, false, false};
+  const std::size_t from = host->calls.size();
+  const auto opened = open("clips/hdr.mov");
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(host->loaded.back(), std::filesystem::current_path() / "clips/hdr.mov");
+  EXPECT_EQ(model->media_path, (std::filesystem::current_path() / "clips/hdr.mov").string());
+  EXPECT_FALSE(model->sources.live.live || model->perform.live);
+  EXPECT_EQ(model->status.status, "HDR movie: converted to SDR (Rec. 709) for the look and exports");
+  EXPECT_FALSE(model->status.problem);
+  EXPECT_EQ(model->pass_serial, generation + 1);
+  const auto calls = host->calls_since(from);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "play"), 1);
+  EXPECT_TRUE(model->transport && model->transport->playing);
+}
+
+TEST_F(MediaTest, OpeningFailsWhileAnExportRunsOrTheFileIsRefused) {
+  make();
+  model->services.export_running = true;
+  auto refused = open("/clips/a.mov");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), (HostError{ov_host::HostErrorKind::Busy,
+                                        "Stop the active render or recording before opening a session."}));
+  EXPECT_TRUE(host->loaded.empty());
+  model->services.export_running = false;
+
+  host->failures["load_media"] = {ov_host::HostErrorKind::NotFound, "no such file"};
+  host->media = {1, 0, 9, 8, 8, MediaKind::Image, false};
+  auto failed = open("/clips/a.mov");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(model->status.problem, "Could not open a.mov: no such file");
+  EXPECT_EQ(model->media, host->media);  // what the host holds now
+}
+
+TEST_F(MediaTest, EventsOfTheMovieKeepTheTransportCurrent) {
+  make();
+  load_movie();
+  model->dispatch(intent::Pause{});
+  MediaEvent stale;
+  stale.kind = MediaEvent::PeriodicTime;
+  stale.generation = model->media.generation + 1;
+  stale.time = 4;
+  model->dispatch(intent::EngineEvent{stale});
+  EXPECT_EQ(model->transport->time, 0);
+
+  media_event(MediaEvent::PeriodicTime, 2.5, true);
+  EXPECT_EQ(model->transport->time, 2.5);
+  EXPECT_TRUE(model->transport->playing);
+  model->transport->seeking = true;
+  media_event(MediaEvent::PlayedToEnd, 10);
+  EXPECT_TRUE(model->transport->playing);  // ignored while seeking
+  model->transport->seeking = false;
+  model->state.session.looping = false;
+  const std::size_t seeks = host->seeks.size();
+  media_event(MediaEvent::PlayedToEnd, 10);
+  EXPECT_FALSE(model->transport->playing);
+  EXPECT_EQ(host->seeks.size(), seeks);
+}
+
+TEST_F(MediaTest, AMovieEndingInsideTheLoopRangeSeeksBackAndPlaysOn) {
+  make();
+  load_movie();
+  model->state.session.perform_document->loop_range = session::LoopRange{true, 2, 6};
+  media_event(MediaEvent::PlayedToEnd, 10);
+  EXPECT_EQ(host->seeks.back(), 2);
+  EXPECT_TRUE(model->awaiting_transport);
+  const std::size_t plays = host->count("play");
+  media_event(MediaEvent::SeekFinished, 2, false, true);
+  EXPECT_EQ(host->count("play"), plays + 1);
+  EXPECT_TRUE(model->transport->playing);
+  EXPECT_FALSE(model->awaiting_transport);
+
+  model->state.session.perform_document->loop_range.reset();
+  model->state.session.looping = false;
+  model->dispatch(intent::Transport{intent::transport::SetLoop{true}});
+  EXPECT_TRUE(model->state.session.looping);
+  media_event(MediaEvent::PlayedToEnd, 10);
+  EXPECT_EQ(host->seeks.back(), 0);
+}
+
+TEST_F(MediaTest, TransportIntents) {
+  make();
+  model->dispatch(intent::Play{});
+  EXPECT_EQ(host->count("play"), 0u);  // nothing to play
+  load_movie();
+  model->dispatch(intent::Pause{});
+  host->transport->time = 4.48;
+  const std::size_t from = host->calls.size();
+  model->dispatch(intent::Transport{intent::transport::StepFrames{3}});
+  EXPECT_EQ(host->calls_since(from), (std::vector<std::string>{"pause", "step_frames", "transport_state"}));
+  EXPECT_EQ(model->transport->time, 4.48);
+
+  model->transport->time = 9.99;  // within a frame of the end: starts again
+  model->dispatch(intent::TogglePlay{});
+  EXPECT_EQ(host->seeks.back(), 0);
+  EXPECT_TRUE(model->transport->playing);
+  model->dispatch(intent::Seek{25});
+  EXPECT_EQ(host->seeks.back(), 10);  // within the movie
+  host->failures["seek"] = {ov_host::HostErrorKind::NativeFailure, "seek failed"};
+  model->dispatch(intent::Transport{intent::transport::GoToStart{}});
+  EXPECT_EQ(model->status.problem, "seek failed");
+}
+
+TEST_F(MediaTest, TheViewFollowsTheHostsAnswers) {
+  make();
+  model->dispatch(intent::SetZoom{0.25, 0.75, 2});
+  EXPECT_EQ(model->zoom, (ov_host::ZoomState{2, 0.25, 0.75}));
+  model->dispatch(intent::ZoomBy{0.5, 0.5, 2});
+  EXPECT_EQ(model->zoom.zoom, 4);
+  model->dispatch(intent::ResetZoom{});
+  EXPECT_EQ(model->zoom, ov_host::ZoomState{});
+  host->failures["pan_by"] = {ov_host::HostErrorKind::Unavailable, "no view"};
+  model->dispatch(intent::PanBy{0.1, 0});
+  EXPECT_EQ(model->status.problem, "no view");
+  EXPECT_EQ(model->zoom, ov_host::ZoomState{});
+
+  model->dispatch(intent::SetShowsOriginal{true});
+  model->dispatch(intent::SetShowsOriginal{true});
+  EXPECT_TRUE(model->shows_original);
+  EXPECT_EQ(host->count("set_shows_original"), 1u);
+}
+
+TEST_F(MediaTest, StillExports) {
+  make();
+  ASSERT_TRUE(still("/out/frame.png"));
+  EXPECT_EQ(model->status.status, "Saved frame.png");
+
+  model->services.export_running = true;
+  model->status.problem = "kept";
+  auto busy = still("/out/frame.png");
+  ASSERT_FALSE(busy);
+  EXPECT_EQ(busy.error(), (HostError{ov_host::HostErrorKind::Busy, "An export is already running."}));
+  EXPECT_EQ(model->status.problem, "kept");
+  model->services.export_running = false;
+
+  load_movie();
+  auto movie = still("/out/frame.png");
+  ASSERT_FALSE(movie);
+  EXPECT_EQ(movie.error().kind, ov_host::HostErrorKind::Unsupported);
+  EXPECT_EQ(model->status.problem, "Render failed: Use Export Movie for a movie.");
+}
+
+}  // namespace
+}  // namespace ov_model::testing

@@ -1,13 +1,16 @@
 // orvelune-render-still: renders one still picture through a look, for
 // developers. Not a user feature.
 //
-//   orvelune-render-still [--preset NAME] [--set key=value]... [--replace] [INPUT [OUTPUT]]
+//   orvelune-render-still [--preset NAME] [--set key=value]... [--frames N] [--replace]
+//                         [INPUT [OUTPUT]]
 //     INPUT   any picture OpenImageIO reads; without it, the test card
 //     OUTPUT  a 16-bit RGBA PNG of the input's size; without it, a new file
 //             "orvelune-still.png" (or "-2", "-3" …) in the current folder
 //     --preset NAME    a built-in look (default "Living Room TV")
 //     --set key=value  one parameter of the look, after the preset; values
 //                      are numbers, true/false or a choice's option name
+//     --frames N       render N frames of the still (default 1) and keep the
+//                      last, so that feedback has built up
 //     --replace        replace an existing OUTPUT
 //   orvelune-render-still --draw-test-card [--size WxH] [--replace] OUTPUT
 //     writes the test card (default 1440x1080) as a 16-bit RGBA PNG
@@ -21,13 +24,13 @@
 #include <string_view>
 #include <vector>
 
-#include "orvelune/engine/engine.h"
-#include "orvelune/gpu/feedback_state.h"
 #include "orvelune/look.h"
 #include "orvelune/media/export_file.h"
 #include "orvelune/parameters.h"
 #include "orvelune/presets.h"
+#include "arguments.h"
 #include "still_image.h"
+#include "still_render.h"
 #include "test_card.h"
 
 namespace {
@@ -36,8 +39,6 @@ namespace fs = std::filesystem;
 using namespace orvelune;
 
 constexpr std::string_view kProgram = "orvelune-render-still";
-// sRGB, as stills are encoded.
-constexpr ColorEncoding kStillEncoding = 258;
 constexpr std::uint32_t kCardWidth = 1440, kCardHeight = 1080;
 
 void fail(const std::string& message) {
@@ -47,7 +48,8 @@ void fail(const std::string& message) {
 
 int usage() {
   std::fputs(
-      "usage: orvelune-render-still [--preset NAME] [--set key=value]... [--replace] [INPUT [OUTPUT]]\n"
+      "usage: orvelune-render-still [--preset NAME] [--set key=value]... [--frames N] [--replace]\n"
+      "                             [INPUT [OUTPUT]]\n"
       "       orvelune-render-still --draw-test-card [--size WxH] [--replace] OUTPUT\n",
       stderr);
   return 2;
@@ -56,21 +58,12 @@ int usage() {
 struct Options {
   std::string preset = "Living Room TV";
   std::vector<std::string> settings;
+  int frames = 1;
   bool replace = false;
   bool drawCard = false;
   std::uint32_t cardWidth = kCardWidth, cardHeight = kCardHeight;
   std::vector<std::string> paths;
 };
-
-bool parseSize(std::string_view text, std::uint32_t& width, std::uint32_t& height) {
-  const auto x = text.find('x');
-  if (x == std::string_view::npos) return false;
-  const auto w = std::from_chars(text.data(), text.data() + x, width);
-  const auto h = std::from_chars(text.data() + x + 1, text.data() + text.size(), height);
-  return w.ec == std::errc{} && w.ptr == text.data() + x && h.ec == std::errc{} &&
-         h.ptr == text.data() + text.size() && width > 0 && height > 0 && width <= 16384 &&
-         height <= 16384;
-}
 
 // One --set: a known key and a value of its kind; values outside the range
 // are clamped, with a note.
@@ -126,12 +119,6 @@ fs::path freshOutputName() {
   return name;
 }
 
-bool hasPngExtension(const fs::path& path) {
-  std::string extension = path.extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".png";
-}
-
 // The output goes through an export file: prepared before the render, so a
 // refused output costs no rendering, written into its working folder, then
 // moved into place.
@@ -160,61 +147,14 @@ bool publish(media::ExportFile& file, const tools::StillImage& image) {
   return true;
 }
 
-bool render(const CRTParameters& look, const tools::StillImage& in, tools::StillImage& out) {
-  Status status;
-  std::unique_ptr<gpu::Engine> engine = gpu::Engine::create(nullptr, status);
-  if (!engine) {
-    fail(status.message);
+bool render(const CRTParameters& look, const tools::StillImage& in, int frames,
+            tools::StillImage& out) {
+  std::string error;
+  const auto renderer = tools::StillRenderer::create(error);
+  if (!renderer || !renderer->render(look, in, frames, out, error)) {
+    fail(error);
     return false;
   }
-  gpu::Device& device = *engine->device();
-  const auto make = [&](gpu::TextureUsage usage) {
-    return device.newTexture({gpu::PixelFormat::RGBA32Float, in.width, in.height, usage,
-                              gpu::StorageMode::Private, "still"},
-                             &status);
-  };
-  const gpu::TextureHandle source = make(gpu::kTextureUsageShaderRead);
-  const gpu::TextureHandle destination =
-      make(gpu::kTextureUsageShaderRead | gpu::kTextureUsageShaderWrite);
-  if (!source || !destination) {
-    fail(status.message);
-    return false;
-  }
-  const std::uint64_t rowBytes = std::uint64_t{in.width} * 16;
-  if (status = device.replaceRegion(source, in.pixels.data(), rowBytes); status.failed) {
-    fail(status.message);
-    return false;
-  }
-
-  gpu::RenderRequest request;
-  request.source.handle = source;
-  request.destination.handle = destination;
-  request.look = look;
-  request.sourceEncoding = kStillEncoding;
-  // A still is a playback of one frame: looks with continuous feedback run.
-  request.feedbackState = std::make_shared<gpu::FeedbackState>();
-  auto queue = device.newCommandQueue("Orvelune still");
-  gpu::CommandBuffer commandBuffer = queue->commandBuffer();
-  status = engine->encode(commandBuffer, request);
-  commandBuffer.commit();
-  commandBuffer.waitUntilCompleted();
-  if (status.failed) {
-    fail(status.message);
-    return false;
-  }
-  if (commandBuffer.status() != gpu::CommandBufferStatus::Completed) {
-    fail("the GPU failed to render: " + commandBuffer.error());
-    return false;
-  }
-  out.width = in.width;
-  out.height = in.height;
-  out.pixels.resize(in.pixels.size());
-  if (status = device.getBytes(destination, out.pixels.data(), rowBytes); status.failed) {
-    fail(status.message);
-    return false;
-  }
-  device.release(source);
-  device.release(destination);
   return true;
 }
 
@@ -233,13 +173,16 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (!v) return usage();
       options.settings.emplace_back(v);
+    } else if (arg == "--frames") {
+      const char* v = value();
+      if (!v || !tools::parseCount(v, 1, 10000, options.frames)) return usage();
     } else if (arg == "--replace") {
       options.replace = true;
     } else if (arg == "--draw-test-card") {
       options.drawCard = true;
     } else if (arg == "--size") {
       const char* v = value();
-      if (!v || !parseSize(v, options.cardWidth, options.cardHeight)) return usage();
+      if (!v || !tools::parseSize(v, options.cardWidth, options.cardHeight)) return usage();
     } else if (arg == "--help" || arg == "-h") {
       usage();
       return 0;
@@ -254,7 +197,7 @@ int main(int argc, char** argv) {
   if (options.drawCard) {
     if (options.paths.size() != 1) return usage();
     const fs::path output = options.paths[0];
-    if (!hasPngExtension(output)) {
+    if (!tools::hasPngExtension(output)) {
       fail("the output must be a .png file");
       return 1;
     }
@@ -268,7 +211,7 @@ int main(int argc, char** argv) {
   if (options.paths.size() > 2) return usage();
   const fs::path input = options.paths.empty() ? fs::path() : fs::path(options.paths[0]);
   const fs::path output = options.paths.size() == 2 ? fs::path(options.paths[1]) : freshOutputName();
-  if (!hasPngExtension(output)) {
+  if (!tools::hasPngExtension(output)) {
     fail("the output must be a .png file");
     return 1;
   }
@@ -292,6 +235,6 @@ int main(int argc, char** argv) {
   media::ExportFile file;
   if (!prepare(file, output, input, options.replace)) return 1;
   tools::StillImage rendered;
-  if (!render(look, picture, rendered)) return 1;
+  if (!render(look, picture, options.frames, rendered)) return 1;
   return publish(file, rendered) ? 0 : 1;
 }

@@ -53,19 +53,25 @@ OVLExportSession::Configuration ExportTest::configuration(const std::filesystem:
   return c;
 }
 
-void ExportTest::runToEnd(OVLExportSession& session) {
-  session.setOnPreview([this](const PixelBufferRef& image, double) {
+void ExportTest::runToEnd(const std::shared_ptr<OVLExportSession>& session) {
+  session->setOnPreview([this](const PixelBufferRef& image, double) {
     outcome.previewSizes.emplace_back(image->width(), image->height());
   });
-  session.start();
+  session->start();
   ASSERT_TRUE(pumpUntil([this] { return outcome.finished; }, std::chrono::minutes(3)))
       << "the export did not finish";
+  settle(session);
+}
+
+void ExportTest::settle(const std::shared_ptr<OVLExportSession>& session) {
+  EXPECT_TRUE(pumpUntil([&] { return session.use_count() == 1; }, std::chrono::seconds(30)))
+      << "the session's work still holds it";
 }
 
 std::shared_ptr<OVLExportSession> ExportTest::start(OVLExportSession::Configuration configuration) {
   auto session = OVLExportSession::create(std::move(configuration));
   EXPECT_TRUE(session);
-  if (session) runToEnd(*session);
+  if (session) runToEnd(session);
   return session;
 }
 

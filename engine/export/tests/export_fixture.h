@@ -39,8 +39,12 @@ class ExportTest : public gpu::testing::EngineTest {
   OVLExportSession::Configuration configuration(const std::filesystem::path& source,
                                                 const std::filesystem::path& destination,
                                                 OVLExportCodec codec = OVLExportCodec::ProRes422HQ);
-  // Starts the session and pumps the main queue until the completion ran.
-  void runToEnd(OVLExportSession& session);
+  // Starts the session and pumps the main queue until the completion ran
+  // and the session's work let go of it.
+  void runToEnd(const std::shared_ptr<OVLExportSession>& session);
+  // Pumps until `session` is held by the caller alone: its queues are idle
+  // and it can go before the engine does.
+  void settle(const std::shared_ptr<OVLExportSession>& session);
   std::shared_ptr<OVLExportSession> start(OVLExportSession::Configuration configuration);
 
   std::shared_ptr<gpu::Engine> sharedEngine;

@@ -28,7 +28,7 @@ TEST_F(ExportTest, TooLittleDiskSpaceNamesBothSizesAndLeavesNothing) {
   Hooks hooks;
   hooks.availableBytes = 1000;
   session->setTestHooks(hooks);
-  runToEnd(*session);
+  runToEnd(session);
   // ProRes 422 HQ at 64 × 48, 25 fps, with sound: (268,800 + 256,000) bit/s for 1 s.
   expectExportError(outcome, 10,
                     "Not enough disk space: this render needs about 66 KB and only 1 KB is free where it's saved.");
@@ -65,6 +65,7 @@ TEST_F(ExportTest, PausingHoldsTheRenderAndCancellingEndsIt) {
       session->cancel();
     }
     ASSERT_TRUE(pumpUntil([&] { return outcome.finished; }, std::chrono::minutes(1)));
+    settle(session);
     ASSERT_EQ(outcome.error.has_value(), c.error.has_value());
     if (c.error) {
       EXPECT_EQ(outcome.error->domain, c.error->domain);
@@ -88,7 +89,7 @@ TEST_F(ExportTest, ACancelBetweenFramesEndsAsCancelledByTheUser) {
     if (++renders == 5) session->cancel();
   };
   session->setTestHooks(hooks);
-  runToEnd(*session);
+  runToEnd(session);
   ASSERT_TRUE(outcome.error);
   EXPECT_EQ(outcome.error->domain, kUserCancelledErrorDomain);
   EXPECT_EQ(outcome.error->code, kUserCancelledErrorCode);
@@ -120,7 +121,7 @@ TEST_F(ExportTest, FeedbackWarmupRendersTheFirstPictureBeforeFrameZero) {
       times.push_back(seconds);
     };
     session->setTestHooks(hooks);
-    runToEnd(*session);
+    runToEnd(session);
     ASSERT_FALSE(outcome.error) << outcome.error->message;
     EXPECT_EQ(session->feedbackWarmupSeconds(), c.stored);
     ASSERT_EQ(indices.size(), std::size_t(c.warmupFrames + 10));
@@ -142,7 +143,7 @@ TEST_F(ExportTest, TheLoopSeamBlendsTheEndIntoTheFirstFrame) {
   Hooks hooks;
   hooks.onAppend = [&](double seconds, double weight) { weights.emplace_back(seconds, weight); };
   session->setTestHooks(hooks);
-  runToEnd(*session);
+  runToEnd(session);
   ASSERT_FALSE(outcome.error) << outcome.error->message;
   EXPECT_EQ(session->loopBlendSeconds(), 2);
   ASSERT_EQ(weights.size(), 25u);
@@ -184,7 +185,7 @@ TEST_F(ExportTest, TheEvaluatorGivesEachFrameItsLookAndTheSessionKeepsTheRest) {
   Hooks hooks;
   hooks.onRender = [&](const gpu::RenderRequest& request, double) { looks.push_back(request.look); };
   session->setTestHooks(hooks);
-  runToEnd(*session);
+  runToEnd(session);
   ASSERT_FALSE(outcome.error) << outcome.error->message;
   ASSERT_EQ(asked.size(), 10u);
   ASSERT_EQ(looks.size(), 10u);
@@ -206,7 +207,7 @@ TEST_F(ExportTest, PulldownHoldsSourceFramesAndPassesThePreviousOne) {
   Hooks hooks;
   hooks.onRender = [&](const gpu::RenderRequest& request, double) { histories.push_back(request.history.size()); };
   session->setTestHooks(hooks);
-  runToEnd(*session);
+  runToEnd(session);
   ASSERT_FALSE(outcome.error) << outcome.error->message;
   ASSERT_GE(histories.size(), 8u);
   // From the second held frame on, the previous source frame is there.
@@ -226,7 +227,7 @@ TEST_F(ExportTest, ProgressReachesOneAndPreviewsAreAtMost960PixelsWide) {
     Hooks hooks;
     hooks.onRender = [](const gpu::RenderRequest&, double) { std::this_thread::sleep_for(std::chrono::milliseconds(12)); };
     session->setTestHooks(hooks);
-    runToEnd(*session);
+    runToEnd(session);
     ASSERT_FALSE(outcome.error) << outcome.error->message;
     EXPECT_EQ(session->progress(), 1);
     ASSERT_FALSE(outcome.previewSizes.empty());

@@ -37,7 +37,7 @@ TEST_F(ExportTest, TheDestinationIsNeverAnInput) {
     auto session = OVLExportSession::create(config);
     session->setOverwriteExisting(c.overwrite);
     session->setProtectedInputURLs({other});
-    runToEnd(*session);
+    runToEnd(session);
     expectExportError(outcome, 4, "Choose an output different from every input file.");
     EXPECT_EQ(readBytes(c.destination), before);
   }

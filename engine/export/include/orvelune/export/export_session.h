@@ -96,6 +96,8 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
     Completion completion;
   };
 
+  // None without an engine. The session lives while its export runs, also
+  // when its owner lets go; its last reference then goes on the main queue.
   static std::shared_ptr<OVLExportSession> create(Configuration configuration);
   ~OVLExportSession();
   OVLExportSession(const OVLExportSession&) = delete;
@@ -104,7 +106,8 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
   // False with the reason in `error` when the movie cannot be exported.
   static bool validateSourceURL(const std::filesystem::path& source, Error* error);
 
-  // Options, set before start.
+  // Options, set before start. The run keeps the two treatments within
+  // 0 … 2 seconds (not a number: 0) and stores what it used.
   bool overwriteExisting() const { return overwriteExisting_; }
   void setOverwriteExisting(bool overwrite) { overwriteExisting_ = overwrite; }
   double feedbackWarmupSeconds() const { return feedbackWarmupSeconds_; }
@@ -125,7 +128,7 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
   double framesPerSecond() const { return fps_; }
   double durationSeconds() const { return durationSeconds_; }
 
-  // Begins the export and returns at once. Once.
+  // Begins the export and returns at once; a second call does nothing.
   void start();
   void cancel() { cancelled_ = true; }
 

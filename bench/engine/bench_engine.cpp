@@ -2,9 +2,13 @@
 // named (the looks of the signal path's acceptance unless named), as the
 // GPU's own time for the whole frame and for each of its passes, medians
 // over several frames. Each pass is timed by encoding it again on its own,
-// with the bindings the frame gave it.
+// with the bindings the frame gave it. Frames follow one another as in a
+// playback, so that feedback loops build up; --set changes a number of
+// every look (a pixel sort, say).
 //
-//   bench-engine [--preset NAME]... [--frames N] [--size WxH]
+//   bench-engine [--preset NAME]... [--set key=value]... [--frames N] [--size WxH]
+//   bench-engine --preset "Feedback Tunnel" --frames 60
+//   bench-engine --preset "Clean Slate" --set pixelSort=0.7
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -16,6 +20,8 @@
 
 #include "orvelune/engine/engine.h"
 #include "orvelune/engine/pass_log.h"
+#include "orvelune/gpu/feedback_state.h"
+#include "orvelune/parameters.h"
 #include "orvelune/presets.h"
 
 namespace {
@@ -68,17 +74,38 @@ constexpr const char* kDefaultPresets[] = {
     "FM Signal",      "Newsprint TV", "Dreamy Glow",         "Velvet CRT",
     "Filmed CRT (Close-Up)", "TV on Camera (Phone)", "Scan Processor"};
 
+struct Setting {
+  ParamId id;
+  double value;
+};
+
+// key=number, for a parameter that exists.
+bool parseSetting(std::string_view text, std::vector<Setting>& settings) {
+  const auto equals = text.find('=');
+  if (equals == std::string_view::npos) return false;
+  const auto id = findParam(text.substr(0, equals));
+  const std::string_view number = text.substr(equals + 1);
+  double value = 0.0;
+  const auto r = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (!id || r.ec != std::errc{} || r.ptr != number.data() + number.size()) return false;
+  settings.push_back({*id, value});
+  return true;
+}
+
 struct Bench {
   Engine& engine;
   CommandQueue& queue;
   RenderRequest request;
   std::uint32_t frames;
+  std::vector<Setting> settings;
 };
 
 // One look's report; false when a frame cannot be encoded.
 bool benchPreset(Bench& bench, const std::string& preset) {
   RenderRequest request = bench.request;
   request.look = parametersFor(preset);
+  for (const Setting& s : bench.settings) setValue(request.look, s.id, s.value);
+  request.feedbackState = std::make_shared<FeedbackState>();
   std::vector<double> frameTimes;
   std::vector<std::vector<double>> passTimes;
   PassLog passes;
@@ -132,6 +159,7 @@ bool benchPreset(Bench& bench, const std::string& preset) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> presets;
+  std::vector<Setting> settings;
   std::uint32_t frames = 7, width = 1920, height = 1080;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -139,6 +167,8 @@ int main(int argc, char** argv) {
     bool ok = value != nullptr;
     if (ok && arg == "--preset") {
       presets.emplace_back(value);
+    } else if (ok && arg == "--set") {
+      ok = parseSetting(value, settings);
     } else if (ok && arg == "--frames") {
       ok = parseNumber(value, frames);
     } else if (ok && arg == "--size") {
@@ -150,7 +180,8 @@ int main(int argc, char** argv) {
       ok = false;
     }
     if (!ok) {
-      std::fputs("usage: bench-engine [--preset NAME]... [--frames N] [--size WxH]\n", stderr);
+      std::fputs("usage: bench-engine [--preset NAME]... [--set key=value]... [--frames N] [--size WxH]\n",
+                 stderr);
       return 2;
     }
     ++i;
@@ -183,7 +214,7 @@ int main(int argc, char** argv) {
   }
   auto queue = device.newCommandQueue("bench");
 
-  Bench bench{*engine, *queue, {}, frames};
+  Bench bench{*engine, *queue, {}, frames, settings};
   bench.request.source.handle = source;
   bench.request.destination.handle = destination;
   bench.request.sourceEncoding = 258;

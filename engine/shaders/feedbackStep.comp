@@ -3,10 +3,11 @@
 // back zoomed, turned and moved about the centre (black beyond the
 // monitor's edge), a little out of focus, its hue turned by a step and its
 // level changed by the loop's gain, clipping as camera and monitor do, and
-// meets the current picture in the mixer; the source's bright parts cover
-// it by `key`. In the Edge Flow style the picture's edges are painted into
-// a loop that drifts, curls, diffuses and fades like ink in water. Motion
-// smear carries the trail along with whatever moved since the last frame.
+// meets the current picture in the mixer, where the source's brighter
+// parts are keyed over it by `key`. In the Edge Flow style the picture's
+// edges paint into a flow that drifts, curls, diffuses and fades like ink
+// in water, over the dimmed picture. Motion smear carries the trail along
+// with whatever moved since the last frame.
 // texture 0 current sampled
 // texture 1 stepped write
 // texture 2 motion sampled
@@ -31,24 +32,24 @@ layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FeedbackUniform
 const uint kEdgeFlow = 1u;
 const uint kOriginal = 0u, kMix = 1u, kLighten = 2u, kScreen = 3u, kAdd = 4u, kOver = 5u;
 
-// The previous picture at uv; nothing beyond the monitor's edge.
-vec3 previousAt(vec2 uv) {
+// A picture at uv; nothing beyond the monitor's edge.
+vec3 pictureAt(texture2D picture, vec2 uv) {
   if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) return vec3(0.0);
-  return texture(sampler2D(previous, linearClamp), uv).rgb;
+  return texture(sampler2D(picture, linearClamp), uv).rgb;
 }
 
-// A defocused look at the previous picture: a disc of `radius` picture
-// heights, sampled on two rings around the centre.
-vec3 loopAt(vec2 uv, float radius) {
-  if (radius <= 0.0) return previousAt(uv);
-  vec3 sum = previousAt(uv);
+// A defocused look at a picture: a disc of `radius` picture heights,
+// sampled on two rings around the centre.
+vec3 discAt(texture2D picture, vec2 uv, float radius) {
+  if (radius <= 0.0) return pictureAt(picture, uv);
+  vec3 sum = pictureAt(picture, uv);
   float weights = 1.0;
   for (int k = 0; k < 8; ++k) {
     const float a = float(k) * 0.78539816;
     const float b = a + 0.39269908;
     const float across = 1.0 / max(u.aspect, 1e-3);
-    sum += previousAt(uv + vec2(cos(a) * across, sin(a)) * radius);
-    sum += previousAt(uv + vec2(cos(b) * across, sin(b)) * (0.5 * radius));
+    sum += pictureAt(picture, uv + vec2(cos(a) * across, sin(a)) * radius);
+    sum += pictureAt(picture, uv + vec2(cos(b) * across, sin(b)) * (0.5 * radius));
     weights += 2.0;
   }
   return sum / weights;
@@ -107,24 +108,40 @@ void main() {
   if (u.motion > 0.0) from -= texture(sampler2D(motion, linearClamp), uv).rg * u.motion;
 
   const float radius = edgeFlow ? u.diffuse * sqrt(max(u.step, 0.0)) : u.focus;
-  vec3 loop = loopAt(from, radius);
-  if (edgeFlow) loop *= pow(max(1.0 - u.fade, 0.0), u.step);
-  loop = turnHue(loop, u.hueCos, u.hueSin) * u.gain;
-  if (u.invert != 0u) loop = 1.0 - loop;
-  loop = clamp(loop, -0.1, 1.2);
-  // New edges paint over the flow.
-  if (edgeFlow) loop = max(loop, f * edgeAt(p) * (1.0 + u.edge));
-
+  const float fade = edgeFlow ? pow(max(1.0 - u.fade, 0.0), u.step) : 1.0;
   // A key on an unkeyed loop: the loop shows only where the picture is
   // keyed.
   const float amount = u.amount * keyMatte(f);
   const vec3 fm = toMixDomain(f);
-  vec3 mixed = blend(fm, toMixDomain(loop), amount);
-  // The source's bright parts stay on top.
-  mixed = mix(mixed, fm, u.key * smoothstep(0.04, 0.3, luma(f)));
-  vec3 result = fromMixDomain(mixed);
+  vec3 mixed;
   if (edgeFlow && u.blendMode == kOriginal) {
-    result = mix(result, previousAt(uv), u.blend);
+    // The picture dims under the flow, which is what the loop added to it
+    // last frame (the previous picture less the dimmed source under it),
+    // carried along, faded and hue-stepped; new edges paint into it.
+    const float under = 1.0 - 0.5 * u.amount;
+    vec3 trail = vec3(0.0);
+    if (u.amount > 1e-3) {
+      trail = toMixDomain(discAt(previous, from, radius)) -
+              under * toMixDomain(discAt(current, from, radius));
+      trail = max(trail, 0.0) / u.amount;
+    }
+    trail = max(turnHue(trail, u.hueCos, u.hueSin) * (u.gain * fade), 0.0);
+    const vec3 edges = toMixDomain(0.6 * f * edgeAt(p));
+    mixed = (1.0 - 0.5 * amount) * fm + amount * min(max(trail, edges), vec3(4.0));
+  } else {
+    vec3 loop = discAt(previous, from, radius) * fade;
+    loop = turnHue(loop, u.hueCos, u.hueSin) * u.gain;
+    if (u.invert != 0u) loop = 1.0 - loop;
+    loop = clamp(loop, -0.1, 1.2);
+    // New edges paint over the flow.
+    if (edgeFlow) loop = max(loop, f * edgeAt(p) * (1.0 + u.edge));
+    mixed = blend(fm, toMixDomain(loop), amount);
   }
+  // A luma key over the loop: the more `key`, the deeper into the
+  // picture's shadows the source covers the loop.
+  if (u.key > 0.0) mixed = mix(mixed, fm, smoothstep(0.95 - u.key, 1.05 - u.key, luma(f)));
+  vec3 result = fromMixDomain(mixed);
+  // Frame blend: some of the previous frame, unmoved.
+  if (edgeFlow && u.blendMode == kOriginal) result = mix(result, pictureAt(previous, uv), u.blend);
   imageStore(stepped, p, vec4(result, 1.0));
 }

@@ -255,6 +255,8 @@ TEST_F(RenderStill, RefusesBadRequestsWithOneLineEach) {
       {{"--preset", "Clean Slate", "--replace", "in.png", "sub/../in.png"}, 1,
        "Choose an output different from every input file."},
       {{"--bogus"}, 2, "unknown option '--bogus'"},
+      {{"--frames", "0", "in.png", "out.png"}, 2, ""},
+      {{"--frames", "two", "in.png", "out.png"}, 2, ""},
   };
   for (const auto& c : cases) {
     const Outcome r = run(c.args);

@@ -189,9 +189,14 @@ void sortRun() {
   }
   SORT_SYNC();
 
-  // Bitonic sort of (key, place) pairs.
+  // Bitonic sort of (key, place) pairs. Each thread owns blocks of
+  // consecutive entries; strides shorter than a block pair entries of one
+  // block, so those stages run without waiting for the other threads.
+  uint block = 1u;
+  while (block * 2u * threads <= sortEntries) block <<= 1u;
   for (uint k = 2u; k <= sortEntries; k <<= 1u) {
-    for (uint j = k >> 1u; j > 0u; j >>= 1u) {
+    uint j = k >> 1u;
+    for (; j >= block; j >>= 1u) {
       if (working()) {
         for (uint pair = gl_LocalInvocationID.x; pair < sortEntries / 2u; pair += threads) {
           const uint a = 2u * j * (pair / j) + pair % j;
@@ -200,6 +205,17 @@ void sortRun() {
       }
       SORT_SYNC();
     }
+    if (j == 0u) continue;
+    if (working()) {
+      for (uint first = gl_LocalInvocationID.x * block; first < sortEntries; first += threads * block) {
+        for (uint stride = j; stride > 0u; stride >>= 1u) {
+          for (uint a = first; a < first + block; ++a) {
+            if ((a & stride) == 0u) compareAndSwap(a, a + stride, (a & k) == 0u);
+          }
+        }
+      }
+    }
+    SORT_SYNC();
   }
 
   if (!working()) return;

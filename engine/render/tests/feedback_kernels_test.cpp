@@ -2,6 +2,7 @@
 // CPU references, and the properties of the loop's step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernel_harness.h"
@@ -75,6 +76,108 @@ TEST_F(FeedbackKernels, FeedbackCompositeIsTheBrighterOfEachChannel) {
     }
   }
   expectNear(download(out), expected, 0.0f);
+}
+
+// A loop record that changes nothing: the previous picture comes back as it
+// was, on the signal (no change of domain), and takes the whole picture.
+FeedbackUniforms still() {
+  FeedbackUniforms u{};
+  u.amount = 1.0f;
+  u.zoomInverse = 1.0f;
+  u.rotateCos = 1.0f;
+  u.hueCos = 1.0f;
+  u.aspect = 1.0f;
+  u.gain = 1.0f;
+  u.signalInput = 1;
+  u.tubeGamma = 2.4f;
+  u.step = 1.0f;
+  return u;
+}
+
+// Flat grey, opaque.
+Picture flat(std::uint32_t side, float level) {
+  Picture p(side, side, level);
+  for (std::uint32_t y = 0; y < side; ++y) {
+    for (std::uint32_t x = 0; x < side; ++x) p.at(x, y)[3] = 1.0f;
+  }
+  return p;
+}
+
+// A 3 × 3 dot of `level` centred at (x, y).
+void dot(Picture& p, std::uint32_t x, std::uint32_t y, float level) {
+  for (std::uint32_t j = y - 1; j <= y + 1; ++j) {
+    for (std::uint32_t i = x - 1; i <= x + 1; ++i) p.set(i, j, {level, level, level, 1.0f});
+  }
+}
+
+// The middle column of the bright pixels of row y (0 when there are none).
+std::uint32_t brightMiddle(const Picture& p, std::uint32_t y) {
+  std::uint32_t first = p.width, last = 0;
+  for (std::uint32_t x = 0; x < p.width; ++x) {
+    if (p.at(x, y)[0] < 0.6f) continue;
+    first = std::min(first, x);
+    last = x;
+  }
+  return first <= last ? (first + last) / 2 : 0;
+}
+
+TEST_F(FeedbackKernels, TheCameraLoopMovesThePreviousPictureAboutTheCentre) {
+  constexpr std::uint32_t kSide = 64;
+  // A bright dot a quarter of the way right of the centre, on grey.
+  Picture previous = flat(kSide, 0.2f);
+  const Picture current = flat(kSide, 0.2f);
+  dot(previous, 48, 32, 1.0f);
+  const TextureHandle prev = upload(previous), cur = upload(current);
+  struct Case {
+    const char* name;
+    float zoomInverse, offsetX, amount;
+    std::uint32_t dot;  // about the column the dot lands in, 0 for none
+  } cases[] = {
+      {"unchanged", 1.0f, 0.0f, 1.0f, 48},
+      {"zoomed out to half: towards the centre", 2.0f, 0.0f, 1.0f, 40},
+      {"moved right by an eighth", 1.0f, 0.125f, 1.0f, 56},
+      {"no loop: the current picture", 1.0f, 0.0f, 0.0f, 0},
+  };
+  for (const Case& c : cases) {
+    FeedbackUniforms u = still();
+    u.zoomInverse = c.zoomInverse;
+    u.offsetX = c.offsetX;
+    u.amount = c.amount;
+    const TextureHandle out = blank(kSide, kSide);
+    ASSERT_TRUE(run("feedbackStep",
+                    Bindings{}.texture(0, cur).texture(7, prev).texture(2, cur).texture(1, out).record(0, u),
+                    kSide, kSide));
+    const Picture got = download(out);
+    if (c.dot == 0) {
+      expectNear(got, current, 1e-6f);
+      continue;
+    }
+    EXPECT_NEAR(brightMiddle(got, 32), c.dot, 1.0) << c.name;
+  }
+}
+
+TEST_F(FeedbackKernels, EdgeFlowCarriesItsTrailAlongTheDriftAndFadesIt) {
+  constexpr std::uint32_t kSide = 64;
+  // A flat picture has no edges; the previous frame's trail is a dot over
+  // the picture dimmed by half.
+  const Picture current = flat(kSide, 0.4f);
+  Picture previous = flat(kSide, 0.2f);
+  dot(previous, 32, 40, 0.2f + 0.8f);
+  FeedbackUniforms u = still();
+  u.style = 1;
+  u.driftSmooth = 1.0f;
+  u.fade = 0.1f;
+  u.driftY = -0.25f * 30.0f;  // up a quarter of the picture in one frame
+  const TextureHandle out = blank(kSide, kSide);
+  ASSERT_TRUE(run("feedbackStep",
+                  Bindings{}.texture(0, upload(current)).texture(7, upload(previous))
+                      .texture(2, upload(current)).texture(1, out).record(0, u),
+                  kSide, kSide));
+  const Picture got = download(out);
+  // Up by 16 rows, at 90 % of its light, over the dimmed picture.
+  EXPECT_NEAR(got.at(32, 24)[0], 0.2f + 0.9f * 0.8f, 1e-3f);
+  EXPECT_NEAR(got.at(32, 40)[0], 0.2f, 1e-3f);
+  EXPECT_NEAR(got.at(10, 10)[0], 0.2f, 1e-3f);
 }
 
 }  // namespace

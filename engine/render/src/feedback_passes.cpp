@@ -55,6 +55,26 @@ void composite(Frame& frame, const FrameContext& context, TextureHandle picture,
   frame.dispatch(Kernel::feedbackComposite, nullptr, 0, context.plan.gridWidth, context.plan.lines);
 }
 
+// A frozen loop shows what it holds; false when there is nothing to show.
+bool showFrozen(const FramePlan& plan, const FeedbackState::Impl& state, TextureHandle& current) {
+  if (!plan.feedbackFreeze || !state.held) return false;
+  current = textureOf(state.keyedDisplay ? state.keyedDisplay : state.held);
+  return true;
+}
+
+// The keyed display of a held loop over `picture`, kept in the state and
+// shown.
+Status showKeyed(Frame& frame, FrameContext& context, TextureHandle picture,
+                 TextureHandle& current) {
+  FeedbackState::Impl& state = *context.feedback;
+  std::shared_ptr<FeedbackImage> display = newFeedbackImage(frame, context);
+  if (!display) return Status::failure("could not allocate keyed feedback display");
+  composite(frame, context, picture, state.held->texture(), display->texture());
+  state.keyedDisplay = display;
+  current = display->texture();
+  return Status::success();
+}
+
 // One step of the loop: current picture f with the previous picture p into
 // c, the motion measured against the previous frame (continuous: the
 // state's last sample; history: the previous step's, or the older picture
@@ -152,10 +172,7 @@ TextureHandle historyFeedback(Frame& frame, FrameContext& context, TextureHandle
 Status continuousFeedback(Frame& frame, FrameContext& context, TextureHandle& current) {
   const FramePlan& plan = context.plan;
   FeedbackState::Impl& state = *context.feedback;
-  if (plan.feedbackFreeze && state.held) {
-    current = textureOf(state.keyedDisplay ? state.keyedDisplay : state.held);
-    return Status::success();
-  }
+  if (showFrozen(plan, state, current)) return Status::success();
   std::shared_ptr<FeedbackImage> held = newFeedbackImage(frame, context);
   if (!held) return Status::failure("could not allocate continuous feedback memory");
   FeedbackUniforms step = plan.feedback;
@@ -175,15 +192,8 @@ Status continuousFeedback(Frame& frame, FrameContext& context, TextureHandle& cu
   state.held = held;
   state.keyedDisplay.reset();
   current = held->texture();
-
-  if (plan.feedbackKeyed) {
-    std::shared_ptr<FeedbackImage> display = newFeedbackImage(frame, context);
-    if (!display) return Status::failure("could not allocate keyed feedback display");
-    composite(frame, context, picture, held->texture(), display->texture());
-    state.keyedDisplay = display;
-    current = display->texture();
-  }
-  return Status::success();
+  if (!plan.feedbackKeyed) return Status::success();
+  return showKeyed(frame, context, picture, current);
 }
 
 }  // namespace
@@ -211,10 +221,7 @@ void beginContinuousFeedback(Frame& frame, FrameContext& context) {
 Status encodeSignalFeedback(Frame& frame, FrameContext& context, TextureHandle& current) {
   const FramePlan& plan = context.plan;
   FeedbackState::Impl& state = *context.feedback;
-  if (plan.feedbackFreeze && state.held) {
-    current = textureOf(state.keyedDisplay ? state.keyedDisplay : state.held);
-    return Status::success();
-  }
+  if (showFrozen(plan, state, current)) return Status::success();
   std::shared_ptr<FeedbackImage> held = newFeedbackImage(frame, context);
   if (!held) return Status::failure("could not allocate signal feedback memory");
   const std::uint32_t origin[2] = {0, 0};
@@ -227,13 +234,7 @@ Status encodeSignalFeedback(Frame& frame, FrameContext& context, TextureHandle& 
   if (!plan.feedbackKeyed) return Status::success();
 
   // The display shows the frame without the loop, with the loop over it.
-  const TextureHandle clean = encodeLoopTrips(frame, context, false);
-  std::shared_ptr<FeedbackImage> display = newFeedbackImage(frame, context);
-  if (!display) return Status::failure("could not allocate keyed feedback display");
-  composite(frame, context, clean, held->texture(), display->texture());
-  state.keyedDisplay = display;
-  current = display->texture();
-  return Status::success();
+  return showKeyed(frame, context, encodeLoopTrips(frame, context, false), current);
 }
 
 Status encodeFrameFeedback(Frame& frame, FrameContext& context, TextureHandle& current) {

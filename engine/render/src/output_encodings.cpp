@@ -29,6 +29,16 @@ GpuImage textureImage(TextureHandle texture, bool rowZeroIsBottom) {
   return image;
 }
 
+// The destination resolved for writing, and its size and format; null
+// with `status` set when it cannot be.
+TextureHandle writableDestination(Frame& frame, const GpuImage& image, TextureInfo& info,
+                                  Status& status) {
+  const TextureHandle texture =
+      frame.engine().resolve(image, kTextureUsageShaderWrite, frame, status);
+  if (texture) info = *frame.device().textureInfo(texture);
+  return texture;
+}
+
 // The part of the destination written: all of it with a viewport or
 // without a region.
 Status destinationRegion(const RenderRequest& request, const TextureInfo& destination,
@@ -139,10 +149,9 @@ Status Engine::encodeIntoBGRA(CommandBuffer& commandBuffer, const RenderRequest&
                               PassLog* log) {
   Frame frame(*impl_, commandBuffer, log);
   Status status;
-  const TextureHandle destination =
-      impl_->resolve(request.destination, kTextureUsageShaderWrite, frame, status);
+  TextureInfo info;
+  const TextureHandle destination = writableDestination(frame, request.destination, info, status);
   if (!destination) return status;
-  const TextureInfo info = *device()->textureInfo(destination);
   Region region;
   if (status = destinationRegion(request, info, region); status.failed) return status;
   if (region.width == 0 || region.height == 0) return Status::success();
@@ -168,10 +177,9 @@ Status Engine::encodeTubeShaped(CommandBuffer& commandBuffer, const RenderReques
   const float pixelAspect = sanePixelAspect(request.pixelAspect);
   Frame frame(*impl_, commandBuffer, log);
   Status status;
-  const TextureHandle destination =
-      impl_->resolve(request.destination, kTextureUsageShaderWrite, frame, status);
+  TextureInfo info;
+  const TextureHandle destination = writableDestination(frame, request.destination, info, status);
   if (!destination) return status;
-  const TextureInfo info = *device()->textureInfo(destination);
 
   // The frame and the window of it the destination shows.
   std::uint32_t frameWidth = info.width, frameHeight = info.height, windowX = 0, windowY = 0;
@@ -241,10 +249,9 @@ Status Engine::encodeMagnified(CommandBuffer& commandBuffer, const RenderRequest
                                PassLog* log) {
   Frame frame(*impl_, commandBuffer, log);
   Status status;
-  const TextureHandle destination =
-      impl_->resolve(request.destination, kTextureUsageShaderWrite, frame, status);
+  TextureInfo info;
+  const TextureHandle destination = writableDestination(frame, request.destination, info, status);
   if (!destination) return status;
-  const TextureInfo info = *device()->textureInfo(destination);
   const MagnificationPlan m =
       planMagnification(request.viewport, info.width, info.height, kMagnifyLimit);
   const TextureHandle small =

@@ -12,6 +12,7 @@
 #include "orvelune/presets.h"
 #include "orvelune/uniforms.glsl.h"
 #include "shared_engine.h"
+#include "test_pictures.h"
 
 namespace orvelune::gpu {
 namespace {
@@ -32,17 +33,9 @@ std::vector<float> picture(std::uint32_t width, std::uint32_t height, float phas
   return pixels;
 }
 
-// The plain look on a coarse signal grid, which keeps the frames cheap.
-CRTParameters plain() {
-  CRTParameters look = parametersFor("Clean Slate");
-  look.scanlines = 120;
-  look.resolution = 120;
-  return look;
-}
-
 // A camera loop on the plain look: zoomed, turned and hue-stepped.
 CRTParameters cameraLoop() {
-  CRTParameters look = plain();
+  CRTParameters look = testing::coarsePlainLook();
   look.feedback = 0.8f;
   look.feedbackMode = 1;
   look.feedbackZoom = 0.95f;
@@ -213,7 +206,7 @@ TEST_F(FeedbackEncode, PastFramesGoThroughTheChainForWhatNeedsThem) {
       {"an interlaced tube needs one", 0.0f, 1, 2, false},
   };
   for (const Case& c : cases) {
-    CRTParameters look = plain();
+    CRTParameters look = testing::coarsePlainLook();
     look.persistence = c.persistence;
     look.scanMode = c.scanMode;
     RenderRequest r = request(look, 10);
@@ -238,7 +231,7 @@ TEST_F(FeedbackEncode, PastFramesGoThroughTheChainForWhatNeedsThem) {
 }
 
 TEST_F(FeedbackEncode, LoopTripsReadTheirOwnPastFrames) {
-  CRTParameters look = plain();
+  CRTParameters look = testing::coarsePlainLook();
   look.loopAmount = 0.5f;
   look.loopTrips = 3;
   const TextureHandle older = texture(kWidth, kHeight, picture(kWidth, kHeight, 1.0f));

@@ -126,9 +126,13 @@ TEST_F(LineMeasuring, ABufferImageIsMeasuredAtOnceOrNotAtAll) {
     CommandBuffer cb = queue->commandBuffer();
     const auto measured = engine->measureLines(picture, cb);
     EXPECT_EQ(measured.has_value(), c.measured) << c.name;
-    if (measured) EXPECT_NEAR(measured->period, static_cast<float>(kPeriod), 0.01f) << c.name;
+    if (measured) {
+      EXPECT_NEAR(measured->period, static_cast<float>(kPeriod), 0.01f) << c.name;
+    }
     // Refused pictures make no sample buffer and touch no GPU.
-    if (!c.measured) EXPECT_EQ(device->liveBufferCount(), buffersBefore) << c.name;
+    if (!c.measured) {
+      EXPECT_EQ(device->liveBufferCount(), buffersBefore) << c.name;
+    }
     cb.commit();
     cb.waitUntilCompleted();
   }

@@ -10,7 +10,7 @@
 
 #include "kernel_harness.h"
 #include "orvelune/engine/output_geometry.h"
-#include "orvelune/presets.h"
+#include "test_pictures.h"
 
 namespace orvelune::gpu::testing {
 namespace {
@@ -37,13 +37,6 @@ std::array<float, 4> bilinear(const Picture& p, float u, float v) {
     out[c] = top * (1 - fy) + bottom * fy;
   }
   return out;
-}
-
-CRTParameters plain() {
-  CRTParameters look = parametersFor("Clean Slate");
-  look.scanlines = 120;
-  look.resolution = 120;
-  return look;
 }
 
 TEST(OutputGeometry, TheTubeSitsCentredAtItsShape) {
@@ -184,12 +177,12 @@ TEST_F(OutputEncodings, ABlueFirstDestinationGetsThePictureWithRedAndBlueExchang
   const TextureHandle reference = blank(64, 48);
   GpuImage plainDestination;
   plainDestination.handle = reference;
-  ASSERT_FALSE(render(request(source, plainDestination, plain())).failed);
+  ASSERT_FALSE(render(request(source, plainDestination, coarsePlainLook())).failed);
   const Picture want = download(reference);
 
   GpuImage bgra = bufferImage(64, 48, true, -1.0f);
   PassLog log;
-  ASSERT_FALSE(render(request(source, bgra, plain()), &log).failed);
+  ASSERT_FALSE(render(request(source, bgra, coarsePlainLook()), &log).failed);
   EXPECT_EQ(log.count("swapRedBlue"), 1u);
   Picture swapped = want;
   for (std::uint32_t y = 0; y < 48; ++y) {
@@ -204,7 +197,7 @@ TEST_F(OutputEncodings, ABlueFirstDestinationGetsThePictureWithRedAndBlueExchang
   } cases[] = {{{10, 5, 20, 30}, 600}, {{10, 5, 0, 30}, 0}};
   for (const Case& c : cases) {
     GpuImage part = bufferImage(64, 48, true, -1.0f);
-    RenderRequest r = request(source, part, plain());
+    RenderRequest r = request(source, part, coarsePlainLook());
     r.hasRegion = true;
     r.region = c.region;
     PassLog regionLog;
@@ -215,7 +208,9 @@ TEST_F(OutputEncodings, ABlueFirstDestinationGetsThePictureWithRedAndBlueExchang
       for (std::uint32_t x = 0; x < 64; ++x) written += out.at(x, y)[3] != -1.0f;
     }
     EXPECT_EQ(written, c.written);
-    if (c.written == 0) EXPECT_TRUE(regionLog.passes.empty());
+    if (c.written == 0) {
+      EXPECT_TRUE(regionLog.passes.empty());
+    }
   }
 }
 
@@ -230,7 +225,7 @@ TEST_F(OutputEncodings, ATubeShapedLookFillsOnlyItsBox) {
       {"16:9 on a 4:3 frame", 160, 120, 2, {0, 15, 160, 90}},
   };
   for (const Case& c : cases) {
-    CRTParameters look = plain();
+    CRTParameters look = coarsePlainLook();
     look.tubeShape = c.shape;
     const TextureHandle destination = blank(c.width, c.height);
     GpuImage image;
@@ -257,7 +252,7 @@ TEST_F(OutputEncodings, ATubeShapedLookFillsOnlyItsBox) {
   }
 
   // A window that shows none of the tube is black, with no render inside.
-  CRTParameters look = plain();
+  CRTParameters look = coarsePlainLook();
   look.tubeShape = 1;
   const TextureHandle destination = blank(40, 30);
   GpuImage image;

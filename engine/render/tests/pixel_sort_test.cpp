@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "kernel_harness.h"
-#include "orvelune/gpu/feedback_state.h"
-#include "orvelune/presets.h"
 #include "orvelune/uniforms.glsl.h"
+#include "test_pictures.h"
 
 namespace orvelune::gpu::testing {
 namespace {
@@ -25,16 +24,7 @@ int level(const Pixel& p) {
 
 // Scattered colours in 1/64 steps.
 Picture scattered(std::uint32_t width, std::uint32_t height) {
-  Picture p(width, height);
-  std::uint32_t state = 12345;
-  auto next = [&state] {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<float>((state >> 10) % 65) / 64.0f;
-  };
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) p.set(x, y, {next(), next(), next(), 1.0f});
-  }
-  return p;
+  return steppedNoise(width, height, 12345, 0.0f, 1.0f, false);
 }
 
 // Grey falling from white to black along each row.
@@ -192,9 +182,7 @@ TEST_F(PixelSortEncode, TheWorkingSizeAndRunLengthChooseThePasses) {
       {"runs longer than 2048", 4096, 8, 0.0f, 0, "pixelSortWide", 8},
   };
   for (const Case& c : cases) {
-    CRTParameters look = parametersFor("Clean Slate");
-    look.scanlines = 120;
-    look.resolution = 120;
+    CRTParameters look = coarsePlainLook();
     look.pixelSort = 1.0f;
     look.sortPosition = 1;  // the input
     look.sortPixelSize = c.pixelSize;

@@ -10,6 +10,7 @@
 #include "kernel_harness.h"
 #include "orvelune/look.h"
 #include "orvelune/plan/frame_plan.h"
+#include "orvelune/presets.h"
 
 namespace orvelune::gpu::testing {
 
@@ -55,6 +56,14 @@ inline Picture rectanglePicture(std::uint32_t width, std::uint32_t height, std::
     }
   }
   return p;
+}
+
+// The plain look on a coarse signal grid, which keeps a frame cheap.
+inline CRTParameters coarsePlainLook() {
+  CRTParameters look = parametersFor("Clean Slate");
+  look.scanlines = 120;
+  look.resolution = 120;
+  return look;
 }
 
 // The plan of `look` for a 160 × 120 source and output (sRGB, 30 fps), as

@@ -119,6 +119,7 @@ class Host {
   virtual HostResult<void> set_midi_clock(bool running, double bpm, double beat) = 0;
   virtual HostResult<void> configure_audio_analysis(double hit_sensitivity, double hit_gap, bool hits_gated,
                                                     bool wanted, const Values& values) = 0;
+  virtual HostResult<AudioState> audio_state() = 0;
 };
 
 }  // namespace ov_host

@@ -4,10 +4,7 @@
 
 namespace ov_model::model {
 
-bool Model::clock_running() const {
-  if (media.kind == ov_host::MediaKind::Movie) return transport && transport->playing;
-  return state.session.audio_source == "file" && perform.song_playing;
-}
+bool Model::clock_running() const { return media_plays(); }
 
 bool Model::is_recording() const { return performance_armed && clock_running(); }
 
@@ -37,8 +34,6 @@ PerformanceBypass Model::performance_bypass() const {
 
 // Operations of the performance model that the cycle and the edits call.
 // Each acts only while a take records, a pass runs or a performance plays.
-
-void Model::prepare_live_tuning() {}
 
 void Model::begin_pass_if_recording() {}
 
@@ -78,5 +73,21 @@ void Model::end_performance_pass(double) {
 std::optional<ov_host::render::LookTimeline> Model::prepare_timeline() { return std::nullopt; }
 
 ov_host::HostResult<void> Model::try_update_performance_provider() { return {}; }
+
+// Operations of the takes, the look timeline and the heard tempo that the
+// performance model calls. Each acts only while a take records or a timeline
+// exists.
+
+void Model::apply_timeline_picture() {}
+
+void Model::add_event(const session::Id&, double) {}
+
+void Model::record_take_snapshot(const session::Cue&, const session::Id&, perform_controller::Transition, double) {}
+
+void Model::follow_heard_tempo(const ov_host::DetectedTempo&) {}
+
+void Model::promote_reviewable_take() {}
+
+double Model::current_take_time() { return perform.take_time; }
 
 }  // namespace ov_model::model

@@ -32,7 +32,7 @@ void Model::toggle_play() {
 
 void Model::pause() {
   if (!transport) return;
-  if (perform.recording) finish_take(std::nullopt);
+  end_take(std::nullopt);
   end_current_pass();
   if (auto paused = host->pause(); paused) {
     transport->playing = false;
@@ -51,7 +51,7 @@ void Model::pause() {
 ov_host::HostResult<void> Model::try_seek(double t) {
   if (!transport || !std::isfinite(t)) return {};
   t = transport->duration > 0 ? std::clamp(t, 0.0, transport->duration) : std::max(t, 0.0);
-  if (perform.recording) finish_take(std::nullopt);
+  end_take(std::nullopt);
   end_current_pass();
   auto sought = host->seek(t);
   if (sought && transport) {

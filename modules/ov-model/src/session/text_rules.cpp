@@ -20,10 +20,11 @@ UChar32 next_code_point(std::string_view s, int32_t& i) {
   return c;
 }
 
-}  // namespace
-
-std::size_t grapheme_count(std::string_view utf8) {
-  if (utf8.empty()) return 0;
+// Walks the grapheme boundaries of `utf8`; `visit` gets each boundary's byte
+// offset and stops the walk by answering false.
+template <class Visit>
+void grapheme_boundaries(std::string_view utf8, Visit visit) {
+  if (utf8.empty()) return;
   UErrorCode status = U_ZERO_ERROR;
   // One break iterator per thread: creating one loads the rules each time.
   thread_local std::unique_ptr<icu::BreakIterator> iterator(
@@ -33,11 +34,30 @@ std::size_t grapheme_count(std::string_view utf8) {
   status = U_ZERO_ERROR;
   utext_openUTF8(&text, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
   iterator->setText(&text, status);
-  std::size_t count = 0;
   iterator->first();
-  while (iterator->next() != icu::BreakIterator::DONE) ++count;
+  for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next())
+    if (!visit(static_cast<std::size_t>(at))) break;
   utext_close(&text);
+}
+
+}  // namespace
+
+std::size_t grapheme_count(std::string_view utf8) {
+  std::size_t count = 0;
+  grapheme_boundaries(utf8, [&](std::size_t) { return ++count, true; });
   return count;
+}
+
+std::string_view grapheme_prefix(std::string_view utf8, std::size_t count) {
+  std::size_t end = 0;
+  std::size_t seen = 0;
+  grapheme_boundaries(utf8, [&](std::size_t at) {
+    if (seen == count) return false;
+    ++seen;
+    end = at;
+    return true;
+  });
+  return utf8.substr(0, end);
 }
 
 bool contains_white_space(std::string_view utf8) {
@@ -69,6 +89,14 @@ std::string lower_case(std::string_view utf8) {
       icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
   std::string out;
   text.toLower(icu::Locale::getRoot()).toUTF8String(out);
+  return out;
+}
+
+std::string upper_case(std::string_view utf8) {
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  std::string out;
+  text.toUpper(icu::Locale::getRoot()).toUTF8String(out);
   return out;
 }
 

@@ -208,6 +208,7 @@ class FakeHost : public ov_host::Host {
     analysis = {hits_gated, wanted};
     return done("configure_audio_analysis");
   }
+  HostResult<ov_host::AudioState> audio_state() override { return answer("audio_state", audio); }
 
   std::size_t count(const std::string& operation) const {
     std::size_t n = 0;
@@ -246,6 +247,7 @@ class FakeHost : public ov_host::Host {
   double clock = 0;  // the effect clock
   std::optional<ov_host::AudioSource> audio_source;
   std::optional<std::pair<bool, bool>> analysis;  // hits gated, wanted
+  ov_host::AudioState audio;
   std::map<std::string, HostError> failures;
   std::vector<std::string> calls;
 

@@ -164,6 +164,63 @@ class Model {
   bool clock_paused() const;
   bool can_advance() const;
 
+  // The performance model: the controller's clock and settings, session
+  // looks, launching, the program, the sequence and pad edits.
+  bool media_plays() const;
+  bool transport_runs() const;
+  // The movie time when a movie is loaded, else the song position.
+  double perform_position() const;
+  bool audio_route_matches(const ov_host::AudioState& state) const;
+  session::PerformDocument& document_mut();
+  void restore_perform_controller();
+  void set_tempo(double bpm);
+  void update_perform_pause();
+
+  const session::Cue* find_cue(const session::Id& id) const;
+  perform_controller::PadState cue_state(const session::Cue& cue) const;
+  session::Cue cue_snapshot(const std::string& name) const;
+  session::Cue current_cue(const std::string& name) const;
+  session::Cue frozen_cue(const session::Cue& cue) const;
+  std::optional<session::Id> import_cue(session::Cue cue);
+  std::string unique_session_look_name(std::string_view name) const;
+  void add_cue(const std::string& name);
+  void rename_cue(const session::Id& cue, const std::string& name);
+  void duplicate_cue(const session::Id& cue);
+  void delete_cue(const session::Id& cue);
+
+  bool launch_pad(session::Id cue, double glide_seconds);
+  void advance_glide();
+  void fire_pad(session::Id cue, const std::optional<session::PerformStep>& step);
+  void trigger_pad(const session::Id& cue, std::uint8_t timing, bool force);
+
+  bool can_edit_perform() const;
+  std::optional<session::Cue> on_screen_cue() const;
+  void structural_undo(const std::string& key);
+  void hold_program();
+  void resume_program();
+  void activate_program(bool timeline);
+  void take_picture_from_set();
+  void copy_order_to_live();
+  void drop_look(std::string_view payload, bool to_sequence, std::size_t position, bool to_timeline, double time);
+  void insert_step(const session::Id& cue, std::size_t index);
+  void show_perform_drawer(std::string_view name);
+
+  void tick_perform();
+  void next_step(std::int32_t direction);
+
+  void update_pad(const session::Id& cue);
+  void begin_pad_edit(const session::Id& cue, std::optional<perform_controller::PadOrigin> origin);
+  void finish_pad_edit(bool commit);
+  void save_edit_as_new();
+  void make_variant(perform_controller::PadOrigin target);
+
+  // Operations of the takes and the look timeline that the above call.
+  void apply_timeline_picture();
+  void add_event(const session::Id& cue, double time);
+  void record_take_snapshot(const session::Cue& look, const session::Id& cue, perform_controller::Transition transition,
+                            double duration);
+  void follow_heard_tempo(const ov_host::DetectedTempo& tempo);
+
   // Each modulator's destination key in `bank`.
   std::map<std::string, std::string> modulation_targets(const Bank& bank) const {
     return ov_model::modulation_targets(bank, *core);
@@ -257,6 +314,21 @@ class Model {
   void keep_passes();
   void configure_analysis();
   std::optional<double> working_value(std::string_view key) const;
+
+  // The performance model's own steps.
+  struct SequenceEntry {
+    session::Id cue;
+    std::optional<session::PerformStep> step;
+  };
+  std::vector<SequenceEntry> sequence_entries() const;
+  std::size_t sequence_length() const;
+  bool on_sequence() const;
+  void show_pad(const Bank& values, const MacroAmounts& amounts, std::size_t index);
+  void end_take(std::optional<double> end_time);
+  void wrap_loop();
+  void advance_sequence(double beat);
+  void promote_reviewable_take();
+  double current_take_time();
 
   // Arms applied here.
   void undo_or_redo(bool redo);

@@ -62,6 +62,7 @@ void Model::apply(Intent intent) {
                  [&](intent::Services& i) { apply_services(i.intent); },
                  [&](intent::Audio& i) { apply_audio(i.intent); },
                  [&](intent::Interface& i) { apply_interface(i.intent); },
+                 [&](intent::Perform& i) { apply_perform(i.intent); },
                  [](auto&) {},
              },
              intent.value);

@@ -64,6 +64,12 @@ void Model::apply_s1(ExtensionIntent& intent) {
           [&](general::SetGradient& i) { set_gradient(i.palette, i.gradient, i.base); },
           [&](general::ResetColors& i) { reset_colors(i.keys, i.base); },
           [&](general::SwapDuotoneColors&) { swap_duotone_colors(); },
+          // Session looks.
+          [&](general::AddCue& i) { add_cue(i.name); },
+          [&](general::AddCurrentLookAsCue&) { add_cue(unique_session_look_name(looks[look_index].name)); },
+          [&](general::DuplicateCue& i) { duplicate_cue(i.cue); },
+          [&](general::RenameCue& i) { rename_cue(i.cue, i.name); },
+          [&](general::DeleteCue& i) { delete_cue(i.cue); },
           [](auto&) {},
       },
       intent);

@@ -69,6 +69,16 @@ TEST_F(PadEditTest, CancellingAVariantPutsEverythingBack) {
   EXPECT_EQ(undo_steps(), undo_before);
 }
 
+TEST_F(PadEditTest, CancellingAVariantAfterItsSourceWasDeletedKeepsASessionThatSaves) {
+  const session::Id source = pad("Chrome");
+  const session::Id target = step(source);
+  model->make_variant({PadOrigin::Kind::Step, target});
+  model->delete_cue(source);
+  model->finish_pad_edit(false);
+  EXPECT_TRUE(model->document_mut().steps.empty());
+  EXPECT_TRUE(model->state.session.validate(model->catalog));
+}
+
 TEST_F(PadEditTest, CommittingAVariantUndoesAsOneStep) {
   const session::Id source = pad("Chrome", "builtin:Clean Slate", {{"noise", 1}});
   const session::Id target = step(source);

@@ -166,6 +166,7 @@ class Model {
 
   // The performance model: the controller's clock and settings, session
   // looks, launching, the program, the sequence and pad edits.
+  void apply_perform(perform_controller::Intent& intent);
   bool media_plays() const;
   bool transport_runs() const;
   // The movie time when a movie is loaded, else the song position.

@@ -13,6 +13,8 @@ namespace {
 // frame, few enough to bound memory at large sizes.
 constexpr std::size_t kFramesAhead = 6;
 constexpr double kTolerance = 0.000001;
+// Shorter than any frame.
+constexpr double kEndMargin = 0.001;
 // How often an idle player looks at the clock (the end, loops, periodic
 // observers); a clock may move without telling anyone.
 constexpr auto kIdleWait = std::chrono::milliseconds(5);
@@ -94,8 +96,10 @@ void MediaPlayer::setRateLocked(double rate, double host) {
   if (rate == rate_) return;
   if (rate_ == 0) endNoticed_ = false;  // playing again may reach the end again
   rate_ = rate;
-  for (const Observer& observer : observers_) {
+  for (Observer& observer : observers_) {
     if (observer.kind == Observer::Kind::Rate) pendingNotices_.push_back([call = observer.call, rate] { call(rate); });
+    // Starting and stopping tell the time too.
+    if (observer.kind == Observer::Kind::Periodic) observer.lastTick = kForceTick;
   }
 }
 
@@ -263,7 +267,10 @@ void MediaPlayer::run() {
       continue;
     }
     if (seekTarget_.has_value()) {
-      const double target = *seekTarget_;
+      // At or beyond the end (a seek may be asked for before the duration is
+      // known) the last frame shows, and it starts before the end.
+      double target = *seekTarget_;
+      if (std::isfinite(duration_) && target >= duration_) target = std::max(duration_ - kEndMargin, 0.0);
       const std::uint64_t generation = seekGeneration_;
       seekTarget_.reset();
       auto waiters = std::move(seekWaiters_);

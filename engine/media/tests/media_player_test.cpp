@@ -86,6 +86,17 @@ TEST_F(MediaPlayerTest, SeeksExactlyAndTellsWhenDone) {
   EXPECT_EQ(player->copyPixelBufferForItemTime(0.5), nullptr);  // behind the seek: not decoded
 }
 
+TEST_F(MediaPlayerTest, ASeekBeyondTheEndShowsTheLastFrame) {
+  // Asked for at once, before the movie's duration is known.
+  auto player = std::make_unique<MediaPlayer>(test::countingClip(2), clock);
+  std::atomic<int> finished{-1};
+  player->seek(7.5, [&](bool done) { finished = done; });
+  ASSERT_TRUE(eventually([&] { return finished != -1; }));
+  EXPECT_EQ(finished, 1);
+  EXPECT_NEAR(player->currentTime(), 2.0, 1e-9);
+  EXPECT_EQ(shownFrame(*player), 49);
+}
+
 TEST_F(MediaPlayerTest, PausesAtTheEndOrLoops) {
   auto player = open(test::countingClip(2));
   std::mutex mutex;
@@ -130,13 +141,18 @@ TEST_F(MediaPlayerTest, PeriodicObserversTickWithItemTime) {
   };
   ASSERT_TRUE(eventually([&] { return count() == 1; }));  // where it starts
   player->play();
+  ASSERT_TRUE(eventually([&] { return count() == 2; }));  // playing starts
   clock->advance(0.3);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(count(), 1u);
+  EXPECT_EQ(count(), 2u);
   clock->advance(0.3);
-  ASSERT_TRUE(eventually([&] { return count() == 2; }));
+  ASSERT_TRUE(eventually([&] { return count() == 3; }));
+  player->pause();
+  ASSERT_TRUE(eventually([&] { return count() == 4; }));  // and stops
   std::lock_guard lock(mutex);
-  EXPECT_NEAR(ticks[1], 0.6, 1e-9);
+  EXPECT_NEAR(ticks[1], 0.0, 1e-9);
+  EXPECT_NEAR(ticks[2], 0.6, 1e-9);
+  EXPECT_NEAR(ticks[3], 0.6, 1e-9);
 }
 
 TEST_F(MediaPlayerTest, AFileThatCannotPlayFailsWithoutHanging) {

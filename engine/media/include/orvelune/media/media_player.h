@@ -96,7 +96,7 @@ class MediaPlayer {
   ObserverId addRateObserver(std::function<void(double rate)> observer);
   ObserverId addEndObserver(std::function<void()> observer);
   // Called with the item time every `interval` seconds of item time while
-  // playing, and after seeks.
+  // playing, and after seeks and when playing starts or stops.
   ObserverId addPeriodicObserver(double interval, std::function<void(double itemTime)> observer);
   void removeObserver(ObserverId id);
 

@@ -2,10 +2,31 @@
 // listener sets, and the ordered teardown.
 #include "host.h"
 
+#include <cmath>
+
 #include "boundary.h"
 
 namespace orvelune::capi {
 namespace {
+
+void installRendererCallbacks(ov_host_handle& host) {
+  // A still reports ready with its first picture at the latest.
+  host.renderer->onFrameTimed = [slot = host.mediaSlot,
+                                 listeners = host.listeners[std::size_t(ListenerKind::FrameTimed)]](double milliseconds) {
+    if (slot->source) slot->source->emitReadyIfShown();
+    const ov_frame_timed record{sizeof(ov_frame_timed), 0, milliseconds};
+    listeners->deliver(&record);
+  };
+  // A seek that waited for its movie frame settles here.
+  host.renderer->onMovieHitSeekParked = [hostHandle = &host, slot = host.mediaSlot](double seconds) {
+    mediaClearHitBaseline(*hostHandle);
+    const std::shared_ptr<MediaSource> source = slot->source;
+    if (!source || !source->alive || !std::isfinite(seconds) || !source->seekInFlight) return;
+    source->seekInFlight = false;
+    hostHandle->renderer->resetFeedback();
+    source->emit(OV_MEDIA_EVENT_SEEKED, true);
+  };
+}
 
 ov_status createHost(const ov_host_config* config, ov_host_handle** out) {
   if (out == nullptr) return fail(OV_STATUS_INVALID_ARGUMENT, "out_host is NULL");
@@ -33,20 +54,23 @@ ov_status createHost(const ov_host_config* config, ov_host_handle** out) {
   renderer->setPreviewCaptureEnabled(host->testHooks);
   for (auto& set : host->listeners) set = std::make_shared<ListenerSet>();
   host->eval = std::make_shared<EvalState>(host->listeners[std::size_t(ListenerKind::Eval)], exec::mainQueue());
-
-  renderer->onFrameTimed = [listeners = host->listeners[std::size_t(ListenerKind::FrameTimed)]](double milliseconds) {
-    const ov_frame_timed record{sizeof(ov_frame_timed), 0, milliseconds};
-    listeners->deliver(&record);
-  };
+  host->mediaSlot = std::make_shared<MediaSlot>();
+  host->thumbnailSource = std::make_shared<ThumbnailSourceState>();
+  installRendererCallbacks(*host);
   *out = host.release();
   return OV_STATUS_OK;
 }
 
 void destroyHost(ov_host_handle* host) {
+  host->thumbnailSource->alive = false;
+  host->thumbnailSource->advance();
+  invalidateMediaState(host->mediaState);
   for (const auto& set : host->listeners) set->deactivateAll();
   host->handles.clear();
   // A delivery already queued finds nobody to deliver to.
   host->eval->kill();
+  if (host->mediaSlot->source) host->mediaSlot->source->stopObserving();
+  host->mediaSlot->source.reset();
   host->renderer->invalidatePreviewHost();
   detachHost(*host);
   host->eval->clear(*host->renderer);

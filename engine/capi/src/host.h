@@ -10,8 +10,11 @@
 #include "boundary.h"
 #include "evaluator.h"
 #include "listeners.h"
+#include "media_facade.h"
+#include "media_source.h"
 #include "orvelune/ov_capi.h"
 #include "orvelune/preview/preview_renderer.h"
+#include "thumbnail_source.h"
 #include "toolkit_surface.h"
 
 namespace orvelune::capi {
@@ -67,8 +70,13 @@ struct ov_host_handle {
   bool visible = true;
   std::int32_t layoutDragDepth = 0;
   std::array<double, 3> surround{0.043, 0.034, 0.027};
+  // Every load and clear takes the next number.
+  std::uint64_t mediaGeneration = 0;
   std::array<std::shared_ptr<orvelune::capi::ListenerSet>, orvelune::capi::kListenerKinds> listeners;
   std::shared_ptr<orvelune::capi::EvalState> eval;
+  std::shared_ptr<orvelune::capi::MediaSlot> mediaSlot;
+  std::shared_ptr<orvelune::capi::MediaState> mediaState;  // the facade's, once made
+  std::shared_ptr<orvelune::capi::ThumbnailSourceState> thumbnailSource;
   std::vector<std::unique_ptr<ov_listener>> handles;
 
   bool attached() const { return pair.superview.view != nullptr; }

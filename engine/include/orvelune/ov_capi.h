@@ -17,9 +17,10 @@
  *   once with ov_string_free (on any thread).
  * - The table, look and document functions below keep no shared mutable state
  *   and may be called from any thread, also at the same time.
- * - Every function whose name begins with ov_host_ is called on the main
- *   thread (the thread that runs the engine's main queue), and every callback
- *   it registers is called there; the interface does not check the thread.
+ * - Every function whose name begins with ov_host_ or ov_media_ is called on
+ *   the main thread (the thread that runs the engine's main queue), and every
+ *   callback it registers is called there; the interface does not check the
+ *   thread.
  *
  * This header compiles as C11 and as C++; it assumes a 64-bit target. */
 #ifndef ORVELUNE_OV_CAPI_H
@@ -569,6 +570,147 @@ OV_CAPI_EXPORT ov_status ov_host_invalidate_preview(ov_host_handle* host);
 /* Test hooks, not available in this build. */
 OV_CAPI_EXPORT ov_string ov_host_stats_json(ov_host_handle* host);
 OV_CAPI_EXPORT ov_status ov_host_stats_start(ov_host_handle* host, uint64_t* out);
+
+/* ---- Media loading and the movie transport ---- */
+
+/* Media kinds of ov_media_info.kind. */
+#define OV_MEDIA_NONE 0u
+#define OV_MEDIA_STILL 1u
+#define OV_MEDIA_MOVIE 2u
+
+/* What is loaded in the preview. */
+typedef struct ov_media_info {
+  uint32_t size;   /* in: at least 48; written 48 */
+  uint32_t kind;   /* OV_MEDIA_* */
+  uint32_t width;  /* the source picture in pixels; 0 while there is none */
+  uint32_t height;
+  uint8_t hdr; /* 1 when the movie carries HDR video (shown converted to SDR) */
+  uint8_t padding[7];
+  double duration;     /* movie seconds; 0 until known and for stills */
+  double frame_rate;   /* nominal rate of the movie's first video track; 0 until known */
+  uint64_t generation; /* a new number for every load, never repeated */
+} ov_media_info;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_media_info) == 48, "ov_media_info is 48 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_media_info, kind) == 4, "ov_media_info.kind");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_media_info, width) == 8, "ov_media_info.width");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_media_info, height) == 12, "ov_media_info.height");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_media_info, hdr) == 16, "ov_media_info.hdr");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_media_info, duration) == 24, "ov_media_info.duration");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_media_info, frame_rate) == 32, "ov_media_info.frame_rate");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_media_info, generation) == 40, "ov_media_info.generation");
+
+/* Kinds of ov_media_event.kind. */
+#define OV_MEDIA_EVENT_LOADED 1u       /* the movie's duration and tracks are known */
+#define OV_MEDIA_EVENT_READY 2u        /* the first picture is there (once a load) */
+#define OV_MEDIA_EVENT_ENDED 3u        /* the movie played to its end */
+#define OV_MEDIA_EVENT_SEEKED 4u       /* a transport seek settled */
+#define OV_MEDIA_EVENT_RATE_CHANGED 5u /* play, pause, the end */
+#define OV_MEDIA_EVENT_TICK 6u         /* every 0.25 s of movie time while playing, and on jumps */
+
+/* The record of the media-event listeners. */
+typedef struct ov_media_event {
+  uint32_t size; /* 72 */
+  uint32_t kind; /* OV_MEDIA_EVENT_* */
+  ov_media_info info;
+  double time;     /* the movie's time in seconds, never below 0; 0 for a still */
+  uint8_t playing; /* 1 while the movie plays */
+  uint8_t seeking; /* 1 while a transport seek is under way */
+  uint8_t finished; /* 1 on the OV_MEDIA_EVENT_SEEKED that completes a seek */
+  uint8_t padding[5];
+} ov_media_event;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_media_event) == 72, "ov_media_event is 72 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_media_event, kind) == 4, "ov_media_event.kind");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_media_event, info) == 8, "ov_media_event.info");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_media_event, time) == 56, "ov_media_event.time");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_media_event, playing) == 64, "ov_media_event.playing");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_media_event, seeking) == 65, "ov_media_event.seeking");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_media_event, finished) == 66, "ov_media_event.finished");
+
+typedef struct ov_transport_state {
+  uint32_t size; /* in: at least 32; written 32 */
+  uint8_t playing;
+  uint8_t seeking;
+  uint8_t padding[2];
+  double time; /* seconds, never below 0 */
+  double duration;
+  double frame_rate;
+} ov_transport_state;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_transport_state) == 32, "ov_transport_state is 32 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_transport_state, playing) == 4, "ov_transport_state.playing");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_transport_state, seeking) == 5, "ov_transport_state.seeking");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_transport_state, time) == 8, "ov_transport_state.time");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_transport_state, duration) == 16, "ov_transport_state.duration");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_transport_state, frame_rate) == 24, "ov_transport_state.frame_rate");
+
+/* Loads a still picture or a movie (path: UTF-8 bytes, no NUL). A missing
+ * file is OV_STATUS_NOT_FOUND; a file the renderer refuses is
+ * OV_STATUS_UNAVAILABLE when it is recognisably a picture or movie, else
+ * OV_STATUS_UNSUPPORTED. A failed load leaves the current media loaded.
+ * Media events of the new media follow. */
+OV_CAPI_EXPORT ov_status ov_host_load_media(ov_host_handle* host, const char* path, uint64_t length);
+OV_CAPI_EXPORT ov_status ov_host_media_info(ov_host_handle* host, ov_media_info* out);
+/* Unloads the media; the preview shows nothing until the next picture. */
+OV_CAPI_EXPORT ov_status ov_host_clear_media(ov_host_handle* host);
+/* Whether a file a session refers to exists and can be used (as sound when
+ * audio is set), with the same statuses as loading. */
+OV_CAPI_EXPORT ov_status ov_host_validate_session_asset(ov_host_handle* host, const char* path, uint64_t length,
+                                                        bool audio);
+
+/* The loaded movie's transport; OV_STATUS_NOT_FOUND without a movie. A seek
+ * goes to the frame at the time (clamped to the movie), settles the effect's
+ * feedback and ends with OV_MEDIA_EVENT_SEEKED; while one is under way only
+ * the newest target is sought. A step pauses first; negative steps go back. */
+OV_CAPI_EXPORT ov_status ov_host_transport_play(ov_host_handle* host);
+OV_CAPI_EXPORT ov_status ov_host_transport_pause(ov_host_handle* host);
+OV_CAPI_EXPORT ov_status ov_host_transport_seek(ov_host_handle* host, double seconds);
+OV_CAPI_EXPORT ov_status ov_host_transport_step(ov_host_handle* host, int32_t frames);
+OV_CAPI_EXPORT ov_status ov_host_transport_state(ov_host_handle* host, ov_transport_state* out);
+
+/* ---- Media facade ---- */
+
+/* The host's second handle: its sound analysis, live sources, outputs and
+ * recording, whose state is pushed to subscribers as JSON documents. One
+ * facade per host at a time. Every ov_media_ function and every callback is
+ * on the main thread. */
+typedef struct ov_media ov_media;
+typedef struct ov_media_subscription ov_media_subscription;
+
+/* Kinds of ov_media_notification.kind. */
+#define OV_MEDIA_NOTIFICATION_AUDIO 0u
+#define OV_MEDIA_NOTIFICATION_LIVE 1u
+#define OV_MEDIA_NOTIFICATION_OUTPUT 2u
+#define OV_MEDIA_NOTIFICATION_RECORDING 3u
+#define OV_MEDIA_NOTIFICATION_SCREEN_SOURCES 4u
+
+/* Valid only during the callback. The document's bytes (UTF-8 JSON, not
+ * NUL-terminated) belong to the interface: copy them to keep them. */
+typedef struct ov_media_notification {
+  uint32_t size; /* 32 */
+  uint32_t kind; /* OV_MEDIA_NOTIFICATION_* */
+  ov_string document;
+} ov_media_notification;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_media_notification) == 32, "ov_media_notification is 32 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_media_notification, kind) == 4, "ov_media_notification.kind");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_media_notification, document) == 8, "ov_media_notification.document");
+
+typedef void (*ov_media_notification_fn)(void* ctx, const ov_media_notification* notification);
+
+/* OV_STATUS_BUSY while the host has a facade; after ov_media_destroy a new
+ * one can be made. out is set to NULL first. */
+OV_CAPI_EXPORT ov_status ov_media_create(ov_host_handle* host, ov_media** out);
+/* NULL is ignored. Subscriptions end; their handles stay to be cancelled. */
+OV_CAPI_EXPORT void ov_media_destroy(ov_media* media);
+/* Audio notifications arrive 30 (fast: 120) times a second, live, output
+ * and recording ones at most four times a second and on every change. */
+OV_CAPI_EXPORT ov_status ov_media_subscribe(ov_media* media, ov_media_notification_fn fn, void* ctx,
+                                            ov_media_subscription** out);
+/* Ends and releases a subscription, also from its own callback and after
+ * its facade or host is gone. */
+OV_CAPI_EXPORT ov_status ov_media_cancel(ov_media_subscription* subscription);
 
 #ifdef __cplusplus
 }

@@ -90,18 +90,26 @@ void OVLPreviewRenderer::advanceAtTime(double t) {
     double itemTime = std::numeric_limits<double>::quiet_NaN();
     auto frame = video_->newFrameForHostTime(t, &itemTime);
     if (!frame) {
+      parkMovieHitSeekIfPlayerLanded();
       if (changed) drawFrame();
       return;
     }
-    clockRate_ = video_->frameRate();
-    if (std::isfinite(itemTime)) {
-      const std::int64_t n = movieFrameIndex(itemTime, clockRate_);
-      if (movieJumpResetsInput(clockIndex_, n, clockRate_)) resetInputTiming();
-      clockIndex_ = n;
-#ifdef ORVELUNE_QA_HOOKS
-      stats_->noteMovieFrame(clockIndex_, itemTime);
-#endif
+    // While a seek waits for its frame the clock stays where it is.
+    if (!parkMovieHitSeekAtItemTime(itemTime)) {
+      if (performHitsAwaitingMovieFrame_) {
+        parkMovieHitSeekIfPlayerLanded();
+      } else {
+        clockRate_ = video_->frameRate();
+        if (std::isfinite(itemTime)) {
+          const std::int64_t n = movieFrameIndex(itemTime, clockRate_);
+          if (movieJumpResetsInput(clockIndex_, n, clockRate_)) resetInputTiming();
+          clockIndex_ = n;
+        }
+      }
     }
+#ifdef ORVELUNE_QA_HOOKS
+    if (std::isfinite(itemTime)) stats_->noteMovieFrame(clockIndex_, itemTime);
+#endif
     setSourceFrame(std::move(frame), false);
     drawFrame();
     return;

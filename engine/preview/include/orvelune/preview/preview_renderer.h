@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "orvelune/audio_hits.h"
 #include "orvelune/error.h"
 #include "orvelune/exec/queue.h"
 #include "orvelune/gpu/command_buffer.h"
@@ -46,6 +47,7 @@ class Engine;
 class FeedbackState;
 }  // namespace orvelune::gpu
 namespace orvelune::media {
+struct StillImageRead;
 class OVLHistoryRing;
 class OVLVideoSource;
 class OVLAudioInput;
@@ -162,6 +164,47 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // Renders the next frame anew.
   void invalidatePerformPreview();
 
+  // ---- Media: stills, movies, the idle image ----
+
+  // A still picture or a movie from a file; the live source stops first. A
+  // failure leaves the previous picture or movie in place.
+  bool loadMediaAtURL(const std::filesystem::path& url, Error* error);
+  bool loadImageAtURL(const std::filesystem::path& url, Error* error);
+  bool loadVideoAtURL(const std::filesystem::path& url, Error* error);
+  // Whether a file a session refers to can still be used: a movie with a
+  // first frame, a picture, or (with `audio`) a sound track with samples.
+  bool validateSessionAssetAtURL(const std::filesystem::path& url, bool audio, Error* error);
+  // An RGBA8 texture of the file's first picture, as stored.
+  gpu::TextureHandle newTextureFromImageAtURL(const std::filesystem::path& url, Error* error);
+  // `rgba`: rows from the top, width × 4 bytes each, not premultiplied.
+  gpu::TextureHandle newTextureFromImage(std::uint32_t width, std::uint32_t height,
+                                         std::span<const std::uint8_t> rgba);
+  // The application's picture for when nothing is loaded; replacing one idle
+  // image by another keeps the clock running.
+  void showIdleImage(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba);
+  bool showsIdleImage() const { return idle_; }
+  void stopVideo();
+  void clearMedia();
+  // The loaded movie, none for a still or nothing.
+  const std::shared_ptr<media::OVLVideoSource>& video() const { return video_; }
+  const std::filesystem::path& sourceURL() const { return sourceURL_; }
+
+  // ---- Hit seeks of the movie transport ----
+  // After a seek, sound hits and the clock wait until the movie really shows
+  // a frame at the target; the seek is then parked and reported.
+
+  void armMovieHitSeek(double seconds);
+  // Both times finite and in the same frame of the movie's rate.
+  bool movieTimeMatchesHitSeekTarget(double movieTime, double target) const;
+  bool parkMovieHitSeekAtItemTime(double movieTime);
+  void parkMovieHitSeekIfPlayerLanded();
+  // True when nothing waits any more.
+  bool pullAndParkMovieHitSeek();
+  bool performHitsAwaitingMovieFrame() const { return performHitsAwaitingMovieFrame_; }
+  double performHitSeekTarget() const { return performHitSeekTarget_; }
+  bool recordingWaitsForZero() const { return recordingWaitsForZero_; }
+  void seekMovieToZeroForRecording();
+
   // ---- Frame clock and drawing ----
 
   // Runs the display's frame timer while a view is attached and something
@@ -261,6 +304,11 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   CRTParameters programLook() const;
   void readMovieInput(const std::filesystem::path& url, double time, std::uint64_t generation);
   void stopRecordingAfterFailure(const output::OVLOutputError& error);
+  void stopLiveSource();
+  bool loadStill(const std::filesystem::path& url, const media::StillImageRead& still, Error* error);
+  gpu::TextureHandle textureOf(const media::StillImageRead& still, Error* error);
+  void restartClock();
+  void resetFeedbackStates();
 #ifdef ORVELUNE_QA_HOOKS
   void recordPresentationOf(OVLPreviewView& view, const Drawable& drawable);
   void stageCaptureOf(OVLPreviewView& view, const Drawable& drawable, gpu::CommandBuffer& commandBuffer);
@@ -366,8 +414,15 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   std::shared_ptr<const AudioTrack> currentAudio_;
   bool audioFileInRender_ = true;
 
+  bool idle_ = false;
+
   // Hit seeks of the movie transport.
+  double performHitSeekTarget_ = 0;
+  std::uint64_t movieSeekSerial_ = 0;
   bool performHitsAwaitingMovieFrame_ = false;
+  AudioHitCursor performHitCursor_;
+  bool recordingWaitsForZero_ = false;
+  std::uint64_t recordingEpoch_ = 0;
 
   // Recording, exports.
   std::string recordingSpaceWarning_;

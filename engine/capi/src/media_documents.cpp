@@ -1,0 +1,11 @@
+// The builders of the documents the media facade pushes, one per family that
+// owns a document.
+#include <nlohmann/json.hpp>
+
+#include "media_facade.h"
+
+namespace orvelune::capi {
+
+MediaDocuments mediaDocuments() { return MediaDocuments{}; }
+
+}  // namespace orvelune::capi

@@ -110,6 +110,10 @@ OVLPreviewRenderer::~OVLPreviewRenderer() {
   processedB_.reset();
   history_.reset();
   inputReaderQueue_.reset();
+  // Movie conversions committed here hold the texture cache, and with it this
+  // queue, until they complete: nothing of ours may still run on the GPU once
+  // we are gone, least of all at process exit.
+  if (queue_) queue_->waitUntilIdle();
   if (device_) {
     if (presentPipeline_) device_->release(presentPipeline_);
     if (outputPresentPipeline_) device_->release(outputPresentPipeline_);

@@ -75,9 +75,17 @@ bool QueueCore::commit(const std::shared_ptr<CommandBufferState>& state) {
   {
     std::lock_guard lock(mutex_);
     inFlight_.push_back(state);
+    ++committed_;
   }
   changed_.notify_all();
   return true;
+}
+
+void QueueCore::waitUntilIdle() {
+  if (watcher_.get_id() == std::this_thread::get_id()) return;
+  std::unique_lock lock(mutex_);
+  const std::uint64_t target = committed_;
+  drained_.wait(lock, [&] { return completed_ >= target; });
 }
 
 void QueueCore::run() {
@@ -117,8 +125,12 @@ void QueueCore::run() {
       state->finished = true;
     }
     state->finishedSignal.notify_all();
-    std::lock_guard lock(mutex_);
-    inFlight_.pop_front();
+    {
+      std::lock_guard lock(mutex_);
+      inFlight_.pop_front();
+      ++completed_;
+    }
+    drained_.notify_all();
   }
 }
 
@@ -265,6 +277,8 @@ bool CommandBuffer::belongsTo(const Device& device) const {
 CommandQueue::CommandQueue(std::shared_ptr<detail::QueueCore> core) : core_(std::move(core)) {}
 
 CommandQueue::~CommandQueue() { core_->shutdown(); }
+
+void CommandQueue::waitUntilIdle() { core_->waitUntilIdle(); }
 
 CommandBuffer CommandQueue::commandBuffer() {
   auto state = std::make_shared<CommandBufferState>();

@@ -144,6 +144,8 @@ class QueueCore {
   void shutdown();
   // False once the queue is shutting down.
   bool commit(const std::shared_ptr<CommandBufferState>& state);
+  // Waits for what was committed so far; at once on the completion thread.
+  void waitUntilIdle();
 
   const std::shared_ptr<DeviceCore> device;
   const std::string label;
@@ -155,7 +157,10 @@ class QueueCore {
   std::mutex commitMutex_;  // keeps submission order equal to queue order
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::condition_variable drained_;
   std::deque<std::shared_ptr<CommandBufferState>> inFlight_;
+  std::uint64_t committed_ = 0;
+  std::uint64_t completed_ = 0;
   bool stopping_ = false;
   std::thread watcher_;
 };

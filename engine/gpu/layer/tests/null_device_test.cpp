@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -239,6 +240,28 @@ TEST_F(GpuNullDevice, DroppingAnUncommittedBufferReleasesCapturesUnrun) {
   kept.addCompletedHandler([second = std::move(second)](const CompletedCommandBuffer&) {});
   kept = queue->commandBuffer();
   EXPECT_TRUE(watchSecond.expired());
+}
+
+TEST_F(GpuNullDevice, WaitingUntilIdleOutwaitsEveryHandlerButNeverItsOwn) {
+  std::atomic<int> runs{0};
+  std::atomic<bool> innerReturned{false};
+  for (int i = 0; i < 5; ++i) {
+    CommandBuffer cb = queue->commandBuffer();
+    cb.addCompletedHandler([&, i](const CompletedCommandBuffer&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      // From a handler the wait would be for itself: it must not block.
+      if (i == 0) {
+        queue->waitUntilIdle();
+        innerReturned = true;
+      }
+      ++runs;
+    });
+    cb.commit();  // dropped unwaited: only the queue's own wait covers it
+  }
+  queue->waitUntilIdle();
+  EXPECT_EQ(runs, 5);
+  EXPECT_TRUE(innerReturned);
+  queue->waitUntilIdle();  // nothing committed: at once
 }
 
 TEST_F(GpuNullDevice, CommittedBuffersOutliveTheirQueueAndLateCommitsFail) {

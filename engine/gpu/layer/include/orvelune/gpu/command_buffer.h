@@ -180,6 +180,9 @@ class CommandQueue {
   CommandQueue& operator=(const CommandQueue&) = delete;
 
   CommandBuffer commandBuffer();
+  // Waits for the buffers committed so far; returns at once when called from
+  // one of their completion handlers, which run on the queue's own thread.
+  void waitUntilIdle();
   const std::string& label() const;
   // Distinct for every live queue.
   std::uint64_t identity() const;

@@ -117,16 +117,16 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"Dreamweapon-style", "Glitch",
      "A circuit-bent processor that melts the picture into slow, looping colour dreams.",
      "", R"({
-       "saturation": 1.3, "videoInput": 3, "subcarrierDetune": 0.8, "drive": 1.4, "echo": 0.5,
-       "echoDelay": 3, "smear": 0.7, "crossColor": 1.2, "lfoDepth": 0.35, "lfoRate": 0.15,
-       "loopAmount": 0.9, "loopShift": 1.2, "loopHue": 35, "loopTrips": 5, "scanlines": 480,
-       "bloom": 0.6, "mod1Target": 10, "mod1Shape": 2, "mod1Rate": 0.05, "mod1Depth": 1
+       "saturation": 1.5, "videoInput": 3, "subcarrierDetune": 0.12, "drive": 1.15, "echo": 0.35,
+       "echoDelay": 3, "smear": 0.6, "crossColor": 0.6, "lfoDepth": 0.35, "lfoRate": 0.15,
+       "loopAmount": 0.5, "loopShift": 1.2, "loopHue": 35, "scanlines": 480, "bloom": 0.3,
+       "mod1Target": 10, "mod1Shape": 2, "mod1Rate": 0.05, "mod1Depth": 1
      })"},
     // M1 drifts the horizontal hold (destination 13) as the set loses lock.
     {"Broken Set", "Broadcast",
      "A failing television that flickers, loses hold and tears as if about to give up.",
      "", R"({
-       "videoInput": 3, "scanlines": 480, "noise": 0.08, "jitter": 0.2, "syncTear": 0.35,
+       "videoInput": 3, "scanlines": 480, "noise": 0.08, "jitter": 0.3, "syncTear": 0.5,
        "syncLevel": 0.72, "pllTime": 30, "hum": 0.25, "flicker": 0.8, "flickerRate": 8,
        "blooming": 0.6, "convergence": 0.6, "convergenceRadial": 0.8, "phosphorAge": 0.4,
        "mod1Target": 13, "mod1Shape": 5, "mod1Rate": 0.2, "mod1Depth": 0.06
@@ -170,9 +170,9 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
        "keyLevel": 0.35, "keySoft": 0.02, "keyFill": 2, "keyMatteHue": -150, "saturation": 1.3
      })"},
     {"Solarize Colorizer", "Art History",
-     "Brightness sent through a solarising colouriser into bright, inverted tones.",
+     "A solarising colouriser on a grille screen: the brightest tones fold back to dark while the midtones glow.",
      "Aperture-Grille TV", R"({
-       "colorizer": 2, "chromaDrive": 1.6, "chromaClip": 1, "saturation": 1.5
+       "colorizer": 2, "preExposure": -0.5, "chromaDrive": 1.6, "chromaClip": 1
      })"},
     {"Feedback Tunnel", "Art History",
      "A camera pointed at its own monitor, spiralling the picture into an endless tunnel.",
@@ -219,7 +219,7 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"TV on Camera (Phone)", "Camera",
      "A phone pointed at a television: moiré, rolling bands and hunting auto exposure.",
      "Aperture-Grille TV", R"({
-       "camera": 2, "shutterAngle": 120, "rollingReadout": 25, "sensorMoire": 0.7,
+       "camera": 2, "shutterAngle": 90, "rollingReadout": 25, "sensorMoire": 1,
        "cameraExposure": 0.3, "sensorMosaic": 0.4, "sensorResolution": 720, "cameraSharpen": 0.6,
        "sensorNoise": 0.4, "grainSize": 1.5, "lensFringe": 0.3, "cameraZoom": 1.1,
        "cameraAngleX": 8, "mod1Target": 121, "mod1Shape": 5, "mod1Rate": 0.35, "mod1Depth": 0.08,
@@ -248,7 +248,7 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"Web Rip", "Displays",
      "A video passed through the web too many times: compression blocks and smeared colour.",
      "Living Room TV", R"({
-       "footageResolution": 360, "footageCompression": 0.8, "footageColorRes": 0.7,
+       "footageResolution": 180, "footageCompression": 1, "footageColorRes": 1,
        "footageBits": 0.3, "footageSharpen": 0.4
      })"},
     {"DV Tape", "Tape",
@@ -260,7 +260,8 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"Toy Camera", "Displays",
      "A cheap toy camera's tiny picture: very low resolution, blur and washed-out colour.",
      "Living Room TV", R"({
-       "footageCamera": 8, "footagePixelate": true, "footageGrain": 0.3, "preSaturation": 0.6,
+       "footageCamera": 8, "footageResolution": 120, "footagePixelate": true, "footageGrain": 0.3,
+       "preSaturation": 0.6,
        "preContrast": 0.85, "preLift": 0.05, "vignette": 0.45
      })"},
     {"Filmed CRT", "Camera",
@@ -286,9 +287,9 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"Blob", "Glitch",
      "The bent processor in its blob setting: shapes melt into soft, pulsing colour blobs.",
      "Dreamweapon-style", R"({
-       "resolution": 180, "preGlow": 0.6, "chromaBandwidth": 0.3, "enhance": 1.5,
-       "ringFrequency": 0.15, "ringQ": 6, "echoDelay": 6, "smear": 0.9, "mod2Target": 1,
-       "mod2Depth": 0.15
+       "resolution": 180, "chromaBandwidth": 0.3, "enhance": 0.6,
+       "ringFrequency": 0.15, "ringQ": 6, "echo": 0.2, "echoDelay": 6, "smear": 0.7,
+       "mod2Target": 1, "mod2Depth": 0.15
      })"},
     {"Sync Storm", "Glitch",
      "The broken set in a storm of sync trouble: tearing, rolling and flashing lines.",
@@ -327,7 +328,7 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"Color Wheel", "Circuit Bent",
      "A detuned subcarrier that rotates the hues, cycling colour across the picture.",
      "Living Room TV", R"({
-       "saturation": 1.3, "subcarrierDetune": 1.2, "chromaDrive": 1.3, "mod1Target": 10,
+       "saturation": 1.5, "subcarrierDetune": 0.06, "chromaDrive": 1.5, "mod1Target": 10,
        "mod1Shape": 2, "mod1Rate": 0.2, "mod1Depth": 1
      })"},
     // M1 squares the burst level (destination 11) across the killer threshold.
@@ -340,8 +341,8 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"Neon Overdrive", "Circuit Bent",
      "Colour driven past its limits into glowing neon edges on a grille screen.",
      "Aperture-Grille TV", R"({
-       "contrast": 1.2, "saturation": 1.8, "chromaDrive": 3.2, "chromaClip": 2, "edge": 0.4,
-       "bloom": 1.2, "bloomThreshold": 0.45, "bloomHeat": 0.5
+       "contrast": 1.5, "saturation": 2, "chromaDrive": 2.6, "edge": 0.6, "bloom": 1.6,
+       "bloomThreshold": 0.3, "bloomHeat": 0.5
      })"},
     {"Archer Lines", "Circuit Bent",
      "Ringing that runs out from every edge in long, curved ridges.",
@@ -360,8 +361,8 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"Neon Solarize", "Circuit Bent",
      "Solarised brightness in neon colour, turning the midtones into glowing outlines.",
      "Living Room TV", R"({
-       "colorizer": 2, "edge": 0.6, "saturation": 1.8, "chromaDrive": 2.5, "chromaClip": 2,
-       "bloom": 1, "bloomThreshold": 0.4
+       "colorizer": 2, "edge": 0.85, "saturation": 2, "chromaDrive": 3.5, "chromaClip": 2,
+       "bloom": 1.5, "bloomThreshold": 0.3
      })"},
     {"Lost H-Hold", "Circuit Bent",
      "A set that has lost horizontal hold, slanting and shearing the picture sideways.",
@@ -376,8 +377,8 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"Dream Smear", "Circuit Bent",
      "The dream processor smeared out into long, bleeding colour trails.",
      "Dreamweapon-style", R"({
-       "chromaBandwidth": 0.3, "echo": 0.8, "echoDelay": 6, "smear": 0.95, "loopShift": 2.5,
-       "persistence": 0.5
+       "saturation": 2, "chromaBandwidth": 0.3, "echo": 0.1, "echoDelay": 6, "smear": 0.65,
+       "loopAmount": 1.1, "loopShift": 1.5, "loopHue": 25, "loopTrips": 6, "persistence": 0.5
      })"},
     {"Echo Stack", "Circuit Bent",
      "Echoes of every edge stacked beside it like a row of ghosts.",
@@ -393,9 +394,9 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"LSD Feedback", "Circuit Bent",
      "The feedback tunnel with every pass shifted in hue into acid colour.",
      "Feedback Tunnel", R"({
-       "saturation": 1.6, "chromaDrive": 1.8, "chromaClip": 2, "feedbackRotate": -6,
-       "feedbackHue": 45, "feedbackGain": 1.1, "mod1Target": 16, "mod1Rate": 0.1,
-       "mod1Depth": 0.04
+       "saturation": 2, "chromaDrive": 1.8, "feedback": 0.8, "feedbackZoom": 0.9,
+       "feedbackRotate": -10, "feedbackHue": 60, "feedbackBlendMode": 2, "mod1Target": 16,
+       "mod1Rate": 0.1, "mod1Depth": 0.04
      })"},
     {"Home Video '89", "Tape",
      "A late-eighties home video on the family VCR, warm and a little worn.",
@@ -445,8 +446,8 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
      "A soft set whose highlights melt into a wide, warm glow.",
      "Living Room TV", R"({
        "resolution": 280, "sharpness": 0.05, "preTemperature": 0.15, "blackLevel": 0.01,
-       "diffusion": 0.3, "halation": 0.2, "halationRadius": 0.08, "bloom": 1.8,
-       "bloomThreshold": 0.45, "bloomRadius": 0.25, "bloomFalloff": 0.8, "bloomHeat": 0.3,
+       "diffusion": 0.3, "halation": 0.35, "halationRadius": 0.08, "bloom": 2.5,
+       "bloomThreshold": 0.25, "bloomRadius": 0.25, "bloomFalloff": 0.8, "bloomHeat": 0.3,
        "rolloff": 0.5
      })"},
     // M1 and M2 drift the magnet across the screen (destinations 92 and 93).
@@ -477,15 +478,15 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"Ripple Hold", "Circuit Bent",
      "Lines bending in slow ripples as the horizontal hold drifts.",
      "Living Room TV", R"({
-       "pllTime": 20, "mod1Target": 13, "mod1Rate": 3, "mod1Depth": 0.12, "mod1Line": true,
+       "pllTime": 20, "mod1Target": 13, "mod1Rate": 3, "mod1Depth": 1, "mod1Line": true,
        "mod1Scroll": 0.4
      })"},
     // M1 throws the hold (destination 13) line by line to random offsets.
     {"Sync Shred", "Circuit Bent",
      "Lines torn sideways into jagged strips as the sync breaks up.",
      "Living Room TV", R"({
-       "jitter": 0.3, "syncTear": 0.5, "mod1Target": 13, "mod1Shape": 4, "mod1Rate": 40,
-       "mod1Depth": 0.25, "mod1Line": true, "mod1Scroll": 2
+       "jitter": 0.8, "syncTear": 0.7, "syncLevel": 0.6, "mod1Target": 13, "mod1Shape": 4,
+       "mod1Rate": 40, "mod1Depth": 1, "mod1Line": true, "mod1Scroll": 2
      })"},
     {"Synth Plasma", "Video Synth",
      "A video synthesiser's plasma patterns mixed into the picture.",
@@ -517,8 +518,8 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"Ultraviolet Bars", "Music Video",
      "Saturated synthesiser bars in ultraviolet colour over an overdriven picture.",
      "Living Room TV", R"({
-       "saturation": 2.6, "synthFreq": 90, "synthMix": 0.45, "synthSpeed": 0.6, "synthColor": 1,
-       "synthHue": -100, "synthBlend": 1, "preTemperature": -0.4, "preTint": 0.3, "drive": 1.8,
+       "saturation": 2.6, "synthFreq": 90, "synthMix": 0.6, "synthSpeed": 0.6, "synthColor": 1,
+       "synthHue": 60, "synthBlend": 2, "preTemperature": -0.4, "preTint": 0.3, "drive": 1.8,
        "chromaDrive": 2
      })"},
     // M1 flips the burst phase (destination 10) a half turn back and forth.
@@ -538,13 +539,13 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"Rainbow Smear", "Music Video",
      "Colour smeared sideways into rainbow trails behind every edge.",
      "Living Room TV", R"({
-       "saturation": 1.4, "chromaBandwidth": 0.25, "chromaDelay": 220, "subcarrierDetune": 0.6,
-       "echo": 0.45, "echoDelay": 2.5, "smear": 0.85, "crossColor": 1.4
+       "saturation": 2, "chromaBandwidth": 0.2, "chromaDelay": 400, "subcarrierDetune": 0.2,
+       "echo": 0.45, "echoDelay": 4, "smear": 0.75, "crossColor": 2.2
      })"},
     {"Signal Collapse", "Music Video",
      "A signal collapsing into crushed, high-contrast fragments.",
      "Living Room TV", R"({
-       "contrast": 1.8, "drive": 2.8, "clipLow": 0.2, "clipHigh": 0.8, "syncTear": 0.4,
+       "contrast": 1.8, "drive": 2.8, "syncTear": 0.4,
        "adcBits": 3, "bitRot": 0.3, "pixelate": 0.5, "pixelateMask": 2, "pixelateCoverage": 0.4,
        "pixelateNoiseSpeed": 0.4
      })"},
@@ -575,14 +576,15 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"Signal Loop", "Circuit Bent",
      "The signal looped back into itself so that shapes repeat and swirl.",
      "Living Room TV", R"({
-       "loopAmount": 1.1, "loopShift": 1.5, "loopHue": 45, "loopTrips": 6, "mod1Target": 169,
+       "saturation": 1.6, "loopAmount": 0.9, "loopShift": 4, "loopHue": 120, "loopTrips": 5,
+       "mod1Target": 169,
        "mod1Rate": 0.08, "mod1Depth": 0.3
      })"},
     {"Ghost Signal", "Circuit Bent",
      "A faint, ghostly picture riding on a dark carrier, like a signal from far away.",
      "", R"({
-       "contrast": 0.85, "brightness": -0.05, "saturation": 0.15, "videoInput": 3, "noise": 0.35,
-       "noiseStreak": 0.3, "ghost": 0.45, "carrier": 0.6, "carrierFrequency": 0.8,
+       "contrast": 0.85, "brightness": -0.15, "saturation": 0.15, "videoInput": 3, "noise": 0.35,
+       "noiseStreak": 0.3, "ghost": 0.45, "carrier": 0.4, "carrierBoost": 1, "carrierFrequency": 0.8,
        "carrierPhase": 4, "carrierWobble": 0.3, "carrierDrift": 0.3, "carrierLevel": 0.1,
        "carrierHalo": 0.4, "scanlines": 480, "persistence": 0.5, "bloom": 0.4
      })"},
@@ -595,7 +597,9 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
      })"},
     {"Spectrum Contours", "Circuit Bent",
      "Brightness contours coloured through the whole spectrum.",
-     "Living Room TV", R"({"colorizer": 3, "saturation": 1.3, "folds": 3})"},
+     "Living Room TV", R"({
+       "preExposure": 0.4, "colorizer": 3, "colorizerHue": -90, "contrast": 1.2, "saturation": 1.7
+     })"},
     {"Hot Screen Fringes", "Camera",
      "A filmed grille screen so bright that its colour fringes bleed into the camera.",
      "Filmed CRT (Grille)", R"({
@@ -659,10 +663,9 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
      "", R"({
        "preTemperature": 0.12, "preGlow": 0.35, "tapeFormat": 1, "tapeWear": 0.15,
        "dropouts": 0.03, "headSwitch": 0.25, "timebase": 0.12, "videoInput": 3, "noise": 0.02,
-       "crossColor": 0.4, "subcarrierDetune": 0.3, "scanlines": 480, "scanMode": 1,
-       "saturation": 1.15, "diffusion": 0.15, "halation": 0.12, "bloom": 0.9,
-       "bloomThreshold": 0.5, "bloomRadius": 0.15, "bloomHeat": 0.35, "curvature": 0.08,
-       "vignette": 0.25, "cellGlow": 0.2
+       "crossColor": 0.6, "scanlines": 480, "scanMode": 1, "saturation": 1.15, "diffusion": 0.15,
+       "halation": 0.12, "bloom": 0.9, "bloomThreshold": 0.5, "bloomRadius": 0.15,
+       "bloomHeat": 0.35, "curvature": 0.08, "vignette": 0.25, "cellGlow": 0.2
      })"},
     {"Filmed Monochrome", "Camera",
      "A black-and-white set filmed by a camera, its scanlines and glass in plain view.",
@@ -722,8 +725,8 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"Signal Wreck", "Circuit Bent",
      "The bent signal pushed past its edge into a wreck of folds and tearing.",
      "Signal Bend", R"({
-       "drive": 3.2, "bendBoost": 18, "clipMode": 3, "overload": 0.7, "folds": 8, "clarity": 0.2,
-       "ringInstability": 0.5, "echo": 0.5, "syncTear": 0.5
+       "drive": 3.2, "clipMode": 3, "overload": 0.7, "folds": 8, "ringInstability": 0.5,
+       "echo": 0.5, "syncTear": 0.5
      })"},
     {"Signal Raster", "Circuit Bent",
      "The picture rebuilt from a raster of bent signal lines.",
@@ -743,13 +746,14 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"FM Portrait", "Circuit Bent",
      "FM waves tuned for faces, with soft stripes that follow the light of the picture.",
      "Clean Slate", R"({
-       "fmMod": 0.7, "fmWaves": 60, "fmOmega": 0.6, "fmPhase": 0.3, "fmLowpass2": true,
+       "fmMod": 0.7, "fmWaves": 30, "fmOmega": 0.3, "fmPhase": 0.6, "fmLowpass2": true,
        "fmColorMode": 4
      })"},
     {"FM Lines", "Circuit Bent",
      "FM waves drawn as fine lines, turning the picture into an engraving.",
      "Clean Slate", R"({
-       "fmMod": 1, "fmWaves": 300, "fmOmega": 1.2, "fmColorMode": 0, "fmLines": 1
+       "contrast": 1.4, "brightness": 0.1, "saturation": 0, "fmMod": 0.75, "fmWaves": 160,
+       "fmOmega": 1.2, "fmColorMode": 0, "fmLines": 1
      })"},
     {"Newsprint TV", "Print",
      "The picture printed as a coarse newspaper halftone.",
@@ -782,7 +786,8 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
      "A tracking monitor that boxes the bright regions of the picture, linked and labelled with their coordinates.",
      "Clean Slate", R"({
        "preContrast": 1.2, "preSaturation": 0.5, "scanlines": 480, "regionStyle": 1,
-       "regionMinArea": 0.5, "regionLinks": true, "regionLabels": 2
+       "regionMinArea": 0.5, "regionWidth": 4, "regionLinks": true, "regionLabels": 2,
+       "regionLabelSize": 30
      })"},
     {"Liquid Feedback", "Art",
      "Edges flowing out of the picture in liquid feedback.",
@@ -808,7 +813,7 @@ constexpr std::array kPresets = std::to_array<DisplayPreset>({
     {"Filmed CRT (Mono)", "Camera",
      "A monochrome screen filmed close enough to see its line structure.",
      "Clean Slate", R"({
-       "saturation": 0, "phosphors": 4, "scanlines": 480, "resolution": 600, "spotSize": 0.3,
+       "saturation": 0, "phosphors": 4, "scanlines": 300, "resolution": 600, "spotSize": 0.12,
        "blooming": 0.3, "bloom": 0.3, "curvature": 0.05, "vignette": 0.2, "camera": 1,
        "cameraZoom": 2.2, "lensSoftness": 0.15, "sensorNoise": 0.3, "grainColor": 0
      })"},

@@ -3,11 +3,9 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 
-#include "media_files.h"
 #include "sound_server_fixture.h"
 
 namespace orvelune::media {
@@ -95,13 +93,11 @@ TEST(FeedbackPlayback, AnOutputThatWillNotStartRefusesAndIsTriedAgain) {
 }
 
 TEST(FeedbackPlayback, WithoutASoundServerNothingStarts) {
-  const auto folder = test::freshFolder("no-feedback-server");
-  ::setenv("PULSE_SERVER", ("unix:" + (folder / "native").string()).c_str(), 1);
+  test_support::NoPulseServer nowhere;
   FeedbackPlayback playback(makeSoundServerFeedbackOutput());
   const FeedbackResult result = playback.play(std::vector<float>(480, 0.1f));
   EXPECT_EQ(result.outcome, FeedbackResult::Unavailable);
   EXPECT_FALSE(result.message.empty());
-  ::unsetenv("PULSE_SERVER");
 }
 
 TEST(FeedbackPlayback, SoundsReachTheServerAtTheMixerVolume) {

@@ -2,7 +2,6 @@
 // null sink, whose monitor source hears what is played into the sink.
 #include <pulse/simple.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,7 +9,6 @@
 #include <thread>
 
 #include "log_capture.h"
-#include "media_files.h"
 #include "sound_server_fixture.h"
 #include "orvelune/exec/queue.h"
 #include "orvelune/media/audio_input.h"
@@ -106,15 +104,13 @@ TEST(SoundServerCapture, HearsTheMonitorOfANullSinkAcrossAReplug) {
 }
 
 TEST(SoundServerCapture, WithoutAServerNoInputIsAvailable) {
-  const auto folder = test::freshFolder("no-server");
-  ::setenv("PULSE_SERVER", ("unix:" + (folder / "native").string()).c_str(), 1);
+  test_support::NoPulseServer nowhere;
   EXPECT_TRUE(soundServerInputBackend()->inputDevices().empty());
   for (const char* uid : {"", "null.monitor"}) {
     AudioError error;
     EXPECT_EQ(OVLAudioInput::create(uid, &error), nullptr);
     EXPECT_EQ(error.message, "That audio input isn't available.");
   }
-  ::unsetenv("PULSE_SERVER");
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 #include <stdlib.h>
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "boundary.h"
 #include "orvelune/ov_capi.h"
+#include "orvelune/testing/pulse_server.h"
 
 namespace orvelune {
 namespace {
@@ -40,12 +40,10 @@ TEST(FeedbackSounds, RefusalsComeInOrder) {
 }
 
 TEST(FeedbackSounds, WithoutASoundServerTheOutputIsUnavailable) {
-  const std::filesystem::path nowhere = std::filesystem::temp_directory_path() / "orvelune-no-sound-server";
-  ::setenv("PULSE_SERVER", ("unix:" + (nowhere / "native").string()).c_str(), 1);
+  orvelune::test_support::NoPulseServer nowhere;
   const std::vector<float> click(480, 0.1f);
   EXPECT_EQ(ov_feedback_play_pcm(click.data(), click.size(), 48000), OV_STATUS_UNAVAILABLE);
   EXPECT_FALSE(capi::lastError().empty());
-  ::unsetenv("PULSE_SERVER");
 }
 
 TEST(Haptics, KnownPatternsDoNothing) {

@@ -179,22 +179,34 @@ TEST_F(TextureCacheTest, AFailedConversionGivesNothingOnlyWhenWaitedFor) {
   auto asynchronous = OVLTextureCache::create(device, queue);
   asynchronous->failConversionsForTesting(true);
   EXPECT_NE(asynchronous->frameForPixelBuffer(x420(4, 4, 500, 512, 512), 1), nullptr);
+  // Its textures go when the conversion completes: let that happen inside
+  // this test, not during the next one on the shared device.
+  gpu::CommandBuffer after = queue->commandBuffer();
+  after.commit();
+  after.waitUntilCompleted();
 }
 #endif
 
 TEST_F(TextureCacheTest, FramesKeepTheCacheAndTheirTexturesAlive) {
-  const std::size_t before = device->liveTextureCount();
+  // Counted on a device of its own: on the shared one, textures of earlier
+  // tests still being let go by their command buffers move the count.
+  Status status;
+  gpu::DeviceOptions options;
+  options.pipelineCacheDirectory = gpu::testing::temporaryFolder("own-device");
+  auto own = gpu::Device::createSystemDefault(status, options);
+  ASSERT_NE(own, nullptr) << status.message;
   std::shared_ptr<OVLFrame> frame;
   {
-    auto cache = OVLTextureCache::create(device);
+    auto cache = OVLTextureCache::create(own);
     frame = cache->frameForPixelBuffer(x420(4, 4, 500, 512, 512), 1);
   }
   ASSERT_NE(frame, nullptr);
-  EXPECT_TRUE(device->textureInfo(frame->texture()).has_value());
+  EXPECT_TRUE(own->textureInfo(frame->texture()).has_value());
   frame->setCaptureTime(12.5);
   EXPECT_EQ(frame->captureTime(), 12.5);
   frame.reset();
-  EXPECT_TRUE(eventually([&] { return device->liveTextureCount() == before; }));
+  EXPECT_TRUE(eventually([&] { return own->liveTextureCount() == 0; }));
+  EXPECT_EQ(own->validationMessageCount(), 0u);
 }
 
 }  // namespace

@@ -1,56 +1,17 @@
 #include <gtest/gtest.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
-#include <stdlib.h>
 
-#include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <numbers>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ov_audio/pcm_player.h"
-#include "ov_testing/environment.h"
+#include "orvelune/testing/pulse_server.h"
 
 namespace ov_audio {
 namespace {
-
-namespace fs = std::filesystem;
-using ov_testing::Environment;
-using namespace std::chrono_literals;
-
-// A private PulseAudio server with one null sink, in a folder of its own.
-class PulseServer {
- public:
-  PulseServer() {
-    const char* base = std::getenv("ORVELUNE_TEST_TMP");
-    const fs::path root = base ? base : fs::temp_directory_path();
-    fs::create_directories(root);
-    std::string pattern = (root / "pulse-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    const std::string started = run(
-        "pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load='module-null-sink sink_name=null' "
-        "--load=module-native-protocol-unix");
-    (void)started;
-    for (int i = 0; i < 250 && !fs::exists(dir_ / "pulse" / "native"); ++i) std::this_thread::sleep_for(20ms);
-  }
-  ~PulseServer() {
-    run("pulseaudio --kill");
-    fs::remove_all(dir_);
-  }
-  bool running() const { return fs::exists(dir_ / "pulse" / "native"); }
-  std::string address() const { return "unix:" + (dir_ / "pulse" / "native").string(); }
-
- private:
-  std::string run(const std::string& command) const {
-    const std::string env = "XDG_RUNTIME_DIR='" + dir_.string() + "' HOME='" + dir_.string() + "' ";
-    return std::to_string(std::system((env + command + " >/dev/null 2>&1").c_str()));
-  }
-  fs::path dir_;
-};
 
 std::vector<float> tone(double hz, double seconds) {
   std::vector<float> samples(static_cast<std::size_t>(seconds * 48000));
@@ -60,8 +21,7 @@ std::vector<float> tone(double hz, double seconds) {
 }
 
 TEST(PulsePlayer, WithoutAServerEveryPlayFailsAndNothingStarts) {
-  Environment server("PULSE_SERVER");
-  server.set("unix:/nonexistent/orvelune-tests/native");
+  orvelune::test_support::NoPulseServer nowhere;
   const auto player = make_pulse_player("Orvelune tests");
   ASSERT_TRUE(player);
   for (int i = 0; i < 2; ++i) {
@@ -72,10 +32,8 @@ TEST(PulsePlayer, WithoutAServerEveryPlayFailsAndNothingStarts) {
 }
 
 TEST(PulsePlayer, ClipsReachTheServersOutput) {
-  PulseServer server;
-  if (!server.running()) GTEST_SKIP() << "could not start a PulseAudio server for the test";
-  Environment address("PULSE_SERVER");
-  address.set(server.address());
+  orvelune::test_support::PulseServer server;
+  if (!server.running()) GTEST_SKIP() << "could not start a PulseAudio server for the test: " << server.problem();
 
   const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 48000, 1};
   // Small fragments, so the recording arrives as it is made.

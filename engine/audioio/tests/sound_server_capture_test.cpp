@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <thread>
 
 #include "log_capture.h"
+#include "orvelune/testing/eventually.h"
 #include "sound_server_fixture.h"
 #include "orvelune/exec/queue.h"
 #include "orvelune/media/audio_input.h"
@@ -51,17 +51,14 @@ class TonePlayer {
 };
 
 // Pumps the main queue until `done` holds (checked every few milliseconds:
-// capture posts nothing there) or 15 seconds pass.
+// capture posts nothing there).
 template <typename Done>
 bool pumpUntil(Done done) {
   auto main = std::dynamic_pointer_cast<exec::PumpedMainQueue>(exec::mainQueue());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
+  return test_support::eventually([&] {
     main->pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+    return done();
+  });
 }
 
 bool hearsTone(OVLAudioInput& input) {

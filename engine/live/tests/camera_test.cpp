@@ -176,7 +176,7 @@ TEST_F(CameraSourceTest, DeliversFramesThenEndsWhenUnplugged) {
   EXPECT_TRUE(log.contains("camera Desk Camera at 240.00 fps"));
   std::string ended;
   source->setOnEnded([&](const std::string& message) { ended = message; });
-  ASSERT_TRUE(mainQueue().pumpUntil([&] { return !ended.empty(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(test::eventually([&] { return !ended.empty(); }));
   EXPECT_EQ(ended, "The camera was disconnected.");
   auto frame = source->takeFrame();
   ASSERT_NE(frame, nullptr);

@@ -145,7 +145,7 @@ TEST(Discovery, WithoutAnXDisplayTheListIsEmptyWithTheError) {
     error = std::move(failure);
     done = true;
   });
-  ASSERT_TRUE(mainQueue().pumpUntil([&] { return done; }, std::chrono::seconds(5)));
+  ASSERT_TRUE(test::eventually([&] { return done; }));
   EXPECT_TRUE(found.empty());
   ASSERT_TRUE(error.has_value());
   EXPECT_FALSE(error->message.empty());

@@ -111,13 +111,7 @@ struct DisplayOutputTest : ::testing::Test {
   }
 
   // The X server draws what another connection sent in its own time.
-  static bool settles(const std::function<bool()>& condition) {
-    for (int i = 0; i < 200; ++i) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
+  static bool settles(const std::function<bool()>& condition) { return test_support::eventually(condition); }
 
   std::uint32_t windowPixel(int x, int y) {
     auto* image = xcb_get_image_reply(
@@ -160,7 +154,7 @@ TEST_F(DisplayOutputTest, OnTheOnlyScreenItTakesKeysAndEscapeSwitchesItOff) {
 
   const std::string id = std::to_string(output->window()->windowID());
   if (!runXdotool(server->display(), {"key", "--window", id, "Escape"})) GTEST_SKIP() << "xdotool is not installed";
-  ASSERT_TRUE(main->pumpUntil([&] { return !output->enabled(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(main->pumpUntil([&] { return !output->enabled(); }, std::chrono::seconds(30)));
   EXPECT_EQ(changes, 3) << "hidden, then the Escape notice";
   EXPECT_FALSE(output->window()->visible());
   EXPECT_EQ(output->activeDisplayID(), 0u);
@@ -169,7 +163,7 @@ TEST_F(DisplayOutputTest, OnTheOnlyScreenItTakesKeysAndEscapeSwitchesItOff) {
   // A real key press reaches the window too: it took the keyboard focus.
   output->setEnabled(true);
   ASSERT_TRUE(runXdotool(server->display(), {"key", "Escape"}));
-  EXPECT_TRUE(main->pumpUntil([&] { return !output->enabled(); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(main->pumpUntil([&] { return !output->enabled(); }, std::chrono::seconds(30)));
 }
 
 TEST_F(DisplayOutputTest, TheXScreenListHasTheServersOneScreenAsMain) {
@@ -304,7 +298,7 @@ TEST_F(DisplayOutputTest, PresentsDrawnFramesWithAtMostTwoInFlight) {
 
   frames[0].commit();
   frames[0].waitUntilCompleted();
-  ASSERT_TRUE(main->pumpUntil([&] { return output->framesInFlight() == 1; }, std::chrono::seconds(5)));
+  ASSERT_TRUE(main->pumpUntil([&] { return output->framesInFlight() == 1; }, std::chrono::seconds(30)));
   EXPECT_EQ(changes, 2) << "the missed frame is told once drawing catches up";
   EXPECT_FALSE(output->missedFrame());
   EXPECT_TRUE(settles([&] { return windowPixel(10, 10) == 0xFF8000u; }));

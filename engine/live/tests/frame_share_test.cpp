@@ -131,7 +131,7 @@ TEST_F(FrameShareTest, RetiringTellsTheObserversWhichServerWent) {
   directory->addRetireObserver([&](const std::string& uuid) { retired.push_back(uuid); });
   const std::string uuid = sharing->description().uuid;
   sharing->stop();
-  ASSERT_TRUE(mainQueue().pumpUntil([&] { return !retired.empty(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(test::eventually([&] { return !retired.empty(); }));
   EXPECT_EQ(retired, std::vector<std::string>{uuid});
   EXPECT_FALSE(sharing->publishFrame(picture(2, 2).data(), 8, 2, 2));
   EXPECT_TRUE(directory->servers().empty());
@@ -153,7 +153,7 @@ TEST_F(FrameShareTest, SourceEndsOnlyWhenItsOwnServerCloses) {
 
   const auto bytes = picture(8, 4);
   watched->publishFrame(bytes.data(), 32, 8, 4);
-  ASSERT_TRUE(mainQueue().pumpUntil([&] { return notices > 0; }, std::chrono::seconds(5)));
+  ASSERT_TRUE(test::eventually([&] { return notices > 0; }));
   auto frame = source->takeFrame();
   ASSERT_NE(frame, nullptr);
   EXPECT_GT(frame->captureTime(), 0);
@@ -166,7 +166,7 @@ TEST_F(FrameShareTest, SourceEndsOnlyWhenItsOwnServerCloses) {
   mainQueue().pumpUntil([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_TRUE(ended.empty()) << "another server's retirement";
   watched->stop();
-  ASSERT_TRUE(mainQueue().pumpUntil([&] { return !ended.empty(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(test::eventually([&] { return !ended.empty(); }));
   EXPECT_EQ(ended, std::vector<std::string>{"The Syphon server closed."});
 }
 

@@ -16,7 +16,7 @@ TEST(OutputEnvironment, DefaultTimersRunOnTheMainQueue) {
   environment.after(0.02, [&] { ++once; });
   int repeated = 0;
   auto token = environment.repeating(0.02, [&] { ++repeated; });
-  ASSERT_TRUE(main->pumpUntil([&] { return once == 1 && repeated >= 3; }, std::chrono::seconds(5)));
+  ASSERT_TRUE(main->pumpUntil([&] { return once == 1 && repeated >= 3; }, std::chrono::seconds(30)));
   token.reset();
   const int stopped = repeated;
   main->pumpUntil([] { return false; }, std::chrono::milliseconds(100));

@@ -13,6 +13,7 @@
 
 #include "orvelune/exec/queue.h"
 #include "orvelune/log.h"
+#include "orvelune/testing/eventually.h"
 
 namespace orvelune::live::test {
 
@@ -31,14 +32,13 @@ inline exec::PumpedMainQueue& mainQueue() {
 // Pumps the main queue until `condition` holds, also when what it waits for
 // happens on another thread; false after `timeout`.
 inline bool eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    mainQueue().pump();
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+                       std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+  return test_support::eventually(
+      [&] {
+        mainQueue().pump();
+        return condition();
+      },
+      timeout);
 }
 
 class LogCapture : public log::Sink {

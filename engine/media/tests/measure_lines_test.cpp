@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <OpenImageIO/imageio.h>
+#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
+
+#include "clips.h"
 
 namespace orvelune::media {
 namespace {
@@ -47,8 +50,7 @@ TEST(MeasureLines, ReadsBGRAWholeAndX420OnItsLumaPlane) {
 }
 
 TEST(MeasureLines, ReadsPictureFiles) {
-  const char* tmp = std::getenv("ORVELUNE_TEST_TMP");
-  const auto folder = std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "measure-lines";
+  const auto folder = test::scratchFolder() / ("measure-lines-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "lines.png").string();
   const int width = 64, height = 1080;
@@ -69,6 +71,7 @@ TEST(MeasureLines, ReadsPictureFiles) {
 
   EXPECT_FALSE(OVLMeasureLinesInImage((folder / "missing.png").string()));
   EXPECT_FALSE(OVLMeasureLinesInImage(folder.string()));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -9,18 +9,12 @@
 #include <vector>
 
 #include "clips.h"
+#include "orvelune/testing/eventually.h"
 
 namespace orvelune::media {
 namespace {
 
-bool eventually(const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using test_support::eventually;
 
 // The frame the player shows at its current time, once it is decoded.
 int shownFrame(MediaPlayer& player) {

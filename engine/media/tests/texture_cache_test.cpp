@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "gpu_test_support.h"
+#include "orvelune/testing/eventually.h"
 #include "shared_device.h"
 
 namespace orvelune::media {
@@ -14,15 +13,7 @@ namespace {
 
 using gpu::testing::GpuTest;
 using TextureCacheTest = GpuTest;
-
-bool eventually(const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using test_support::eventually;
 
 // A uniform x420 picture of the given 10-bit codes.
 PixelBufferRef x420(int width, int height, int y, int cb, int cr) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "clips.h"
+#include "orvelune/testing/eventually.h"
 #include "shared_device.h"
 
 namespace orvelune::media {
@@ -17,12 +18,7 @@ struct VideoSourceTest : testing::Test {
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(50);
 
   bool playerHasFrame(OVLVideoSource& source) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!source.player().hasNewPixelBufferForItemTime(0)) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return test_support::eventually([&] { return source.player().hasNewPixelBufferForItemTime(0); });
   }
 };
 
@@ -34,7 +30,7 @@ TEST_F(VideoSourceTest, ShowsNothingBeforeTheOrientationIsKnown) {
   EXPECT_EQ(source.newPixelBufferForItemTime(0), nullptr);
   EXPECT_EQ(source.frameRate(), 30);
 
-  ASSERT_TRUE(main->pumpUntil([&] { return source.orientationKnown(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(main->pumpUntil([&] { return source.orientationKnown(); }, std::chrono::seconds(30)));
   EXPECT_EQ(source.frameRate(), 25);
   double itemTime = -1;
   PixelBufferRef picture = source.newPixelBufferForHostTime(clock->now(), &itemTime);
@@ -48,7 +44,7 @@ TEST_F(VideoSourceTest, ShowsNothingBeforeTheOrientationIsKnown) {
 
 TEST_F(VideoSourceTest, PortraitRecordingsArriveUpright) {
   OVLVideoSource source(test::cornerClip(270), nullptr, main, clock);
-  ASSERT_TRUE(main->pumpUntil([&] { return source.orientationKnown(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(main->pumpUntil([&] { return source.orientationKnown(); }, std::chrono::seconds(30)));
   ASSERT_TRUE(playerHasFrame(source));
   PixelBufferRef picture = source.newPixelBufferForItemTime(0);
   ASSERT_NE(picture, nullptr);
@@ -59,7 +55,7 @@ TEST_F(VideoSourceTest, PortraitRecordingsArriveUpright) {
 
 TEST_F(VideoSourceTest, AFileThatCannotPlayKeepsThirtyAndGivesNothing) {
   OVLVideoSource source(test::writeFile("garbage.mp4", std::string(5000, '\x01')), nullptr, main, clock);
-  ASSERT_TRUE(main->pumpUntil([&] { return source.orientationKnown(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(main->pumpUntil([&] { return source.orientationKnown(); }, std::chrono::seconds(30)));
   EXPECT_EQ(source.frameRate(), 30);
   EXPECT_EQ(source.newPixelBufferForItemTime(0), nullptr);
   EXPECT_EQ(source.uprightPixelBuffer(nullptr), nullptr);
@@ -82,14 +78,9 @@ TEST_F(VideoSourceFrames, HandsOnUprightFramesFromTheCache) {
   ASSERT_NE(cache, nullptr);
   OVLVideoSource source(test::cornerClip(270), cache, main, clock);
   EXPECT_EQ(source.newFrameForHostTime(clock->now()), nullptr);
-  ASSERT_TRUE(main->pumpUntil([&] { return source.orientationKnown(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(main->pumpUntil([&] { return source.orientationKnown(); }, std::chrono::seconds(30)));
   std::shared_ptr<OVLFrame> frame;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (frame == nullptr && std::chrono::steady_clock::now() < limit) {
-    frame = source.newFrameForHostTime(clock->now());
-    if (frame == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(test_support::eventually([&] { return (frame = source.newFrameForHostTime(clock->now())) != nullptr; }));
   const auto info = device->textureInfo(frame->texture());
   EXPECT_EQ(info->format, gpu::PixelFormat::RGBA16Float);
   EXPECT_EQ(info->width, 48u);

@@ -298,19 +298,24 @@ TEST_F(GpuDevice, DroppedOrFailedBuffersNeverRunTheirWork) {
 }
 
 TEST_F(GpuDevice, PipelineCacheIsWrittenToItsFolder) {
-  pipeline(tests(), "scaleImage");
-  ASSERT_FALSE(device->savePipelineCache().failed);
-  const auto folder = std::filesystem::path(std::getenv("ORVELUNE_TEST_TMP") ? std::getenv("ORVELUNE_TEST_TMP")
-                                                                             : std::filesystem::temp_directory_path());
+  // A device of its own, so that only its folder is looked at: the test
+  // folder around it is changed by other test processes all the time.
+  const auto folder = testing::temporaryFolder("written-pipeline-cache");
+  DeviceOptions options;
+  options.pipelineCacheDirectory = folder;
+  Status status;
+  auto own = Device::createSystemDefault(status, options);
+  ASSERT_TRUE(own) << status.message;
+  auto made = own->newComputePipeline({&tests(), "scaleImage", {}, {0, 0, 0}}, status);
+  ASSERT_TRUE(made) << status.message;
+  ASSERT_FALSE(own->savePipelineCache().failed);
   bool found = false;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    const auto name = entry.path().filename().string();
-    if (name.rfind("vulkan-pipelines-", 0) == 0 && entry.path().parent_path().string().find(
-                                                       std::to_string(getpid())) != std::string::npos) {
-      found = entry.file_size() > 0;
-    }
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    found |= entry.path().filename().string().rfind("vulkan-pipelines-", 0) == 0 && entry.file_size() > 0;
   }
   EXPECT_TRUE(found);
+  own->release(made);
+  EXPECT_EQ(own->validationMessageCount(), 0u);
 }
 
 TEST_F(GpuDevice, ReportsWhatTheEngineNeedsToKnow) {

@@ -1,6 +1,7 @@
 #include "ov_canonical_json/writer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -140,7 +141,8 @@ TEST(CanonicalWrite, OutsideParserAcceptsTheOutput) {
                         {"n", -2.5e-7},        {"big", 1e16},              {"ctl", std::string("\x01\t")},
                         {"nested", Array{Object{{"q", "\"\\"}}, nullptr}}};
   const char* dir = std::getenv("ORVELUNE_TEST_TMP");
-  const std::string path = std::string(dir ? dir : "/tmp") + "/canonical-writer-check.json";
+  const std::string path =
+      std::string(dir ? dir : "/tmp") + "/canonical-writer-check-" + std::to_string(::getpid()) + ".json";
   std::system(("mkdir -p '" + std::string(dir ? dir : "/tmp") + "'").c_str());
   std::ofstream(path, std::ios::binary) << to_text(document);
   EXPECT_EQ(std::system(("python3 -c 'import json,sys; json.load(open(sys.argv[1]))' '" + path + "'").c_str()), 0);

@@ -28,14 +28,12 @@ void Model::set_color(const ColorSource& source, double h, double s, double v, b
   const bool chroma = source.hue_key == "keyChromaHue";
   if (chroma) components.push_back("keyChromaMatch");
 
-  record_undo("color:" + source.hue_key + ":hsv");
-  ++undo.gesture_depth;
+  begin_step_group("color:" + source.hue_key + ":hsv");
   if (chroma && (saturation_change > kColorEpsilon || value_change > kColorEpsilon))
     edit_colors(components, {{"keyChromaMatch", 1.0}}, "color-match", base, false);
   edit_colors(components, {{source.hue_key, h}, {source.saturation_key, s}, {source.value_key, v}}, "hsv", base,
               false);
-  if (undo.gesture_depth > 0) --undo.gesture_depth;
-  undo.last_key.clear();
+  end_step_group();
 }
 
 void Model::edit_colors(const std::vector<std::string>& keys, const std::map<std::string, double>& changes,
@@ -59,17 +57,7 @@ void Model::edit_colors(const std::vector<std::string>& keys, const std::map<std
   if (edits.empty()) return;
   std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-  record_undo("color:" + keys.front() + ":" + label);
-  ++undo.gesture_depth;
-  for (const auto& [id, x] : edits) {
-    if (base) {
-      set_base_parameter(id, std::nullopt, x);
-    } else {
-      edit_parameter(id, x);
-    }
-  }
-  if (undo.gesture_depth > 0) --undo.gesture_depth;
-  undo.last_key.clear();
+  write_controls("color:" + keys.front() + ":" + label, edits, base);
 }
 
 void Model::set_gradient(PaletteSource palette, const ColorGradient& gradient, bool base) {

@@ -53,6 +53,12 @@ std::optional<ov_fs::FileError> rename_look_file(const fs::path& from, const fs:
   return std::nullopt;
 }
 
+// Only user looks are renamed, duplicated or deleted here.
+std::vector<looks::Look>::iterator user_look_with_id(std::vector<looks::Look>& all, std::string_view id) {
+  return std::find_if(all.begin(), all.end(),
+                      [&](const looks::Look& look) { return look.is_user && looks::ids_equal(look.id, id); });
+}
+
 }  // namespace
 
 bool Model::is_user_look_name_taken(std::string_view name, std::optional<std::size_t> ignore) const {
@@ -98,9 +104,7 @@ void Model::save_look(const std::string& name) {
 }
 
 void Model::rename_look(const std::string& id, const std::string& name) {
-  const auto found = std::find_if(looks.begin(), looks.end(), [&](const looks::Look& look) {
-    return look.is_user && looks::ids_equal(look.id, id);
-  });
+  const auto found = user_look_with_id(looks, id);
   if (found == looks.end() || !found->path) return;
   const std::size_t i = static_cast<std::size_t>(found - looks.begin());
 
@@ -151,9 +155,7 @@ void Model::rename_look(const std::string& id, const std::string& name) {
 }
 
 void Model::duplicate_look(const std::string& id) {
-  const auto found = std::find_if(looks.begin(), looks.end(), [&](const looks::Look& look) {
-    return look.is_user && looks::ids_equal(look.id, id);
-  });
+  const auto found = user_look_with_id(looks, id);
   if (found == looks.end()) return;
   std::string name = found->name + " copy";
   for (int n = 2; is_user_look_name_taken(name, std::nullopt); ++n) name = found->name + " copy " + std::to_string(n);
@@ -173,9 +175,7 @@ void Model::duplicate_look(const std::string& id) {
 }
 
 void Model::delete_look(const std::string& id) {
-  const auto found = std::find_if(looks.begin(), looks.end(), [&](const looks::Look& look) {
-    return look.is_user && looks::ids_equal(look.id, id);
-  });
+  const auto found = user_look_with_id(looks, id);
   if (found == looks.end()) return;
   if (found->path) {
     std::error_code ec;

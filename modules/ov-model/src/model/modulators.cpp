@@ -147,13 +147,11 @@ void Model::add_modulator(const std::optional<std::string>& destination) {
     set_modulator(*slot, "Target", static_cast<double>(*target));
     set_modulator(*slot, "Depth", 0.25);
   } else {
-    record_undo(global ? "global-mod:add" : "mod-add");
-    ++undo.gesture_depth;
+    begin_step_group(global ? "global-mod:add" : "mod-add");
     set_modulator(*slot, "Enabled", 1);
     set_modulator(*slot, "AudioMode", 1);
     set_modulator(*slot, "Depth", 0.25);
-    if (undo.gesture_depth > 0) --undo.gesture_depth;
-    undo.last_key.clear();
+    end_step_group();
   }
   open_modulation_drawer(*slot);
 }
@@ -166,8 +164,7 @@ void Model::remove_modulator(ModulatorSlot slot, bool global) {
   for (ParamId id : ParamId::all())
     if (id.key().starts_with(prefix)) defaults.emplace_back(id.key(), core->descriptor(id).default_value);
 
-  record_undo((global ? "global-mod:remove:" : "mod-remove:") + number);
-  ++undo.gesture_depth;
+  begin_step_group((global ? "global-mod:remove:" : "mod-remove:") + number);
   if (global) {
     global_changes(defaults, "remove:" + number);
     state.kept_global_modulators.erase(slot);
@@ -175,8 +172,7 @@ void Model::remove_modulator(ModulatorSlot slot, bool global) {
     for (const auto& [key, x] : defaults) edit_parameter(*param(key), x);
     state.kept_look_modulators.erase(slot);
   }
-  if (undo.gesture_depth > 0) --undo.gesture_depth;
-  undo.last_key.clear();
+  end_step_group();
   raise(changes::INTERFACE);
 }
 
@@ -192,13 +188,11 @@ void Model::move_modulator(ModulatorSlot slot) {
       return;
 
   const auto settings = slot_parameters(ParamId::all(), slot_prefix(slot), from_global ? state.global_values : values);
-  record_undo("mod-transfer:" + std::to_string(slot));
-  ++undo.gesture_depth;
+  begin_step_group("mod-transfer:" + std::to_string(slot));
   remove_modulator(slot, from_global);
   state.global_scope = !from_global;
   for (const auto& [suffix, x] : settings) set_modulator(*receiving, suffix, x);
-  if (undo.gesture_depth > 0) --undo.gesture_depth;
-  undo.last_key.clear();
+  end_step_group();
   open_modulation_drawer(*receiving);
   status.status = std::string("Modulator moved to the ") + (state.global_scope ? "Every Look" : "This Look") + " bank.";
 }
@@ -298,13 +292,11 @@ void Model::set_modulator_enabled(ModulatorSlot slot, bool on) {
 
 void Model::set_all_modulators_enabled(bool on) {
   const bool global = state.global_scope;
-  record_undo(global ? "global-mod:enable-all" : "mod-enable-all");
-  ++undo.gesture_depth;
+  begin_step_group(global ? "global-mod:enable-all" : "mod-enable-all");
   const auto count = core->schema().modulator_count;
   for (ModulatorSlot slot = 0; slot < count; ++slot)
     if (modulator_visible(slot, global)) set_modulator_enabled(slot, on);
-  if (undo.gesture_depth > 0) --undo.gesture_depth;
-  undo.last_key.clear();
+  end_step_group();
 }
 
 void Model::set_modulation_scope(bool global) {
@@ -372,10 +364,8 @@ std::optional<std::array<double, 3>> Model::modulation_sweep(ParamId id) {
 }
 
 std::string Model::saved_look_modulation_summary(const session::Id& id) const {
-  if (!state.session.cues) return {};
-  const auto& cues = *state.session.cues;
-  const auto cue = std::find_if(cues.begin(), cues.end(), [&](const session::Cue& c) { return c.id == id; });
-  if (cue == cues.end()) return {};
+  const session::Cue* cue = find_cue(id);
+  if (!cue) return {};
   std::size_t assigned = 0, enabled = 0;
   for (const auto& [key, destination] : cue->modulation_targets) {
     if (destination.empty() || destination == "none") continue;

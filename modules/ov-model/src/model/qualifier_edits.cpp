@@ -101,17 +101,7 @@ void Model::edit_qualifier(const QualifierSource& source, const std::map<std::st
   }
   if (edits.empty()) return;
 
-  record_undo("qualifier:" + source.fields()[0] + ":" + undo_key);
-  ++undo.gesture_depth;
-  for (const auto& [id, x] : edits) {
-    if (base) {
-      set_base_parameter(id, std::nullopt, x);
-    } else {
-      edit_parameter(id, x);
-    }
-  }
-  if (undo.gesture_depth > 0) --undo.gesture_depth;
-  undo.last_key.clear();
+  write_controls("qualifier:" + source.fields()[0] + ":" + undo_key, edits, base);
 }
 
 void Model::set_qualifier_range(const QualifierSource& source, double low, double high, double softness, bool base) {

@@ -23,6 +23,29 @@ void Model::record_undo(const std::string& key) {
   if (!merges) undo.push(undo_step(scope));
 }
 
+void Model::begin_step_group(const std::string& key) {
+  record_undo(key);
+  ++undo.gesture_depth;
+}
+
+void Model::end_step_group() {
+  if (undo.gesture_depth > 0) --undo.gesture_depth;
+  undo.last_key.clear();  // the next edit is a step of its own
+}
+
+void Model::write_controls(const std::string& undo_key, const std::vector<std::pair<ParamId, double>>& edits,
+                           bool base) {
+  begin_step_group(undo_key);
+  for (const auto& [id, x] : edits) {
+    if (base) {
+      set_base_parameter(id, std::nullopt, x);
+    } else {
+      edit_parameter(id, x);
+    }
+  }
+  end_step_group();
+}
+
 undo::UndoStep Model::undo_step(UndoScope scope) const {
   undo::UndoStep step;
   step.id = ov_host::render::RecordId::fresh();

@@ -332,6 +332,27 @@ TEST_F(LookLibraryTest, FavouritesAndPinnedControlsToggle) {
   EXPECT_EQ(*model->state.layout.at(Key::pinnedControls).get_if<StringArray>(), (StringArray{"bloom", "enhance"}));
 }
 
+TEST_F(LookLibraryTest, SessionLooksGiveTheirValuesWithTheirMacros) {
+  make();
+  session::Cue stored;
+  stored.id = session::Id::fresh();
+  stored.look_id = "builtin:Living Room TV";
+  stored.look_only = true;
+  session::Cue own = stored;
+  own.id = session::Id::fresh();
+  own.look_only.reset();
+  own.parameters = {{"noise", 0.25}};
+  own.macros = {{shared_core()->schema().macros[0].key, 0.5}};
+  model->state.session.cues = std::vector<session::Cue>{stored, own};
+  EXPECT_EQ(model->saved_look_values(stored.id), current().values);
+  const auto shown = model->cue_state(own);
+  Bank expected{};
+  shared_core()->apply_macros_into(shown.macros, shown.values, expected);
+  EXPECT_NE(shown.macros, MacroAmounts{});
+  EXPECT_EQ(model->saved_look_values(own.id), expected);
+  EXPECT_FALSE(model->saved_look_values(session::Id::fresh()));
+}
+
 TEST_F(LookLibraryTest, ResetToTheDefaultLookAppliesOrvelune) {
   make();
   model->dispatch(intent::EditParameter{0.5, find("noise")});

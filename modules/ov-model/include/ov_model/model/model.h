@@ -54,6 +54,12 @@ class Model {
 
   // Undo.
   void record_undo(const std::string& key);
+  // One undo step under `key` for every edit until the group ends.
+  void begin_step_group(const std::string& key);
+  void end_step_group();
+  // The controls written as one undo step, under the macros (base) or as
+  // edits of the working values.
+  void write_controls(const std::string& undo_key, const std::vector<std::pair<ParamId, double>>& edits, bool base);
   undo::UndoStep undo_step(undo::UndoScope scope) const;
   void restore(undo::UndoStep step);
 
@@ -110,6 +116,8 @@ class Model {
   void import_look(const std::filesystem::path& path);
   bool is_user_look_name_taken(std::string_view name, std::optional<std::size_t> ignore) const;
   void toggle_preference_item(prefs::Key key, const std::string& item, bool sort);
+  // The working values a session look would give.
+  std::optional<Bank> saved_look_values(const session::Id& cue) const;
   // A copy of `bank` with every trigger-time parameter unfired.
   Bank without_triggers(const Bank& bank) const;
   void clear_live_triggers();

@@ -248,6 +248,20 @@ OV_CAPI_EXPORT ov_status ov_feedback_haptic(uint32_t pattern);
  * refresh lock file). Any thread. */
 OV_CAPI_EXPORT ov_string ov_support_roots_json(void);
 
+/* ---- Virtual camera installation ---- */
+
+/* Asks the process's camera installer to install (remove false) or remove
+ * the virtual camera. Always OV_STATUS_OK: the installer ignores a request
+ * while the camera is unavailable or a request is in flight, and an install
+ * while approval is awaited; the outcome shows later in the state document.
+ * Main thread. */
+OV_CAPI_EXPORT ov_status ov_camera_install(bool remove);
+
+/* The installation state: a JSON string ("Unavailable", "NotInstalled",
+ * "Installing", "NeedsApproval", "MoveToApplications", "Installed"), or
+ * {"Failed": text} after a failed request. Main thread. */
+OV_CAPI_EXPORT ov_string ov_camera_install_state_json(void);
+
 /* ---- Host and preview view ---- */
 
 /* One preview renderer and what the application registered on it. (Not

@@ -39,4 +39,22 @@ std::optional<std::vector<std::uint8_t>> encodePng(const std::uint8_t* pixels, s
   return std::vector<std::uint8_t>(file.begin(), file.end());
 }
 
+Status writeRGBA16Png(const std::filesystem::path& file, const std::uint16_t* halfPixels, std::uint32_t width,
+                      std::uint32_t height, std::size_t bytesPerRow) {
+  if (halfPixels == nullptr || width == 0 || height == 0 || bytesPerRow < std::size_t(width) * 8) {
+    return Status::failure("There is no picture to write.");
+  }
+  // The format goes by the content, not by the working file's name.
+  auto output = OIIO::ImageOutput::create("png");
+  if (!output) return Status::failure(OIIO::geterror());
+  OIIO::ImageSpec spec(int(width), int(height), 4, OIIO::TypeDesc::UINT16);
+  spec.attribute("oiio:ColorSpace", "sRGB");
+  if (!output->open(file.string(), spec)) return Status::failure(output->geterror());
+  const bool written = output->write_image(OIIO::TypeDesc::HALF, halfPixels, 8, OIIO::stride_t(bytesPerRow));
+  const std::string writeError = written ? std::string() : output->geterror();
+  if (!output->close()) return Status::failure(output->geterror());
+  if (!written) return Status::failure(writeError);
+  return Status::success();
+}
+
 }  // namespace orvelune::media

@@ -1,6 +1,7 @@
 // What the preview shares with the outputs: the program look's frame handed
 // to the live output, the output picture factory and the zoom viewport.
 #include "orvelune/gpu/feedback_state.h"
+#include "orvelune/live/ndi_output.h"
 #include "orvelune/output/live_output.h"
 #include "orvelune/preview/preview_renderer.h"
 
@@ -19,11 +20,14 @@ std::uint64_t frameKey(std::uint64_t sourceGeneration, std::uint64_t lookRevisio
 void OVLPreviewRenderer::publishOutputForce(bool force) {
   if (!sourceFrame_ || !output_->wantsFrames()) return;
   const ParameterSnapshot snapshot = hasProgramParameters_ ? programParameters_.snapshot() : parameters_.snapshot();
+  if (ndiOutput_) ndiOutput_->setFrameRate(clockRate_);
+  followRecordingHold();
   gpu::RenderRequest request = requestForParameters(snapshot.look);
   // The outputs keep a feedback history of their own.
   request.feedbackState = programFeedbackState_;
   output_->renderRequest(request, sourceFrame_, sourceBFrame_, frameKey(sourceGeneration_, snapshot.revision, clockIndex_),
                          force, *queue_);
+  followRecordingSync();
 }
 
 std::shared_ptr<media::OVLFrame> OVLPreviewRenderer::newOutputTexture(std::uint64_t width, std::uint64_t height) {

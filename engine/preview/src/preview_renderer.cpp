@@ -41,7 +41,9 @@ OVLPreviewRenderer::OVLPreviewRenderer(const RendererOptions& options)
     : clock_(options.clock ? options.clock : media::hostClock()),
       main_(options.mainQueue ? options.mainQueue : exec::mainQueue()),
       device_(options.device),
-      encoder_(options.encoder) {
+      encoder_(options.encoder),
+      outputSurroundings_(options.outputs),
+      availableBytes_(options.availableBytes) {
 #ifdef ORVELUNE_QA_HOOKS
   stats_ = std::make_shared<PresentationStats>();
 #endif
@@ -102,6 +104,7 @@ bool OVLPreviewRenderer::setUp(Error* error) {
 OVLPreviewRenderer::~OVLPreviewRenderer() {
   displayLink_.reset();
   backgroundTimer_.reset();
+  outputTimer_.reset();
   if (live_) live_->stop();
   if (audioInput_) audioInput_->stop();
   // The live output draws with the pipelines released below.
@@ -123,8 +126,8 @@ OVLPreviewRenderer::~OVLPreviewRenderer() {
 
 void OVLPreviewRenderer::stopRecordingAfterFailure(const output::OVLOutputError& failure) {
   const Error reported{failure.domain, failure.code, failure.message};
-  output_->stopRecording([weak = weak_from_this(), reported](const std::filesystem::path&,
-                                                             const std::optional<output::OVLOutputError>&) {
+  stopRecordingWithCompletion([weak = weak_from_this(), reported](const std::filesystem::path&,
+                                                                  const std::optional<Error>&) {
     auto self = weak.lock();
     if (self && self->onRecordingFailed) self->onRecordingFailed(reported);
   });
@@ -141,6 +144,7 @@ void OVLPreviewRenderer::invalidatePreviewHost() {
   previewHostInvalidated_ = true;
   displayLink_.reset();
   backgroundTimer_.reset();
+  outputTimer_.reset();
   backgroundRendering_ = false;
 
   onLiveSourceEnded = nullptr;

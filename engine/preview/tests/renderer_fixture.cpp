@@ -37,6 +37,7 @@ void RendererTest::SetUp() {
     if (refuseEncodes) return Status::failure("refused for the test");
     return renderer->engine()->encode(commandBuffer, request);
   };
+  if (adjustOptions) adjustOptions(options);
   Error error;
   renderer = OVLPreviewRenderer::create(options, &error);
   ASSERT_TRUE(renderer) << error.message;

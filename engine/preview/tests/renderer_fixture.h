@@ -39,6 +39,8 @@ class RendererTest : public ::testing::Test {
   // Pumps until the surface has shown `count` pictures in all.
   bool waitForPictures(std::size_t count);
 
+  // Set before SetUp runs: changes to the renderer's options.
+  std::function<void(RendererOptions&)> adjustOptions;
   std::shared_ptr<gpu::Device> device;
   std::shared_ptr<OVLPreviewRenderer> renderer;
   std::shared_ptr<TestSurface> surface;

@@ -31,6 +31,7 @@
 #include "orvelune/line_structure.h"
 #include "orvelune/look.h"
 #include "orvelune/media/media_player.h"
+#include "orvelune/media/song_mux.h"
 #include "orvelune/media/texture_cache.h"
 #include "orvelune/parameter_store.h"
 #include "orvelune/preview/preview_geometry.h"
@@ -47,6 +48,7 @@ class Engine;
 class FeedbackState;
 }  // namespace orvelune::gpu
 namespace orvelune::media {
+class OVLExportSession;
 struct StillImageRead;
 class OVLHistoryRing;
 class OVLVideoSource;
@@ -54,7 +56,14 @@ class OVLAudioInput;
 }  // namespace orvelune::media
 namespace orvelune::live {
 class OVLLiveSource;
+class OVLDisplayOutput;
+class OVLNDIOutput;
+class OVLVirtualCameraOutput;
+class OVLScreenList;
+namespace ndi {
+struct Api;
 }
+}  // namespace orvelune::live
 namespace orvelune::output {
 class OVLLiveOutput;
 struct OVLOutputError;
@@ -64,6 +73,14 @@ namespace orvelune::preview {
 
 class FrameTimer;
 struct InputReader;
+
+// What the outputs made on first use work with; empty members take the
+// system's own (tests give stand-ins).
+struct OutputSurroundings {
+  std::shared_ptr<live::OVLScreenList> screens;        // the display output's screens
+  std::function<const live::ndi::Api*()> ndiRuntime;  // the network-video runtime
+  std::string cameraStream;                           // the camera process's sink stream
+};
 #ifdef ORVELUNE_QA_HOOKS
 class PresentationStats;
 class PreviewCapture;
@@ -81,6 +98,9 @@ struct RendererOptions {
   // Encodes the preview's frames; the engine's encode when empty (tests
   // count or refuse frames through it).
   FrameEncoder encoder;
+  OutputSurroundings outputs;
+  // Free bytes on a recording's volume; the volume's own count when empty.
+  std::function<std::int64_t(const std::filesystem::path&)> availableBytes;
 };
 
 class OVLPreviewRenderer final : public PreviewViewDelegate,
@@ -274,12 +294,116 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
 
   // ---- Outputs ----
 
+  // Output fits, as the display and camera outputs number them.
+  static constexpr std::int64_t kFitCount = 3;
+
+  void setSyphonOutputEnabled(bool enabled);
+  bool syphonOutputEnabled() const;
+  bool syphonHasClients() const;
+  // The three sinks are made on first use from the live output's kit and kept
+  // for the renderer's life; none without a kit, and then their setters do
+  // nothing and their getters read as off.
+  std::shared_ptr<live::OVLDisplayOutput> displayOutput();
+  void setDisplayOutputEnabled(bool enabled);
+  bool displayOutputEnabled() const;
+  // 0: automatic.
+  void setDisplayOutputScreen(std::uint32_t displayID);
+  std::uint32_t displayOutputScreen() const;
+  // Clamped to the fits.
+  void setDisplayOutputFit(std::int64_t fit);
+  std::int64_t displayOutputFit() const;
+  // The screen the output actually shows on, else 0.
+  std::uint32_t displayOutputActiveScreen() const;
+  void identifyDisplayOutput();
+  // Where the network-video runtime was found; none when not installed.
+  static std::optional<std::string> ndiLibraryPath();
+  std::shared_ptr<live::OVLNDIOutput> ndiOutput();
+  void setNdiOutputEnabled(bool enabled);
+  bool ndiOutputEnabled() const;
+  void setNdiSourceName(const std::string& name);
+  std::string ndiSourceName() const;
+  std::int64_t ndiConnections() const;
+  bool ndiOnProgram() const;
+  // Only while the network-video output is on.
+  std::optional<std::string> ndiProblem() const;
+  std::shared_ptr<live::OVLVirtualCameraOutput> cameraOutput();
+  void setCameraOutputEnabled(bool enabled);
+  bool cameraOutputEnabled() const;
+  void setCameraOutputFit(std::int64_t fit);
+  std::int64_t cameraOutputFit() const;
+  bool cameraDeviceFound() const;
+  bool cameraConnected() const;
+  // 0: the picture's own height.
+  void setOutputHeight(std::int64_t height);
+  std::int64_t outputHeight() const;
+  // Runs the output timer exactly while an output is on or a recording runs.
+  void updateOutputTimer();
+  bool outputTimerRunning() const { return outputTimer_ != nullptr; }
+  // A tick of the output timer: a receiver that just connected gets a
+  // picture at once, also while the preview is idle.
+  void outputTimerFired();
+
   // An RGBA16Float picture (shader read and write) owned by the frame.
   std::shared_ptr<media::OVLFrame> newOutputTexture(std::uint64_t width, std::uint64_t height);
   PixelSize virtualSizeFor(PixelSize size) const;
   Point viewportOriginFor(PixelSize size) const;
   // Hands the current frame of the program look to the live output.
   void publishOutputForce(bool force);
+
+  // ---- Live recording ----
+
+  // Starts recording the program picture into a movie at `url`. Refused
+  // when the destination's volume has too little space or the live output
+  // refuses; a recording that carries the song waits until the song or the
+  // movie is at its start.
+  bool startRecordingToURL(const std::filesystem::path& url, Error* error);
+  // The finished file (empty when there is none) and the error, if any.
+  using RecordingCompletion = std::function<void(const std::filesystem::path&, const std::optional<Error>&)>;
+  // Ends the recording; `done` runs on the main thread once the file is
+  // final, also when the renderer is gone by then.
+  void stopRecordingWithCompletion(RecordingCompletion done);
+  // The stretches of the song that lie under the recording so far.
+  std::vector<media::OVLSongSegment> songSegmentsForRecording(double recordedSeconds) const;
+  bool isRecording() const;
+  bool recordingFinishing() const { return recordingFinishing_; }
+  double recordedSeconds() const;
+  // Frames the live output skipped because all its render slots were busy.
+  std::uint64_t droppedLiveRenderFrames() const;
+
+  // ---- Still export and movie export preparation ----
+
+  // The files an export or a recording must never write over: the loaded
+  // source, Source B's file and the song, each when present.
+  std::vector<std::filesystem::path> exportInputURLs() const;
+  // Renders the source picture through the program look at its full size,
+  // with fresh feedback, into a 16-bit RGBA PNG at `url`. Not with a movie
+  // loaded; an existing file is replaced only while overwriting is allowed.
+  bool exportProcessedImageToURL(const std::filesystem::path& url, Error* error);
+
+  // The look at a movie time (none keeps the session's look), the progress
+  // from 0 to 1, and the end with what the file lacks although written.
+  using ExportLookAtTime = std::function<std::optional<std::vector<double>>(double seconds)>;
+  using ExportProgress = std::function<void(double progress)>;
+  using ExportCompletion =
+      std::function<void(const std::optional<Error>& error, const std::vector<std::string>& warnings)>;
+  // An export of the loaded movie with the program look, the song and
+  // Source B, not started; none with "No movie loaded." without a movie.
+  std::shared_ptr<media::OVLExportSession> prepareVideoToURL(const std::filesystem::path& destination,
+                                                             std::int64_t codec, ExportLookAtTime atTime,
+                                                             ExportProgress progress, ExportCompletion done,
+                                                             Error* error);
+  // The same, started.
+  std::shared_ptr<media::OVLExportSession> exportVideoToURL(const std::filesystem::path& destination,
+                                                            std::int64_t codec, ExportLookAtTime atTime,
+                                                            ExportProgress progress, ExportCompletion done,
+                                                            Error* error);
+  // A background export of any movie with the given look (the current
+  // global modulation laid over it), not started; protected inputs and
+  // overwriting are left to the caller.
+  std::shared_ptr<media::OVLExportSession> prepareExportForSourceURL(
+      const std::filesystem::path& source, const std::filesystem::path& destination, std::int64_t codec,
+      Values values, std::shared_ptr<media::OVLFrame> sourceBStill, ExportLookAtTime atTime,
+      ExportProgress progress, ExportCompletion done);
 
 #ifdef ORVELUNE_QA_HOOKS
   // ---- Measuring hooks of the preview (test builds) ----
@@ -304,6 +428,45 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   CRTParameters programLook() const;
   void readMovieInput(const std::filesystem::path& url, double time, std::uint64_t generation);
   void stopRecordingAfterFailure(const output::OVLOutputError& error);
+  // What a recording asks of the song; none while no song plays into the
+  // renders.
+  struct RecordingSong {
+    std::filesystem::path url;
+    double songIn = 0;
+    double songEnd = 0;
+    double songOffset = 0;
+    bool started = false;  // its first pass has begun
+  };
+  std::optional<RecordingSong> recordingSong() const;
+  double songTimeForRecordingClock(double clockSeconds) const;
+  void restartSongForRecording();
+  // Releases a held recording and refines where the song stood when it
+  // began writing; part of every publish.
+  void followRecordingHold();
+  void followRecordingSync();
+  // The sound an export carries: with `loadedMovie` the loaded movie's,
+  // else another movie's in the background.
+  struct ExportSound {
+    std::shared_ptr<const AudioTrack> audio;  // the analysis handed to every frame
+    bool analyze = false;                     // the session analyses the movie's own soundtrack
+    std::filesystem::path song;
+    double songIn = 0;
+    double songOut = 0;
+    double songOffset = 0;
+  };
+  ExportSound exportSound(bool loadedMovie) const;
+  // Source B as an export takes it: a movie's file, else a still picture.
+  struct ExportSourceB {
+    std::filesystem::path movie;
+    std::shared_ptr<media::OVLFrame> still;
+  };
+  ExportSourceB exportSourceB() const;
+  std::shared_ptr<media::OVLExportSession> newExportSession(const std::filesystem::path& source,
+                                                            const std::filesystem::path& destination,
+                                                            std::int64_t codec, CRTParameters look, bool loadedMovie,
+                                                            std::shared_ptr<media::OVLFrame> sourceBStill,
+                                                            ExportLookAtTime atTime, ExportProgress progress,
+                                                            ExportCompletion done);
   void stopLiveSource();
   bool loadStill(const std::filesystem::path& url, const media::StillImageRead& still, Error* error);
   gpu::TextureHandle textureOf(const media::StillImageRead& still, Error* error);
@@ -424,7 +587,21 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   bool recordingWaitsForZero_ = false;
   std::uint64_t recordingEpoch_ = 0;
 
+  // Outputs.
+  OutputSurroundings outputSurroundings_;
+  std::shared_ptr<live::OVLDisplayOutput> displayOutput_;
+  std::shared_ptr<live::OVLNDIOutput> ndiOutput_;
+  std::shared_ptr<live::OVLVirtualCameraOutput> cameraOutput_;
+  std::unique_ptr<FrameTimer> outputTimer_;
+  bool outputHadClients_ = false;
+  std::int64_t outputNDIConnections_ = 0;
+
   // Recording, exports.
+  std::function<std::int64_t(const std::filesystem::path&)> availableBytes_;
+  bool recordWithSong_ = false;
+  bool recordingFinishing_ = false;
+  double recordHeldSince_ = 0;
+  double recordSync_ = std::numeric_limits<double>::quiet_NaN();
   std::string recordingSpaceWarning_;
   bool overwriteExistingExports_ = false;
   double exportFeedbackWarmupSeconds_ = 0;

@@ -1,0 +1,99 @@
+#include "supervised_helper.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "orvelune/log.h"
+
+extern char** environ;
+
+namespace orvelune::camera_install {
+
+namespace {
+
+constexpr std::chrono::seconds kTermGrace{2};
+
+}  // namespace
+
+SupervisedHelper::~SupervisedHelper() { stop(); }
+
+std::optional<std::string> SupervisedHelper::start(const std::filesystem::path& helper) {
+  stop();
+  std::lock_guard lock(mutex_);
+  helper_ = helper;
+  stopRequested_ = false;
+  if (auto failure = spawn()) return failure;
+  watcher_ = std::thread([this] { watch(); });
+  return std::nullopt;
+}
+
+std::optional<std::string> SupervisedHelper::spawn() {
+  std::string path = helper_.string();
+  char* argv[] = {path.data(), nullptr};
+  pid_t pid = 0;
+  const int result = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
+  if (result != 0) return "the camera helper cannot be started: " + std::string(std::strerror(result));
+  pid_ = pid;
+  return std::nullopt;
+}
+
+void SupervisedHelper::watch() {
+  int quickEnds = 0;
+  for (;;) {
+    pid_t pid = 0;
+    {
+      std::lock_guard lock(mutex_);
+      pid = pid_;
+    }
+    if (pid == 0) return;
+    const auto started = std::chrono::steady_clock::now();
+    // Waited for without reaping: while the child is unreaped its id cannot
+    // be reused, so stop() may still signal it safely.
+    siginfo_t info{};
+    while (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    std::unique_lock lock(mutex_);
+    pid_ = 0;
+    waitpid(pid, nullptr, 0);
+    stopping_.notify_all();
+    if (stopRequested_) return;
+    quickEnds = std::chrono::steady_clock::now() - started < kQuickEnd ? quickEnds + 1 : 0;
+    if (quickEnds >= kQuickEndsBeforeGivingUp) {
+      log::write(log::Level::Error, "camera", "the camera helper keeps ending at once; it is left stopped");
+      return;
+    }
+    if (stopping_.wait_for(lock, kRestartDelay, [this] { return stopRequested_; })) return;
+    if (auto failure = spawn()) {
+      log::write(log::Level::Error, "camera", "%s", failure->c_str());
+      return;
+    }
+    log::write(log::Level::Default, "camera", "the camera helper ended; started it again");
+  }
+}
+
+void SupervisedHelper::stop() {
+  {
+    std::unique_lock lock(mutex_);
+    stopRequested_ = true;
+    stopping_.notify_all();
+    if (pid_ != 0) {
+      const pid_t pid = pid_;
+      kill(pid, SIGTERM);
+      if (!stopping_.wait_for(lock, kTermGrace, [&] { return pid_ != pid; })) kill(pid, SIGKILL);
+    }
+  }
+  if (watcher_.joinable()) watcher_.join();
+}
+
+bool SupervisedHelper::running() const { return pid() != 0; }
+
+pid_t SupervisedHelper::pid() const {
+  std::lock_guard lock(mutex_);
+  return pid_;
+}
+
+}  // namespace orvelune::camera_install

@@ -9,6 +9,9 @@
 #include <variant>
 #include <vector>
 
+#include "ov_host/audio_records.h"
+#include "ov_host/live_records.h"
+
 namespace ov_host {
 
 enum class MediaKind : std::uint8_t { None = 0, Image = 1, Movie = 2 };
@@ -66,117 +69,6 @@ struct MediaEvent {
   bool seek_completed = false;
 
   bool operator==(const MediaEvent&) const = default;
-};
-
-enum class AudioSource : std::uint8_t { Movie = 0, File = 1, Input = 2, Off = 3 };
-
-// "movie", "file", "input" or "off".
-constexpr std::string_view audio_source_text(AudioSource source) {
-  switch (source) {
-    case AudioSource::Movie: return "movie";
-    case AudioSource::File: return "file";
-    case AudioSource::Input: return "input";
-    case AudioSource::Off: return "off";
-  }
-  return "movie";
-}
-
-struct AudioDevice {
-  std::string name;
-  std::string uid;
-
-  bool operator==(const AudioDevice&) const = default;
-};
-
-struct SongState {
-  std::string path;
-  double position = 0;
-  double duration = 0;
-  bool ready = false;
-  bool playing = false;
-  double song_in = 0;
-  double song_out = 0;
-  double song_offset = 0;
-
-  bool operator==(const SongState&) const = default;
-};
-
-// Where the song plays against the picture, in seconds; an end of 0 is the
-// song's own end.
-struct SongPlacement {
-  double start = 0;
-  double end = 0;
-  double offset = 0;
-  bool in_render = false;
-
-  bool operator==(const SongPlacement&) const = default;
-};
-
-struct DetectedTempo {
-  double bpm = 0;
-  double beat = 0;
-  double confidence = 0;
-
-  bool operator==(const DetectedTempo&) const = default;
-};
-
-// The engine's sound analysis as of one event.
-struct AudioState {
-  AudioSource source = AudioSource::Movie;
-  std::optional<std::string> device_uid;
-  std::uint64_t media_generation = 0;
-  double clock_seconds = 0;
-  std::uint64_t hit_generation = 0;
-  bool hits_gated = false;
-  bool movie_ready = false;
-  bool movie_analyzing = false;
-  std::optional<SongState> song;
-  std::vector<double> levels;    // level, bass, mids, highs
-  std::vector<double> analysis;  // the analyser's further readings
-  std::optional<DetectedTempo> detected_tempo;
-  std::vector<double> raw_slots;
-  std::vector<double> slots;  // the current reading of each modulator slot
-
-  bool operator==(const AudioState&) const = default;
-};
-
-struct AudioEvent {
-  AudioState state;
-  std::vector<double> hits;  // seconds, found since the previous event
-
-  bool operator==(const AudioEvent&) const = default;
-};
-
-enum class LiveKind : std::uint8_t { Camera = 0, Display = 1, Window = 2, FrameShare = 3 };
-
-struct LiveSource {
-  LiveKind kind = LiveKind::Camera;
-  std::string id;
-  std::string name;
-  std::string detail;
-
-  bool operator==(const LiveSource&) const = default;
-};
-
-struct LiveState {
-  std::optional<LiveSource> source_a;
-  std::optional<LiveSource> source_b;
-  std::optional<std::string> ended;
-  std::optional<std::string> source_b_ended;
-  double width = 0;
-  double height = 0;
-  double latency_ms = 0;
-  double latency_peak_ms = 0;
-  double arrival_ms = 0;
-  std::uint64_t latency_samples = 0;
-  bool live = false;
-  bool window_stalled = false;
-  bool has_source_b = false;
-  bool is_hdr = false;
-  bool flip = false;
-  bool mirror = false;
-
-  bool operator==(const LiveState&) const = default;
 };
 
 enum class OutputKind : std::uint8_t { FrameShare = 0, Ndi = 1, VirtualCamera = 2, Display = 3 };
@@ -272,13 +164,6 @@ struct IdleCard {
   static IdleCard resting() { return {0, Focus::None, true, false, false}; }
 
   bool operator==(const IdleCard&) const = default;
-};
-
-struct ScreenSourcesEvent {
-  std::vector<LiveSource> sources;
-  std::optional<std::string> error;
-
-  bool operator==(const ScreenSourcesEvent&) const = default;
 };
 
 struct CameraInstallState {

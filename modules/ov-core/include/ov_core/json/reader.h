@@ -66,6 +66,11 @@ class JsonReader {
   // Only white space may follow the document.
   void expect_end();
 
+  // Where the next byte is read; the text between two positions is what was
+  // read in between.
+  std::size_t position() const { return pos_; }
+  std::string_view text() const { return input_; }
+
   [[noreturn]] void fail(std::string message) const;
   [[noreturn]] void fail_at(std::size_t position, std::string message) const;
 

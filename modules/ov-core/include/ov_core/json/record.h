@@ -1,7 +1,8 @@
 // Typed records over the strict reader: each record lists its keys with how
 // each value is read. Unknown keys are skipped, a repeated key is refused
 // ("duplicate field `k`"), required keys are checked in declaration order
-// ("missing field `k`"), and optional keys holding null stay absent.
+// ("missing field `k`"), and optional keys holding null stay absent unless
+// the field refuses null.
 #pragma once
 
 #include <array>
@@ -19,6 +20,8 @@ struct Field {
   std::string_view key;
   bool required;
   void (*read)(JsonReader&, R&);
+  // An optional field that may be left out but not written as null.
+  bool nullable = true;
 };
 
 // Whether a record may also be written as an array of its values in field
@@ -39,7 +42,7 @@ R read_record(JsonReader& in, const std::array<Field<R>, N>& fields, std::string
     while (in.next_element()) {
       if (count == N) wrong_length(count + 1);
       const Field<R>& field = fields[count++];
-      if (!field.required && in.peek() == Token::null) {
+      if (!field.required && field.nullable && in.peek() == Token::null) {
         in.read_null();
         continue;
       }
@@ -60,7 +63,7 @@ R read_record(JsonReader& in, const std::array<Field<R>, N>& fields, std::string
     }
     if (seen[i]) in.fail("duplicate field `" + key + "`");
     seen[i] = true;
-    if (!fields[i].required && in.peek() == Token::null) {
+    if (!fields[i].required && fields[i].nullable && in.peek() == Token::null) {
       in.read_null();
       continue;
     }
@@ -70,6 +73,42 @@ R read_record(JsonReader& in, const std::array<Field<R>, N>& fields, std::string
     if (fields[i].required && !seen[i]) in.fail("missing field `" + std::string(fields[i].key) + "`");
   }
   return record;
+}
+
+// Where an enumeration's value is read from: the document itself, or values
+// held back while the keys around them were walked (their failures name
+// what was expected differently).
+enum class VariantSource { document, held };
+
+// A unit variant: its name as a string, or an object holding only its name
+// with null. Answers the variant's position in `names`.
+template <std::size_t N>
+std::size_t read_unit_variant(JsonReader& in, const std::array<std::string_view, N>& names,
+                              VariantSource source = VariantSource::document) {
+  const auto variant = [&](const std::string& name) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (names[i] == name) return i;
+    }
+    std::string expected;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (i > 0) expected += N == 2 ? " or " : ", ";
+      expected += "`" + std::string(names[i]) + "`";
+    }
+    in.fail("unknown variant `" + name + "`, expected " + (N > 2 ? "one of " : "") + expected);
+  };
+  const Token token = in.peek();
+  if (token == Token::string) return variant(in.read_string());
+  if (token != Token::object) {
+    in.begin_object(source == VariantSource::held ? "string or map" : "variant identifier");
+  }
+  in.begin_object("map with a single key");
+  std::string name;
+  if (!in.next_member(name)) in.fail("invalid value: map, expected map with a single key");
+  const std::size_t index = variant(name);
+  in.read_null();
+  std::string other;
+  if (in.next_member(other)) in.fail("invalid value: map, expected map with a single key");
+  return index;
 }
 
 template <class T, class ReadElement>

@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "orvelune/media/feedback_playback.h"
-#include "sound_server.h"
+#include "playback_stream.h"
 
 namespace orvelune::media::detail {
 namespace {
 
-constexpr auto kStartLimit = std::chrono::seconds(5);
 // Short blocks keep a touch and its sound together.
 constexpr std::uint32_t kLatencyMilliseconds = 20;
 
@@ -20,7 +19,7 @@ class SoundServerFeedbackOutput final : public FeedbackOutput {
   ~SoundServerFeedbackOutput() override {
     if (backend_->loop() == nullptr) return;
     LoopLock lock(backend_->loop());
-    dropStream();
+    dropPlaybackStream(stream_);
   }
 
   bool running() const override {
@@ -46,7 +45,6 @@ class SoundServerFeedbackOutput final : public FeedbackOutput {
     static_cast<SoundServerFeedbackOutput*>(self)->mix(stream, bytes);
   }
   void mix(pa_stream* stream, std::size_t bytes);  // loop thread
-  void dropStream();                                // loop locked
 
   std::shared_ptr<SoundServerBackend> backend_;
   pa_stream* stream_ = nullptr;
@@ -55,56 +53,14 @@ class SoundServerFeedbackOutput final : public FeedbackOutput {
 };
 
 bool SoundServerFeedbackOutput::start(std::string* reason) {
-  if (!backend_->ensureConnected()) {
-    *reason = backend_->connectProblem();
-    return false;
-  }
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, std::uint32_t(kFeedbackSampleRate), 1};
-  {
-    LoopLock lock(backend_->loop());
-    dropStream();
-    pa_context* context = backend_->context();
-    if (context == nullptr) return false;
-    pa_proplist* properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
-    stream_ = pa_stream_new_with_proplist(context, "Orvelune feedback", &spec, nullptr, properties);
-    pa_proplist_free(properties);
-    if (stream_ == nullptr) {
-      *reason = pa_strerror(pa_context_errno(context));
-      return false;
-    }
-    pa_stream_set_write_callback(stream_, &SoundServerFeedbackOutput::onWrite, this);
-    pa_buffer_attr attributes{};
-    attributes.maxlength = std::uint32_t(-1);
-    attributes.tlength = std::uint32_t(pa_usec_to_bytes(kLatencyMilliseconds * PA_USEC_PER_MSEC, &spec));
-    attributes.prebuf = std::uint32_t(-1);
-    attributes.minreq = std::uint32_t(-1);
-    attributes.fragsize = std::uint32_t(-1);
-    if (pa_stream_connect_playback(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
-      *reason = pa_strerror(pa_context_errno(context));
-      dropStream();
-      return false;
-    }
-  }
-  const bool settled = backend_->waitFor(
-      [&] { return stream_ == nullptr || pa_stream_get_state(stream_) == PA_STREAM_READY ||
-                   !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)); },
-      kStartLimit);
+  pa_stream* stream =
+      connectPlaybackStream(*backend_, "Orvelune feedback", "event", std::uint32_t(kFeedbackSampleRate), 1,
+                            kLatencyMilliseconds, &SoundServerFeedbackOutput::onWrite, this, reason);
+  if (stream == nullptr) return false;
   LoopLock lock(backend_->loop());
-  if (settled && stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY) return true;
-  pa_context* context = backend_->context();
-  *reason = !settled ? "the sound server does not answer"
-                     : context != nullptr ? pa_strerror(pa_context_errno(context)) : "";
-  dropStream();
-  return false;
-}
-
-void SoundServerFeedbackOutput::dropStream() {
-  if (stream_ == nullptr) return;
-  pa_stream_set_write_callback(stream_, nullptr, nullptr);
-  if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) pa_stream_disconnect(stream_);
-  pa_stream_unref(stream_);
-  stream_ = nullptr;
+  dropPlaybackStream(stream_);
+  stream_ = stream;
+  return true;
 }
 
 void SoundServerFeedbackOutput::mix(pa_stream* stream, std::size_t bytes) {

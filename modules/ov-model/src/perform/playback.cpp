@@ -23,9 +23,10 @@ double Model::perform_position() const {
 
 bool Model::audio_route_matches(const ov_host::AudioState& heard) const {
   if (ov_host::audio_source_text(heard.source) != state.session.audio_source) return false;
+  const auto& heard_song = heard.song.path;
   if (state.song) {
-    if (!heard.song || std::filesystem::path(heard.song->path).compare(*state.song) != 0) return false;
-  } else if (heard.song) {
+    if (!heard_song || heard_song->compare(*state.song) != 0) return false;
+  } else if (heard_song) {
     return false;
   }
   return heard.source != ov_host::AudioSource::Movie || heard.media_generation == media.generation;

@@ -28,7 +28,7 @@ namespace orvelune::preview {
 
 void OVLPreviewRenderer::updateDisplayLink() {
   if (previewHostInvalidated_) return;
-  const bool run = !view_.expired() && (video_ || live_ || sourceBVideo_ || audioInput_ || animatesStill());
+  const bool run = !view_.expired() && (video_ || live_ || sourceBVideo_ || soundNeedsFrames() || animatesStill());
   if (!run) {
     displayLink_.reset();
     return;
@@ -63,7 +63,8 @@ void OVLPreviewRenderer::setBackgroundRendering(bool on) {
 }
 
 void OVLPreviewRenderer::advanceAtTime(double t) {
-  bool changed = false;
+  bool changed = advanceSourceBAt(t);
+  advanceAudioFileAt(t);
   // A new block of input sound redraws only when something follows it.
   if (audioInput_ && audioInput_->sequence() != drawnAudioSequence_ && isModulated(parameters_.snapshot().look)) {
     drawnAudioSequence_ = audioInput_->sequence();
@@ -219,6 +220,7 @@ void OVLPreviewRenderer::drawInView(OVLPreviewView& view) {
     holdUntilCompleted(commandBuffer, source, processed_, compare ? processedB_ : nullptr);
   }
   encoder.endEncoding();
+  if (source) measurePresentationOf(view, *target);
 #ifdef ORVELUNE_QA_HOOKS
   if (stats_->running()) recordPresentationOf(view, *target);
   if (previewCaptureEnabled_) stageCaptureOf(view, *target, commandBuffer);

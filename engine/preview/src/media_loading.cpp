@@ -113,6 +113,7 @@ bool OVLPreviewRenderer::loadVideoAtURL(const std::filesystem::path& url, Error*
   ++sourceGeneration_;
   updateColorspace();
   updateDisplayLink();
+  analyzeSoundtrackOf(url);
   log::write(log::Level::Info, "preview", "loaded movie %s", url.filename().string().c_str());
   return true;
 }
@@ -203,12 +204,14 @@ void OVLPreviewRenderer::showIdleImage(std::uint32_t width, std::uint32_t height
 }
 
 void OVLPreviewRenderer::stopVideo() {
+  invalidatePerformHits();
   performHitsAwaitingMovieFrame_ = false;
   recordingWaitsForZero_ = false;
   // A recording's pending seek to zero belongs to this movie.
   ++recordingEpoch_;
   clockIndex_ = 0;
   sourceIsHDR_ = false;
+  cancelSoundtrackAnalysis();
   if (video_) video_->player().pause();
   video_.reset();
   updateDisplayLink();
@@ -224,15 +227,6 @@ void OVLPreviewRenderer::clearMedia() {
   history_->reset();
   resetInputTiming();
   resetFeedback();
-}
-
-void OVLPreviewRenderer::stopLiveSource() {
-  if (!live_) return;
-  live_->stop();
-  live_.reset();
-  liveRawFrame_.reset();
-  updateDrawableCount();
-  updateDisplayLink();
 }
 
 void OVLPreviewRenderer::restartClock() {

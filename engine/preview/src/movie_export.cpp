@@ -43,8 +43,9 @@ std::shared_ptr<media::OVLExportSession> OVLPreviewRenderer::prepareVideoToURL(
     if (error != nullptr) *error = previewError("No movie loaded.");
     return nullptr;
   }
-  auto session = newExportSession(sourceURL_, destination, codec, programLook(), true, exportSourceB().still,
-                                  std::move(atTime), std::move(progress), std::move(done));
+  // A live Source B is held still for the export.
+  auto session = newExportSession(sourceURL_, destination, codec, programLook(), true,
+                                  sourceBVideo_ ? nullptr : sourceBSnapshot(), std::move(atTime), std::move(progress), std::move(done));
   if (!session) return nullptr;
   session->setProtectedInputURLs(exportInputURLs());
   session->setOverwriteExisting(overwriteExistingExports_);

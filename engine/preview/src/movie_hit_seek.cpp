@@ -39,6 +39,7 @@ bool OVLPreviewRenderer::parkMovieHitSeekAtItemTime(double movieTime) {
   // A recording held until the movie starts over goes on once it is back at
   // its beginning.
   if (movieTime < 1) recordingWaitsForZero_ = false;
+  invalidatePerformHits();
   if (onMovieHitSeekParked) onMovieHitSeekParked(movieTime);
   return true;
 }

@@ -5,6 +5,9 @@
 
 #include "frame_timer.h"
 #include "input_reader.h"
+#include "live_latency.h"
+#include "song_playback.h"
+#include "sound_selection.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/exec/queue.h"
 #include "orvelune/gpu/feedback_state.h"
@@ -40,8 +43,14 @@ std::shared_ptr<OVLPreviewRenderer> OVLPreviewRenderer::create(const RendererOpt
 OVLPreviewRenderer::OVLPreviewRenderer(const RendererOptions& options)
     : clock_(options.clock ? options.clock : media::hostClock()),
       main_(options.mainQueue ? options.mainQueue : exec::mainQueue()),
+      liveSources_(options.liveSources ? options.liveSources : &live::OVLLiveSource::sourceWithInfo),
+      songPlayers_(options.songPlayers ? options.songPlayers : media::soundServerSongPlayers(clock_, main_)),
+      audioInputs_(options.audioInputs ? options.audioInputs : media::soundServerInputBackend()),
       device_(options.device),
       encoder_(options.encoder),
+      latency_(std::make_shared<LiveLatency>()),
+      song_(std::make_unique<SongPlayback>()),
+      sound_(std::make_unique<SoundSelection>()),
       outputSurroundings_(options.outputs),
       availableBytes_(options.availableBytes) {
 #ifdef ORVELUNE_QA_HOOKS
@@ -64,6 +73,8 @@ bool OVLPreviewRenderer::setUp(Error* error) {
   if (!textureCache_) return failed(kPipelineFailure);
   history_ = std::make_unique<media::OVLHistoryRing>(device_);
   inputReaderQueue_ = std::make_shared<exec::SerialQueue>(ORVELUNE_BUNDLE_ID ".input-timing");
+  songQueue_ = std::make_shared<exec::SerialQueue>(ORVELUNE_BUNDLE_ID ".song-analysis");
+  soundtrackQueue_ = std::make_shared<exec::SerialQueue>(ORVELUNE_BUNDLE_ID ".soundtrack-analysis");
   inputReader_ = std::make_shared<InputReader>();
   feedbackState_ = std::make_shared<gpu::FeedbackState>();
   programFeedbackState_ = std::make_shared<gpu::FeedbackState>();
@@ -106,7 +117,11 @@ OVLPreviewRenderer::~OVLPreviewRenderer() {
   backgroundTimer_.reset();
   outputTimer_.reset();
   if (live_) live_->stop();
-  if (audioInput_) audioInput_->stop();
+  if (sourceBLive_) sourceBLive_->stop();
+  stopSound();
+  // Analyses still queued end at once, cancelled.
+  songQueue_.reset();
+  soundtrackQueue_.reset();
   // The live output draws with the pipelines released below.
   output_.reset();
   processed_.reset();
@@ -160,14 +175,10 @@ void OVLPreviewRenderer::invalidatePreviewHost() {
   onFrameTimed = nullptr;
   onFirstDrawableSubmitted = nullptr;
 
-  video_.reset();
-  if (live_) live_->stop();
-  live_.reset();
-  liveRawFrame_.reset();
-  sourceBFrame_.reset();
-  sourceBVideo_.reset();
-  if (audioInput_) audioInput_->stop();
-  audioInput_.reset();
+  stopVideo();
+  stopLiveSource();
+  clearSourceB();
+  stopSound();
 
   resetInputTiming();
   sourceURL_.clear();

@@ -43,13 +43,13 @@ gpu::RenderRequest OVLPreviewRenderer::requestForParameters(const CRTParameters&
   gpu::RenderRequest request;
   if (sourceFrame_) request.source = textureImage(sourceFrame_->texture());
   if (sourceBFrame_) request.sourceB = textureImage(sourceBFrame_->texture());
-  request.audio = currentAudio_;
+  const std::shared_ptr<const AudioTrack> audio = currentAudio();
+  request.audio = audio;
   request.look = look;
 
   if (parametersAtTime) {
-    // The song's clock drives looks while no movie does; without a song it
-    // stands at 0.
-    const double songSeconds = 0;
+    // The song's clock drives looks while no movie does.
+    const double songSeconds = audioFileTime();
     const double t = video_ ? double(clockIndex_) / clockRate_ : songSeconds;
     const ParametersAtTime evaluate = parametersAtTime;
     if (const std::optional<Values> values = evaluate(t)) {
@@ -70,7 +70,7 @@ gpu::RenderRequest OVLPreviewRenderer::requestForParameters(const CRTParameters&
   const std::uint64_t capacity = moving() ? gpu::historyFramesNeeded(request.look, true) : 0;
   if (capacity == 0) return request;
   const std::optional<double> carried =
-      pulldownCarryOverTime(request.look, clockSeconds(), clockRate_, currentAudio_.get());
+      pulldownCarryOverTime(request.look, clockSeconds(), clockRate_, audio.get());
   if (carried) {
     if (inputHeldFrame_ && sameTime(inputHeldTime_, *carried)) {
       request.history.push_back(textureImage(inputHeldFrame_->texture()));
@@ -88,8 +88,10 @@ gpu::RenderRequest OVLPreviewRenderer::requestForParameters(const CRTParameters&
 std::shared_ptr<media::OVLFrame> OVLPreviewRenderer::inputFrameForParameters(const CRTParameters& look) {
   if (!sourceFrame_) return nullptr;
   const double seconds = clockSeconds();
-  if (!moving() || !holdsInput(look, seconds, clockRate_, currentAudio_.get())) return sourceFrame_;
-  const double time = inputFrameTime(seconds, clockRate_, look, currentAudio_.get());
+  if (!moving()) return sourceFrame_;
+  const std::shared_ptr<const AudioTrack> audio = currentAudio();
+  if (!holdsInput(look, seconds, clockRate_, audio.get())) return sourceFrame_;
+  const double time = inputFrameTime(seconds, clockRate_, look, audio.get());
   if (inputHeldFrame_ && sameTime(inputHeldTime_, time)) return inputHeldFrame_;
   if (inputPreviousFrame_ && sameTime(inputPreviousTime_, time)) return inputPreviousFrame_;
 

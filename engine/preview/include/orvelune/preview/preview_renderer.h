@@ -29,9 +29,13 @@
 #include "orvelune/gpu/device.h"
 #include "orvelune/gpu/render_request.h"
 #include "orvelune/line_structure.h"
+#include "orvelune/live/live_error.h"
+#include "orvelune/live/live_source_info.h"
 #include "orvelune/look.h"
+#include "orvelune/media/audio_input_backend.h"
 #include "orvelune/media/media_player.h"
 #include "orvelune/media/song_mux.h"
+#include "orvelune/media/song_player.h"
 #include "orvelune/media/texture_cache.h"
 #include "orvelune/parameter_store.h"
 #include "orvelune/preview/preview_geometry.h"
@@ -81,6 +85,9 @@ struct OutputSurroundings {
   std::function<const live::ndi::Api*()> ndiRuntime;  // the network-video runtime
   std::string cameraStream;                           // the camera process's sink stream
 };
+class LiveLatency;
+struct SongPlayback;
+struct SoundSelection;
 #ifdef ORVELUNE_QA_HOOKS
 class PresentationStats;
 class PreviewCapture;
@@ -88,6 +95,15 @@ class PreviewCapture;
 
 // A failure of the renderer: the product's domain, code 1.
 Error previewError(std::string message);
+// A failure of the song or the sound source: the product's audio domain.
+Error audioError(int code, std::string message);
+Error liveSourceError(const live::OVLLiveError& error);
+
+// Opens live sources (the live-source service's, unless tests feed their
+// own).
+using LiveSourceFactory = std::function<std::shared_ptr<live::OVLLiveSource>(
+    const live::OVLLiveSourceInfo&, std::shared_ptr<gpu::Device>, std::shared_ptr<media::OVLTextureCache>,
+    live::OVLLiveError*)>;
 
 using FrameEncoder = std::function<Status(gpu::CommandBuffer&, const gpu::RenderRequest&)>;
 
@@ -101,6 +117,10 @@ struct RendererOptions {
   OutputSurroundings outputs;
   // Free bytes on a recording's volume; the volume's own count when empty.
   std::function<std::int64_t(const std::filesystem::path&)> availableBytes;
+  // Empty: the system's live sources, song players and audio inputs.
+  LiveSourceFactory liveSources;
+  media::SongPlayerFactory songPlayers;
+  std::shared_ptr<media::AudioInputBackend> audioInputs;
 };
 
 class OVLPreviewRenderer final : public PreviewViewDelegate,
@@ -224,6 +244,109 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   double performHitSeekTarget() const { return performHitSeekTarget_; }
   bool recordingWaitsForZero() const { return recordingWaitsForZero_; }
   void seekMovieToZeroForRecording();
+
+  // ---- Live input ----
+
+  bool isLive() const { return live_ != nullptr; }
+  // A captured window that sent nothing for a while and is off screen.
+  bool liveWindowStalled() const;
+  // Replaces what was shown (and a running live source); a failure leaves
+  // everything as it was.
+  bool startLiveSource(const live::OVLLiveSourceInfo& info, Error* error);
+  void stopLiveSource();
+  bool liveFlipsVertically() const { return liveFlipsVertically_; }
+  void setLiveFlipsVertically(bool flips);
+  bool liveMirrors() const { return liveMirrors_; }
+  void setLiveMirrors(bool mirrors);
+  void reorientLiveFrame();
+  // The frame turned as the live picture is; the same frame without the
+  // turning kernel.
+  std::shared_ptr<media::OVLFrame> orientedFrame(const std::shared_ptr<media::OVLFrame>& frame);
+  void liveFrameArrived();
+  void resetLiveLatency();
+  // Capture to the screen, seconds.
+  void recordLatency(double seconds);
+  std::vector<double> sortedLatencies() const;
+  double liveLatencyMilliseconds() const;
+  double liveLatencyPeakMilliseconds() const;
+  double liveArrivalMilliseconds() const;
+  std::int64_t liveLatencySamples() const;
+
+  // ---- Source B ----
+
+  bool hasSourceB() const;
+  // A still or a movie; a failure leaves the current Source B.
+  bool loadSourceBMediaAtURL(const std::filesystem::path& url, Error* error);
+  bool startSourceBLive(const live::OVLLiveSourceInfo& info, Error* error);
+  void clearSourceB();
+  void sourceBChanged();
+  const std::filesystem::path& sourceBURL() const { return sourceBURL_; }
+  // Whether a new frame of the Source B movie arrived for the host time.
+  bool advanceSourceBAt(double hostSeconds);
+  // The current Source B picture, held still for an export: a copy when it
+  // comes from a live source.
+  std::shared_ptr<media::OVLFrame> sourceBSnapshot();
+
+  // ---- The song ----
+
+  // A failure leaves the current song loaded.
+  bool loadAudioFileAtURL(const std::filesystem::path& url, Error* error);
+  const std::filesystem::path& audioFileURL() const;
+  bool audioFileReady() const;
+  double audioFileDuration() const;
+  double audioFileIn() const;
+  double audioFileOut() const;
+  double audioFileOffset() const;
+  void setAudioFileIn(double in, double out, double offset);
+  // The player's file time; 0 without a player.
+  double audioFileTime() const;
+  bool audioFilePlaying() const;
+  void setAudioFilePlaying(bool playing);
+  bool audioFileSeeking() const;
+  bool songPlayerExists() const;
+  // A user's seek while no movie is loaded.
+  void seekAudioFileToTime(double seconds);
+  void restartAudioFile();
+  double songEnd() const;
+  double songTimeForMovieTime(double movieSeconds) const;
+  double songTimeForClock(double clockSeconds) const;
+  void rebuildSongPlayer();
+  void placeAudioFile();
+  void advanceAudioFileAt(double hostSeconds);
+  void seekAudioFileTo(double seconds);
+  void finishAudioFileSeekIfLanded();
+  // The overall level of every analysis frame of the song.
+  std::vector<float> audioFileLevels() const;
+
+  // ---- The analysed sound ----
+
+  // 0 off, 1 the movie's soundtrack, 2 the live input, 3 the song.
+  std::int64_t audioSource() const;
+  bool setAudioSource(std::int64_t source, const std::optional<std::string>& deviceUID, Error* error);
+  bool movieAudioReady() const;
+  bool movieAudioAnalyzing() const;
+  void analyzeSoundtrackOf(const std::filesystem::path& movie);
+  std::shared_ptr<const AudioTrack> analysisAudio();
+  // The analysis with the MIDI clock laid over it.
+  std::shared_ptr<const AudioTrack> currentAudio();
+  void setMIDIClock(double bpm, double beat, bool running);
+  std::vector<media::AudioDeviceInfo> audioInputDevices() const;
+  // None without analysed sound at the clock time.
+  std::optional<std::array<double, 5>> currentAudioLevels();
+  std::optional<std::array<double, 5>> audioAnalysisStatus();
+  std::optional<std::array<double, 3>> detectedTempo();
+  // A modulator slot's reading for a look's values; 0 outside slots 0 … 7.
+  double audioReadingForSlot(int slot, Values values);
+  double rawAudioReadingForSlot(int slot, Values values);
+  void invalidatePerformHits();
+  // Notices a replaced track or input and restarts hit detection for it.
+  std::uint64_t performHitGeneration();
+  // Hit times since the last query; a baseline only sets where it starts.
+  std::vector<double> performHits(double sensitivity, double minimumGap, bool baseline);
+  std::vector<double> performFileHits(double sensitivity, double minimumGap) const;
+  std::vector<float> performWaveform() const;
+  // Seconds of the clock that sound is read at.
+  double audioClockSeconds() const;
 
   // ---- Frame clock and drawing ----
 
@@ -467,11 +590,16 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
                                                             std::shared_ptr<media::OVLFrame> sourceBStill,
                                                             ExportLookAtTime atTime, ExportProgress progress,
                                                             ExportCompletion done);
-  void stopLiveSource();
   bool loadStill(const std::filesystem::path& url, const media::StillImageRead& still, Error* error);
   gpu::TextureHandle textureOf(const media::StillImageRead& still, Error* error);
   void restartClock();
   void resetFeedbackStates();
+  void measurePresentationOf(OVLPreviewView& view, const Drawable& drawable);
+  void advanceSongWithMovie(double end);
+  void advanceSongWithClock(double end);
+  void cancelSoundtrackAnalysis();
+  bool soundNeedsFrames() const;
+  void stopSound();
 #ifdef ORVELUNE_QA_HOOKS
   void recordPresentationOf(OVLPreviewView& view, const Drawable& drawable);
   void stageCaptureOf(OVLPreviewView& view, const Drawable& drawable, gpu::CommandBuffer& commandBuffer);
@@ -480,6 +608,9 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
 
   std::shared_ptr<const media::MediaClock> clock_;
   std::shared_ptr<exec::MainQueue> main_;
+  LiveSourceFactory liveSources_;
+  media::SongPlayerFactory songPlayers_;
+  std::shared_ptr<media::AudioInputBackend> audioInputs_;
 
   // GPU objects and engine.
   std::shared_ptr<gpu::Device> device_;
@@ -517,6 +648,10 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   std::shared_ptr<media::OVLFrame> liveRawFrame_;
   bool liveFlipsVertically_ = false;
   bool liveMirrors_ = false;
+  std::shared_ptr<media::OVLFrame> oriented_;
+  std::shared_ptr<LiveLatency> latency_;
+  double liveCaptureTime_ = 0;
+  bool liveFrameUnmeasured_ = false;
   bool sourceIsHDR_ = false;
   std::shared_ptr<const LineStructure> stillLines_;
   std::shared_ptr<const LineStructure> measuredLines_;
@@ -569,13 +704,21 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   double zoom_ = 0;
   Point zoomCenter_{0.5, 0.5};
 
-  // Source B, audio.
+  // Source B.
   std::shared_ptr<media::OVLFrame> sourceBFrame_;
+  std::filesystem::path sourceBURL_;
   std::shared_ptr<media::OVLVideoSource> sourceBVideo_;
+  std::shared_ptr<live::OVLLiveSource> sourceBLive_;
+  bool sourceBSeeking_ = false;
+
+  // The song and the analysed sound.
+  std::unique_ptr<SongPlayback> song_;
+  std::unique_ptr<SoundSelection> sound_;
   std::shared_ptr<media::OVLAudioInput> audioInput_;
   std::uint64_t drawnAudioSequence_ = 0;
-  std::shared_ptr<const AudioTrack> currentAudio_;
   bool audioFileInRender_ = true;
+  std::shared_ptr<exec::SerialQueue> songQueue_;
+  std::shared_ptr<exec::SerialQueue> soundtrackQueue_;
 
   bool idle_ = false;
 

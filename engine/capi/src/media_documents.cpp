@@ -6,6 +6,11 @@
 
 namespace orvelune::capi {
 
-MediaDocuments mediaDocuments() { return MediaDocuments{}; }
+MediaDocuments mediaDocuments() {
+  MediaDocuments documents;
+  documents.audio = audioStateDocument;
+  documents.live = liveStateDocument;
+  return documents;
+}
 
 }  // namespace orvelune::capi

@@ -41,6 +41,8 @@ struct MediaDocuments {
   std::function<nlohmann::json(MediaState&)> recording;
 };
 MediaDocuments mediaDocuments();
+nlohmann::json audioStateDocument(MediaState& state, bool withHits);
+nlohmann::json liveStateDocument(MediaState& state);
 
 struct Subscription {
   bool active = true;

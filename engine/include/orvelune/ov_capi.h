@@ -726,6 +726,57 @@ OV_CAPI_EXPORT ov_status ov_media_subscribe(ov_media* media, ov_media_notificati
  * its facade or host is gone. */
 OV_CAPI_EXPORT ov_status ov_media_cancel(ov_media_subscription* subscription);
 
+/* ---- Live sources ---- */
+
+/* Kinds: 0 camera, 1 display, 2 window, 3 frame-share server. Slots: 0 the
+ * main input, 1 Source B. Documents are JSON; live changes are pushed as
+ * OV_MEDIA_NOTIFICATION_LIVE, screen fetches as
+ * OV_MEDIA_NOTIFICATION_SCREEN_SOURCES. */
+OV_CAPI_EXPORT bool ov_media_screen_capture_access(void);
+OV_CAPI_EXPORT ov_status ov_media_start_discovery(ov_media* media);
+/* Displays and windows are those of the last successful screen fetch. */
+OV_CAPI_EXPORT ov_string ov_media_live_sources_json(ov_media* media, uint32_t kind);
+OV_CAPI_EXPORT ov_status ov_media_fetch_screen_sources(ov_media* media);
+/* The id is UTF-8 without a terminator. A camera whose access is still to be
+ * asked for starts later, unless the slot is started or stopped meanwhile. */
+OV_CAPI_EXPORT ov_status ov_media_start_live(ov_media* media, uint32_t slot, uint32_t kind, const char* id,
+                                             uint64_t length);
+OV_CAPI_EXPORT ov_status ov_media_stop_live(ov_media* media, uint32_t slot);
+OV_CAPI_EXPORT ov_status ov_media_set_live_orientation(ov_media* media, bool flip, bool mirror);
+OV_CAPI_EXPORT ov_string ov_media_live_state_json(ov_media* media);
+
+/* ---- Sound ---- */
+
+typedef struct ov_audio_analysis_config {
+  uint32_t size; /* at least 48 */
+  uint32_t reserved0;
+  double sensitivity;
+  double minimum_gap; /* seconds, not below 0 */
+  uint8_t baseline;     /* 1: restart hit detection once */
+  uint8_t fast_refresh; /* 1: audio notifications 120 times a second */
+  uint8_t reserved1[6];
+  const double* values; /* the look's values, ov_param_count() of them */
+  uint64_t value_count;
+} ov_audio_analysis_config;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_audio_analysis_config) == 48, "ov_audio_analysis_config is 48 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_audio_analysis_config, values) == 32, "ov_audio_analysis_config.values");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_audio_analysis_config, value_count) == 40,
+                      "ov_audio_analysis_config.value_count");
+
+OV_CAPI_EXPORT ov_string ov_media_audio_state_json(ov_media* media);
+OV_CAPI_EXPORT ov_string ov_media_audio_devices_json(ov_media* media);
+/* An empty UID chooses no particular device. */
+OV_CAPI_EXPORT ov_status ov_media_set_audio_device(ov_media* media, const char* uid, uint64_t length);
+OV_CAPI_EXPORT ov_status ov_media_configure_audio_analysis(ov_media* media, const ov_audio_analysis_config* config);
+/* With song_file the song's level curve, else that of the analysed sound. */
+OV_CAPI_EXPORT ov_string ov_media_audio_waveform_json(ov_media* media, bool song_file);
+OV_CAPI_EXPORT ov_string ov_media_file_hits_json(ov_media* media, double sensitivity, double minimum_gap);
+OV_CAPI_EXPORT ov_status ov_media_restart_song(ov_media* media);
+OV_CAPI_EXPORT ov_status ov_media_clear_audition_history(ov_media* media);
+/* bpm 0 only while stopped. */
+OV_CAPI_EXPORT ov_status ov_media_set_midi_clock(ov_media* media, double bpm, double beat, bool running);
+
 #ifdef __cplusplus
 }
 #endif

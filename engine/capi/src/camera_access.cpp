@@ -1,0 +1,19 @@
+#include "camera_access.h"
+
+namespace orvelune::capi {
+namespace {
+
+class DevicePermissions final : public CameraAccess {
+ public:
+  CameraAuthorization authorization() override { return CameraAuthorization::Authorized; }
+  void request(std::function<void(bool)> answer) override { answer(true); }
+};
+
+}  // namespace
+
+std::shared_ptr<CameraAccess>& cameraAccess() {
+  static std::shared_ptr<CameraAccess> access = std::make_shared<DevicePermissions>();
+  return access;
+}
+
+}  // namespace orvelune::capi

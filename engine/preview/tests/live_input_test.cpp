@@ -8,6 +8,7 @@
 
 #include "clips.h"
 #include "orvelune/live/live_source.h"
+#include "orvelune/media/audio_input_backend.h"
 #include "renderer_fixture.h"
 
 namespace orvelune::preview {
@@ -25,10 +26,27 @@ class FakeLive final : public live::OVLLiveSource {
   bool stopped = false;
 };
 
+// A system with one microphone that cannot be opened.
+class BrokenInputs final : public media::AudioInputBackend {
+ public:
+  std::vector<media::AudioDeviceInfo> inputDevices() override { return {{"mic", "Microphone", false}}; }
+  media::AudioDeviceId deviceWithUID(const std::string& uid) override { return uid == "mic" ? 1 : 0; }
+  media::AudioDeviceId defaultInputDevice() override { return 1; }
+  std::unique_ptr<media::AudioCaptureUnit> makeCaptureUnit(int* status) override {
+    *status = -1;
+    return nullptr;
+  }
+  std::uint64_t addSystemListener(bool, Listener) override { return 1; }
+  void removeSystemListener(std::uint64_t) override {}
+  std::uint64_t addDeviceListener(media::AudioDeviceId, Listener) override { return 1; }
+  void removeDeviceListener(std::uint64_t) override {}
+};
+
 class LiveInputTest : public RendererTest {
  protected:
   void SetUp() override {
     adjustOptions = [this](RendererOptions& options) {
+      options.audioInputs = std::make_shared<BrokenInputs>();
       options.liveSources = [this](const live::OVLLiveSourceInfo&, std::shared_ptr<gpu::Device>,
                                    std::shared_ptr<media::OVLTextureCache>, live::OVLLiveError* error) {
         if (refuse) {
@@ -184,6 +202,14 @@ TEST_F(LiveInputTest, TheSongAndTheSoundSourceRefuseWhatTheyCannotUse) {
   EXPECT_FALSE(renderer->setAudioSource(3, std::nullopt, &error));
   EXPECT_EQ(error.code, 2);
   EXPECT_EQ(error.message, "Load an audio file first.");
+
+  // An input that cannot be opened leaves no sound followed.
+  ASSERT_TRUE(renderer->setAudioSource(1, std::nullopt, &error));
+  error = {};
+  EXPECT_FALSE(renderer->setAudioSource(2, std::string("mic"), &error));
+  EXPECT_FALSE(error.message.empty());
+  EXPECT_EQ(renderer->audioSource(), 0);
+  EXPECT_EQ(renderer->audioInputDevices().size(), 1u);
 }
 
 }  // namespace

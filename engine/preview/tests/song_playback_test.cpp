@@ -102,6 +102,11 @@ TEST_F(SongPlaybackTest, ASeekCutShortIsNotTakenForTheLanding) {
   testing::pumpFor(std::chrono::milliseconds(50));
   EXPECT_TRUE(renderer->audioFileSeeking());
 
+  // Hits wait for the landing, and a restart asked meanwhile stays asked.
+  const std::uint64_t generation = renderer->performHitGeneration();
+  EXPECT_TRUE(renderer->performHits(0.5, 0.2, true).empty());
+  EXPECT_EQ(renderer->performHitGeneration(), generation);
+
   current->time = 0.3;
   seeks[1].done(true);
   ASSERT_TRUE(pumpUntil([&] { return !renderer->audioFileSeeking(); }));

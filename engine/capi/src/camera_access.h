@@ -1,4 +1,4 @@
-// Whether the program may use cameras, and asking for it. Linux grants
+// The cameras there are, whether the program may use them, and asking for it. Linux grants
 // cameras by device permissions rather than by asking, so the system's answer
 // is always that access is given; the question and its later answer stay
 // for systems (and tests) that ask.
@@ -6,6 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include "orvelune/live/live_source_info.h"
 
 namespace orvelune::capi {
 
@@ -14,6 +17,7 @@ enum class CameraAuthorization { Authorized, Denied, NotDetermined };
 class CameraAccess {
  public:
   virtual ~CameraAccess() = default;
+  virtual std::vector<live::OVLLiveSourceInfo> cameras() = 0;
   virtual CameraAuthorization authorization() = 0;
   // `answer` may be called on any thread.
   virtual void request(std::function<void(bool granted)> answer) = 0;

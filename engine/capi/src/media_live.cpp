@@ -38,7 +38,7 @@ Json descriptions(const std::vector<OVLLiveSourceInfo>& sources) {
 
 std::vector<OVLLiveSourceInfo> candidates(const MediaState& state, std::uint32_t kind) {
   switch (kind) {
-    case live::kLiveSourceCamera: return live::OVLLiveSources::cameras();
+    case live::kLiveSourceCamera: return cameraAccess()->cameras();
     case live::kLiveSourceFrameShare: return live::OVLLiveSources::syphonServers();
     default: {
       std::vector<OVLLiveSourceInfo> screens;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_access.h"
 #include "host.h"
 #include "host_fixture.h"
 #include "media_facade.h"
@@ -208,6 +209,47 @@ TEST_F(LiveSoundFunctions, MidiClockValues) {
   }
   EXPECT_EQ(ov_media_restart_song(media), OV_STATUS_OK);
   EXPECT_EQ(ov_media_clear_audition_history(media), OV_STATUS_OK);
+}
+
+// One camera, whose question is answered when the test says.
+class AskingCamera final : public CameraAccess {
+ public:
+  std::vector<live::OVLLiveSourceInfo> cameras() override {
+    return {live::OVLLiveSourceInfo(live::kLiveSourceCamera, "cam", "Camera", "")};
+  }
+  CameraAuthorization authorization() override { return answer; }
+  void request(std::function<void(bool)> reply) override { pending = std::move(reply); }
+  CameraAuthorization answer = CameraAuthorization::NotDetermined;
+  std::function<void(bool)> pending;
+};
+
+TEST_F(LiveSoundFunctions, ACameraAnswerComesTooLateAfterAStop) {
+  const auto system = cameraAccess();
+  const auto camera = std::make_shared<AskingCamera>();
+  cameraAccess() = camera;
+  ASSERT_EQ(ov_media_start_live(media, 0, 0, "cam", 3), OV_STATUS_OK) << lastError();
+  ASSERT_TRUE(camera->pending);
+  EXPECT_EQ(ov_media_stop_live(media, 0), OV_STATUS_OK);
+  camera->pending(true);
+  pump();
+  Json live = *document(ov_media_live_state_json(media));
+  EXPECT_EQ(live["live"], false);
+  EXPECT_TRUE(live["ended"].is_null());
+
+  // Answered while still asked: a refusal is told through the slot.
+  camera->pending = nullptr;
+  ASSERT_EQ(ov_media_start_live(media, 1, 0, "cam", 3), OV_STATUS_OK);
+  ASSERT_TRUE(camera->pending);
+  camera->pending(false);
+  pump();
+  live = *document(ov_media_live_state_json(media));
+  EXPECT_EQ(live["source_b_ended"], "Camera access was denied.");
+  EXPECT_EQ(live["has_source_b"], false);
+
+  camera->answer = CameraAuthorization::Denied;
+  EXPECT_EQ(ov_media_start_live(media, 0, 0, "cam", 3), OV_STATUS_UNAVAILABLE);
+  EXPECT_NE(lastError().find("allowed to use the camera"), std::string::npos);
+  cameraAccess() = system;
 }
 
 }  // namespace

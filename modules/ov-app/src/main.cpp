@@ -1,0 +1,79 @@
+// orvelune: the program's entry. Parses the command line, derives where the
+// user's data lives, checks the look settings against the engine, then
+// exports without a window or starts the windowed application.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orvelune/exec/queue.h"
+#include "ov_app/assignments.h"
+#include "ov_app/launch_options.h"
+#include "ov_app/program_start.h"
+#include "ov_app/runtime.h"
+#include "ov_app/windowless_export.h"
+#include "ov_core/native_core.h"
+#include "ov_core/utf8.h"
+
+namespace {
+
+using namespace ov_app;
+
+std::map<ov_prefs::Key, std::string> preference_overrides(std::span<const std::string> args) {
+  std::map<ov_prefs::Key, std::string> found;
+  for (auto& [name, value] : launch_options::overrides(args))
+    if (const auto key = ov_prefs::key_named(name)) found[*key] = value;
+  return found;
+}
+
+void run(const LaunchOptions& options, std::span<const std::string> args) {
+  const BundleIdentity identity = bundle_identity(running_bundle_identifier(), production_bundle_identifier());
+  auto support = paths::user_directory(paths::kApplicationSupport);
+  if (!support) fail(support.error());
+  auto movies = paths::user_directory(paths::kMovies);
+  if (!movies) fail(movies.error());
+  if (auto allowed = check_identity(identity, options.production_data); !allowed) fail(allowed.error());
+  const DataPaths data = data_paths(*support, *movies);
+
+  auto engine_roots = engine_support_roots();
+  if (!engine_roots) fail(engine_roots.error());
+  auto report = roots_report(*engine_roots, data);
+  if (!report) fail(report.error());
+  if (options.print_roots) {
+    std::printf("%s\n", report->c_str());
+    return;
+  }
+
+  auto created = ov_core::NativeCore::create();
+  if (!created) fail(created.error().message);
+  auto core = std::make_shared<const ov_core::NativeCore>(std::move(*created));
+  auto assignments = resolve_assignments(options.assignments, *core);
+  if (!assignments) fail(assignments.error());
+  if (options.preset) {
+    if (auto known = check_preset(*options.preset, *core); !known) fail(known.error());
+  }
+
+  if (!options.export_path) fail("the windowed application is not part of this build; use --export");
+  // The pumped main queue belongs to the thread that asks for it first.
+  orvelune::exec::mainQueue();
+  auto runtime = Runtime::create(options, data, core, *assignments, preference_overrides(args));
+  run_windowless_export(options, std::move(runtime));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!ov_core::utf8::is_valid(args[i]))
+      fail("argument " + std::to_string(i + 1) + " is not valid UTF-8: " + ov_core::utf8::lossy(args[i]));
+  }
+  auto options = LaunchOptions::parse(args);
+  if (!options) fail(options.error());
+  if (options->help) {
+    std::fputs(kHelpText.data(), stdout);
+    return 0;
+  }
+  run(*options, args);
+  return 0;
+}

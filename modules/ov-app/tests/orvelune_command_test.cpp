@@ -1,0 +1,183 @@
+// The orvelune executable as a script runs it: arguments in, one line out,
+// an exit status. Exports render tiny generated pictures and clips.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "ov_app/launch_options.h"
+
+namespace ov_app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The caller's cache, so that the engine's pipeline cache stays warm.
+std::string cache_folder() {
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/') return cache;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "/tmp") + "/.cache";
+}
+
+class OrveluneCommandTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder = fs::path(::testing::TempDir()) / ("orvelune-command-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "home");
+    has_ffmpeg = std::system("ffmpeg -version >/dev/null 2>&1 && ffprobe -version >/dev/null 2>&1") == 0;
+    if (!has_ffmpeg) return;
+    const std::string quiet = "ffmpeg -nostdin -loglevel error -y ";
+    std::system((quiet + "-f lavfi -i testsrc2=size=160x120 -frames:v 1 " + quote((folder / "card.png").string()))
+                    .c_str());
+    std::system((quiet + "-f lavfi -i testsrc2=size=160x120:rate=10 -f lavfi -i sine=frequency=440 -t 0.5 " +
+                 "-c:v libx264 -pix_fmt yuv420p -c:a aac -shortest " + quote((folder / "clip.mp4").string()))
+                    .c_str());
+  }
+  static void TearDownTestSuite() { fs::remove_all(folder); }
+
+  // Runs the program with HOME and the data folders in the test's folder.
+  static Ran run(const std::vector<std::string>& args) {
+    const fs::path home = folder / "home";
+    std::string command = "cd " + quote(folder.string()) + " && env -u XDG_DATA_HOME -u XDG_VIDEOS_DIR HOME=" +
+                          quote(home.string()) + " XDG_CONFIG_HOME=" + quote((home / "config").string()) +
+                          " XDG_CACHE_HOME=" + quote(cache_folder()) + " " + ORVELUNE_PROGRAM;
+    for (const auto& arg : args) command += " " + quote(arg);
+    command += " >out.txt 2>err.txt";
+    Ran ran;
+    const int status = std::system(command.c_str());
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ran.out = read(folder / "out.txt");
+    ran.err = read(folder / "err.txt");
+    return ran;
+  }
+
+  static inline fs::path folder;
+  static inline bool has_ffmpeg = false;
+};
+
+TEST_F(OrveluneCommandTest, AnswersWithoutAnEngine) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"-h"}, 0, std::string(kHelpText), ""},
+      {{"--help", "--record-live", "x.mov"}, 0, std::string(kHelpText), ""},
+      {{"--bogus"}, 2, "", "orvelune: --bogus: not available in M0 (see --help)\n"},
+      {{"--open", "--syphon"}, 2, "", "orvelune: --open: missing value\n"},
+      {{"--set", "noSuchKey=1", "--preset", "No Such Look"}, 2, "", "orvelune: --set: unknown parameter \"noSuchKey\"\n"},
+      {{"--preset", "No Such Look"}, 2, "", "orvelune: --preset: unknown built-in look \"No Such Look\"\n"},
+      {{"--open", std::string("\xff", 1)}, 2, "", "orvelune: argument 2 is not valid UTF-8: \xef\xbf\xbd\n"},
+  };
+  for (const auto& c : cases) {
+    const Ran ran = run(c.args);
+    EXPECT_EQ(ran.status, c.status) << c.args.front();
+    EXPECT_EQ(ran.out, c.out) << c.args.front();
+    EXPECT_EQ(ran.err, c.err) << c.args.front();
+  }
+}
+
+TEST_F(OrveluneCommandTest, PrintsTheRootsAndCreatesNothing) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--print-roots"}, {"--print-roots", "--export", "x.png", "--open", "card.png"}}) {
+    const Ran ran = run(args);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    ASSERT_EQ(std::count(ran.out.begin(), ran.out.end(), '\n'), 1);
+    const auto report = nlohmann::json::parse(ran.out);
+    EXPECT_EQ(ran.out, report.dump() + "\n");  // compact, keys sorted
+    const std::string home = (folder / "home").string();
+    EXPECT_EQ(report["looks"], home + "/.local/share/Orvelune/Looks");
+    EXPECT_EQ(report["recordings"], home + "/Videos/Orvelune");
+    EXPECT_TRUE(report["support_root"].is_null());
+    EXPECT_EQ(report["dev_support_root_option"], false);
+    EXPECT_TRUE(report.contains("looks_core"));
+    EXPECT_TRUE(report.contains("plugin_refresh_lock"));
+    EXPECT_FALSE(fs::exists(folder / "x.png"));
+  }
+  EXPECT_TRUE(fs::is_empty(folder / "home"));
+}
+
+TEST_F(OrveluneCommandTest, RefusesBeforeExporting) {
+  const std::string missing = (folder / "missing.mov").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--open", "missing.mov", "--export", "out.mp4"}, "orvelune: no such file: " + missing + "\n"},
+      {{"--open", "card.png", "--export", "hooks.png", "--preview-size", "64x64"},
+       "orvelune: QA test hooks are not available in this build\n"},
+  };
+  for (const auto& c : cases) {
+    const Ran ran = run(c.args);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, c.err);
+  }
+  EXPECT_FALSE(fs::exists(folder / "hooks.png"));
+}
+
+TEST_F(OrveluneCommandTest, ExportsAStillAsSixteenBitPngOnce) {
+  if (!has_ffmpeg) GTEST_SKIP() << "needs the ffmpeg command for the picture";
+  const Ran ran = run({"--open", "card.png", "--preset", "living room tv", "--set", "enabled=on", "--export", "still.png"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "exported still.png\n");
+  const std::string png = read(folder / "still.png");
+  ASSERT_GT(png.size(), 26u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_EQ(static_cast<unsigned char>(png[24]), 16) << "bit depth";
+
+  const Ran again = run({"--open", "card.png", "--export", "still.png"});
+  EXPECT_EQ(again.status, 2);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err, "orvelune: The output already exists. Choose a new path or explicitly replace it.\n");
+  EXPECT_EQ(read(folder / "still.png"), png);
+}
+
+TEST_F(OrveluneCommandTest, ExportsAMovieThatReadsBack) {
+  if (!has_ffmpeg) GTEST_SKIP() << "needs the ffmpeg command for the clip";
+  const struct {
+    std::vector<std::string> extra;
+    std::string destination;
+    std::string codec;
+  } cases[] = {
+      {{"--codec", "hevc"}, "movie.mp4", "hevc"},
+      {{}, "movie.mov", "prores"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--open", "clip.mp4", "--preset", "Living Room TV", "--export", c.destination};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const Ran ran = run(args);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "exported " + c.destination + "\n");
+    const std::string probe = "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 " +
+                              quote((folder / c.destination).string()) + " >" + quote((folder / "probe.txt").string());
+    ASSERT_EQ(std::system(probe.c_str()), 0);
+    EXPECT_EQ(read(folder / "probe.txt"), c.codec + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace ov_app

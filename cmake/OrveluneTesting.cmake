@@ -14,6 +14,8 @@ function(orvelune_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${T_INCLUDES})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing the cases starts the binary; a loaded machine can take longer
+  # than the default five seconds for that.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "ORVELUNE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()

@@ -179,5 +179,25 @@ TEST_F(OrveluneCommandTest, ExportsAMovieThatReadsBack) {
   }
 }
 
+TEST_F(OrveluneCommandTest, AFailedMovieExportEndsWithTheReasonAndNoClaim) {
+  if (!has_ffmpeg) GTEST_SKIP() << "needs the ffmpeg command for the clip";
+  const struct {
+    std::string destination;
+    std::string err;
+  } cases[] = {
+      {"nowhere/out.mp4", "orvelune: Could not create export working folder: No such file or directory\n"},
+      {"clip.mp4", "orvelune: Choose an output different from every input file.\n"},
+  };
+  const std::string clip = read(folder / "clip.mp4");
+  for (const auto& c : cases) {
+    const Ran ran = run({"--open", "clip.mp4", "--codec", "h264", "--export", c.destination});
+    EXPECT_EQ(ran.status, 2) << c.destination;
+    EXPECT_EQ(ran.out, "") << c.destination;
+    EXPECT_EQ(ran.err, c.err);
+  }
+  EXPECT_FALSE(fs::exists(folder / "nowhere"));
+  EXPECT_EQ(read(folder / "clip.mp4"), clip);
+}
+
 }  // namespace
 }  // namespace ov_app

@@ -7,6 +7,7 @@
 
 #include "clips.h"
 #include "orvelune/media/song_player.h"
+#include "orvelune/media/video_source.h"
 #include "renderer_fixture.h"
 
 namespace orvelune::preview {
@@ -110,6 +111,47 @@ TEST_F(SongPlaybackTest, ASeekCutShortIsNotTakenForTheLanding) {
   current->time = 0.3;
   seeks[1].done(true);
   ASSERT_TRUE(pumpUntil([&] { return !renderer->audioFileSeeking(); }));
+}
+
+// Under a movie the player is only restarted when it strays, and then left
+// alone for a while.
+class SongUnderAMovieTest : public SongPlaybackTest {
+ protected:
+  void SetUp() override {
+    SongPlaybackTest::SetUp();
+    if (HasFatalFailure()) return;
+    Error error;
+    ASSERT_TRUE(renderer->loadVideoAtURL(clips::countingClip(10), &error)) << error.message;
+    media::MediaPlayer& movie = renderer->video()->player();
+    ASSERT_TRUE(pumpUntil([&] { return movie.status() == media::MediaPlayer::Status::ReadyToPlay; }));
+    ASSERT_TRUE(renderer->setAudioSource(3, std::nullopt, &error));
+    renderer->rebuildSongPlayer();
+    ASSERT_FALSE(loops.back());
+    movie.play();
+  }
+  // Sets the song player that far from the movie and lets the song follow.
+  void strayBy(double seconds) {
+    const double movie = renderer->video()->player().currentTime();
+    // The song starts on the movie's time line a little before now.
+    renderer->setAudioFileIn(0, 0, movie - 0.2);
+    current->time = 0.2 + seconds;
+    current->rate_ = 1;
+    restarts = 0;
+    const double before = current->time;
+    renderer->advanceAudioFileAt(0);
+    if (current->time != before) ++restarts;
+  }
+  int restarts = 0;
+};
+
+TEST_F(SongUnderAMovieTest, ThePlayerIsRestartedOnlyWhenItStrays) {
+  strayBy(0.05);
+  EXPECT_EQ(restarts, 0);
+  strayBy(0.3);
+  EXPECT_EQ(restarts, 1);
+  // Straying again at once is left alone.
+  strayBy(0.3);
+  EXPECT_EQ(restarts, 0);
 }
 
 }  // namespace

@@ -29,13 +29,20 @@ Error liveSourceError(const live::OVLLiveError& error) {
   return Error{error.domain.empty() ? live::kLiveErrorDomain : error.domain, int(error.code), error.message};
 }
 
-bool OVLPreviewRenderer::startLiveSource(const live::OVLLiveSourceInfo& info, Error* error) {
+std::shared_ptr<live::OVLLiveSource> openLiveSource(const LiveSourceFactory& factory,
+                                                    const live::OVLLiveSourceInfo& info,
+                                                    const std::shared_ptr<gpu::Device>& device,
+                                                    const std::shared_ptr<media::OVLTextureCache>& cache,
+                                                    Error* error) {
   live::OVLLiveError failure;
-  std::shared_ptr<live::OVLLiveSource> source = liveSources_(info, device_, textureCache_, &failure);
-  if (!source) {
-    if (error != nullptr) *error = liveSourceError(failure);
-    return false;
-  }
+  std::shared_ptr<live::OVLLiveSource> source = factory(info, device, cache, &failure);
+  if (!source && error != nullptr) *error = liveSourceError(failure);
+  return source;
+}
+
+bool OVLPreviewRenderer::startLiveSource(const live::OVLLiveSourceInfo& info, Error* error) {
+  std::shared_ptr<live::OVLLiveSource> source = openLiveSource(liveSources_, info, device_, textureCache_, error);
+  if (!source) return false;
   stopVideo();
 #ifdef ORVELUNE_QA_HOOKS
   releaseCaptures();

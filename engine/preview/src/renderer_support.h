@@ -3,6 +3,7 @@
 
 #include "orvelune/gpu/command_buffer.h"
 #include "orvelune/gpu/gpu_image.h"
+#include "orvelune/preview/preview_renderer.h"
 
 namespace orvelune::preview {
 
@@ -17,5 +18,12 @@ template <class... Held>
 void holdUntilCompleted(gpu::CommandBuffer& commandBuffer, Held... held) {
   commandBuffer.addCompletedHandler([... held = std::move(held)](const gpu::CompletedCommandBuffer&) {});
 }
+
+// A live source from the factory; none with the reason in `error`.
+std::shared_ptr<live::OVLLiveSource> openLiveSource(const LiveSourceFactory& factory,
+                                                    const live::OVLLiveSourceInfo& info,
+                                                    const std::shared_ptr<gpu::Device>& device,
+                                                    const std::shared_ptr<media::OVLTextureCache>& cache,
+                                                    Error* error);
 
 }  // namespace orvelune::preview

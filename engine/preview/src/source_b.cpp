@@ -43,12 +43,8 @@ bool OVLPreviewRenderer::loadSourceBMediaAtURL(const std::filesystem::path& url,
 }
 
 bool OVLPreviewRenderer::startSourceBLive(const live::OVLLiveSourceInfo& info, Error* error) {
-  live::OVLLiveError failure;
-  std::shared_ptr<live::OVLLiveSource> source = liveSources_(info, device_, textureCache_, &failure);
-  if (!source) {
-    if (error != nullptr) *error = liveSourceError(failure);
-    return false;
-  }
+  std::shared_ptr<live::OVLLiveSource> source = openLiveSource(liveSources_, info, device_, textureCache_, error);
+  if (!source) return false;
   clearSourceB();
   sourceBLive_ = source;
   const std::weak_ptr<OVLPreviewRenderer> weak = weak_from_this();

@@ -42,11 +42,19 @@ class BrokenInputs final : public media::AudioInputBackend {
   void removeDeviceListener(std::uint64_t) override {}
 };
 
+// Stands still, so that frames arrive within one clock period however slow
+// the machine is.
+class StillClock final : public media::MediaClock {
+ public:
+  double now() const override { return 100; }
+};
+
 class LiveInputTest : public RendererTest {
  protected:
   void SetUp() override {
     adjustOptions = [this](RendererOptions& options) {
       options.audioInputs = std::make_shared<BrokenInputs>();
+      options.clock = std::make_shared<StillClock>();
       options.liveSources = [this](const live::OVLLiveSourceInfo&, std::shared_ptr<gpu::Device>,
                                    std::shared_ptr<media::OVLTextureCache>, live::OVLLiveError* error) {
         if (refuse) {

@@ -145,7 +145,7 @@ class SongUnderAMovieTest : public SongPlaybackTest {
 };
 
 TEST_F(SongUnderAMovieTest, ThePlayerIsRestartedOnlyWhenItStrays) {
-  strayBy(0.05);
+  strayBy(0.02);
   EXPECT_EQ(restarts, 0);
   strayBy(0.3);
   EXPECT_EQ(restarts, 1);

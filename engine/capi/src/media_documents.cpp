@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "media_facade.h"
+#include "media_outputs.h"
+#include "media_recording.h"
 
 namespace orvelune::capi {
 
@@ -10,6 +12,8 @@ MediaDocuments mediaDocuments() {
   MediaDocuments documents;
   documents.audio = audioStateDocument;
   documents.live = liveStateDocument;
+  documents.output = [](MediaState& state) { return outputStateDocument(*state.renderer.lock()); };
+  documents.recording = recordingStateDocument;
   return documents;
 }
 

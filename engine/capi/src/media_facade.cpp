@@ -127,6 +127,9 @@ void mediaClearHitBaseline(ov_host_handle& host) {
 void mediaNoteSourceReplaced(ov_host_handle& host) {
   if (!host.mediaState || !host.mediaState->alive) return;
   ++host.mediaState->startRequests[0];
+  // A recording runs on across loads; what it reports must stay readable.
+  const auto renderer = host.mediaState->renderer.lock();
+  if (renderer && (renderer->isRecording() || renderer->recordingFinishing())) return;
   host.mediaState->recordingPath.reset();
   host.mediaState->recordingError.reset();
 }

@@ -673,6 +673,16 @@ OV_CAPI_EXPORT ov_status ov_host_clear_media(ov_host_handle* host);
 OV_CAPI_EXPORT ov_status ov_host_validate_session_asset(ov_host_handle* host, const char* path, uint64_t length,
                                                         bool audio);
 
+/* Shows the unprocessed picture in the preview while set. */
+OV_CAPI_EXPORT ov_status ov_host_set_shows_original(ov_host_handle* host, bool shows);
+/* Writes the processed still or live picture at its full size to path as a
+ * 16-bit RGBA PNG. An existing file is replaced only with overwrite, an
+ * input file never. OV_STATUS_UNSUPPORTED with a movie loaded,
+ * OV_STATUS_NOT_FOUND without a picture, OV_STATUS_UNAVAILABLE with the
+ * reason when writing fails. */
+OV_CAPI_EXPORT ov_status ov_host_export_still(ov_host_handle* host, const char* path, uint64_t length,
+                                              bool overwrite);
+
 /* The loaded movie's transport; OV_STATUS_NOT_FOUND without a movie. A seek
  * goes to the frame at the time (clamped to the movie), settles the effect's
  * feedback and ends with OV_MEDIA_EVENT_SEEKED; while one is under way only
@@ -776,6 +786,93 @@ OV_CAPI_EXPORT ov_status ov_media_restart_song(ov_media* media);
 OV_CAPI_EXPORT ov_status ov_media_clear_audition_history(ov_media* media);
 /* bpm 0 only while stopped. */
 OV_CAPI_EXPORT ov_status ov_media_set_midi_clock(ov_media* media, double bpm, double beat, bool running);
+
+/* ---- Outputs ---- */
+
+/* Kinds of ov_output_config.kind. */
+#define OV_OUTPUT_FRAME_SHARE 0u
+#define OV_OUTPUT_NDI 1u
+#define OV_OUTPUT_VIRTUAL_CAMERA 2u
+#define OV_OUTPUT_DISPLAY 3u
+
+/* Fits of ov_output_config.fit. */
+#define OV_OUTPUT_FIT 0u
+#define OV_OUTPUT_FILL 1u
+#define OV_OUTPUT_STRETCH 2u
+
+/* One output switched on or off with its settings. Texts are UTF-8 without
+ * a terminator; a NULL text is allowed with length 0. The screen is a
+ * display identifier as decimal text (empty: none) and is checked for every
+ * kind; the name is used by network video only, the fit by the display and
+ * the virtual camera. */
+typedef struct ov_output_config {
+  uint32_t size; /* at least 56 */
+  uint32_t kind; /* OV_OUTPUT_* */
+  uint8_t enabled; /* 0 or 1 */
+  uint8_t reserved[7];
+  const char* screen_id;
+  uint64_t screen_id_length;
+  uint32_t fit; /* OV_OUTPUT_FIT … OV_OUTPUT_STRETCH */
+  uint32_t reserved2;
+  const char* name;
+  uint64_t name_length;
+} ov_output_config;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_output_config) == 56, "ov_output_config is 56 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_output_config, kind) == 4, "ov_output_config.kind");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_output_config, enabled) == 8, "ov_output_config.enabled");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_output_config, screen_id) == 16, "ov_output_config.screen_id");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_output_config, screen_id_length) == 24, "ov_output_config.screen_id_length");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_output_config, fit) == 32, "ov_output_config.fit");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_output_config, name) == 40, "ov_output_config.name");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_output_config, name_length) == 48, "ov_output_config.name_length");
+
+/* [{"kind", "available"}] for FrameShare, Ndi, VirtualCamera and Display, in
+ * this order. */
+OV_CAPI_EXPORT ov_string ov_media_output_capabilities_json(ov_media* media);
+/* The computer's screens: [{"id" (decimal text), "name", "is_main", "x", "y",
+ * "width", "height", "scale"}], frames in points with the origin at the
+ * lower left of the primary screen and y upwards. */
+OV_CAPI_EXPORT ov_string ov_media_screens_json(ov_media* media);
+/* {"frame_share", "display", "ndi", "camera", "height",
+ * "background_rendering"}; screen identifiers are decimal text, "0" for
+ * none. */
+OV_CAPI_EXPORT ov_string ov_media_output_state_json(ov_media* media);
+/* Switches one output and sends an output notification. Refused: a bad
+ * record, text or screen identifier (OV_STATUS_INVALID_ARGUMENT), network
+ * video switched on without its runtime (OV_STATUS_NOT_FOUND), the virtual
+ * camera switched on without the camera process in this build
+ * (OV_STATUS_UNSUPPORTED); a refusal changes nothing. Turning the camera on
+ * asks the camera installer to install it. */
+OV_CAPI_EXPORT ov_status ov_media_configure_output(ov_media* media, const ov_output_config* config);
+/* 0 is the picture's own height. */
+OV_CAPI_EXPORT ov_status ov_media_set_output_height(ov_media* media, uint32_t height);
+/* Whether the outputs keep rendering while the preview is hidden. */
+OV_CAPI_EXPORT ov_status ov_media_set_background_rendering(ov_media* media, bool on);
+/* Shows which screen the display output means. */
+OV_CAPI_EXPORT ov_status ov_media_identify_display(ov_media* media);
+/* The computer's name, "This Computer" when it has none. Any thread. */
+OV_CAPI_EXPORT ov_string ov_media_computer_name(void);
+
+/* ---- Live recording ---- */
+
+/* "Orvelune yyyy-MM-dd HHmmss.mov" in UTC: a name for a new recording, no
+ * folder. Any thread. */
+OV_CAPI_EXPORT ov_string ov_media_recording_filename(void);
+/* Shows the file in the desktop's file manager, or opens its folder. The
+ * file need not exist. */
+OV_CAPI_EXPORT ov_status ov_media_reveal_recording(const char* path, uint64_t length);
+/* Records the program picture into a new movie file at path (an existing
+ * file is never replaced). OV_STATUS_BUSY while a recording runs or
+ * finishes; OV_STATUS_UNAVAILABLE with the reason when it cannot start. */
+OV_CAPI_EXPORT ov_status ov_media_start_recording(ov_media* media, const char* path, uint64_t length);
+/* Ends the recording; the finished file arrives as a recording
+ * notification. OV_STATUS_BUSY while finishing, OV_STATUS_NOT_FOUND when
+ * nothing records. */
+OV_CAPI_EXPORT ov_status ov_media_stop_recording(ov_media* media);
+/* {"recording", "finishing", "seconds", "space_warning", "error", "path",
+ * "dropped_frames"}; missing texts are null. */
+OV_CAPI_EXPORT ov_string ov_media_recording_state_json(ov_media* media);
 
 #ifdef __cplusplus
 }

@@ -49,6 +49,7 @@ void Model::apply(Intent intent) {
                  [&](intent::EndRecordedPass& i) { close_pass(i.pass, i.time); },
                  [&](intent::EngineEvent& i) { host_event(i.event); },
                  [&](intent::SetMacro& i) { set_macro(i.index, i.value, i.key); },
+                 [&](intent::SetPerformanceArmed& i) { set_performance_armed(i.on); },
                  [&](intent::FinishLaunch&) { launch_finished = true; },
                  [&](intent::EditParameter& i) { edit_parameter(i.param, i.value); },
                  [&](intent::PickLook& i) { apply_named_look(i.name, false); },

@@ -211,12 +211,12 @@ Observed Model::observe() const {
   o.pass_base_held = held_base_values.has_value();
   o.armed = performance_armed;
   o.bypass = performance_bypass();
-  o.look_changed = look_changed();
+  o.look_changed = is_look_dirty();
   o.showing_original = shows_original;
   return o;
 }
 
-bool Model::look_changed() const {
+bool Model::is_look_dirty() const {
   const Bank& stored = looks[look_index].values;
   std::size_t exempt = 0;
   for (std::size_t i = 0; i < kParameterCount; ++i) {
@@ -231,7 +231,7 @@ bool Model::look_changed() const {
 
 LookSummary Model::look() const {
   const looks::Look& current = looks[look_index];
-  return {current.id, current.name, current.is_user, look_changed()};
+  return {current.id, current.name, current.is_user, is_look_dirty()};
 }
 
 void Model::publish() {

@@ -62,6 +62,13 @@ double Model::performance_time() {
   return *transport_now ? at_least_zero((*transport_now)->time) : 0;
 }
 
+void Model::set_performance_armed(bool on) {
+  performance_armed = on;
+  // Disarming closes the pass where the evaluator last was.
+  if (!on) end_performance_pass(eval_state->last_evaluated_time.load(std::memory_order_relaxed));
+  if (auto updated = try_update_performance_provider(); !updated) set_problem(updated.error().message);
+}
+
 void Model::finish_take(std::optional<double>) {}
 
 void Model::end_performance_pass(double) {

@@ -149,6 +149,19 @@ TEST_F(DispatchTest, PassesOpenWhileABaseIsHeldAndCloseAfterwards) {
   EXPECT_FALSE(snapshot()->pass_block);
 }
 
+TEST_F(DispatchTest, DisarmingClosesTheRecordedPassWhereTheEvaluatorWas) {
+  make();
+  EXPECT_TRUE(model->dispatch(intent::SetPerformanceArmed{true}) & PERFORMANCE);
+  EXPECT_TRUE(model->performance_armed);
+  model->last_pass = 4;
+  model->recording_pass = 4;
+  eval->last_evaluated_time = 2.5;
+  model->dispatch(intent::SetPerformanceArmed{false});
+  EXPECT_FALSE(model->performance_armed);
+  EXPECT_FALSE(model->recording_pass);
+  EXPECT_EQ(eval->highest_closed(), 4u);
+}
+
 TEST_F(DispatchTest, EndingPassesOnlyEverRaisesTheHighestClosedPass) {
   struct Case {
     std::optional<std::uint64_t> recording;

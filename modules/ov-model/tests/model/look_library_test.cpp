@@ -62,7 +62,7 @@ TEST_F(LookLibraryTest, ASavedLookIsTheFileTheEngineReadsBack) {
   EXPECT_EQ(current().name, "Dusk-Dawn");
   EXPECT_EQ(model->status.status, "Saved look Dusk/Dawn");
   EXPECT_EQ(model->macros, MacroAmounts{});
-  EXPECT_FALSE(model->look_changed());
+  EXPECT_FALSE(model->is_look_dirty());
 
   // What the plug-ins load from the folder is exactly what was saved.
   orvelune::CRTParameters read;
@@ -250,7 +250,7 @@ TEST_F(LookLibraryTest, LookFilesApplyAsEditsOfTheCurrentLook) {
   EXPECT_EQ(model->undo.undo_steps.size(), 2u);
   EXPECT_EQ(working("noise"), 0.4f);  // the engine keeps looks in single precision
   EXPECT_EQ(model->look_index, current_index);
-  EXPECT_TRUE(model->look_changed());
+  EXPECT_TRUE(model->is_look_dirty());
   EXPECT_EQ(model->status.status, "Applied look · a.json");
   model->dispatch(intent::ApplyLookJson{"{", "b.json"});
   ASSERT_TRUE(model->status.problem);

@@ -237,7 +237,7 @@ class Model {
 
   // The current look; whether the working bank differs from it.
   LookSummary look() const;
-  bool look_changed() const;
+  bool is_look_dirty() const;
   static std::optional<ParamId> param(std::string_view key) { return ParamId::from_key(key); }
 
   Observed observe() const;
@@ -407,6 +407,7 @@ class Model {
   void record_performance_glitch(bool on);
   double performance_time();
   void end_performance_pass(double time);
+  void set_performance_armed(bool on);
   void finish_take(std::optional<double> end_time);
   std::optional<ov_host::render::LookTimeline> prepare_timeline();
   ov_host::HostResult<void> try_update_performance_provider();

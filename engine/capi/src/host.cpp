@@ -17,6 +17,9 @@ void installRendererCallbacks(ov_host_handle& host) {
     const ov_frame_timed record{sizeof(ov_frame_timed), 0, milliseconds};
     listeners->deliver(&record);
   };
+  host.renderer->onFirstDrawableSubmitted = [listeners = host.listeners[std::size_t(ListenerKind::FirstDrawable)]] {
+    listeners->deliver(nullptr);
+  };
   // A seek that waited for its movie frame settles here.
   host.renderer->onMovieHitSeekParked = [hostHandle = &host, slot = host.mediaSlot](double seconds) {
     mediaClearHitBaseline(*hostHandle);

@@ -132,14 +132,4 @@ OV_CAPI_EXPORT ov_status ov_host_zoom_state(ov_host_handle* host, ov_zoom_state*
   });
 }
 
-OV_CAPI_EXPORT ov_string ov_host_stats_json(ov_host_handle* host) {
-  if (host == nullptr) return failedString(OV_STATUS_INVALID_ARGUMENT, "host is NULL");
-  failUnsupportedHook();
-  return kFailedString;
-}
-
-OV_CAPI_EXPORT ov_status ov_host_stats_start(ov_host_handle* host, uint64_t*) {
-  return withHost(host, [](ov_host_handle&) { return failUnsupportedHook(); });
-}
-
 }  // extern "C"

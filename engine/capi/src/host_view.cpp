@@ -223,8 +223,4 @@ OV_CAPI_EXPORT ov_status ov_host_set_freezes_clock(ov_host_handle* host, bool fr
   });
 }
 
-OV_CAPI_EXPORT ov_status ov_host_capture_presented_frame(ov_host_handle* host, ov_string*) {
-  return withHost(host, [](ov_host_handle&) { return failUnsupportedHook(); });
-}
-
 }  // extern "C"

@@ -2,9 +2,28 @@
 #include <string_view>
 
 #include "boundary.h"
+#include "host.h"
 #include "orvelune/idle/channel_raster.h"
+#include "orvelune/idle/idle_card.h"
 
 extern "C" {
+
+OV_CAPI_EXPORT ov_status ov_host_show_idle_card(ov_host_handle* host, const ov_idle_card_state* state) {
+  using namespace orvelune;
+  return capi::guarded([&]() -> ov_status {
+    if (host == nullptr || state == nullptr) {
+      return capi::fail(OV_STATUS_INVALID_ARGUMENT, "host or idle card state is NULL");
+    }
+    if (state->size < sizeof(ov_idle_card_state)) return capi::fail(OV_STATUS_INVALID_ARGUMENT, "idle card state is truncated");
+    if (host->renderer->isLive()) return OV_STATUS_OK;
+    const idle::IdleCardState card{state->blink == 1, state->focus, state->pressed == 1, state->no_glitch == 1,
+                                   state->glitch};
+    const auto screen = idle::idleScreen(card);
+    if (!screen) return capi::internalError("idle raster failed");
+    host->renderer->showIdleImage(screen->width, screen->height, screen->pixels);
+    return OV_STATUS_OK;
+  });
+}
 
 OV_CAPI_EXPORT ov_status ov_monitor_channel_raster(uint32_t channel, const char* name, uint64_t name_length,
                                                    uint32_t* out_width, uint32_t* out_height, ov_string* out_raster) {

@@ -67,13 +67,12 @@ OV_CAPI_EXPORT ov_listener* ov_host_on_frame_timed(ov_host_handle* host, ov_list
   return orvelune::capi::addListener(host, ListenerKind::FrameTimed, fn, ctx);
 }
 
-OV_CAPI_EXPORT ov_listener* ov_host_on_first_drawable(ov_host_handle* host, ov_listener_fn, void*) {
-  if (host == nullptr) {
-    orvelune::capi::fail(OV_STATUS_INVALID_ARGUMENT, "host is NULL");
-  } else {
+OV_CAPI_EXPORT ov_listener* ov_host_on_first_drawable(ov_host_handle* host, ov_listener_fn fn, void* ctx) {
+  if (host != nullptr && !host->testHooks) {
     orvelune::capi::failUnsupportedHook();
+    return nullptr;
   }
-  return nullptr;
+  return orvelune::capi::addListener(host, ListenerKind::FirstDrawable, fn, ctx);
 }
 
 OV_CAPI_EXPORT void ov_listener_cancel(ov_listener* listener) {

@@ -102,7 +102,8 @@ void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, c
   std::string failure;
   run->reader = detail::VideoDecoder::open(sourceURL_, kMovieWaitLimitSeconds, &failure, &cancelled_);
   if (!run->reader) {
-    finishWithError(readerError(failure));
+    // A cancel while the reader opens interrupts it: that is no reading failure.
+    finishWithError(cancelled_ ? userCancelled() : readerError(failure));
     return;
   }
   const MovieContainer container = exporting::containerFor(codec_);
@@ -143,8 +144,9 @@ void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, c
 
   std::shared_ptr<const Sample> first = run->reader->next();
   if (!first) {
-    finishWithError(run->reader->error().empty() ? exportError(3, "The movie has no video frames.")
-                                                 : readerError(run->reader->error()));
+    finishWithError(cancelled_                     ? userCancelled()
+                    : run->reader->error().empty() ? exportError(3, "The movie has no video frames.")
+                                                   : readerError(run->reader->error()));
     return;
   }
   upright_ = OVLUprightConverter::converterForTransform(run->reader->transform());

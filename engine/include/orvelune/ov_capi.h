@@ -442,7 +442,9 @@ OV_CAPI_EXPORT ov_status ov_host_end_layout_drag(ov_host_handle* host);
  * do not advance. */
 OV_CAPI_EXPORT ov_status ov_host_set_preview_size(ov_host_handle* host, double width, double height);
 OV_CAPI_EXPORT ov_status ov_host_set_freezes_clock(ov_host_handle* host, bool freezes);
-/* Not available in this build: OV_STATUS_UNSUPPORTED, out untouched. */
+/* Test hook as above: the newest preview picture that reached the view, as
+ * PNG bytes in *out (size at least 24; release with ov_string_free);
+ * OV_STATUS_NOT_FOUND while there is none. Otherwise out is untouched. */
 OV_CAPI_EXPORT ov_status ov_host_capture_presented_frame(ov_host_handle* host, ov_string* out);
 
 /* ---- Listeners, evaluation events and the evaluator ---- */
@@ -548,7 +550,9 @@ OV_CAPI_STATIC_ASSERT(offsetof(ov_zoom_state, center_y) == 24, "ov_zoom_state.ce
 OV_CAPI_EXPORT ov_listener* ov_host_on_media_event(ov_host_handle* host, ov_listener_fn fn, void* ctx);
 OV_CAPI_EXPORT ov_listener* ov_host_on_eval_event(ov_host_handle* host, ov_listener_fn fn, void* ctx);
 OV_CAPI_EXPORT ov_listener* ov_host_on_frame_timed(ov_host_handle* host, ov_listener_fn fn, void* ctx);
-/* Test hook: always NULL in this build. */
+/* Test hook, for hosts with test hooks in builds that have them (else
+ * NULL): called with NULL as record when the first picture after
+ * ov_host_stats_start went to the view. */
 OV_CAPI_EXPORT ov_listener* ov_host_on_first_drawable(ov_host_handle* host, ov_listener_fn fn, void* ctx);
 
 /* Ends a registration, also from inside its own callback. Cancel before the
@@ -581,7 +585,10 @@ OV_CAPI_EXPORT ov_status ov_host_zoom_state(ov_host_handle* host, ov_zoom_state*
 /* Delivers pending evaluation events now and renders the next frame anew. */
 OV_CAPI_EXPORT ov_status ov_host_invalidate_preview(ov_host_handle* host);
 
-/* Test hooks, not available in this build. */
+/* Test hooks, for hosts with test hooks in builds that have them; else
+ * OV_STATUS_UNSUPPORTED (the failure record) and out untouched. The
+ * presentation statistics as one JSON object, readable at any time; and
+ * their (re)start, which writes the start's host time in nanoseconds. */
 OV_CAPI_EXPORT ov_string ov_host_stats_json(ov_host_handle* host);
 OV_CAPI_EXPORT ov_status ov_host_stats_start(ov_host_handle* host, uint64_t* out);
 
@@ -873,6 +880,207 @@ OV_CAPI_EXPORT ov_status ov_media_stop_recording(ov_media* media);
 /* {"recording", "finishing", "seconds", "space_warning", "error", "path",
  * "dropped_frames"}; missing texts are null. */
 OV_CAPI_EXPORT ov_string ov_media_recording_state_json(ov_media* media);
+
+/* ---- The preview's idle card ---- */
+
+/* Shows the idle card of the state (see ov_idle_card_state) as the preview's
+ * picture: 1920 x 1080, drawn at half size and enlarged without smoothing.
+ * Succeeds without drawing while a live source runs. */
+OV_CAPI_EXPORT ov_status ov_host_show_idle_card(ov_host_handle* host, const ov_idle_card_state* state);
+
+/* ---- Thumbnails and representative frames ---- */
+
+/* One thumbnail as PNG bytes, or data NULL and length 0 for a look that gave
+ * no picture. Valid only during the callback. */
+typedef struct ov_thumbnail_image {
+  uint32_t size; /* 24 */
+  uint32_t reserved;
+  const uint8_t* data;
+  uint64_t length;
+} ov_thumbnail_image;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_thumbnail_image) == 24, "ov_thumbnail_image is 24 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_thumbnail_image, data) == 8, "ov_thumbnail_image.data");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_thumbnail_image, length) == 16, "ov_thumbnail_image.length");
+
+typedef struct ov_thumbnail_request ov_thumbnail_request;
+typedef struct ov_representative_request ov_representative_request;
+
+/* Called once on the main thread: status 0 with one entry per value set, or
+ * OV_STATUS_CANCELLED with no entries when the job was cancelled. */
+typedef void (*ov_thumbnail_fn)(void* ctx, ov_status status, const ov_thumbnail_image* images, uint64_t count);
+/* Called once on the main thread: status 0 (found says whether a picture of
+ * the movie became the thumbnail source), or OV_STATUS_CANCELLED when the
+ * pick was overtaken and changed nothing. */
+typedef void (*ov_representative_fn)(void* ctx, ov_status status, bool found);
+
+/* Renders set_count looks (values_per_set = OV_PARAM_COUNT values each, set
+ * after set) at width x height pixels (8 to 4096) over the thumbnail
+ * source picture, else the current frame, one after another. 1 to 4096 sets;
+ * one non-finite value refuses the whole request. Starting another such job
+ * or changing the thumbnail source cancels this one. On success *out holds a
+ * handle to destroy, also after the callback ran. */
+OV_CAPI_EXPORT ov_status ov_host_render_thumbnails(ov_host_handle* host, const double* values, uint64_t set_count,
+                                                   uint64_t values_per_set, uint32_t width, uint32_t height,
+                                                   ov_thumbnail_fn fn, void* ctx, ov_thumbnail_request** out);
+/* The same over the current frame with its Source B; cancels nothing. */
+OV_CAPI_EXPORT ov_status ov_host_render_current_frame(ov_host_handle* host, const double* values, uint64_t set_count,
+                                                      uint64_t values_per_set, uint32_t width, uint32_t height,
+                                                      ov_thumbnail_fn fn, void* ctx, ov_thumbnail_request** out);
+/* Cancels the job; no callback follows. Also from inside the callback. NULL
+ * is ignored. */
+OV_CAPI_EXPORT void ov_thumbnail_request_destroy(ov_thumbnail_request* request);
+
+/* PNG bytes (copied) become the picture that thumbnails render over. */
+OV_CAPI_EXPORT ov_status ov_host_set_thumbnail_source_png(ov_host_handle* host, const uint8_t* bytes, uint64_t length);
+/* Thumbnails render over the current frame from now on. */
+OV_CAPI_EXPORT ov_status ov_host_use_current_thumbnail_frame(ov_host_handle* host);
+/* Looks through the loaded movie in the background for a telling frame and
+ * makes it the thumbnail source. A newer pick, a thumbnail source change, a
+ * load, a clear or the host's end overtake it. */
+OV_CAPI_EXPORT ov_status ov_host_pick_thumbnail_source(ov_host_handle* host, ov_representative_fn fn, void* ctx,
+                                                       ov_representative_request** out);
+/* No callback follows. NULL is ignored. */
+OV_CAPI_EXPORT void ov_representative_request_destroy(ov_representative_request* request);
+
+/* ---- Export sessions ---- */
+
+typedef struct ov_export ov_export;
+
+#define OV_EXPORT_PRORES_422_HQ 0u /* QuickTime movie */
+#define OV_EXPORT_PRORES_4444 1u   /* QuickTime movie */
+#define OV_EXPORT_H264 2u          /* MPEG-4 file */
+#define OV_EXPORT_HEVC 3u          /* MPEG-4 file */
+
+typedef struct ov_export_config {
+  uint32_t size; /* at least 80 */
+  uint32_t reserved;
+  ov_string destination; /* the movie to write */
+  uint32_t codec;        /* OV_EXPORT_* */
+  uint8_t overwrite;     /* non-zero: an existing file may be replaced */
+  uint8_t reserved1[3];
+  double feedback_warmup_seconds; /* 0 to 2 */
+  double loop_blend_seconds;      /* 0 to 2 */
+  const ov_string* protected_inputs; /* files never to overwrite; NULL only with count 0 */
+  uint64_t protected_input_count;
+  uint8_t paused;     /* starts paused */
+  uint8_t background; /* runs as background work */
+  uint8_t preview;    /* exactly 1: preview pictures are delivered */
+  uint8_t reserved2[5];
+} ov_export_config;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_export_config) == 80, "ov_export_config is 80 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_config, destination) == 8, "ov_export_config.destination");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_config, codec) == 32, "ov_export_config.codec");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_config, overwrite) == 36, "ov_export_config.overwrite");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_config, feedback_warmup_seconds) == 40,
+                      "ov_export_config.feedback_warmup_seconds");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_config, loop_blend_seconds) == 48, "ov_export_config.loop_blend_seconds");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_config, protected_inputs) == 56, "ov_export_config.protected_inputs");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_config, protected_input_count) == 64,
+                      "ov_export_config.protected_input_count");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_config, paused) == 72, "ov_export_config.paused");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_config, background) == 73, "ov_export_config.background");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_config, preview) == 74, "ov_export_config.preview");
+
+/* Writes count (OV_PARAM_COUNT) values of the look at a movie time and
+ * returns true, or returns false for the look the export was prepared with.
+ * Called on the export's own thread, never the main thread. */
+typedef bool (*ov_export_eval_fn)(void* ctx, double* values, uint64_t count, double seconds);
+
+typedef struct ov_export_evaluator {
+  uint32_t size; /* at least 32 */
+  uint32_t reserved;
+  ov_export_eval_fn fn;  /* NULL (then ctx and release NULL too): no evaluator */
+  void* ctx;
+  ov_release_fn release; /* called once, when the export no longer needs it */
+} ov_export_evaluator;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_export_evaluator) == 32, "ov_export_evaluator is 32 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_evaluator, fn) == 8, "ov_export_evaluator.fn");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_evaluator, ctx) == 16, "ov_export_evaluator.ctx");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_evaluator, release) == 24, "ov_export_evaluator.release");
+
+typedef struct ov_export_state {
+  uint32_t size; /* written 32 */
+  uint8_t started;
+  uint8_t finished;
+  uint8_t paused;
+  uint8_t background;
+  double progress;          /* 0 to 1 */
+  double frames_per_second; /* current rendering speed */
+  double duration;          /* seconds of movie to export */
+} ov_export_state;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_export_state) == 32, "ov_export_state is 32 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_state, started) == 4, "ov_export_state.started");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_state, background) == 7, "ov_export_state.background");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_state, progress) == 8, "ov_export_state.progress");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_state, frames_per_second) == 16, "ov_export_state.frames_per_second");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_state, duration) == 24, "ov_export_state.duration");
+
+#define OV_EXPORT_EVENT_STATE 1u
+#define OV_EXPORT_EVENT_PREVIEW 2u
+#define OV_EXPORT_EVENT_FINISHED 3u
+
+/* Valid only during the callback. */
+typedef struct ov_export_event {
+  uint32_t size;   /* 88 */
+  uint32_t kind;   /* OV_EXPORT_EVENT_* */
+  uint32_t status; /* finished: 0 done, OV_STATUS_CANCELLED, OV_STATUS_UNAVAILABLE failed; else 0 */
+  uint32_t reserved;
+  ov_export_state state;
+  double time; /* preview: movie seconds of the picture */
+  /* finished: why it failed; after success, what the movie lacks although it
+   * was written (Source B, the song, the sound), one line each. UTF-8, no
+   * terminator; NULL when there is nothing to say. */
+  const char* message;
+  uint64_t message_length;
+  const uint8_t* picture; /* preview: PNG bytes, NULL when encoding failed */
+  uint64_t picture_length;
+} ov_export_event;
+
+OV_CAPI_STATIC_ASSERT(sizeof(ov_export_event) == 88, "ov_export_event is 88 bytes");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_event, kind) == 4, "ov_export_event.kind");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_event, status) == 8, "ov_export_event.status");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_event, state) == 16, "ov_export_event.state");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_event, time) == 48, "ov_export_event.time");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_event, message) == 56, "ov_export_event.message");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_event, message_length) == 64, "ov_export_event.message_length");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_event, picture) == 72, "ov_export_event.picture");
+OV_CAPI_STATIC_ASSERT(offsetof(ov_export_event, picture_length) == 80, "ov_export_event.picture_length");
+
+/* Progress, preview pictures (at most one per 0.1 s of movie time) and
+ * exactly one finished event, on the main thread, until the export is
+ * destroyed. */
+typedef void (*ov_export_event_fn)(void* ctx, const ov_export_event* event);
+
+/* Prepares an export of the host's loaded movie with its current look
+ * (evaluator may be NULL; fn may be NULL for no events). Not started. The
+ * evaluator's release is the export's once this succeeds. */
+OV_CAPI_EXPORT ov_status ov_export_create(ov_host_handle* host, const ov_export_config* config,
+                                          const ov_export_evaluator* evaluator, ov_export_event_fn fn, void* ctx,
+                                          ov_export** out);
+/* The same for another movie file with a look of its own (count =
+ * OV_PARAM_COUNT), run as background work. */
+OV_CAPI_EXPORT ov_status ov_export_create_for_source(ov_host_handle* host, const char* source, uint64_t source_length,
+                                                     const double* values, uint64_t count,
+                                                     const ov_export_config* config,
+                                                     const ov_export_evaluator* evaluator, ov_export_event_fn fn,
+                                                     void* ctx, ov_export** out);
+/* Once. Failures of the export arrive as its finished event. */
+OV_CAPI_EXPORT ov_status ov_export_start(ov_export* export_session);
+/* After start: the export ends with a finished event of OV_STATUS_CANCELLED. */
+OV_CAPI_EXPORT ov_status ov_export_cancel(ov_export* export_session);
+OV_CAPI_EXPORT ov_status ov_export_set_paused(ov_export* export_session, bool paused);
+OV_CAPI_EXPORT ov_status ov_export_set_background(ov_export* export_session, bool background);
+OV_CAPI_EXPORT ov_status ov_export_get_state(ov_export* export_session, ov_export_state* out);
+/* No event is delivered from now on; a running export is cancelled. NULL is
+ * ignored. */
+OV_CAPI_EXPORT void ov_export_destroy(ov_export* export_session);
+/* 0 when the movie can be exported, OV_STATUS_UNAVAILABLE with the reason
+ * otherwise. */
+OV_CAPI_EXPORT ov_status ov_export_validate_source(const char* path, uint64_t length);
 
 #ifdef __cplusplus
 }

@@ -25,6 +25,8 @@ OVLMovieFrameReader::~OVLMovieFrameReader() = default;
 
 std::string OVLMovieFrameReader::error() const { return decoder_->error(); }
 
+double OVLMovieFrameReader::duration() const { return decoder_->duration(); }
+
 bool OVLMovieFrameReader::restartNear(double seconds) {
   current_.reset();
   next_.reset();

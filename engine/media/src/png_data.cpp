@@ -4,6 +4,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvelune::media {
 
@@ -55,6 +56,48 @@ Status writeRGBA16Png(const std::filesystem::path& file, const std::uint16_t* ha
   if (!output->close()) return Status::failure(output->geterror());
   if (!written) return Status::failure(writeError);
   return Status::success();
+}
+
+PixelBufferRef premultipliedBgra(const std::uint8_t* samples, int channels, int width, int height) {
+  PixelBufferRef picture = PixelBuffer::create(PixelFormat::BGRA8, width, height);
+  if (!picture || channels < 1 || channels > 4) return nullptr;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* p = samples + std::size_t(y) * width * channels;
+    std::uint8_t* out = picture->row(0, y);
+    for (int x = 0; x < width; ++x, p += channels, out += 4) {
+      const std::uint8_t r = p[0];
+      const std::uint8_t g = channels >= 3 ? p[1] : r;
+      const std::uint8_t b = channels >= 3 ? p[2] : r;
+      const std::uint8_t a = channels == 2 ? p[1] : channels == 4 ? p[3] : 255;
+      const auto premultiply = [a](std::uint8_t c) { return std::uint8_t(std::lround(c * a / 255.0)); };
+      out[0] = premultiply(b);
+      out[1] = premultiply(g);
+      out[2] = premultiply(r);
+      out[3] = a;
+    }
+  }
+  return picture;
+}
+
+PixelBufferRef decodePng(const std::uint8_t* bytes, std::size_t length) {
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes == nullptr || length < sizeof kSignature || !std::equal(kSignature, kSignature + 8, bytes)) return nullptr;
+  // Only the PNG reader sees the bytes, and it reads them as stored.
+  auto input = OIIO::ImageInput::create("png");
+  OIIO::Filesystem::IOMemReader memory(bytes, length);
+  if (!input || !input->set_ioproxy(&memory)) return nullptr;
+  OIIO::ImageSpec config;
+  config.attribute("oiio:UnassociatedAlpha", 1);
+  OIIO::ImageSpec spec;
+  if (!input->open("picture.png", spec, config)) return nullptr;
+  if (spec.width <= 0 || spec.height <= 0 || spec.nchannels < 1 || spec.width > kMaxPixelBufferDimension ||
+      spec.height > kMaxPixelBufferDimension) {
+    return nullptr;
+  }
+  const int channels = std::min(spec.nchannels, 4);
+  std::vector<std::uint8_t> samples(std::size_t(spec.width) * spec.height * channels);
+  if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::UINT8, samples.data())) return nullptr;
+  return premultipliedBgra(samples.data(), channels, spec.width, spec.height);
 }
 
 }  // namespace orvelune::media

@@ -81,6 +81,7 @@ bool OVLPreviewRenderer::startLiveSource(const live::OVLLiveSourceInfo& info, Er
 }
 
 void OVLPreviewRenderer::stopLiveSource() {
+  if (thumbnailProgress_) thumbnailProgress_->cancel();
   if (!live_) return;
 #ifdef ORVELUNE_QA_HOOKS
   releaseCaptures();

@@ -12,7 +12,11 @@
 
 namespace orvelune::preview {
 
-void OVLPreviewRenderer::startPresentationStats() { stats_->start(output_->droppedRenderFrames(), clock_->now()); }
+double OVLPreviewRenderer::startPresentationStats() {
+  const double now = clock_->now();
+  stats_->start(output_->droppedRenderFrames(), now);
+  return now;
+}
 
 std::string OVLPreviewRenderer::presentationStats() const {
   StatsReading reading;

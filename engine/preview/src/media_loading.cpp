@@ -53,6 +53,7 @@ bool OVLPreviewRenderer::loadMediaAtURL(const std::filesystem::path& url, Error*
 #ifdef ORVELUNE_QA_HOOKS
   releaseCaptures();
 #endif
+  thumbnailSource_.reset();
   stopLiveSource();
   idle_ = false;
   if (!media::namesMovieType(url)) {
@@ -204,6 +205,7 @@ void OVLPreviewRenderer::showIdleImage(std::uint32_t width, std::uint32_t height
 }
 
 void OVLPreviewRenderer::stopVideo() {
+  if (thumbnailProgress_) thumbnailProgress_->cancel();
   invalidatePerformHits();
   performHitsAwaitingMovieFrame_ = false;
   recordingWaitsForZero_ = false;
@@ -222,6 +224,7 @@ void OVLPreviewRenderer::clearMedia() {
   stopLiveSource();
   stopVideo();
   sourceURL_.clear();
+  thumbnailSource_.reset();
   idle_ = false;
   setSourceFrame(nullptr);
   history_->reset();

@@ -35,6 +35,7 @@ class OVLMovieFrameReader {
   std::string error() const;
 
   double frameRate() const { return rate_; }  // at least 1
+  double duration() const;                     // seconds; NaN when the movie does not say
   bool hasUprightConverter() const { return upright_ != nullptr; }
   // How often decoding started again; steps forward never restart.
   std::size_t restartCount() const { return restarts_; }

@@ -1,5 +1,6 @@
 // 8-bit pictures encoded as PNG in memory, for results handed over as bytes
-// (preview captures, thumbnails), and 16-bit stills written to files.
+// (preview captures, thumbnails), PNG bytes read back into a picture, and
+// 16-bit stills written to files.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "orvelune/media/pixel_buffer.h"
 #include "orvelune/status.h"
 
 namespace orvelune::media {
@@ -24,5 +26,13 @@ std::optional<std::vector<std::uint8_t>> encodePng(const std::uint8_t* pixels, s
 // management: 0 to 1 spans the whole range, anything outside is clamped.
 Status writeRGBA16Png(const std::filesystem::path& file, const std::uint16_t* halfPixels, std::uint32_t width,
                       std::uint32_t height, std::size_t bytesPerRow);
+
+// The picture of PNG bytes as BGRA8 with premultiplied alpha, as it would
+// be drawn; none when the bytes are no PNG or the picture is too large.
+PixelBufferRef decodePng(const std::uint8_t* bytes, std::size_t length);
+
+// Decoded 8-bit samples of 1 to 4 channels (grey, grey and alpha, RGB, RGBA)
+// as BGRA8 with premultiplied alpha.
+PixelBufferRef premultipliedBgra(const std::uint8_t* samples, int channels, int width, int height);
 
 }  // namespace orvelune::media

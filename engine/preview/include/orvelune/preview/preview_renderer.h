@@ -25,6 +25,7 @@
 #include "orvelune/audio_hits.h"
 #include "orvelune/error.h"
 #include "orvelune/exec/queue.h"
+#include "orvelune/export/export_session.h"
 #include "orvelune/gpu/command_buffer.h"
 #include "orvelune/gpu/device.h"
 #include "orvelune/gpu/render_request.h"
@@ -38,6 +39,7 @@
 #include "orvelune/media/song_player.h"
 #include "orvelune/media/texture_cache.h"
 #include "orvelune/parameter_store.h"
+#include "orvelune/preview/job.h"
 #include "orvelune/preview/preview_geometry.h"
 #include "orvelune/preview/preview_view.h"
 
@@ -473,6 +475,29 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // Hands the current frame of the program look to the live output.
   void publishOutputForce(bool force);
 
+  // ---- Thumbnails ----
+
+  // Looks as values in table order, one set per thumbnail.
+  using ValueSets = std::vector<std::vector<double>>;
+  // One 8-bit BGRA picture (rows from the top) per set, none for a set that
+  // failed; nothing at all when the job was cancelled or had nothing to
+  // render. Called once, on the main thread.
+  using ThumbnailCompletion = std::function<void(std::vector<media::PixelBufferRef> pictures)>;
+
+  // The 8-bit BGRA picture that library jobs render over; none renders them
+  // over the current frame. Cancels the running library job.
+  void setThumbnailSourceImage(const media::PixelBufferRef& image);
+  const std::shared_ptr<media::OVLFrame>& thumbnailSource() const { return thumbnailSource_; }
+  // A library job: over the thumbnail source, else the current frame,
+  // without Source B. Cancels the library job before it.
+  std::shared_ptr<Job> renderThumbnailsForValueSets(ValueSets sets, PixelSize size, ThumbnailCompletion done);
+  // Over the current frame with the current Source B; cancels nothing.
+  std::shared_ptr<Job> renderCurrentFrameForValueSets(ValueSets sets, PixelSize size, ThumbnailCompletion done);
+  // Renders the sets over `frame` one after another, each at least 8 × 8.
+  std::shared_ptr<Job> renderFrame(std::shared_ptr<media::OVLFrame> frame, ColorEncoding encoding,
+                                   std::shared_ptr<media::OVLFrame> sourceB, ValueSets sets, PixelSize size,
+                                   ThumbnailCompletion done);
+
   // ---- Live recording ----
 
   // Starts recording the program picture into a movie at `url`. Refused
@@ -527,12 +552,14 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
       const std::filesystem::path& source, const std::filesystem::path& destination, std::int64_t codec,
       Values values, std::shared_ptr<media::OVLFrame> sourceBStill, ExportLookAtTime atTime,
       ExportProgress progress, ExportCompletion done);
+  // The Source B picture an export of the moment keeps: none without one.
+  std::shared_ptr<media::OVLFrame> sourceBSnapshot() const { return sourceBFrame_; }
 
 #ifdef ORVELUNE_QA_HOOKS
   // ---- Measuring hooks of the preview (test builds) ----
 
-  // Empties and starts the presentation statistics.
-  void startPresentationStats();
+  // Empties and starts the presentation statistics; the start's host time.
+  double startPresentationStats();
   // The statistics as a JSON document; readable at any time.
   std::string presentationStats() const;
   // The newest drawn picture that reached the surface, as PNG; needs
@@ -600,6 +627,8 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   void cancelSoundtrackAnalysis();
   bool soundNeedsFrames() const;
   void stopSound();
+  struct ThumbnailRun;
+  void renderThumbnailStep(const std::shared_ptr<ThumbnailRun>& run);
 #ifdef ORVELUNE_QA_HOOKS
   void recordPresentationOf(OVLPreviewView& view, const Drawable& drawable);
   void stageCaptureOf(OVLPreviewView& view, const Drawable& drawable, gpu::CommandBuffer& commandBuffer);
@@ -738,6 +767,10 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   std::unique_ptr<FrameTimer> outputTimer_;
   bool outputHadClients_ = false;
   std::int64_t outputNDIConnections_ = 0;
+
+  // Thumbnails.
+  std::shared_ptr<media::OVLFrame> thumbnailSource_;
+  std::shared_ptr<Job> thumbnailProgress_;
 
   // Recording, exports.
   std::function<std::int64_t(const std::filesystem::path&)> availableBytes_;

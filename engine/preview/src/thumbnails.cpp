@@ -1,0 +1,210 @@
+// Thumbnails: looks rendered one after another over one source picture, each
+// with fresh feedback, read back and turned into 8-bit pictures off the main
+// thread, and handed over together. A job can be cancelled between any two
+// thumbnails; it then ends with no pictures at all.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "orvelune/exec/queue.h"
+#include "orvelune/gpu/feedback_state.h"
+#include "orvelune/log.h"
+#include "orvelune/parameter_schema.h"
+#include "orvelune/preview/preview_renderer.h"
+#include "renderer_support.h"
+
+namespace orvelune::preview {
+
+namespace {
+
+// Thumbnails are never smaller than this on a side.
+constexpr std::uint32_t kMinimumSide = 8;
+// What a still's picture is: sRGB, as stills are loaded.
+constexpr ColorEncoding kStillEncoding = 0x0102;
+
+// Conversions run here, so they never wait behind preview frames on the
+// GPU's completion thread.
+exec::SerialQueue& conversionQueue() {
+  static exec::SerialQueue queue(ORVELUNE_BUNDLE_ID ".thumbnails");
+  return queue;
+}
+
+// The 8-bit value of every half-float: the engine's values are already
+// sRGB-encoded, so they pass through, clamped.
+const std::array<std::uint8_t, 65536>& halfTo8Bit() {
+  static const std::array<std::uint8_t, 65536> table = [] {
+    std::array<std::uint8_t, 65536> t{};
+    for (std::uint32_t half = 0; half < t.size(); ++half) {
+      const int exponent = (half >> 10) & 0x1f;
+      const int mantissa = half & 0x3ff;
+      float value = exponent == 0 ? std::ldexp(float(mantissa), -24) : std::ldexp(float(mantissa | 0x400), exponent - 25);
+      if (half & 0x8000 || (exponent == 31 && mantissa != 0)) value = 0;  // negatives and NaN
+      t[half] = std::uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Half-float RGBA rows to an 8-bit BGRA picture.
+media::PixelBufferRef eightBitPicture(const std::uint16_t* halves, std::uint32_t width, std::uint32_t height) {
+  media::PixelBufferRef picture = media::PixelBuffer::create(media::PixelFormat::BGRA8, int(width), int(height));
+  if (!picture) return nullptr;
+  const auto& table = halfTo8Bit();
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint16_t* in = halves + std::size_t(y) * width * 4;
+    std::uint8_t* out = picture->row(0, int(y));
+    for (std::uint32_t x = 0; x < width; ++x, in += 4, out += 4) {
+      out[0] = table[in[2]];
+      out[1] = table[in[1]];
+      out[2] = table[in[0]];
+      out[3] = table[in[3]];
+    }
+  }
+  return picture;
+}
+
+}  // namespace
+
+// One job on its way: what it renders, over what, and what it made so far
+// (touched only on the main thread).
+struct OVLPreviewRenderer::ThumbnailRun {
+  std::shared_ptr<const ValueSets> sets;
+  gpu::RenderRequest request;  // the template, without look, feedback or destination
+  PixelSize size;
+  std::shared_ptr<media::OVLFrame> frame;    // kept alive for the whole job
+  std::shared_ptr<media::OVLFrame> sourceB;  // likewise
+  std::vector<media::PixelBufferRef> pictures;
+  std::shared_ptr<Job> job;
+  ThumbnailCompletion done;
+};
+
+void OVLPreviewRenderer::setThumbnailSourceImage(const media::PixelBufferRef& image) {
+  if (thumbnailProgress_) thumbnailProgress_->cancel();
+  if (!image) {
+    thumbnailSource_.reset();
+    return;
+  }
+  // Only 8-bit pictures are drawn; anything else keeps the old source.
+  if (image->format() != media::PixelFormat::BGRA8) return;
+  thumbnailSource_ = textureCache_->frameForPixelBuffer(image, gpu::kTextureUsageShaderRead);
+  if (!thumbnailSource_) {
+    log::write(log::Level::Error, "preview", "thumbnail source: %s", "the picture could not be loaded as a texture");
+  }
+}
+
+std::shared_ptr<Job> OVLPreviewRenderer::renderThumbnailsForValueSets(ValueSets sets, PixelSize size,
+                                                                     ThumbnailCompletion done) {
+  const std::shared_ptr<media::OVLFrame> frame = thumbnailSource_ ? thumbnailSource_ : sourceFrame_;
+  const ColorEncoding encoding = thumbnailSource_ ? kStillEncoding : sourceEncoding();
+  if (thumbnailProgress_) thumbnailProgress_->cancel();
+  thumbnailProgress_ = renderFrame(frame, encoding, nullptr, std::move(sets), size, std::move(done));
+  return thumbnailProgress_;
+}
+
+std::shared_ptr<Job> OVLPreviewRenderer::renderCurrentFrameForValueSets(ValueSets sets, PixelSize size,
+                                                                       ThumbnailCompletion done) {
+  return renderFrame(sourceFrame_, sourceEncoding(), sourceBFrame_, std::move(sets), size, std::move(done));
+}
+
+std::shared_ptr<Job> OVLPreviewRenderer::renderFrame(std::shared_ptr<media::OVLFrame> frame, ColorEncoding encoding,
+                                                     std::shared_ptr<media::OVLFrame> sourceB, ValueSets sets,
+                                                     PixelSize size, ThumbnailCompletion done) {
+  auto job = std::make_shared<Job>(std::int64_t(sets.size()));
+  if (!frame || sets.empty()) {
+    done({});
+    return job;
+  }
+  auto run = std::make_shared<ThumbnailRun>();
+  run->request.source = textureImage(frame->texture());
+  run->request.sourceEncoding = encoding;
+  if (sourceB) run->request.sourceB = textureImage(sourceB->texture());
+  run->request.frameIndex = clockIndex_;
+  run->request.frameRate = clockRate_;
+  // Measured at most once, and only when a look matches the source's lines.
+  for (const auto& values : sets) {
+    if (OVLParametersFromValues(values).lineLock == 1) {
+      run->request.lines = sourceLinesFor(frame);
+      break;
+    }
+  }
+  run->sets = std::make_shared<const ValueSets>(std::move(sets));
+  run->size = {std::max(size.width, kMinimumSide), std::max(size.height, kMinimumSide)};
+  run->frame = std::move(frame);
+  run->sourceB = std::move(sourceB);
+  run->pictures.reserve(run->sets->size());
+  run->job = job;
+  run->done = std::move(done);
+  renderThumbnailStep(run);
+  return job;
+}
+
+void OVLPreviewRenderer::renderThumbnailStep(const std::shared_ptr<ThumbnailRun>& run) {
+  if (previewHostInvalidated_ || run->job->isCancelled()) {
+    run->job->cancel();
+    ThumbnailCompletion done = std::move(run->done);
+    done({});
+    return;
+  }
+  run->job->setCompletedUnitCount(std::int64_t(run->pictures.size()));
+  if (run->pictures.size() == run->sets->size()) {
+    ThumbnailCompletion done = std::move(run->done);
+    done(std::move(run->pictures));
+    return;
+  }
+
+  // The next step always comes through the main queue, never from inside
+  // this one.
+  const auto next = [weak = weak_from_this(), main = main_, run](media::PixelBufferRef picture) {
+    main->async([weak, run, picture = std::move(picture)]() mutable {
+      run->pictures.push_back(std::move(picture));
+      if (auto self = weak.lock()) {
+        self->renderThumbnailStep(run);
+      } else {
+        run->job->cancel();
+        ThumbnailCompletion done = std::move(run->done);
+        done({});
+      }
+    });
+  };
+
+  const PixelSize size = run->size;
+  std::shared_ptr<media::OVLFrame> destination = newOutputTexture(size.width, size.height);
+  const std::uint64_t bytesPerRow = std::uint64_t(size.width) * 8;
+  const gpu::BufferHandle readback =
+      destination ? device_->newBuffer(bytesPerRow * size.height, gpu::StorageMode::Shared) : gpu::BufferHandle{};
+  if (!readback) {
+    next(nullptr);
+    return;
+  }
+
+  gpu::RenderRequest request = run->request;
+  request.look = OVLParametersFromValues((*run->sets)[run->pictures.size()]);
+  // No feedback carries from one thumbnail to the next.
+  request.feedbackState = std::make_shared<gpu::FeedbackState>();
+  request.destination = textureImage(destination->texture());
+  gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
+  commandBuffer.setLabel("Orvelune thumbnail");
+  const bool encoded = !encoder_(commandBuffer, request).failed;
+  if (encoded) {
+    gpu::BlitEncoder blit = commandBuffer.blitCommandEncoder();
+    blit.copyTextureToBuffer(destination->texture(), readback, 0, bytesPerRow);
+    blit.endEncoding();
+  }
+  commandBuffer.addCompletedHandler([encoded, device = device_, readback, size, destination, run,
+                                     next](const gpu::CompletedCommandBuffer& completed) {
+    const bool ok = encoded && completed.status == gpu::CommandBufferStatus::Completed;
+    conversionQueue().async([ok, device, readback, size, next] {
+      media::PixelBufferRef picture;
+      if (ok) {
+        const auto* halves = static_cast<const std::uint16_t*>(device->contents(readback));
+        if (halves != nullptr) picture = eightBitPicture(halves, size.width, size.height);
+      }
+      device->release(readback);
+      next(std::move(picture));
+    });
+  });
+  commandBuffer.commit();
+}
+
+}  // namespace orvelune::preview

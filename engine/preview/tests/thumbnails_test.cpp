@@ -1,0 +1,239 @@
+// Thumbnail jobs of the renderer: sizes, upright pictures, fresh feedback,
+// the source's lines, cancellation at any step and which jobs cancel which.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <optional>
+
+#include "media_files.h"
+#include "orvelune/gpu/feedback_state.h"
+#include "orvelune/media/pixel_buffer.h"
+#include "orvelune/media/png_data.h"
+#include "renderer_fixture.h"
+
+namespace orvelune::preview {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::neutralLook;
+using testing::pumpFor;
+using testing::pumpUntil;
+using testing::RendererTest;
+using testing::valuesOf;
+using Rgb = std::array<std::uint8_t, 3>;
+
+// Red, green / blue, white quarters: any turn or mirror shows.
+constexpr Rgb kQuarters[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+
+Rgb quarterAt(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height) {
+  return kQuarters[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)];
+}
+
+media::PixelBufferRef quarteredPicture(std::uint32_t width, std::uint32_t height) {
+  auto picture = media::PixelBuffer::create(media::PixelFormat::BGRA8, int(width), int(height));
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const Rgb rgb = quarterAt(x, y, width, height);
+      std::uint8_t* p = picture->row(0, int(y)) + x * 4;
+      p[0] = rgb[2];
+      p[1] = rgb[1];
+      p[2] = rgb[0];
+      p[3] = 255;
+    }
+  }
+  return picture;
+}
+
+Rgb rgbAt(const media::PixelBuffer& picture, std::uint32_t x, std::uint32_t y) {
+  const std::uint8_t* p = picture.row(0, int(y)) + x * 4;
+  return {p[2], p[1], p[0]};
+}
+
+bool near(const Rgb& a, const Rgb& b) {
+  for (int c = 0; c < 3; ++c) {
+    if (std::abs(int(a[c]) - int(b[c])) > 3) return false;
+  }
+  return true;
+}
+
+struct Outcome {
+  std::optional<std::vector<media::PixelBufferRef>> pictures;
+  int calls = 0;
+};
+
+class ThumbnailTest : public RendererTest {
+ protected:
+  OVLPreviewRenderer::ThumbnailCompletion recordInto(Outcome& outcome) {
+    return [&outcome](std::vector<media::PixelBufferRef> pictures) {
+      ++outcome.calls;
+      outcome.pictures = std::move(pictures);
+    };
+  }
+  OVLPreviewRenderer::ValueSets neutralSets(std::size_t count) {
+    return OVLPreviewRenderer::ValueSets(count, valuesOf(neutralLook()));
+  }
+  bool finished(const Outcome& outcome) {
+    return pumpUntil([&] { return outcome.calls > 0; });
+  }
+};
+
+TEST_F(ThumbnailTest, PicturesComeOutUprightAtTheirSizeAndNeverBelowEight) {
+  const std::uint32_t width = 32, height = 24;
+  renderer->setThumbnailSourceImage(quarteredPicture(width, height));
+  struct Case {
+    PixelSize requested, made;
+  } cases[] = {{{16, 12}, {16, 12}}, {{4, 4}, {8, 8}}, {{3, 20}, {8, 20}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.requested.width) + " x " + std::to_string(c.requested.height));
+    Outcome outcome;
+    renderer->renderThumbnailsForValueSets(neutralSets(2), c.requested, recordInto(outcome));
+    ASSERT_TRUE(finished(outcome));
+    ASSERT_TRUE(outcome.pictures);
+    ASSERT_EQ(outcome.pictures->size(), 2u);
+    for (const auto& picture : *outcome.pictures) {
+      ASSERT_TRUE(picture);
+      ASSERT_EQ(picture->width(), int(c.made.width));
+      ASSERT_EQ(picture->height(), int(c.made.height));
+      // Away from the seams every quarter keeps its colour and its place.
+      for (const auto& [fx, fy] : {std::pair{0.1, 0.1}, {0.9, 0.1}, {0.1, 0.9}, {0.9, 0.9}}) {
+        const auto x = std::uint32_t(fx * c.made.width), y = std::uint32_t(fy * c.made.height);
+        EXPECT_TRUE(near(rgbAt(*picture, x, y), quarterAt(x, y, c.made.width, c.made.height))) << x << "," << y;
+      }
+      EXPECT_EQ(picture->row(0, 0)[3], 255);
+    }
+  }
+}
+
+TEST_F(ThumbnailTest, LibraryJobsRenderTheThumbnailSourceAsAStillEachWithFreshFeedback) {
+  renderer->setSourceFrame(still(16, 16, {10, 20, 30}));
+  renderer->setThumbnailSourceImage(quarteredPicture(16, 16));
+  ASSERT_TRUE(renderer->thumbnailSource());
+  Outcome outcome;
+  // The first thumbnail is encoded before the call returns.
+  renderer->renderThumbnailsForValueSets(neutralSets(2), {16, 16}, recordInto(outcome));
+  const gpu::RenderRequest first = lastRequest;
+  ASSERT_TRUE(finished(outcome));
+  const gpu::RenderRequest second = lastRequest;
+  for (const gpu::RenderRequest* request : {&first, &second}) {
+    EXPECT_EQ(request->source.texture(), renderer->thumbnailSource()->texture());
+    EXPECT_EQ(request->sourceEncoding, 0x0102);
+    EXPECT_TRUE(request->feedbackState);
+  }
+  EXPECT_NE(first.feedbackState, second.feedbackState);
+  EXPECT_NE(first.destination.texture(), second.destination.texture());
+
+  // Without a thumbnail source the current frame is used.
+  renderer->setThumbnailSourceImage(nullptr);
+  Outcome current;
+  renderer->renderThumbnailsForValueSets(neutralSets(1), {16, 16}, recordInto(current));
+  EXPECT_EQ(lastRequest.source.texture(), renderer->sourceFrame()->texture());
+  ASSERT_TRUE(finished(current));
+}
+
+TEST_F(ThumbnailTest, OneLookThatMatchesTheSourcesLinesGivesTheLinesToEveryThumbnail) {
+  // Dark one-row lines every 4.5 rows.
+  const std::uint32_t width = 64, height = 1080;
+  std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4, 204);
+  for (int k = 0; std::floor(4.5 * k) < height; ++k) {
+    std::fill_n(&rgba[std::size_t(std::floor(4.5 * k)) * width * 4], width * 4, 51);
+  }
+  const auto png = media::encodePng(rgba.data(), width, height, width * 4, media::ByteOrder::RGBA);
+  ASSERT_TRUE(png);
+  const auto file = media::test::freshFolder("thumbnail-lines") / "lines.png";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+  Error error;
+  ASSERT_TRUE(renderer->loadMediaAtURL(file, &error)) << error.message;
+
+  CRTParameters matching = neutralLook();
+  matching.lineLock = 1;
+  OVLPreviewRenderer::ValueSets sets = neutralSets(5);
+  sets[2] = valuesOf(matching);
+  Outcome outcome;
+  renderer->renderCurrentFrameForValueSets(sets, {16, 16}, recordInto(outcome));
+  const gpu::RenderRequest first = lastRequest;
+  ASSERT_TRUE(finished(outcome));
+  ASSERT_TRUE(first.lines);
+  EXPECT_NEAR(first.lines->period, 4.5f, 1e-3);
+  EXPECT_EQ(lastRequest.lines, first.lines);
+  EXPECT_EQ(outcome.pictures->size(), 5u);
+
+  Outcome plain;
+  renderer->renderCurrentFrameForValueSets(neutralSets(2), {16, 16}, recordInto(plain));
+  EXPECT_FALSE(lastRequest.lines);
+  ASSERT_TRUE(finished(plain));
+}
+
+TEST_F(ThumbnailTest, ACancelledJobDeliversNothingAtAll) {
+  renderer->setSourceFrame(still(16, 16, {10, 20, 30}));
+  Outcome outcome;
+  const auto job = renderer->renderCurrentFrameForValueSets(neutralSets(5), {16, 16}, recordInto(outcome));
+  ASSERT_EQ(job->totalUnitCount(), 5);
+  ASSERT_TRUE(pumpUntil([&] { return job->completedUnitCount() == 2; }));
+  job->cancel();
+  ASSERT_TRUE(finished(outcome));
+  pumpFor(50ms);
+  EXPECT_EQ(outcome.calls, 1);
+  ASSERT_TRUE(outcome.pictures);
+  EXPECT_TRUE(outcome.pictures->empty());
+}
+
+TEST_F(ThumbnailTest, WithNothingToRenderAJobEndsAtOnce) {
+  struct Case {
+    const char* name;
+    bool source;
+    std::size_t sets;
+  } cases[] = {{"no sets", true, 0}, {"no source picture", false, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    renderer->setSourceFrame(c.source ? still(8, 8, {1, 2, 3}) : nullptr);
+    Outcome outcome;
+    const auto job = renderer->renderThumbnailsForValueSets(neutralSets(c.sets), {8, 8}, recordInto(outcome));
+    EXPECT_EQ(outcome.calls, 1);
+    ASSERT_TRUE(outcome.pictures);
+    EXPECT_TRUE(outcome.pictures->empty());
+    EXPECT_EQ(job->totalUnitCount(), std::int64_t(c.sets));
+  }
+}
+
+TEST_F(ThumbnailTest, ANewLibraryJobOrSourceEndsTheLastLibraryJobButNoCurrentFrameJob) {
+  renderer->setSourceFrame(still(16, 16, {10, 20, 30}));
+  Outcome first, second, current, third;
+  renderer->renderThumbnailsForValueSets(neutralSets(3), {16, 16}, recordInto(first));
+  renderer->renderCurrentFrameForValueSets(neutralSets(3), {16, 16}, recordInto(current));
+  renderer->renderThumbnailsForValueSets(neutralSets(3), {16, 16}, recordInto(second));
+  ASSERT_TRUE(finished(first) && finished(second) && finished(current));
+  EXPECT_TRUE(first.pictures->empty());
+  EXPECT_EQ(second.pictures->size(), 3u);
+  EXPECT_EQ(current.pictures->size(), 3u);
+
+  renderer->renderThumbnailsForValueSets(neutralSets(3), {16, 16}, recordInto(third));
+  renderer->setThumbnailSourceImage(nullptr);
+  ASSERT_TRUE(finished(third));
+  EXPECT_TRUE(third.pictures->empty());
+}
+
+TEST_F(ThumbnailTest, AThumbnailThatFailsIsAnEmptyEntryAndTheJobGoesOn) {
+  renderer->setSourceFrame(still(16, 16, {10, 20, 30}));
+  Outcome outcome;
+  refuseEncodes = true;
+  renderer->renderCurrentFrameForValueSets(neutralSets(2), {16, 16}, recordInto(outcome));
+  refuseEncodes = false;
+  ASSERT_TRUE(finished(outcome));
+  ASSERT_EQ(outcome.pictures->size(), 2u);
+  EXPECT_FALSE((*outcome.pictures)[0]);
+  EXPECT_TRUE((*outcome.pictures)[1]);
+}
+
+TEST_F(ThumbnailTest, AJobEndsEmptyWhenTheRendererShutsDown) {
+  renderer->setSourceFrame(still(16, 16, {10, 20, 30}));
+  Outcome outcome;
+  const auto job = renderer->renderCurrentFrameForValueSets(neutralSets(3), {16, 16}, recordInto(outcome));
+  renderer->invalidatePreviewHost();
+  ASSERT_TRUE(finished(outcome));
+  EXPECT_TRUE(outcome.pictures->empty());
+  EXPECT_TRUE(job->isCancelled());
+}
+
+}  // namespace
+}  // namespace orvelune::preview

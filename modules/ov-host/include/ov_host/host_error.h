@@ -1,37 +1,42 @@
 // The error of a host operation: a kind derived from the engine status and
-// the engine's message.
+// the engine's message (or the binding's own text).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "ov_core/result.h"
 
 namespace ov_host {
 
 enum class HostErrorKind : std::uint8_t {
   InvalidArgument = 0,
   NotFound = 1,
-  Unavailable = 2,  // unavailable or refused
+  Unavailable = 2,  // unavailable or refused by the system
   NativeFailure = 3,
-  Unsupported = 4,  // unsupported in this build
-  Reserved = 5,
+  Unsupported = 4,  // not available in this build, or not on this host
   Busy = 6,
   Cancelled = 7,
-  Other = 8,
+  Internal = 8,  // and every failure of the binding itself
 };
 
 struct HostError {
-  HostErrorKind kind = HostErrorKind::Other;
+  HostErrorKind kind = HostErrorKind::Internal;
   std::string message;
 
-  // Engine status 1 … 8 maps to kind status − 1; anything else is Other.
-  static HostError from_status(int status, std::string message) {
-    const auto kind = status >= 1 && status <= 8 ? static_cast<HostErrorKind>(status - 1) : HostErrorKind::Other;
+  // A failed engine status c: kind c − 1 below 9, Internal from 9 on.
+  static HostError from_status(std::uint32_t status, std::string message) {
+    const auto kind = status >= 1 && status < 9 ? static_cast<HostErrorKind>(status - 1) : HostErrorKind::Internal;
     return {kind, std::move(message)};
   }
 
-  const std::string& text() const { return message; }
+  // The message alone.
+  std::string to_string() const { return message; }
 
   bool operator==(const HostError&) const = default;
 };
+
+template <class T>
+using HostResult = ov_core::Result<T, HostError>;
 
 }  // namespace ov_host

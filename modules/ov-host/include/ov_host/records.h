@@ -1,12 +1,11 @@
-// The engine host's state records and the events it queues for the
-// application. Compared field by field; floats by ordinary equality.
+// The engine host's state records. Compared field by field; floats by
+// ordinary equality.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "ov_host/audio_records.h"
@@ -14,61 +13,69 @@
 
 namespace ov_host {
 
-enum class MediaKind : std::uint8_t { None = 0, Image = 1, Movie = 2 };
+// Every engine value other than 1 and 2 reads as None.
+enum class MediaKind : std::uint8_t { None = 0, Still = 1, Movie = 2 };
 
+// What is loaded in the preview.
 struct MediaInfo {
-  double duration = 0;
-  double frame_rate = 0;
-  std::uint64_t generation = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
   MediaKind kind = MediaKind::None;
+  std::uint32_t width = 0;  // pixels of the source picture, 0 while there is none
+  std::uint32_t height = 0;
   bool hdr = false;
+  double duration = 0;    // seconds; 0 until known, and for stills
+  double frame_rate = 0;  // nominal, of the first video track; 0 when none
+  std::uint64_t generation = 0;  // a new value for every load
 
   bool operator==(const MediaInfo&) const = default;
 };
 
 struct TransportState {
-  double time = 0;
+  double time = 0;  // seconds, never negative
   double duration = 0;
   double frame_rate = 0;
   bool playing = false;
-  bool seeking = false;
+  bool seeking = false;  // a seek has not settled yet
 
   bool operator==(const TransportState&) const = default;
 };
 
+// The preview's magnification and the picture point at the middle of the
+// view (0 to 1, from the top left).
 struct ZoomState {
   double zoom = 1;
-  double x = 0.5;
-  double y = 0.5;
+  double center_x = 0.5;
+  double center_y = 0.5;
 
   bool operator==(const ZoomState&) const = default;
 };
 
+enum class MediaEventKind : std::uint8_t {
+  Loaded = 0,       // the movie's duration and tracks are known
+  Ready = 1,        // the first picture is shown
+  Ended = 2,        // played to its end
+  Seeked = 3,       // a seek settled
+  RateChanged = 4,  // play, pause, the end
+  Tick = 5,         // every quarter second of playing, and on jumps
+};
+
 struct MediaEvent {
-  enum Kind : std::uint8_t {
-    MetadataKnown = 0,
-    FirstPictureReady = 1,
-    PlayedToEnd = 2,
-    SeekFinished = 3,
-    RateChanged = 4,
-    PeriodicTime = 5,
-  };
+  MediaEventKind kind = MediaEventKind::Loaded;
+  MediaInfo info;  // at the moment of the event
   double time = 0;
-  double duration = 0;
-  double frame_rate = 0;
-  std::uint64_t generation = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  MediaKind media_kind = MediaKind::None;
-  bool hdr = false;
-  Kind kind = MetadataKnown;
   bool playing = false;
   bool seeking = false;
-  bool seek_completed = false;
+  bool finished = false;  // the seek completed
 
   bool operator==(const MediaEvent&) const = default;
+};
+
+// Written by the application's evaluator and carried back to it unchanged.
+struct EvalEvent {
+  std::uint64_t key = 0;
+  double before_seconds = 0;
+  double after_seconds = 0;
+
+  bool operator==(const EvalEvent&) const = default;
 };
 
 enum class OutputKind : std::uint8_t { FrameShare = 0, Ndi = 1, VirtualCamera = 2, Display = 3 };
@@ -132,6 +139,13 @@ struct OutputConfig {
   bool operator==(const OutputConfig&) const = default;
 };
 
+struct OutputCapability {
+  OutputKind kind = OutputKind::FrameShare;
+  bool available = false;
+
+  bool operator==(const OutputCapability&) const = default;
+};
+
 struct Screen {
   std::string id;
   std::string name;
@@ -166,6 +180,16 @@ struct IdleCard {
   bool operator==(const IdleCard&) const = default;
 };
 
+// A monitor channel's caption: width × height × 4 bytes of RGBA, rows from
+// the top.
+struct ChannelRaster {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;
+
+  bool operator==(const ChannelRaster&) const = default;
+};
+
 struct CameraInstallState {
   enum class Kind : std::uint8_t {
     Unavailable,
@@ -181,25 +205,5 @@ struct CameraInstallState {
 
   bool operator==(const CameraInstallState&) const = default;
 };
-
-// Events of the engine side, queued to the UI thread.
-namespace event {
-struct FrameProcessed {
-  double gpu_time = 0;  // seconds of GPU work for the shown frame
-  bool operator==(const FrameProcessed&) const = default;
-};
-struct PassEnded {
-  std::uint64_t pass = 0;
-  double time = 0;
-  bool operator==(const PassEnded&) const = default;
-};
-struct FirstDrawable {
-  std::uint64_t token = 0;
-  bool operator==(const FirstDrawable&) const = default;
-};
-}  // namespace event
-
-using HostEvent = std::variant<event::FrameProcessed, event::PassEnded, MediaEvent, AudioEvent, LiveState,
-                               OutputState, RecordingState, ScreenSourcesEvent, event::FirstDrawable>;
 
 }  // namespace ov_host

@@ -7,8 +7,10 @@ namespace ov_model::model {
 void Model::host_event(const ov_host::HostEvent& event) {
   source_event(event);
   std::visit(Overloaded{
-                 [&](const ov_host::event::FrameProcessed& e) { frame_processed(e.gpu_time); },
-                 [&](const ov_host::event::PassEnded& e) { close_pass(e.pass, e.time); },
+                 [&](const ov_host::event::FrameTimed& e) { frame_processed(e.gpu_milliseconds); },
+                 // The evaluator keys its events by the pass it ended, with
+                 // the time just before the jump back.
+                 [&](const ov_host::EvalEvent& e) { close_pass(e.key, e.before_seconds); },
                  [&](const ov_host::MediaEvent& e) { media_event(e); },
                  [&](const ov_host::LiveState& s) {
                    perform.live = s.live;

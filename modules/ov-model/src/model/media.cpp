@@ -66,24 +66,22 @@ ov_host::HostResult<ov_host::MediaInfo> Model::open_media(const std::string& tex
 }
 
 void Model::media_event(const ov_host::MediaEvent& event) {
-  if (event.generation != media.generation) return;  // from media that is gone
-  const auto describe = [&] {
-    media = {event.duration, event.frame_rate, event.generation, event.width, event.height, event.media_kind, event.hdr};
-  };
-  using Kind = ov_host::MediaEvent::Kind;
+  if (event.info.generation != media.generation) return;  // from media that is gone
+  const auto describe = [&] { media = event.info; };
+  using Kind = ov_host::MediaEventKind;
   if (!transport) {
-    if (event.kind == Kind::MetadataKnown || event.kind == Kind::FirstPictureReady) describe();
+    if (event.kind == Kind::Loaded || event.kind == Kind::Ready) describe();
     return;
   }
   ov_host::TransportState& t = *transport;
   switch (event.kind) {
-    case Kind::MetadataKnown:
-    case Kind::FirstPictureReady:
+    case Kind::Loaded:
+    case Kind::Ready:
       describe();
-      t.duration = event.duration;
-      t.frame_rate = event.frame_rate;
+      t.duration = event.info.duration;
+      t.frame_rate = event.info.frame_rate;
       break;
-    case Kind::PlayedToEnd:
+    case Kind::Ended:
       if (t.seeking) break;
       if (const auto loop = active_loop_range()) {
         awaiting_transport = true;
@@ -95,14 +93,14 @@ void Model::media_event(const ov_host::MediaEvent& event) {
         t.playing = false;
       }
       break;
-    case Kind::SeekFinished:
+    case Kind::Seeked:
       t.time = event.time;
       t.playing = event.playing;
       t.seeking = false;
       if (awaiting_transport) {
         // A loop restarts playing once the seek back has landed.
         awaiting_transport = false;
-        if (event.seek_completed) {
+        if (event.finished) {
           if (auto played = host->play(); !played) {
             set_problem(played.error().message);
           } else {
@@ -112,7 +110,7 @@ void Model::media_event(const ov_host::MediaEvent& event) {
       }
       break;
     case Kind::RateChanged: t.playing = event.playing || awaiting_transport; break;
-    case Kind::PeriodicTime:
+    case Kind::Tick:
       if (!t.seeking) t.time = event.time;
       t.playing = event.playing || awaiting_transport;
       break;

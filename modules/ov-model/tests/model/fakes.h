@@ -98,8 +98,8 @@ class FakeHost : public ov_host::Host {
     return answer("zoom_by", zoom);
   }
   HostResult<ov_host::ZoomState> pan_by(double dx, double dy) override {
-    zoom.x += dx;
-    zoom.y += dy;
+    zoom.center_x += dx;
+    zoom.center_y += dy;
     return answer("pan_by", zoom);
   }
   HostResult<ov_host::ZoomState> zoom_state() override { return answer("zoom_state", zoom); }
@@ -209,6 +209,85 @@ class FakeHost : public ov_host::Host {
     return done("configure_audio_analysis");
   }
   HostResult<ov_host::AudioState> audio_state() override { return answer("audio_state", audio); }
+
+  // Operations the model does not call: recorded, answered with defaults.
+  std::shared_ptr<ov_host::PresentedRasterSource> presented_raster() override { return nullptr; }
+  HostResult<std::string> computer_name() override { return answer("computer_name", std::string("Studio")); }
+  HostResult<void> set_event_sender(std::optional<ov_host::HostEventSender>) override {
+    return done("set_event_sender");
+  }
+  HostResult<void> set_qa_event_sender(std::optional<ov_host::HostEventSender>) override {
+    return done("set_qa_event_sender");
+  }
+  HostResult<ov_host::ChannelRaster> channel_raster(std::uint32_t, std::string_view) override {
+    return answer("channel_raster", ov_host::ChannelRaster{});
+  }
+  HostResult<void> validate_export_source(const std::filesystem::path&) override {
+    return done("validate_export_source");
+  }
+  HostResult<std::unique_ptr<ov_host::ExportSession>> prepare_export(const std::optional<ov_host::ExportSource>&,
+                                                                     const ov_host::ExportRequest&,
+                                                                     std::shared_ptr<ov_host::ExportEvaluate>,
+                                                                     ov_host::Sender<ov_host::ExportEvent>) override {
+    if (auto e = failing("prepare_export")) return ov_core::err(*e);
+    return ov_core::err(HostError{ov_host::HostErrorKind::Unsupported, "no exports here"});
+  }
+  HostResult<void> validate_session_asset(const std::filesystem::path&, bool) override {
+    return done("validate_session_asset");
+  }
+  HostResult<void> clear_media() override { return done("clear_media"); }
+  HostResult<std::vector<ov_host::AudioDevice>> audio_devices() override {
+    return answer("audio_devices", std::vector<ov_host::AudioDevice>{});
+  }
+  HostResult<std::vector<double>> audio_waveform(bool) override {
+    return answer("audio_waveform", std::vector<double>{});
+  }
+  HostResult<std::vector<double>> perform_file_hits(double, double) override {
+    return answer("perform_file_hits", std::vector<double>{});
+  }
+  HostResult<std::vector<ov_host::OutputCapability>> output_capabilities() override {
+    return answer("output_capabilities", std::vector<ov_host::OutputCapability>{});
+  }
+  HostResult<std::vector<ov_host::Screen>> screens() override {
+    return answer("screens", std::vector<ov_host::Screen>{});
+  }
+  HostResult<void> set_background_rendering(bool) override { return done("set_background_rendering"); }
+  HostResult<void> set_evaluator(std::shared_ptr<ov_host::Evaluate>) override { return done("set_evaluator"); }
+  HostResult<void> attach(const ov_host::PlatformSurface&) override { return done("attach"); }
+  HostResult<void> move_to_window(const ov_host::PlatformSurface&) override { return done("move_to_window"); }
+  HostResult<void> detach() override { return done("detach"); }
+  HostResult<void> set_preview_frame(double, double, double, double, double) override {
+    return done("set_preview_frame");
+  }
+  HostResult<void> set_preview_visible(bool) override { return done("set_preview_visible"); }
+  HostResult<void> set_preview_size(double, double) override { return done("set_preview_size"); }
+  HostResult<void> set_freezes_clock(bool) override { return done("set_freezes_clock"); }
+  HostResult<void> set_surround_color(double, double, double) override { return done("set_surround_color"); }
+  HostResult<void> begin_layout_drag() override { return done("begin_layout_drag"); }
+  HostResult<void> end_layout_drag() override { return done("end_layout_drag"); }
+  HostResult<void> render_thumbnails(std::span<const Values>, std::uint32_t, std::uint32_t,
+                                     ov_host::RenderedImagesDone) override {
+    return done("render_thumbnails");
+  }
+  HostResult<void> set_thumbnail_source_png(std::span<const std::uint8_t>) override {
+    return done("set_thumbnail_source_png");
+  }
+  HostResult<void> use_current_thumbnail_frame() override { return done("use_current_thumbnail_frame"); }
+  HostResult<void> pick_thumbnail_source(ov_host::ThumbnailSourcePicked) override {
+    return done("pick_thumbnail_source");
+  }
+  HostResult<std::vector<std::uint8_t>> capture_presented_frame() override {
+    return answer("capture_presented_frame", std::vector<std::uint8_t>{});
+  }
+  HostResult<std::string> stats_json() override { return answer("stats_json", std::string("{}")); }
+  HostResult<std::uint64_t> stats_start() override { return answer("stats_start", std::uint64_t{0}); }
+  HostResult<void> play_pcm(std::span<const float>) override { return done("play_pcm"); }
+  HostResult<void> haptic(std::uint8_t) override { return done("haptic"); }
+  ov_host::UpdaterStatus updater_status() override { return {}; }
+  HostResult<void> updater_check() override { return done("updater_check"); }
+  HostResult<void> updater_download_and_install() override { return done("updater_download_and_install"); }
+  HostResult<void> updater_set_automatic_checks(bool) override { return done("updater_set_automatic_checks"); }
+  HostResult<void> updater_set_beta_channel(bool) override { return done("updater_set_beta_channel"); }
 
   std::size_t count(const std::string& operation) const {
     std::size_t n = 0;

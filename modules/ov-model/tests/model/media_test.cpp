@@ -6,6 +6,7 @@ namespace ov_model::testing {
 namespace {
 
 using ov_host::MediaEvent;
+using ov_host::MediaEventKind;
 using ov_host::MediaKind;
 
 class MediaTest : public ModelTest {
@@ -22,20 +23,20 @@ class MediaTest : public ModelTest {
   }
   // A movie of ten seconds at 25 frames per second, loaded and stopped.
   void load_movie() {
-    host->media_to_load = {10, 25, 7, 160, 120, MediaKind::Movie, false};
+    host->media_to_load = {MediaKind::Movie, 160, 120, false, 10, 25, 7};
     host->transport = ov_host::TransportState{0, 10, 25, false, false};
     ASSERT_TRUE(open("/clips/movie.mov"));
   }
-  Changes media_event(MediaEvent::Kind kind, double time, bool playing = false, bool completed = false) {
+  Changes media_event(MediaEventKind kind, double time, bool playing = false, bool completed = false) {
     MediaEvent e;
     e.kind = kind;
-    e.generation = model->media.generation;
+    e.info.generation = model->media.generation;
     e.time = time;
-    e.duration = 10;
-    e.frame_rate = 25;
-    e.media_kind = MediaKind::Movie;
+    e.info.duration = 10;
+    e.info.frame_rate = 25;
+    e.info.kind = MediaKind::Movie;
     e.playing = playing;
-    e.seek_completed = completed;
+    e.finished = completed;
     return model->dispatch(intent::EngineEvent{e});
   }
 };
@@ -46,7 +47,7 @@ TEST_F(MediaTest, OpeningAMovieReplacesThePictureSourceAndPlaysIt) {
   model->perform.live = true;
   model->status.problem = "earlier";
   const std::uint64_t generation = model->pass_serial;
-  host->media_to_load = {10, 25, 3, 160, 120, MediaKind::Movie, true};
+  host->media_to_load = {MediaKind::Movie, 160, 120, true, 10, 25, 3};
   host->transport = ov_host::TransportState{0, 10, 25, false, false};
   const std::size_t from = host->calls.size();
   const auto opened = open("clips/hdr.mov");
@@ -73,7 +74,7 @@ TEST_F(MediaTest, OpeningFailsWhileAnExportRunsOrTheFileIsRefused) {
   model->services.export_running = false;
 
   host->failures["load_media"] = {ov_host::HostErrorKind::NotFound, "no such file"};
-  host->media = {1, 0, 9, 8, 8, MediaKind::Image, false};
+  host->media = {MediaKind::Still, 8, 8, false, 1, 0, 9};
   auto failed = open("/clips/a.mov");
   ASSERT_FALSE(failed);
   EXPECT_EQ(model->status.problem, "Could not open a.mov: no such file");
@@ -85,22 +86,22 @@ TEST_F(MediaTest, EventsOfTheMovieKeepTheTransportCurrent) {
   load_movie();
   model->dispatch(intent::Pause{});
   MediaEvent stale;
-  stale.kind = MediaEvent::PeriodicTime;
-  stale.generation = model->media.generation + 1;
+  stale.kind = MediaEventKind::Tick;
+  stale.info.generation = model->media.generation + 1;
   stale.time = 4;
   model->dispatch(intent::EngineEvent{stale});
   EXPECT_EQ(model->transport->time, 0);
 
-  media_event(MediaEvent::PeriodicTime, 2.5, true);
+  media_event(MediaEventKind::Tick, 2.5, true);
   EXPECT_EQ(model->transport->time, 2.5);
   EXPECT_TRUE(model->transport->playing);
   model->transport->seeking = true;
-  media_event(MediaEvent::PlayedToEnd, 10);
+  media_event(MediaEventKind::Ended, 10);
   EXPECT_TRUE(model->transport->playing);  // ignored while seeking
   model->transport->seeking = false;
   model->state.session.looping = false;
   const std::size_t seeks = host->seeks.size();
-  media_event(MediaEvent::PlayedToEnd, 10);
+  media_event(MediaEventKind::Ended, 10);
   EXPECT_FALSE(model->transport->playing);
   EXPECT_EQ(host->seeks.size(), seeks);
 }
@@ -109,11 +110,11 @@ TEST_F(MediaTest, AMovieEndingInsideTheLoopRangeSeeksBackAndPlaysOn) {
   make();
   load_movie();
   model->state.session.perform_document->loop_range = session::LoopRange{true, 2, 6};
-  media_event(MediaEvent::PlayedToEnd, 10);
+  media_event(MediaEventKind::Ended, 10);
   EXPECT_EQ(host->seeks.back(), 2);
   EXPECT_TRUE(model->awaiting_transport);
   const std::size_t plays = host->count("play");
-  media_event(MediaEvent::SeekFinished, 2, false, true);
+  media_event(MediaEventKind::Seeked, 2, false, true);
   EXPECT_EQ(host->count("play"), plays + 1);
   EXPECT_TRUE(model->transport->playing);
   EXPECT_FALSE(model->awaiting_transport);
@@ -122,7 +123,7 @@ TEST_F(MediaTest, AMovieEndingInsideTheLoopRangeSeeksBackAndPlaysOn) {
   model->state.session.looping = false;
   model->dispatch(intent::Transport{intent::transport::SetLoop{true}});
   EXPECT_TRUE(model->state.session.looping);
-  media_event(MediaEvent::PlayedToEnd, 10);
+  media_event(MediaEventKind::Ended, 10);
   EXPECT_EQ(host->seeks.back(), 0);
 }
 

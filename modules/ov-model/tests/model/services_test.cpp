@@ -154,7 +154,7 @@ TEST_F(ServicesTest, FrameStatisticsRefreshSlowlyAndShowOnlyUsefulRates) {
   make();
   const auto frame = [&](double gpu_time, double after) {
     clock->advance(after);
-    return model->dispatch(intent::EngineEvent{ov_host::event::FrameProcessed{gpu_time}});
+    return model->dispatch(intent::EngineEvent{ov_host::event::FrameTimed{gpu_time}});
   };
   EXPECT_EQ(frame(0.004, 0.01), changes::FRAME_STATISTICS);
   EXPECT_EQ(model->frame_timing.gpu_time, 0.004);

@@ -1,0 +1,58 @@
+// The engine functions the host calls, as a table of function pointers: the
+// real engine's in the application, a recording fake's in tests.
+#pragma once
+
+#include <cstdint>
+
+#include "orvelune/ov_capi.h"
+#include "ov_core/engine_api.h"
+
+namespace ov_host_native {
+
+struct HostApi {
+  // The version, the last error and releasing texts.
+  ov_core::EngineApi core;
+
+  ov_status (*host_create)(const ov_host_config* config, ov_host_handle** out);
+  void (*host_destroy)(ov_host_handle* host);
+  ov_status (*media_create)(ov_host_handle* host, ov_media** out);
+  void (*media_destroy)(ov_media* media);
+  ov_status (*media_cancel)(ov_media_subscription* subscription);
+  void (*listener_cancel)(ov_listener* listener);
+  ov_status (*set_evaluator)(ov_host_handle* host, const ov_evaluator* evaluator);
+
+  ov_status (*set_parameter_values)(ov_host_handle* host, const double* values, std::uint64_t count);
+  ov_status (*set_program_parameter_values)(ov_host_handle* host, const double* values, std::uint64_t count);
+  ov_status (*set_compare_parameter_values)(ov_host_handle* host, const double* values, std::uint64_t count);
+  ov_status (*set_global_modulation_values)(ov_host_handle* host, const double* values, std::uint64_t count);
+  ov_status (*set_wipe_position)(ov_host_handle* host, double position);
+  ov_status (*reset_feedback)(ov_host_handle* host);
+  ov_status (*clock_seconds)(ov_host_handle* host, double* out);
+
+  ov_status (*set_zoom)(ov_host_handle* host, double zoom, double center_x, double center_y);
+  ov_status (*zoom_by)(ov_host_handle* host, double factor, double x, double y);
+  ov_status (*pan_by)(ov_host_handle* host, double dx, double dy);
+  ov_status (*zoom_state)(ov_host_handle* host, ov_zoom_state* out);
+  ov_status (*invalidate_preview)(ov_host_handle* host);
+
+  ov_status (*attach)(ov_host_handle* host, ov_native_view superview, ov_native_view sibling_above);
+  ov_status (*move_to_window)(ov_host_handle* host, ov_native_view superview, ov_native_view sibling_above);
+  ov_status (*detach)(ov_host_handle* host);
+  ov_status (*set_preview_frame)(ov_host_handle* host, double x, double y, double width, double height, double scale);
+  ov_status (*set_preview_visible)(ov_host_handle* host, bool visible);
+  ov_status (*set_surround_color)(ov_host_handle* host, double red, double green, double blue);
+  ov_status (*begin_layout_drag)(ov_host_handle* host);
+  ov_status (*end_layout_drag)(ov_host_handle* host);
+
+  // Test hooks.
+  ov_status (*set_preview_size)(ov_host_handle* host, double width, double height);
+  ov_status (*set_freezes_clock)(ov_host_handle* host, bool freezes);
+  ov_status (*capture_presented_frame)(ov_host_handle* host, ov_string* out);
+  ov_string (*stats_json)(ov_host_handle* host);
+  ov_status (*stats_start)(ov_host_handle* host, std::uint64_t* out);
+
+  // The engine linked into this program.
+  static const HostApi& native();
+};
+
+}  // namespace ov_host_native

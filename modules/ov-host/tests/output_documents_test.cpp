@@ -69,7 +69,7 @@ TEST(OutputDocuments, RefuseWhatDoesNotMatchTheRecord) {
   }
   EXPECT_EQ(invalid_media_snapshot("missing field `height` at line 1 column 9").message,
             "invalid native media snapshot: missing field `height` at line 1 column 9");
-  EXPECT_EQ(invalid_media_snapshot("x").kind, HostErrorKind::Other);
+  EXPECT_EQ(invalid_media_snapshot("x").kind, HostErrorKind::Internal);
 }
 
 TEST(OutputDocuments, TheDefaultStateHasEveryOutputOff) {

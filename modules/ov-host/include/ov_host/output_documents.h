@@ -17,14 +17,6 @@ namespace ov_host::media {
 template <class T>
 using ReadResult = ov_core::Result<T, std::string>;
 
-// What this build and computer can offer of one output.
-struct OutputCapability {
-  OutputKind kind = OutputKind::FrameShare;
-  bool available = false;
-
-  bool operator==(const OutputCapability&) const = default;
-};
-
 ReadResult<OutputState> read_output_state(std::string_view text);
 ReadResult<std::vector<OutputCapability>> read_output_capabilities(std::string_view text);
 ReadResult<RecordingState> read_recording_state(std::string_view text);
@@ -33,11 +25,11 @@ ReadResult<CameraInstallState> read_camera_install_state(std::string_view text);
 
 // A refused media document as the host's read operations report it.
 inline HostError invalid_media_snapshot(const std::string& description) {
-  return {HostErrorKind::Other, "invalid native media snapshot: " + description};
+  return {HostErrorKind::Internal, "invalid native media snapshot: " + description};
 }
 // The camera install state is reported with the reader's text alone.
 inline HostError invalid_camera_install_state(const std::string& description) {
-  return {HostErrorKind::Other, description};
+  return {HostErrorKind::Internal, description};
 }
 
 }  // namespace ov_host::media

@@ -139,6 +139,7 @@ struct OutputConfig {
   bool operator==(const OutputConfig&) const = default;
 };
 
+// What this build and computer can offer of one output.
 struct OutputCapability {
   OutputKind kind = OutputKind::FrameShare;
   bool available = false;

@@ -1,13 +1,8 @@
 #include "ov_model/model/controller.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <stdexcept>
 #include <string_view>
 
 namespace ov_model::perform_controller {
@@ -44,15 +39,7 @@ bool one_of(double value, std::initializer_list<double> allowed) {
 // keep it away from the generator's fixed point at zero.
 std::uint64_t entropy_seed() {
   std::array<std::uint8_t, 8> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error(std::string("could not retrieve random bytes for uuid: ") + std::strerror(errno));
-    }
-    filled += static_cast<std::size_t>(n);
-  }
+  session::fill_random(bytes);
   std::uint64_t seed = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) seed |= std::uint64_t{bytes[i]} << (8 * i);
   return (seed | (std::uint64_t{1} << 63)) & ~(std::uint64_t{1} << 62);

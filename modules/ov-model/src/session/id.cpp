@@ -22,18 +22,21 @@ int hex_value(char c) {
 
 }  // namespace
 
-Id Id::fresh() {
-  Bytes bytes;
+void fill_random(std::span<std::uint8_t> bytes) {
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     const ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
-      // Without entropy no identifier can be trusted to be unique.
-      throw std::runtime_error(std::string("getrandom failed: ") + std::strerror(errno));
+      throw std::runtime_error(std::string("could not retrieve random bytes for uuid: ") + std::strerror(errno));
     }
     filled += static_cast<std::size_t>(n);
   }
+}
+
+Id Id::fresh() {
+  Bytes bytes;
+  fill_random(bytes);
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
   return Id(bytes);

@@ -53,11 +53,9 @@ TEST_F(LaunchTest, AWaitingPadFiresJustBeforeItsLine) {
   model->trigger_pad(first, 255, false);
   model->trigger_pad(second, 255, false);  // another press replaces the waiting one
   ASSERT_EQ(perform().pending_launch->cue, second);
-  at_beat(11.9959);
-  model->tick_perform();
+  tick_at(11.9959);
   EXPECT_TRUE(perform().pending_launch.has_value());
-  at_beat(11.9961);
-  model->tick_perform();
+  tick_at(11.9961);
   EXPECT_FALSE(perform().pending_launch.has_value());
   EXPECT_TRUE(on_program(second));
 }
@@ -171,11 +169,9 @@ TEST_F(LaunchTest, AGlitchIsReleasedByTheTickOnItsBeat) {
   perform().transition = Transition::Glitch;
   at_beat(4);
   model->fire_pad(id, std::nullopt);
-  at_beat(4.2);
-  model->tick_perform();
+  tick_at(4.2);
   EXPECT_TRUE(perform().glitch_release.has_value());
-  at_beat(4.26);
-  model->tick_perform();
+  tick_at(4.26);
   EXPECT_FALSE(perform().glitch_release.has_value());
 }
 

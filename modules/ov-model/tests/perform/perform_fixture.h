@@ -44,6 +44,11 @@ class PerformTest : public ModelTest {
     clock->time = c.anchor_time + (beat - c.beat_anchor) * 60 / c.bpm;
   }
 
+  void tick_at(double beat) {
+    at_beat(beat);
+    model->tick_perform();
+  }
+
   void load_movie(double duration, double rate, bool playing, double time = 0) {
     ov_host::TransportState transport{time, duration, rate, playing, false};
     host->transport = transport;

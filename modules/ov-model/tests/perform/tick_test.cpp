@@ -27,10 +27,6 @@ class TickTest : public PerformTest {
       if (steps[i].id == model->perform.current_step) return i;
     return steps.size();
   }
-  void tick_at(double beat) {
-    at_beat(beat);
-    model->tick_perform();
-  }
 };
 
 TEST_F(TickTest, TheSequenceAdvancesOnTheBeatGridAndSkipsMissedIntervals) {

@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@
 #include "ov_model/session/problem.h"
 
 namespace ov_model::session {
+
+// Fills `bytes` from the system's entropy source. Without entropy nothing
+// can be trusted to be unique or unpredictable: the failure throws.
+void fill_random(std::span<std::uint8_t> bytes);
 
 class Id {
  public:

@@ -1,6 +1,9 @@
 // The general intent group: each arm calls the model operation it names.
 // Arms not handled here change nothing.
+#include "ov_model/model/file_name.h"
 #include "ov_model/model/model.h"
+#include "ov_model/model/session_files.h"
+#include "ov_model/recovery_writer/earlier_runs.h"
 #include "overloaded.h"
 
 namespace ov_model::model {
@@ -25,6 +28,22 @@ void Model::apply_s1(ExtensionIntent& intent) {
           [&](general::SetGlitchHold& i) { set_glitch_hold(i.on); },
           [&](general::SetMidiLearning& i) { set_midi_learning(i.on); },
           [&](general::SetMidiLearn& i) { set_midi_learning(i.on); },
+          // Sessions and the recovery copy.
+          [&](general::Tick&) { tick_s1(*this); },
+          [&](general::FlushRecovery&) { flush_recovery(*this); },
+          [&](general::DiscardRecovery&) { discard_recovery(*this, true); },
+          [&](general::RecoverSession&) {
+            const auto& recovery = state.paths.recovery;
+            open_session(*this, recovery_writer::waiting_recovery(recovery).value_or(recovery), true);
+          },
+          [&](general::SaveSession& i) {
+            if (const auto path = absolute_path(i.path)) save_session(*this, *path);
+          },
+          [&](general::OpenSession& i) { open_session(*this, i.path, false); },
+          [&](general::RestoreSession& i) {
+            (void)restore_session(*this, *i.session, i.path ? std::optional<std::filesystem::path>(*i.path) : std::nullopt);
+          },
+          [&](general::NewSession&) { new_session(*this); },
           // Looks.
           [&](general::SaveLook& i) { save_look(i.name); },
           [&](general::ExportLook& i) { export_look(i.path); },

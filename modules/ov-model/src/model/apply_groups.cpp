@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ov_model/model/model.h"
+#include "ov_model/model/session_files.h"
 #include "overloaded.h"
 
 namespace ov_model::model {
@@ -40,6 +41,9 @@ void Model::apply_interface(InterfaceIntent& intent) {
                      apply(intent::General{intent::general::SetPreference{
                          prefs::Key::uiMode, prefs::PrefValue::of_string(std::string(prefs::kFullInterfaceMode))}});
                    }
+                 },
+                 [&](interface::OpenSessionDocument& i) {
+                   open_session_document(*this, *i.session, i.path, i.from_recovery);
                  },
                  [&](interface::ShowProblem& i) {
                    set_problem(i.text);

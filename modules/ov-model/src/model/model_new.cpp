@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "ov_model/model/model.h"
+#include "ov_model/recovery_writer/earlier_runs.h"
 #include "look_file.h"
 #include "ov_model/session/asset.h"
 
@@ -141,8 +142,8 @@ ov_core::Result<std::unique_ptr<Model>, ModelError> Model::create(std::shared_pt
     if (const auto* codec = saved->get_if<std::int64_t>(); codec && *codec >= 0 && *codec <= 3)
       working.codec = *codec;
 
-  std::error_code ec;
-  m.state.recovery_pending = std::filesystem::exists(paths.recovery, ec);
+  // An earlier run's copy moves aside, so the current work can have its own.
+  m.state.recovery_pending = recovery_writer::take_earlier_recovery(paths.recovery).has_value();
   for (std::size_t i = 0; i < kParameterCount; ++i)
     m.state.global_values[i] = m.core->descriptor(param_at(i)).default_value;
   m.state.recovery =

@@ -1,0 +1,189 @@
+// Saving, opening and restoring the working session, and its recovery copy.
+#include <fstream>
+#include <sstream>
+
+#include "model_fixture.h"
+#include "ov_model/model/session_files.h"
+#include "ov_model/recovery_writer/earlier_runs.h"
+
+namespace ov_model::testing {
+namespace {
+
+namespace general = intent::general;
+
+std::string contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class SessionFilesTest : public ModelTest {
+ protected:
+  void general_intent(ExtensionIntent intent) { model->dispatch(intent::General{std::move(intent)}); }
+  void edit(double noise) { model->dispatch(intent::EditParameter{noise, find("noise")}); }
+  // The writer thread's copy, collected as the service tick would; late
+  // enough for the half-minute copy too.
+  void autosave() {
+    clock->advance(31);
+    general_intent(general::Tick{});
+    ASSERT_TRUE(model->state.recovery->wait_until_idle());
+    general_intent(general::Tick{});
+  }
+  std::filesystem::path recovery() const { return paths().recovery; }
+  bool exists(const std::filesystem::path& path) const { return std::filesystem::exists(path); }
+  std::optional<std::filesystem::path> waiting() const { return recovery_writer::waiting_recovery(recovery()); }
+};
+
+TEST_F(SessionFilesTest, ASessionSavedReopenedAndSavedAgainIsTheSameBytes) {
+  make();
+  edit(0.375);
+  model->dispatch(intent::SetMacro{3, -0.25, std::nullopt});
+  general_intent(general::AddCue{"Opening"});
+  model->perform.bpm = 97.5;
+  model->perform.launch = perform_controller::Launch::Beat;
+  ov_host::render::Performance moves;
+  moves.lanes.push_back({"p:noise", "Noise", {{{{1, 0.2}, {2, 0.4}}, {}, false}}, ov_host::render::LaneKind::Parameter,
+                         static_cast<std::uint32_t>(index(find("noise"))), 0, 1, false, false});
+  model->performance = std::make_shared<const ov_host::render::Performance>(std::move(moves));
+
+  const auto file = folder / "Set" / "first.orvelune";
+  std::filesystem::create_directories(file.parent_path());
+  general_intent(general::SaveSession{file.string()});
+  ASSERT_EQ(model->status.problem, std::nullopt);
+  EXPECT_EQ(model->status.status, "Saved session first.orvelune");
+  const std::string saved = contents(file);
+
+  model.reset();
+  make();
+  general_intent(general::OpenSession{file.string()});
+  ASSERT_EQ(model->status.problem, std::nullopt);
+  EXPECT_EQ(model->status.status, "Opened first.orvelune");
+  EXPECT_FALSE(model->state.session_dirty);
+  EXPECT_EQ(model->perform.bpm, 97.5);
+  ASSERT_EQ(model->performance->lanes.size(), 1u);
+  general_intent(general::SaveSession{file.string()});
+  EXPECT_EQ(contents(file), saved);
+  EXPECT_EQ(model->state.recent_sessions.front(), file.string());
+}
+
+TEST_F(SessionFilesTest, AnUnusableSessionKeepsTheCurrentWork) {
+  make();
+  edit(0.625);
+  const Bank before = model->base_values;
+
+  general_intent(general::OpenSession{(folder / "absent.orvelune").string()});
+  EXPECT_EQ(model->status.problem, "Couldn't open the session: No such file or directory (os error 2)");
+
+  session::Session document = ov_model::model::session_snapshot(*model, std::nullopt);
+  document.media = session::Asset::create(folder / "gone.mov", std::nullopt);
+  document.audio = session::Asset::create(folder / "gone.wav", std::nullopt);
+  document.audio_source = "file";
+  EXPECT_FALSE(ov_model::model::restore_session(*model, document, std::nullopt));
+  EXPECT_EQ(model->status.problem, "Missing media, audio. Use Open Session to locate the files. The current work was kept.");
+  EXPECT_EQ(model->base_values, before);
+  EXPECT_EQ(model->state.session.media, std::nullopt);
+}
+
+TEST_F(SessionFilesTest, AFailedSaveKeepsTheWorkUnsavedAndItsCopyDue) {
+  make();
+  edit(0.25);
+  general_intent(general::SaveSession{(folder / "no folder" / "x.orvelune").string()});
+  ASSERT_TRUE(model->status.problem);
+  EXPECT_TRUE(model->status.problem->starts_with("Couldn't save the session: ")) << *model->status.problem;
+  EXPECT_EQ(model->state.session_path, std::nullopt);
+  EXPECT_TRUE(model->state.session_dirty);
+  ASSERT_TRUE(model->state.autosave_at);
+  EXPECT_LE(*model->state.autosave_at, clock->time);
+
+  general_intent(general::Tick{});
+  ASSERT_TRUE(model->state.recovery->wait_until_idle());
+  EXPECT_TRUE(exists(recovery()));
+}
+
+TEST_F(SessionFilesTest, ARecoveryCopyIsNoSave) {
+  make();
+  const auto file = folder / "kept.orvelune";
+  general_intent(general::SaveSession{file.string()});
+  edit(0.75);
+  general_intent(general::FlushRecovery{});
+  EXPECT_TRUE(exists(recovery()));
+  EXPECT_TRUE(model->state.session_dirty);
+
+  // Back to what was saved: the copy is removed and the work is clean.
+  model->dispatch(intent::Undo{});
+  general_intent(general::FlushRecovery{});
+  EXPECT_FALSE(exists(recovery()));
+  EXPECT_FALSE(model->state.session_dirty);
+}
+
+TEST_F(SessionFilesTest, AnEditDuringACopyKeepsTheWorkUnsaved) {
+  make();
+  const auto file = folder / "kept.orvelune";
+  general_intent(general::SaveSession{file.string()});
+  edit(0.75);
+  clock->advance(2.5);
+  general_intent(general::Tick{});  // the copy leaves
+  model->dispatch(intent::Undo{});  // back to the saved state meanwhile
+  ASSERT_TRUE(model->state.recovery->wait_until_idle());
+  general_intent(general::Tick{});
+  EXPECT_TRUE(model->state.session_dirty);
+}
+
+TEST_F(SessionFilesTest, AnEarlierRunsCopyWaitsAsideUntilTheUserDecides) {
+  make();
+  edit(0.5);
+  autosave();
+  ASSERT_TRUE(exists(recovery()));
+  const std::string earlier = contents(recovery());
+
+  // The next start finds it; the current work gets its own copy beside it.
+  model.reset();
+  make();
+  ASSERT_TRUE(model->state.recovery_pending);
+  ASSERT_TRUE(waiting());
+  const std::filesystem::path aside = *waiting();
+  EXPECT_NE(aside, recovery());
+  EXPECT_EQ(contents(aside), earlier);
+  edit(0.125);
+  autosave();
+  EXPECT_TRUE(exists(recovery()));
+
+  // Saving and opening other work never remove it.
+  const auto file = folder / "other.orvelune";
+  general_intent(general::SaveSession{file.string()});
+  general_intent(general::OpenSession{file.string()});
+  general_intent(general::NewSession{});
+  EXPECT_FALSE(exists(recovery()));
+  EXPECT_EQ(contents(aside), earlier);
+
+  model.reset();
+  make();
+  ASSERT_EQ(waiting(), aside);
+  general_intent(general::RecoverSession{});
+  EXPECT_EQ(model->status.status, "Recovered session. Save it to keep your work.");
+  EXPECT_TRUE(model->state.session_dirty);
+  EXPECT_EQ(model->state.session_path, std::nullopt);
+  EXPECT_EQ(model->base_values[index(find("noise"))], 0.5);
+  // Recovered work is protected by its own copy before the earlier file goes.
+  EXPECT_TRUE(exists(recovery()));
+  EXPECT_FALSE(exists(aside));
+}
+
+TEST_F(SessionFilesTest, DiscardingIsTheUsersDecisionAboutTheEarlierCopy) {
+  make();
+  edit(0.5);
+  autosave();
+  model.reset();
+  make();
+  const std::filesystem::path aside = *waiting();
+  edit(0.25);
+  autosave();
+  general_intent(general::DiscardRecovery{});
+  EXPECT_FALSE(exists(aside));
+  EXPECT_FALSE(model->state.recovery_pending);
+  EXPECT_TRUE(exists(recovery()));  // the current work keeps its copy
+}
+
+}  // namespace
+}  // namespace ov_model::testing

@@ -17,7 +17,7 @@ void Model::fire(ParamId id) {
   }
   if (core->descriptor(id).kind != ParamKind::TriggerTime) return;
   const auto parameter = static_cast<std::uint32_t>(index(id));
-  if (perform.recording) perform.take_moves.hits.push_back({ov_host::render::RecordId::fresh(), perform.take_time, parameter});
+  record_take_hit(parameter);
 
   if (is_recording()) {
     // The recording plays the trigger back; firing it now would fire it twice.
@@ -31,11 +31,7 @@ void Model::fire(ParamId id) {
     } else if (perform.playhead > 0) {
       t = perform.playhead;
     }
-    auto recorded = std::make_shared<ov_host::render::Performance>(*performance);
-    recorded->hits.push_back({ov_host::render::RecordId::fresh(), t, parameter});
-    performance = std::move(recorded);
-    ++pass_serial;
-    schedule_session_autosave();
+    record_move_hit(parameter, t);
     return;
   }
 

@@ -35,19 +35,7 @@ PerformanceBypass Model::performance_bypass() const {
 // Operations of the performance model that the cycle and the edits call.
 // Each acts only while a take records, a pass runs or a performance plays.
 
-void Model::begin_pass_if_recording() {}
-
-void Model::record_parameter(ParamId, std::optional<double>, double) {}
-
-void Model::record_macro(std::uint32_t, std::optional<double>, double) {}
-
-void Model::record_take_glitch(bool) {}
-
-void Model::stop_take_if_routing_changed() {}
-
 void Model::follow_midi_clock(double, double, double, bool) {}
-
-void Model::record_performance_glitch(bool) {}
 
 double Model::performance_time() {
   // Never negative; an undefined position counts as the start.
@@ -69,14 +57,6 @@ void Model::set_performance_armed(bool on) {
   if (auto updated = try_update_performance_provider(); !updated) set_problem(updated.error().message);
 }
 
-void Model::finish_take(std::optional<double>) {}
-
-void Model::end_performance_pass(double) {
-  if (!recording_pass) return;
-  eval_state->raise_highest_closed(*recording_pass);
-  recording_pass.reset();
-}
-
 std::optional<ov_host::render::LookTimeline> Model::prepare_timeline() { return std::nullopt; }
 
 ov_host::HostResult<void> Model::try_update_performance_provider() { return {}; }
@@ -89,12 +69,7 @@ void Model::apply_timeline_picture() {}
 
 void Model::add_event(const session::Id&, double) {}
 
-void Model::record_take_snapshot(const session::Cue&, const session::Id&, perform_controller::Transition, double) {}
-
 void Model::follow_heard_tempo(const ov_host::DetectedTempo&) {}
 
-void Model::promote_reviewable_take() {}
-
-double Model::current_take_time() { return perform.take_time; }
 
 }  // namespace ov_model::model

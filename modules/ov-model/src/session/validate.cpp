@@ -5,15 +5,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "ov_model/session/recorded_moves.h"
 #include "text_rules.h"
 #include "validation.h"
 
 namespace ov_model::session {
 namespace {
 
-constexpr std::size_t kMaxLanes = 1'024;
-constexpr std::size_t kMaxHits = 100'000;
-constexpr std::size_t kMaxPoints = 200'000;
 constexpr std::size_t kMaxCues = 64;
 constexpr std::size_t kMaxTriggers = 512;
 constexpr std::size_t kMaxTriggersPerCue = 8;

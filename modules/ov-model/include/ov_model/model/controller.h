@@ -136,6 +136,7 @@ struct Controller {
   std::optional<PadEdit> pad_edit;
   bool recording = false;  // a take is being recorded
   double take_time = 0;
+  double take_started_at = 0;  // application-clock seconds
   double take_paused_total = 0;
   ov_host::render::Performance take_moves;
 

@@ -230,6 +230,19 @@ class Model {
                             double duration);
   void follow_heard_tempo(const ov_host::DetectedTempo& tempo);
 
+  // Takes and recorded passes.
+  std::optional<std::string> start_take_unavailable_reason() const;
+  void start_take(bool replace);
+  std::optional<std::string> take_review_unavailable_reason() const;
+  void promote_take();
+  void use_take();
+  void stop_take();
+  session::PerformTakeSource take_source() const;
+  bool take_routing_matches() const;
+  bool has_recorded_set() const;
+  bool can_play_set() const;
+  void play_set();
+
   // Each modulator's destination key in `bank`.
   std::map<std::string, std::string> modulation_targets(const Bank& bank) const {
     return ov_model::modulation_targets(bank, *core);
@@ -405,6 +418,10 @@ class Model {
   void stop_take_if_routing_changed();
   void follow_midi_clock(double bpm, double beat, double now, bool running);
   void record_performance_glitch(bool on);
+  void record_take_point(const ov_host::render::Lane& lane, double value);
+  void record_move(const ov_host::render::Lane& lane, double value, std::optional<double> time);
+  void record_take_hit(std::uint32_t parameter);
+  void record_move_hit(std::uint32_t parameter, double time);
   double performance_time();
   void end_performance_pass(double time);
   void set_performance_armed(bool on);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "ov_model/session/perform.h"
@@ -15,6 +16,9 @@ enum class Launch : std::uint8_t { Now, Beat, Bar, TwoBars, FourBars };
 enum class Transition : std::uint8_t { Cut, Glide, SyncKick, Glitch };
 enum class SequenceOrder : std::uint8_t { Forward, Random, PingPong };
 enum class AdvanceDriver : std::uint8_t { Hand, Hits, Beats };
+
+// "cut", "glide", "syncKick" or "glitch", as events and steps store it.
+std::string_view transition_name(Transition transition);
 
 // A timeline edit in progress, as the arrange view built it.
 struct EditPreview {

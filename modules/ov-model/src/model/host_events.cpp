@@ -12,6 +12,7 @@ void Model::host_event(const ov_host::HostEvent& event) {
                  // the time just before the jump back.
                  [&](const ov_host::EvalEvent& e) { close_pass(e.key, e.before_seconds); },
                  [&](const ov_host::MediaEvent& e) { media_event(e); },
+                 [&](const ov_host::AudioEvent& e) { perform_audio_event(e); },
                  [&](const ov_host::LiveState& s) {
                    perform.live = s.live;
                    stop_take_if_routing_changed();

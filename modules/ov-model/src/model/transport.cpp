@@ -84,10 +84,16 @@ void Model::end_current_pass() {
 }
 
 double Model::timeline_length() const {
-  if (media.kind == ov_host::MediaKind::Movie && transport && transport->duration > 0) return transport->duration;
-  if (perform.song_duration > 0) return perform.song_duration;
   const auto& document = state.session.perform_document;
-  if (document && document->take && document->take->duration > 0) return document->take->duration;
+  if (media.kind == ov_host::MediaKind::Movie) {
+    if (transport && transport->duration > 0) return transport->duration;
+    double length = kDefaultTimeline;
+    if (document)
+      for (const auto& event : document->events) length = std::max(length, event.time + 1);
+    return length;
+  }
+  if (perform.song_duration > 0) return perform.song_duration;
+  if (document && document->take) return std::max(document->take->duration, 0.1);
   return kDefaultTimeline;
 }
 

@@ -240,9 +240,7 @@ void Model::finish_take(std::optional<double> end_time) {
     auto& take = *document->take;
     take.duration = end;
     take.lanes = session::recorded_lanes(perform.take_moves.lanes, *core, false, 0);
-    take.hits.clear();
-    for (const auto& hit : perform.take_moves.hits)
-      take.hits.push_back({std::string(param_at(hit.parameter).key()), hit.time});
+    take.hits = session::recorded_hits(perform.take_moves.hits);
   }
   perform.take_time = end;
   perform.recording = false;
@@ -272,10 +270,7 @@ void Model::promote_take() {
   if (!document.take) return;
   session::PerformTake take = std::move(*document.take);
   document.take.reset();
-  session::Session recorded = session::Session::create(take.initial.look_id, {}, {});
-  recorded.lanes = std::move(take.lanes);
-  recorded.hits = std::move(take.hits);
-  performance = std::make_shared<const render::Performance>(session::restored_performance(recorded, *core));
+  performance = std::make_shared<const render::Performance>(session::restored_performance(take.lanes, take.hits, *core));
   ++pass_serial;
   document.initial = std::move(take.initial);
   document.snapshots = std::move(take.snapshots);

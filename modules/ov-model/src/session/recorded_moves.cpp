@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ov_model/session/session.h"
 
 namespace ov_model::session {
 namespace {
@@ -90,9 +89,17 @@ std::vector<Lane> recorded_lanes(const std::vector<render::Lane>& lanes, const o
   return stored;
 }
 
-render::Performance restored_performance(const Session& session, const ov_host::core::Core& core) {
+std::vector<Hit> recorded_hits(const std::vector<render::Hit>& hits) {
+  std::vector<Hit> stored;
+  stored.reserve(hits.size());
+  for (const render::Hit& hit : hits) stored.push_back({std::string(ov_schema::ParamId::all()[hit.parameter].key()), hit.time});
+  return stored;
+}
+
+render::Performance restored_performance(const std::vector<Lane>& lanes, const std::vector<Hit>& hits,
+                                         const ov_host::core::Core& core) {
   render::Performance performance;
-  for (const Lane& lane : session.lanes) {
+  for (const Lane& lane : lanes) {
     std::optional<render::Lane> made;
     if (lane.kind == "macro") {
       for (const auto& desc : core.schema().macros) {
@@ -117,7 +124,7 @@ render::Performance restored_performance(const Session& session, const ov_host::
     }
     performance.lanes.push_back(std::move(*made));
   }
-  for (const Hit& hit : session.hits) {
+  for (const Hit& hit : hits) {
     const auto id = ov_schema::ParamId::from_key(hit.key);
     if (!id || core.descriptor(*id).kind != ParamKind::TriggerTime) continue;
     performance.hits.push_back({render::RecordId::fresh(), hit.time, static_cast<std::uint32_t>(id->value())});

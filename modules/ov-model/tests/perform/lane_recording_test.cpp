@@ -116,7 +116,7 @@ TEST(LaneRecording, RestoringClampsValuesAndDropsWhatCannotPlay) {
       {"glitch", "glitch", {{{1, -0.2}}}},
   };
   s.hits = {{"syncKickAt", 2}, {"intensity", 3}};
-  const auto performance = session::restored_performance(s, core);
+  const auto performance = session::restored_performance(s.lanes, s.hits, core);
   ASSERT_EQ(performance.lanes.size(), 3u);
   EXPECT_EQ(performance.lanes[0].key, "p:intensity");
   ASSERT_EQ(performance.lanes[0].passes.size(), 1u);  // the empty pass is dropped
@@ -128,7 +128,7 @@ TEST(LaneRecording, RestoringClampsValuesAndDropsWhatCannotPlay) {
   EXPECT_EQ(performance.lanes[2].passes[0].points[0].value, 0);
   ASSERT_EQ(performance.hits.size(), 1u);
   EXPECT_EQ(performance.hits[0].parameter, ParamId::syncKickAt.value());
-  EXPECT_TRUE(session::restored_performance(session::Session::create("x", {}, {}), core).lanes.empty());
+  EXPECT_TRUE(session::restored_performance({}, {}, core).lanes.empty());
 }
 
 }  // namespace

@@ -76,12 +76,12 @@ TEST_F(TakeTest, ARecordedTakeReplaysTheSameValuesAtTheSameTimes) {
   // And again through the saved session.
   session::Session saved = model->state.session;
   saved.lanes = session::recorded_lanes(model->performance->lanes, *shared_core(), true, 4);
-  for (const auto& hit : model->performance->hits) saved.hits.push_back({"degaussAt", hit.time});
+  saved.hits = session::recorded_hits(model->performance->hits);
   auto bytes = saved.data(model->catalog);
   ASSERT_TRUE(bytes) << bytes.error().message();
   auto reread = session::Session::decode(*bytes, model->catalog);
   ASSERT_TRUE(reread) << reread.error().message();
-  check(session::restored_performance(*reread, *shared_core()));
+  check(session::restored_performance(reread->lanes, reread->hits, *shared_core()));
 }
 
 TEST_F(TakeTest, WhyATakeCannotStart) {

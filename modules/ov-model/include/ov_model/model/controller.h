@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "ov_host/records.h"
 #include "ov_host/render.h"
 #include "ov_model/model/bank.h"
 #include "ov_model/model/perform_types.h"
+#include "ov_model/model/timeline.h"
 #include "ov_model/model/undo.h"
 #include "ov_model/session/perform.h"
 
@@ -124,6 +126,11 @@ struct Controller {
   std::optional<session::Id> selected_cue;
   std::optional<session::Id> event_anchor;
   std::set<session::Id> selected_events;
+
+  // The arrange timeline.
+  std::uint8_t snap = 0;          // none 0, beat 1, hit 2
+  std::vector<double> file_hits;  // seconds, as the analysis found them
+  timeline::Viewport viewport;
 
   // The program.
   bool program_held = false;

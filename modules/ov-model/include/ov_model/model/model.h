@@ -243,6 +243,27 @@ class Model {
   bool can_play_set() const;
   void play_set();
 
+  // The look timeline and arrange editing.
+  // The look an event shows; null when it is gone.
+  const session::Cue* event_look(const session::PerformDocument& document, const session::LookEvent& event) const;
+  // A copy of the published snapshot that always plays the recorded set.
+  std::shared_ptr<const RenderSnapshot> performance_snapshot() const;
+  double timeline_frame_rate() const;
+  double snap_time(double time) const;
+  void ensure_timeline_initial();
+  void split_event(double time);
+  void paste_events(std::vector<session::LookEvent> events, double time);
+  void generate_hits();
+  void commit_timeline_edit(const perform_controller::EditPreview& edit);
+  void select_events(const std::set<session::Id>& ids, const std::optional<session::Id>& primary);
+  void edit_recorded_moves(const timeline::MovesEdit& edit);
+
+  // Seeking, scrubbing and the sound's events.
+  void seek_perform(double time);
+  void begin_scrub();
+  void end_scrub(bool return_to_origin);
+  void perform_audio_event(const ov_host::AudioEvent& event);
+
   // Each modulator's destination key in `bank`.
   std::map<std::string, std::string> modulation_targets(const Bank& bank) const {
     return ov_model::modulation_targets(bank, *core);
@@ -422,6 +443,7 @@ class Model {
   void record_move(const ov_host::render::Lane& lane, double value, std::optional<double> time);
   void record_take_hit(std::uint32_t parameter);
   void record_move_hit(std::uint32_t parameter, double time);
+  session::LookEvent new_event(const session::Id& cue, double time) const;
   double performance_time();
   void end_performance_pass(double time);
   void set_performance_armed(bool on);

@@ -13,8 +13,6 @@
 
 namespace ov_model::session {
 
-struct Session;
-
 inline constexpr std::size_t kMaxLanes = 1'024;
 inline constexpr std::size_t kMaxHits = 100'000;
 inline constexpr std::size_t kMaxPoints = 200'000;
@@ -25,10 +23,13 @@ inline constexpr std::size_t kMaxPoints = 200'000;
 std::vector<Lane> recorded_lanes(const std::vector<ov_host::render::Lane>& lanes, const ov_host::core::Core& core,
                                  bool close, double at);
 
-// The session's lanes and hits as the renderer plays them: unknown keys,
+std::vector<Hit> recorded_hits(const std::vector<ov_host::render::Hit>& hits);
+
+// Stored lanes and hits as the renderer plays them: unknown keys,
 // trigger-time lanes, hits of other parameters and empty passes are dropped,
 // values clamped to the control's range, every pass and hit gets a fresh id.
-ov_host::render::Performance restored_performance(const Session& session, const ov_host::core::Core& core);
+ov_host::render::Performance restored_performance(const std::vector<Lane>& lanes, const std::vector<Hit>& hits,
+                                                  const ov_host::core::Core& core);
 
 // The render lane recording creates for a parameter, a macro (its MacroId
 // index) or the glitch hold; null for an unknown macro.

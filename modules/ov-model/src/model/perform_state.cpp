@@ -57,17 +57,11 @@ void Model::set_performance_armed(bool on) {
   if (auto updated = try_update_performance_provider(); !updated) set_problem(updated.error().message);
 }
 
-std::optional<ov_host::render::LookTimeline> Model::prepare_timeline() { return std::nullopt; }
-
 ov_host::HostResult<void> Model::try_update_performance_provider() { return {}; }
 
 // Operations of the takes, the look timeline and the heard tempo that the
 // performance model calls. Each acts only while a take records or a timeline
 // exists.
-
-void Model::apply_timeline_picture() {}
-
-void Model::add_event(const session::Id&, double) {}
 
 void Model::follow_heard_tempo(const ov_host::DetectedTempo&) {}
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ov_model/model/timeline.h"
+#include "ov_model/session/recorded_moves.h"
 #include "perform_fixture.h"
 
 namespace ov_model::testing {
@@ -170,7 +171,7 @@ TEST_F(TimelineTest, PastingShiftsByWholeFramesAndRefusesWhatCannotBeSaved) {
   const double frame = 1.0 / 30;
   model->paste_events({event(a, 5), event(a, 5.5)}, 0.5);  // the second would land on 1 s
   EXPECT_EQ(events().size(), 3u);
-  EXPECT_NEAR(times()[1], 0.5 + frame, 1e-9);
+  EXPECT_NEAR(times()[0], 0.5 + frame, 1e-9);
   EXPECT_NEAR(times()[2], 1 + frame, 1e-9);
   EXPECT_EQ(perform().selected_events.size(), 2u);
 

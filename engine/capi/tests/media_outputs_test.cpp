@@ -9,20 +9,13 @@
 
 #include "host.h"
 #include "host_fixture.h"
+#include "json_document.h"
 #include "media_facade.h"
 #include "media_outputs.h"
 #include "xvfb.h"
 
 namespace orvelune::capi::testing {
 namespace {
-
-nlohmann::json document(ov_string text) {
-  EXPECT_NE(text.data, nullptr) << lastError();
-  if (text.data == nullptr) return nullptr;
-  auto parsed = nlohmann::json::parse(std::string(text.data, text.length));
-  ov_string_free(text);
-  return parsed;
-}
 
 ov_output_config config(std::uint32_t kind, bool enabled, std::string_view screen = {}, std::uint32_t fit = 0,
                         std::string_view name = {}) {

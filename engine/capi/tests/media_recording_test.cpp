@@ -12,19 +12,12 @@
 #include "clips.h"
 #include "host.h"
 #include "host_fixture.h"
+#include "json_document.h"
 #include "media_recording.h"
 #include "orvelune/testing/eventually.h"
 
 namespace orvelune::capi::testing {
 namespace {
-
-nlohmann::json document(ov_string text) {
-  EXPECT_NE(text.data, nullptr) << lastError();
-  if (text.data == nullptr) return nullptr;
-  auto parsed = nlohmann::json::parse(std::string(text.data, text.length));
-  ov_string_free(text);
-  return parsed;
-}
 
 std::filesystem::path freshFolder(const std::string& name) {
   const std::filesystem::path folder = media::test::scratchFolder() / ("recording-" + name);

@@ -37,6 +37,16 @@ const HostApi& HostApi::native() {
       ov_host_capture_presented_frame,
       ov_host_stats_json,
       ov_host_stats_start,
+      ov_host_on_media_event,
+      ov_host_on_eval_event,
+      ov_host_on_frame_timed,
+      ov_host_on_first_drawable,
+      ov_media_subscribe,
+      ov_host_render_thumbnails,
+      ov_host_render_current_frame,
+      ov_thumbnail_request_destroy,
+      ov_host_pick_thumbnail_source,
+      ov_representative_request_destroy,
   };
   return kNative;
 }

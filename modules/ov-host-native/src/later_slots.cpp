@@ -23,12 +23,6 @@ HostResult<std::string> NativeHost::recording_filename() { return unbuilt("recor
 HostResult<std::string> NativeHost::computer_name() { return unbuilt("computer_name"); }
 HostResult<void> NativeHost::reveal_recording(const std::filesystem::path&) { return unbuilt("reveal_recording"); }
 bool NativeHost::screen_capture_access() { return false; }
-HostResult<void> NativeHost::set_event_sender(std::optional<ov_host::HostEventSender>) {
-  return unbuilt("set_event_sender");
-}
-HostResult<void> NativeHost::set_qa_event_sender(std::optional<ov_host::HostEventSender>) {
-  return unbuilt("set_qa_event_sender");
-}
 HostResult<ov_host::MediaInfo> NativeHost::load_media(const std::filesystem::path&) { return unbuilt("load_media"); }
 HostResult<ov_host::MediaInfo> NativeHost::media_info() { return unbuilt("media_info"); }
 HostResult<void> NativeHost::play() { return unbuilt("play"); }
@@ -92,22 +86,11 @@ HostResult<void> NativeHost::stop_recording() { return unbuilt("stop_recording")
 HostResult<ov_host::RecordingState> NativeHost::recording_state() { return unbuilt("recording_state"); }
 HostResult<void> NativeHost::set_shows_original(bool) { return unbuilt("set_shows_original"); }
 HostResult<void> NativeHost::export_still(const std::filesystem::path&, bool) { return unbuilt("export_still"); }
-HostResult<void> NativeHost::render_thumbnails(std::span<const ov_host::Values>, std::uint32_t, std::uint32_t,
-                                               ov_host::RenderedImagesDone) {
-  return unbuilt("render_thumbnails");
-}
-HostResult<void> NativeHost::render_current_frame(std::span<const ov_host::Values>, std::uint32_t, std::uint32_t,
-                                                  ov_host::RenderedImagesDone) {
-  return unbuilt("render_current_frame");
-}
 HostResult<void> NativeHost::set_thumbnail_source_png(std::span<const std::uint8_t>) {
   return unbuilt("set_thumbnail_source_png");
 }
 HostResult<void> NativeHost::show_idle(const ov_host::IdleCard&) { return unbuilt("show_idle"); }
 HostResult<void> NativeHost::use_current_thumbnail_frame() { return unbuilt("use_current_thumbnail_frame"); }
-HostResult<void> NativeHost::pick_thumbnail_source(ov_host::ThumbnailSourcePicked) {
-  return unbuilt("pick_thumbnail_source");
-}
 HostResult<void> NativeHost::play_pcm(std::span<const float>) { return unbuilt("play_pcm"); }
 HostResult<void> NativeHost::haptic(std::uint8_t) { return unbuilt("haptic"); }
 HostResult<ov_host::CameraInstallState> NativeHost::state() { return unbuilt("camera state"); }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "completion.h"
 #include "ov_core/native_core.h"
 #include "ov_core/utf8.h"
 
@@ -60,6 +61,9 @@ NativeHost::NativeHost(const HostApi& api, ov_host_handle* host, ov_media* media
     : api_(api), host_(host), media_(media) {}
 
 NativeHost::~NativeHost() {
+  // Requests in flight end first: their callers hear of it, and no
+  // completion can name a context after this.
+  abandon_completions();
   // The facade goes first, so that no notification arrives while its
   // subscription and the listeners are taken down.
   api_.media_destroy(media_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace ov_host_native::testing {
 namespace {
@@ -41,10 +42,35 @@ ov_string new_text(const std::string& text) {
 
 ov_host_handle* host_handle() { return reinterpret_cast<ov_host_handle*>(&g_host_object); }
 
+ov_listener* listen(const char* kind, ov_listener_fn fn, void* ctx) {
+  if (answer((std::string("on_") + kind).c_str()) != OV_STATUS_OK) return nullptr;
+  g_engine->callbacks.push_back({kind, fn, nullptr, ctx});
+  return reinterpret_cast<ov_listener*>(&g_engine->callbacks.back());
+}
+
+ov_status request_thumbnails(const char* call, bool current_frame, std::uint64_t sets, std::uint64_t per_set,
+                             std::uint32_t width, std::uint32_t height, ov_thumbnail_fn fn, void* ctx,
+                             ov_thumbnail_request** out) {
+  *out = nullptr;
+  if (per_set != OV_PARAM_COUNT) return OV_STATUS_INVALID_ARGUMENT;
+  const ov_status status = answer(call);
+  if (status != OV_STATUS_OK) return status;
+  RecordingEngine::Request request;
+  request.current_frame = current_frame;
+  request.sets = sets;
+  request.width = width;
+  request.height = height;
+  request.fn = fn;
+  request.ctx = ctx;
+  g_engine->requests.push_back(request);
+  *out = reinterpret_cast<ov_thumbnail_request*>(&g_engine->requests.back());
+  return status;
+}
+
 }  // namespace
 
-UseEngine::UseEngine(RecordingEngine& engine) { g_engine = &engine; }
-UseEngine::~UseEngine() { g_engine = nullptr; }
+UseEngine::UseEngine(RecordingEngine& engine) : previous_(std::exchange(g_engine, &engine)) {}
+UseEngine::~UseEngine() { g_engine = previous_; }
 
 std::size_t RecordingEngine::count(const std::string& call) const {
   return std::size_t(std::count(calls.begin(), calls.end(), call));
@@ -77,8 +103,17 @@ HostApi RecordingEngine::api() {
     return status;
   };
   api.media_destroy = [](ov_media*) { answer("media_destroy"); };
-  api.media_cancel = [](ov_media_subscription*) { return answer("media_cancel"); };
-  api.listener_cancel = [](ov_listener*) { answer("listener_cancel"); };
+  api.media_cancel = [](ov_media_subscription* subscription) {
+    const ov_status status = answer("media_cancel");
+    if (subscription != nullptr && status == OV_STATUS_OK) {
+      reinterpret_cast<RecordingEngine::Callback*>(subscription)->active = false;
+    }
+    return status;
+  };
+  api.listener_cancel = [](ov_listener* listener) {
+    answer("listener_cancel");
+    if (listener != nullptr) reinterpret_cast<RecordingEngine::Callback*>(listener)->active = false;
+  };
   api.set_evaluator = [](ov_host_handle*, const ov_evaluator* evaluator) {
     const ov_status status = answer(evaluator == nullptr ? "clear_evaluator" : "set_evaluator");
     // The engine releases the evaluator it replaces, and keeps the new one
@@ -151,7 +186,92 @@ HostApi RecordingEngine::api() {
     *out = 7;
     return answer("stats_start");
   };
+  api.on_media_event = [](ov_host_handle*, ov_listener_fn fn, void* ctx) { return listen("media_event", fn, ctx); };
+  api.on_eval_event = [](ov_host_handle*, ov_listener_fn fn, void* ctx) { return listen("eval_event", fn, ctx); };
+  api.on_frame_timed = [](ov_host_handle*, ov_listener_fn fn, void* ctx) { return listen("frame_timed", fn, ctx); };
+  api.on_first_drawable = [](ov_host_handle*, ov_listener_fn fn, void* ctx) {
+    return listen("first_drawable", fn, ctx);
+  };
+  api.media_subscribe = [](ov_media*, ov_media_notification_fn fn, void* ctx, ov_media_subscription** out) {
+    *out = nullptr;
+    const ov_status status = answer("media_subscribe");
+    if (status != OV_STATUS_OK || g_engine->subscribe_returns_no_handle) return status;
+    g_engine->callbacks.push_back({"subscription", nullptr, fn, ctx});
+    *out = reinterpret_cast<ov_media_subscription*>(&g_engine->callbacks.back());
+    return status;
+  };
+  api.render_thumbnails = [](ov_host_handle*, const double*, std::uint64_t sets, std::uint64_t per_set,
+                             std::uint32_t width, std::uint32_t height, ov_thumbnail_fn fn, void* ctx,
+                             ov_thumbnail_request** out) {
+    return request_thumbnails("render_thumbnails", false, sets, per_set, width, height, fn, ctx, out);
+  };
+  api.render_current_frame = [](ov_host_handle*, const double*, std::uint64_t sets, std::uint64_t per_set,
+                                std::uint32_t width, std::uint32_t height, ov_thumbnail_fn fn, void* ctx,
+                                ov_thumbnail_request** out) {
+    return request_thumbnails("render_current_frame", true, sets, per_set, width, height, fn, ctx, out);
+  };
+  api.thumbnail_request_destroy = [](ov_thumbnail_request* request) {
+    answer("thumbnail_request_destroy");
+    if (request != nullptr) reinterpret_cast<RecordingEngine::Request*>(request)->destroyed = true;
+  };
+  api.pick_thumbnail_source = [](ov_host_handle*, ov_representative_fn fn, void* ctx,
+                                 ov_representative_request** out) {
+    *out = nullptr;
+    const ov_status status = answer("pick_thumbnail_source");
+    if (status != OV_STATUS_OK) return status;
+    RecordingEngine::Request request;
+    request.pick = true;
+    request.picked = fn;
+    request.ctx = ctx;
+    g_engine->requests.push_back(request);
+    *out = reinterpret_cast<ov_representative_request*>(&g_engine->requests.back());
+    return status;
+  };
+  api.representative_request_destroy = [](ov_representative_request* request) {
+    answer("representative_request_destroy");
+    if (request != nullptr) reinterpret_cast<RecordingEngine::Request*>(request)->destroyed = true;
+  };
   return api;
+}
+
+std::size_t RecordingEngine::fire(const std::string& kind, const void* record) {
+  std::size_t called = 0;
+  for (std::size_t i = 0; i < callbacks.size(); ++i) {
+    if (callbacks[i].kind != kind || !callbacks[i].active) continue;
+    callbacks[i].fn(callbacks[i].ctx, record);
+    ++called;
+  }
+  return called;
+}
+
+std::size_t RecordingEngine::notify(std::uint32_t kind, const std::string& document) {
+  const ov_media_notification notification{sizeof(ov_media_notification), kind,
+                                           {sizeof(ov_string), 0, document.data(), document.size()}};
+  std::size_t called = 0;
+  for (std::size_t i = 0; i < callbacks.size(); ++i) {
+    if (callbacks[i].kind != "subscription" || !callbacks[i].active) continue;
+    callbacks[i].notify(callbacks[i].ctx, &notification);
+    ++called;
+  }
+  return called;
+}
+
+std::size_t RecordingEngine::active(const std::string& kind) const {
+  return std::size_t(
+      std::count_if(callbacks.begin(), callbacks.end(), [&](const Callback& c) { return c.kind == kind && c.active; }));
+}
+
+void RecordingEngine::complete_thumbnails(std::size_t index, ov_status status,
+                                          const std::vector<ov_thumbnail_image>& images) {
+  Request& request = requests.at(index);
+  if (request.destroyed) return;
+  request.fn(request.ctx, status, images.data(), images.size());
+}
+
+void RecordingEngine::complete_pick(std::size_t index, ov_status status, bool found) {
+  Request& request = requests.at(index);
+  if (request.destroyed) return;
+  request.picked(request.ctx, status, found);
 }
 
 }  // namespace ov_host_native::testing

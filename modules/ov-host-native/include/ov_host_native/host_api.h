@@ -51,6 +51,23 @@ struct HostApi {
   ov_string (*stats_json)(ov_host_handle* host);
   ov_status (*stats_start)(ov_host_handle* host, std::uint64_t* out);
 
+  // Listeners, the facade's subscription, thumbnails and representative frames.
+  ov_listener* (*on_media_event)(ov_host_handle* host, ov_listener_fn fn, void* ctx);
+  ov_listener* (*on_eval_event)(ov_host_handle* host, ov_listener_fn fn, void* ctx);
+  ov_listener* (*on_frame_timed)(ov_host_handle* host, ov_listener_fn fn, void* ctx);
+  ov_listener* (*on_first_drawable)(ov_host_handle* host, ov_listener_fn fn, void* ctx);
+  ov_status (*media_subscribe)(ov_media* media, ov_media_notification_fn fn, void* ctx, ov_media_subscription** out);
+  ov_status (*render_thumbnails)(ov_host_handle* host, const double* values, std::uint64_t set_count,
+                                 std::uint64_t values_per_set, std::uint32_t width, std::uint32_t height,
+                                 ov_thumbnail_fn fn, void* ctx, ov_thumbnail_request** out);
+  ov_status (*render_current_frame)(ov_host_handle* host, const double* values, std::uint64_t set_count,
+                                    std::uint64_t values_per_set, std::uint32_t width, std::uint32_t height,
+                                    ov_thumbnail_fn fn, void* ctx, ov_thumbnail_request** out);
+  void (*thumbnail_request_destroy)(ov_thumbnail_request* request);
+  ov_status (*pick_thumbnail_source)(ov_host_handle* host, ov_representative_fn fn, void* ctx,
+                                     ov_representative_request** out);
+  void (*representative_request_destroy)(ov_representative_request* request);
+
   // The engine linked into this program.
   static const HostApi& native();
 };

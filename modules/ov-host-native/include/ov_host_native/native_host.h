@@ -13,6 +13,10 @@
 
 namespace ov_host_native {
 
+namespace detail {
+struct Completion;
+}
+
 using ov_host::HostResult;
 
 class NativeHost final : public ov_host::Host, public ov_host::CameraInstaller {
@@ -164,6 +168,24 @@ class NativeHost final : public ov_host::Host, public ov_host::CameraInstaller {
   std::optional<Listeners> qa_listeners_;
   // Contexts of listeners that failed to cancel, kept until the host goes.
   std::vector<std::unique_ptr<SenderContext>> contexts_;
+
+  // ---- Events and completions ----
+  struct Registration {
+    ov_listener* (*add)(ov_host_handle*, ov_listener_fn, void*);
+    ov_listener_fn fn;
+  };
+  HostResult<Listeners> register_listeners(const ov_host::HostEventSender& sender,
+                                           std::span<const Registration> registrations);
+  HostResult<void> release_listeners(Listeners listeners);
+  void replace_subscription(std::optional<Subscription> next);
+  HostResult<void> render_frame_values(std::span<const ov_host::Values> sets, std::uint32_t width,
+                                       std::uint32_t height, ov_host::RenderedImagesDone done, bool current_frame);
+  // The host's end abandons what is still in flight.
+  void abandon_completions();
+  friend struct detail::Completion;
+  // Thumbnail and representative-frame requests waiting for their one
+  // completion; each leaves the list when it completes.
+  std::vector<std::unique_ptr<detail::Completion>> completions_;
 };
 
 }  // namespace ov_host_native

@@ -23,29 +23,7 @@ HostResult<std::string> NativeHost::recording_filename() { return unbuilt("recor
 HostResult<std::string> NativeHost::computer_name() { return unbuilt("computer_name"); }
 HostResult<void> NativeHost::reveal_recording(const std::filesystem::path&) { return unbuilt("reveal_recording"); }
 bool NativeHost::screen_capture_access() { return false; }
-HostResult<ov_host::MediaInfo> NativeHost::load_media(const std::filesystem::path&) { return unbuilt("load_media"); }
-HostResult<ov_host::MediaInfo> NativeHost::media_info() { return unbuilt("media_info"); }
-HostResult<void> NativeHost::play() { return unbuilt("play"); }
-HostResult<void> NativeHost::pause() { return unbuilt("pause"); }
-HostResult<void> NativeHost::seek(double) { return unbuilt("seek"); }
-HostResult<void> NativeHost::step_frames(std::int32_t) { return unbuilt("step_frames"); }
-HostResult<ov_host::ChannelRaster> NativeHost::channel_raster(std::uint32_t, std::string_view) {
-  return unbuilt("channel_raster");
-}
-HostResult<std::optional<ov_host::TransportState>> NativeHost::transport_state() { return unbuilt("transport_state"); }
-HostResult<void> NativeHost::validate_export_source(const std::filesystem::path&) {
-  return unbuilt("validate_export_source");
-}
-HostResult<std::unique_ptr<ov_host::ExportSession>> NativeHost::prepare_export(
-    const std::optional<ov_host::ExportSource>&, const ov_host::ExportRequest&,
-    std::shared_ptr<ov_host::ExportEvaluate>, ov_host::Sender<ov_host::ExportEvent>) {
-  return unbuilt("prepare_export");
-}
 HostResult<void> NativeHost::clear_audition_history() { return unbuilt("clear_audition_history"); }
-HostResult<void> NativeHost::validate_session_asset(const std::filesystem::path&, bool) {
-  return unbuilt("validate_session_asset");
-}
-HostResult<void> NativeHost::clear_media() { return unbuilt("clear_media"); }
 HostResult<void> NativeHost::load_source_b(const std::filesystem::path&) { return unbuilt("load_source_b"); }
 HostResult<void> NativeHost::clear_source_b() { return unbuilt("clear_source_b"); }
 HostResult<void> NativeHost::load_audio_file(const std::filesystem::path&) { return unbuilt("load_audio_file"); }
@@ -84,15 +62,6 @@ HostResult<void> NativeHost::identify_display() { return unbuilt("identify_displ
 HostResult<void> NativeHost::start_recording(const std::filesystem::path&) { return unbuilt("start_recording"); }
 HostResult<void> NativeHost::stop_recording() { return unbuilt("stop_recording"); }
 HostResult<ov_host::RecordingState> NativeHost::recording_state() { return unbuilt("recording_state"); }
-HostResult<void> NativeHost::set_shows_original(bool) { return unbuilt("set_shows_original"); }
-HostResult<void> NativeHost::export_still(const std::filesystem::path&, bool) { return unbuilt("export_still"); }
-HostResult<void> NativeHost::set_thumbnail_source_png(std::span<const std::uint8_t>) {
-  return unbuilt("set_thumbnail_source_png");
-}
-HostResult<void> NativeHost::show_idle(const ov_host::IdleCard&) { return unbuilt("show_idle"); }
-HostResult<void> NativeHost::use_current_thumbnail_frame() { return unbuilt("use_current_thumbnail_frame"); }
-HostResult<void> NativeHost::play_pcm(std::span<const float>) { return unbuilt("play_pcm"); }
-HostResult<void> NativeHost::haptic(std::uint8_t) { return unbuilt("haptic"); }
 HostResult<ov_host::CameraInstallState> NativeHost::state() { return unbuilt("camera state"); }
 HostResult<void> NativeHost::install() { return unbuilt("camera install"); }
 HostResult<void> NativeHost::remove() { return unbuilt("camera remove"); }

@@ -67,6 +67,29 @@ ov_status request_thumbnails(const char* call, bool current_frame, std::uint64_t
   return status;
 }
 
+char g_export_object;
+
+// Keeps what an export creation received; the evaluator only when accepted,
+// as the engine does.
+ov_status made_export(const char* call, const ov_export_config* config, const ov_export_evaluator* evaluator,
+                      ov_export_event_fn fn, void* ctx, ov_export** out) {
+  *out = nullptr;
+  g_engine->export_config = *config;
+  g_engine->path.assign(config->destination.data, config->destination.length);
+  g_engine->protected_inputs.clear();
+  for (std::uint64_t i = 0; i < config->protected_input_count; ++i) {
+    g_engine->protected_inputs.emplace_back(config->protected_inputs[i].data, config->protected_inputs[i].length);
+  }
+  g_engine->had_export_evaluator = evaluator != nullptr;
+  g_engine->export_fn = fn;
+  g_engine->export_ctx = ctx;
+  const ov_status status = answer(call);
+  if (status != OV_STATUS_OK) return status;
+  if (evaluator != nullptr) g_engine->export_evaluator = *evaluator;
+  if (!g_engine->create_returns_no_export) *out = reinterpret_cast<ov_export*>(&g_export_object);
+  return status;
+}
+
 }  // namespace
 
 UseEngine::UseEngine(RecordingEngine& engine) : previous_(std::exchange(g_engine, &engine)) {}
@@ -230,6 +253,117 @@ HostApi RecordingEngine::api() {
   api.representative_request_destroy = [](ov_representative_request* request) {
     answer("representative_request_destroy");
     if (request != nullptr) reinterpret_cast<RecordingEngine::Request*>(request)->destroyed = true;
+  };
+
+  api.load_media = [](ov_host_handle*, const char* path, std::uint64_t length) {
+    g_engine->path.assign(path, length);
+    return answer("load_media");
+  };
+  api.media_info = [](ov_host_handle*, ov_media_info* out) {
+    if (out->size != 48 || out->kind != 0 || out->width != 0 || out->generation != 0) return OV_STATUS_INVALID_ARGUMENT;
+    const ov_status status = answer("media_info");
+    if (status == OV_STATUS_OK) *out = g_engine->media;
+    return status;
+  };
+  api.clear_media = [](ov_host_handle*) { return answer("clear_media"); };
+  api.validate_session_asset = [](ov_host_handle*, const char* path, std::uint64_t length, bool audio) {
+    g_engine->path.assign(path, length);
+    g_engine->flag = audio;
+    return answer("validate_session_asset");
+  };
+  api.transport_play = [](ov_host_handle*) { return answer("transport_play"); };
+  api.transport_pause = [](ov_host_handle*) { return answer("transport_pause"); };
+  api.transport_seek = [](ov_host_handle*, double seconds) {
+    g_engine->seconds = seconds;
+    return answer("transport_seek");
+  };
+  api.transport_step = [](ov_host_handle*, std::int32_t frames) {
+    g_engine->frames = frames;
+    return answer("transport_step");
+  };
+  api.transport_state = [](ov_host_handle*, ov_transport_state* out) {
+    if (out->size != 32) return OV_STATUS_INVALID_ARGUMENT;
+    const ov_status status = answer("transport_state");
+    if (status == OV_STATUS_OK) *out = g_engine->transport;
+    return status;
+  };
+  api.set_shows_original = [](ov_host_handle*, bool shows) {
+    g_engine->flag = shows;
+    return answer("set_shows_original");
+  };
+  api.export_still = [](ov_host_handle*, const char* path, std::uint64_t length, bool overwrite) {
+    g_engine->path.assign(path, length);
+    g_engine->flag = overwrite;
+    return answer("export_still");
+  };
+  api.set_thumbnail_source_png = [](ov_host_handle*, const std::uint8_t* bytes, std::uint64_t length) {
+    g_engine->png.assign(bytes, bytes + length);
+    return answer("set_thumbnail_source_png");
+  };
+  api.use_current_thumbnail_frame = [](ov_host_handle*) { return answer("use_current_thumbnail_frame"); };
+  api.show_idle_card = [](ov_host_handle*, const ov_idle_card_state* state) {
+    g_engine->idle_card = *state;
+    return answer("show_idle_card");
+  };
+  api.channel_raster = [](std::uint32_t channel, const char* name, std::uint64_t length, std::uint32_t* width,
+                          std::uint32_t* height, ov_string* out) {
+    if (out->size != 24) return OV_STATUS_INVALID_ARGUMENT;
+    g_engine->channel = channel;
+    g_engine->path.assign(name, length);
+    const ov_status status = answer("channel_raster");
+    if (status != OV_STATUS_OK) return status;
+    *width = g_engine->raster_width;
+    *height = g_engine->raster_height;
+    if (!g_engine->raster_without_data) *out = new_text(g_engine->raster);
+    return status;
+  };
+  api.feedback_play_pcm = [](const float* samples, std::uint64_t count, double rate) {
+    g_engine->samples.assign(samples, samples + count);
+    g_engine->sample_rate = rate;
+    return answer("feedback_play_pcm");
+  };
+  api.feedback_haptic = [](std::uint32_t pattern) {
+    g_engine->pattern = pattern;
+    return answer("feedback_haptic");
+  };
+  api.export_create = [](ov_host_handle*, const ov_export_config* config, const ov_export_evaluator* evaluator,
+                         ov_export_event_fn fn, void* ctx, ov_export** out) {
+    return made_export("export_create", config, evaluator, fn, ctx, out);
+  };
+  api.export_create_for_source = [](ov_host_handle*, const char* source, std::uint64_t length, const double* values,
+                                    std::uint64_t count, const ov_export_config* config,
+                                    const ov_export_evaluator* evaluator, ov_export_event_fn fn, void* ctx,
+                                    ov_export** out) {
+    g_engine->source_values.assign(values, values + count);
+    const ov_status status = made_export("export_create_for_source", config, evaluator, fn, ctx, out);
+    g_engine->path.assign(source, length);
+    return status;
+  };
+  api.export_start = [](ov_export*) { return answer("export_start"); };
+  api.export_cancel = [](ov_export*) { return answer("export_cancel"); };
+  api.export_set_paused = [](ov_export*, bool paused) {
+    g_engine->flag = paused;
+    return answer("export_set_paused");
+  };
+  api.export_set_background = [](ov_export*, bool background) {
+    g_engine->flag = background;
+    return answer("export_set_background");
+  };
+  api.export_get_state = [](ov_export*, ov_export_state* out) {
+    if (out->size != 32) return OV_STATUS_INVALID_ARGUMENT;
+    const ov_status status = answer("export_get_state");
+    if (status == OV_STATUS_OK) *out = g_engine->export_state;
+    return status;
+  };
+  api.export_destroy = [](ov_export*) {
+    answer("export_destroy");
+    // Like the engine: the export's evaluator is released with it.
+    if (g_engine->export_evaluator.release != nullptr) g_engine->export_evaluator.release(g_engine->export_evaluator.ctx);
+    g_engine->export_evaluator = {};
+  };
+  api.export_validate_source = [](const char* path, std::uint64_t length) {
+    g_engine->path.assign(path, length);
+    return answer("export_validate_source");
   };
   return api;
 }

@@ -65,6 +65,34 @@ struct RecordingEngine {
   void complete_thumbnails(std::size_t request, ov_status status, const std::vector<ov_thumbnail_image>& images);
   void complete_pick(std::size_t request, ov_status status, bool found);
 
+  // Media, the transport, stills, the idle card, feedback and exports: what
+  // the calls received and what they answer.
+  std::string path;  // the last path, name or export destination
+  bool flag = false;  // the last switch
+  double seconds = 0;
+  std::int32_t frames = 0;
+  ov_media_info media{sizeof(ov_media_info), OV_MEDIA_MOVIE, 64, 48, 1, {}, 2.5, 25, 9};
+  ov_transport_state transport{sizeof(ov_transport_state), 1, 0, {}, 1.25, 2.5, 25};
+  ov_idle_card_state idle_card{};
+  std::vector<std::uint8_t> png;
+  std::vector<float> samples;
+  double sample_rate = 0;
+  std::uint32_t pattern = 0;
+  std::uint32_t channel = 0;
+  std::uint32_t raster_width = 2;
+  std::uint32_t raster_height = 1;
+  std::string raster = "RGBAergb";  // what the raster call hands out; its data is NULL when absent
+  bool raster_without_data = false;
+  ov_export_config export_config{};
+  std::vector<std::string> protected_inputs;
+  std::vector<double> source_values;
+  ov_export_evaluator export_evaluator{};  // the one the made export holds
+  bool had_export_evaluator = false;
+  ov_export_event_fn export_fn = nullptr;
+  void* export_ctx = nullptr;
+  bool create_returns_no_export = false;
+  ov_export_state export_state{sizeof(ov_export_state), 1, 0, 1, 0, 0.5, 12, 3};
+
   HostApi api();
   std::size_t count(const std::string& call) const;
 };

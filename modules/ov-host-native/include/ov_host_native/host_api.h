@@ -68,6 +68,40 @@ struct HostApi {
                                      ov_representative_request** out);
   void (*representative_request_destroy)(ov_representative_request* request);
 
+  // Media, the transport, stills, the thumbnail source, the idle card,
+  // feedback and movie exports.
+  ov_status (*load_media)(ov_host_handle* host, const char* path, std::uint64_t length);
+  ov_status (*media_info)(ov_host_handle* host, ov_media_info* out);
+  ov_status (*clear_media)(ov_host_handle* host);
+  ov_status (*validate_session_asset)(ov_host_handle* host, const char* path, std::uint64_t length, bool audio);
+  ov_status (*transport_play)(ov_host_handle* host);
+  ov_status (*transport_pause)(ov_host_handle* host);
+  ov_status (*transport_seek)(ov_host_handle* host, double seconds);
+  ov_status (*transport_step)(ov_host_handle* host, std::int32_t frames);
+  ov_status (*transport_state)(ov_host_handle* host, ov_transport_state* out);
+  ov_status (*set_shows_original)(ov_host_handle* host, bool shows);
+  ov_status (*export_still)(ov_host_handle* host, const char* path, std::uint64_t length, bool overwrite);
+  ov_status (*set_thumbnail_source_png)(ov_host_handle* host, const std::uint8_t* bytes, std::uint64_t length);
+  ov_status (*use_current_thumbnail_frame)(ov_host_handle* host);
+  ov_status (*show_idle_card)(ov_host_handle* host, const ov_idle_card_state* state);
+  ov_status (*channel_raster)(std::uint32_t channel, const char* name, std::uint64_t name_length,
+                              std::uint32_t* out_width, std::uint32_t* out_height, ov_string* out_raster);
+  ov_status (*feedback_play_pcm)(const float* samples, std::uint64_t count, double sample_rate);
+  ov_status (*feedback_haptic)(std::uint32_t pattern);
+  ov_status (*export_create)(ov_host_handle* host, const ov_export_config* config,
+                             const ov_export_evaluator* evaluator, ov_export_event_fn fn, void* ctx, ov_export** out);
+  ov_status (*export_create_for_source)(ov_host_handle* host, const char* source, std::uint64_t source_length,
+                                        const double* values, std::uint64_t count, const ov_export_config* config,
+                                        const ov_export_evaluator* evaluator, ov_export_event_fn fn, void* ctx,
+                                        ov_export** out);
+  ov_status (*export_start)(ov_export* session);
+  ov_status (*export_cancel)(ov_export* session);
+  ov_status (*export_set_paused)(ov_export* session, bool paused);
+  ov_status (*export_set_background)(ov_export* session, bool background);
+  ov_status (*export_get_state)(ov_export* session, ov_export_state* out);
+  void (*export_destroy)(ov_export* session);
+  ov_status (*export_validate_source)(const char* path, std::uint64_t length);
+
   // The engine linked into this program.
   static const HostApi& native();
 };

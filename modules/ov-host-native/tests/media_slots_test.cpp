@@ -5,8 +5,7 @@
 
 #include <functional>
 
-#include "ov_host_native/native_host.h"
-#include "recording_engine.h"
+#include "host_on_recording_engine.h"
 
 namespace ov_host_native::testing {
 namespace {
@@ -16,19 +15,7 @@ using ov_host::HostErrorKind;
 using ov_host::MediaInfo;
 using ov_host::MediaKind;
 
-class MediaSlotsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto created = NativeHost::create(false, engine.api());
-    ASSERT_TRUE(created) << created.error().message;
-    host = std::move(created).value();
-    engine.calls.clear();
-  }
-
-  RecordingEngine engine;
-  UseEngine use{engine};
-  std::unique_ptr<NativeHost> host;
-};
+using MediaSlotsTest = HostOnRecordingEngine;
 
 const std::filesystem::path kPath = "/clips/caf\xc3\xa9 take 2.mov";
 

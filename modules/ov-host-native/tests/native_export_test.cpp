@@ -8,8 +8,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "ov_host_native/native_host.h"
-#include "recording_engine.h"
+#include "host_on_recording_engine.h"
 
 namespace ov_host_native::testing {
 namespace {
@@ -35,13 +34,10 @@ struct ScriptedExportEvaluate : ov_host::ExportEvaluate {
   }
 };
 
-class NativeExportTest : public ::testing::Test {
+class NativeExportTest : public HostOnRecordingEngine {
  protected:
   void SetUp() override {
-    auto created = NativeHost::create(false, engine.api());
-    ASSERT_TRUE(created) << created.error().message;
-    host = std::move(created).value();
-    engine.calls.clear();
+    HostOnRecordingEngine::SetUp();
     request.destination = "/exports/night \xc3\xa9.mp4";
     request.codec = ov_host::ExportCodec::H264;
   }
@@ -69,9 +65,6 @@ class NativeExportTest : public ::testing::Test {
     engine.export_fn(engine.export_ctx, &event);
   }
 
-  RecordingEngine engine;
-  UseEngine use{engine};
-  std::unique_ptr<NativeHost> host;
   ov_host::ExportRequest request;
   std::shared_ptr<ScriptedExportEvaluate> evaluate = std::make_shared<ScriptedExportEvaluate>();
   std::pair<ov_host::Sender<ExportEvent>, ov_host::Receiver<ExportEvent>> channel =

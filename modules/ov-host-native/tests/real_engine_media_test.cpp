@@ -141,6 +141,7 @@ TEST_F(RealEngineMedia, TheLoadedMovieExportsAsH264) {
   request.destination = folder / "export.mp4";
   request.codec = ov_host::ExportCodec::H264;
   request.protected_inputs = {clip};
+  request.preview = true;
   auto session = host().prepare_export(std::nullopt, request, evaluate, sender);
   ASSERT_TRUE(session) << session.error().message;
   EXPECT_EQ(evaluate.use_count(), 2);
@@ -154,6 +155,13 @@ TEST_F(RealEngineMedia, TheLoadedMovieExportsAsH264) {
   EXPECT_EQ(std::count_if(events.begin(), events.end(),
                           [](const ExportEvent& e) { return std::holds_alternative<export_event::Finished>(e); }),
             1);
+  const auto preview = std::find_if(events.begin(), events.end(), [](const ExportEvent& e) {
+    return std::holds_alternative<export_event::Preview>(e);
+  });
+  ASSERT_NE(preview, events.end());
+  const auto& picture = std::get<export_event::Preview>(*preview).picture;
+  ASSERT_GT(picture.size(), 8u);
+  EXPECT_EQ(std::string(picture.begin() + 1, picture.begin() + 4), "PNG");
   const auto streams = files::probeStreams(request.destination);
   ASSERT_EQ(streams.size(), 1u);
   EXPECT_NE(streams[0].find("codec_name=h264"), std::string::npos) << streams[0];
@@ -186,6 +194,16 @@ TEST_F(RealEngineMedia, ARefusedExportKeepsNoReferenceToTheEvaluator) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), (HostError{HostErrorKind::InvalidArgument, "invalid export destination"}));
   EXPECT_EQ(evaluate.use_count(), 1);
+}
+
+TEST_F(RealEngineMedia, TheIdleCardCaptionsAndHapticsReachTheEngine) {
+  EXPECT_TRUE(host().show_idle(ov_host::IdleCard::resting()));
+  const auto raster = host().channel_raster(7, "Tape");
+  ASSERT_TRUE(raster) << raster.error().message;
+  EXPECT_GT(raster->width, 0u);
+  EXPECT_EQ(raster->pixels.size(), std::size_t(raster->width) * raster->height * 4);
+  EXPECT_TRUE(host().haptic(0));
+  EXPECT_EQ(host().haptic(3).error(), (HostError{HostErrorKind::InvalidArgument, "unknown haptic pattern 3"}));
 }
 
 }  // namespace

@@ -69,6 +69,15 @@ ov_status request_thumbnails(const char* call, bool current_frame, std::uint64_t
 
 char g_export_object;
 
+// A record the caller sized for this interface version, filled on success.
+template <class Record>
+ov_status answer_into(const char* call, Record* out, const Record& answer_record) {
+  if (out->size != sizeof(Record)) return OV_STATUS_INVALID_ARGUMENT;
+  const ov_status status = answer(call);
+  if (status == OV_STATUS_OK) *out = answer_record;
+  return status;
+}
+
 // Keeps what an export creation received; the evaluator only when accepted,
 // as the engine does.
 ov_status made_export(const char* call, const ov_export_config* config, const ov_export_evaluator* evaluator,
@@ -282,10 +291,7 @@ HostApi RecordingEngine::api() {
     return answer("transport_step");
   };
   api.transport_state = [](ov_host_handle*, ov_transport_state* out) {
-    if (out->size != 32) return OV_STATUS_INVALID_ARGUMENT;
-    const ov_status status = answer("transport_state");
-    if (status == OV_STATUS_OK) *out = g_engine->transport;
-    return status;
+    return answer_into("transport_state", out, g_engine->transport);
   };
   api.set_shows_original = [](ov_host_handle*, bool shows) {
     g_engine->flag = shows;
@@ -350,10 +356,7 @@ HostApi RecordingEngine::api() {
     return answer("export_set_background");
   };
   api.export_get_state = [](ov_export*, ov_export_state* out) {
-    if (out->size != 32) return OV_STATUS_INVALID_ARGUMENT;
-    const ov_status status = answer("export_get_state");
-    if (status == OV_STATUS_OK) *out = g_engine->export_state;
-    return status;
+    return answer_into("export_get_state", out, g_engine->export_state);
   };
   api.export_destroy = [](ov_export*) {
     answer("export_destroy");

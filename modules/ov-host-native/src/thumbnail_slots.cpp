@@ -38,26 +38,28 @@ struct RepresentativeCompletion final : Completion {
 void thumbnails_completed(void* ctx, ov_status status, const ov_thumbnail_image* images, std::uint64_t count) {
   auto& completion = *static_cast<ThumbnailCompletion*>(ctx);
   const std::unique_ptr<Completion> owned = completion.take();
-  HostResult<ov_host::RenderedImages> result = ov_core::err(kThumbnailsCancelled);
-  if (status == OV_STATUS_OK) {
-    ov_host::RenderedImages pictures(count);
-    for (std::uint64_t i = 0; images != nullptr && i < count; ++i) {
-      const ov_thumbnail_image& image = images[i];
-      if (image.data != nullptr && image.length != 0) pictures[i].emplace(image.data, image.data + image.length);
-    }
-    result = std::move(pictures);
-  }
   completion.api->thumbnail_request_destroy(completion.request);
-  completion.done(std::move(result));
+  if (status != OV_STATUS_OK) {
+    completion.done(ov_core::err(kThumbnailsCancelled));
+    return;
+  }
+  ov_host::RenderedImages pictures(count);
+  for (std::uint64_t i = 0; images != nullptr && i < count; ++i) {
+    const ov_thumbnail_image& image = images[i];
+    if (image.data != nullptr && image.length != 0) pictures[i].emplace(image.data, image.data + image.length);
+  }
+  completion.done(std::move(pictures));
 }
 
 void representative_completed(void* ctx, ov_status status, bool found) {
   auto& completion = *static_cast<RepresentativeCompletion*>(ctx);
   const std::unique_ptr<Completion> owned = completion.take();
-  HostResult<bool> result = ov_core::err(kSourceSuperseded);
-  if (status == OV_STATUS_OK) result = found;
   completion.api->representative_request_destroy(completion.request);
-  completion.done(std::move(result));
+  if (status != OV_STATUS_OK) {
+    completion.done(ov_core::err(kSourceSuperseded));
+    return;
+  }
+  completion.done(found);
 }
 
 }  // namespace

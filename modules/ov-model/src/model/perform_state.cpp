@@ -1,5 +1,6 @@
 // What the dispatch cycle and undo read of the performance: whether the clock
 // runs, whether recording is under way, the bypass reasons.
+#include "ov_model/model/evaluators.h"
 #include "ov_model/model/model.h"
 
 namespace ov_model::model {
@@ -57,7 +58,20 @@ void Model::set_performance_armed(bool on) {
   if (auto updated = try_update_performance_provider(); !updated) set_problem(updated.error().message);
 }
 
-ov_host::HostResult<void> Model::try_update_performance_provider() { return {}; }
+ov_host::HostResult<void> Model::try_update_performance_provider() {
+  auto invalidated = host->invalidate_preview();
+  const auto& document = state.session.perform_document;
+  const bool has_media = media.kind == ov_host::MediaKind::Movie || state.session.audio_source == "file";
+  const bool has_set = !performance->lanes.empty() || !performance->hits.empty() || performance_armed ||
+                       (document && (document->initial || !document->events.empty()));
+  std::shared_ptr<PreviewEvaluator> evaluator;
+  if (has_media && has_set) evaluator = std::make_shared<PreviewEvaluator>(render_snapshot, eval_state, core);
+  const bool wanted = evaluator != nullptr;
+  auto installed = host->set_evaluator(std::move(evaluator));
+  if (installed) evaluator_installed = wanted;
+  if (!invalidated) return invalidated;
+  return installed;
+}
 
 // Operations of the takes, the look timeline and the heard tempo that the
 // performance model calls. Each acts only while a take records or a timeline

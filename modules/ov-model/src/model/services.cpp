@@ -33,6 +33,7 @@ Key on_off_key(ov_host::OutputKind kind) {
 }  // namespace
 
 void Model::apply_services(ServiceIntent& intent) {
+  if (apply_export(intent)) return;
   // False for the arms that leave the change flags alone.
   const bool handled = std::visit(
       Overloaded{
@@ -115,10 +116,6 @@ void Model::apply_services(ServiceIntent& intent) {
           },
           [&](services_intent::Explore& i) {
             explore(i.seed, i.mutate);
-            return true;
-          },
-          [&](services_intent::ServiceTick& i) {
-            services.thermal_pressure = i.thermal_pressure;
             return true;
           },
           [&](services_intent::StopServices&) {
@@ -286,6 +283,10 @@ void Model::explore(std::uint64_t seed, bool mutate) {
 void Model::stop_services() {
   for (LiveSourcesReply& waiter : std::exchange(live.waiters, {}))
     waiter.send(ov_core::err(ov_host::HostError{ov_host::HostErrorKind::Cancelled, "Live source refresh cancelled"}));
+  if (services.export_session)
+    if (auto cancelled = services.export_session->cancel(); !cancelled) set_problem(cancelled.error().message);
+  services.export_session.reset();
+  services.export_events.reset();
   services.export_running = false;
   if (auto now = host->recording_state(); now && now->recording) set_service_recording(false);
 }

@@ -1,7 +1,9 @@
 // Test doubles of the host, the clock and the preference store.
 #pragma once
 
+#include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +35,48 @@ class FakeCameraInstaller : public ov_host::CameraInstaller {
 
   ov_host::CameraInstallState current;
   std::vector<std::string> calls;
+};
+
+// One prepared export, kept by the fake host so that a test can drive it:
+// report progress, finish (writing the file), fail or end as cancelled.
+struct FakeExport {
+  std::optional<ov_host::ExportSource> source;
+  ov_host::ExportRequest request;
+  std::shared_ptr<ov_host::ExportEvaluate> evaluate;
+  ov_host::Sender<ov_host::ExportEvent> events;
+  std::vector<std::string> calls;  // start, cancel, pause, resume, background
+  std::map<std::string, ov_host::HostError> failures;
+  bool released = false;  // the session was dropped
+
+  void progress(double p) const { events.send(ov_host::export_event::State{{.progress = p}}); }
+  void preview(double time) const { events.send(ov_host::export_event::Preview{{0x89, 'P', 'N', 'G'}, time}); }
+  void finish(const std::string& contents = "movie") const {
+    std::ofstream(request.destination) << contents;
+    events.send(ov_host::export_event::Finished{});
+  }
+  void fail(const std::string& text, ov_host::HostErrorKind kind = ov_host::HostErrorKind::NativeFailure) const {
+    events.send(ov_host::export_event::Finished{ov_host::HostError{kind, text}, {}});
+  }
+  void cancelled() const { fail("Export cancelled", ov_host::HostErrorKind::Cancelled); }
+};
+
+class FakeExportSession : public ov_host::ExportSession {
+ public:
+  explicit FakeExportSession(std::shared_ptr<FakeExport> e) : e_(std::move(e)) {}
+  ~FakeExportSession() override { e_->released = true; }
+  ov_host::HostResult<void> start() override { return call("start"); }
+  ov_host::HostResult<void> cancel() override { return call("cancel"); }
+  ov_host::HostResult<void> set_paused(bool paused) override { return call(paused ? "pause" : "resume"); }
+  ov_host::HostResult<void> set_background(bool) override { return call("background"); }
+  ov_host::HostResult<ov_host::ExportProgress> state() override { return ov_host::ExportProgress{}; }
+
+ private:
+  ov_host::HostResult<void> call(const std::string& operation) {
+    e_->calls.push_back(operation);
+    if (auto found = e_->failures.find(operation); found != e_->failures.end()) return ov_core::err(found->second);
+    return {};
+  }
+  std::shared_ptr<FakeExport> e_;
 };
 
 // Records the calls it gets, by operation name in order, and the arguments
@@ -225,12 +269,13 @@ class FakeHost : public ov_host::Host {
   HostResult<void> validate_export_source(const std::filesystem::path&) override {
     return done("validate_export_source");
   }
-  HostResult<std::unique_ptr<ov_host::ExportSession>> prepare_export(const std::optional<ov_host::ExportSource>&,
-                                                                     const ov_host::ExportRequest&,
-                                                                     std::shared_ptr<ov_host::ExportEvaluate>,
-                                                                     ov_host::Sender<ov_host::ExportEvent>) override {
+  HostResult<std::unique_ptr<ov_host::ExportSession>> prepare_export(const std::optional<ov_host::ExportSource>& source,
+                                                                     const ov_host::ExportRequest& request,
+                                                                     std::shared_ptr<ov_host::ExportEvaluate> evaluate,
+                                                                     ov_host::Sender<ov_host::ExportEvent> events) override {
     if (auto e = failing("prepare_export")) return ov_core::err(*e);
-    return ov_core::err(HostError{ov_host::HostErrorKind::Unsupported, "no exports here"});
+    exports.push_back(std::make_shared<FakeExport>(FakeExport{source, request, std::move(evaluate), std::move(events)}));
+    return std::unique_ptr<ov_host::ExportSession>(std::make_unique<FakeExportSession>(exports.back()));
   }
   HostResult<void> validate_session_asset(const std::filesystem::path&, bool) override {
     return done("validate_session_asset");
@@ -252,7 +297,11 @@ class FakeHost : public ov_host::Host {
     return answer("screens", std::vector<ov_host::Screen>{});
   }
   HostResult<void> set_background_rendering(bool) override { return done("set_background_rendering"); }
-  HostResult<void> set_evaluator(std::shared_ptr<ov_host::Evaluate>) override { return done("set_evaluator"); }
+  HostResult<void> set_evaluator(std::shared_ptr<ov_host::Evaluate> evaluate) override {
+    if (auto e = failing("set_evaluator")) return ov_core::err(*e);
+    evaluator = std::move(evaluate);
+    return {};
+  }
   HostResult<void> attach(const ov_host::PlatformSurface&) override { return done("attach"); }
   HostResult<void> move_to_window(const ov_host::PlatformSurface&) override { return done("move_to_window"); }
   HostResult<void> detach() override { return done("detach"); }
@@ -329,6 +378,8 @@ class FakeHost : public ov_host::Host {
   ov_host::AudioState audio;
   std::map<std::string, HostError> failures;
   std::vector<std::string> calls;
+  std::vector<std::shared_ptr<FakeExport>> exports;  // in order of preparation
+  std::shared_ptr<ov_host::Evaluate> evaluator;       // the one installed
 
  private:
   std::optional<HostError> failing(const std::string& operation) {

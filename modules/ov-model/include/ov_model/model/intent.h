@@ -225,8 +225,8 @@ struct StartExport {
 };
 struct EnqueueRenders { std::vector<std::pair<std::string, std::string>> jobs; std::uint32_t codec = 0; };
 struct SetQueuePaused { bool paused = false; };
-struct CancelRenders { std::optional<std::uint64_t> job; };  // none: every job
-struct RetryRenders { std::uint64_t job = 0; };
+struct CancelRenders { std::optional<session::Id> job; };  // none: every job
+struct RetryRenders { session::Id job; };
 struct ClearFinishedRenders {};
 struct DismissQueueMessage {};
 struct ServiceTick { bool thermal_pressure = false; };

@@ -20,6 +20,7 @@
 #include "ov_model/model/controller.h"
 #include "ov_model/model/core_catalog.h"
 #include "ov_model/model/eval_state.h"
+#include "ov_model/model/export_summary.h"
 #include "ov_model/model/intent.h"
 #include "ov_model/model/looks.h"
 #include "ov_model/model/model_records.h"
@@ -31,6 +32,7 @@
 namespace ov_model::model {
 
 using changes::Changes;
+class FrozenEvaluator;
 
 class Model {
  public:
@@ -264,6 +266,14 @@ class Model {
   void end_scrub(bool return_to_origin);
   void perform_audio_event(const ov_host::AudioEvent& event);
 
+  // Exports and the render queue.
+  ExportSummary export_summary() const;
+  // None when nothing is recorded: the export then keeps the host's values.
+  std::shared_ptr<FrozenEvaluator> export_evaluator() const;
+  ov_host::ExportRequest export_request(const std::filesystem::path& destination, std::uint32_t codec, bool overwrite,
+                                        bool queued, double loop_blend, double feedback_warmup) const;
+  void update_service_queue();
+
   // Each modulator's destination key in `bank`.
   std::map<std::string, std::string> modulation_targets(const Bank& bank) const {
     return ov_model::modulation_targets(bank, *core);
@@ -404,6 +414,11 @@ class Model {
   void apply_transport(TransportIntent& intent);
   void apply_sources(SourceIntent& intent);
   void apply_services(ServiceIntent& intent);
+  // False for the arms that are not the export's or the render queue's.
+  bool apply_export(ServiceIntent& intent);
+  void start_export(const intent::services::StartExport& request);
+  void enqueue_renders(const intent::services::EnqueueRenders& request);
+  void take_export_events();
   void host_event(const ov_host::HostEvent& event);
   void live_state_event(const ov_host::LiveState& state);
   void output_state_event(const ov_host::OutputState& state);

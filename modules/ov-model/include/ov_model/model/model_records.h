@@ -17,7 +17,9 @@
 #include "ov_host/render.h"
 #include "ov_model/model/intent.h"
 #include "ov_model/model/bank.h"
+#include "ov_model/model/export_presentation.h"
 #include "ov_model/model/prefs.h"
+#include "ov_model/model/render_queue.h"
 #include "ov_model/model/render_snapshot.h"
 #include "ov_model/recovery_writer/recovery_writer.h"
 #include "ov_model/session/session.h"
@@ -107,6 +109,11 @@ struct ServiceState {
   bool background_rendering = false;
   ov_host::CameraInstallState camera_install;
   bool thermal_pressure = false;
+  // The foreground export and the render queue.
+  std::unique_ptr<ov_host::ExportSession> export_session;
+  std::optional<ov_host::Receiver<ov_host::ExportEvent>> export_events;
+  ExportPresentation export_presentation;
+  render_queue::RenderQueue render_queue;
 };
 
 // The monitor's readouts of processed frames, each absent until measured.

@@ -1,0 +1,29 @@
+// What the views and the agents' status read of the foreground export.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace ov_model::model {
+
+struct ExportNotice {
+  enum class Kind : std::uint8_t { Rendered, Cancelled };
+  Kind kind = Kind::Rendered;
+  std::filesystem::path path;  // the file written, for Rendered
+
+  bool operator==(const ExportNotice&) const = default;
+};
+
+struct ExportPresentation {
+  std::optional<std::vector<std::uint8_t>> preview;  // the last picture sent, encoded
+  double preview_time = 0;                           // its movie time
+  std::optional<std::filesystem::path> destination;  // of the running export
+  std::optional<ExportNotice> notice;
+  double notice_until = 0;  // clock seconds
+  double duration = 0;
+  double frames_per_second = 0;
+};
+
+}  // namespace ov_model::model

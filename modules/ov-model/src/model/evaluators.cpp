@@ -16,7 +16,7 @@ void write(std::span<double, kParameterCount> out, const Bank& bank) { std::rang
 bool FrozenEvaluator::evaluate(double time, std::span<double, kParameterCount> values) {
   const RenderSnapshot& snapshot = *snapshot_;
   if (snapshot.bypass.nothing_recorded) return false;
-  Bank working = snapshot.values;
+  Bank working = snapshot.base_values;  // before the macros, which values_into applies
   MacroAmounts macros = snapshot.macros;
   if (snapshot.look_timeline) snapshot.look_timeline->state_into(working, macros, time);
   Bank out{};
@@ -65,7 +65,7 @@ ov_host::EvalOutcome PreviewEvaluator::evaluate(ov_host::EvalFrame& frame) {
       bypass.timeline_outside_arrange || bypass.nothing_recorded)
     return restored ? ov_host::EvalOutcome::Banks : ov_host::EvalOutcome::Nothing;
 
-  Bank working = snapshot.values;
+  Bank working = snapshot.base_values;  // before the macros, which values_into applies
   MacroAmounts macros = snapshot.macros;
   if (snapshot.look_timeline) {
     working = snapshot.look_timeline->base_values;

@@ -121,7 +121,7 @@ TEST_F(EvaluatorTest, NothingRecordedLeavesTheHostsValues) {
 TEST_F(EvaluatorTest, AnExportPlaysTheRecordedMovesOfItsSnapshot) {
   RenderSnapshot s;
   s.performance = one_lane();
-  s.values.fill(0.25);
+  s.values.fill(0.9);  // the macros already applied: evaluation starts before them
   s.base_values.fill(0.25);
   FrozenEvaluator frozen(std::make_shared<const RenderSnapshot>(s), shared_core());
   Bank out{};

@@ -2,26 +2,31 @@
 
 #include <string>
 
-#include "orvelune/ov_capi.h"
+#include "ov_host_native/native_host.h"
+#include "ov_model/model/intent.h"
+#include "ov_model/model/oneshot.h"
 #include "ov_prefs/native_prefs.h"
 
 namespace ov_app {
 
 namespace {
 
-std::string last_engine_error() {
-  const std::size_t length = ov_last_error(nullptr, 0);
-  std::string text(length + 1, '\0');
-  text.resize(ov_last_error(text.data(), text.size()));
-  return text;
-}
+namespace intent = ov_model::intent;
+using ov_model::Intent;
 
-// A failed engine call ends the process with the engine's message.
-void must(ov_status status) {
-  if (status != OV_STATUS_OK) fail(last_engine_error());
+template <class T>
+T must(ov_host::HostResult<T> result) {
+  if (!result) fail(result.error().message);
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
 }  // namespace
+
+std::filesystem::path launch_media_path(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute;
+}
 
 std::unique_ptr<Runtime> Runtime::create(const LaunchOptions& options, const DataPaths& paths,
                                          std::shared_ptr<const ov_host::core::Core> core,
@@ -32,45 +37,48 @@ std::unique_ptr<Runtime> Runtime::create(const LaunchOptions& options, const Dat
   r.core_ = std::move(core);
   r.paths_ = paths;
 
-  must(ov_host_create(nullptr, &r.host_));
+  r.host_ = std::shared_ptr<ov_host::Host>(must(ov_host_native::NativeHost::create(false)));
   if (options.preview_size)
-    must(ov_host_set_preview_size(r.host_, options.preview_size->first, options.preview_size->second));
-  if (options.freeze_clock) must(ov_host_set_freezes_clock(r.host_, true));
+    must(r.host_->set_preview_size(options.preview_size->first, options.preview_size->second));
+  if (options.freeze_clock) must(r.host_->set_freezes_clock(true));
   // The dark surround of the preview.
-  must(ov_host_set_surround_color(r.host_, 0.035, 0.035, 0.04));
+  must(r.host_->set_surround_color(0.035, 0.035, 0.04));
 
   r.prefs_ = ov_prefs::NativePrefs::suite(paths.prefs_domain, std::move(overrides));
   if (!r.prefs_) fail("cannot open preference suite");
   r.clock_ = std::make_shared<MonotonicClock>();
 
-  if (options.open) {
-    // Media paths enter the session absolute, whatever folder the run was
-    // started in.
-    std::error_code ec;
-    r.media_path_ = std::filesystem::absolute(*options.open, ec);
-    if (ec) r.media_path_ = *options.open;
-    const std::string path = r.media_path_.string();
-    must(ov_host_load_media(r.host_, path.data(), path.size()));
-    ov_media_info info{};
-    info.size = sizeof info;
-    must(ov_host_media_info(r.host_, &info));
-    r.media_kind_ = info.kind == OV_MEDIA_MOVIE ? MediaKind::Movie
-                    : info.kind == OV_MEDIA_STILL ? MediaKind::Still
-                                                  : MediaKind::None;
-  }
+  auto eval_state = std::make_shared<ov_model::model::EvalState>();
+  auto model = ov_model::model::Model::create(r.host_, r.core_, r.prefs_, r.clock_, std::move(eval_state),
+                                              {paths.looks, paths.recovery});
+  if (!model) fail(model.error().text());
+  r.model_ = std::move(*model);
+  auto& m = *r.model_;
 
-  const ov_host::core::Preset* look = find_preset(options.preset.value_or(kDefaultLook), *r.core_);
-  if (!look) fail("unknown preset '" + options.preset.value_or(kDefaultLook) + "'");
-  r.values_ = look->values;
-  for (const auto& [id, value] : assignments) r.values_[id.value()] = value;
+  m.dispatch(Intent{intent::Services{intent::services::SetRecordingsFolder{paths.recordings.string()}}});
+  if (options.open) {
+    auto [reply, answer] = ov_model::oneshot::channel<ov_core::Result<ov_host::MediaInfo, ov_host::HostError>>();
+    m.dispatch(Intent{intent::OpenMedia{launch_media_path(*options.open).string(), std::move(reply)}});
+    auto opened = answer.try_take();
+    if (!opened) fail("open did not return a result");
+    if (!*opened) fail(opened->error().message);
+  }
+  if (options.preset) {
+    m.dispatch(Intent{intent::PickLook{*options.preset}});
+  } else {
+    m.dispatch(Intent{intent::ResetToDefaultLook{}});
+  }
+  for (const auto& [id, value] : assignments) m.dispatch(Intent{intent::EditParameter{value, id}});
+  if (m.status.problem) fail(*m.status.problem);
+  m.dispatch(Intent{intent::FinishLaunch{}});
   return runtime;
 }
 
-Runtime::~Runtime() { release_host(); }
-
-void Runtime::release_host() {
-  ov_host_destroy(host_);
-  host_ = nullptr;
+void Runtime::release_shared() {
+  host_.reset();
+  core_.reset();
+  prefs_.reset();
+  clock_.reset();
 }
 
 }  // namespace ov_app

@@ -11,8 +11,6 @@
 #include "orvelune/look.h"
 #include "orvelune/media/export_file.h"
 #include "ov_app/program_start.h"
-#include "still_image.h"
-#include "still_render.h"
 
 namespace ov_app {
 
@@ -28,19 +26,14 @@ orvelune::CRTParameters look_of(const ov_host::core::Values& values) {
   return look;
 }
 
-// The still renders as one frame of the preview would, into a 16-bit PNG
-// that never replaces an existing file.
-void export_still(const Runtime& runtime, const fs::path& destination) {
-  orvelune::media::ExportFile file;
-  if (const auto status = file.prepare(destination, {runtime.media_path()}, false); status.failed)
-    fail(status.message);
-  std::string error;
-  orvelune::tools::StillImage in, out;
-  if (!orvelune::tools::readStill(runtime.media_path(), in, error)) fail(error);
-  const auto renderer = orvelune::tools::StillRenderer::create(error);
-  if (!renderer || !renderer->render(look_of(runtime.values()), in, 1, out, error)) fail(error);
-  if (!orvelune::tools::writePng16(file.workingFile(), out, error)) fail(error);
-  if (const auto status = file.publish(); status.failed) fail(status.message);
+// The host writes the still as a 16-bit PNG that never replaces an existing
+// file.
+void export_still(ov_model::model::Model& model, const fs::path& destination) {
+  auto [reply, answer] = ov_model::oneshot::channel<ov_core::Result<void, ov_host::HostError>>();
+  model.dispatch(ov_model::Intent{ov_model::intent::ExportStill{destination.string(), std::move(reply), false}});
+  auto written = answer.try_take();
+  if (!written) fail("the still export did not return a result");
+  if (!*written) fail(written->error().message);
 }
 
 struct Outcome {
@@ -49,7 +42,8 @@ struct Outcome {
   std::uint64_t activity = 0;
 };
 
-void export_movie(const LaunchOptions& options, Runtime& runtime, const fs::path& destination) {
+void export_movie(const ov_host::core::Values& values, const fs::path& source,
+                  ExportCodec codec, const fs::path& destination) {
   auto& main = static_cast<orvelune::exec::PumpedMainQueue&>(*orvelune::exec::mainQueue());
   orvelune::Status status;
   std::shared_ptr<orvelune::gpu::Engine> engine = orvelune::gpu::Engine::create(nullptr, status);
@@ -58,11 +52,11 @@ void export_movie(const LaunchOptions& options, Runtime& runtime, const fs::path
   auto outcome = std::make_shared<Outcome>();
   orvelune::media::OVLExportSession::Configuration configuration;
   configuration.engine = std::move(engine);
-  configuration.look = look_of(runtime.values());
+  configuration.look = look_of(values);
   configuration.analyzeAudio = true;
-  configuration.source = runtime.media_path();
+  configuration.source = source;
   configuration.destination = destination;
-  configuration.codec = static_cast<orvelune::media::OVLExportCodec>(export_codec(options, runtime.prefs()));
+  configuration.codec = static_cast<orvelune::media::OVLExportCodec>(codec);
   configuration.progress = [outcome](double) { ++outcome->activity; };
   configuration.completion = [outcome](const std::optional<orvelune::Error>& error,
                                        const std::vector<std::string>& warnings) {
@@ -74,7 +68,7 @@ void export_movie(const LaunchOptions& options, Runtime& runtime, const fs::path
   auto session = orvelune::media::OVLExportSession::create(std::move(configuration));
   if (!session) fail("the export could not be prepared");
   session->setOverwriteExisting(false);
-  session->setProtectedInputURLs({runtime.media_path()});
+  session->setProtectedInputURLs({source});
   session->start();
 
   const auto finished = [&] { return outcome->finished; };
@@ -121,12 +115,15 @@ ExportCodec export_codec(const LaunchOptions& options, ov_prefs::Prefs& prefs) {
 
 void run_windowless_export(const LaunchOptions& options, std::unique_ptr<Runtime> runtime) {
   const fs::path destination = *options.export_path;
-  const MediaKind kind = runtime->media_kind();
-  runtime->release_host();
-  if (kind == MediaKind::Movie) {
-    export_movie(options, *runtime, destination);
+  const ExportCodec codec = export_codec(options, runtime->prefs());
+  std::unique_ptr<ov_model::model::Model> model = runtime->take_model();
+  runtime->release_shared();
+  if (model->media.kind == ov_host::MediaKind::Movie) {
+    // The movie renders in an engine of its own. The model's host stays until
+    // the end: taking it away interrupts its own reading of the movie.
+    export_movie(model->values, launch_media_path(*options.open), codec, destination);
   } else {
-    export_still(*runtime, destination);
+    export_still(*model, destination);
   }
   // Success is the file in place, not the absence of a complaint.
   std::error_code ec;

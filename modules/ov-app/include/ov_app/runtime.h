@@ -14,14 +14,16 @@
 #include "ov_app/monotonic_clock.h"
 #include "ov_app/program_start.h"
 #include "ov_host/core.h"
+#include "ov_host/host.h"
+#include "ov_model/model/model.h"
 #include "ov_prefs/key.h"
 #include "ov_prefs/prefs.h"
 
-struct ov_host_handle;
-
 namespace ov_app {
 
-enum class MediaKind { None, Still, Movie };
+// Media paths enter the session absolute, whatever folder the run was
+// started in.
+std::filesystem::path launch_media_path(const std::filesystem::path& path);
 
 class Runtime {
  public:
@@ -30,35 +32,28 @@ class Runtime {
                                          std::shared_ptr<const ov_host::core::Core> core,
                                          const std::vector<Assignment>& assignments,
                                          std::map<ov_prefs::Key, std::string> overrides = {});
-  ~Runtime();
+
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  MediaKind media_kind() const { return media_kind_; }
-  const std::filesystem::path& media_path() const { return media_path_; }
-  // The working values: the look with the --set values on it.
-  const ov_host::core::Values& values() const { return values_; }
+  ov_model::model::Model& model() { return *model_; }
+  // Hands the model over; the model keeps its own host, core, prefs and clock.
+  std::unique_ptr<ov_model::model::Model> take_model() { return std::move(model_); }
   ov_prefs::Prefs& prefs() { return *prefs_; }
   const ov_host::Clock& clock() const { return *clock_; }
   const DataPaths& paths() const { return paths_; }
-
-  // Lets the engine host go; the export needs only the launch state.
-  void release_host();
+  // Drops the runtime's own references to the shared objects.
+  void release_shared();
 
  private:
   Runtime() = default;
 
-  ov_host_handle* host_ = nullptr;
+  std::unique_ptr<ov_model::model::Model> model_;
+  std::shared_ptr<ov_host::Host> host_;
   std::shared_ptr<const ov_host::core::Core> core_;
   std::shared_ptr<ov_prefs::Prefs> prefs_;
   std::shared_ptr<MonotonicClock> clock_;
   DataPaths paths_;
-  MediaKind media_kind_ = MediaKind::None;
-  std::filesystem::path media_path_;
-  ov_host::core::Values values_{};
 };
-
-// The built-in look the model starts with when no --preset is given.
-inline constexpr const char* kDefaultLook = "Orvelune";
 
 }  // namespace ov_app

@@ -28,7 +28,7 @@ FrameShareState read_frame_share(JsonReader& in) {
   using R = FrameShareState;
   static constexpr std::array<Field<R>, 2> kFields{{
       {"enabled", true, [](JsonReader& in, R& r) { r.enabled = in.read_bool(); }},
-      {"has_clients", true, [](JsonReader& in, R& r) { r.receiving = in.read_bool(); }},
+      {"has_clients", true, [](JsonReader& in, R& r) { r.has_clients = in.read_bool(); }},
   }};
   return ov_core::json::read_record(in, kFields, "struct FrameShareState", Positional::accepted);
 }
@@ -91,6 +91,21 @@ OutputCapability read_capability(JsonReader& in) {
   return ov_core::json::read_record(in, kFields, "struct OutputCapability", Positional::accepted);
 }
 
+Screen read_screen(JsonReader& in) {
+  using R = Screen;
+  static constexpr std::array<Field<R>, 8> kFields{{
+      {"id", true, [](JsonReader& in, R& r) { r.id = in.read_string(); }},
+      {"name", true, [](JsonReader& in, R& r) { r.name = in.read_string(); }},
+      {"is_main", true, [](JsonReader& in, R& r) { r.is_main = in.read_bool(); }},
+      {"x", true, [](JsonReader& in, R& r) { r.x = in.read_number(); }},
+      {"y", true, [](JsonReader& in, R& r) { r.y = in.read_number(); }},
+      {"width", true, [](JsonReader& in, R& r) { r.width = in.read_number(); }},
+      {"height", true, [](JsonReader& in, R& r) { r.height = in.read_number(); }},
+      {"scale", true, [](JsonReader& in, R& r) { r.scale = in.read_number(); }},
+  }};
+  return ov_core::json::read_record(in, kFields, "struct Screen", Positional::accepted);
+}
+
 RecordingState read_recording(JsonReader& in) {
   using R = RecordingState;
   static constexpr std::array<Field<R>, 7> kFields{{
@@ -146,6 +161,10 @@ ReadResult<OutputState> read_output_state(std::string_view text) { return read_d
 
 ReadResult<std::vector<OutputCapability>> read_output_capabilities(std::string_view text) {
   return read_document(text, [](JsonReader& in) { return ov_core::json::read_list<OutputCapability>(in, read_capability); });
+}
+
+ReadResult<std::vector<Screen>> read_screens(std::string_view text) {
+  return read_document(text, [](JsonReader& in) { return ov_core::json::read_list<Screen>(in, read_screen); });
 }
 
 ReadResult<RecordingState> read_recording_state(std::string_view text) {

@@ -91,7 +91,26 @@ TEST(OutputDocuments, ReadCapabilitiesInOrder) {
                                                {OutputKind::VirtualCamera, false},
                                                {OutputKind::Display, true}};
   EXPECT_EQ(*capabilities, expected);
+  const auto none = read_output_capabilities(" [] ");
+  ASSERT_TRUE(none.ok()) << none.error();
+  EXPECT_TRUE(none->empty());
+}
 
+TEST(OutputDocuments, ReadScreensWithIntegerCoordinatesAsNumbers) {
+  const auto screens = read_screens(
+      R"([{"id":"70","name":"HDMI-1","is_main":true,"x":0,"y":0,"width":1920,"height":1080,"scale":1},)"
+      R"({"id":"71","name":"DP-1","is_main":false,"x":-640.5,"y":130,"width":640,"height":360,"scale":2,"more":1}])");
+  ASSERT_TRUE(screens.ok()) << screens.error();
+  const std::vector<Screen> expected{{"70", "HDMI-1", true, 0.0, 0.0, 1920.0, 1080.0, 1.0},
+                                     {"71", "DP-1", false, -640.5, 130.0, 640.0, 360.0, 2.0}};
+  EXPECT_EQ(*screens, expected);
+
+  const std::string refused[] = {
+      R"([{"id":70,"name":"a","is_main":true,"x":0,"y":0,"width":1,"height":1,"scale":1}])",
+      R"([{"id":"70","name":"a","is_main":true,"x":0,"y":0,"width":1,"height":1}])",
+      R"({"id":"70","name":"a","is_main":true,"x":0,"y":0,"width":1,"height":1,"scale":1})",
+  };
+  for (const auto& text : refused) EXPECT_FALSE(read_screens(text).ok()) << text;
 }
 
 TEST(RecordingDocuments, OptionalTextsMayBeNullOrMissingButTheCountMayNot) {

@@ -19,6 +19,7 @@ using ReadResult = ov_core::Result<T, std::string>;
 
 ReadResult<OutputState> read_output_state(std::string_view text);
 ReadResult<std::vector<OutputCapability>> read_output_capabilities(std::string_view text);
+ReadResult<std::vector<Screen>> read_screens(std::string_view text);
 ReadResult<RecordingState> read_recording_state(std::string_view text);
 // A bare state name, or {"Failed": text}; the bare "Failed" lacks its text.
 ReadResult<CameraInstallState> read_camera_install_state(std::string_view text);

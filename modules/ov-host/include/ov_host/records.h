@@ -111,7 +111,7 @@ struct CameraState {
 
 struct FrameShareState {
   bool enabled = false;
-  bool receiving = false;  // a client receives the frames
+  bool has_clients = false;  // a client receives the frames
 
   bool operator==(const FrameShareState&) const = default;
 };
@@ -147,9 +147,17 @@ struct OutputCapability {
   bool operator==(const OutputCapability&) const = default;
 };
 
+// A screen's frame in points, the origin at the lower left of the primary
+// screen and y upwards; `scale` is pixels per point.
 struct Screen {
-  std::string id;
+  std::string id;  // the display identifier as decimal text
   std::string name;
+  bool is_main = false;
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+  double scale = 1;
 
   bool operator==(const Screen&) const = default;
 };

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,10 @@ void applyPreviewFrame(ov_host_handle& host);
 void applyVisibility(ov_host_handle& host);
 void applySurround(ov_host_handle& host);
 void detachHost(ov_host_handle& host);
+
+// The status of a refused load: 3 for a file that is recognisably a picture
+// or a movie, else 5; the error's description as the message.
+ov_status mediaLoadError(const std::filesystem::path& file, const Error& error);
 
 // Runs the body of a host function: a NULL host is refused, nothing thrown
 // gets out.

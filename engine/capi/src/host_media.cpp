@@ -8,6 +8,14 @@
 #include "orvelune/media/video_source.h"
 
 namespace orvelune::capi {
+
+// A file that is recognisably a picture or a movie was refused by the system;
+// anything else is a kind of file this build does not play.
+ov_status mediaLoadError(const std::filesystem::path& file, const Error& error) {
+  const bool known = media::sniffImageFormat(file) || media::namesImageType(file) || media::namesMovieType(file);
+  return fail(known ? OV_STATUS_UNAVAILABLE : OV_STATUS_UNSUPPORTED, &error);
+}
+
 namespace {
 
 constexpr const char* kBadPath = "path must be nonempty UTF-8 without NUL";
@@ -15,13 +23,6 @@ constexpr const char* kBadPath = "path must be nonempty UTF-8 without NUL";
 bool fileExists(const std::string& path) {
   std::error_code error;
   return std::filesystem::exists(path, error);
-}
-
-// A file that is recognisably a picture or a movie was refused by the system;
-// anything else is a kind of file this build does not play.
-ov_status mediaLoadError(const std::filesystem::path& file, const Error& error) {
-  const bool known = media::sniffImageFormat(file) || media::namesImageType(file) || media::namesMovieType(file);
-  return fail(known ? OV_STATUS_UNAVAILABLE : OV_STATUS_UNSUPPORTED, &error);
 }
 
 ov_status loadMedia(ov_host_handle& host, const char* bytes, std::uint64_t length) {

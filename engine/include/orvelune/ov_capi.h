@@ -690,6 +690,29 @@ OV_CAPI_EXPORT ov_status ov_host_set_shows_original(ov_host_handle* host, bool s
 OV_CAPI_EXPORT ov_status ov_host_export_still(ov_host_handle* host, const char* path, uint64_t length,
                                               bool overwrite);
 
+/* The keyer's second picture: a still or a looping movie (path: UTF-8
+ * bytes, no NUL). A refused file is OV_STATUS_UNAVAILABLE when it is
+ * recognisably a picture or movie, else OV_STATUS_UNSUPPORTED; a missing file
+ * is refused the same way. A failed load keeps the current Source B. */
+OV_CAPI_EXPORT ov_status ov_host_load_source_b(ov_host_handle* host, const char* path, uint64_t length);
+OV_CAPI_EXPORT ov_status ov_host_clear_source_b(ov_host_handle* host);
+/* The song played against the movie, with the statuses of Source B. */
+OV_CAPI_EXPORT ov_status ov_host_load_audio_file(ov_host_handle* host, const char* path, uint64_t length);
+/* The analysed sound: 0 off, 1 the movie's soundtrack, 2 the live input (the
+ * facade's chosen device, else the default), 3 the song. Above 3 is
+ * OV_STATUS_INVALID_ARGUMENT; a source the system refuses is
+ * OV_STATUS_UNAVAILABLE with its reason. */
+OV_CAPI_EXPORT ov_status ov_host_set_audio_source(ov_host_handle* host, uint32_t source);
+OV_CAPI_EXPORT ov_status ov_host_set_audio_file_playing(ov_host_handle* host, bool playing);
+/* The song's in and out points in its own time, where it starts on the
+ * movie's time line (may be negative), and whether exports carry it. All
+ * finite, in and out not negative. */
+OV_CAPI_EXPORT ov_status ov_host_set_song_placement(ov_host_handle* host, double in, double out, double offset,
+                                                    bool in_render);
+/* Seconds of song time, finite and not negative; used while no movie is
+ * loaded. */
+OV_CAPI_EXPORT ov_status ov_host_seek_audio_file(ov_host_handle* host, double seconds);
+
 /* The loaded movie's transport; OV_STATUS_NOT_FOUND without a movie. A seek
  * goes to the frame at the time (clamped to the movie), settles the effect's
  * feedback and ends with OV_MEDIA_EVENT_SEEKED; while one is under way only

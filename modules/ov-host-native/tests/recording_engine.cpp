@@ -99,6 +99,19 @@ ov_status made_export(const char* call, const ov_export_config* config, const ov
   return status;
 }
 
+// The facade's calls: a status with the arguments kept, or a document.
+ov_status took(const char* call, std::vector<double> numbers, const char* data = nullptr, std::uint64_t length = 0) {
+  g_engine->numbers = std::move(numbers);
+  g_engine->text_data = data;
+  g_engine->text = data != nullptr ? std::string(data, length) : std::string();
+  return answer(call);
+}
+
+ov_string document(const char* call) {
+  if (answer(call) != OV_STATUS_OK) return ov_string{sizeof(ov_string), 0, nullptr, 0};
+  return new_text(g_engine->documents[call]);
+}
+
 }  // namespace
 
 UseEngine::UseEngine(RecordingEngine& engine) : previous_(std::exchange(g_engine, &engine)) {}
@@ -368,6 +381,78 @@ HostApi RecordingEngine::api() {
     g_engine->path.assign(path, length);
     return answer("export_validate_source");
   };
+  api.load_source_b = [](ov_host_handle*, const char* path, std::uint64_t length) {
+    return took("load_source_b", {}, path, length);
+  };
+  api.clear_source_b = [](ov_host_handle*) { return took("clear_source_b", {}); };
+  api.load_audio_file = [](ov_host_handle*, const char* path, std::uint64_t length) {
+    return took("load_audio_file", {}, path, length);
+  };
+  api.set_audio_source = [](ov_host_handle*, std::uint32_t source) {
+    return took("set_audio_source", {double(source)});
+  };
+  api.set_audio_file_playing = [](ov_host_handle*, bool playing) {
+    return took("set_audio_file_playing", {double(playing)});
+  };
+  api.set_song_placement = [](ov_host_handle*, double in, double out, double offset, bool in_render) {
+    return took("set_song_placement", {in, out, offset, double(in_render)});
+  };
+  api.seek_audio_file = [](ov_host_handle*, double seconds) { return took("seek_audio_file", {seconds}); };
+  api.audio_state_json = [](ov_media*) { return document("audio_state_json"); };
+  api.audio_devices_json = [](ov_media*) { return document("audio_devices_json"); };
+  api.set_audio_device = [](ov_media*, const char* uid, std::uint64_t length) {
+    return took("set_audio_device", {double(length)}, uid, length);
+  };
+  api.configure_audio_analysis = [](ov_media*, const ov_audio_analysis_config* config) {
+    g_engine->analysis = *config;
+    return took("configure_audio_analysis", {});
+  };
+  api.audio_waveform_json = [](ov_media*, bool) { return document("audio_waveform_json"); };
+  api.file_hits_json = [](ov_media*, double, double) { return document("file_hits_json"); };
+  api.restart_song = [](ov_media*) { return took("restart_song", {}); };
+  api.clear_audition_history = [](ov_media*) { return took("clear_audition_history", {}); };
+  api.set_midi_clock = [](ov_media*, double bpm, double beat, bool running) {
+    return took("set_midi_clock", {bpm, beat, double(running)});
+  };
+  api.screen_capture_access = [] { return took("screen_capture_access", {}) == OV_STATUS_OK; };
+  api.start_discovery = [](ov_media*) { return took("start_discovery", {}); };
+  api.live_sources_json = [](ov_media*, std::uint32_t kind) {
+    g_engine->numbers = {double(kind)};
+    return document("live_sources_json");
+  };
+  api.fetch_screen_sources = [](ov_media*) { return took("fetch_screen_sources", {}); };
+  api.start_live = [](ov_media*, std::uint32_t slot, std::uint32_t kind, const char* id, std::uint64_t length) {
+    return took("start_live", {double(slot), double(kind)}, id, length);
+  };
+  api.stop_live = [](ov_media*, std::uint32_t slot) { return took("stop_live", {double(slot)}); };
+  api.set_live_orientation = [](ov_media*, bool flip, bool mirror) {
+    return took("set_live_orientation", {double(flip), double(mirror)});
+  };
+  api.live_state_json = [](ov_media*) { return document("live_state_json"); };
+  api.output_capabilities_json = [](ov_media*) { return document("output_capabilities_json"); };
+  api.screens_json = [](ov_media*) { return document("screens_json"); };
+  api.output_state_json = [](ov_media*) { return document("output_state_json"); };
+  api.configure_output = [](ov_media*, const ov_output_config* config) {
+    g_engine->output = *config;
+    g_engine->output_screen.assign(config->screen_id, config->screen_id_length);
+    g_engine->output_name.assign(config->name, config->name_length);
+    return took("configure_output", {});
+  };
+  api.set_output_height = [](ov_media*, std::uint32_t height) { return took("set_output_height", {double(height)}); };
+  api.set_background_rendering = [](ov_media*, bool on) { return took("set_background_rendering", {double(on)}); };
+  api.identify_display = [](ov_media*) { return took("identify_display", {}); };
+  api.start_recording = [](ov_media*, const char* path, std::uint64_t length) {
+    return took("start_recording", {}, path, length);
+  };
+  api.stop_recording = [](ov_media*) { return took("stop_recording", {}); };
+  api.recording_state_json = [](ov_media*) { return document("recording_state_json"); };
+  api.computer_name = [] { return document("computer_name"); };
+  api.recording_filename = [] { return document("recording_filename"); };
+  api.reveal_recording = [](const char* path, std::uint64_t length) {
+    return took("reveal_recording", {}, path, length);
+  };
+  api.camera_install_state_json = [] { return document("camera_install_state_json"); };
+  api.camera_install = [](bool remove) { return took("camera_install", {double(remove)}); };
   return api;
 }
 

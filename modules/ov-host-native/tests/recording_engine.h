@@ -93,6 +93,18 @@ struct RecordingEngine {
   bool create_returns_no_export = false;
   ov_export_state export_state{sizeof(ov_export_state), 1, 0, 1, 0, 0.5, 12, 3};
 
+  // Source B, the song, the media facade and the camera installer: the text
+  // each document call hands out (none after a failure status), and the
+  // arguments of the latest call.
+  std::map<std::string, std::string> documents;
+  std::vector<double> numbers;
+  const char* text_data = nullptr;
+  std::string text;
+  ov_audio_analysis_config analysis{};
+  ov_output_config output{};
+  std::string output_screen;
+  std::string output_name;
+
   HostApi api();
   std::size_t count(const std::string& call) const;
 };

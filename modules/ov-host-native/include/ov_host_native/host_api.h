@@ -101,6 +101,50 @@ struct HostApi {
   ov_status (*export_get_state)(ov_export* session, ov_export_state* out);
   void (*export_destroy)(ov_export* session);
   ov_status (*export_validate_source)(const char* path, std::uint64_t length);
+  // Source B, the song and the analysed sound.
+  ov_status (*load_source_b)(ov_host_handle* host, const char* path, std::uint64_t length);
+  ov_status (*clear_source_b)(ov_host_handle* host);
+  ov_status (*load_audio_file)(ov_host_handle* host, const char* path, std::uint64_t length);
+  ov_status (*set_audio_source)(ov_host_handle* host, std::uint32_t source);
+  ov_status (*set_audio_file_playing)(ov_host_handle* host, bool playing);
+  ov_status (*set_song_placement)(ov_host_handle* host, double in, double out, double offset, bool in_render);
+  ov_status (*seek_audio_file)(ov_host_handle* host, double seconds);
+
+  // The media facade: sound, live inputs, outputs, recording; the camera
+  // installer and the computer's services, which take no handle.
+  ov_string (*audio_state_json)(ov_media* media);
+  ov_string (*audio_devices_json)(ov_media* media);
+  ov_status (*set_audio_device)(ov_media* media, const char* uid, std::uint64_t length);
+  ov_status (*configure_audio_analysis)(ov_media* media, const ov_audio_analysis_config* config);
+  ov_string (*audio_waveform_json)(ov_media* media, bool song_file);
+  ov_string (*file_hits_json)(ov_media* media, double sensitivity, double minimum_gap);
+  ov_status (*restart_song)(ov_media* media);
+  ov_status (*clear_audition_history)(ov_media* media);
+  ov_status (*set_midi_clock)(ov_media* media, double bpm, double beat, bool running);
+  bool (*screen_capture_access)();
+  ov_status (*start_discovery)(ov_media* media);
+  ov_string (*live_sources_json)(ov_media* media, std::uint32_t kind);
+  ov_status (*fetch_screen_sources)(ov_media* media);
+  ov_status (*start_live)(ov_media* media, std::uint32_t slot, std::uint32_t kind, const char* id,
+                          std::uint64_t length);
+  ov_status (*stop_live)(ov_media* media, std::uint32_t slot);
+  ov_status (*set_live_orientation)(ov_media* media, bool flip, bool mirror);
+  ov_string (*live_state_json)(ov_media* media);
+  ov_string (*output_capabilities_json)(ov_media* media);
+  ov_string (*screens_json)(ov_media* media);
+  ov_string (*output_state_json)(ov_media* media);
+  ov_status (*configure_output)(ov_media* media, const ov_output_config* config);
+  ov_status (*set_output_height)(ov_media* media, std::uint32_t height);
+  ov_status (*set_background_rendering)(ov_media* media, bool on);
+  ov_status (*identify_display)(ov_media* media);
+  ov_status (*start_recording)(ov_media* media, const char* path, std::uint64_t length);
+  ov_status (*stop_recording)(ov_media* media);
+  ov_string (*recording_state_json)(ov_media* media);
+  ov_string (*computer_name)();
+  ov_string (*recording_filename)();
+  ov_status (*reveal_recording)(const char* path, std::uint64_t length);
+  ov_string (*camera_install_state_json)();
+  ov_status (*camera_install)(bool remove);
 
   // The engine linked into this program.
   static const HostApi& native();

@@ -62,7 +62,7 @@ class NativeHost final : public ov_host::Host, public ov_host::CameraInstaller {
   HostResult<void> updater_set_automatic_checks(bool automatic) override;
   HostResult<void> updater_set_beta_channel(bool beta) override;
 
-  // ---- Operations whose engine side this host does not reach yet ----
+  // ---- Media, Source B, the song, the media facade, thumbnails, exports, feedback ----
   HostResult<std::string> recording_filename() override;
   HostResult<std::string> computer_name() override;
   HostResult<void> reveal_recording(const std::filesystem::path& path) override;
@@ -158,6 +158,8 @@ class NativeHost final : public ov_host::Host, public ov_host::CameraInstaller {
                          ov_status (*call)(ov_host_handle*, ov_native_view, ov_native_view));
   // Reads an engine text and releases it.
   HostResult<std::string> taken_text(ov_string text) const;
+  // The same, refusing text that is not UTF-8.
+  HostResult<std::string> utf8_text(ov_string text) const;
 
   const HostApi api_;
   ov_host_handle* host_;

@@ -6,8 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "ov_host_native/native_host.h"
-#include "recording_engine.h"
+#include "host_on_recording_engine.h"
 
 namespace ov_host_native::testing {
 namespace {
@@ -22,19 +21,7 @@ std::optional<HostError> failure(const HostResult<T>& result) {
   return result.error();
 }
 
-class FacadeSlotsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto created = NativeHost::create(false, engine.api());
-    ASSERT_TRUE(created) << created.error().message;
-    host = std::move(created).value();
-    engine.calls.clear();
-  }
-
-  RecordingEngine engine;
-  UseEngine use{engine};
-  std::unique_ptr<NativeHost> host;
-};
+using FacadeSlotsTest = HostOnRecordingEngine;
 
 TEST_F(FacadeSlotsTest, AudioSourcesAreNumberedTheEnginesWay) {
   const std::pair<ov_host::AudioSource, double> cases[] = {

@@ -258,7 +258,7 @@ void Model::update_service_queue() {
   if (!output || !recording) return;
   std::uint32_t conditions = 0;
   if (services.export_session) conditions |= render_queue::kAnotherExport;
-  if (recording->recording || output->frame_share.receiving || output->camera.connected ||
+  if (recording->recording || output->frame_share.has_clients || output->camera.connected ||
       output->ndi.connections > 0 || output->display.enabled)
     conditions |= render_queue::kLiveOutput;
   if (services.thermal_pressure) conditions |= render_queue::kTooWarm;

@@ -17,6 +17,7 @@
 
 #include "ov_core/result.h"
 #include "ov_host/host_error.h"
+#include "ov_host/host_event.h"
 #include "ov_host/records.h"
 #include "ov_host/render.h"
 #include "ov_model/model/box.h"
@@ -28,6 +29,15 @@
 #include "ov_model/session/session.h"
 
 namespace ov_model {
+
+// The intents are variants of a hundred alternatives: building one names its
+// alternative instead of asking overload resolution to find it, and copying,
+// moving and destroying them is compiled once, in intent.cpp, instead of in
+// every file that passes an intent along.
+template <class T, class Variant>
+inline constexpr bool is_alternative_of = false;
+template <class T, class... Alternatives>
+inline constexpr bool is_alternative_of<T, std::variant<Alternatives...>> = (std::is_same_v<T, Alternatives> || ...);
 
 using ov_host::HostError;
 using ModulatorSlot = std::uint32_t;  // 0-based
@@ -390,15 +400,21 @@ struct Intent {
 
   Intent() = default;
   template <class T>
-    requires std::is_constructible_v<IntentVariant, T&&>
-  Intent(T&& v) : value(std::forward<T>(v)) {}
+    requires is_alternative_of<std::remove_cvref_t<T>, IntentVariant>
+  Intent(T&& v) : value(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(v)) {}
+  explicit Intent(IntentVariant value);
+  Intent(const Intent&);
+  Intent(Intent&&) noexcept;
+  Intent& operator=(const Intent&);
+  Intent& operator=(Intent&&) noexcept;
+  ~Intent();
 
   // Built for tables of tuning controls; checked only when applied.
-  static Intent set_manual_tempo(double bpm) { return pi::SetManualTempo{bpm}; }
-  static Intent set_hit_sensitivity(double value) { return pi::SetHitSensitivity{value}; }
-  static Intent set_hit_gap(double seconds) { return pi::SetHitGap{seconds}; }
+  static Intent set_manual_tempo(double bpm);
+  static Intent set_hit_sensitivity(double value);
+  static Intent set_hit_gap(double seconds);
 
-  Intent clone() const { return *this; }
+  Intent clone() const;
 };
 }  // namespace perform_controller
 
@@ -469,8 +485,12 @@ struct Intent {
   IntentVariant value;
 
   template <class T>
-    requires std::is_constructible_v<IntentVariant, T&&>
-  Intent(T&& v) : value(std::forward<T>(v)) {}
+    requires is_alternative_of<std::remove_cvref_t<T>, IntentVariant>
+  Intent(T&& v) : value(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(v)) {}
+  explicit Intent(IntentVariant value);
+  Intent(Intent&&) noexcept;  // replies are move-only
+  Intent& operator=(Intent&&) noexcept;
+  ~Intent();
 };
 
 }  // namespace ov_model

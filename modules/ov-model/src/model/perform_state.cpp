@@ -36,8 +36,6 @@ PerformanceBypass Model::performance_bypass() const {
 // Operations of the performance model that the cycle and the edits call.
 // Each acts only while a take records, a pass runs or a performance plays.
 
-void Model::follow_midi_clock(double, double, double, bool) {}
-
 double Model::performance_time() {
   // Never negative; an undefined position counts as the start.
   const auto at_least_zero = [](double t) { return t > 0 ? t : 0; };
@@ -72,12 +70,5 @@ ov_host::HostResult<void> Model::try_update_performance_provider() {
   if (!invalidated) return invalidated;
   return installed;
 }
-
-// Operations of the takes, the look timeline and the heard tempo that the
-// performance model calls. Each acts only while a take records or a timeline
-// exists.
-
-void Model::follow_heard_tempo(const ov_host::DetectedTempo&) {}
-
 
 }  // namespace ov_model::model

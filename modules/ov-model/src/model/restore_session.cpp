@@ -90,7 +90,7 @@ bool commit(Model& m, const session::Session& document, const Bank& restored, st
   if (m.transport)
     if (auto paused = m.host->pause(); !paused) return failed(m, paused.error());
   if (!media_file) {
-    if (auto shown = m.host->show_idle(ov_host::IdleCard::resting()); !shown) return failed(m, shown.error());
+    if (auto cleared = m.host->clear_media(); !cleared) return failed(m, cleared.error());
     m.media = {};
     m.media_path.reset();
     m.transport.reset();
@@ -201,6 +201,15 @@ bool restore_session(Model& m, const session::Session& document, const Path& pat
   if (!missing.empty()) {
     m.status.problem = "Missing " + missing + ". Use Open Session to locate the files. The current work was kept.";
     return false;
+  }
+  for (const Reference& reference : references) {
+    if (!reference.path) continue;
+    const bool audio = &reference == &references[2];
+    if (auto usable = m.host->validate_session_asset(*reference.path, audio); !usable) {
+      m.status.problem =
+          "Couldn't read a session asset: " + usable.error().message + ". The current work was kept.";
+      return false;
+    }
   }
 
   cancel_recovery_writes(m);

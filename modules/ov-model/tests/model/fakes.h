@@ -277,7 +277,8 @@ class FakeHost : public ov_host::Host {
     exports.push_back(std::make_shared<FakeExport>(FakeExport{source, request, std::move(evaluate), std::move(events)}));
     return std::unique_ptr<ov_host::ExportSession>(std::make_unique<FakeExportSession>(exports.back()));
   }
-  HostResult<void> validate_session_asset(const std::filesystem::path&, bool) override {
+  HostResult<void> validate_session_asset(const std::filesystem::path& path, bool audio) override {
+    session_assets.emplace_back(path, audio);
     return done("validate_session_asset");
   }
   HostResult<void> clear_media() override { return done("clear_media"); }
@@ -365,6 +366,7 @@ class FakeHost : public ov_host::Host {
   std::vector<bool> song_playing;
   std::vector<ov_host::SongPlacement> placements;
   std::vector<std::filesystem::path> loaded;  // every path handed over, in order
+  std::vector<std::pair<std::filesystem::path, bool>> session_assets;  // checked, with the audio flag
   std::vector<ov_host::OutputConfig> configured;
   std::vector<std::pair<std::uint32_t, ov_host::LiveSource>> live_starts;
   std::vector<Values> rendered_sets;

@@ -85,6 +85,40 @@ TEST_F(SessionFilesTest, AnUnusableSessionKeepsTheCurrentWork) {
   EXPECT_EQ(model->state.session.media, std::nullopt);
 }
 
+TEST_F(SessionFilesTest, TheHostChecksEveryFileBeforeTheWorkIsReplaced) {
+  make();
+  edit(0.625);
+  const Bank before = model->base_values;
+  for (const char* name : {"clip.mov", "song.wav"}) std::ofstream(folder / name) << "x";
+  host->failures["validate_session_asset"] = HostError{ov_host::HostErrorKind::Unsupported, "unplayable"};
+  struct Case {
+    bool media;
+    std::vector<std::pair<std::filesystem::path, bool>> checked;  // up to the first refusal
+  };
+  for (const Case& c : {Case{true, {{folder / "clip.mov", false}}}, Case{false, {{folder / "song.wav", true}}}}) {
+    session::Session document = ov_model::model::session_snapshot(*model, std::nullopt);
+    if (c.media) document.media = session::Asset::create(folder / "clip.mov", std::nullopt);
+    document.audio = session::Asset::create(folder / "song.wav", std::nullopt);
+    host->session_assets.clear();
+    EXPECT_FALSE(ov_model::model::restore_session(*model, document, std::nullopt));
+    EXPECT_EQ(host->session_assets, c.checked);
+    EXPECT_EQ(model->status.problem, "Couldn't read a session asset: unplayable. The current work was kept.");
+    EXPECT_EQ(model->base_values, before);
+    EXPECT_EQ(host->count("clear_media"), 0u);
+  }
+}
+
+TEST_F(SessionFilesTest, ASessionWithoutMediaUnloadsThePicture) {
+  make();
+  const session::Session document = ov_model::model::session_snapshot(*model, std::nullopt);
+  ASSERT_EQ(document.media, std::nullopt);
+  EXPECT_TRUE(ov_model::model::restore_session(*model, document, std::nullopt));
+  EXPECT_EQ(host->count("clear_media"), 1u);
+  EXPECT_TRUE(host->session_assets.empty());
+  EXPECT_TRUE(model->idle_card_shown);
+  EXPECT_EQ(model->transport, std::nullopt);
+}
+
 TEST_F(SessionFilesTest, AFailedSaveKeepsTheWorkUnsavedAndItsCopyDue) {
   make();
   edit(0.25);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <set>
 #include <vector>
@@ -110,6 +111,14 @@ struct Controller {
   std::optional<PendingSongSeek> pending_song_seek;
   bool clock_paused = false;
   std::optional<double> last_heard_beat;
+  std::vector<double> tap_times;  // application-clock seconds, at most five
+
+  // What external clocks and the sound last reported.
+  double heard_bpm = 0;
+  double heard_confidence = 0;
+  bool midi_running = false;
+  std::uint64_t hit_count = 0;
+  double last_hit_at = -std::numeric_limits<double>::infinity();  // application-clock seconds
 
   // Launching and the sequence.
   std::optional<PendingLaunch> pending_launch;
@@ -131,6 +140,10 @@ struct Controller {
   std::uint8_t snap = 0;          // none 0, beat 1, hit 2
   std::vector<double> file_hits;  // seconds, as the analysis found them
   timeline::Viewport viewport;
+  // Stored for the views; the model itself never reads them.
+  bool view_flag_a = true;
+  bool view_flag_b = false;
+  bool view_flag_c = true;
 
   // The program.
   bool program_held = false;

@@ -445,6 +445,43 @@ class Model {
   void open_modulation_drawer(std::optional<ModulatorSlot> slot);
   void reveal_perform_panel();
 
+  // The performance intents with work of their own.
+  double clock_time() const;
+  void scale_tempo(double factor);
+  void tap_tempo();
+  void restart_bar();
+  void osc_beat(std::optional<double> beat);
+  bool heard_tempo(double bpm, double beat, double confidence);
+  void midi_clock(double bpm, double beat, double time, bool running);
+  void song_progress(double position, double duration, bool playing, bool ready);
+  void sound_hits(const std::vector<double>& times);
+  void set_driver(perform_controller::AdvanceDriver driver);
+  void set_advance_beats(double beats);
+  void restore_settings(const std::optional<session::PerformSettings>& settings);
+  bool perform_action(const std::string& action);
+  void move_steps(const std::set<session::Id>& steps, std::size_t index);
+  void remove_step(const session::Id& step);
+  void set_step_timing(const session::Id& step, std::optional<double> duration,
+                       std::optional<perform_controller::Transition> transition);
+  void set_sequence_membership(const session::Id& cue, bool in_sequence);
+  void add_library_look(const std::string& name);
+  void show_session_look(const session::Id& cue);
+  void fire_pad_held(const session::Id& cue);
+  bool add_osc_trigger(const session::OscLookTrigger& trigger, const session::Id& cue,
+                       const std::optional<session::Id>& replaces);
+  // None removes the trigger; a timing retimes it.
+  bool edit_osc_trigger(const session::Id& cue, const session::Id& trigger, std::optional<session::Timing> timing);
+  bool replace_document(std::optional<session::PerformDocument> document, bool keep_workspace);
+  void set_loop_range(double start, double end, bool enabled);
+  void set_event_transition(const session::Id& event, double duration, perform_controller::Transition transition);
+  void remove_events(const std::set<session::Id>& events);
+  void replace_recorded_moves(ov_host::render::Performance moves);
+  void clear_recorded_moves();
+  void discard_take();
+  void clear_set();
+  void use_take_and_rewind();
+  void set_song_playing(bool playing);
+
   // Operations of the performance model the cycle calls.
   void prepare_live_tuning();
   void begin_pass_if_recording();

@@ -56,14 +56,19 @@ void Model::set_performance_armed(bool on) {
   if (auto updated = try_update_performance_provider(); !updated) set_problem(updated.error().message);
 }
 
-ov_host::HostResult<void> Model::try_update_performance_provider() {
-  auto invalidated = host->invalidate_preview();
+bool Model::performance_provider_needed() const {
   const auto& document = state.session.perform_document;
   const bool has_media = media.kind == ov_host::MediaKind::Movie || state.session.audio_source == "file";
   const bool has_set = !performance->lanes.empty() || !performance->hits.empty() || performance_armed ||
                        (document && (document->initial || !document->events.empty()));
+  return has_media && has_set;
+}
+
+ov_host::HostResult<void> Model::try_update_performance_provider() {
+  auto invalidated = host->invalidate_preview();
   std::shared_ptr<PreviewEvaluator> evaluator;
-  if (has_media && has_set) evaluator = std::make_shared<PreviewEvaluator>(render_snapshot, eval_state, core);
+  if (performance_provider_needed())
+    evaluator = std::make_shared<PreviewEvaluator>(render_snapshot, eval_state, core);
   const bool wanted = evaluator != nullptr;
   auto installed = host->set_evaluator(std::move(evaluator));
   if (installed) evaluator_installed = wanted;

@@ -307,6 +307,9 @@ void Model::apply_perform(perform_controller::Intent& intent) {
 
   if (!reports(intent.value) || seen(perform) != before) raise(changes::PERFORMANCE);
   if (!leaves_session(intent.value)) schedule_session_autosave();
+  if (performance_provider_needed() != evaluator_installed) {
+    if (auto updated = try_update_performance_provider(); !updated) set_problem(updated.error().message);
+  }
 }
 
 }  // namespace ov_model::model

@@ -326,6 +326,24 @@ TEST_F(PerformIntentsTest, ClearingRecordedMovesOnlyWhenThereAreAny) {
   EXPECT_EQ(model->pass_serial, generation + 2);
 }
 
+TEST_F(PerformIntentsTest, RecordedMovesOverAMovieInstallThePreviewEvaluatorAndClearingThemRemovesIt) {
+  load_movie(10, 30, false);
+  ov_host::render::Performance moves;
+  moves.hits.push_back({ov_host::render::RecordId::fresh(), 1.5, static_cast<std::uint32_t>(index(find("degaussAt")))});
+  send(pi::ReplaceRecordedMoves{Box<ov_host::render::Performance>(moves)});
+  EXPECT_NE(host->evaluator, nullptr);
+  EXPECT_TRUE(model->evaluator_installed);
+
+  send(pi::ClearRecordedMoves{});
+  EXPECT_EQ(host->evaluator, nullptr);
+  EXPECT_FALSE(model->evaluator_installed);
+
+  // Nothing to change: the host is not asked again.
+  host->failures["set_evaluator"] = HostError{ov_host::HostErrorKind::Internal, "must not be called"};
+  send(pi::ClearRecordedMoves{});
+  EXPECT_EQ(model->status.problem, std::nullopt);
+}
+
 TEST_F(PerformIntentsTest, TheTimelineViewStaysWithinTheDuration) {
   struct Case {
     const char* name;

@@ -502,6 +502,8 @@ class Model {
   void finish_take(std::optional<double> end_time);
   std::optional<ov_host::render::LookTimeline> prepare_timeline();
   ov_host::HostResult<void> try_update_performance_provider();
+  // Performance rendering needs the preview evaluator: media to follow and a set to play.
+  bool performance_provider_needed() const;
 };
 
 }  // namespace ov_model::model

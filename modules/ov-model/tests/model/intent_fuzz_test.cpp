@@ -326,7 +326,7 @@ void fill(intent::EditParameter& i, Gen& g) {
   i.value = g.num();
 }
 void fill(intent::General& i, Gen& g) { i.intent = any<ExtensionIntent>(g); }
-void fill(intent::Perform& i, Gen& g) { i.intent.value = any<pc::IntentVariant>(g); }
+void fill(intent::Perform& i, Gen& g) { i.intent = any<pc::IntentVariant>(g); }
 void fill(intent::Inspector& i, Gen& g) { i.intent = any<InspectorIntent>(g); }
 void fill(intent::Sources& i, Gen& g) { i.intent = any<SourceIntent>(g); }
 void fill(intent::Services& i, Gen& g) { i.intent = any<ServiceIntent>(g); }
@@ -610,7 +610,7 @@ TEST_F(IntentFuzzTest, RandomIntentsNeverLeaveAnUnsavableModel) {
     Gen gen{std::mt19937_64(seed), model.get(), folder};
     for (int step = 0; step < 250; ++step) {
       clock->advance(gen.flag() ? 0.3 : 1.1);
-      Intent intent(any<IntentVariant>(gen));
+      Intent intent = any<IntentVariant>(gen);
       const std::string what = describe(intent);
       model->dispatch(std::move(intent));
       const std::string broken = broken_invariant(*model);

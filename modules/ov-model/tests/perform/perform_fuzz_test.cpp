@@ -35,7 +35,7 @@ class PerformFuzzTest : public PerformTest {
     return session::Id::fresh();
   }
 
-  void perform_intent(perform_controller::IntentVariant variant) { model->dispatch(intent::Perform{perform_controller::Intent(std::move(variant))}); }
+  void perform_intent(perform_controller::IntentVariant variant) { model->dispatch(intent::Perform{std::move(variant)}); }
 
   // A timeline event of a pad, kept in time order as the document requires.
   void add_event_directly() {

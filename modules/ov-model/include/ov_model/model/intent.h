@@ -402,7 +402,7 @@ struct Intent {
   template <class T>
     requires is_alternative_of<std::remove_cvref_t<T>, IntentVariant>
   Intent(T&& v) : value(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(v)) {}
-  explicit Intent(IntentVariant value);
+  Intent(IntentVariant value);  // implicit: tables and generators hold bare variants
   Intent(const Intent&);
   Intent(Intent&&) noexcept;
   Intent& operator=(const Intent&);
@@ -487,7 +487,7 @@ struct Intent {
   template <class T>
     requires is_alternative_of<std::remove_cvref_t<T>, IntentVariant>
   Intent(T&& v) : value(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(v)) {}
-  explicit Intent(IntentVariant value);
+  Intent(IntentVariant value);  // implicit: tables and generators hold bare variants
   Intent(Intent&&) noexcept;  // replies are move-only
   Intent& operator=(Intent&&) noexcept;
   ~Intent();

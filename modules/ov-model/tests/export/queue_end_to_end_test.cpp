@@ -66,15 +66,12 @@ class QueueEndToEnd : public ::testing::Test {
     service(services::EnqueueRenders{{{clip.string(), (folder / name).string()}}, codec});
     ASSERT_FALSE(model->services.render_queue.error) << *model->services.render_queue.error;
   }
-  // Updates the queue until no job is unfinished or active. The queue is
-  // updated directly: this host cannot report its outputs and recording yet,
-  // which the service tick asks before it lets the queue run.
+  // Ticks the services until no job is unfinished or active.
   bool run_queue(std::vector<double>& progress) {
-    auto& queue = model->services.render_queue;
-    const auto& jobs = queue.jobs;
+    const auto& jobs = model->services.render_queue.jobs;
     return pump_until(
         [&] {
-          if (auto updated = queue.update(0); !updated) ADD_FAILURE() << updated.error().message;
+          service(services::ServiceTick{});
           for (const auto& job : jobs)
             if (job.state == JobState::Rendering && (progress.empty() || progress.back() != job.progress))
               progress.push_back(job.progress);

@@ -16,8 +16,7 @@ TEST(ExportWaitTest, EndsWhenTheFinishedEventArrives) {
     ++activity;
     main.async([&] { finished = true; });
   });
-  EXPECT_EQ(pump_until_finished(main, [&] { return finished; }, [&] { return activity; }, 5s),
-            WaitOutcome::Finished);
+  EXPECT_EQ(pump_export(main, [&] { return !finished; }, [&] { return activity; }, 5s), WaitOutcome::Finished);
 }
 
 TEST(ExportWaitTest, GivesUpOnAnExportThatGoesQuiet) {
@@ -25,8 +24,7 @@ TEST(ExportWaitTest, GivesUpOnAnExportThatGoesQuiet) {
   std::uint64_t activity = 0;
   // Reports keep it waiting; then nothing comes any more.
   for (int i = 0; i < 5; ++i) main.async([&] { ++activity; });
-  EXPECT_EQ(pump_until_finished(main, [] { return false; }, [&] { return activity; }, 100ms),
-            WaitOutcome::Stalled);
+  EXPECT_EQ(pump_export(main, [] { return true; }, [&] { return activity; }, 100ms), WaitOutcome::Stalled);
   EXPECT_EQ(activity, 5u);
 }
 

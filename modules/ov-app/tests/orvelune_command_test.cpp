@@ -185,8 +185,8 @@ TEST_F(OrveluneCommandTest, AFailedMovieExportEndsWithTheReasonAndNoClaim) {
     std::string destination;
     std::string err;
   } cases[] = {
-      {"nowhere/out.mp4", "orvelune: Could not create export working folder: No such file or directory\n"},
-      {"clip.mp4", "orvelune: Choose an output different from every input file.\n"},
+      {"nowhere/out.mp4", "orvelune: Render failed: Could not create export working folder: No such file or directory\n"},
+      {"clip.mp4", "orvelune: Render failed: Choose an output different from every input file.\n"},
   };
   const std::string clip = read(folder / "clip.mp4");
   for (const auto& c : cases) {

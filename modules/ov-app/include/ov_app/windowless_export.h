@@ -1,6 +1,6 @@
 // The export run without a window: no display, no sound server and no event
 // loop of a toolkit. The engine's main-thread work is pumped in 10 ms slices
-// until the export says it has finished.
+// between service ticks until the model reports the export over.
 #pragma once
 
 #include <chrono>
@@ -24,15 +24,15 @@ inline constexpr std::chrono::seconds kExportStallLimit{120};
 
 enum class WaitOutcome { Finished, Stalled };
 
-// Pumps `main` in 10 ms slices until `finished` holds, or until `activity`
-// (a count the export raises with every report) stays unchanged for `limit`.
-WaitOutcome pump_until_finished(orvelune::exec::PumpedMainQueue& main, const std::function<bool()>& finished,
-                                const std::function<std::uint64_t()>& activity,
-                                std::chrono::steady_clock::duration limit);
+// Turns `main` in 10 ms slices, calling `tick` after each, until `tick`
+// says the export is no longer running, or until `activity` (a count raised
+// by every sign of progress) stays unchanged for `limit`.
+WaitOutcome pump_export(orvelune::exec::PumpedMainQueue& main, const std::function<bool()>& tick,
+                        const std::function<std::uint64_t()>& activity, std::chrono::steady_clock::duration limit);
 
-// The codec of the export: --codec, else the saved one when valid, else
-// ProRes 422 HQ.
-ExportCodec export_codec(const LaunchOptions& options, ov_prefs::Prefs& prefs);
+// The codec of the export: --codec, else the model's current one when valid,
+// else ProRes 422 HQ.
+ExportCodec export_codec(const LaunchOptions& options, std::int64_t current);
 
 // Exports the opened still or movie to --export; prints "exported <path>"
 // only once the file is in place. Every failure ends the process through

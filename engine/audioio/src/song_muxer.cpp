@@ -97,6 +97,7 @@ SongMuxer::~SongMuxer() {
 }
 
 bool SongMuxer::openOutput(const std::filesystem::path& path) {
+  quietLibraryLog();
   int status = avformat_alloc_output_context2(&output_, nullptr, "mov", nullptr);
   if (status < 0 || output_ == nullptr) {
     failure_ = "no QuickTime muxer";

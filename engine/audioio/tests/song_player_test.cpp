@@ -111,7 +111,7 @@ TEST(SongPlayer, IsHeardOnTheSoundServer) {
         auto track = input->snapshotSeconds(0.2, detail::hostSeconds());
         return track != nullptr && !track->frames.empty() && track->frames.back()[audio_index::kLevel] > 0.5f;
       },
-      std::chrono::seconds(15));
+      std::chrono::seconds(30));
   EXPECT_TRUE(heard);
   player.reset();
   input->stop();

@@ -107,7 +107,9 @@ TEST_F(HostSongTest, PlacementAndSeekTakeOnlyFiniteTimesInRange) {
   for (const auto& s : seeks) {
     const ov_status status = ov_host_seek_audio_file(host, s.seconds);
     EXPECT_EQ(status, s.accepted ? OV_STATUS_OK : OV_STATUS_INVALID_ARGUMENT) << s.seconds;
-    if (!s.accepted) EXPECT_EQ(lastError(), "invalid song time");
+    if (!s.accepted) {
+      EXPECT_EQ(lastError(), "invalid song time");
+    }
   }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "orvelune/media/media_input.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -116,6 +118,7 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const std::filesystem::path& pa
   Impl& m = *writer->impl_;
   m.container = container;
   const char* muxer = container == MovieContainer::MPEG4 ? "mp4" : "mov";
+  detail::quietLibraryLog();
   int rc = avformat_alloc_output_context2(&m.format, nullptr, muxer, nullptr);
   if (rc < 0 || !m.format) {
     status = failure("couldn't make the movie", rc);

@@ -274,7 +274,7 @@ class FakeHost : public ov_host::Host {
                                                                      std::shared_ptr<ov_host::ExportEvaluate> evaluate,
                                                                      ov_host::Sender<ov_host::ExportEvent> events) override {
     if (auto e = failing("prepare_export")) return ov_core::err(*e);
-    exports.push_back(std::make_shared<FakeExport>(FakeExport{source, request, std::move(evaluate), std::move(events)}));
+    exports.push_back(std::make_shared<FakeExport>(FakeExport{source, request, std::move(evaluate), std::move(events), {}, {}}));
     return std::unique_ptr<ov_host::ExportSession>(std::make_unique<FakeExportSession>(exports.back()));
   }
   HostResult<void> validate_session_asset(const std::filesystem::path& path, bool audio) override {

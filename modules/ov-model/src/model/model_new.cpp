@@ -79,6 +79,8 @@ Model::Model(std::shared_ptr<ov_host::Host> host_, std::shared_ptr<const Core> c
       clock(std::move(clock_)),
       catalog(core) {}
 
+Model::~Model() = default;
+
 ov_core::Result<std::unique_ptr<Model>, ModelError> Model::create(std::shared_ptr<ov_host::Host> host,
                                                                   std::shared_ptr<const Core> core,
                                                                   std::shared_ptr<prefs::Prefs> prefs,

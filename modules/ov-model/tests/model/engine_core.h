@@ -47,38 +47,8 @@ inline std::vector<std::string> split_list(std::string_view text) {
 class EngineCore : public Core {
  public:
   // Presets for which `drop` answers true are left out.
-  explicit EngineCore(const std::function<bool(std::string_view)>& drop = {}) {
-    for (const auto& d : orvelune::parameterDescriptors()) {
-      ParamDesc desc;
-      desc.id = *ParamId::from_index(orvelune::index(d.id));
-      desc.key = std::string(d.key);
-      desc.label = std::string(d.label);
-      desc.group = std::string(d.group);
-      desc.hint = std::string(d.hint);
-      desc.kind = static_cast<ParamKind>(d.type);
-      desc.default_value = d.defaultValue;
-      desc.minimum = d.minimum;
-      desc.maximum = d.maximum;
-      if (d.type == orvelune::ParamType::Choice) desc.options = split_list(d.options);
-      descriptors_.push_back(std::move(desc));
-    }
-    for (const auto& m : orvelune::macroDescriptors())
-      schema_.macros.push_back(
-          {static_cast<std::uint64_t>(m.index), std::string(m.key), std::string(m.label), std::string(m.hint)});
-    schema_.modulator_count = orvelune::kModulatorCount;
-    for (const auto& destination : orvelune::modulationDestinations())
-      schema_.modulation_destination_keys.push_back(
-          destination ? std::string(orvelune::descriptor(*destination).key) : std::string());
-    for (const auto& family : orvelune::stageFamilies()) {
-      StageFamily f;
-      f.identifier = std::string(family.identifier);
-      f.title = std::string(family.title);
-      f.collapsed_by_default = family.collapsedByDefault;
-      schema_.families.push_back(std::move(f));
-    }
-    for (const auto& p : all_presets())
-      if (!drop || !drop(p.name)) presets_.push_back(p);
-  }
+  explicit EngineCore(const std::function<bool(std::string_view)>& drop = {});
+  ~EngineCore() override;
 
   const ParamDesc& descriptor(ParamId id) const override { return descriptors_[id.value()]; }
   std::span<const Preset> presets() const override { return presets_; }
@@ -115,29 +85,7 @@ class EngineCore : public Core {
   }
 
  private:
-  static const std::vector<Preset>& all_presets() {
-    static const std::vector<Preset> presets = [] {
-      std::vector<Preset> list;
-      for (const auto& p : orvelune::displayPresets()) {
-        const orvelune::PresetInfo info = orvelune::presetInfo(p.name);
-        Preset preset;
-        preset.name = std::string(p.name);
-        preset.category = std::string(p.category);
-        preset.summary = std::string(p.summary);
-        preset.values = bank_of(orvelune::parametersFor(p));
-        preset.family = std::string(info.family);
-        preset.variant = std::string(info.variant);
-        preset.character = split_list(info.character);
-        preset.uses = split_list(info.uses);
-        preset.emulation_order = static_cast<std::uint32_t>(orvelune::emulationOrder(p.name));
-        preset.featured = static_cast<std::uint32_t>(info.featured);
-        preset.aliases = split_list(info.aliases);
-        list.push_back(std::move(preset));
-      }
-      return list;
-    }();
-    return presets;
-  }
+  static const std::vector<Preset>& all_presets();
 
   std::vector<ParamDesc> descriptors_;
   SchemaInfo schema_;

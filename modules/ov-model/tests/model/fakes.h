@@ -16,6 +16,7 @@ namespace ov_model::testing {
 
 class FakeClock : public ov_host::Clock {
  public:
+  ~FakeClock() override;
   double now() const override { return time; }
   void advance(double seconds) { time += seconds; }
   double time = 100;
@@ -23,6 +24,7 @@ class FakeClock : public ov_host::Clock {
 
 class FakeCameraInstaller : public ov_host::CameraInstaller {
  public:
+  ~FakeCameraInstaller() override;
   ov_host::HostResult<ov_host::CameraInstallState> state() override { return current; }
   ov_host::HostResult<void> install() override {
     calls.push_back("install");
@@ -63,7 +65,7 @@ struct FakeExport {
 class FakeExportSession : public ov_host::ExportSession {
  public:
   explicit FakeExportSession(std::shared_ptr<FakeExport> e) : e_(std::move(e)) {}
-  ~FakeExportSession() override { e_->released = true; }
+  ~FakeExportSession() override;
   ov_host::HostResult<void> start() override { return call("start"); }
   ov_host::HostResult<void> cancel() override { return call("cancel"); }
   ov_host::HostResult<void> set_paused(bool paused) override { return call(paused ? "pause" : "resume"); }
@@ -84,6 +86,7 @@ class FakeExportSession : public ov_host::ExportSession {
 // until it is removed. Answers come from the public fields.
 class FakeHost : public ov_host::Host {
  public:
+  ~FakeHost() override;
   using HostError = ov_host::HostError;
   template <class T>
   using HostResult = ov_host::HostResult<T>;
@@ -411,6 +414,7 @@ inline prefs::PrefValue pv(prefs::StringArray v) { return prefs::PrefValue::of_s
 // In memory; refuses values of the wrong type as the real store does.
 class FakePrefs : public prefs::Prefs {
  public:
+  ~FakePrefs() override;
   ov_core::Result<std::optional<prefs::PrefValue>, prefs::PrefError> get(prefs::Key key) override {
     const auto found = values.find(key);
     if (found == values.end()) return std::optional<prefs::PrefValue>();

@@ -126,7 +126,8 @@ TEST_F(PadEditTest, VariantsOfTimelineEventsAndTheirLimits) {
 }
 
 TEST_F(PadEditTest, SavingAsNewLeavesTheEditedPadAsItWas) {
-  const std::string name = std::string(50, 'a') + "éé" + "zzz";
+  const std::string stem(50, 'a');
+  const std::string name = stem + "éézzz";
   const session::Id id = pad(name, "builtin:Clean Slate", {{"noise", 1}});
   model->begin_pad_edit(id, std::nullopt);
   tune(3.5);
@@ -135,7 +136,7 @@ TEST_F(PadEditTest, SavingAsNewLeavesTheEditedPadAsItWas) {
   ASSERT_EQ(model->state.session.cues->size(), 2u);
   EXPECT_EQ(cue(id).parameters.at("noise"), 1);
   const session::Cue& added = model->state.session.cues->back();
-  EXPECT_EQ(added.name, std::string(50, 'a') + "éé · variation");
+  EXPECT_EQ(added.name, stem + "éé · variation");
   EXPECT_EQ(added.parameters.at("noise"), 3.5);
   EXPECT_EQ(perform().focused_look, added.id);
 }

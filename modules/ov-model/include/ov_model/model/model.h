@@ -48,6 +48,9 @@ class Model {
 
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
+  // Out of line: every file that drops a model would otherwise compile the
+  // destruction of all its state.
+  ~Model();
 
   // Observes, applies the intent, runs the follow-ups, observes again and
   // publishes a render snapshot when the picture's inputs changed.

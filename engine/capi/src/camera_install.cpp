@@ -12,7 +12,7 @@ std::string cameraInstallStateDocument(std::string_view state, const std::option
     appendJsonString(out, state);
     return out;
   }
-  out = "{";
+  out.push_back('{');
   appendJsonString(out, camera_install::kFailed);
   out.push_back(':');
   appendJsonString(out, problem ? *problem : "Camera installation failed");

@@ -103,7 +103,7 @@ TEST_F(ExportTest, FeedbackWarmupRendersTheFirstPictureBeforeFrameZero) {
   struct Case {
     double asked, stored;
     int warmupFrames;
-  } cases[] = {{2, 2, 50}, {6, 2, 50}, {kNaN, 0, 0}};
+  } cases[] = {{1, 1, 25}, {6, 2, 50}, {kNaN, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);
     outcome = {};

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "engine_core.h"
 #include "fakes.h"
@@ -22,6 +25,12 @@ inline std::filesystem::path scratch_folder(const std::string& name) {
   const auto folder = base / ("model-" + name + "-" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(folder);
   return folder;
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // One engine core for the whole test binary: building the presets takes a

@@ -17,11 +17,6 @@ namespace fs = std::filesystem;
 using render_queue::JobState;
 using render_queue::RenderQueue;
 
-std::string contents(const fs::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class RenderQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,6 +1,5 @@
 // Saving, opening and restoring the working session, and its recovery copy.
 #include <fstream>
-#include <sstream>
 
 #include "model_fixture.h"
 #include "ov_model/model/session_files.h"
@@ -10,13 +9,6 @@ namespace ov_model::testing {
 namespace {
 
 namespace general = intent::general;
-
-std::string contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class SessionFilesTest : public ModelTest {
  protected:

@@ -8,7 +8,6 @@
 namespace ov_model::model {
 namespace {
 
-constexpr std::size_t kMaxSteps = 512;
 constexpr std::string_view kCuePayload = "perform-cue:";
 constexpr std::string_view kLibraryPayload = "library-look:";
 constexpr std::size_t kIdLength = 36;
@@ -21,7 +20,7 @@ bool same_state(const session::Cue& a, const session::Cue& b) {
 }  // namespace
 
 void Model::insert_step(const session::Id& cue, std::size_t index) {
-  if (!can_edit_perform() || !find_cue(cue) || document_mut().steps.size() >= kMaxSteps) return;
+  if (!can_edit_perform() || !find_cue(cue) || document_mut().steps.size() >= session::kMaxSequenceSteps) return;
   structural_undo("sequence-insert");
   auto& steps = document_mut().steps;
   const session::PerformStep step{session::Id::fresh(), cue, std::nullopt, std::nullopt};
@@ -37,7 +36,7 @@ void Model::copy_order_to_live() {
   const session::PerformDocument source = *document;
   std::vector<session::PerformStep> steps;
   for (const session::LookEvent& event : source.events) {
-    if (steps.size() == kMaxSteps) break;
+    if (steps.size() == session::kMaxSequenceSteps) break;
     session::PerformStep step{session::Id::fresh(), event.cue_id, event.transition, event.duration};
     if (event.snapshot || event.snapshot_id) {
       const session::Cue* snapshot = event_snapshot(source, event);

@@ -8,7 +8,6 @@
 namespace ov_model::model {
 namespace {
 
-constexpr std::size_t kMaxSteps = 512;
 constexpr std::size_t kMaxTriggers = 8;
 
 bool duplicates(const session::OscLookTrigger& a, const session::OscLookTrigger& b) {
@@ -80,7 +79,7 @@ void Model::set_sequence_membership(const session::Id& cue, bool in_sequence) {
     std::erase_if(steps, [&](const session::PerformStep& s) { return s.cue_id == cue; });
     return;
   }
-  if (steps.size() >= kMaxSteps) return;
+  if (steps.size() >= session::kMaxSequenceSteps) return;
   steps.push_back({session::Id::fresh(), cue, std::nullopt, std::nullopt});
   perform_controller::Intent select = perform_controller::intent::SelectStep{steps.back().id};
   apply_perform(select);

@@ -6,7 +6,6 @@
 namespace ov_model::session {
 namespace {
 
-constexpr std::size_t kMaxSteps = 512;
 constexpr std::size_t kMaxSnapshots = 256;
 constexpr double kMaxTransitionSeconds = 60;
 
@@ -94,7 +93,7 @@ ov_core::Result<void, Problem> PerformDocument::validate(const std::vector<Cue>&
   if (loop_range && !valid_loop_range(*loop_range)) return invalid("timeline loop range");
   IdSet known_cues;
   for (const Cue& cue : session_cues) known_cues.insert(cue.id);
-  if (steps.size() > kMaxSteps || events.size() > kMaxLookEvents) return invalid("sequence");
+  if (steps.size() > kMaxSequenceSteps || events.size() > kMaxLookEvents) return invalid("sequence");
   if (!unique<Id, IdHash>(steps, [](const PerformStep& step) { return step.id; }) ||
       !unique<Id, IdHash>(events, [](const LookEvent& event) { return event.id; }))
     return invalid("sequence");

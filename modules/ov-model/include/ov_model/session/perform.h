@@ -98,6 +98,9 @@ struct LoopRange {
   bool operator==(const LoopRange&) const = default;
 };
 
+// The most steps a sequence holds; a session with more is invalid.
+inline constexpr std::size_t kMaxSequenceSteps = 512;
+
 struct PerformDocument {
   std::vector<PerformStep> steps;
   std::vector<LookEvent> events;

@@ -8,7 +8,7 @@ namespace {
 
 // Stands in for the length until the file tells it.
 constexpr double kUnknownLength = 1'000'000'000;
-constexpr double kShortestLoop = 0.01;
+constexpr double kShortestClockLoop = 0.01;
 
 }  // namespace
 
@@ -19,7 +19,7 @@ double songEnd(double length, double songIn, double songOut) {
 
 double songTimeForClock(double clock, double songIn, double end, double origin) {
   const double n = end - songIn;
-  if (!(n > kShortestLoop)) return songIn;
+  if (!(n > kShortestClockLoop)) return songIn;
   double r = std::fmod(clock - origin, n);
   if (r < 0) r += n;
   return songIn + r;

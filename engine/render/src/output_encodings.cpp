@@ -15,7 +15,7 @@ namespace orvelune::gpu {
 namespace {
 
 constexpr std::uint32_t kMagnifyLimit = 8192;
-constexpr TextureUsage kReadWrite = kTextureUsageShaderRead | kTextureUsageShaderWrite;
+constexpr TextureUsage kShaderReadWrite = kTextureUsageShaderRead | kTextureUsageShaderWrite;
 constexpr std::int32_t kLetterbox = 0, kCenterCut = 1;
 
 Status noWorkingTexture() {
@@ -56,7 +56,7 @@ Status destinationRegion(const RenderRequest& request, const TextureInfo& destin
 // A pooled texture kept until the command buffer completes.
 TextureHandle intermediate(Frame& frame, PixelFormat format, std::uint32_t width,
                            std::uint32_t height) {
-  const TextureHandle texture = frame.engine().pool->acquire(format, width, height, kReadWrite);
+  const TextureHandle texture = frame.engine().pool->acquire(format, width, height, kShaderReadWrite);
   if (texture) frame.borrow(texture);
   return texture;
 }

@@ -36,6 +36,8 @@ bool isUtf8(std::string_view bytes) noexcept;
 
 // A path argument: nonempty UTF-8 without NUL bytes, else none.
 std::optional<std::string> pathString(const char* bytes, std::uint64_t length);
+// What a refused path argument is told.
+inline constexpr const char* kInvalidPathText = "path must be nonempty UTF-8 without NUL";
 
 // A look value array: present, kParamCount long, every value finite. `what`
 // names the array in the message.

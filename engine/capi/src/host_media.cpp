@@ -18,8 +18,6 @@ ov_status mediaLoadError(const std::filesystem::path& file, const Error& error) 
 
 namespace {
 
-constexpr const char* kBadPath = "path must be nonempty UTF-8 without NUL";
-
 bool fileExists(const std::string& path) {
   std::error_code error;
   return std::filesystem::exists(path, error);
@@ -27,7 +25,7 @@ bool fileExists(const std::string& path) {
 
 ov_status loadMedia(ov_host_handle& host, const char* bytes, std::uint64_t length) {
   const std::optional<std::string> path = pathString(bytes, length);
-  if (!path) return fail(OV_STATUS_INVALID_ARGUMENT, kBadPath);
+  if (!path) return fail(OV_STATUS_INVALID_ARGUMENT, kInvalidPathText);
   if (!fileExists(*path)) return fail(OV_STATUS_NOT_FOUND, "no such file: " + *path);
   preview::OVLPreviewRenderer& renderer = *host.renderer;
   Error error;
@@ -82,7 +80,7 @@ ov_status mediaInfo(ov_host_handle& host, ov_media_info* out) {
 
 ov_status validateSessionAsset(ov_host_handle& host, const char* bytes, std::uint64_t length, bool audio) {
   const std::optional<std::string> path = pathString(bytes, length);
-  if (!path) return fail(OV_STATUS_INVALID_ARGUMENT, kBadPath);
+  if (!path) return fail(OV_STATUS_INVALID_ARGUMENT, kInvalidPathText);
   if (!fileExists(*path)) return fail(OV_STATUS_NOT_FOUND, "session asset is missing");
   Error error;
   if (!host.renderer->validateSessionAssetAtURL(*path, audio, &error)) return mediaLoadError(*path, error);

@@ -8,11 +8,9 @@
 namespace orvelune::capi {
 namespace {
 
-constexpr const char* kBadSongPath = "path must be nonempty UTF-8 without NUL";
-
 ov_status loadSourceB(ov_host_handle& host, const char* bytes, std::uint64_t length) {
   const std::optional<std::string> path = pathString(bytes, length);
-  if (!path) return fail(OV_STATUS_INVALID_ARGUMENT, kBadSongPath);
+  if (!path) return fail(OV_STATUS_INVALID_ARGUMENT, kInvalidPathText);
   Error error;
   // A missing file is the renderer's refusal like any other.
   if (!host.renderer->loadSourceBMediaAtURL(*path, &error)) return mediaLoadError(*path, error);
@@ -28,7 +26,7 @@ ov_status clearSourceB(ov_host_handle& host) {
 
 ov_status loadAudioFile(ov_host_handle& host, const char* bytes, std::uint64_t length) {
   const std::optional<std::string> path = pathString(bytes, length);
-  if (!path) return fail(OV_STATUS_INVALID_ARGUMENT, kBadSongPath);
+  if (!path) return fail(OV_STATUS_INVALID_ARGUMENT, kInvalidPathText);
   Error error;
   if (!host.renderer->loadAudioFileAtURL(*path, &error)) return mediaLoadError(*path, error);
   return OV_STATUS_OK;

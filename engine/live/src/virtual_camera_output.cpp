@@ -28,12 +28,12 @@ struct OVLVirtualCameraOutput::Target {
 
 std::shared_ptr<OVLVirtualCameraOutput> OVLVirtualCameraOutput::create(std::shared_ptr<output::OVLOutputKit> kit,
                                                                        OVLOutputEnvironment environment,
-                                                                       std::string streamName) {
+                                                                       std::string streamPath) {
   std::shared_ptr<OVLVirtualCameraOutput> output(new OVLVirtualCameraOutput());
   output->device_ = kit != nullptr ? kit->device() : nullptr;
   output->kit_ = std::move(kit);
   output->environment_ = environment.completed();
-  output->streamName_ = std::move(streamName);
+  output->streamPath_ = std::move(streamPath);
   output->pool_ = media::PixelBufferPool::create(media::PixelFormat::BGRA8, camera_stream::kWidth,
                                                  camera_stream::kHeight, 3);
   output->sendQueue_ = std::make_unique<exec::SerialQueue>("studio.quillfen.orvelune.output.camera");
@@ -55,7 +55,7 @@ void OVLVirtualCameraOutput::setEnabled(bool enabled) {
 
 std::uint32_t OVLVirtualCameraOutput::findDevice() const {
   std::int32_t pid = 0;
-  return camera_stream::SinkQueue::find(&pid, streamName_) ? std::uint32_t(pid) : 0;
+  return camera_stream::SinkQueue::find(&pid, streamPath_) ? std::uint32_t(pid) : 0;
 }
 
 void OVLVirtualCameraOutput::connect() {
@@ -65,7 +65,7 @@ void OVLVirtualCameraOutput::connect() {
     return;
   }
   auto queue = std::make_shared<camera_stream::SinkQueue>();
-  if (const int status = queue->open(streamName_); status == ENOTSUP) {
+  if (const int status = queue->open(streamPath_); status == ENOTSUP) {
     log::write(log::Level::Error, kCategory, "camera: the device has no sink stream");
     return;
   } else if (status != 0) {

@@ -220,7 +220,9 @@ TEST_F(LiveOutputSinks, TheNetworkVideoRuntimeGetsThePackedPictureWhileAReceiver
 }
 
 TEST_F(LiveOutputSinks, TheCameraProcessReceives1920By1080FramesFittedInTheCamerasMode) {
-  const std::string stream = "/orvelune-camera-sinks-" + std::to_string(getpid());
+  char folder[] = "/tmp/ovcam-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string stream = std::string(folder) + "/sink";
   camera_stream::SinkHost host;
   ASSERT_EQ(host.create(stream), 0);
   OVLOutputEnvironment environment;
@@ -257,6 +259,8 @@ TEST_F(LiveOutputSinks, TheCameraProcessReceives1920By1080FramesFittedInTheCamer
   const auto cropped = [&](int x, int y) { return bgraAt(host.oldestBytes(), camera_stream::kBytesPerRow, x, y); };
   EXPECT_TRUE(showsQuadrants(cropped, 0, -180, 1920, 1440));
   camera->setEnabled(false);
+  host.close();
+  rmdir(folder);
 }
 
 TEST_F(LiveOutputSinks, FrameSharingClientsReceiveTheOutputUpright) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 
 #include "orvelune/live/virtual_camera_output.h"
 #include "test_support.h"
@@ -25,8 +26,11 @@ struct ManualTimers {
 
 struct VirtualCameraTest : ::testing::Test {
   void SetUp() override {
-    static int counter = 0;
-    streamName = "/orvelune-camera-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    // Short: the control socket's path must fit a socket address.
+    char made[] = "/tmp/ovcam-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    folder = made;
+    streamName = folder + "/sink";
     OVLOutputEnvironment environment;
     environment.mainQueue = main;
     environment.clock = [this] { return now.load(); };
@@ -41,6 +45,7 @@ struct VirtualCameraTest : ::testing::Test {
   void TearDown() override {
     output.reset();
     host.close();
+    std::filesystem::remove_all(folder);
   }
 
   // A frame whose every pixel is `value` in all four bytes.
@@ -53,6 +58,7 @@ struct VirtualCameraTest : ::testing::Test {
   std::shared_ptr<exec::PumpedMainQueue> main = std::make_shared<exec::PumpedMainQueue>();
   std::atomic<double> now{100};
   ManualTimers timers;
+  std::string folder;
   std::string streamName;
   cs::SinkHost host;
   std::shared_ptr<OVLVirtualCameraOutput> output;
@@ -180,8 +186,10 @@ TEST_F(VirtualCameraTest, SinkHostReplacesTheLeftoversOfADeadCameraProcess) {
   ASSERT_EQ(host.create(streamName), 0);
   umask(previous);
   struct stat info {};
-  ASSERT_EQ(stat(("/dev/shm" + streamName).c_str(), &info), 0);
+  ASSERT_EQ(stat(streamName.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u) << "only its owner may use the stream";
+  ASSERT_EQ(stat(cs::controlSocketPath(streamName).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u) << "only its owner may connect";
   cs::SinkHost second;
   EXPECT_EQ(second.create(streamName), EBUSY);
   host.header().consumerPid.store(0x7ffffff0);  // a process that does not exist

@@ -24,11 +24,11 @@ namespace orvelune::live {
 class OVLVirtualCameraOutput : public output::OVLOutputSink,
                                public std::enable_shared_from_this<OVLVirtualCameraOutput> {
  public:
-  // Draws with `kit`; `streamName` is the sink stream's object name (the
-  // camera process's, unless a test gives its own).
+  // Draws with `kit`; `streamPath` is the sink stream's file (the camera
+  // process's, unless a test gives its own).
   static std::shared_ptr<OVLVirtualCameraOutput> create(std::shared_ptr<output::OVLOutputKit> kit,
                                                         OVLOutputEnvironment environment = {},
-                                                        std::string streamName = camera_stream::sinkStreamName());
+                                                        std::string streamPath = camera_stream::sinkStreamPath());
   ~OVLVirtualCameraOutput() override;
   OVLVirtualCameraOutput(const OVLVirtualCameraOutput&) = delete;
   OVLVirtualCameraOutput& operator=(const OVLVirtualCameraOutput&) = delete;
@@ -78,7 +78,7 @@ class OVLVirtualCameraOutput : public output::OVLOutputSink,
   std::shared_ptr<output::OVLOutputKit> kit_;
   std::shared_ptr<gpu::Device> device_;
   OVLOutputEnvironment environment_;
-  std::string streamName_;
+  std::string streamPath_;
   std::shared_ptr<camera_stream::SinkQueue> queue_;
   std::shared_ptr<media::PixelBufferPool> pool_;
   std::vector<std::shared_ptr<Target>> targets_;

@@ -1,0 +1,81 @@
+// orvelune-camera: the virtual camera. Takes the application's pictures from
+// the sink stream and shows the newest (or, without one, the closed card) on
+// a loopback video device when there is one, else on its own source stream.
+// Runs until it is told to end (SIGTERM, SIGINT, SIGHUP).
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "camera_sources.h"
+#include "closed_card.h"
+#include "loopback_source.h"
+#include "shared_memory_sink.h"
+#include "shared_memory_source.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: orvelune-camera [--output=auto|shared|DEVICE]\n"
+    "  auto    a loopback video device when there is one, else the shared source stream (default)\n"
+    "  shared  the shared source stream in the user's camera folder\n"
+    "  DEVICE  that loopback video device, e.g. /dev/video10\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace orvelune::camera;
+  std::string output = "auto";
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.rfind("--output=", 0) == 0) {
+      output = argument.substr(9);
+    } else if (argument == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else {
+      std::fprintf(stderr, "orvelune: camera: unknown argument %s\n%s", argument.c_str(), kUsage);
+      return 2;
+    }
+  }
+
+  // Every thread made from here on leaves these signals to the wait below.
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, signal);
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+
+  CameraEnvironment environment;
+  environment.clock = std::make_shared<MonotonicClock>();
+  environment.makeQueue = [clock = environment.clock](const std::string& label) {
+    return makeWorkerQueue(label, clock);
+  };
+  environment.transports.input = std::make_shared<SharedMemorySink>();
+  std::optional<std::filesystem::path> device;
+  if (output == "auto") {
+    device = findLoopbackDevice();
+  } else if (output != "shared") {
+    device = output;
+  }
+  if (device) {
+    environment.transports.output = std::make_shared<LoopbackSource>(*device);
+    std::fprintf(stderr, "orvelune: camera: showing on %s\n", device->c_str());
+  } else {
+    environment.transports.output = std::make_shared<SharedMemorySource>();
+  }
+
+  Made<ProviderSource> provider = ProviderSource::create(std::move(environment));
+  if (provider.value == nullptr) {
+    std::fprintf(stderr, "%s\n", provider.failure.c_str());
+    return 1;
+  }
+  startServiceWithProvider(provider.value->provider());
+
+  int signal = 0;
+  while (sigwait(&ending, &signal) != 0) {
+  }
+  stopServiceWithProvider(provider.value->provider());
+  provider.value->deviceSource()->device()->close();
+  return 0;
+}

@@ -61,6 +61,7 @@ LoopbackSource::LoopbackSource(std::filesystem::path device) : device_(std::move
 LoopbackSource::~LoopbackSource() { close(); }
 
 std::optional<Error> LoopbackSource::open() {
+  if (fd_ >= 0) return std::nullopt;
   fd_ = ::open(device_.c_str(), O_RDWR | O_CLOEXEC);
   if (fd_ < 0) {
     const int status = errno;

@@ -21,6 +21,7 @@ class LoopbackSource final : public SourceTransport {
   explicit LoopbackSource(std::filesystem::path device);
   ~LoopbackSource() override;
 
+  // Opening an open device keeps it.
   std::optional<Error> open() override;
   // Sets the device's format when the picture's differs, then writes it.
   void send(const SampleBuffer& sample, std::uint64_t hostTimeNanoseconds) override;

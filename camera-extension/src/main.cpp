@@ -9,7 +9,6 @@
 #include <string>
 
 #include "camera_sources.h"
-#include "closed_card.h"
 #include "loopback_source.h"
 #include "shared_memory_sink.h"
 #include "shared_memory_source.h"
@@ -52,16 +51,22 @@ int main(int argc, char** argv) {
     return makeWorkerQueue(label, clock);
   };
   environment.transports.input = std::make_shared<SharedMemorySink>();
-  std::optional<std::filesystem::path> device;
   if (output == "auto") {
-    device = findLoopbackDevice();
+    // A loopback device that cannot be used leaves the camera on its own
+    // source stream rather than not running at all.
+    if (const auto device = findLoopbackDevice()) {
+      auto loopback = std::make_shared<LoopbackSource>(*device);
+      if (const auto failure = loopback->open()) {
+        std::fprintf(stderr, "orvelune: camera: %s\n", failure->description.c_str());
+      } else {
+        std::fprintf(stderr, "orvelune: camera: showing on %s\n", device->c_str());
+        environment.transports.output = std::move(loopback);
+      }
+    }
   } else if (output != "shared") {
-    device = output;
+    environment.transports.output = std::make_shared<LoopbackSource>(output);
   }
-  if (device) {
-    environment.transports.output = std::make_shared<LoopbackSource>(*device);
-    std::fprintf(stderr, "orvelune: camera: showing on %s\n", device->c_str());
-  } else {
+  if (environment.transports.output == nullptr) {
     environment.transports.output = std::make_shared<SharedMemorySource>();
   }
 

@@ -56,7 +56,9 @@ class ModelHostAccess {
   // Applies an intent as the interface's own; the host drops it while a
   // dialog is up unless it lets that intent through.
   virtual void dispatch_system(ov_model::Intent intent) = 0;
-  // Runs the task later on the UI thread. Called from any thread.
+  // Runs the task later on the UI thread. Called from any thread, the OSC
+  // thread among them, and must never wait for the UI thread: the UI thread
+  // may be waiting for the OSC thread to end.
   virtual void post(std::function<void()> task) = 0;
 };
 

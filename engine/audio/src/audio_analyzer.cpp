@@ -1,6 +1,7 @@
 #include "orvelune/audio_analyzer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "channel_analyzer.h"
@@ -67,6 +68,25 @@ std::vector<AudioFrame> AudioAnalyzer::take() {
   std::vector<AudioFrame> frames;
   frames.swap(mix_->output());
   return frames;
+}
+
+AudioTrack analyzeAudio(const float* samples, std::size_t count, double sampleRate) {
+  constexpr std::size_t kBlock = 65536;
+  AudioAnalyzer analyzer(sampleRate);
+  AudioTrack track;
+  track.start = -0.02;
+  std::vector<float> block;
+  for (std::size_t done = 0; samples && done < count; done += kBlock) {
+    const std::size_t n = std::min(kBlock, count - done);
+    block.assign(samples + done, samples + done + n);
+    for (float& sample : block) {
+      if (!std::isfinite(sample)) sample = 0.0f;
+    }
+    analyzer.push(block.data(), n);
+    std::vector<AudioFrame> frames = analyzer.take();
+    track.frames.insert(track.frames.end(), frames.begin(), frames.end());
+  }
+  return track;
 }
 
 }  // namespace orvelune

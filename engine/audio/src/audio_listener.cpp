@@ -68,7 +68,7 @@ AudioListener::AudioListener(AudioFeature feature, double frequency, double gate
                            : std::max(response.bandwidth, kOneBandOctaves);
   double sum = 0.0;
   for (int k = 0; k < 24; ++k) {
-    const double centre = 30.0 * std::pow(16000.0 / 30.0, (k + 0.5) / 24.0);
+    const double centre = audioBandHz(k);
     const double octaves = std::log2(centre / f) / width;
     weights_[k] = std::exp(-8.0 * octaves * octaves);
     sum += weights_[k];
@@ -350,6 +350,17 @@ void AudioListener::prepare(const AudioTrack& track, double t0, double t1) {
   shaped_.count = frames.size();
   shaped_.frameOffset = track.frameOffset;
   shaped_.first = from;
+}
+
+double audioBandHz(std::int32_t band) { return 30.0 * std::pow(16000.0 / 30.0, (band + 0.5) / 24.0); }
+
+double audioValue(const AudioTrack& track, AudioFeature feature, double frequency, double gate,
+                  double smooth, double t) {
+  AudioResponse response;
+  response.autoSensitivity = true;
+  response.attack = 0.005;
+  response.release = 0.15;
+  return AudioListener(feature, frequency, gate, smooth, response).value(track, t);
 }
 
 }  // namespace orvelune

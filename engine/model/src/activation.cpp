@@ -1,5 +1,6 @@
 #include "orvelune/activation.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -67,6 +68,21 @@ bool isParameterActive(ParamId id, const CRTParameters& look) {
     if (all) return true;
   }
   return false;
+}
+
+std::vector<ParamId> activationControllers(ParamId id) {
+  std::vector<ParamId> controllers;
+  if (index(id) >= kParamCount) return controllers;
+  const Rule* rule = ruleIndex()[index(id)];
+  if (!rule) return controllers;
+  for (const auto& alternative : rule->alternatives) {
+    for (const Check& check : alternative) {
+      if (std::find(controllers.begin(), controllers.end(), check.param) == controllers.end()) {
+        controllers.push_back(check.param);
+      }
+    }
+  }
+  return controllers;
 }
 
 std::string_view activationHint(ParamId id) {

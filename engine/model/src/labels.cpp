@@ -94,10 +94,14 @@ std::string_view find(const Label (&table)[N], std::string_view key) {
   return {};
 }
 
-struct RingingControl {
-  int band = 0;  // 0: no ringing-band control
-  std::string_view label;
-};
+std::string joined(std::string_view a, std::string_view b) {
+  std::string s;
+  s.reserve(a.size() + kSeparator.size() + b.size());
+  s.append(a).append(kSeparator).append(b);
+  return s;
+}
+
+}  // namespace
 
 RingingControl ringingControl(std::string_view key) {
   if (auto label = find(kFirstBand, key); !label.empty()) return {1, label};
@@ -109,18 +113,9 @@ RingingControl ringingControl(std::string_view key) {
   return {};
 }
 
-std::string joined(std::string_view a, std::string_view b) {
-  std::string s;
-  s.reserve(a.size() + kSeparator.size() + b.size());
-  s.append(a).append(kSeparator).append(b);
-  return s;
-}
-
-}  // namespace
-
 std::string controlLabel(const ParamDescriptor& d) {
   if (auto rename = find(kRenames, d.key); !rename.empty()) return std::string(rename);
-  if (auto ring = ringingControl(d.key); ring.band != 0) return std::string(ring.label);
+  if (auto ring = ringingControl(d.key); ring.band != 0) return std::string(ring.role);
   if (d.group == "Modulation" && d.key.size() > 4) {
     if (auto field = find(kModulatorFields, d.key.substr(4)); !field.empty()) {
       std::string s = "M";
@@ -141,7 +136,7 @@ std::string modulationTargetLabel(const ParamDescriptor& d) {
   if (auto ring = ringingControl(d.key); ring.band != 0) {
     std::string band = "Ringing ";
     band.push_back(static_cast<char>('0' + ring.band));
-    return joined(band, ring.label);
+    return joined(band, ring.role);
   }
   return joined(d.group, controlLabel(d));
 }

@@ -321,6 +321,16 @@ std::span<const StageFamily> stageFamilies() {
   return families;
 }
 
+std::vector<std::string_view> misplacedLayoutKeys() {
+  std::vector<std::string_view> keys;
+  for (const LayoutRow& row : kLayouts) {
+    forEachKey(row.keys, [&](std::string_view key) {
+      if (!qualifying(key, row.stage)) keys.push_back(key);
+    });
+  }
+  return keys;
+}
+
 StageControls stageControls(std::string_view stage) {
   StageControls result;
   result.stage = stage;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "orvelune/plan/pass_records.h"
+#include "orvelune/plan/waves.h"
 #include "planning.h"
 
 namespace orvelune::gpu {
@@ -28,16 +29,6 @@ constexpr std::array<TapeFormat, 6> kTapeFormats{{
     {5.0, 0.5, 0.25, 1.0, 0.6},
     {2.7, 0.45, 0.3, 1.3, 0.7},
 }};
-
-// Where the tape heads wander across the track: a slow drift with a wobble.
-double trackingPosition(double t) { return frac(0.08 * t + 0.15 * std::sin(0.9 * t)); }
-
-// Each dub generation was tracked on another machine, so its error drifts
-// on its own.
-double dubTrackingPosition(double t, int g) {
-  const double x = t * (1.0 + 0.17 * g);
-  return frac(0.15 * std::sin(0.9 * x + 1.7 * g) + 0.618034 * g + 0.08 * x);
-}
 
 // Hue in degrees to the unit (I, Q) direction of that colour.
 std::array<f32, 2> hueDirection(double degrees) {
@@ -156,10 +147,9 @@ void planTape(FramePlan& plan, const Shared& s, double chromaScale) {
   an.dropouts = P.dropouts;
   an.headSwitchLines =
       P.headSwitch > 0.0f ? static_cast<f32>((0.012 + 0.02 * P.headSwitch) * s.lines) : 0.0f;
-  an.trackingPos = static_cast<f32>(trackingPosition(s.t));
+  an.trackingPos = trackingPosition(s.t);
   for (int g = 1; g <= 4; ++g) {
-    plan.dubTrackingPos[static_cast<std::size_t>(g - 1)] =
-        static_cast<f32>(dubTrackingPosition(s.t, g));
+    plan.dubTrackingPos[static_cast<std::size_t>(g - 1)] = dubTrackingPosition(s.t, g);
   }
   plan.dubTrackingEveryDub = P.dubTracking == opt::kEveryDub;
 }
@@ -441,7 +431,7 @@ void retimeDub(AnalogUniforms& dst, const AnalogUniforms& src, const FramePlan& 
   dst.frameIndex = src.frameIndex + generation * 104729u;
   const int g = static_cast<int>(std::min(generation, 4u));
   const double t = rate > 0.0 ? static_cast<double>(frame) / rate : 0.0;
-  dst.trackingPos = static_cast<f32>(dubTrackingPosition(t, g));
+  dst.trackingPos = dubTrackingPosition(t, g);
   if (!plan.dubTrackingEveryDub) dst.tracking = 0.0f;
 }
 

@@ -8,6 +8,7 @@
 #include "orvelune/line_structure.h"
 #include "orvelune/look_amount.h"
 #include "orvelune/modulation.h"
+#include "orvelune/plan/waves.h"
 #include "planning.h"
 
 namespace orvelune::gpu {
@@ -15,25 +16,6 @@ namespace orvelune::gpu {
 using namespace planning;
 
 namespace {
-
-// Which transfer the source pixels carry: 0 sRGB, 1 gamma 2.4, 2 gamma 2.2,
-// 3 linear. A chosen source gamma wins over the encoding.
-u32 resolveTransfer(int sourceGamma, std::uint16_t encoding) {
-  if (sourceGamma >= 1 && sourceGamma <= 4) return static_cast<u32>(sourceGamma - 1);
-  switch (encoding & 0xff) {
-    case 1:
-      return 3;
-    case 2:
-      return 0;
-    default:
-      return 1;
-  }
-}
-
-double lfoValue(double rate, double t) {
-  return (std::sin(2.0 * kPi * rate * t) + 0.35 * std::sin(2.0 * kPi * rate * 2.71 * t + 1.3)) /
-         1.35;
-}
 
 // Wrapped horizontal phase of a picture that has lost horizontal lock.
 double rolledPhase(double rollPhasePerFrame, std::int64_t frame) {
@@ -68,7 +50,7 @@ Shared prepare(const PlanArgs& a) {
   s.pa = sanePixelAspect(a.pixelAspect);
   s.outH = std::max(a.outputHeight, 1u);
   s.outAspect = s.pa * a.outputWidth / s.outH;
-  s.transfer = resolveTransfer(P.sourceGamma, a.colorEncoding);
+  s.transfer = resolveTransfer(P, a.colorEncoding);
   s.lfo = P.lfoDepth > 0.0f ? P.lfoDepth * lfoValue(P.lfoRate, s.t) : 0.0;
   if (P.syncKickAt >= 0.0f && s.t >= P.syncKickAt && s.t - P.syncKickAt < 1.5) {
     s.kick = std::exp((s.t - P.syncKickAt) / -0.35);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orvelune/audio_frame.h"
+#include "orvelune/audio_track.h"
 
 namespace orvelune {
 
@@ -38,5 +39,10 @@ class AudioAnalyzer {
   std::unique_ptr<Impl> left_;
   std::unique_ptr<Impl> right_;
 };
+
+// A whole mono recording analysed at once (a rate not above 0 counts as
+// 48000); samples that are not finite count as silence. Frame 0 lies at
+// −0.02 s, where the analysis window first centres.
+AudioTrack analyzeAudio(const float* samples, std::size_t count, double sampleRate);
 
 }  // namespace orvelune

@@ -109,4 +109,15 @@ class AudioListener {
   Cache shaped_;
 };
 
+// Centre frequency of analysis band `band` (0 … 23, spaced evenly in log
+// frequency from 30 Hz to 16 kHz); bands outside that range continue the
+// spacing.
+double audioBandHz(std::int32_t band);
+
+// The reading of `feature` at t by a listener with the three settings of its
+// constructor and a modulator's default response (classic, automatic
+// sensitivity, 5 ms attack, 150 ms release).
+double audioValue(const AudioTrack& track, AudioFeature feature, double frequency, double gate,
+                  double smooth, double t);
+
 }  // namespace orvelune

@@ -163,6 +163,11 @@ void TexturePool::evictLocked(std::int64_t now, std::vector<TextureHandle>& evic
   idleBufferBytes_ = bytes;
 }
 
+std::size_t TexturePool::idleCount() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return idleTextures_.size();
+}
+
 std::vector<TexturePool::IdleTexture> TexturePool::idleTextures() const {
   std::lock_guard lock(lock_);
   return idleTextures_;

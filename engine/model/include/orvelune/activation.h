@@ -33,6 +33,10 @@ struct Rule {
 // `id` must name a parameter. Ungoverned parameters are always active.
 bool isParameterActive(ParamId id, const CRTParameters& look);
 
+// The parameters the rule governing `id` checks, each once, in the order of
+// first appearance; empty for an ungoverned parameter.
+std::vector<ParamId> activationControllers(ParamId id);
+
 // The hint of the rule governing `id`; empty for an ungoverned parameter.
 std::string_view activationHint(ParamId id);
 

@@ -4,10 +4,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "orvelune/parameters.h"
 
 namespace orvelune {
+
+// The ringing band a control belongs to (1 … 3; 0 for any other control) and
+// its role in the band ("Strength", "Decay", "Outside", …).
+struct RingingControl {
+  int band = 0;
+  std::string_view role;
+};
+RingingControl ringingControl(std::string_view key);
 
 // "Strength" for enhance, "M3 Rate / Line Span" for mod3Rate; otherwise the
 // table label.

@@ -39,4 +39,9 @@ std::span<const StageFamily> stageFamilies();
 // gives empty essentials and no sections. Trigger times appear nowhere.
 StageControls stageControls(std::string_view stage);
 
+// Keys of the layout table (each stage's essentials, then its sections, in
+// table order) that name no parameter, a parameter of another stage, or a
+// trigger time. Empty while the table agrees with the parameter table.
+std::vector<std::string_view> misplacedLayoutKeys();
+
 }  // namespace orvelune

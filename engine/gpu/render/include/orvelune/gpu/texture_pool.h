@@ -73,6 +73,7 @@ class TexturePool {
 
   // Snapshots for diagnostics and tests.
   std::vector<IdleTexture> idleTextures() const;
+  std::size_t idleCount() const;  // idle textures; buffers do not count
   std::vector<IdleBuffer> idleBuffers() const;
   std::uint64_t idleTextureBytes() const;
   std::uint64_t idleBufferBytes() const;

@@ -1,0 +1,133 @@
+#include "factories.h"
+
+#include <array>
+
+#include "halden_effect.h"
+#include "orvelune/log.h"
+#include "orvelune_effect.h"
+#include "parameter_page.h"
+
+namespace orvelune::ofx {
+
+namespace {
+
+constexpr unsigned kMajor = 0;
+constexpr unsigned kMinor = 102;
+
+void labels(PropertySet& props, std::string_view label) {
+  props.setString(kOfxPropLabel, label);
+  props.setString(kOfxPropShortLabel, label);
+  props.setString(kOfxPropLongLabel, label);
+}
+
+// What both effects declare besides their labels, description and contexts.
+void describeCapabilities(PropertySet& props) {
+  props.setString(kOfxImageEffectPluginPropGrouping, "Quillfen");
+  // Float pictures render in place; 8- and 16-bit ones through a float copy.
+  props.setStrings(kOfxImageEffectPropSupportedPixelDepths, {kOfxBitDepthFloat, kOfxBitDepthShort, kOfxBitDepthByte});
+  props.setInt(kOfxImageEffectPluginPropSingleInstance, 0);
+  props.setInt(kOfxImageEffectPluginPropHostFrameThreading, 0);
+  props.setInt(kOfxImageEffectPropSupportsMultiResolution, 0);
+  props.setInt(kOfxImageEffectPropSupportsTiles, 0);
+  props.setInt(kOfxImageEffectPropTemporalClipAccess, 1);
+  props.setInt(kOfxImageEffectPluginPropRenderTwiceAlways, 0);
+  props.setInt(kOfxImageEffectPropSupportsMultipleClipPARs, 0);
+  props.setString(kOfxImageEffectPluginRenderThreadSafety, kOfxImageEffectRenderInstanceSafe);
+  props.trySetInt(kOfxImageEffectInstancePropSequentialRender, 2);
+  // The engine runs on its own Vulkan device from host memory: no GPU
+  // route of the host's is taken.
+  props.trySetString(kOfxImageEffectPropMetalRenderSupported, "false");
+  props.trySetString(kOfxImageEffectPropOpenCLRenderSupported, "false");
+  props.trySetString(kOfxImageEffectPropNoSpatialAwareness, "false");
+}
+
+void defineSource(EffectDescriptor& effect) {
+  effect.defineClip("Source").components(kOfxImageComponentRGBA).temporalAccess(true).tiles(false).mask(false);
+}
+
+void defineOutput(EffectDescriptor& effect) {
+  effect.defineClip("Output").components(kOfxImageComponentRGBA).tiles(false);
+}
+
+}  // namespace
+
+OrveluneFactory::OrveluneFactory() : EffectFactory("studio.quillfen.orvelune.crt", kMajor, kMinor) {}
+
+void OrveluneFactory::load() { log::write(log::Level::Info, "ofx", "plugin loaded (%s)", identifier().c_str()); }
+
+void OrveluneFactory::unload() { engineCache_.clear(); }
+
+void OrveluneFactory::describe(EffectDescriptor& effect) {
+  PropertySet& props = effect.properties();
+  labels(props, "ORVELUNE");
+  props.setString(kOfxPropPluginDescription,
+                  "Physically based CRT emulation: tape, analog signal, bent processor, sync, beam, mask, glass.");
+  props.setStrings(kOfxImageEffectPropSupportedContexts, {kOfxImageEffectContextFilter, kOfxImageEffectContextGeneral});
+  describeCapabilities(props);
+}
+
+void OrveluneFactory::describeInContext(EffectDescriptor& effect, Context context) {
+  defineSource(effect);
+  if (context == Context::General) {
+    effect.defineClip("Fill").components(kOfxImageComponentRGBA).tiles(false).optional(true).mask(false);
+    effect.defineClip("Focus Mask")
+        .labels("Focus Mask")
+        .components(kOfxImageComponentAlpha)
+        .tiles(false)
+        .optional(true)
+        .mask(true);
+  }
+  defineOutput(effect);
+  describeParameters(effect);
+}
+
+std::unique_ptr<ImageEffect> OrveluneFactory::createInstance(OfxImageEffectHandle handle, Context) {
+  return std::make_unique<OrveluneEffect>(handle, engineCache_);
+}
+
+HaldenFactory::HaldenFactory() : EffectFactory("studio.quillfen.orvelune.halden", kMajor, kMinor) {}
+
+void HaldenFactory::load() { log::write(log::Level::Info, "ofx", "plugin loaded (%s)", identifier().c_str()); }
+
+void HaldenFactory::unload() { engineCache_.clear(); }
+
+void HaldenFactory::describe(EffectDescriptor& effect) {
+  PropertySet& props = effect.properties();
+  labels(props, "ORVELUNE TOVI");
+  props.setString(kOfxPropPluginDescription,
+                  "CRT, tape and glitch looks in a few controls: pick a look, try its variations, turn its knobs and "
+                  "bend a circuit.");
+  props.setStrings(kOfxImageEffectPropSupportedContexts, {kOfxImageEffectContextFilter});
+  describeCapabilities(props);
+}
+
+void HaldenFactory::describeInContext(EffectDescriptor& effect, Context) {
+  defineSource(effect);
+  defineOutput(effect);
+}
+
+std::unique_ptr<ImageEffect> HaldenFactory::createInstance(OfxImageEffectHandle handle, Context) {
+  return std::make_unique<HaldenEffect>(handle, engineCache_);
+}
+
+OrveluneFactory& orveluneFactory() {
+  static OrveluneFactory factory;
+  return factory;
+}
+
+HaldenFactory& haldenFactory() {
+  static HaldenFactory factory;
+  return factory;
+}
+
+std::span<EffectFactory* const> effectFactories() {
+  // The full effect first, so that hosts list it first.
+  static const std::array<EffectFactory*, 2> factories = [] {
+    EffectFactory* full = &orveluneFactory();
+    EffectFactory* tovi = &haldenFactory();
+    return std::array<EffectFactory*, 2>{full, tovi};
+  }();
+  return factories;
+}
+
+}  // namespace orvelune::ofx

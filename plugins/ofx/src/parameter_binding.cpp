@@ -1,0 +1,190 @@
+#include "parameter_binding.h"
+
+#include <cmath>
+
+#include "orvelune/activation.h"
+#include "orvelune/plugin/control_layout.h"
+#include "support/effect.h"
+
+namespace orvelune::ofx {
+
+namespace {
+
+// Choices take the value truncated toward zero, saturated into int.
+int truncatedChoice(double v) {
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return 0;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+ParameterBinding::ParameterBinding(ImageEffect& effect)
+    : booleans_(kParamCount), doubles_(kParamCount), choices_(kParamCount), enabled_(kParamCount, -1) {
+  ParamSet& params = effect.params();
+  for (int n = 1; n <= 8; ++n) modulatorGroups_[n - 1] = params.fetch<Param>("groupModulation.M" + std::to_string(n));
+  for (const MacroDescriptor& macro : macroDescriptors()) {
+    if (macro.applicationOnly) continue;
+    shapes_[static_cast<std::size_t>(macro.index)] =
+        params.fetch<DoubleParam>("orveluneShape" + std::string(macro.key));
+  }
+  for (const ParamDescriptor& d : parameterDescriptors()) {
+    const std::size_t i = index(d.id);
+    switch (d.type) {
+      case ParamType::Toggle:
+        booleans_[i] = params.fetch<IntParam>(d.key);
+        break;
+      case ParamType::Number:
+      case ParamType::TriggerTime:
+        doubles_[i] = params.fetch<DoubleParam>(d.key);
+        break;
+      case ParamType::Choice:
+        choices_[i] = params.fetch<IntParam>(d.key);
+        break;
+    }
+  }
+}
+
+Param* ParameterBinding::param(std::size_t i) const {
+  if (booleans_[i]) return booleans_[i].get();
+  if (doubles_[i]) return doubles_[i].get();
+  return choices_[i].get();
+}
+
+CRTParameters ParameterBinding::baseValuesAt(double time) const {
+  CRTParameters look;
+  for (const ParamDescriptor& d : parameterDescriptors()) {
+    const std::size_t i = index(d.id);
+    double value = 0.0;
+    switch (d.type) {
+      case ParamType::Toggle:
+        value = booleans_[i]->valueAt(time) != 0 ? 1.0 : 0.0;
+        break;
+      case ParamType::Choice:
+        value = choices_[i]->valueAt(time);
+        break;
+      case ParamType::TriggerTime:
+        if (const unsigned keys = doubles_[i]->keyCount(); keys > 0) {
+          // Each keyframe is one firing: the last at or before `time` holds,
+          // never a value interpolated between two.
+          value = -1.0;
+          for (unsigned k = 0; k < keys; ++k) {
+            const double at = doubles_[i]->keyTime(k);
+            if (at <= time) value = doubles_[i]->valueAt(at);
+          }
+          break;
+        }
+        [[fallthrough]];
+      case ParamType::Number:
+        value = doubles_[i]->valueAt(time);
+        break;
+    }
+    setValue(look, d.id, value);
+  }
+  return look;
+}
+
+CRTParameters ParameterBinding::valuesAt(double time) const {
+  MacroAmounts amounts{};
+  bool any = false;
+  for (std::size_t m = 0; m < kMacroCount; ++m) {
+    if (shapes_[m]) amounts[m] = static_cast<float>(shapes_[m]->valueAt(time));
+    any = any || amounts[m] != 0.0f;
+  }
+  const CRTParameters base = baseValuesAt(time);
+  return any ? applyMacros(base, amounts) : base;
+}
+
+void ParameterBinding::refreshEnabled(double time) {
+  const CRTParameters look = valuesAt(time);
+  for (int n = 1; n <= 8; ++n) {
+    const std::string summary = modulatorSummary(n, look);
+    std::string& held = summaries_[static_cast<std::size_t>(n - 1)];
+    if (summary == held) continue;
+    Param& group = *modulatorGroups_[static_cast<std::size_t>(n - 1)];
+    group.setLabels(summary);
+    group.setHint(summary +
+                  ". Source and Target remain editable below; advanced response settings are in the foldouts.");
+    held = summary;
+  }
+  for (const ParamDescriptor& d : parameterDescriptors()) {
+    const std::size_t i = index(d.id);
+    const signed char active = isParameterActive(d.id, look) ? 1 : 0;
+    if (active == enabled_[i]) continue;
+    enabled_[i] = active;
+    param(i)->setEnabled(active != 0);
+  }
+}
+
+void ParameterBinding::resetShape() {
+  for (auto& shape : shapes_) {
+    if (shape && !shape->hasKeys()) shape->setValue(0.0);
+  }
+}
+
+bool ParameterBinding::hasAnimation() const {
+  for (std::size_t i = 0; i < kParamCount; ++i) {
+    if (param(i)->hasKeys()) return true;
+  }
+  for (const auto& shape : shapes_) {
+    if (shape && shape->hasKeys()) return true;
+  }
+  return false;
+}
+
+void ParameterBinding::write(std::size_t i, double value) {
+  if (booleans_[i]) {
+    booleans_[i]->setValue(value != 0.0 ? 1 : 0);
+  } else if (choices_[i]) {
+    choices_[i]->setValue(truncatedChoice(value));
+  } else {
+    doubles_[i]->setValue(value);
+  }
+}
+
+void ParameterBinding::setUnanimated(const CRTParameters& look) {
+  for (const ParamDescriptor& d : parameterDescriptors()) {
+    const std::size_t i = index(d.id);
+    if (!param(i)->hasKeys()) write(i, getValue(look, d.id));
+  }
+  resetShape();
+}
+
+void ParameterBinding::clearAnimation() {
+  for (std::size_t i = 0; i < kParamCount; ++i) {
+    if (param(i)->hasKeys()) param(i)->deleteAllKeys();
+  }
+  for (auto& shape : shapes_) {
+    if (!shape) continue;
+    if (shape->hasKeys()) shape->deleteAllKeys();
+    shape->setValue(0.0);
+  }
+}
+
+void ParameterBinding::setAll(const CRTParameters& look) {
+  for (const ParamDescriptor& d : parameterDescriptors()) write(index(d.id), getValue(look, d.id));
+}
+
+bool ParameterBinding::handleButton(const std::string& name, double time, double seconds) {
+  const auto trigger = [&](std::string_view suffix) -> DoubleParam* {
+    if (name.size() <= suffix.size() || !std::string_view(name).ends_with(suffix)) return nullptr;
+    const auto id = findParam(std::string_view(name).substr(0, name.size() - suffix.size()));
+    if (!id || descriptor(*id).type != ParamType::TriggerTime) return nullptr;
+    return doubles_[index(*id)].get();
+  };
+  if (DoubleParam* now = trigger("Now")) {
+    if (now->hasKeys()) {
+      now->setValueAt(time, seconds);
+    } else {
+      now->setValue(seconds);
+    }
+    return true;
+  }
+  if (DoubleParam* clear = trigger("Clear")) {
+    clear->deleteAllKeys();
+    clear->setValue(-1.0);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace orvelune::ofx

@@ -1,0 +1,149 @@
+// Host parameters: their definitions while an effect is described, and the
+// instance's parameters with their values and keyframes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "properties.h"
+
+namespace orvelune::ofx {
+
+// A parameter being defined. Labels always carry one text three times.
+class ParamDefinition {
+ public:
+  ParamDefinition(std::string name, PropertySet props) : name_(std::move(name)), props_(props) {}
+  const std::string& name() const { return name_; }
+  PropertySet& properties() { return props_; }
+
+  ParamDefinition& labels(std::string_view label);
+  ParamDefinition& hint(std::string_view text);
+  ParamDefinition& scriptName(std::string_view name);
+  ParamDefinition& parent(std::string_view group);
+  ParamDefinition& animates(bool on);
+  ParamDefinition& evaluateOnChange(bool on);
+  ParamDefinition& persistent(bool on);
+  ParamDefinition& secret(bool on);
+  ParamDefinition& open(bool on);  // groups
+  // Numbers.
+  ParamDefinition& defaultValue(double value);
+  ParamDefinition& defaultInt(int value);
+  ParamDefinition& defaultString(std::string_view value);
+  ParamDefinition& range(double minimum, double maximum);
+  ParamDefinition& displayRange(double minimum, double maximum);
+  ParamDefinition& intRange(int minimum, int maximum);
+  ParamDefinition& intDisplayRange(int minimum, int maximum);
+  ParamDefinition& increment(double step);
+  ParamDefinition& digits(int count);
+  ParamDefinition& plainDouble();
+  ParamDefinition& stringMode(const char* mode);
+  ParamDefinition& filePathExists(bool on);
+  // Choices: an option with an optional label. Labelled options are listed
+  // under the hint, one line each, after a blank line.
+  ParamDefinition& option(std::string_view text, std::string_view label = {});
+
+ private:
+  void writeHint();
+
+  std::string name_;
+  PropertySet props_;
+  std::string hint_;
+  int options_ = 0;
+  std::vector<std::string> labelled_;
+};
+
+// The one page every definition is added to, in definition order.
+class PageDefinition {
+ public:
+  explicit PageDefinition(PropertySet props) : props_(props) {}
+  void add(std::string_view child);
+
+ private:
+  PropertySet props_;
+  int children_ = 0;
+};
+
+// An instance's parameter, fetched by name.
+class Param {
+ public:
+  Param(std::string name, OfxParamHandle handle, PropertySet props)
+      : name_(std::move(name)), handle_(handle), props_(props) {}
+  virtual ~Param() = default;
+  const std::string& name() const { return name_; }
+  OfxParamHandle handle() const { return handle_; }
+  PropertySet& properties() { return props_; }
+
+  void setEnabled(bool on);
+  bool isEnabled() const;
+  void setLabels(std::string_view label);
+  void setHint(std::string_view hint);
+  unsigned keyCount() const;
+  double keyTime(unsigned index) const;
+  bool hasKeys() const { return keyCount() > 0; }
+  void deleteAllKeys();
+
+ private:
+  std::string name_;
+  OfxParamHandle handle_;
+  PropertySet props_;
+};
+
+// Boolean, integer and choice parameters carry an int.
+class IntParam : public Param {
+ public:
+  using Param::Param;
+  int value() const;
+  int valueAt(double time) const;
+  void setValue(int value);
+  void setValueAt(double time, int value);
+};
+using BooleanParam = IntParam;
+using ChoiceParam = IntParam;
+
+class DoubleParam : public Param {
+ public:
+  using Param::Param;
+  double value() const;
+  double valueAt(double time) const;
+  void setValue(double value);
+  void setValueAt(double time, double value);
+};
+
+class StringParam : public Param {
+ public:
+  using Param::Param;
+  std::string value() const;
+  void setValue(std::string_view value);
+};
+
+using PushButtonParam = Param;
+using GroupParam = Param;
+
+// The parameter set of an effect (descriptor or instance).
+class ParamSet {
+ public:
+  explicit ParamSet(OfxParamSetHandle handle = nullptr) : handle_(handle) {}
+  OfxParamSetHandle handle() const { return handle_; }
+
+  ParamDefinition define(const char* type, std::string_view name);
+  PageDefinition definePage(std::string_view name);
+
+  template <class P>
+  std::unique_ptr<P> fetch(std::string_view name) const {
+    OfxParamHandle param = nullptr;
+    PropertySet props = fetchHandle(name, param);
+    return std::make_unique<P>(std::string(name), param, props);
+  }
+
+  void beginEditBlock(std::string_view name);
+  void endEditBlock();
+
+ private:
+  PropertySet fetchHandle(std::string_view name, OfxParamHandle& param) const;
+
+  OfxParamSetHandle handle_;
+};
+
+}  // namespace orvelune::ofx

@@ -56,7 +56,8 @@ void main() {
   }
 
   const float readout = 0.7 + 0.6 * (float(row) + 0.5) / float(u.lowHeight);
-  c += readout * texelFetch(sampler2D(columns, nearestClamp), ivec2(p.x, 0), 0).rgb;
+  // Without smear the columns' image is never written.
+  if (u.smear > 0.0) c += readout * texelFetch(sampler2D(columns, nearestClamp), ivec2(p.x, 0), 0).rgb;
   c = knee(c);
 
   if (u.grain > 0.0) {

@@ -6,6 +6,13 @@
 // playback, so that feedback loops build up; --set changes a number of
 // every look (a pixel sort, say).
 //
+// A plain copy kernel over the same number of pixels is timed in the same
+// run beside every pass, so that a pass's cost reads as a multiple of what
+// merely reading and writing its pixels costs on this device, whatever else
+// the machine is doing. Each pass shows its share of the frame; passes over
+// four copies are marked, with the reason where their work is inherently
+// wide.
+//
 //   bench-engine [--preset NAME]... [--set key=value]... [--frames N] [--size WxH]
 //   bench-engine --preset "Feedback Tunnel" --frames 60
 //   bench-engine --preset "Clean Slate" --set pixelSort=0.7
@@ -23,6 +30,7 @@
 #include "orvelune/gpu/feedback_state.h"
 #include "orvelune/parameters.h"
 #include "orvelune/presets.h"
+#include "orvelune_shaders/engineShaderLibrary.h"
 
 namespace {
 
@@ -92,12 +100,84 @@ bool parseSetting(std::string_view text, std::vector<Setting>& settings) {
   return true;
 }
 
+// Passes whose every pixel gathers from a wide neighbourhood, and so may
+// cost more than four copies of their size.
+struct WidePass {
+  const char* name;
+  const char* why;
+};
+constexpr WidePass kWidePasses[] = {
+    {"tube", "every pixel gathers the spots of the lines around it"},
+};
+
+const char* wideReason(const std::string& name) {
+  for (const WidePass& w : kWidePasses) {
+    if (name == w.name) return w.why;
+  }
+  return nullptr;
+}
+
+// A copy kernel over width × height pixels, timed again for every size
+// asked (and kept for the run).
+class CopyReference {
+ public:
+  CopyReference(Device& device, CommandQueue& queue) : device_(device), queue_(queue) {
+    Status status;
+    pipeline_ = device.newComputePipeline({&engineShaderLibrary(), "copyImage", {}, {0, 0, 0}}, status);
+    if (!pipeline_) std::fprintf(stderr, "bench-engine: no copy kernel: %s\n", status.message.c_str());
+  }
+  ~CopyReference() {
+    for (const Sized& s : textures_) {
+      device_.release(s.from);
+      device_.release(s.to);
+    }
+  }
+
+  // The copy's GPU time at this size, once more.
+  double time(std::uint32_t width, std::uint32_t height) {
+    if (!pipeline_ || width == 0 || height == 0) return 0.0;
+    const Sized& s = textures(width, height);
+    CommandBuffer cb = queue_.commandBuffer();
+    ComputeEncoder encoder = cb.computeCommandEncoder();
+    encoder.setComputePipeline(pipeline_);
+    encoder.setTexture(s.from, 0);
+    encoder.setTexture(s.to, 1);
+    const std::uint32_t origin[4] = {0, 0, width, height};
+    encoder.setBytes(origin, sizeof origin, 0);
+    encoder.dispatchThreads(width, height);
+    encoder.endEncoding();
+    return gpuMilliseconds(cb);
+  }
+
+ private:
+  struct Sized {
+    std::uint32_t width, height;
+    TextureHandle from, to;
+  };
+  const Sized& textures(std::uint32_t width, std::uint32_t height) {
+    for (const Sized& s : textures_) {
+      if (s.width == width && s.height == height) return s;
+    }
+    const TextureDescriptor d{PixelFormat::RGBA16Float, width, height,
+                              kTextureUsageShaderRead | kTextureUsageShaderWrite, StorageMode::Private,
+                              "bench copy"};
+    textures_.push_back({width, height, device_.newTexture(d), device_.newTexture(d)});
+    return textures_.back();
+  }
+
+  Device& device_;
+  CommandQueue& queue_;
+  ComputePipelineHandle pipeline_;
+  std::vector<Sized> textures_;
+};
+
 struct Bench {
   Engine& engine;
   CommandQueue& queue;
   RenderRequest request;
   std::uint32_t frames;
   std::vector<Setting> settings;
+  CopyReference& copy;
 };
 
 // One look's report; false when a frame cannot be encoded.
@@ -106,8 +186,8 @@ bool benchPreset(Bench& bench, const std::string& preset) {
   request.look = parametersFor(preset);
   for (const Setting& s : bench.settings) setValue(request.look, s.id, s.value);
   request.feedbackState = std::make_shared<FeedbackState>();
-  std::vector<double> frameTimes;
-  std::vector<std::vector<double>> passTimes;
+  std::vector<double> frameTimes, copyTimes;
+  std::vector<std::vector<double>> passTimes, passCopies;
   PassLog passes;
   // The first frame fills the pool and warms the device; it is not counted.
   for (std::uint32_t f = 0; f <= bench.frames; ++f) {
@@ -122,9 +202,12 @@ bool benchPreset(Bench& bench, const std::string& preset) {
     if (f == 0) {
       passes = log;
       passTimes.resize(log.passes.size());
+      passCopies.resize(log.passes.size());
       continue;
     }
     frameTimes.push_back(frameTime);
+    const auto size = bench.engine.device()->textureInfo(request.destination.texture());
+    if (size) copyTimes.push_back(bench.copy.time(size->width, size->height));
     for (std::size_t p = 0; p < log.passes.size() && p < passTimes.size(); ++p) {
       if (log.passes[p].kind != EncodedPass::Kind::Compute) continue;
       CommandBuffer alone = bench.queue.commandBuffer();
@@ -132,6 +215,7 @@ bool benchPreset(Bench& bench, const std::string& preset) {
       replayPass(log.passes[p], encoder);
       encoder.endEncoding();
       passTimes[p].push_back(gpuMilliseconds(alone));
+      passCopies[p].push_back(bench.copy.time(log.passes[p].width, log.passes[p].height));
     }
   }
 
@@ -140,13 +224,24 @@ bool benchPreset(Bench& bench, const std::string& preset) {
   std::printf("bench-engine: %s, %u x %u, \"%s\", median of %u frames (GPU time)\n",
               device.info().name.c_str(), size ? size->width : 0, size ? size->height : 0,
               preset.c_str(), bench.frames);
-  std::printf("  frame %33.2f ms\n", median(frameTimes));
+  const double frame = median(frameTimes);
+  const double copy = median(copyTimes);
+  std::printf("  frame %33.2f ms  %6.1f x copy\n", frame, copy > 0.0 ? frame / copy : 0.0);
+  std::printf("  copy kernel, same size %16.2f ms\n", copy);
+  std::printf("  %2s %-25s %13s %11s %6s %8s\n", "", "pass", "size", "time", "share", "x copy");
   for (std::size_t p = 0; p < passes.passes.size(); ++p) {
     const EncodedPass& pass = passes.passes[p];
     const std::string grid = std::to_string(pass.width) + " x " + std::to_string(pass.height);
     if (pass.kind == EncodedPass::Kind::Compute) {
-      std::printf("  %2zu %-25s %13s %8.2f ms\n", p + 1, pass.name.c_str(), grid.c_str(),
-                  median(passTimes[p]));
+      const double t = median(passTimes[p]), c = median(passCopies[p]);
+      const double times = c > 0.0 ? t / c : 0.0;
+      std::printf("  %2zu %-25s %13s %8.2f ms %5.1f%% %8.1f", p + 1, pass.name.c_str(), grid.c_str(),
+                  t, frame > 0.0 ? 100.0 * t / frame : 0.0, times);
+      if (times > 4.0) {
+        const char* why = wideReason(pass.name);
+        std::printf("  over 4 x copy%s%s", why ? ": " : "", why ? why : "");
+      }
+      std::printf("\n");
     } else {
       std::printf("  %2zu %-25s %13s  (not a compute pass)\n", p + 1, pass.name.c_str(), grid.c_str());
     }
@@ -214,7 +309,8 @@ int main(int argc, char** argv) {
   }
   auto queue = device.newCommandQueue("bench");
 
-  Bench bench{*engine, *queue, {}, frames, settings};
+  CopyReference copy(device, *queue);
+  Bench bench{*engine, *queue, {}, frames, settings, copy};
   bench.request.source.handle = source;
   bench.request.destination.handle = destination;
   bench.request.sourceEncoding = 258;

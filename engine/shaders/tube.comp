@@ -27,6 +27,7 @@
 // texture 5 previousField sampled
 // texture 6 lineInfo
 // texture 8 beamLight sampled
+// texture 11 beamCurrent sampled
 // texture 13 emission write
 // buffer 0 u TubeUniforms
 // buffer 1 r RasterUniforms
@@ -48,6 +49,7 @@ layout(set = 0, binding = 2) uniform texture2D signal;
 layout(set = 0, binding = 5) uniform texture2D previousField;
 layout(set = 0, binding = 6) uniform texture2D lineInfo;
 layout(set = 0, binding = 8) uniform texture2D beamLight;
+layout(set = 0, binding = 11) uniform texture2D beamCurrent;
 layout(set = 0, binding = 13) uniform writeonly image2D emission;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms u; };
 layout(std430, set = 0, binding = 33) readonly buffer Raster { RasterUniforms r; };
@@ -73,7 +75,7 @@ float fieldGain(int line, out bool fromPrevious) {
 
 // The beam's strength along scan line `line` at `x` (0..1 across), averaged
 // over the width of a pixel.
-vec3 lineCurrent(float x, int line, int taps, float spread) {
+vec3 signalCurrent(float x, int line, int taps, float spread) {
   bool fromPrevious;
   const float gain = fieldGain(line, fromPrevious);
   if (gain <= 0.0) return vec3(0.0);
@@ -85,6 +87,13 @@ vec3 lineCurrent(float x, int line, int taps, float spread) {
                       : textureLod(sampler2D(signal, linearClamp), at, 0.0).rgb;
   }
   return gain * pow(max(s / float(taps), 0.0), vec3(u.tubeGamma));
+}
+
+// The same where lines are sparser than pixels and each pixel gathers
+// several of them: the beam current pass worked it out along every line.
+vec3 lineCurrent(float x, int line) {
+  const vec2 at = vec2(x, (float(line) + 0.5) / float(gridLines()));
+  return textureLod(sampler2D(beamCurrent, linearClamp), at, 0.0).rgb;
 }
 
 // The spot's vertical profile at distance d (in line spacings), of unit area.
@@ -101,19 +110,18 @@ vec3 rasterLight(vec2 rp, float line) {
   // The active line ends in blanking: no light past its ends.
   const float blank = clamp((0.5 - abs(rp.x - 0.5)) * grid.x + 0.5, 0.0, 1.0);
   if (blank <= 0.0) return vec3(0.0);
-  // A pixel spans this much of the raster's width and height.
-  const float across = u.pixelPH / (u.aspect * u.overscanScale);
-  const int taps = clamp(int(ceil(0.5 * across * grid.x)), 1, 8);
 
   if (u.denseRaster != 0u) {
     // Several lines fall on one pixel: the pixel shows their average.
+    const float across = u.pixelPH / (u.aspect * u.overscanScale);
+    const int taps = clamp(int(ceil(0.5 * across * grid.x)), 1, 8);
     const float down = lines * u.pixelPH / u.overscanScale;
     const int rows = clamp(int(ceil(0.5 * down)), 1, 8);
     vec3 sum = vec3(0.0);
     for (int j = 0; j < rows; ++j) {
       const float at = line + ((float(j) + 0.5) / float(rows) - 0.5) * down;
       if (at < 0.0 || at >= lines) continue;
-      sum += lineCurrent(rp.x, int(at), taps, across);
+      sum += signalCurrent(rp.x, int(at), taps, across);
     }
     return blank * sum / float(rows);
   }
@@ -123,7 +131,7 @@ vec3 rasterLight(vec2 rp, float line) {
   for (int k = nearest - u.gatherRadius; k <= nearest + u.gatherRadius; ++k) {
     if (k < 0 || k >= int(lines)) continue;
     const float centre = float(k) + 0.5;
-    const vec3 current = lineCurrent(rp.x, k, taps, across);
+    const vec3 current = lineCurrent(rp.x, k);
     const float sigma = u.spotSigma * (1.0 + u.blooming * clamp(luma(current), 0.0, 1.5));
     // The pixel's own height widens the profile it samples (line prefilter).
     light += current * spotProfile(line - centre, sqrt(sigma * sigma + u.linePrefilter));

@@ -4,9 +4,31 @@
 // intermediate that the requested region is cut from.
 #include "display_passes.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace orvelune::gpu {
 
 namespace {
+
+// The beam current of every scan line, worked out once along the line for
+// the tube's many reads of it where each pixel gathers several lines: two
+// places to an output pixel and, where a pixel spans less than two signal
+// samples, two to a sample.
+TextureHandle encodeBeamCurrent(Frame& frame, const TubeUniforms& tube, TextureHandle signal) {
+  const auto grid = frame.device().textureInfo(signal);
+  if (!grid) return signal;
+  const double spread = tube.pixelPH / (static_cast<double>(tube.aspect) * tube.overscanScale);
+  const double taps = std::clamp(std::ceil(0.5 * spread * grid->width), 1.0, 8.0);
+  double places = 2.0 / std::max(spread, 1e-6);
+  if (taps <= 1.0) places = std::max(places, 2.0 * grid->width);
+  const auto width = static_cast<std::uint32_t>(std::clamp(std::ceil(places), 1.0, 8192.0));
+  const TextureHandle current = frame.workingTexture(width, grid->height);
+  frame.setTexture(signal, 2);
+  frame.setTexture(current, 1);
+  frame.dispatch(Kernel::beamCurrent, tube, width, grid->height);
+  return current;
+}
 
 // Print redraws the finished picture, at the requested place.
 void encodePrint(Frame& frame, FrameContext& context, const DisplayFrame& display) {
@@ -31,6 +53,7 @@ void bindTubeInputs(Frame& frame, FrameContext& context, const DisplayFrame& dis
   frame.setTexture(display.previousField, 5);
   frame.setTexture(context.lineInfo, 6);
   frame.setTexture(display.beam, 8);
+  frame.setTexture(display.beamCurrent, 11);
   frame.setBytes(context.plan.raster, 1);
 }
 
@@ -82,6 +105,11 @@ TextureHandle encodeDisplayPasses(Frame& frame, FrameContext& context, TextureHa
     tube.mixSource = 0;
   }
   display.tubePipeline = frame.engine().tube[tube.rasterSimple ? 0 : 1][plan.deflectionOn ? 1 : 0];
+  display.beamCurrent = current;
+  if (!plan.deflectionOn && !tube.denseRaster) {
+    frame.setTexture(previousField, 5);
+    display.beamCurrent = encodeBeamCurrent(frame, tube, current);
+  }
 
   encodeTubeAndGlows(frame, context, display);
   if (tube.cameraPostOn && tube.edgeBlurLevels > 0) encodeEdgeBlur(frame, context, display);

@@ -24,6 +24,7 @@ struct DisplayFrame {
   TextureHandle current;        // the processed signal
   TextureHandle previousField;  // the other field's signal
   TextureHandle beam;           // the scan processor's light, or the signal
+  TextureHandle beamCurrent;    // the lines' beam current, or the signal
 };
 
 // Binds what the tube and the tube composite read besides their target.

@@ -126,10 +126,15 @@ vec3 rasterLight(vec2 rp, float line) {
     return blank * sum / float(rows);
   }
 
-  vec3 light = vec3(0.0);
+  // Lines farther than the widest spot's reach add less than e^-16 of their
+  // light, far below what a picture can show: they are skipped.
+  const float widest = sqrt(sq(u.spotSigma * max(1.0, 1.0 + 1.5 * u.blooming)) + u.linePrefilter);
+  const float reach = widest * (u.gaussianSpot != 0u ? 4.0 : pow(16.0, 1.0 / u.spotShape));
   const int nearest = int(floor(line));
-  for (int k = nearest - u.gatherRadius; k <= nearest + u.gatherRadius; ++k) {
-    if (k < 0 || k >= int(lines)) continue;
+  const int first = max(max(nearest - u.gatherRadius, int(ceil(line - 0.5 - reach))), 0);
+  const int last = min(min(nearest + u.gatherRadius, int(floor(line - 0.5 + reach))), int(lines) - 1);
+  vec3 light = vec3(0.0);
+  for (int k = first; k <= last; ++k) {
     const float centre = float(k) + 0.5;
     const vec3 current = lineCurrent(rp.x, k);
     const float sigma = u.spotSigma * (1.0 + u.blooming * clamp(luma(current), 0.0, 1.5));

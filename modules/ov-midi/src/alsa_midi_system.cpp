@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -20,9 +21,7 @@ constexpr unsigned kSourceCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_R
 
 using Address = std::pair<int, int>;  // client, port
 
-std::uint64_t monotonic_microseconds() {
-  return static_cast<std::uint64_t>(monotonic_seconds() * 1e6);
-}
+std::uint64_t monotonic_microseconds() { return static_cast<std::uint64_t>(monotonic_seconds() * 1e6); }
 
 std::optional<Address> parse_key(const std::string& key) {
   int client = 0;
@@ -39,10 +38,12 @@ class Inbound {
  public:
   static ov_core::Result<std::unique_ptr<Inbound>, ConnectFailure> open() {
     snd_seq_t* seq = nullptr;
-    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_INPUT, SND_SEQ_NONBLOCK) < 0) return ov_core::err(ConnectFailure::Client);
+    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_INPUT, SND_SEQ_NONBLOCK) < 0)
+      return ov_core::err(ConnectFailure::Client);
     snd_seq_set_client_name(seq, "Orvelune");
-    const int port = snd_seq_create_simple_port(seq, "Orvelune In", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
-                                                SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    const int port =
+        snd_seq_create_simple_port(seq, "Orvelune In", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                   SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     const int stop = port < 0 ? -1 : eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (port < 0 || stop < 0) {
       snd_seq_close(seq);
@@ -119,11 +120,16 @@ class Inbound {
       std::lock_guard lock(mutex_);
       const auto found = routes_.find({event->source.client, event->source.port});
       if (found == routes_.end()) continue;
-      unsigned char bytes[kDecodeBuffer];
-      // Events that carry no MIDI bytes (announcements, oversized system
-      // exclusive data, which the parser drops anyway) fail to decode.
-      const long length = snd_midi_event_decode(found->second.decoder, bytes, kDecodeBuffer, event);
-      if (length > 0) found->second.delivery(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(length)), arrived);
+      // System exclusive data comes whole: a piece of it without its
+      // opening byte would read as channel messages.
+      const bool exclusive = event->type == SND_SEQ_EVENT_SYSEX;
+      buffer_.resize(exclusive ? std::max<std::size_t>(event->data.ext.len, 1) : kDecodeBuffer);
+      // Events that carry no MIDI bytes (announcements) fail to decode.
+      const long length =
+          snd_midi_event_decode(found->second.decoder, buffer_.data(), static_cast<long>(buffer_.size()), event);
+      if (length > 0)
+        found->second.delivery(std::span<const std::uint8_t>(buffer_.data(), static_cast<std::size_t>(length)),
+                               arrived);
     }
   }
 
@@ -132,6 +138,7 @@ class Inbound {
   int stop_;
   std::mutex mutex_;
   std::map<Address, Route> routes_;
+  std::vector<unsigned char> buffer_;  // the delivery thread's
   std::thread thread_;
 };
 
@@ -200,7 +207,7 @@ class AlsaMidiSystem final : public MidiSystem {
   }
 
   ov_core::Result<std::unique_ptr<Connection>, ConnectFailure> connect(const Endpoint& endpoint,
-                                                                      Delivery delivery) override {
+                                                                       Delivery delivery) override {
     const auto address = parse_key(endpoint.key);
     if (!address) return ov_core::err(ConnectFailure::Connect);
     if (!inbound_) {

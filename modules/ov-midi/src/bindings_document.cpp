@@ -134,10 +134,9 @@ Target read_target(JsonReader& in) {
 std::uint8_t read_byte(JsonReader& in) { return static_cast<std::uint8_t>(in.read_unsigned(255, "u8")); }
 
 constexpr std::array<Field<Control>, 3> kControlFields = {
-    Field<Control>{"kind", true,
-                   [](JsonReader& r, Control& c) {
-                     c.kind = static_cast<Kind>(ov_core::json::read_unit_variant(r, kKindNames));
-                   }},
+    Field<Control>{
+        "kind", true,
+        [](JsonReader& r, Control& c) { c.kind = static_cast<Kind>(ov_core::json::read_unit_variant(r, kKindNames)); }},
     Field<Control>{"channel", true, [](JsonReader& r, Control& c) { c.channel = read_byte(r); }},
     Field<Control>{"number", true, [](JsonReader& r, Control& c) { c.number = read_byte(r); }},
 };
@@ -159,8 +158,7 @@ constexpr std::array<Field<Binding>, 4> kBindingFields = {
     Field<Binding>{"target", true, [](JsonReader& r, Binding& b) { b.target = read_target(r); }},
     Field<Binding>{"encoding", true,
                    [](JsonReader& r, Binding& b) {
-                     b.encoding =
-                         static_cast<encoding::Encoding>(ov_core::json::read_unit_variant(r, kEncodingNames));
+                     b.encoding = static_cast<encoding::Encoding>(ov_core::json::read_unit_variant(r, kEncodingNames));
                    }},
 };
 

@@ -52,18 +52,14 @@ void Clock::receive(const ClockEvent& event, std::int32_t from) {
       stopped = false;
       running = tempo > 0 && event.time - last_tick < kSilence;
       return;
-    case kContinue:
-      stopped = false;
-      return;
+    case kContinue: stopped = false; return;
     case kSongPosition:
       ticks = static_cast<std::int64_t>(event.value) * 6;
       beat = static_cast<double>(ticks) / kTicksPerBeat;
       beat_time = event.time;
       return;
-    case kTimingClock:
-      break;
-    default:
-      return;
+    case kTimingClock: break;
+    default: return;
   }
 
   const double d = event.time - last_tick;

@@ -20,7 +20,8 @@ void Controller::remove(const binding::Uuid& id) {
 }
 
 void Controller::set_encoding(const binding::Uuid& id, encoding::Encoding value) {
-  const auto found = std::find_if(bindings.begin(), bindings.end(), [&](const binding::Binding& b) { return b.id == id; });
+  const auto found =
+      std::find_if(bindings.begin(), bindings.end(), [&](const binding::Binding& b) { return b.id == id; });
   if (found == bindings.end()) return;
   found->encoding = value;
   detection.erase(id);

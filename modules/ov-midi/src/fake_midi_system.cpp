@@ -41,7 +41,7 @@ class FakeMidiSystem final : public MidiSystem {
   }
 
   ov_core::Result<std::unique_ptr<Connection>, ConnectFailure> connect(const Endpoint& endpoint,
-                                                                      Delivery delivery) override {
+                                                                       Delivery delivery) override {
     std::lock_guard lock(world_->mutex_);
     if (const auto failure = world_->connect_failures_.find(endpoint.key); failure != world_->connect_failures_.end())
       return ov_core::err(failure->second);

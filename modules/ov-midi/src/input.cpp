@@ -135,23 +135,23 @@ ov_core::Result<std::unique_ptr<Input>, std::string> Input::start(EventSender se
                                                                   std::unique_ptr<MidiSystem> system) {
   auto shared = std::make_shared<Shared>();
   try {
-    shared->thread = std::thread([shared_state = shared.get(), sender = std::move(sender), start,
-                                  system = std::move(system)]() mutable {
-      pthread_setname_np(pthread_self(), "orvelune-midi");
-      {
-        Scanner scanner(*system, std::move(sender), start);
-        std::unique_lock lock(shared_state->mutex);
-        while (!shared_state->stop) {
-          lock.unlock();
-          scanner.scan();
-          lock.lock();
-          shared_state->wake.wait_for(lock, std::chrono::duration<double>(kScanInterval),
-                                      [&] { return shared_state->stop; });
-        }
-      }
-      // The connections are closed before the system goes.
-      system.reset();
-    });
+    shared->thread = std::thread(
+        [shared_state = shared.get(), sender = std::move(sender), start, system = std::move(system)]() mutable {
+          pthread_setname_np(pthread_self(), "orvelune-midi");
+          {
+            Scanner scanner(*system, std::move(sender), start);
+            std::unique_lock lock(shared_state->mutex);
+            while (!shared_state->stop) {
+              lock.unlock();
+              scanner.scan();
+              lock.lock();
+              shared_state->wake.wait_for(lock, std::chrono::duration<double>(kScanInterval),
+                                          [&] { return shared_state->stop; });
+            }
+          }
+          // The connections are closed before the system goes.
+          system.reset();
+        });
   } catch (const std::system_error& e) {
     return ov_core::err(e.code().message());
   }

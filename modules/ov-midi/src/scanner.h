@@ -18,8 +18,7 @@ namespace ov_midi::input {
 class Scanner {
  public:
   // `now` reads monotonic seconds, the clock of `start` and of time stamps.
-  Scanner(MidiSystem& system, EventSender sender, double start,
-          std::function<double()> now = monotonic_seconds);
+  Scanner(MidiSystem& system, EventSender sender, double start, std::function<double()> now = monotonic_seconds);
 
   void scan();
 

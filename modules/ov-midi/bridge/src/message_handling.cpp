@@ -184,7 +184,8 @@ class Action {
     const PerformSettings settings = host_.perform_settings();
     const auto turn = [&](const SettingRange& range, double value, auto make) {
       const auto p = controller_.next(b, absolute, v, delta, (value - range.minimum) / range.span);
-      if (p && std::isfinite(*p)) executor_.dispatch(perform_intent(make(range.minimum + range.span * std::clamp(*p, 0.0, 1.0))));
+      if (p && std::isfinite(*p))
+        executor_.dispatch(perform_intent(make(range.minimum + range.span * std::clamp(*p, 0.0, 1.0))));
     };
     if (action == kGlide.action) {
       turn(kGlide, settings.glide_beats, [](double x) { return pi::SetGlideBeats{x}; });

@@ -29,10 +29,7 @@ MidiController::InputStarter MidiController::alsa_input() {
 }
 
 MidiController::MidiController(ModelHostPort& host, std::shared_ptr<ov_prefs::Prefs> prefs)
-    : host_(host),
-      prefs_(std::move(prefs)),
-      started_(host.clock().now()),
-      state_(std::make_shared<MidiState>()) {}
+    : host_(host), prefs_(std::move(prefs)), started_(host.clock().now()), state_(std::make_shared<MidiState>()) {}
 
 MidiController::~MidiController() = default;
 
@@ -145,8 +142,8 @@ void MidiController::clock_tick() {
 void MidiController::push_clock() {
   const double t = std::max(host_.clock().now() - started_, 0.0);
   const clock::Reading reading = state_->controller.clock.read(t);
-  (void)host_.dispatch_external(ov_model::intent::Services{
-      ov_model::intent::services::MidiClock{reading.tempo, reading.beat, reading.running}});
+  (void)host_.dispatch_external(
+      ov_model::intent::Services{ov_model::intent::services::MidiClock{reading.tempo, reading.beat, reading.running}});
 }
 
 bool MidiController::learn(const binding::Target& target) {
@@ -201,8 +198,7 @@ void MidiController::shutdown() {
   // Joins the input thread: nothing it uses outlives it.
   input_.reset();
   if (glitch_held_) {
-    (void)host_.dispatch_external(
-        ov_model::intent::General{ov_model::intent::general::SetGlitchHold{false}});
+    (void)host_.dispatch_external(ov_model::intent::General{ov_model::intent::general::SetGlitchHold{false}});
     glitch_held_ = false;
   }
   state_->controller.clock.reset();

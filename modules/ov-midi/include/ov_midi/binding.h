@@ -41,8 +41,7 @@ struct Target {
   Variant value;
 
   template <class T>
-    requires std::is_constructible_v<Variant, T>
-  Target(T v) : value(std::move(v)) {}
+  requires std::is_constructible_v<Variant, T> Target(T v) : value(std::move(v)) {}
 
   template <class T>
   const T* get_if() const {

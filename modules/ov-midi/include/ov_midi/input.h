@@ -49,8 +49,7 @@ struct Event {
   Variant value;
 
   template <class T>
-    requires std::is_constructible_v<Variant, T>
-  Event(T v) : value(std::move(v)) {}
+  requires std::is_constructible_v<Variant, T> Event(T v) : value(std::move(v)) {}
   bool operator==(const Event&) const = default;
 };
 

@@ -43,8 +43,7 @@ struct Message {
   Variant value;
 
   template <class T>
-    requires std::is_constructible_v<Variant, T>
-  Message(T v) : value(std::move(v)) {}
+  requires std::is_constructible_v<Variant, T> Message(T v) : value(std::move(v)) {}
 
   // The last-message readout: "CC 74 = 127", "NOTE C3 ON 100", "PROGRAM 13 · CH 6".
   std::string describe() const;

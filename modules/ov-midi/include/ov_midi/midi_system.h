@@ -53,7 +53,7 @@ class MidiSystem {
   // None when the name cannot be read.
   virtual std::optional<std::string> display_name(const Endpoint& endpoint) = 0;
   virtual ov_core::Result<std::unique_ptr<Connection>, ConnectFailure> connect(const Endpoint& endpoint,
-                                                                              Delivery delivery) = 0;
+                                                                               Delivery delivery) = 0;
 };
 
 }  // namespace ov_midi::input

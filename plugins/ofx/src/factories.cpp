@@ -3,6 +3,7 @@
 #include <array>
 
 #include "halden_effect.h"
+#include "halden_page.h"
 #include "orvelune/log.h"
 #include "orvelune_effect.h"
 #include "parameter_page.h"
@@ -104,6 +105,7 @@ void HaldenFactory::describe(EffectDescriptor& effect) {
 void HaldenFactory::describeInContext(EffectDescriptor& effect, Context) {
   defineSource(effect);
   defineOutput(effect);
+  describeHaldenParameters(effect);
 }
 
 std::unique_ptr<ImageEffect> HaldenFactory::createInstance(OfxImageEffectHandle handle, Context) {

@@ -8,6 +8,7 @@
 #include "orvelune/plugin/control_layout.h"
 #include "orvelune/plugin/look_menus.h"
 #include "orvelune/presets.h"
+#include "page_builder.h"
 #include "support/effect.h"
 
 namespace orvelune::ofx {
@@ -18,30 +19,7 @@ constexpr std::string_view kChooseTargetHint =
     "Search modulation targets by name, browse categories or reuse recent targets. Assigns the Target above; saved "
     "projects and existing keyframes are preserved.";
 
-// Defines parameters and adds each to the page in definition order.
-class Page {
- public:
-  explicit Page(ParamSet& params) : params_(params), page_(params.definePage("Controls")) {}
-
-  ParamDefinition define(const char* type, std::string_view name, std::string_view parent) {
-    ParamDefinition definition = params_.define(type, name);
-    if (!parent.empty()) definition.parent(parent);
-    page_.add(name);
-    return definition;
-  }
-
-  void group(std::string_view name, std::string_view label, std::string_view parent, bool open = false) {
-    define(kOfxParamTypeGroup, name, parent).labels(label).open(open);
-  }
-
-  void button(std::string_view name, std::string_view label, std::string_view hint, std::string_view parent) {
-    define(kOfxParamTypePushButton, name, parent).labels(label).hint(hint);
-  }
-
- private:
-  ParamSet& params_;
-  PageDefinition page_;
-};
+using Page = PageBuilder;
 
 bool isQuickParameter(const ParamDescriptor& d) {
   return d.id == ParamId::exposure || d.id == ParamId::intensity || d.id == ParamId::lookAmount ||

@@ -18,10 +18,6 @@ namespace orvelune::ofx {
 
 namespace {
 
-constexpr double kFrameEpsilon = 0.000001;
-
-std::int64_t frameOf(double time) { return static_cast<std::int64_t>(std::floor(time + kFrameEpsilon)); }
-
 [[noreturn]] void refuse(const char* message, OfxStatus status) {
   log::write(log::Level::Error, "ofx", "%s", message);
   throw StatusError(status);
@@ -45,6 +41,8 @@ gpu::HostImage maskImage(Image& mask) {
 }
 
 }  // namespace
+
+std::int64_t frameOf(double time) { return static_cast<std::int64_t>(std::floor(time + 0.000001)); }
 
 void fail(std::string_view what, const Status& status) {
   log::write(log::Level::Error, "ofx", "%.*s: %s", static_cast<int>(what.size()), what.data(), status.message.c_str());
@@ -148,6 +146,7 @@ void RenderingEffect::render(const RenderArguments& args) {
   frame.audio = audio;
   frame.feedback = feedbackState;
   frame.pixelAspect = pixelAspect;
+  previewCapture.captureHost(in.host(), frame.clock, audio);
 
   gpu::HostImage maskHost;
   if (mask) {

@@ -3,6 +3,7 @@
 // chain through the engine from host memory.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "engine_cache.h"
 #include "orvelune/look.h"
+#include "orvelune/plugin/preview_capture.h"
 #include "orvelune/status.h"
 #include "support/effect.h"
 
@@ -41,6 +43,7 @@ class RenderingEffect : public ImageEffect {
   // The source clip's frame rate, 24 when the host gives none.
   double sourceRate() const;
 
+  plugin::LookPreviewCapture previewCapture;
   std::shared_ptr<gpu::FeedbackState> feedbackState;
   std::unique_ptr<Clip> outputClip;
   std::unique_ptr<Clip> sourceClip;
@@ -56,6 +59,9 @@ class RenderingEffect : public ImageEffect {
   std::string lastRenderState_;
   EngineCache& engineCache_;
 };
+
+// The frame a host time falls in: floor(time + 0.000001).
+std::int64_t frameOf(double time);
 
 // Logs "<what>: <message>" as an error and fails the action.
 [[noreturn]] void fail(std::string_view what, const Status& status);

@@ -1,6 +1,7 @@
 // The test host driving the effects linked into this test binary.
 #pragma once
 
+#include "support/effect.h"
 #include "test_host.h"
 
 extern "C" {
@@ -31,5 +32,12 @@ class LinkedHost : public Host {
   Effect& full() { return effect(0); }
   Effect& tovi() { return effect(1); }
 };
+
+// The effect object behind an instance of the linked bundle.
+template <class E>
+E& effectOf(Instance& instance) {
+  auto* effect = static_cast<ImageEffect*>(instance.data().getPointer(kOfxPropInstanceData));
+  return dynamic_cast<E&>(*effect);
+}
 
 }  // namespace orvelune::ofx::testing

@@ -3,9 +3,6 @@
 // frame ranges and identity, and pictures in 8, 16 and 32 bits.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "factories.h"
 #include "linked_host.h"
 #include "orvelune/engine/engine.h"
@@ -22,14 +19,8 @@ using testing::TestImage;
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
-// Engines share the test build's pipeline cache.
 class RenderTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const char* root = std::getenv("ORVELUNE_TEST_TMP");
-    ::setenv("XDG_CACHE_HOME", (std::filesystem::path(root && *root ? root : "/tmp") / "ofx-cache").c_str(), 1);
-  }
-
   void SetUp() override {
     instance = std::make_unique<Instance>(host.full(), *host.full().contextDescriptor(kOfxImageEffectContextGeneral),
                                           kOfxImageEffectContextGeneral);
@@ -241,6 +232,26 @@ TEST_F(RenderTest, EightAndSixteenBitPicturesRenderLikeFloats) {
     }
     EXPECT_LT(largest, c.tolerance) << c.depth;
   }
+}
+
+TEST_F(RenderTest, ParameterChangesAndKeyframesReachTheRender) {
+  Instance::RenderSettings at10;
+  at10.time = 10.0;
+  TestImage before(kWidth, kHeight), changed(kWidth, kHeight);
+  ASSERT_EQ(render(before, at10), kOfxStatOK);
+  ASSERT_EQ(instance->userSet("exposure", 1.0, 10.0), kOfxStatOK);
+  ASSERT_EQ(render(changed, at10), kOfxStatOK);
+  EXPECT_GT(testing::largestDifference(before, changed), 0.02f);
+
+  // Keyframed, each frame renders the value of its own time.
+  testing::ParamData& exposure = *instance->data().param("exposure");
+  exposure.animation.keys = {{0.0, -1.0}, {10.0, 1.0}};
+  TestImage keyed10(kWidth, kHeight), keyed0(kWidth, kHeight);
+  ASSERT_EQ(render(keyed10, at10), kOfxStatOK);
+  Instance::RenderSettings at0;
+  ASSERT_EQ(render(keyed0, at0), kOfxStatOK);
+  EXPECT_LT(testing::largestDifference(keyed10, changed), 1e-6f);
+  EXPECT_GT(testing::largestDifference(keyed0, keyed10), 0.02f);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ OfxStatus setOne(OfxPropertySetHandle handle, const char* name, int index, T val
   if (!handle || !name || index < 0) return kOfxStatErrBadHandle;
   if (currentHost().unknownProperties.count(name)) return kOfxStatErrUnknown;
   props(handle)->set(name, Value(std::move(value)), index);
+  ++currentHost().propertyWrites;
   return kOfxStatOK;
 }
 

@@ -189,6 +189,7 @@ class Host {
   std::vector<Message> messages;
   std::vector<std::string> pluginSets;    // names of parameters the effect set
   int imagesOut = 0;                      // fetched and not yet released
+  int propertyWrites = 0;                 // property sets made by the effect
 
  private:
   friend class Effect;

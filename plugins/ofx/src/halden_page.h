@@ -1,0 +1,14 @@
+// The compact effect's page: a look menu, variation and amount, six knobs,
+// a bent circuit with its three knobs, six groups of settings that can be
+// taken over from the look, the loop settings, flat screen and mix, and the
+// hidden parameters that keep the chosen look and each group's saved
+// settings in the host's project.
+#pragma once
+
+namespace orvelune::ofx {
+
+class EffectDescriptor;
+
+void describeHaldenParameters(EffectDescriptor& effect);
+
+}  // namespace orvelune::ofx

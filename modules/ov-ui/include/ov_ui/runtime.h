@@ -1,0 +1,7 @@
+// The runtime's light part, for every view and control: no Qt headers.
+#pragma once
+
+#include "ov_ui/element_scope.h"
+#include "ov_ui/global.h"
+#include "ov_ui/tasks.h"
+#include "ov_ui/update.h"

@@ -1,5 +1,7 @@
 #include "ov_ui/window.h"
 
+#include "key_filter.h"
+
 namespace ov_ui {
 namespace {
 
@@ -10,6 +12,7 @@ constexpr const char* kAdoptedProperty = "ovWindow";
 void adopt_window(QWidget* window) {
   if (!window || is_adopted(window)) return;
   window->setProperty(kAdoptedProperty, true);
+  install_key_filter();
 }
 
 bool is_adopted(const QWidget* window) { return window && window->property(kAdoptedProperty).toBool(); }

@@ -1,0 +1,81 @@
+// A control's accessibility description. Drawn controls build one in each
+// render and apply it to their outermost interactive widget; the runtime
+// shows it to assistive technology (through Qt's accessibility bridge) and
+// to the UI dump.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ov_ui/update.h"
+
+class QWidget;
+
+namespace ov_ui::a11y {
+
+enum class Role : std::uint8_t {
+  Button,
+  CheckBox,
+  ComboBox,
+  ListBox,
+  ListBoxOption,
+  Group,
+  Slider,
+  TextField,
+  SearchField,
+  StaticText,
+  Heading,
+  Menu,
+  MenuItem,
+  MenuItemCheckBox,
+  Dialog,
+  Tab,
+  TabList,
+};
+
+// The role's name in the UI dump ("button", "list-box option" …).
+std::string_view role_name(Role role);
+
+struct A11yRange {
+  double value = 0;
+  double min = 0;
+  double max = 0;
+  // What one increment or decrement changes.
+  double step = 0;
+};
+
+struct A11yNode {
+  Role role = Role::Group;
+  std::string label;
+  std::optional<std::string> value;
+  std::optional<std::string> description;
+  std::optional<std::string> placeholder;
+  std::optional<A11yRange> range;
+  bool disabled = false;
+  bool invalid = false;
+  std::optional<bool> expanded;
+
+  // Writes the node into `element`'s accessibility data with `id` ("area/name",
+  // kept verbatim as its objectName): role, id and label always; value,
+  // description, placeholder, range and expanded only when present; the
+  // disabled and invalid flags replace those of an earlier node only when
+  // one of them is set. A widget that a scope rendered anew starts from a
+  // clear node, so these rules hold within one render.
+  QWidget& apply(QWidget& element, std::string_view id) const;
+};
+
+// Beyond the node: the toggled state of check boxes and check menu items,
+// set in each render like the node.
+void set_toggled(QWidget& element, std::optional<bool> toggled);
+
+// Accessibility actions besides the press, which runs the widget's click
+// handlers (ov_ui/keys.h on_click).
+enum class A11yAction : std::uint8_t { Increment, Decrement, Expand, Collapse };
+Subscription on_action(QWidget& element, A11yAction action, std::function<void()> handler);
+// Setting the numeric value (the range's value) from assistive technology.
+Subscription on_set_value(QWidget& element, std::function<void(double)> handler);
+
+}  // namespace ov_ui::a11y

@@ -1,0 +1,25 @@
+// The UI dump: the accessibility trees of every shown window as JSON, for
+// the command line's dump options, the kit gallery and tests. Each node has
+// "id" (the element id, "" when none), "role", "name", "value",
+// "description", "states", "range" (null or value, min, max, step), "rect"
+// (in the window's coordinates; a window's own is its frame on screen),
+// "actions" and "children".
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "ov_core/result.h"
+
+class QWidget;
+
+namespace ov_ui {
+
+// {"windows": [...]}, windows ordered by title, then id.
+std::string ui_dump();
+// One window's tree.
+std::string ui_dump(QWidget* window);
+// Writes ui_dump() to `path`, atomically; the message names the path.
+ov_core::Result<void, std::string> write_ui_dump(const std::filesystem::path& path);
+
+}  // namespace ov_ui

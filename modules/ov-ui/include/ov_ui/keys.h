@@ -1,0 +1,72 @@
+// Keys on widgets: key contexts, action and key listeners, the keyboard
+// click, tab order and focus-visible. A widget's dispatch path runs from its
+// window's root down to it (through the opener for an overlay, see
+// set_dispatch_parent). Key events of adopted windows (adopt_window) go
+// through the application's key router; Qt's own tab chain is not used there.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ov_ui/keys/key_router.h"
+
+class QWidget;
+
+namespace ov_ui {
+
+// Puts `context` ("OvDeckKey") on the context stack while `widget` is on the
+// focus path. A text that is not a key context stops the program.
+void set_key_context(QWidget* widget, std::string_view context);
+void clear_key_context(QWidget* widget);
+// The identifiers on the context stack of `widget`'s dispatch path, root first.
+std::vector<std::string> key_contexts(QWidget* widget);
+
+Subscription on_action(QWidget* widget, std::string_view name, ActionListener listener, Phase phase = Phase::Bubble);
+template <class A>
+Subscription on_action(QWidget* widget, std::function<void(const A&, DispatchContext&)> listener,
+                       Phase phase = Phase::Bubble) {
+  return on_action(
+      widget, A::kName,
+      [listener = std::move(listener)](const Action& action, DispatchContext& context) {
+        listener(static_cast<const A&>(action), context);
+      },
+      phase);
+}
+Subscription on_key_down(QWidget* widget, KeyListener listener, Phase phase = Phase::Bubble);
+
+// The keyboard click: Enter or Space released on the focused widget after
+// being pressed on it (no modifiers), or the accessibility press action.
+enum class ClickSource : std::uint8_t { Enter, Space, Accessibility };
+Subscription on_click(QWidget* widget, std::function<void(ClickSource)> handler);
+bool has_click_handler(QWidget* widget);
+// Runs the widget's click handlers; false when it has none.
+bool click(QWidget* widget, ClickSource source);
+
+// Whether an action listener for `name` is on `widget`'s dispatch path or in
+// the application, and the dispatch of `action` on that path.
+bool is_action_available(QWidget* widget, std::string_view name);
+bool dispatch_action(QWidget* widget, const Action& action);
+
+// For an overlay: its dispatch path continues at `opener` instead of at its
+// parent in the widget tree.
+void set_dispatch_parent(QWidget* widget, QWidget* opener);
+
+// Tab order: focusable, visible, enabled widgets below `root` that are tab
+// stops, by tab index (0 when unset), then in tree order. A widget is a tab
+// stop when its focus policy takes Tab focus, unless set_tab_stop says
+// otherwise.
+void set_tab_index(QWidget* widget, int index);
+void set_tab_stop(QWidget* widget, bool stop);
+std::vector<QWidget*> tab_order(QWidget* root);
+// Moves focus to the next (or previous) widget of `root`'s tab order, round
+// the end; from outside the order to its first (last). False when the order
+// is empty.
+bool move_focus(QWidget* root, bool forward);
+
+// Focused, and the window's last input came from the keyboard.
+bool focus_visible(const QWidget* widget);
+
+}  // namespace ov_ui

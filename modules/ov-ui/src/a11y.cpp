@@ -1,0 +1,374 @@
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QWidget>
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+#include "element_data.h"
+#include "element_accessible.h"
+#include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/a11y/text_access.h"
+
+namespace ov_ui {
+namespace {
+
+using a11y::A11yAction;
+using a11y::Role;
+
+QString qt_text(const std::string& text) { return QString::fromStdString(text); }
+
+QAccessible::Role qt_role(Role role) {
+  switch (role) {
+    case Role::Button: return QAccessible::Button;
+    case Role::CheckBox: return QAccessible::CheckBox;
+    case Role::ComboBox: return QAccessible::ComboBox;
+    case Role::ListBox: return QAccessible::List;
+    case Role::ListBoxOption: return QAccessible::ListItem;
+    case Role::Group: return QAccessible::Grouping;
+    case Role::Slider: return QAccessible::Slider;
+    case Role::TextField:
+    case Role::SearchField: return QAccessible::EditableText;
+    case Role::StaticText: return QAccessible::StaticText;
+    case Role::Heading: return QAccessible::Heading;
+    case Role::Menu: return QAccessible::PopupMenu;
+    case Role::MenuItem:
+    case Role::MenuItemCheckBox: return QAccessible::MenuItem;
+    case Role::Dialog: return QAccessible::Dialog;
+    case Role::Tab: return QAccessible::PageTab;
+    case Role::TabList: return QAccessible::PageTabList;
+  }
+  return QAccessible::Client;
+}
+
+// Custom action names: Qt has no standard ones for these.
+const QString& expand_action() {
+  static const QString name = QStringLiteral("expand");
+  return name;
+}
+const QString& collapse_action() {
+  static const QString name = QStringLiteral("collapse");
+  return name;
+}
+
+bool run_handlers(QWidget* widget, A11yAction action) {
+  auto* data = find_element_data(*widget);
+  if (!data) return false;
+  std::vector<std::shared_ptr<A11yHandler>> handlers;
+  for (const auto& [kind, handler] : data->a11y_handlers.actions)
+    if (kind == action) handlers.push_back(handler);
+  if (handlers.empty()) return false;
+  update([&] {
+    for (const auto& handler : handlers)
+      if (handler->live) handler->run();
+  });
+  return true;
+}
+
+bool has_handler(const ElementData& data, A11yAction action) {
+  return std::any_of(data.a11y_handlers.actions.begin(), data.a11y_handlers.actions.end(),
+                     [&](const auto& entry) { return entry.first == action; });
+}
+
+QAccessibleInterface* make_element_accessible(const QString&, QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (!widget) return nullptr;
+  const auto* data = find_element_data(*widget);
+  if (!data || !data->a11y.applied) return nullptr;
+  return new ElementAccessible(widget);
+}
+
+void install_factory() {
+  static const bool installed = [] {
+    QAccessible::installFactory(make_element_accessible);
+    return true;
+  }();
+  (void)installed;
+}
+
+// Tells assistive technology what a new description changed.
+void announce(QWidget& element, const A11yData& before, const A11yData& after) {
+  if (!QAccessible::isActive()) return;
+  if (before.label != after.label) {
+    QAccessibleEvent event(&element, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+  }
+  if (before.description != after.description) {
+    QAccessibleEvent event(&element, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+  }
+  if (before.value != after.value || (after.range && (!before.range || before.range->value != after.range->value))) {
+    QAccessibleValueChangeEvent event(&element, after.range ? QVariant(after.range->value)
+                                                            : QVariant(qt_text(after.value.value_or(""))));
+    QAccessible::updateAccessibility(&event);
+  }
+  const auto disabled = [](const A11yData& data) { return data.flags && data.flags->disabled; };
+  if (disabled(before) != disabled(after) || before.expanded != after.expanded || before.toggled != after.toggled) {
+    QAccessible::State changed;
+    changed.disabled = disabled(before) != disabled(after);
+    changed.expanded = changed.collapsed = before.expanded != after.expanded;
+    changed.checked = before.toggled != after.toggled;
+    QAccessibleStateChangeEvent event(&element, changed);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+// The first description replaces whatever object Qt made for the widget
+// before, so that the next query builds ours.
+void take_over(QWidget& element) {
+  auto* existing = QAccessible::queryAccessibleInterface(&element);
+  if (existing && !dynamic_cast<ElementAccessible*>(existing))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+}
+
+A11yData& fresh_description(QWidget& element) {
+  auto& data = element_data(element);
+  if (data.rendered_anew) {
+    data.rendered_anew = false;
+    data.a11y = A11yData{};
+  }
+  return data.a11y;
+}
+
+}  // namespace
+
+ElementAccessible::ElementAccessible(QWidget* widget) : QAccessibleWidget(widget) {}
+
+const A11yData* ElementAccessible::description() const {
+  const auto* data = find_element_data(*widget());
+  return data && data->a11y.applied ? &data->a11y : nullptr;
+}
+
+QAccessible::Role ElementAccessible::role() const {
+  const auto* data = description();
+  return data ? qt_role(data->role) : QAccessibleWidget::role();
+}
+
+QString ElementAccessible::text(QAccessible::Text kind) const {
+  const auto* data = description();
+  if (!data) return QAccessibleWidget::text(kind);
+  switch (kind) {
+    case QAccessible::Name: return qt_text(data->label);
+    case QAccessible::Value: return qt_text(data->value.value_or(""));
+    case QAccessible::Description: return qt_text(data->description.value_or(""));
+    default: return QAccessibleWidget::text(kind);
+  }
+}
+
+QAccessible::State ElementAccessible::state() const {
+  QAccessible::State state = QAccessibleWidget::state();
+  const auto* data = description();
+  if (!data) return state;
+  if (data->flags && data->flags->disabled) state.disabled = true;
+  if (data->expanded) {
+    state.expandable = true;
+    state.expanded = *data->expanded;
+    state.collapsed = !*data->expanded;
+  }
+  if (data->toggled) {
+    state.checkable = true;
+    state.checked = *data->toggled;
+  }
+  if (data->role == Role::SearchField) state.searchEdit = true;
+  if (data->role == Role::TextField || data->role == Role::SearchField) state.editable = true;
+  return state;
+}
+
+void* ElementAccessible::interface_cast(QAccessible::InterfaceType type) {
+  const auto* data = find_element_data(*widget());
+  if (type == QAccessible::ValueInterface && data && data->a11y.range)
+    return static_cast<QAccessibleValueInterface*>(this);
+  if (type == QAccessible::TextInterface && data && data->a11y_handlers.text)
+    return static_cast<QAccessibleTextInterface*>(this);
+  return QAccessibleWidget::interface_cast(type);
+}
+
+QStringList ElementAccessible::actionNames() const {
+  QStringList names;
+  const auto* data = find_element_data(*widget());
+  const bool enabled = !(data && data->a11y.flags && data->a11y.flags->disabled) && widget()->isEnabled();
+  if (data && enabled) {
+    if (!data->clicks.empty()) names << pressAction();
+    if (has_handler(*data, A11yAction::Increment)) names << increaseAction();
+    if (has_handler(*data, A11yAction::Decrement)) names << decreaseAction();
+    if (has_handler(*data, A11yAction::Expand)) names << expand_action();
+    if (has_handler(*data, A11yAction::Collapse)) names << collapse_action();
+  }
+  for (const auto& name : QAccessibleWidget::actionNames())
+    if (!names.contains(name)) names << name;
+  return names;
+}
+
+void ElementAccessible::doAction(const QString& name) {
+  if (!actionNames().contains(name)) return;
+  if (name == pressAction()) click(widget(), ClickSource::Accessibility);
+  else if (name == increaseAction()) run_handlers(widget(), A11yAction::Increment);
+  else if (name == decreaseAction()) run_handlers(widget(), A11yAction::Decrement);
+  else if (name == expand_action()) run_handlers(widget(), A11yAction::Expand);
+  else if (name == collapse_action()) run_handlers(widget(), A11yAction::Collapse);
+  else QAccessibleWidget::doAction(name);
+}
+
+QStringList ElementAccessible::keyBindingsForAction(const QString& name) const {
+  return QAccessibleWidget::keyBindingsForAction(name);
+}
+
+QVariant ElementAccessible::currentValue() const {
+  const auto* data = description();
+  return data && data->range ? QVariant(data->range->value) : QVariant();
+}
+
+void ElementAccessible::setCurrentValue(const QVariant& value) {
+  auto* data = find_element_data(*widget());
+  if (!data || !value.canConvert<double>()) return;
+  auto handlers = data->a11y_handlers.set_value;
+  const double number = value.toDouble();
+  update([&] {
+    for (const auto& handler : handlers) (*handler)(number);
+  });
+}
+
+QVariant ElementAccessible::maximumValue() const {
+  const auto* data = description();
+  return data && data->range ? QVariant(data->range->max) : QVariant();
+}
+
+QVariant ElementAccessible::minimumValue() const {
+  const auto* data = description();
+  return data && data->range ? QVariant(data->range->min) : QVariant();
+}
+
+QVariant ElementAccessible::minimumStepSize() const {
+  const auto* data = description();
+  return data && data->range ? QVariant(data->range->step) : QVariant();
+}
+
+a11y::TextAccess* ElementAccessible::text_access() const {
+  const auto* data = find_element_data(*widget());
+  return data ? data->a11y_handlers.text : nullptr;
+}
+
+void ElementAccessible::selection(int index, int* start, int* end) const {
+  *start = *end = 0;
+  if (auto* text = text_access(); text && index == 0) std::tie(*start, *end) = text->selection();
+}
+
+int ElementAccessible::selectionCount() const {
+  auto* text = text_access();
+  if (!text) return 0;
+  const auto [start, end] = text->selection();
+  return start != end ? 1 : 0;
+}
+
+void ElementAccessible::addSelection(int start, int end) { setSelection(0, start, end); }
+
+void ElementAccessible::removeSelection(int index) {
+  if (auto* text = text_access(); text && index == 0) {
+    const int cursor = text->cursor();
+    text->set_selection(cursor, cursor);
+  }
+}
+
+void ElementAccessible::setSelection(int index, int start, int end) {
+  if (auto* text = text_access(); text && index == 0) update([&] { text->set_selection(start, end); });
+}
+
+int ElementAccessible::cursorPosition() const {
+  auto* text = text_access();
+  return text ? text->cursor() : 0;
+}
+
+void ElementAccessible::setCursorPosition(int position) { setSelection(0, position, position); }
+
+QString ElementAccessible::text(int start, int end) const {
+  auto* text = text_access();
+  return text ? text->text().mid(start, end - start) : QString();
+}
+
+int ElementAccessible::characterCount() const {
+  auto* text = text_access();
+  return text ? static_cast<int>(text->text().size()) : 0;
+}
+
+QRect ElementAccessible::characterRect(int offset) const {
+  auto* text = text_access();
+  if (!text) return {};
+  const QRect local = text->character_rect(offset);
+  return local.isEmpty() ? QRect() : QRect(widget()->mapToGlobal(local.topLeft()), local.size());
+}
+
+int ElementAccessible::offsetAtPoint(const QPoint& point) const {
+  auto* text = text_access();
+  return text ? text->offset_at(widget()->mapFromGlobal(point)) : -1;
+}
+
+void ElementAccessible::scrollToSubstring(int, int) {}
+
+QString ElementAccessible::attributes(int offset, int* start, int* end) const {
+  *start = *end = offset;
+  return {};
+}
+
+namespace a11y {
+
+std::string_view role_name(Role role) {
+  static constexpr std::array<std::string_view, 17> kNames = {
+      "button",      "check box", "combo box", "list box", "list-box option", "group",
+      "slider",      "text field", "search field", "static text", "heading", "menu",
+      "menu item",   "menu item check box", "dialog", "tab", "tab list"};
+  return kNames[static_cast<std::size_t>(role)];
+}
+
+QWidget& A11yNode::apply(QWidget& element, std::string_view id) const {
+  install_factory();
+  auto& data = fresh_description(element);
+  const A11yData before = data;
+  data.applied = true;
+  data.role = role;
+  const auto name = QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()));
+  if (element.objectName() != name) element.setObjectName(name);
+  data.label = label;
+  if (value) data.value = value;
+  if (description) data.description = description;
+  if (placeholder) data.placeholder = placeholder;
+  if (range) data.range = range;
+  if (expanded) data.expanded = expanded;
+  if (disabled || invalid) data.flags = A11yData::Flags{disabled, invalid};
+  if (!before.applied) take_over(element);
+  announce(element, before, data);
+  return element;
+}
+
+void set_toggled(QWidget& element, std::optional<bool> toggled) {
+  auto& data = fresh_description(element);
+  const A11yData before = data;
+  data.toggled = toggled;
+  if (data.applied) announce(element, before, data);
+}
+
+Subscription on_action(QWidget& element, A11yAction action, std::function<void()> handler) {
+  auto entry = std::make_shared<A11yHandler>(A11yHandler{std::move(handler)});
+  element_data(element).a11y_handlers.actions.emplace_back(action, entry);
+  return Subscription([guard = QPointer<QWidget>(&element), weak = std::weak_ptr<A11yHandler>(entry)] {
+    auto entry = weak.lock();
+    if (!entry) return;
+    entry->live = false;
+    if (auto* data = guard ? find_element_data(*guard) : nullptr)
+      std::erase_if(data->a11y_handlers.actions, [&](const auto& item) { return item.second == entry; });
+  });
+}
+
+Subscription on_set_value(QWidget& element, std::function<void(double)> handler) {
+  auto entry = std::make_shared<std::function<void(double)>>(std::move(handler));
+  element_data(element).a11y_handlers.set_value.push_back(entry);
+  return Subscription([guard = QPointer<QWidget>(&element), weak = std::weak_ptr<std::function<void(double)>>(entry)] {
+    auto entry = weak.lock();
+    if (!entry) return;
+    if (auto* data = guard ? find_element_data(*guard) : nullptr) std::erase(data->a11y_handlers.set_value, entry);
+  });
+}
+
+void set_text_access(QWidget& element, TextAccess* access) { element_data(element).a11y_handlers.text = access; }
+
+}  // namespace a11y
+}  // namespace ov_ui

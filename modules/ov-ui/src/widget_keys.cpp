@@ -1,0 +1,244 @@
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "element_data.h"
+#include "key_filter.h"
+#include "ov_ui/keys.h"
+#include "ov_ui/keys/qt_keys.h"
+#include "ov_ui/window.h"
+
+namespace ov_ui {
+namespace {
+
+constexpr const char* kKeyboardModalityProperty = "ovKeyboardModality";
+
+std::vector<KeyNode*> key_nodes(const std::vector<QWidget*>& widgets) {
+  std::vector<KeyNode*> nodes;
+  for (auto* widget : widgets)
+    if (auto* data = find_element_data(*widget)) nodes.push_back(&data->keys);
+  return nodes;
+}
+
+bool takes_tab_focus(QWidget* widget) {
+  const auto* data = find_element_data(*widget);
+  if (data && data->tab_stop) return *data->tab_stop;
+  return (widget->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+void collect_tab_stops(QWidget* widget, QWidget* root, std::vector<QWidget*>& stops) {
+  for (auto* object : widget->children()) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (!child || child->isWindow() || !child->isVisibleTo(root) || !child->isEnabled()) continue;
+    if (takes_tab_focus(child)) stops.push_back(child);
+    collect_tab_stops(child, root, stops);
+  }
+}
+
+void set_keyboard_modality(QWidget* window, bool keyboard) {
+  if (window->property(kKeyboardModalityProperty).toBool() == keyboard) return;
+  window->setProperty(kKeyboardModalityProperty, keyboard);
+  // The focused widget's ring appears or goes.
+  if (auto* focused = window->focusWidget()) focused->update();
+}
+
+bool is_click_key(const QKeyEvent& event) {
+  const auto key = event.key();
+  return (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+         (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+class KeyFilter final : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        return key_press(watched, static_cast<QKeyEvent*>(event));
+      case QEvent::KeyRelease:
+        return key_release(watched, static_cast<QKeyEvent*>(event));
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::TouchBegin:
+      case QEvent::TabletPress:
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && is_adopted(widget->window()))
+          set_keyboard_modality(widget->window(), false);
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // The widget a key event of an adopted window is for; null for other
+  // windows and for the copies Qt sends to the parents of a widget that
+  // ignored the key.
+  static QWidget* key_target(QObject* watched) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget) return nullptr;
+    QWidget* window = widget->window();
+    if (!is_adopted(window)) return nullptr;
+    QWidget* focused = window->focusWidget();
+    return widget == (focused ? focused : window) ? widget : nullptr;
+  }
+
+  bool key_press(QObject* watched, QKeyEvent* event) {
+    QWidget* target = key_target(watched);
+    if (!target) return false;
+    set_keyboard_modality(target->window(), true);
+    if (!event->isAutoRepeat()) {
+      pressed_ = is_click_key(*event) ? target : nullptr;
+      pressed_key_ = event->key();
+    }
+    const auto keystroke = keystroke_from(*event);
+    if (!keystroke) return false;
+    const auto path = key_nodes(dispatch_path(target));
+    const bool handled =
+        update([&] { return key_router().dispatch_key_down(KeyDown{*keystroke, event->isAutoRepeat()}, path); });
+    // Qt's own tab chain never runs in our windows: focus moves only through
+    // the focus actions' handlers.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    return handled || tab;
+  }
+
+  bool key_release(QObject* watched, QKeyEvent* event) {
+    QWidget* target = key_target(watched);
+    if (!target || event->isAutoRepeat() || !is_click_key(*event)) return false;
+    const bool same = pressed_ == target && pressed_key_ == event->key();
+    pressed_ = nullptr;
+    if (!same) return false;
+    return click(target, event->key() == Qt::Key_Space ? ClickSource::Space : ClickSource::Enter);
+  }
+
+  QPointer<QWidget> pressed_;
+  int pressed_key_ = 0;
+};
+
+}  // namespace
+
+void install_key_filter() {
+  static QPointer<KeyFilter> filter;
+  if (filter) return;
+  filter = new KeyFilter;
+  filter->setParent(qApp);
+  qApp->installEventFilter(filter);
+}
+
+std::vector<QWidget*> dispatch_path(QWidget* leaf) {
+  std::vector<QWidget*> path;
+  for (QWidget* widget = leaf; widget;) {
+    path.push_back(widget);
+    const auto* data = find_element_data(*widget);
+    widget = data && data->dispatch_parent ? data->dispatch_parent.data() : widget->parentWidget();
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+void set_key_context(QWidget* widget, std::string_view context) {
+  auto parsed = KeyContext::parse(context);
+  if (!parsed) {
+    std::fprintf(stderr, "orvelune: ui: %s\n", parsed.error().c_str());
+    std::abort();
+  }
+  element_data(*widget).keys.set_context(std::move(*parsed));
+}
+
+void clear_key_context(QWidget* widget) {
+  if (auto* data = find_element_data(*widget)) data->keys.set_context(std::nullopt);
+}
+
+std::vector<std::string> key_contexts(QWidget* widget) {
+  std::vector<std::string> identifiers;
+  for (auto* node : key_nodes(dispatch_path(widget)))
+    if (node->context())
+      for (const auto& identifier : node->context()->identifiers()) identifiers.push_back(identifier);
+  return identifiers;
+}
+
+Subscription on_action(QWidget* widget, std::string_view name, ActionListener listener, Phase phase) {
+  return element_data(*widget).keys.on_action(name, phase, std::move(listener));
+}
+
+Subscription on_key_down(QWidget* widget, KeyListener listener, Phase phase) {
+  return element_data(*widget).keys.on_key_down(phase, std::move(listener));
+}
+
+Subscription on_click(QWidget* widget, std::function<void(ClickSource)> handler) {
+  auto entry = std::make_shared<ClickEntry>(ClickEntry{std::move(handler)});
+  element_data(*widget).clicks.push_back(entry);
+  return Subscription([guard = QPointer<QWidget>(widget), weak = std::weak_ptr<ClickEntry>(entry)] {
+    auto entry = weak.lock();
+    if (!entry) return;
+    entry->live = false;
+    if (guard)
+      if (auto* data = find_element_data(*guard)) std::erase(data->clicks, entry);
+  });
+}
+
+bool has_click_handler(QWidget* widget) {
+  const auto* data = find_element_data(*widget);
+  return data && !data->clicks.empty();
+}
+
+bool click(QWidget* widget, ClickSource source) {
+  const auto* data = find_element_data(*widget);
+  if (!data || data->clicks.empty()) return false;
+  auto entries = data->clicks;
+  update([&] {
+    for (const auto& entry : entries)
+      if (entry->live) entry->handler(source);
+  });
+  return true;
+}
+
+bool is_action_available(QWidget* widget, std::string_view name) {
+  return key_router().is_action_available(name, key_nodes(dispatch_path(widget)));
+}
+
+bool dispatch_action(QWidget* widget, const Action& action) {
+  const auto path = key_nodes(dispatch_path(widget));
+  return update([&] { return key_router().dispatch_action(action, path); });
+}
+
+void set_dispatch_parent(QWidget* widget, QWidget* opener) { element_data(*widget).dispatch_parent = opener; }
+
+void set_tab_index(QWidget* widget, int index) { element_data(*widget).tab_index = index; }
+
+void set_tab_stop(QWidget* widget, bool stop) { element_data(*widget).tab_stop = stop; }
+
+std::vector<QWidget*> tab_order(QWidget* root) {
+  std::vector<QWidget*> stops;
+  collect_tab_stops(root, root, stops);
+  std::stable_sort(stops.begin(), stops.end(), [](QWidget* a, QWidget* b) {
+    const auto index = [](QWidget* widget) {
+      const auto* data = find_element_data(*widget);
+      return data && data->tab_index ? *data->tab_index : 0;
+    };
+    return index(a) < index(b);
+  });
+  return stops;
+}
+
+bool move_focus(QWidget* root, bool forward) {
+  const auto order = tab_order(root);
+  if (order.empty()) return false;
+  QWidget* focused = root->window()->focusWidget();
+  auto at = std::find(order.begin(), order.end(), focused);
+  QWidget* next = nullptr;
+  if (at == order.end()) next = forward ? order.front() : order.back();
+  else if (forward) next = std::next(at) == order.end() ? order.front() : *std::next(at);
+  else next = at == order.begin() ? order.back() : *std::prev(at);
+  next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+bool focus_visible(const QWidget* widget) {
+  return widget && widget->hasFocus() && widget->window()->property(kKeyboardModalityProperty).toBool();
+}
+
+}  // namespace ov_ui

@@ -1,0 +1,216 @@
+#include "ov_ui/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ov_ui/init.h"
+#include "ov_ui/popover/actions.h"
+#include "ov_ui/text_editor/actions.h"
+#include "ov_ui_testing/fake_platform.h"
+#include "ov_ui_testing/input.h"
+
+namespace ov_ui {
+namespace {
+
+using Log = std::vector<std::string>;
+using namespace ov_ui_testing;
+
+struct TogglePlay : UnitAction<TogglePlay> {
+  static constexpr std::string_view kName = "widget_keys_test::TogglePlay";
+};
+
+// A window whose root carries "Orvelune", with a global Space binding like
+// the application's, and focusable widgets to put focus on.
+class Keys : public ::testing::Test {
+ protected:
+  Keys() {
+    kit();
+    static bool bound = [] {
+      (void)key_router().registry().add<TogglePlay>();
+      return key_router().bind("space", TogglePlay(), "Orvelune && !OvDeckKey").ok();
+    }();
+    EXPECT_TRUE(bound);
+    window->resize(200, 200);
+    set_key_context(window.get(), "Orvelune");
+    new QVBoxLayout(window.get());
+  }
+  QWidget* focusable(QWidget* parent, const char* name) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(name);
+    widget->setFocusPolicy(Qt::StrongFocus);
+    if (parent->layout()) parent->layout()->addWidget(widget);
+    return widget;
+  }
+  ActionListener record(const char* what) {
+    return [this, what](const Action& action, DispatchContext&) {
+      log.push_back(std::string(what) + " " + std::string(action.name()));
+    };
+  }
+  QWidget* focused() const { return window->focusWidget(); }
+
+  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  Log log;
+};
+
+TEST_F(Keys, TabWithoutAHandlerChangesNothing) {
+  auto* a = focusable(window.get(), "a");
+  focusable(window.get(), "b");
+  show_active(window.get());
+  a->setFocus();
+  key_click(window.get(), "tab");
+  key_click(window.get(), "shift-tab");
+  EXPECT_EQ(focused(), a);
+}
+
+TEST_F(Keys, TheFocusMovesFollowTabIndices) {
+  auto* a = focusable(window.get(), "a");
+  auto* b = focusable(window.get(), "b");
+  auto* c = focusable(window.get(), "c");
+  auto* hidden = focusable(window.get(), "hidden");
+  hidden->hide();
+  set_tab_index(a, 2);
+  set_tab_index(c, 1);
+  auto* skipped = focusable(window.get(), "skipped");
+  set_tab_stop(skipped, false);
+  EXPECT_EQ(tab_order(window.get()), (std::vector<QWidget*>{b, c, a}));
+
+  auto next = on_action<FocusNext>(window.get(), [&](const FocusNext&, DispatchContext&) { move_focus(window.get(), true); });
+  auto previous = on_action<FocusPrevious>(window.get(), [&](const FocusPrevious&, DispatchContext&) {
+    move_focus(window.get(), false);
+  });
+  show_active(window.get());
+  skipped->setFocus();
+  key_click(window.get(), "tab");  // from outside the order: its first
+  EXPECT_EQ(focused(), b);
+  key_click(window.get(), "tab");
+  EXPECT_EQ(focused(), c);
+  key_click(window.get(), "tab");
+  EXPECT_EQ(focused(), a);
+  key_click(window.get(), "tab");  // round the end
+  EXPECT_EQ(focused(), b);
+  key_click(window.get(), "shift-tab");
+  EXPECT_EQ(focused(), a);
+}
+
+TEST_F(Keys, EscapeInsideAPopoverDismissesItUnlessAnEditorTakesIt) {
+  auto* popover = focusable(window.get(), "popover");
+  set_key_context(popover, "OvPopover");
+  auto* inside = focusable(popover, "inside");
+  auto dismiss = on_action(popover, popover::DismissPopover::kName, record("popover"));
+  show_active(window.get());
+  inside->setFocus();
+  key_click(window.get(), "escape");
+  EXPECT_EQ(log, Log{"popover ov_popover::DismissPopover"});
+
+  log.clear();
+  set_key_context(inside, "OvTextEditor");
+  auto editor = on_action(inside, text_editor::Escape::kName, record("editor"));
+  key_click(window.get(), "escape");
+  EXPECT_EQ(log, Log{"editor ov_text_editor::Escape"});
+
+  // An editor that does not take Escape lets the popover have it.
+  log.clear();
+  editor.cancel();
+  key_click(window.get(), "escape");
+  EXPECT_EQ(log, Log{"popover ov_popover::DismissPopover"});
+}
+
+TEST_F(Keys, SpaceOnADeckKeyNeverReachesTheGlobalBindingAndClicksTheKey) {
+  auto* plain = focusable(window.get(), "plain");
+  auto* deck_key = focusable(window.get(), "deck-key");
+  set_key_context(deck_key, "OvDeckKey");
+  auto play = on_action(window.get(), TogglePlay::kName, record("window"));
+  auto stop_space = on_key_down(deck_key, [](const KeyDown& key, DispatchContext& context) {
+    if (key.keystroke == *Keystroke::parse("space")) context.stop_propagation();
+  });
+  auto clicked = on_click(deck_key, [&](ClickSource source) {
+    log.push_back(source == ClickSource::Space ? "click space" : "click enter");
+  });
+  show_active(window.get());
+  plain->setFocus();
+  key_click(window.get(), "space");
+  deck_key->setFocus();
+  key_press(window.get(), "space");
+  key_press(window.get(), "space", true);
+  key_release(window.get(), "space");
+  key_click(window.get(), "enter");
+  EXPECT_EQ(log, (Log{"window widget_keys_test::TogglePlay", "click space", "click enter"}));
+}
+
+TEST_F(Keys, AKeyboardClickNeedsThePressAndReleaseOnTheSameWidget) {
+  auto* a = focusable(window.get(), "a");
+  auto* b = focusable(window.get(), "b");
+  auto clicks = {on_click(a, [&](ClickSource) { log.push_back("a"); }),
+                 on_click(b, [&](ClickSource) { log.push_back("b"); })};
+  show_active(window.get());
+  a->setFocus();
+  key_press(window.get(), "space");
+  b->setFocus();
+  key_release(window.get(), "space");
+  key_click(window.get(), "shift-enter");
+  EXPECT_TRUE(log.empty());
+  key_click(window.get(), "enter");
+  EXPECT_EQ(log, Log{"b"});
+}
+
+TEST_F(Keys, FocusIsVisibleAfterKeyboardInputOnly) {
+  auto* a = focusable(window.get(), "a");
+  auto* other = focusable(window.get(), "other");
+  show_active(window.get());
+  a->setFocus();
+  mouse_click(window.get(), QPoint(1, 1));
+  EXPECT_FALSE(focus_visible(a));
+  key_click(window.get(), "x");
+  EXPECT_TRUE(focus_visible(a));
+  EXPECT_FALSE(focus_visible(other));
+  mouse_press(a, QPoint(1, 1));
+  EXPECT_FALSE(focus_visible(a));
+}
+
+TEST_F(Keys, ActionsCanBeQueriedAndDispatchedAtAnyWidget) {
+  auto* deck = focusable(window.get(), "deck");
+  auto* control = focusable(deck, "control");
+  auto* elsewhere = focusable(window.get(), "elsewhere");
+  auto listener = on_action(deck, TogglePlay::kName, record("deck"));
+  EXPECT_TRUE(is_action_available(control, TogglePlay::kName));
+  EXPECT_FALSE(is_action_available(elsewhere, TogglePlay::kName));
+  EXPECT_TRUE(dispatch_action(control, TogglePlay()));
+  EXPECT_FALSE(dispatch_action(elsewhere, TogglePlay()));
+  EXPECT_EQ(log, Log{"deck widget_keys_test::TogglePlay"});
+}
+
+TEST_F(Keys, AnOverlaysPathRunsThroughItsOpener) {
+  auto* opener = focusable(window.get(), "opener");
+  set_key_context(opener, "OvDeckKey");
+  auto* overlay = focusable(window.get(), "overlay");
+  set_key_context(overlay, "OvPopover");
+  set_dispatch_parent(overlay, opener);
+  EXPECT_EQ(key_contexts(overlay), (std::vector<std::string>{"Orvelune", "OvDeckKey", "OvPopover"}));
+  auto play = on_action(window.get(), TogglePlay::kName, record("window"));
+  show_active(window.get());
+  overlay->setFocus();
+  key_click(window.get(), "space");  // the opener's deck-key context applies
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Keys, KeysOfWindowsNotAdoptedAreLeftToQt) {
+  QWidget plain;
+  auto* a = focusable(&plain, "a");
+  auto* b = focusable(&plain, "b");
+  plain.show();
+  plain.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&plain));
+  a->setFocus();
+  key_click(&plain, "tab");
+  EXPECT_EQ(plain.focusWidget(), b);
+}
+
+}  // namespace
+}  // namespace ov_ui

@@ -1,6 +1,7 @@
 #include "ov_midi/bindings_document.h"
 
 #include <array>
+#include <type_traits>
 
 #include "ov_core/json/record.h"
 
@@ -51,27 +52,20 @@ void append_string(std::string_view text, std::string& out) {
 void write_target(const Target& target, std::string& out) {
   out += "{\"";
   out += kTargetNames[target.value.index()];
-  out += "\":";
-  if (const auto* p = target.get_if<target::Parameter>()) {
-    out += "{\"key\":";
-    append_string(p->key, out);
-    out += "}";
-  } else if (const auto* m = target.get_if<target::Macro>()) {
-    out += "{\"key\":";
-    append_string(m->key, out);
-    out += "}";
-  } else if (const auto* t = target.get_if<target::Trigger>()) {
-    out += "{\"key\":";
-    append_string(t->key, out);
-    out += "}";
-  } else if (const auto* a = target.get_if<target::Perform>()) {
-    out += "{\"action\":";
-    append_string(a->action, out);
-    out += "}";
-  } else {
-    out += "{}";
-  }
-  out += "}";
+  out += "\":{";
+  std::visit(
+      [&](const auto& t) {
+        using T = std::decay_t<decltype(t)>;
+        if constexpr (std::is_same_v<T, target::Perform>) {
+          out += "\"action\":";
+          append_string(t.action, out);
+        } else if constexpr (!std::is_same_v<T, target::GlitchHold>) {
+          out += "\"key\":";
+          append_string(t.key, out);
+        }
+      },
+      target.value);
+  out += "}}";
 }
 
 std::string unknown_variant(const std::string& name) {

@@ -1,6 +1,6 @@
 // What the MIDI bridge needs of the model host, the UI thread's owner of the
-// application model. The model host satisfies it with a thin adapter; every
-// call is made on the UI thread.
+// application model. The model host satisfies it with a thin adapter that
+// outlives the bridge; every call is made on the UI thread.
 #pragma once
 
 #include <cstdint>

@@ -5,8 +5,6 @@
 #include <chrono>
 #include <limits>
 
-#include "orvelune/exec/queue.h"
-#include "orvelune/exec/timer.h"
 #include "ov_midi/alsa_midi_system.h"
 #include "ov_midi/bindings_document.h"
 #include "ov_model/model/intent.h"
@@ -52,10 +50,9 @@ std::shared_ptr<MidiController> MidiController::start(ModelHostPort& host, std::
   auto [sender, receiver] = ov_host::unbounded_channel<input::Event>();
   // Deliveries come from other threads: the first after a drain posts the next one.
   auto posted = std::make_shared<std::atomic<bool>>(false);
-  orvelune::exec::Queue& queue = host.ui_queue();
-  input::EventSender events(sender, [posted, &queue, weak] {
+  input::EventSender events(sender, [posted, &host, weak] {
     if (posted->exchange(true)) return;
-    queue.async([posted, weak] {
+    host.post([posted, weak] {
       posted->store(false);
       if (const auto live = weak.lock()) live->drain();
     });
@@ -111,14 +108,18 @@ void MidiController::read_preferences() {
 
 void MidiController::connect(ov_host::Receiver<input::Event> events) {
   events_.emplace(std::move(events));
+  connected_ = true;
+  arm_clock_task();
+}
+
+void MidiController::arm_clock_task() {
   std::weak_ptr<MidiController> weak = weak_from_this();
-  clock_task_ = std::make_unique<orvelune::exec::Timer>(host_.ui_queue(), [weak] {
+  clock_task_ = host_.after(kClockTask, [weak] {
     const auto live = weak.lock();
-    if (!live || !live->clock_task_) return;
+    if (!live || !live->connected_) return;
     live->clock_tick();
-    live->clock_task_->start(kClockTask);
+    live->arm_clock_task();
   });
-  clock_task_->start(kClockTask);
 }
 
 void MidiController::drain() {
@@ -193,6 +194,7 @@ ov_core::Result<void, PrefError> MidiController::save(ov_prefs::Prefs& prefs,
 }
 
 void MidiController::shutdown() {
+  connected_ = false;
   clock_task_.reset();
   events_.reset();
   // Joins the input thread: nothing it uses outlives it.

@@ -15,7 +15,7 @@ std::string number(double value) {
   return out.str();
 }
 
-class Handle final : public bridge::Subscription {
+class Handle final : public bridge::Registration {
  public:
   explicit Handle(std::shared_ptr<std::function<void()>> observer) : observer_(std::move(observer)) {}
 
@@ -50,10 +50,32 @@ ov_core::Result<void, bridge::ExternalDispatchError> FakeHost::dispatch_external
   return {};
 }
 
-std::unique_ptr<bridge::Subscription> FakeHost::subscribe(std::function<void()> observer) {
+std::unique_ptr<bridge::Registration> FakeHost::subscribe(std::function<void()> observer) {
   auto held = std::make_shared<std::function<void()>>(std::move(observer));
   subscribers_.push_back(held);
   return std::make_unique<Handle>(held);
+}
+
+std::unique_ptr<bridge::Registration> FakeHost::after(std::chrono::nanoseconds delay, std::function<void()> task) {
+  auto held = std::make_shared<std::function<void()>>(std::move(task));
+  timers_.push_back({fake_clock.time + std::chrono::duration<double>(delay).count(), held});
+  return std::make_unique<Handle>(held);
+}
+
+void FakeHost::advance(double seconds) {
+  const double until = fake_clock.time + seconds;
+  while (true) {
+    std::erase_if(timers_, [](const Timer& t) { return t.task.expired(); });
+    const auto next = std::min_element(timers_.begin(), timers_.end(),
+                                       [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    if (next == timers_.end() || next->due > until) break;
+    fake_clock.time = std::max(fake_clock.time, next->due);
+    // A one-shot timer: taken out before it runs, kept alive while it runs.
+    const auto task = next->task.lock();
+    timers_.erase(next);
+    (*task)();
+  }
+  fake_clock.time = until;
 }
 
 void FakeHost::emit() {

@@ -75,9 +75,13 @@ class FakeHost final : public bridge::ModelHostPort {
   bridge::PerformSettings perform_settings() const override { return perform; }
   std::vector<std::string> look_names() const override { return looks; }
   bool midi_learning() const override { return learning; }
-  std::unique_ptr<bridge::Subscription> subscribe(std::function<void()> observer) override;
+  std::unique_ptr<bridge::Registration> subscribe(std::function<void()> observer) override;
   const ov_host::Clock& clock() const override { return fake_clock; }
-  orvelune::exec::Queue& ui_queue() override { return queue; }
+  void post(std::function<void()> task) override { queue.async(std::move(task)); }
+  std::unique_ptr<bridge::Registration> after(std::chrono::nanoseconds delay, std::function<void()> task) override;
+
+  // Moves the clock on and runs the timers that fall due, in time order.
+  void advance(double seconds);
 
   // What was dispatched since the last call, as texts.
   std::vector<std::string> taken() { return std::exchange(log, {}); }
@@ -107,8 +111,14 @@ class FakeHost final : public bridge::ModelHostPort {
   }
   void apply(ov_model::Intent intent);
 
+  struct Timer {
+    double due;
+    std::weak_ptr<std::function<void()>> task;
+  };
+
   std::vector<std::string> log;
   std::vector<std::weak_ptr<std::function<void()>>> subscribers_;
+  std::vector<Timer> timers_;
 };
 
 // The controls and targets most tests bind.

@@ -155,10 +155,19 @@ TEST_F(BridgeTest, EventsFromTheInputThreadAreHandledOnTheUiQueue) {
   ASSERT_TRUE(
       host.queue.pumpUntil([&] { return !midi.state().controller.bindings.empty(); }, std::chrono::seconds(10)));
   EXPECT_EQ(midi.state().controller.bindings[0].control, (binding::Control{binding::Kind::Note, 9, 36}));
-  // The clock task tells when MIDI last arrived.
-  ASSERT_TRUE(host.queue.pumpUntil([&] { return midi.last_activity().has_value(); }, std::chrono::seconds(10)));
+  // The clock task tells when MIDI last arrived, and pushes the clock.
+  clocks();
+  host.advance(0.05);
+  EXPECT_FALSE(midi.last_activity());
+  host.advance(0.1);
+  EXPECT_EQ(midi.last_activity(), host.fake_clock.time - 0.05);
+  host.advance(0.2);
+  EXPECT_EQ(clocks().size(), 3u);
 
   midi.shutdown();
+  clocks();
+  host.advance(1);
+  EXPECT_TRUE(clocks().empty());
   EXPECT_TRUE(world->connected().empty());
   EXPECT_FALSE(world->deliver("17", {0x99, 36, 100}));
 }

@@ -18,10 +18,6 @@
 #include "ov_midi_bridge/model_host_port.h"
 #include "ov_prefs/prefs.h"
 
-namespace orvelune::exec {
-class Timer;
-}
-
 namespace ov_midi::bridge {
 
 // The MIDI state the learn views, the setup page and the agents read.
@@ -116,6 +112,7 @@ class MidiController : public std::enable_shared_from_this<MidiController> {
 
   void read_preferences();
   void connect(ov_host::Receiver<input::Event> events);
+  void arm_clock_task();
   void drain();
   void handle(const message::Message& message);
   void notify();
@@ -127,10 +124,11 @@ class MidiController : public std::enable_shared_from_this<MidiController> {
   double started_;
   std::shared_ptr<MidiState> state_;
   std::shared_ptr<MidiControl> control_;
-  std::unique_ptr<Subscription> model_subscription_;
+  std::unique_ptr<Registration> model_subscription_;
   std::unique_ptr<input::Input> input_;
   std::optional<ov_host::Receiver<input::Event>> events_;
-  std::unique_ptr<orvelune::exec::Timer> clock_task_;
+  std::unique_ptr<Registration> clock_task_;
+  bool connected_ = false;
   std::vector<std::weak_ptr<std::function<void()>>> observers_;
   std::optional<double> last_activity_;
   bool activity_pending_ = false;

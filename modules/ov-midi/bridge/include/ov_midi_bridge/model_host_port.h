@@ -3,6 +3,7 @@
 // outlives the bridge; every call is made on the UI thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,9 +14,6 @@
 #include "ov_host/clock.h"
 #include "ov_host/core.h"
 
-namespace orvelune::exec {
-class Queue;
-}
 namespace ov_model {
 struct Intent;
 }
@@ -35,10 +33,10 @@ struct PerformSettings {
   double hit_gap = 0.15;
 };
 
-// Keeps an observer registered; dropping it ends the observation.
-class Subscription {
+// Keeps an observer or a timer registered; dropping it ends it.
+class Registration {
  public:
-  virtual ~Subscription() = default;
+  virtual ~Registration() = default;
 };
 
 class ModelHostPort {
@@ -68,12 +66,16 @@ class ModelHostPort {
 
   // Calls `observer` for every event the host emits, after the update that
   // emitted it has ended (never from inside a dispatch).
-  virtual std::unique_ptr<Subscription> subscribe(std::function<void()> observer) = 0;
+  virtual std::unique_ptr<Registration> subscribe(std::function<void()> observer) = 0;
 
   // Monotonic seconds on CLOCK_MONOTONIC, the clock of MIDI time stamps.
   virtual const ov_host::Clock& clock() const = 0;
-  // The UI thread's queue: tasks posted to it run on the UI thread, one at a time.
-  virtual orvelune::exec::Queue& ui_queue() = 0;
+  // Runs `task` on the UI thread soon, as an update of its own. The one
+  // call that any thread may make.
+  virtual void post(std::function<void()> task) = 0;
+  // Runs `task` once on the UI thread after `delay`, unless the returned
+  // registration was dropped first.
+  virtual std::unique_ptr<Registration> after(std::chrono::nanoseconds delay, std::function<void()> task) = 0;
 };
 
 }  // namespace ov_midi::bridge

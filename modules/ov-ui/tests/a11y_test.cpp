@@ -105,6 +105,46 @@ TEST(A11yNode, AWidgetRenderedAnewStartsFromAClearNode) {
   EXPECT_FALSE(accessible(knob)->state().disabled);
 }
 
+// A text field's text as assistive technology reads and selects it.
+class FakeText final : public a11y::TextAccess {
+ public:
+  QString text() const override { return "héllo"; }
+  int cursor() const override { return selection_.second; }
+  std::pair<int, int> selection() const override { return selection_; }
+  void set_selection(int start, int end) override { selection_ = {start, end}; }
+  QRect character_rect(int offset) const override { return QRect(offset * 7, 0, 7, 14); }
+  int offset_at(QPoint point) const override { return point.x() / 7; }
+
+ private:
+  std::pair<int, int> selection_{5, 5};
+};
+
+TEST(A11yText, TheTextInterfaceServesTheWidgetsText) {
+  QWidget window;
+  auto* field = new QWidget(&window);
+  FakeText text;
+  auto name = node(Role::TextField, "Look name");
+  name.placeholder = "Untitled";
+  name.apply(*field, "library/save-name");
+  a11y::set_text_access(*field, &text);
+  window.show();
+  auto* iface = accessible(field)->textInterface();
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->characterCount(), 5);
+  EXPECT_EQ(iface->text(1, 3), "él");
+  EXPECT_EQ(iface->cursorPosition(), 5);
+  EXPECT_EQ(iface->selectionCount(), 0);
+  iface->setSelection(0, 1, 4);
+  int start = 0, end = 0;
+  iface->selection(0, &start, &end);
+  EXPECT_EQ(std::pair(start, end), std::pair(1, 4));
+  const QRect second = iface->characterRect(1);
+  EXPECT_EQ(second.size(), QSize(7, 14));
+  EXPECT_EQ(iface->offsetAtPoint(second.center()), 1);
+  EXPECT_TRUE(accessible(field)->state().editable);
+  EXPECT_EQ(nlohmann::json::parse(ui_dump(&window))["children"][0]["placeholder"], "Untitled");
+}
+
 // A small deck: a knob, a key, a check key and a text field in one window.
 class Described : public ::testing::Test {
  protected:

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QWidget>
 #include <vector>
 
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/fake_scheduler.h"
+#include "ov_ui_testing/input.h"
 #include "ov_ui_testing/screenshot.h"
 
 namespace ov_ui_testing {
@@ -64,6 +66,21 @@ TEST(Screenshot, WritesTheWidgetAsAPng) {
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.size(), QSize(32, 16));
   EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::red));
+}
+
+TEST(Input, TypingAndCompositionReachTheFocusedWidget) {
+  QWidget window;
+  auto* field = new QLineEdit(&window);
+  show_active(&window);
+  field->setFocus();
+  key_click(&window, "shift-a");
+  key_click(&window, "b");
+  preedit(field, "c");
+  commit(field, "d");
+  key_click(&window, "backspace");
+  key_click(&window, "secondary-a");
+  EXPECT_EQ(field->text(), "Ab");
+  EXPECT_EQ(field->selectedText(), "Ab");
 }
 
 }  // namespace

@@ -191,9 +191,15 @@ TEST(Application, WhatAHandlerEmitsArrivesAfterTheHandler) {
 TEST(Application, ANestedEventLoopRunsEffectsWhenIdle) {
   Log log;
   update([&] {
-    defer([&] { log.push_back("effect"); });
     QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    defer([&] {
+      log.push_back("effect");
+      loop.quit();
+    });
+    QTimer::singleShot(5000, &loop, [&] {
+      log.push_back("timed out");
+      loop.quit();
+    });
     loop.exec();
     log.push_back("loop done");
   });

@@ -1,5 +1,8 @@
-# orvelune_add_test(<name> SOURCES <files…> LIBS <targets…> [INCLUDES <dirs…>])
+# orvelune_add_test(<name> [XVFB] SOURCES <files…> LIBS <targets…> [INCLUDES <dirs…>])
 # One GoogleTest binary; each test case becomes its own CTest test.
+# XVFB: each case runs on its own X server (cmake/run-under-xvfb: Xvfb
+# 1920×1080×24, DISPLAY and QT_QPA_PLATFORM=xcb set, the server stopped
+# afterwards); without Xvfb the cases are skipped with a message.
 if(ORVELUNE_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
@@ -10,8 +13,12 @@ function(orvelune_add_test name)
   if(NOT ORVELUNE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  if(T_XVFB)
+    # gtest_discover_tests puts the emulator before every command it runs.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run-under-xvfb)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${T_INCLUDES})
   # Listing the cases starts the binary; a loaded machine can take longer

@@ -7,6 +7,7 @@
 #include "orvelune/media/audio_file_decoder.h"
 #include "orvelune/log.h"
 #include "orvelune/media/decode_settings.h"
+#include "orvelune/media/library_log.h"
 #include "orvelune/media/media_input.h"
 #include "song_segments.h"
 
@@ -97,7 +98,7 @@ SongMuxer::~SongMuxer() {
 }
 
 bool SongMuxer::openOutput(const std::filesystem::path& path) {
-  quietLibraryLog();
+  routeLibraryLog();
   int status = avformat_alloc_output_context2(&output_, nullptr, "mov", nullptr);
   if (status < 0 || output_ == nullptr) {
     failure_ = "no QuickTime muxer";

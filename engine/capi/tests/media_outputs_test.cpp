@@ -184,7 +184,8 @@ TEST(ComputerName, IsTheHostName) {
   ov_string_free(name);
 }
 
-// Needs Xvfb and xrandr; skipped without them.
+// Skipped without Xvfb. The xrandr command is installed with it by
+// scripts/deps, so its absence fails instead of skipping unseen.
 TEST_F(OutputsTest, TheScreensAreTheXServersAsXrandrTellsThem) {
   std::string why;
   auto session = live::test::XSession::start(&why);
@@ -197,7 +198,8 @@ TEST_F(OutputsTest, TheScreensAreTheXServersAsXrandrTellsThem) {
   // "screen connected primary 1920x1080+0+0 …"
   std::smatch m;
   const std::regex connected(R"((\S+) connected (primary )?(\d+)x(\d+)\+(\d+)\+(\d+))");
-  if (!std::regex_search(query, m, connected)) GTEST_SKIP() << "xrandr gave nothing to compare with";
+  ASSERT_TRUE(std::regex_search(query, m, connected))
+      << "xrandr (x11-xserver-utils) gave nothing to compare with: \"" << query << "\"";
 
   const nlohmann::json screens = document(ov_media_screens_json(media));
   ASSERT_EQ(screens.size(), 1u);

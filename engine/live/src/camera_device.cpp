@@ -21,6 +21,8 @@ extern "C" {
 #include <fstream>
 #include <map>
 
+#include "orvelune/media/library_log.h"
+
 namespace orvelune::live {
 namespace {
 
@@ -311,6 +313,8 @@ struct OVLCameraConverter::State {
 OVLCameraConverter::OVLCameraConverter(const OVLCameraFormat& format) : state_(std::make_unique<State>()) {
   state_->format = format;
   if (isJpeg(format.pixelFormat)) {
+    // A damaged frame from the camera is reported by the decoder.
+    media::routeLibraryLog();
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
     state_->decoder = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
     if (state_->decoder != nullptr && avcodec_open2(state_->decoder, codec, nullptr) < 0) {

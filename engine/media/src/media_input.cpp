@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
-#include <mutex>
 
+#include "orvelune/media/library_log.h"
 #include "x420_converter.h"
 
 extern "C" {
@@ -44,11 +44,6 @@ bool systemError(int code) {
 }
 
 }  // namespace
-
-void quietLibraryLog() {
-  static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
-}
 
 double hostSeconds() {
   timespec now{};
@@ -97,7 +92,7 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::filesystem::path& path, 
 
   // The explicit protocol keeps a name with a colon from choosing another one.
   const std::string url = "file:" + std::filesystem::absolute(path).string();
-  quietLibraryLog();
+  routeLibraryLog();
   int status = avformat_open_input(&format, url.c_str(), nullptr, nullptr);
   if (status < 0) {  // avformat_open_input frees the context on failure
     if (input->timedOut_) return fail(OpenFailure::TimedOut);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "orvelune/media/library_log.h"
 #include "orvelune/media/media_input.h"
 
 extern "C" {
@@ -118,7 +119,7 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const std::filesystem::path& pa
   Impl& m = *writer->impl_;
   m.container = container;
   const char* muxer = container == MovieContainer::MPEG4 ? "mp4" : "mov";
-  detail::quietLibraryLog();
+  routeLibraryLog();
   int rc = avformat_alloc_output_context2(&m.format, nullptr, muxer, nullptr);
   if (rc < 0 || !m.format) {
     status = failure("couldn't make the movie", rc);

@@ -27,10 +27,6 @@ extern const char* const kDemuxerWhitelist;
 
 double hostSeconds();  // CLOCK_MONOTONIC
 
-// Keeps FFmpeg's chatter (encoder settings, closing statistics) off the
-// process's error stream; its errors still reach it. Called before any use.
-void quietLibraryLog();
-
 enum class OpenFailure {
   TimedOut,    // the deadline passed
   Unreadable,  // the system refused the file; `reason` says why

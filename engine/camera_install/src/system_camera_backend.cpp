@@ -5,13 +5,15 @@
 #include <cstdlib>
 
 #include "orvelune/log.h"
-#include "ov_prefs/native_prefs.h"
+#include "ov_defaults/defaults_store.h"
 #include "service_manager.h"
 #include "supervised_helper.h"
 
 namespace orvelune::camera_install {
 
 namespace {
+
+constexpr std::string_view kInstalledDefault = "cameraInstalled";
 
 std::filesystem::path runningProgramFolder() {
   std::error_code ignored;
@@ -162,20 +164,17 @@ SystemCameraBackendOptions systemCameraBackendOptions() {
   options.helperCandidates = helperCandidates();
   options.unitName = ORVELUNE_BUNDLE_ID ".camera.service";
   options.unitFolder = userUnitFolder();
-  // The application's own preference of that name.
+  // The user default the application reads as its preference of that name.
   options.readInstalled = [] {
-    const auto prefs = ov_prefs::NativePrefs::suite(ORVELUNE_BUNDLE_ID);
-    if (!prefs) return false;
-    const auto stored = prefs->get(ov_prefs::Key::cameraInstalled);
-    if (!stored || !stored.value()) return false;
-    const bool* installed = stored.value()->get_if<bool>();
-    return installed != nullptr && *installed;
+    const auto defaults = ov_defaults::DefaultsStore::suite(ORVELUNE_BUNDLE_ID);
+    const auto stored = defaults ? defaults->get(kInstalledDefault) : std::nullopt;
+    return stored && stored->kind() == ov_canonical_json::Value::Kind::boolean && stored->as_bool();
   };
   options.writeInstalled = [](bool installed) {
-    if (const auto prefs = ov_prefs::NativePrefs::suite(ORVELUNE_BUNDLE_ID)) {
-      if (!prefs->set(ov_prefs::Key::cameraInstalled, ov_prefs::PrefValue::of_bool(installed))) {
-        log::write(log::Level::Error, "camera", "the camera's installation could not be remembered");
-      }
+    if (const auto defaults = ov_defaults::DefaultsStore::suite(ORVELUNE_BUNDLE_ID)) {
+      defaults->set(kInstalledDefault, ov_canonical_json::Value(installed));
+    } else {
+      log::write(log::Level::Error, "camera", "the camera's installation could not be remembered");
     }
   };
   return options;

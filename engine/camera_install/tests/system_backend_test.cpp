@@ -11,6 +11,7 @@
 
 #include "orvelune/camera_install/system_camera_backend.h"
 #include "orvelune/exec/queue.h"
+#include "ov_defaults/defaults_store.h"
 #include "service_manager.h"
 #include "supervised_helper.h"
 
@@ -97,6 +98,34 @@ TEST(CameraHelper, WithoutAUserBusThereIsNoServiceManager) {
   EXPECT_FALSE(userServiceManagerRuns());
   EXPECT_TRUE(installUserService("x.service", folder / "units", "[Unit]\n").has_value());
   if (bus != nullptr) setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+}
+
+// The application reads the same member as its "cameraInstalled" preference.
+TEST(CameraHelper, TheOutcomeIsRememberedInTheUserDefaults) {
+  const auto folder = scratch();
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfig = config != nullptr ? config : "";
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  const auto file = folder / "quillfen" / (std::string(ORVELUNE_BUNDLE_ID) + ".json");
+  const auto options = systemCameraBackendOptions();
+
+  EXPECT_FALSE(options.readInstalled());
+  options.writeInstalled(true);
+  EXPECT_TRUE(options.readInstalled());
+  EXPECT_EQ(ov_defaults::DefaultsStore::open(file)->get("cameraInstalled")->kind(),
+            ov_canonical_json::Value::Kind::boolean);
+  options.writeInstalled(false);
+  EXPECT_FALSE(options.readInstalled());
+  // Another member of the file is kept; a member that is not a boolean reads
+  // as not installed.
+  ov_defaults::DefaultsStore::open(file)->set("oscPort", ov_canonical_json::Value(8001));
+  ov_defaults::DefaultsStore::open(file)->set("cameraInstalled", ov_canonical_json::Value("yes"));
+  EXPECT_FALSE(options.readInstalled());
+  options.writeInstalled(true);
+  EXPECT_EQ(ov_defaults::DefaultsStore::open(file)->get("oscPort")->as_unsigned(), 8001u);
+
+  if (config != nullptr) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
 }
 
 struct ChildBackendTest : ::testing::Test {

@@ -34,8 +34,4 @@ std::string base64_encode(const Bytes& bytes);
 // Padded standard alphabet; anything else is not base64.
 std::optional<Bytes> base64_decode(std::string_view text);
 
-// A JSON document as a value tree; numbers are parsed without the C locale.
-// Empty on malformed text, with the reason in `error`.
-std::optional<ov_canonical_json::Value> parse_json(std::string_view text, std::string& error);
-
 }  // namespace ov_prefs::detail

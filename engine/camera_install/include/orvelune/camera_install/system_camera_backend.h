@@ -1,7 +1,8 @@
 // The camera process as this system runs it: the `orvelune-camera` helper
 // shipped beside the program, activated as a service of the user's service
 // manager where one runs, else as a child process the program keeps running.
-// The outcome is remembered in the preference store under "cameraInstalled".
+// The outcome is remembered in the user defaults under "cameraInstalled",
+// which the application reads as its preference of that name.
 #pragma once
 
 #include <filesystem>

@@ -1,16 +1,24 @@
 #include <charconv>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "stored_form.h"
+#include "ov_defaults/defaults_store.h"
 
-namespace ov_prefs::detail {
+namespace ov_defaults {
 namespace {
 
 using ov_canonical_json::Value;
 
 // Deeper nesting than any preference needs is a damaged file.
 constexpr std::size_t kMaxDepth = 64;
+
+// Too large gives an infinity, too small a zero, each with its sign.
+double out_of_range(std::string_view number) {
+  const bool tiny = number.find("e-") != std::string_view::npos || number.find("E-") != std::string_view::npos;
+  const double magnitude = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  return number.starts_with('-') ? -magnitude : magnitude;
+}
 
 // Builds the value tree from nlohmann's parse events. Floats are parsed again
 // from their text with from_chars, which ignores the locale.
@@ -23,7 +31,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool number_float(number_float_t, const string_t& text) override {
     double d = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (error == std::errc::result_out_of_range) d = text_double(text);
+    if (error == std::errc::result_out_of_range) d = out_of_range(text);
     else if (error != std::errc() || end != text.data() + text.size()) return fail("bad number " + text);
     return add(Value(d));
   }
@@ -96,4 +104,4 @@ std::optional<Value> parse_json(std::string_view text, std::string& error) {
   return std::move(builder.root);
 }
 
-}  // namespace ov_prefs::detail
+}  // namespace ov_defaults

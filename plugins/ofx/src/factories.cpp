@@ -7,6 +7,7 @@
 #include "orvelune/log.h"
 #include "orvelune_effect.h"
 #include "parameter_page.h"
+#include "toolkit_ui.h"
 
 namespace orvelune::ofx {
 
@@ -54,7 +55,10 @@ void defineOutput(EffectDescriptor& effect) {
 
 OrveluneFactory::OrveluneFactory() : EffectFactory("studio.quillfen.orvelune.crt", kMajor, kMinor) {}
 
-void OrveluneFactory::load() { log::write(log::Level::Info, "ofx", "plugin loaded (%s)", identifier().c_str()); }
+void OrveluneFactory::load() {
+  log::write(log::Level::Info, "ofx", "plugin loaded (%s)", identifier().c_str());
+  installToolkitUi();
+}
 
 void OrveluneFactory::unload() { engineCache_.clear(); }
 
@@ -88,7 +92,10 @@ std::unique_ptr<ImageEffect> OrveluneFactory::createInstance(OfxImageEffectHandl
 
 HaldenFactory::HaldenFactory() : EffectFactory("studio.quillfen.orvelune.halden", kMajor, kMinor) {}
 
-void HaldenFactory::load() { log::write(log::Level::Info, "ofx", "plugin loaded (%s)", identifier().c_str()); }
+void HaldenFactory::load() {
+  log::write(log::Level::Info, "ofx", "plugin loaded (%s)", identifier().c_str());
+  installToolkitUi();
+}
 
 void HaldenFactory::unload() { engineCache_.clear(); }
 

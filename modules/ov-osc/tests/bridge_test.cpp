@@ -25,16 +25,16 @@ constexpr auto kPatience = 10s;
 
 // The model host as the bridge sees it: intents go straight into the model,
 // posted tasks wait until the test pumps them on its own thread.
-class FakeModelHost : public bridge::ModelHostAccess {
+class FakeModelHost : public bridge::ModelHostPort {
  public:
   explicit FakeModelHost(ov_model::model::Model& model) : model_(model) {}
 
   const ov_model::model::Model& model() const override { return model_; }
-  std::optional<bridge::Refusal> dispatch_external(ov_model::Intent intent) override {
+  ov_core::Result<void, bridge::ExternalDispatchError> dispatch_external(ov_model::Intent intent) override {
     ++external;
-    if (refuse_from && external >= *refuse_from) return bridge::Refusal::Busy;
+    if (refuse_from && external >= *refuse_from) return ov_core::err(bridge::ExternalDispatchError::Busy);
     model_.dispatch(std::move(intent));
-    return std::nullopt;
+    return {};
   }
   void dispatch_system(ov_model::Intent intent) override { model_.dispatch(std::move(intent)); }
   void post(std::function<void()> task) override {

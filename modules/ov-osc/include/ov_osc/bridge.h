@@ -2,7 +2,7 @@
 // server and its settings, takes the server's events on the UI thread, turns
 // received messages into intents the model host applies, sends replies on
 // the server's ticks, advertises the listening port and runs the learning
-// of session-look triggers. Everything but ModelHostAccess::post runs on the
+// of session-look triggers. Everything but ModelHostPort::post runs on the
 // UI thread.
 #pragma once
 
@@ -41,18 +41,19 @@ struct OscSettings {
   bool operator==(const OscSettings&) const = default;
 };
 
-// Why the model host did not apply an intent.
-enum class Refusal { Busy, ShuttingDown };
+// Why the model host did not apply a remote intent.
+enum class ExternalDispatchError : std::uint8_t { Busy, ShuttingDown };
 
 // What the bridge needs of the model host.
-class ModelHostAccess {
+class ModelHostPort {
  public:
-  virtual ~ModelHostAccess() = default;
+  virtual ~ModelHostPort() = default;
   // The model, read between updates.
   virtual const ov_model::model::Model& model() const = 0;
   // Applies an intent from a remote control, or refuses it while a dialog
-  // is up (Busy) or after shut-down began (ShuttingDown).
-  virtual std::optional<Refusal> dispatch_external(ov_model::Intent intent) = 0;
+  // is up (Busy, unless the host lets that intent through) or after
+  // shut-down began (ShuttingDown).
+  virtual ov_core::Result<void, ExternalDispatchError> dispatch_external(ov_model::Intent intent) = 0;
   // Applies an intent as the interface's own; the host drops it while a
   // dialog is up unless it lets that intent through.
   virtual void dispatch_system(ov_model::Intent intent) = 0;
@@ -89,7 +90,7 @@ class OscController : public std::enable_shared_from_this<OscController> {
   // (off, 8000, on, 9000 when absent). A preference that cannot be read
   // leaves every setting at its default, its text as the status and the
   // server stopped.
-  static std::shared_ptr<OscController> start(std::shared_ptr<ModelHostAccess> host,
+  static std::shared_ptr<OscController> start(std::shared_ptr<ModelHostPort> host,
                                               std::shared_ptr<ov_prefs::Prefs> prefs,
                                               std::optional<OscSettings> launch, Options options = {});
   ~OscController();
@@ -139,7 +140,7 @@ class OscController : public std::enable_shared_from_this<OscController> {
  private:
   struct EventTask;
 
-  OscController(std::shared_ptr<ModelHostAccess> host, std::shared_ptr<ov_prefs::Prefs> prefs, Options options);
+  OscController(std::shared_ptr<ModelHostPort> host, std::shared_ptr<ov_prefs::Prefs> prefs, Options options);
 
   void adopt_settings(const OscSettings& settings);
   ov_core::Result<void, ov_prefs::PrefError> save(const OscSettings& settings);
@@ -148,7 +149,7 @@ class OscController : public std::enable_shared_from_this<OscController> {
   void send_replies();
   void notify();
 
-  std::shared_ptr<ModelHostAccess> host_;
+  std::shared_ptr<ModelHostPort> host_;
   std::shared_ptr<ov_prefs::Prefs> prefs_;
   Options options_;
   OscSettings settings_;

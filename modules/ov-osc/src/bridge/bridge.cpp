@@ -61,14 +61,14 @@ OscSettings OscSettings::test(std::uint16_t port, std::optional<std::uint16_t> f
   return {port, feedback_port.value_or(9000), true, true, true};
 }
 
-OscController::OscController(std::shared_ptr<ModelHostAccess> host, std::shared_ptr<ov_prefs::Prefs> prefs,
+OscController::OscController(std::shared_ptr<ModelHostPort> host, std::shared_ptr<ov_prefs::Prefs> prefs,
                              Options options)
     : host_(std::move(host)), prefs_(std::move(prefs)), options_(std::move(options)) {
   if (!options_.clock) options_.clock = std::make_shared<SteadyClock>();
   if (!options_.print_error) options_.print_error = [](const std::string& line) { std::cerr << line << '\n'; };
 }
 
-std::shared_ptr<OscController> OscController::start(std::shared_ptr<ModelHostAccess> host,
+std::shared_ptr<OscController> OscController::start(std::shared_ptr<ModelHostPort> host,
                                                     std::shared_ptr<ov_prefs::Prefs> prefs,
                                                     std::optional<OscSettings> launch, Options options) {
   std::shared_ptr<OscController> bridge(new OscController(std::move(host), std::move(prefs), std::move(options)));
@@ -107,7 +107,7 @@ void OscController::restart() {
   session_.reset();
   if (settings_.enabled && usable(settings_.port)) {
     auto task = std::make_shared<EventTask>();
-    std::weak_ptr<ModelHostAccess> host = host_;
+    std::weak_ptr<ModelHostPort> host = host_;
     std::weak_ptr<OscController> self = weak_from_this();
     std::weak_ptr<EventTask> weak_task = task;
     auto [events, receiver] = unbounded_channel<server::Event>([host, self, weak_task] {

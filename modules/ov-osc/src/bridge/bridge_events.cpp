@@ -82,7 +82,7 @@ void OscController::send_replies() {
 
 bool OscController::dispatch(routes::Command command) {
   for (ov_model::Intent& intent : std::move(command).into_intents(host_->model()))
-    if (host_->dispatch_external(std::move(intent))) return false;
+    if (!host_->dispatch_external(std::move(intent))) return false;
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "ov_fs/os_error.h"
 #include "ov_model/model/model.h"
 #include "ov_osc/bridge.h"
+#include "ov_testing/environment.h"
 #include "peer_process.h"
 
 namespace ov_osc::testing {
@@ -258,6 +259,20 @@ TEST_F(OscBridge, AdvertisesWhileListeningOnTheNetwork) {
   const std::uint16_t again = listening_port();
   EXPECT_EQ(errors, (std::vector<std::string>{"orvelune: OSC is listening on port " + std::to_string(again) +
                                               ", but discovery is unavailable: Daemon not running"}));
+}
+
+TEST_F(OscBridge, WithoutAnAvahiDaemonTheFailureIsPrinted) {
+  // A system bus where nothing listens stands for a machine without the daemon.
+  ov_testing::Environment bus("DBUS_SYSTEM_BUS_ADDRESS");
+  bus.set("unix:path=/nonexistent/orvelune-test-bus");
+  bridge::Options options;
+  options.clock = clock;
+  options.print_error = [this](const std::string& line) { errors.push_back(line); };
+  osc = OscController::start(host_access, prefs, on_any_port(false), options);
+  const std::uint16_t port = listening_port();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "orvelune: OSC is listening on port " + std::to_string(port) +
+                           ", but discovery is unavailable: Avahi OSC registration failed (-26: Daemon not running)");
 }
 
 TEST_F(OscBridge, LoopbackOnlyIsNotAdvertised) {

@@ -71,10 +71,13 @@ class Registration {
 // Registers "_osc._udp" for a UDP port, or says why it cannot.
 using Advertiser = std::function<ov_core::Result<std::unique_ptr<Registration>, std::string>(std::uint16_t port)>;
 
+// Through the Avahi daemon.
+Advertiser dns_sd_advertiser();
+
 struct Options {
   // Monotonic seconds; the steady clock when none is given.
   std::shared_ptr<const ov_host::Clock> clock;
-  // None: the port is not advertised.
+  // dns_sd_advertiser() when none is given.
   Advertiser advertiser;
   // One line for the error stream, without its line break; standard error
   // when none is given.

@@ -65,6 +65,7 @@ OscController::OscController(std::shared_ptr<ModelHostPort> host, std::shared_pt
                              Options options)
     : host_(std::move(host)), prefs_(std::move(prefs)), options_(std::move(options)) {
   if (!options_.clock) options_.clock = std::make_shared<SteadyClock>();
+  if (!options_.advertiser) options_.advertiser = dns_sd_advertiser();
   if (!options_.print_error) options_.print_error = [](const std::string& line) { std::cerr << line << '\n'; };
 }
 

@@ -19,7 +19,7 @@ void OscController::take_events(const std::shared_ptr<EventTask>& task) {
 void OscController::handle(server::Event event) {
   if (auto* status = std::get_if<server::event::Status>(&event)) {
     if (const auto* listening = std::get_if<server::state::Listening>(&status->state);
-        listening && !settings_.loopback_only && options_.advertiser) {
+        listening && !settings_.loopback_only) {
       advertisement_.reset();
       auto registered = options_.advertiser(listening->port);
       if (registered) advertisement_ = std::move(*registered);

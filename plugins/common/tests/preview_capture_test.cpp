@@ -64,6 +64,7 @@ TEST(LookPreviewCapture, CopiesTopRowFirstByNearestPixel) {
   narrow.image.rowBytes = 63;
   EXPECT_FALSE(copyLookPreviewFrame(narrow.image, {}, nullptr));
   narrow.image.rowBytes = -64;
+  narrow.image.data = &narrow.pixels[2 * 16];
   EXPECT_TRUE(copyLookPreviewFrame(narrow.image, {}, nullptr));
   EXPECT_FALSE(copyLookPreviewFrame(gpu::HostImage{}, {}, nullptr));
 }

@@ -53,14 +53,14 @@ void defineOutput(EffectDescriptor& effect) {
 
 }  // namespace
 
-OrveluneFactory::OrveluneFactory() : EffectFactory("studio.quillfen.orvelune.crt", kMajor, kMinor) {}
-
-void OrveluneFactory::load() {
+void RenderingFactory::load() {
   log::write(log::Level::Info, "ofx", "plugin loaded (%s)", identifier().c_str());
   installToolkitUi();
 }
 
-void OrveluneFactory::unload() { engineCache_.clear(); }
+void RenderingFactory::unload() { engineCache_.clear(); }
+
+OrveluneFactory::OrveluneFactory() : RenderingFactory("studio.quillfen.orvelune.crt", kMajor, kMinor) {}
 
 void OrveluneFactory::describe(EffectDescriptor& effect) {
   PropertySet& props = effect.properties();
@@ -87,17 +87,10 @@ void OrveluneFactory::describeInContext(EffectDescriptor& effect, Context contex
 }
 
 std::unique_ptr<ImageEffect> OrveluneFactory::createInstance(OfxImageEffectHandle handle, Context) {
-  return std::make_unique<OrveluneEffect>(handle, engineCache_);
+  return std::make_unique<OrveluneEffect>(handle, engineCache());
 }
 
-HaldenFactory::HaldenFactory() : EffectFactory("studio.quillfen.orvelune.halden", kMajor, kMinor) {}
-
-void HaldenFactory::load() {
-  log::write(log::Level::Info, "ofx", "plugin loaded (%s)", identifier().c_str());
-  installToolkitUi();
-}
-
-void HaldenFactory::unload() { engineCache_.clear(); }
+HaldenFactory::HaldenFactory() : RenderingFactory("studio.quillfen.orvelune.halden", kMajor, kMinor) {}
 
 void HaldenFactory::describe(EffectDescriptor& effect) {
   PropertySet& props = effect.properties();
@@ -116,7 +109,7 @@ void HaldenFactory::describeInContext(EffectDescriptor& effect, Context) {
 }
 
 std::unique_ptr<ImageEffect> HaldenFactory::createInstance(OfxImageEffectHandle handle, Context) {
-  return std::make_unique<HaldenEffect>(handle, engineCache_);
+  return std::make_unique<HaldenEffect>(handle, engineCache());
 }
 
 OrveluneFactory& orveluneFactory() {

@@ -8,32 +8,33 @@
 
 namespace orvelune::ofx {
 
-class OrveluneFactory : public EffectFactory {
+// What both effects do alike when loaded and unloaded.
+class RenderingFactory : public EffectFactory {
  public:
-  OrveluneFactory();
+  using EffectFactory::EffectFactory;
   void load() override;
+  // Every engine and remembered failure goes; the next render starts afresh.
   void unload() override;
-  void describe(EffectDescriptor& effect) override;
-  void describeInContext(EffectDescriptor& effect, Context context) override;
-  std::unique_ptr<ImageEffect> createInstance(OfxImageEffectHandle handle, Context context) override;
   EngineCache& engineCache() { return engineCache_; }
 
  private:
   EngineCache engineCache_;
 };
 
-class HaldenFactory : public EffectFactory {
+class OrveluneFactory : public RenderingFactory {
  public:
-  HaldenFactory();
-  void load() override;
-  void unload() override;
+  OrveluneFactory();
   void describe(EffectDescriptor& effect) override;
   void describeInContext(EffectDescriptor& effect, Context context) override;
   std::unique_ptr<ImageEffect> createInstance(OfxImageEffectHandle handle, Context context) override;
-  EngineCache& engineCache() { return engineCache_; }
+};
 
- private:
-  EngineCache engineCache_;
+class HaldenFactory : public RenderingFactory {
+ public:
+  HaldenFactory();
+  void describe(EffectDescriptor& effect) override;
+  void describeInContext(EffectDescriptor& effect, Context context) override;
+  std::unique_ptr<ImageEffect> createInstance(OfxImageEffectHandle handle, Context context) override;
 };
 
 OrveluneFactory& orveluneFactory();

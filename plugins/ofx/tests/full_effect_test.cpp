@@ -36,32 +36,10 @@ std::string parentOf(const EffectData& data, const std::string& name) {
   return p && p->has(kOfxParamPropParent) ? p->getString(kOfxParamPropParent) : std::string();
 }
 
-class FullEffectTest : public ::testing::Test {
+class FullEffectTest : public testing::EffectTest<OrveluneEffect, 0> {
  protected:
-  void SetUp() override {
-    previous_ = plugin::setPluginUi(&ui);
-    description = host.full().contextDescriptor(kOfxImageEffectContextFilter);
-    instance = std::make_unique<Instance>(host.full(), *description, kOfxImageEffectContextFilter);
-    ASSERT_EQ(instance->create(), kOfxStatOK);
-  }
-  void TearDown() override {
-    if (instance) {
-      EXPECT_EQ(instance->destroy(), kOfxStatOK);
-    }
-    plugin::setPluginUi(previous_);
-  }
-
-  OrveluneEffect& effect() { return testing::effectOf<OrveluneEffect>(*instance); }
-  ParamData& param(const std::string& name) { return *instance->data().param(name); }
+  OrveluneEffect& effect() { return effectObject(); }
   int menuIndex(std::string_view name) { return indexOf(lookMenu(), name); }
-
-  LinkedHost host;
-  plugin::ScriptedUi ui;
-  EffectData* description = nullptr;
-  std::unique_ptr<Instance> instance;
-
- private:
-  plugin::PluginUi* previous_ = nullptr;
 };
 
 TEST_F(FullEffectTest, ThePageHoldsEveryLookParameterOnceWithItsRangeDefaultAndLabel) {

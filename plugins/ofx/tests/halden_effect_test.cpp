@@ -21,34 +21,12 @@ using testing::Instance;
 using testing::LinkedHost;
 using testing::ParamData;
 
-class HaldenEffectTest : public ::testing::Test {
+class HaldenEffectTest : public testing::EffectTest<HaldenEffect, 1> {
  protected:
-  void SetUp() override {
-    previous_ = plugin::setPluginUi(&ui);
-    description = host.tovi().contextDescriptor(kOfxImageEffectContextFilter);
-    instance = std::make_unique<Instance>(host.tovi(), *description, kOfxImageEffectContextFilter);
-    ASSERT_EQ(instance->create(), kOfxStatOK);
-  }
-  void TearDown() override {
-    if (instance) {
-      EXPECT_EQ(instance->destroy(), kOfxStatOK);
-    }
-    plugin::setPluginUi(previous_);
-  }
-
-  HaldenEffect& effect() { return testing::effectOf<HaldenEffect>(*instance); }
-  ParamData& param(const std::string& name) { return *instance->data().param(name); }
+  HaldenEffect& effect() { return effectObject(); }
   double number(const std::string& name) { return std::get<double>(param(name).value); }
   int integer(const std::string& name) { return std::get<int>(param(name).value); }
   bool enabled(const std::string& name) { return param(name).getInt(kOfxParamPropEnabled) != 0; }
-
-  LinkedHost host;
-  plugin::ScriptedUi ui;
-  EffectData* description = nullptr;
-  std::unique_ptr<Instance> instance;
-
- private:
-  plugin::PluginUi* previous_ = nullptr;
 };
 
 TEST_F(HaldenEffectTest, ThePageShowsTheControlsAndHidesTheirState) {

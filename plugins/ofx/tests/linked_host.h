@@ -1,6 +1,11 @@
 // The test host driving the effects linked into this test binary.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "orvelune/plugin/plugin_ui.h"
 #include "support/effect.h"
 #include "test_host.h"
 
@@ -39,5 +44,35 @@ E& effectOf(Instance& instance) {
   auto* effect = static_cast<ImageEffect*>(instance.data().getPointer(kOfxPropInstanceData));
   return dynamic_cast<E&>(*effect);
 }
+
+// One instance of effect `E` (number `effect` of the bundle) in the filter
+// context, with a scripted interface for its dialogs while it lives.
+template <class E, int effect>
+class EffectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = plugin::setPluginUi(&ui);
+    description = host.effect(effect).contextDescriptor(kOfxImageEffectContextFilter);
+    instance = std::make_unique<Instance>(host.effect(effect), *description, kOfxImageEffectContextFilter);
+    ASSERT_EQ(instance->create(), kOfxStatOK);
+  }
+  void TearDown() override {
+    if (instance) {
+      EXPECT_EQ(instance->destroy(), kOfxStatOK);
+    }
+    plugin::setPluginUi(previous_);
+  }
+
+  E& effectObject() { return effectOf<E>(*instance); }
+  ParamData& param(const std::string& name) { return *instance->data().param(name); }
+
+  LinkedHost host;
+  plugin::ScriptedUi ui;
+  EffectData* description = nullptr;
+  std::unique_ptr<Instance> instance;
+
+ private:
+  plugin::PluginUi* previous_ = nullptr;
+};
 
 }  // namespace orvelune::ofx::testing

@@ -2,43 +2,22 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
+
+#include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/palette.h"
+#include "ov_ui/deck/surfaces.h"
+#include "ov_ui/deck/typography.h"
 
 namespace ov_gallery {
 namespace {
 
-QColor rgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); }
+using ov_ui::deck::DeckFont;
+using ov_ui::deck::DeckText;
+using ov_ui::deck::Finish;
 
-// A plain stand-in for the faceplate finish: its base gradient.
-class FinishPanel final : public QWidget {
- public:
-  explicit FinishPanel(bool black) : black_(black) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    QLinearGradient base(0, 0, 0, height());
-    base.setColorAt(0, black_ ? rgb(0.135, 0.135, 0.142) : rgb(0.772, 0.764, 0.745));
-    base.setColorAt(1, black_ ? rgb(0.115, 0.115, 0.122) : rgb(0.706, 0.698, 0.680));
-    painter.fillRect(rect(), base);
-  }
-
- private:
-  bool black_;
-};
-
-QLabel* legend(const QString& text, bool black, int pixel_size, bool bold) {
-  auto* label = new QLabel(text);
-  QFont font = label->font();
-  font.setPixelSize(pixel_size);
-  font.setBold(bold);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, black ? rgb(0.89, 0.885, 0.865) : rgb(0.13, 0.125, 0.12));
-  label->setPalette(palette);
-  return label;
+DeckText* legend(const QString& text, Finish finish, float size, std::uint16_t weight) {
+  return new DeckText(
+      {text, DeckFont{size, weight, 100, false}, ov_ui::deck::legend_ink(finish), 0.4f, 1, std::nullopt});
 }
 
 }  // namespace
@@ -49,23 +28,27 @@ std::unique_ptr<QWidget> Gallery::build() const {
   page->setWindowTitle("Kit gallery");
   page->setAutoFillBackground(true);
   QPalette palette = page->palette();
-  palette.setColor(QPalette::Window, rgb(0.45, 0.45, 0.45));
+  palette.setColor(QPalette::Window, QColor::fromRgbF(0.45f, 0.45f, 0.45f));
   page->setPalette(palette);
   auto* columns = new QHBoxLayout(page.get());
   columns->setContentsMargins(12, 12, 12, 12);
   columns->setSpacing(12);
   for (const bool black : {false, true}) {
-    auto* panel = new FinishPanel(black);
+    // Controls take the finish when they render: each column is built under
+    // its own.
+    const Finish finish = black ? Finish::Black : Finish::Silver;
+    ov_ui::deck::Theme::set_finish(finish);
+    auto* panel = new ov_ui::deck::surfaces::Faceplate;
     panel->setObjectName(black ? "kit-gallery/black" : "kit-gallery/silver");
     panel->setMinimumWidth(240);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(16, 12, 16, 16);
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(10);
-    grid->addWidget(legend(black ? "BLACK" : "SILVER", black, 13, true), 0, 0, 1, 2);
+    grid->addWidget(legend(black ? "BLACK" : "SILVER", finish, 13, 650), 0, 0, 1, 2);
     int row = 1;
     for (const auto& [name, make] : samples_) {
-      grid->addWidget(legend(QString::fromStdString(name), black, 10, false), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+      grid->addWidget(legend(QString::fromStdString(name), finish, 10, 400), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
       grid->addWidget(make(black), row, 1, Qt::AlignLeft | Qt::AlignVCenter);
       ++row;
     }

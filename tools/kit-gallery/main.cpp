@@ -9,6 +9,7 @@
 
 #include "gallery.h"
 #include "ov_ui/application.h"
+#include "ov_ui/deck/typography.h"
 #include "ov_ui/dump.h"
 
 namespace {
@@ -33,11 +34,14 @@ int main(int argc, char** argv) {
   // The gallery draws without a display.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ov_ui::Application app(argc, argv);
+  if (auto fonts = ov_ui::deck::register_fonts(); !fonts)
+    std::fprintf(stderr, "orvelune: deck fonts: %s\n", fonts.error().c_str());
   ov_gallery::Gallery gallery;
   ov_gallery::add_controls(gallery);
   auto page = gallery.build();
   page->show();
-  page->adjustSize();
+  // adjustSize() would keep a window within two thirds of the screen.
+  page->resize(page->sizeHint());
 
   QSaveFile file(QString::fromStdString(png));
   if (!file.open(QIODevice::WriteOnly) || !page->grab().save(&file, "PNG") || !file.commit()) {

@@ -136,7 +136,7 @@ QWidget* printed_box_sample() {
 
 QWidget* section_header_sample() {
   auto* headers = column({new SectionHeader({QString("note"), "Section", false, true}),
-                          new SectionHeader({std::nullopt, "Title wider than its row", false, true})});
+                          new SectionHeader({std::nullopt, "Without a note", false, true})});
   headers->setFixedWidth(200);
   return headers;
 }

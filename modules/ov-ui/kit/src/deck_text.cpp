@@ -187,11 +187,6 @@ QSize DeckText::minimumSizeHint() const {
           int(std::ceil(deck_line_height(props_.font.size)))};
 }
 
-void DeckText::resizeEvent(QResizeEvent* event) {
-  face_.invalidate();
-  QWidget::resizeEvent(event);
-}
-
 void DeckText::paintEvent(QPaintEvent*) {
   scale_ = fit_scale(natural_width(), float(width()), props_.min_scale);
   QPainter painter(this);

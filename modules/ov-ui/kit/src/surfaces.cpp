@@ -48,11 +48,6 @@ void Faceplate::set(paint::HoleSource hole) {
   update();
 }
 
-void Faceplate::resizeEvent(QResizeEvent* event) {
-  face_.invalidate();
-  QWidget::resizeEvent(event);
-}
-
 void Faceplate::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRectF bounds = rect();
@@ -84,11 +79,6 @@ void InsetPanel::set(Props props) {
   update();
 }
 
-void InsetPanel::resizeEvent(QResizeEvent* event) {
-  face_.invalidate();
-  QWidget::resizeEvent(event);
-}
-
 void InsetPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   face_.draw(painter, *this, [this](QPainter& face) {
@@ -116,11 +106,6 @@ void SmokedGlass::set(Props props) {
 
 QRectF SmokedGlass::glass_rect() const {
   return QRectF(rect()).adjusted(kLipMargin, kLipMargin, -kLipMargin, -kLipMargin);
-}
-
-void SmokedGlass::resizeEvent(QResizeEvent* event) {
-  face_.invalidate();
-  QWidget::resizeEvent(event);
 }
 
 void SmokedGlass::paintEvent(QPaintEvent*) {
@@ -215,11 +200,6 @@ void PrintedBox::childEvent(QChildEvent* event) {
   QWidget::childEvent(event);
   // The plate stays over everything the caller adds.
   if (event->added() && plate_ && event->child() != plate_) plate_->raise();
-}
-
-void PrintedBox::resizeEvent(QResizeEvent* event) {
-  face_.invalidate();
-  QWidget::resizeEvent(event);
 }
 
 void PrintedBox::paintEvent(QPaintEvent*) {

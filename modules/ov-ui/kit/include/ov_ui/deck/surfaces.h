@@ -28,7 +28,6 @@ class Faceplate : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   Finish finish_ = Finish::Silver;
@@ -50,7 +49,6 @@ class InsetPanel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   Props props_;
@@ -80,7 +78,6 @@ class SmokedGlass : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   Props props_;
@@ -105,7 +102,6 @@ class PrintedBox : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void childEvent(QChildEvent* event) override;
 
  private:

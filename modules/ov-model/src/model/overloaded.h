@@ -7,5 +7,8 @@ template <class... Arms>
 struct Overloaded : Arms... {
   using Arms::operator()...;
 };
+// Spelled out for compilers without aggregate deduction (clang before 17).
+template <class... Arms>
+Overloaded(Arms...) -> Overloaded<Arms...>;
 
 }  // namespace ov_model::model

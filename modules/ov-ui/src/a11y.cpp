@@ -37,6 +37,7 @@ QAccessible::Role qt_role(Role role) {
     case Role::Dialog: return QAccessible::Dialog;
     case Role::Tab: return QAccessible::PageTab;
     case Role::TabList: return QAccessible::PageTabList;
+    case Role::TextRun: return QAccessible::StaticText;
   }
   return QAccessible::Client;
 }
@@ -155,11 +156,19 @@ QString ElementAccessible::text(QAccessible::Text kind) const {
   }
 }
 
+void ElementAccessible::setText(QAccessible::Text kind, const QString& text) {
+  if (auto* editable = editable_text(); editable && kind == QAccessible::Value)
+    update([&] { editable->set_text(text); });
+  else
+    QAccessibleWidget::setText(kind, text);
+}
+
 QAccessible::State ElementAccessible::state() const {
   QAccessible::State state = QAccessibleWidget::state();
   const auto* data = description();
   if (!data) return state;
   if (data->flags && data->flags->disabled) state.disabled = true;
+  if (data->flags && data->flags->read_only) state.readOnly = true;
   if (data->expanded) {
     state.expandable = true;
     state.expanded = *data->expanded;
@@ -180,6 +189,8 @@ void* ElementAccessible::interface_cast(QAccessible::InterfaceType type) {
     return static_cast<QAccessibleValueInterface*>(this);
   if (type == QAccessible::TextInterface && data && data->a11y_handlers.text)
     return static_cast<QAccessibleTextInterface*>(this);
+  if (type == QAccessible::EditableTextInterface && editable_text())
+    return static_cast<QAccessibleEditableTextInterface*>(this);
   return QAccessibleWidget::interface_cast(type);
 }
 
@@ -248,6 +259,11 @@ a11y::TextAccess* ElementAccessible::text_access() const {
   return data ? data->a11y_handlers.text : nullptr;
 }
 
+a11y::TextAccess* ElementAccessible::editable_text() const {
+  auto* text = text_access();
+  return text && text->editable() ? text : nullptr;
+}
+
 void ElementAccessible::selection(int index, int* start, int* end) const {
   *start = *end = 0;
   if (auto* text = text_access(); text && index == 0) std::tie(*start, *end) = text->selection();
@@ -309,13 +325,30 @@ QString ElementAccessible::attributes(int offset, int* start, int* end) const {
   return {};
 }
 
+void ElementAccessible::deleteText(int start, int end) { replaceText(start, end, QString()); }
+
+void ElementAccessible::insertText(int offset, const QString& text) { replaceText(offset, offset, text); }
+
+void ElementAccessible::replaceText(int start, int end, const QString& text) {
+  auto* editable = editable_text();
+  if (!editable) return;
+  update([&] {
+    if (start <= 0 && end >= editable->text().size()) {
+      editable->set_text(text);
+      return;
+    }
+    editable->set_selection(start, end);
+    editable->replace_selection(text);
+  });
+}
+
 namespace a11y {
 
 std::string_view role_name(Role role) {
-  static constexpr std::array<std::string_view, 17> kNames = {
+  static constexpr std::array<std::string_view, 18> kNames = {
       "button",      "check box", "combo box", "list box", "list-box option", "group",
       "slider",      "text field", "search field", "static text", "heading", "menu",
-      "menu item",   "menu item check box", "dialog", "tab", "tab list"};
+      "menu item",   "menu item check box", "dialog", "tab", "tab list", "text run"};
   return kNames[static_cast<std::size_t>(role)];
 }
 
@@ -333,7 +366,7 @@ QWidget& A11yNode::apply(QWidget& element, std::string_view id) const {
   if (placeholder) data.placeholder = placeholder;
   if (range) data.range = range;
   if (expanded) data.expanded = expanded;
-  if (disabled || invalid) data.flags = A11yData::Flags{disabled, invalid};
+  if (disabled || invalid || read_only) data.flags = A11yData::Flags{disabled, invalid, read_only};
   if (!before.applied) take_over(element);
   announce(element, before, data);
   return element;

@@ -16,12 +16,14 @@ class TextAccess;
 
 class ElementAccessible final : public QAccessibleWidget,
                                 public QAccessibleValueInterface,
-                                public QAccessibleTextInterface {
+                                public QAccessibleTextInterface,
+                                public QAccessibleEditableTextInterface {
  public:
   explicit ElementAccessible(QWidget* widget);
 
   QAccessible::Role role() const override;
   QString text(QAccessible::Text kind) const override;
+  void setText(QAccessible::Text kind, const QString& text) override;
   QAccessible::State state() const override;
   void* interface_cast(QAccessible::InterfaceType type) override;
 
@@ -49,9 +51,14 @@ class ElementAccessible final : public QAccessibleWidget,
   void scrollToSubstring(int start, int end) override;
   QString attributes(int offset, int* start, int* end) const override;
 
+  void deleteText(int start, int end) override;
+  void insertText(int offset, const QString& text) override;
+  void replaceText(int start, int end, const QString& text) override;
+
  private:
   const A11yData* description() const;
   a11y::TextAccess* text_access() const;
+  a11y::TextAccess* editable_text() const;
 };
 
 }  // namespace ov_ui

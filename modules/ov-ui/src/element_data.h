@@ -43,6 +43,7 @@ struct A11yData {
   struct Flags {
     bool disabled;
     bool invalid;
+    bool read_only;
   };
   std::optional<Flags> flags;
 };

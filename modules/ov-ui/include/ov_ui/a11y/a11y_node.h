@@ -34,6 +34,7 @@ enum class Role : std::uint8_t {
   Dialog,
   Tab,
   TabList,
+  TextRun,  // the characters of a text field, with their geometry
 };
 
 // The role's name in the UI dump ("button", "list-box option" …).
@@ -56,13 +57,14 @@ struct A11yNode {
   std::optional<A11yRange> range;
   bool disabled = false;
   bool invalid = false;
+  bool read_only = false;
   std::optional<bool> expanded;
 
   // Writes the node into `element`'s accessibility data with `id` ("area/name",
   // kept verbatim as its objectName): role, id and label always; value,
   // description, placeholder, range and expanded only when present; the
-  // disabled and invalid flags replace those of an earlier node only when
-  // one of them is set. A widget that a scope rendered anew starts from a
+  // disabled, invalid and read-only flags replace those of an earlier node
+  // only when one of them is set. A widget that a scope rendered anew starts from a
   // clear node, so these rules hold within one render.
   QWidget& apply(QWidget& element, std::string_view id) const;
 };

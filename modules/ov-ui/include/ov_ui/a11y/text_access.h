@@ -22,6 +22,12 @@ class TextAccess {
   virtual QRect character_rect(int offset) const = 0;
   // -1 when the point is on no character.
   virtual int offset_at(QPoint point) const = 0;
+
+  // Editing by assistive technology: the whole text replaced, or the
+  // selection. A text that takes no edits keeps the defaults.
+  virtual bool editable() const { return false; }
+  virtual void set_text(const QString&) {}
+  virtual void replace_selection(const QString&) {}
 };
 
 // `access` must outlive its registration; null removes it.

@@ -15,6 +15,8 @@
 #include "ov_ui/deck/segment_display.h"
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui/deck/typography.h"
+#include "ov_ui/hint/hint_panel.h"
+#include "ov_ui/text_input/text_input.h"
 
 namespace ov_gallery {
 namespace {
@@ -190,6 +192,26 @@ QWidget* segment_sample() {
   return column({glass, lcd}, 8);
 }
 
+QWidget* text_input_sample(bool black) {
+  auto* input = new ov_ui::text_input::TextInput;
+  input->setObjectName(black ? "gallery/black/search" : "gallery/silver/search");
+  input->setFixedWidth(200);
+  ov_ui::text_input::TextInputProps props;
+  props.id = input->objectName().toStdString();
+  props.label = "Search controls";
+  props.text = black ? "" : "VHS tape";
+  props.placeholder = "Search controls";
+  input->render(props);
+  return input;
+}
+
+QWidget* hint_card_sample() {
+  auto* card = new ov_ui::hint::HintCard(
+      ov_ui::hint::Hint("Tape saturation", "How hard the recording drives the tape.").with_detail("0.00 to 2.00"));
+  card->setFixedSize(card->sizeHint());
+  return card;
+}
+
 QWidget* glyph_grid(float size, float weight) {
   auto* grid_host = new QWidget;
   auto* grid = new QGridLayout(grid_host);
@@ -217,6 +239,8 @@ void add_controls(Gallery& gallery) {
   gallery.add("14-segment", [](bool) { return segment_sample(); });
   gallery.add("Glyphs 700", [](bool) { return glyph_grid(18, 700); });
   gallery.add("Glyphs 500", [](bool) { return glyph_grid(12, 500); });
+  gallery.add("Text input", [](bool black) { return text_input_sample(black); });
+  gallery.add("Hint card", [](bool) { return hint_card_sample(); });
 }
 
 }  // namespace ov_gallery

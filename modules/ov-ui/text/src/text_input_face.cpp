@@ -12,10 +12,6 @@ QColor field_dark() { return hsla(220, 0.2727, 0.0275, 1); }
 
 }  // namespace
 
-QColor hsla(double hue, double saturation, double lightness, double alpha) {
-  return QColor::fromHslF(float(hue / 360.0), float(saturation), float(lightness), float(alpha));
-}
-
 QColor field_ink() { return hsla(210, 0.111, 0.91, 1); }
 
 void paint_field(QPainter& painter, QRectF bounds, bool focused) {

@@ -4,12 +4,13 @@
 #include <QColor>
 #include <QRectF>
 
+#include "colour.h"
+
 class QPainter;
 
 namespace ov_ui::text_input {
 
-// Hue in degrees, the rest as fractions.
-QColor hsla(double hue, double saturation, double lightness, double alpha);
+using text_editor::hsla;
 
 QColor field_ink();
 void paint_field(QPainter& painter, QRectF bounds, bool focused);

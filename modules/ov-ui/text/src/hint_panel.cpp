@@ -76,7 +76,7 @@ QFont card_font(CardSection section) {
   switch (section) {
     case CardSection::Title: return deck_face(9, 650, 115);
     case CardSection::Body: return deck_face(11.5f, 400, 100);
-    case CardSection::Detail: return deck_face(10, 500, 100);
+    case CardSection::Detail: return deck_face(10, 500, 100, true);
     case CardSection::Gesture: return deck_face(9.5f, 400, 100);
   }
   return QFont();

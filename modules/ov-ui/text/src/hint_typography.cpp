@@ -1,20 +1,17 @@
 // The deck typeface's faces as the hint card and labels use them, and the
 // finish they read.
+#include "hint_typography.h"
+
 #include <QFont>
 
-#include "hint_typography.h"
+#include "ov_ui/deck/typography.h"
 
 namespace ov_ui::hint {
 
-QFont deck_face(float size, int weight, int width) {
-  QFont font;
-  // Fractional pixel sizes go through points at the logical 96 dpi.
-  font.setPointSizeF(size * 72.0 / 96.0);
-  font.setWeight(QFont::Weight(weight));
-  font.setStretch(width);
-  return font;
+QFont deck_face(float size, int weight, int width, bool tabular) {
+  return deck::DeckFont{size, std::uint16_t(weight), std::uint16_t(width), tabular}.font();
 }
 
-bool black_finish() { return false; }
+bool black_finish() { return deck::is_dark(deck::Theme::current()); }
 
 }  // namespace ov_ui::hint

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ov_ui/deck/typography.h"
 #include "ov_ui/hint/hint_label.h"
 #include "ov_ui/hint/hint_panel.h"
 #include "ov_ui_testing/fake_platform.h"
@@ -21,6 +22,12 @@ namespace {
 using namespace ov_ui_testing;
 using namespace std::chrono_literals;
 
+// Cards measure and draw in the deck typeface.
+void require_deck_fonts() {
+  const auto registered = deck::register_fonts();
+  ASSERT_TRUE(registered.ok()) << registered.error();
+}
+
 Hint gain_hint() { return Hint("Gain", "How hard the signal drives the tape.").with_detail("0.00 to 2.00"); }
 
 // A label in a window of its own, on a fake clock and the fake hint panel.
@@ -28,6 +35,7 @@ class Label : public ::testing::Test {
  protected:
   Label() {
     kit();
+    require_deck_fonts();
     window->resize(200, 80);
     label = new HintLabel;
     auto* layout = new QVBoxLayout(window.get());
@@ -165,6 +173,7 @@ TEST_F(Label, Accessibility) {
 }
 
 TEST(HintCard, MeasuresAsItDraws) {
+  require_deck_fonts();
   Hint all_one_line = Hint("Gain", "Drive.").with_detail("1.00");
   all_one_line.gesture = "Drag";
   EXPECT_EQ(measure_card(all_one_line), 101);

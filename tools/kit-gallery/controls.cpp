@@ -201,7 +201,7 @@ QWidget* text_input_sample(bool black) {
   props.label = "Search controls";
   props.text = black ? "" : "VHS tape";
   props.placeholder = "Search controls";
-  input->render(props);
+  input->set_props(props);
   return input;
 }
 

@@ -32,7 +32,7 @@ HintLabel::~HintLabel() {
   if (hovered_) hide_card();
 }
 
-void HintLabel::render(const HintLabelProps& props) {
+void HintLabel::set_props(const HintLabelProps& props) {
   hint_ = props.hint;
   side_ = props.side;
   const bool resized = props.text != text_ || props.size != size_;

@@ -91,7 +91,7 @@ Subscription editor_action(QWidget* view, std::weak_ptr<TextEditor> weak, void (
 TextEditorView::TextEditorView(std::string initial, QWidget* parent)
     : QWidget(parent),
       editor_(std::make_shared<TextEditor>(std::move(initial))),
-      render_request_([this] { render(); }) {
+      render_request_([this] { refresh(); }) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setCursor(Qt::IBeamCursor);
   set_key_context(this, "OvTextEditor");
@@ -104,7 +104,7 @@ TextEditorView::TextEditorView(std::string initial, QWidget* parent)
     render_request_.request();
     update();
   });
-  render();
+  refresh();
 }
 
 TextEditorView::~TextEditorView() {
@@ -114,7 +114,7 @@ TextEditorView::~TextEditorView() {
   if (menu_presented_ && edit_menu_presenter()) edit_menu_presenter()(this, std::nullopt);
 }
 
-void TextEditorView::render() {
+void TextEditorView::refresh() {
   auto& editor = *editor_;
   if (editor.disabled) {
     setFocusPolicy(Qt::NoFocus);

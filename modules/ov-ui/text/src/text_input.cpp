@@ -86,7 +86,7 @@ text_editor::TextEditor& TextInput::editor() { return editor_->editor(); }
 
 QSize TextInput::sizeHint() const { return {160, 24}; }
 
-void TextInput::render(const TextInputProps& props) {
+void TextInput::set_props(const TextInputProps& props) {
   plain_ = props.plain;
   on_event_ = props.on_event;
   if (props.text != kept_text_) {
@@ -103,7 +103,7 @@ void TextInput::render(const TextInputProps& props) {
   editor.accessibility_role = props.plain ? a11y::Role::TextField : a11y::Role::SearchField;
   editor.tab_index = props.tab_index;
   editor.disabled = props.disabled;
-  editor_->render();
+  editor_->refresh();
 
   if (props.disabled && (editor.focused() || editor.buffer.composing())) {
     disabling_ = spawn([this] {

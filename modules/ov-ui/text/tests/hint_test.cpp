@@ -40,7 +40,7 @@ class Label : public ::testing::Test {
     label = new HintLabel;
     auto* layout = new QVBoxLayout(window.get());
     layout->addWidget(label, 0, Qt::AlignCenter);
-    label->render({gain_hint(), "GAIN", "deck/gain-label", 10, std::nullopt, HintSide::Below});
+    label->set_props({gain_hint(), "GAIN", "deck/gain-label", 10, std::nullopt, HintSide::Below});
     show_active(window.get());
     label->repaint();
     shown_before = panel().shown().size();
@@ -170,6 +170,24 @@ TEST_F(Label, Accessibility) {
   EXPECT_EQ(node->role(), QAccessible::StaticText);
   EXPECT_EQ(node->text(QAccessible::Name), "GAIN");
   EXPECT_EQ(node->text(QAccessible::Description), QString::fromStdString(gain_hint().description()));
+}
+
+TEST_F(Label, InkFollowsTheFinish) {
+  // The label's text on a transparent canvas: its most opaque pixel is ink.
+  const auto ink_lightness = [&] {
+    QImage image(label->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    label->QWidget::render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    QColor ink(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y).alpha() > ink.alpha()) ink = image.pixelColor(x, y);
+    return ink.lightnessF();
+  };
+  EXPECT_LT(ink_lightness(), 0.2);
+  deck::Theme::set_finish(deck::Finish::Black);
+  EXPECT_GT(ink_lightness(), 0.8);
+  deck::Theme::set_finish(deck::Finish::Silver);
 }
 
 TEST(HintCard, MeasuresAsItDraws) {

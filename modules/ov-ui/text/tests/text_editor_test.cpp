@@ -232,7 +232,7 @@ TEST_F(Editor, CopyAndCut) {
 
 TEST_F(Editor, ReadOnlyChangesNothingButSelects) {
   editor().read_only = true;
-  view->render();
+  view->refresh();
   for (const char* keystroke : {"x", "backspace", "delete", "alt-backspace", "cmd-backspace", "secondary-x",
                                 "secondary-v", "secondary-z", "secondary-shift-z"}) {
     press(keystroke);
@@ -348,7 +348,7 @@ TEST_F(Editor, SecondaryClickOpensTheMenuThroughThePresenter) {
   EXPECT_TRUE(shown.empty());
 
   editor().mouse_enabled = true;
-  view->render();
+  view->refresh();
   buffer().selection = {4, 7};
   mouse_click(view, at_index(5), Qt::RightButton);  // inside the selection: it stays
   EXPECT_EQ(buffer().selection, (ByteRange{4, 7}));
@@ -380,7 +380,7 @@ TEST_F(Editor, ShowContextMenuOpensAtTheCaret) {
   press("shift-f10");  // not mouse_enabled: nothing
   EXPECT_FALSE(editor().menu_anchor);
   editor().mouse_enabled = true;
-  view->render();
+  view->refresh();
   buffer().collapse(4);
   press("shift-f10");
   ASSERT_TRUE(editor().menu_anchor);
@@ -396,7 +396,7 @@ TEST_F(Editor, ShowContextMenuOpensAtTheCaret) {
   EXPECT_EQ(buffer().selection, (ByteRange{0, 11}));
 
   editor().disabled = true;  // a disabled editor's menu closes when it renders
-  view->render();
+  view->refresh();
   EXPECT_FALSE(editor().menu_anchor);
 }
 
@@ -412,7 +412,7 @@ TEST_F(Editor, TheMenuOutlivingItsEditorDoesNothing) {
 
 TEST_F(Editor, DisabledTakesNoInput) {
   editor().disabled = true;
-  view->render();
+  view->refresh();
   EXPECT_EQ(view->focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(is_action_available(view, Backspace::kName));
   mouse_click(view, at_index(1));
@@ -422,7 +422,7 @@ TEST_F(Editor, DisabledTakesNoInput) {
 TEST_F(Editor, TabIndexMakesATabStop) {
   EXPECT_TRUE(tab_order(window.get()).empty());
   editor().tab_index = 3;
-  view->render();
+  view->refresh();
   EXPECT_EQ(tab_order(window.get()), std::vector<QWidget*>{view});
 }
 
@@ -479,7 +479,7 @@ TEST_F(Editor, Accessibility) {
   editor().accessibility_id = "palette/search";
   editor().accessibility_label = "Search";
   editor().placeholder = "Find";
-  view->render();
+  view->refresh();
   preedit(view, "xy");
   auto* node = QAccessible::queryAccessibleInterface(view);
   ASSERT_TRUE(node);
@@ -508,7 +508,7 @@ TEST_F(Editor, Accessibility) {
 
   editor().read_only = true;
   editor().accessibility_description = "Enter a number";
-  view->render();
+  view->refresh();
   EXPECT_FALSE(node->editableTextInterface());
   EXPECT_TRUE(node->state().readOnly);
   node->setText(QAccessible::Value, "ignored");
@@ -527,7 +527,7 @@ TEST_F(Editor, Screenshots) {
   save_png(window.get(), "text-editor-marked");
   editor().set_text("");
   editor().placeholder = "Search controls";
-  view->render();
+  view->refresh();
   save_png(window.get(), "text-editor-placeholder");
 }
 

@@ -65,7 +65,7 @@ class Input : public ::testing::Test {
   TextInput& render() {
     scope->begin();
     auto& made = scope->child<TextInput>(props.id);
-    made.render(props);
+    made.set_props(props);
     scope->end();
     return made;
   }

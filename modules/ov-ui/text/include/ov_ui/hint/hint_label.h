@@ -32,7 +32,7 @@ class HintLabel final : public QWidget {
   explicit HintLabel(QWidget* parent = nullptr);
   ~HintLabel() override;
 
-  void render(const HintLabelProps& props);
+  void set_props(const HintLabelProps& props);
 
   bool hovered() const { return hovered_; }
   std::uint64_t generation() const { return generation_; }

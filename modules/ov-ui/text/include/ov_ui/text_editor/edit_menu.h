@@ -34,7 +34,7 @@ struct EditMenu {
   std::function<void()> on_dismiss;
 };
 
-// Called on every render of `editor`: with the menu while it is open, with
+// Called on every refresh of `editor`: with the menu while it is open, with
 // nothing once it is closed (and when the editor goes).
 using EditMenuPresenter = std::function<void(QWidget* editor, const std::optional<EditMenu>& menu)>;
 

@@ -28,7 +28,7 @@ class TextEditorView final : public QWidget {
 
   // Applies the editor's settings. Runs after every change the editor
   // makes; an owner that changes a setting itself calls it.
-  void render();
+  void refresh();
 
   // Focus entering the editor itself, and leaving it; reported after the
   // update. A window losing activation keeps its focused widget: that is no

@@ -48,9 +48,9 @@ class TextInput final : public QWidget {
   explicit TextInput(QWidget* parent = nullptr);
   ~TextInput() override;
 
-  // The render: adopts the props, keeping the editor (caret, selection,
+  // Adopts the props in each render, keeping the editor (caret, selection,
   // undo) while the owner passes back the text it was last told.
-  void render(const TextInputProps& props);
+  void set_props(const TextInputProps& props);
 
   text_editor::TextEditorView& editor_view() { return *editor_; }
   text_editor::TextEditor& editor();

@@ -132,7 +132,7 @@ void Model::recording_state_event(const ov_host::RecordingState& next) {
   sources.recording = next;
 }
 
-ov_host::HostResult<std::vector<ov_host::LiveSource>> Model::live_sources() {
+ov_host::HostResult<std::vector<ov_host::LiveSource>> Model::live_sources() const {
   auto found = host->live_sources(ov_host::LiveKind::Camera);
   if (!found) return found;
   auto shared = host->live_sources(ov_host::LiveKind::FrameShare);

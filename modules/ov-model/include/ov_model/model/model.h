@@ -150,7 +150,7 @@ class Model {
 
   // Sources, outputs and recording as the host reports them.
   void source_event(const ov_host::HostEvent& event);
-  ov_host::HostResult<std::vector<ov_host::LiveSource>> live_sources();
+  ov_host::HostResult<std::vector<ov_host::LiveSource>> live_sources() const;
   void complete_screen_sources(const ov_host::ScreenSourcesEvent& event);
   void show_source_b();
   void refresh_source_recording();

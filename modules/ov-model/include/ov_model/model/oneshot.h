@@ -82,6 +82,15 @@ class Receiver {
     return std::move(cell_->value);
   }
 
+  // Like wait, but gives up at the deadline: the outer none means that
+  // neither an answer nor the sender's end came in time.
+  std::optional<std::optional<T>> wait_until(std::chrono::steady_clock::time_point deadline) {
+    if (!cell_) return std::optional<T>();
+    std::unique_lock lock(cell_->mutex);
+    if (!cell_->ready.wait_until(lock, deadline, [&] { return cell_->sender_gone; })) return std::nullopt;
+    return std::move(cell_->value);
+  }
+
   // The answer if it has arrived.
   std::optional<T> try_take() {
     if (!cell_) return std::nullopt;

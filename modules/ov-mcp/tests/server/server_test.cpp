@@ -1,0 +1,347 @@
+// The agent server over real sockets: the request checks in their order, the
+// responses' headers, the connection cap, the time limits and shutdown.
+#include "ov_mcp/server.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "http_client.h"
+
+namespace ov_mcp::server {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HttpConnection;
+using testing::HttpResponse;
+using testing::post;
+using testing::round_trip;
+using testing::rpc;
+
+constexpr const char* kSession = "3F2504E0-4F89-41D3-9A0C-0305E82C3301";
+
+// Stands in for the UI thread: answers every tool call with the tool's name,
+// or keeps the replies while `hold` is set.
+class FakeUi {
+ public:
+  explicit FakeUi(RequestReceiver receiver) : receiver_(std::move(receiver)) {
+    receiver_.on_arrival([this] {
+      std::lock_guard lock(mutex_);
+      arrived_.notify_all();
+    });
+    thread_ = std::thread([this] { run(); });
+  }
+  ~FakeUi() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    arrived_.notify_all();
+    thread_.join();
+  }
+
+  void hold(bool on) {
+    std::lock_guard lock(mutex_);
+    hold_ = on;
+  }
+  std::size_t held() {
+    std::lock_guard lock(mutex_);
+    return held_.size();
+  }
+  std::vector<std::optional<std::string>> clients() {
+    std::lock_guard lock(mutex_);
+    return clients_;
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      lock.unlock();
+      auto request = receiver_.try_receive();
+      lock.lock();
+      if (!request) {
+        arrived_.wait_for(lock, 20ms);
+        continue;
+      }
+      if (auto* client = std::get_if<ClientRequest>(&*request)) {
+        clients_.push_back(client->name);
+      } else if (auto* tool = std::get_if<ToolRequest>(&*request)) {
+        if (hold_) {
+          held_.push_back(std::move(tool->reply));
+        } else {
+          tool->reply.send(Outcome::text(std::string(tool_name(tool->tool)) + " " + tool->arguments.dump()));
+        }
+      }
+    }
+  }
+
+  RequestReceiver receiver_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<Reply> held_;
+  std::vector<std::optional<std::string>> clients_;
+  bool hold_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void start(Options options = {}) {
+    auto made = Runtime::create();
+    ASSERT_TRUE(made);
+    runtime = std::move(*made);
+    auto [sender, receiver] = request_queue();
+    ui = std::make_unique<FakeUi>(std::move(receiver));
+    auto started = Server::start_with_session(*runtime, 0, "0.0.0", kSession, sender, options);
+    ASSERT_TRUE(started) << started.error().message();
+    server.emplace(std::move(*started));
+    port = server->port();
+  }
+  void SetUp() override { start(); }
+  void TearDown() override {
+    if (server) server->shutdown();
+    server.reset();
+    ui.reset();
+    runtime.reset();
+  }
+
+  std::string request(const std::string& method, const std::string& target, const std::string& headers) const {
+    return method + " " + target + " HTTP/1.1\r\n" + headers + "\r\n";
+  }
+
+  std::unique_ptr<Runtime> runtime;
+  std::unique_ptr<FakeUi> ui;
+  std::optional<Server> server;
+  std::uint16_t port = 0;
+};
+
+TEST_F(ServerTest, RequestChecksAnswerInTheirOrder) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  const std::string ping = rpc("1", "ping");
+  struct Case {
+    std::string name;
+    std::string request;
+    int status;
+    std::string body;
+    std::optional<std::string> connection;
+  } cases[] = {
+      {"chunked, even from a foreign origin",
+       request("POST", "/mcp", host + "Origin: http://evil.example\r\nTransfer-Encoding: chunked\r\n") +
+           "1\r\nx\r\n0\r\n\r\n",
+       501, "Transfer-Encoding not supported", "close"},
+      {"length with a plus", request("POST", "/mcp", host + "Content-Length: +12\r\n") + "[1,2,3,4,56]", 200,
+       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})", std::nullopt},
+      {"negative length", request("POST", "/mcp", host + "Content-Length: -1\r\n"), 400, "Bad Content-Length",
+       std::nullopt},
+      {"lone plus", request("POST", "/mcp", host + "Content-Length: +\r\n"), 400, "Bad Content-Length", std::nullopt},
+      {"empty length", request("POST", "/mcp", host + "Content-Length: \r\n"), 400, "Bad Content-Length", std::nullopt},
+      {"two numbers", request("POST", "/mcp", host + "Content-Length: 1 2\r\n"), 400, "Bad Content-Length",
+       std::nullopt},
+      {"past 64 bits", request("POST", "/mcp", host + "Content-Length: 18446744073709551616\r\n"), 400,
+       "Bad Content-Length", std::nullopt},
+      {"one byte over the limit", request("POST", "/mcp", host + "Content-Length: 8388609\r\n"), 413, "Too large",
+       "close"},
+      {"origin and host both foreign", request("POST", "/mcp", "Host: evil.example\r\nOrigin: null\r\n"), 403,
+       "Origin not allowed", std::nullopt},
+      {"host foreign", request("POST", "/mcp", "Host: evil.example\r\n"), 403, "Host not allowed", std::nullopt},
+      {"host with a trailing dot", request("POST", "/mcp", "Host: localhost.\r\n"), 403, "Host not allowed",
+       std::nullopt},
+      {"empty host", request("POST", "/mcp", "Host: \r\n"), 403, "Host not allowed", std::nullopt},
+      {"host not visible ASCII", request("POST", "/mcp", "Host: localhost\x01\r\n"), 403, "Host not allowed",
+       std::nullopt},
+      {"slash after the endpoint", request("POST", "/mcp/", host), 404, "Not found: the MCP endpoint is /mcp",
+       std::nullopt},
+      {"capitals", request("POST", "/MCP", host), 404, "Not found: the MCP endpoint is /mcp", std::nullopt},
+      {"options elsewhere", request("OPTIONS", "/other", host), 404, "Not found: the MCP endpoint is /mcp",
+       std::nullopt},
+      {"options", request("OPTIONS", "/mcp", host), 204, "", std::nullopt},
+      {"event stream", request("GET", "/mcp", host + "Accept: text/event-stream\r\n"), 405, "", std::nullopt},
+      {"delete", request("DELETE", "/mcp", host), 405, "", std::nullopt},
+      {"lower-case post", request("post", "/mcp", host), 405, "", std::nullopt},
+      {"notification", post(port, R"({"jsonrpc":"2.0","method":"notifications/initialized"})"), 202, "", std::nullopt},
+      {"root path", post(port, ping, "", "/"), 200, R"({"jsonrpc":"2.0","id":1,"result":{}})", std::nullopt},
+      {"query", post(port, ping, "", "/mcp?x=1"), 200, R"({"jsonrpc":"2.0","id":1,"result":{}})", std::nullopt},
+      {"no host", "POST /mcp HTTP/1.1\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping, 200,
+       R"({"jsonrpc":"2.0","id":1,"result":{}})", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto response = round_trip(port, c.request);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, c.status);
+    EXPECT_EQ(response->body, c.body);
+    EXPECT_EQ(response->header("Connection"), c.connection);
+    EXPECT_EQ(response->header("Mcp-Session-Id"), kSession);
+    EXPECT_FALSE(response->header("Access-Control-Allow-Origin"));
+  }
+}
+
+TEST_F(ServerTest, ResponsesCarryTheirHeadersInOrder) {
+  const auto options = round_trip(port, request("OPTIONS", "/mcp", ""));
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->header_names(), (std::vector<std::string>{"Content-Type", "Content-Length", "Mcp-Session-Id"}));
+  EXPECT_EQ(options->header("Content-Type"), "text/plain");
+  EXPECT_EQ(options->header("Content-Length"), "0");
+
+  const auto get = round_trip(port, request("GET", "/mcp", ""));
+  ASSERT_TRUE(get);
+  EXPECT_EQ(get->header_names(),
+            (std::vector<std::string>{"Content-Type", "Content-Length", "Mcp-Session-Id", "Allow"}));
+  EXPECT_EQ(get->header("Allow"), "POST");
+
+  const auto answer = round_trip(port, post(port, rpc("7", "ping")));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->header("Content-Type"), "application/json");
+}
+
+TEST_F(ServerTest, LocalOriginsAndHostsPass) {
+  for (const std::string headers : {"Host: LOCALHOST:9999\r\n", "Host: 127.0.0.1\r\n", "Host: [::1]:8765\r\n",
+                                    "Origin: http://localhost:3000\r\n", "Origin: https://127.0.0.1\r\n"}) {
+    SCOPED_TRACE(headers);
+    const std::string body = rpc("1", "ping");
+    const auto response = round_trip(port, "POST /mcp HTTP/1.1\r\n" + headers +
+                                               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 200);
+  }
+}
+
+TEST_F(ServerTest, TheLargestBodyIsRead) {
+  std::string body = rpc("1", "ping");
+  body.resize(kMaxBody, ' ');
+  const auto response = round_trip(port, post(port, body));
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(response->body, R"({"jsonrpc":"2.0","id":1,"result":{}})");
+}
+
+TEST_F(ServerTest, ToolCallsCrossToTheUiAndBackOnOneConnection) {
+  HttpConnection connection(port);
+  for (int i = 0; i < 3; ++i) {
+    connection.send(post(port, rpc(std::to_string(i), "tools/call", R"({"name":"get_status","arguments":{"a":1}})")));
+    const auto response = connection.read();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body,
+              R"({"jsonrpc":"2.0","id":)" + std::to_string(i) +
+                  R"(,"result":{"content":[{"type":"text","text":"get_status {\"a\":1}"}],"isError":false}})");
+  }
+  connection.send(post(port, rpc("9", "initialize", R"({"clientInfo":{"name":"probe"}})")));
+  ASSERT_TRUE(connection.read());
+  const auto clients = ui->clients();
+  ASSERT_EQ(clients.size(), 1u);
+  EXPECT_EQ(clients[0], "probe");
+}
+
+TEST_F(ServerTest, ExpectContinueGetsAnInterimAnswer) {
+  const std::string body = rpc("3", "ping");
+  HttpConnection connection(port);
+  connection.send("POST /mcp HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(body.size()) +
+                  "\r\n\r\n");
+  const auto interim = connection.read();
+  ASSERT_TRUE(interim);
+  EXPECT_EQ(interim->status, 100);
+  connection.send(body);
+  const auto response = connection.read();
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+}
+
+TEST_F(ServerTest, TheSeventeenthConnectionIsClosedUnanswered) {
+  std::vector<HttpConnection> open;
+  for (std::size_t i = 0; i < kMaxConnections; ++i) {
+    open.emplace_back(port);
+    open.back().send(post(port, rpc("1", "ping")));
+    ASSERT_TRUE(open.back().read()) << i;  // served: the connection holds a permit
+  }
+  HttpConnection seventeenth(port);
+  ASSERT_TRUE(seventeenth.connected());
+  seventeenth.send(post(port, rpc("1", "ping")));
+  EXPECT_TRUE(seventeenth.closed_by_peer());
+
+  open.front().close();
+  // Once the server saw the close, the permit is back.
+  bool served = false;
+  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+    HttpConnection again(port);
+    again.send(post(port, rpc("2", "ping")));
+    served = again.read(200ms).has_value();
+    if (!served) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(served);
+}
+
+TEST_F(ServerTest, ShutdownAbortsAConnectionWaitingForTheUi) {
+  ui->hold(true);
+  HttpConnection connection(port);
+  connection.send(post(port, rpc("1", "tools/call", R"({"name":"get_status"})")));
+  while (ui->held() == 0) std::this_thread::sleep_for(5ms);
+  server->shutdown();
+  server.reset();
+  EXPECT_FALSE(connection.read(2s));
+  EXPECT_FALSE(HttpConnection(port).connected());
+}
+
+TEST_F(ServerTest, ATakenPortIsReported) {
+  auto [sender, receiver] = request_queue();
+  auto second = Server::start_with_session(*runtime, port, "0.0.0", kSession, sender);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(), std::errc::address_in_use);
+}
+
+class TimeLimitTest : public ServerTest {
+ protected:
+  void SetUp() override { start({.header_read = 200ms, .idle = 400ms}); }
+};
+
+TEST_F(TimeLimitTest, SlowAndIdleClientsAreDisconnected) {
+  HttpConnection silent(port);
+  EXPECT_TRUE(silent.closed_by_peer(2s));
+
+  HttpConnection partial(port);
+  partial.send("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+  EXPECT_TRUE(partial.closed_by_peer(2s));
+
+  HttpConnection idle(port);
+  idle.send(post(port, rpc("1", "ping")));
+  ASSERT_TRUE(idle.read());
+  EXPECT_FALSE(idle.closed_by_peer(200ms));  // still open within the idle limit
+  EXPECT_TRUE(idle.closed_by_peer(2s));
+
+  // A body that stops coming.
+  HttpConnection body(port);
+  body.send("POST /mcp HTTP/1.1\r\nContent-Length: 100\r\n\r\n{");
+  EXPECT_TRUE(body.closed_by_peer(2s));
+}
+
+TEST_F(ServerTest, ProcessesOfAnotherUserAreRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  int status_pipe[2];
+  ASSERT_EQ(::pipe(status_pipe), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const auto response = round_trip(port, post(port, rpc("1", "ping")));
+    const int status = response ? response->status : 0;
+    (void)!::write(status_pipe[1], &status, sizeof status);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::read(status_pipe[0], &status, sizeof status), static_cast<ssize_t>(sizeof status));
+  ::waitpid(child, nullptr, 0);
+  ::close(status_pipe[0]);
+  ::close(status_pipe[1]);
+  EXPECT_EQ(status, 403);
+
+  const auto own = round_trip(port, post(port, rpc("1", "ping")));
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->status, 200);
+}
+
+}  // namespace
+}  // namespace ov_mcp::server

@@ -1,0 +1,216 @@
+// The look, setting, macro and trigger tools against a real model.
+#include "ov_model/model/model.h"
+#include "tool_fixture.h"
+
+namespace ov_mcp::testing {
+namespace {
+
+using ov_host::core::ParamId;
+
+class SettingToolTest : public ToolTest {
+ protected:
+  double value(std::string_view key) const { return model->value(key, false); }
+};
+
+TEST_F(SettingToolTest, SetSettingsReadsEachValueInKeyOrder) {
+  const Outcome outcome = run(Tool::set_settings, Json::parse(R"({"settings":{"maskType":"slot","bloom":"2x"}})"));
+  EXPECT_FALSE(outcome.is_error);
+  const Json answer = Json::parse(first_text(outcome));
+  EXPECT_EQ(answer["problems"], Json::array({"bloom: couldn't read 2x"}));
+  EXPECT_EQ(answer["applied"].size(), 1u);
+  EXPECT_EQ(answer["applied"][0]["key"], "maskType");
+  EXPECT_EQ(answer["applied"][0]["value"], "Slot Mask");
+  EXPECT_EQ(value("maskType"), 2);
+
+  const Json clamped = json(Tool::set_settings, Json::parse(R"({"settings":{"bloom":9,"flatScreen":true}})"));
+  EXPECT_EQ(clamped["applied"][0]["key"], "bloom");
+  EXPECT_EQ(clamped["applied"][0]["clamped_to_range"], Json::array({0, 6}));
+  EXPECT_EQ(value("bloom"), 6);
+  EXPECT_FALSE(clamped["applied"][1].contains("clamped_to_range"));
+  EXPECT_EQ(value("flatScreen"), 1);
+
+  const Json boolean = json(Tool::set_settings, Json::parse(R"({"settings":{"bloom":true}})"));
+  EXPECT_EQ(boolean["applied"][0]["value"], 1);
+}
+
+TEST_F(SettingToolTest, SetSettingsProblemsAndItsErrorFlag) {
+  const Outcome unknown = run(Tool::set_settings, Json::parse(R"({"settings":{"bloomz":1,"degaussAt":3}})"));
+  EXPECT_TRUE(unknown.is_error);
+  const Json answer = Json::parse(first_text(unknown));
+  EXPECT_EQ(answer["applied"], Json::array());
+  EXPECT_EQ(answer["problems"],
+            Json::array({"Unknown setting \"bloomz\"", "degaussAt is a trigger: use fire_trigger."}));
+
+  const Json choice = Json::parse(first_text(run(Tool::set_settings, Json::parse(R"({"settings":{"maskType":[1]}})"))));
+  EXPECT_EQ(choice["problems"][0],
+            "maskType: couldn't read [1] (options: None, Aperture Grille, Slot Mask, Shadow Mask)");
+  EXPECT_EQ(text(Tool::set_settings, Json::parse(R"({"settings":{}})")),
+            R"(Pass settings as an object, e.g. {"settings": {"bloom": 1.5, "maskType": "Slot Mask"}}.)");
+  EXPECT_EQ(run(Tool::set_settings, Json::parse(R"({"settings":"bloom"})")).is_error, true);
+}
+
+TEST_F(SettingToolTest, SetSettingsNotesWhatHasNoEffectYet) {
+  // The bloom's size does nothing without bloom; the note is read after every
+  // member, so turning bloom on in the same call leaves none.
+  const auto& hint = model->core->descriptor(ParamId::bloomRadius).activation_hint;
+  const Json alone = json(Tool::set_settings, Json::parse(R"({"settings":{"bloomRadius":0.5}})"));
+  EXPECT_EQ(alone["applied"][0]["inactive"], "No effect yet: " + hint + ".");
+  const Json both = json(Tool::set_settings, Json::parse(R"({"settings":{"bloomRadius":0.4,"bloom":1}})"));
+  EXPECT_FALSE(both["applied"][1].contains("inactive")) << both.dump();
+}
+
+TEST_F(SettingToolTest, ListSettingsMapsTheStagesOrExplainsSettings) {
+  const Json stages = json(Tool::list_settings);
+  EXPECT_EQ(stages["note"],
+            "Stages are in signal order (source to screen). Call list_settings with a group or query for what each "
+            "control does.");
+  std::vector<std::string> names;
+  for (const Json& stage : stages["stages"]) names.push_back(stage["name"]);
+  std::vector<std::string> order;
+  for (const auto& family : model->core->schema().families)
+    order.insert(order.end(), family.stages.begin(), family.stages.end());
+  std::size_t last = 0;
+  for (const std::string& name : names) {
+    const auto at = static_cast<std::size_t>(std::find(order.begin(), order.end(), name) - order.begin());
+    EXPECT_GE(at, last) << name;  // signal order, unlisted stages last
+    last = at;
+  }
+  const auto glass = std::find_if(stages["stages"].begin(), stages["stages"].end(),
+                                  [](const Json& s) { return s["name"] == "Glass"; });
+  ASSERT_NE(glass, stages["stages"].end());
+  EXPECT_EQ((*glass)["about"], "The faceplate: glow, curvature, room light.");
+  EXPECT_EQ(json(Tool::list_settings, Json{{"query", "   "}}), stages);
+
+  const Json group = json(Tool::list_settings, Json{{"group", "glass"}});
+  for (const Json& setting : group["settings"]) EXPECT_EQ(setting["group"], "Glass");
+  EXPECT_FALSE(group["settings"].empty());
+  EXPECT_EQ(text(Tool::list_settings, Json{{"group", ""}}),
+            "No settings match. Call list_settings with no arguments to see the stages.");
+  std::vector<std::string> found;
+  const Json queried = json(Tool::list_settings, Json{{"query", " BLOOM "}});
+  for (const Json& setting : queried["settings"]) found.push_back(setting["key"]);
+  EXPECT_NE(std::find(found.begin(), found.end(), "blooming"), found.end());
+  EXPECT_NE(std::find(found.begin(), found.end(), "bloomRadius"), found.end());
+}
+
+TEST_F(SettingToolTest, GetAndResetSettings) {
+  EXPECT_EQ(text(Tool::reset_settings), "List the keys to reset (apply_look \"Clean Slate\" resets everything).");
+  (void)run(Tool::set_settings, Json::parse(R"({"settings":{"bloom":2}})"));
+  const Json changed = json(Tool::get_settings, Json{{"keys", Json::array()}});
+  const auto bloom = std::find_if(changed["settings"].begin(), changed["settings"].end(),
+                                  [](const Json& s) { return s["key"] == "bloom"; });
+  ASSERT_NE(bloom, changed["settings"].end());
+  EXPECT_EQ((*bloom)["value"], 2);
+
+  const Json some = json(Tool::get_settings, Json{{"keys", Json::array({"Glass: Bloom", "nope"})}});
+  EXPECT_EQ(some["settings"][0]["key"], "bloom");
+  EXPECT_EQ(some["unknown"], Json::array({"Unknown setting \"nope\""}));
+  EXPECT_FALSE(json(Tool::get_settings, Json{{"keys", Json::array({"bloom"})}}).contains("unknown"));
+
+  const Json reset = json(Tool::reset_settings, Json{{"keys", Json::array({"bloom", "nope"})}});
+  EXPECT_EQ(reset["reset_to_neutral"], Json::array({"bloom"}));
+  EXPECT_EQ(value("bloom"), model->neutral_values[ov_model::index(ParamId::bloom)]);
+}
+
+TEST_F(SettingToolTest, MacrosAreTheShapeMacrosOnly) {
+  const auto& schema = model->core->schema();
+  const auto beyond =
+      std::find_if(schema.macros.begin(), schema.macros.end(), [](const auto& m) { return m.index > 10; });
+  ASSERT_NE(beyond, schema.macros.end());
+  const Json answer =
+      json(Tool::set_macros, Json::parse(R"({"amounts":{"Glitch":0.5,")" + beyond->key + R"(":0.2,"age":"x"}})"));
+  EXPECT_EQ(answer["applied"].dump(), R"({"glitch":0.5})");
+  ASSERT_EQ(answer["unknown"].size(), 3u);
+  EXPECT_EQ(answer["unknown"][0], beyond->key);
+  EXPECT_EQ(answer["unknown"][1], "age");
+  const std::string keys = answer["unknown"][2];
+  EXPECT_TRUE(keys.starts_with("(macros: ") && keys.find("glitch") != std::string::npos) << keys;
+  EXPECT_EQ(keys.find(beyond->key), std::string::npos);
+  EXPECT_EQ(text(Tool::set_macros, Json{{"amounts", Json::array()}}),
+            R"(Pass amounts, e.g. {"amounts": {"glitch": 0.5}}. Keys are in get_status.)");
+  EXPECT_EQ(json(Tool::set_macros, Json::parse(R"({"amounts":{"glitch":3}})"))["applied"]["glitch"], 1);
+}
+
+TEST_F(SettingToolTest, TriggersFireByName) {
+  EXPECT_EQ(run(Tool::fire_trigger, Json{{"name", "Degauss"}}), Outcome::text("Fired Degauss."));
+  EXPECT_GE(value("degaussAt"), 0);
+  EXPECT_EQ(run(Tool::fire_trigger, Json{{"name", " degauss"}}),
+            Outcome::error("Triggers: degauss, sync_kick, power_off."));
+}
+
+class LookToolTest : public ToolTest {};
+
+TEST_F(LookToolTest, ListLooksFilters) {
+  const Json all = json(Tool::list_looks);
+  EXPECT_EQ(all["count"], model->looks.size());
+  const auto categories = all["categories"];
+  EXPECT_EQ(text(Tool::list_looks, Json{{"kind", "Saved"}}), "kind is emulation, creative or saved.");
+  EXPECT_EQ(json(Tool::list_looks, Json{{"kind", "saved"}})["count"], 0);
+  const Json creative = json(Tool::list_looks, Json{{"kind", "creative"}});
+  for (const Json& look : creative["looks"]) EXPECT_EQ(look["kind"], "creative");
+  EXPECT_EQ(creative["categories"], categories);  // never filtered
+
+  const std::string category = model->looks.front().category;
+  std::string lowered = category;
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const Json by_category = json(Tool::list_looks, Json{{"category", lowered}});
+  EXPECT_GT(by_category["count"], 0);
+  for (const Json& look : by_category["looks"]) EXPECT_EQ(look["category"], category);
+}
+
+TEST_F(LookToolTest, GetLookListsWhatItChanges) {
+  const auto& first = model->looks.front();
+  const Json look = json(Tool::get_look, Json{{"name", " " + first.name + " "}});
+  EXPECT_EQ(look["name"], first.name);
+  EXPECT_EQ(look["note"],
+            "Settings not listed are at their neutral value. Apply with apply_look, or copy individual values with "
+            "set_settings.");
+  for (const Json& setting : look["settings"]) EXPECT_NE(setting["key"], "degaussAt");
+
+  // A look at the neutral picture lists nothing.
+  auto neutral = first.clone();
+  neutral.name = "Neutral Test";
+  neutral.values = model->neutral_values;
+  model->looks.push_back(neutral);
+  EXPECT_EQ(json(Tool::get_look, Json{{"name", "neutral test"}})["settings"], Json::array());
+  // Blanks find no look; as a search they match every look.
+  EXPECT_TRUE(text(Tool::get_look, Json{{"name", "  "}}).starts_with("No look called \"  \". Did you mean: "));
+  EXPECT_EQ(text(Tool::get_look, Json{{"name", "zzzz"}}), "No look called \"zzzz\". Use list_looks to see them.");
+}
+
+TEST_F(LookToolTest, ApplyLookByNameOrAlias) {
+  const auto aliased = std::find_if(model->looks.begin(), model->looks.end(),
+                                    [](const auto& look) { return !look.aliases.empty() && !look.is_user; });
+  ASSERT_NE(aliased, model->looks.end());
+  const std::string name = aliased->name;
+  std::string alias = aliased->aliases.front();
+  for (char& c : alias) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(run(Tool::apply_look, Json{{"name", alias}}), Outcome::text("Applied " + name + "."));
+  EXPECT_EQ(model->look().name, name);
+  const std::string missing = text(Tool::apply_look, Json{{"name", "vhs tape look that is not there"}});
+  EXPECT_TRUE(missing.starts_with("No look called \"vhs tape look that is not there\".")) << missing;
+}
+
+TEST_F(LookToolTest, SaveExploreAndHistory) {
+  EXPECT_EQ(run(Tool::save_look, Json{{"name", "  "}}), Outcome::error("Give the look a name."));
+  EXPECT_EQ(run(Tool::save_look, Json{{"name", " Mine "}}), Outcome::text("Saved Mine to My Looks."));
+  EXPECT_TRUE(std::any_of(model->looks.begin(), model->looks.end(),
+                          [](const auto& look) { return look.is_user && look.name == "Mine"; }));
+
+  EXPECT_EQ(text(Tool::explore, Json{{"mode", " mutate"}}),
+            "mode is surprise (a fresh look) or mutate (a variation of this one).");
+  // This core cannot mutate: the model's problem becomes the answer.
+  EXPECT_EQ(run(Tool::explore, Json{{"mode", "Mutate"}}), Outcome::error("not available"));
+  EXPECT_FALSE(model->status.problem);
+  (void)run(Tool::set_settings, Json::parse(R"({"settings":{"bloom":2}})"));
+
+  EXPECT_EQ(run(Tool::history, Json{{"action", "UNDO"}}), Outcome::text("Done."));
+  EXPECT_EQ(text(Tool::history, Json{{"action", "back"}}), "action is undo or redo.");
+  while (!model->undo.undo_steps.empty()) model->dispatch(ov_model::intent::Undo{});
+  const std::size_t before = ui->dispatched;
+  EXPECT_EQ(run(Tool::history, Json{{"action", "undo"}}), Outcome::error("Nothing to undo."));
+  EXPECT_EQ(ui->dispatched, before + 1);  // only the dismissal of the problem message
+}
+
+}  // namespace
+}  // namespace ov_mcp::testing

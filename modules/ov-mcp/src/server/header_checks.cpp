@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ov_mcp/ascii.h"
 #include "ov_mcp/server.h"
 
 namespace ov_mcp::server {
@@ -35,13 +36,6 @@ bool all_digits(std::string_view text) {
   for (char c : text)
     if (!is_digit(c)) return false;
   return true;
-}
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 // The host part of a URI authority, or none when the authority does not

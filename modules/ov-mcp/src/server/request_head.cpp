@@ -2,19 +2,10 @@
 
 #include <cstring>
 
+#include "ov_mcp/ascii.h"
+
 namespace ov_mcp::server {
 namespace {
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool token_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -31,7 +22,7 @@ std::string_view trim_blanks(std::string_view text) {
 bool lists(std::string_view value, std::string_view token) {
   while (!value.empty()) {
     const std::size_t comma = value.find(',');
-    if (equal_ignoring_case(trim_blanks(value.substr(0, comma)), token)) return true;
+    if (equal_ignoring_ascii_case(trim_blanks(value.substr(0, comma)), token)) return true;
     if (comma == std::string_view::npos) break;
     value.remove_prefix(comma + 1);
   }
@@ -43,7 +34,7 @@ bool lists(std::string_view value, std::string_view token) {
 std::vector<std::string_view> RequestHead::values(std::string_view name) const {
   std::vector<std::string_view> found;
   for (const auto& [field, value] : fields)
-    if (equal_ignoring_case(field, name)) found.push_back(value);
+    if (equal_ignoring_ascii_case(field, name)) found.push_back(value);
   return found;
 }
 

@@ -15,6 +15,7 @@
 #include "ov_host/core.h"
 #include "ov_host/host_error.h"
 #include "ov_host/live_records.h"
+#include "ov_mcp/ascii.h"
 #include "ov_mcp/json.h"
 
 namespace ov_model {
@@ -53,8 +54,6 @@ std::optional<bool> flag(const Json& arguments, std::string_view name);
 bool is_space(char32_t c);
 std::string trim(std::string_view text);
 std::string lower(std::string_view text);  // full Unicode lower-casing
-std::string lower_ascii(std::string_view text);
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 // Texts for messages: strings as they are, booleans "1" and "0", anything
 // else as compact JSON.
 std::string raw_text(const Json& value);

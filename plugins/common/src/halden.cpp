@@ -204,10 +204,6 @@ constexpr std::array<ParamId, kHaldenFeedbackCount> kFeedback{
     ParamId::feedbackDiffuse,
 };
 
-// The order in which custom groups overwrite the look.
-constexpr HaldenGroup kCustomOrder[] = {HaldenGroup::Source, HaldenGroup::Signal, HaldenGroup::Screen,
-                                        HaldenGroup::Camera, HaldenGroup::Shutter, HaldenGroup::Focus};
-
 constexpr std::int32_t kPlaybackOnly = 1;
 constexpr std::int32_t kSimpleShutter = 1;
 constexpr std::int32_t kContinuousFeedback = 1;
@@ -345,7 +341,7 @@ CRTParameters haldenParameters(const HaldenControls& controls) {
   CRTParameters result = applyMacros(base, amounts);
   result.dubTracking = kPlaybackOnly;
 
-  for (HaldenGroup group : kCustomOrder) {
+  for (HaldenGroup group : kHaldenGroups) {
     const auto& values = controls.groups[static_cast<std::size_t>(group)];
     if (!values) continue;
     const auto params = haldenGroupParams(group);

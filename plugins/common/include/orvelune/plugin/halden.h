@@ -22,6 +22,10 @@ namespace orvelune {
 
 enum class HaldenGroup : std::int32_t { Screen = 0, Signal = 1, Source = 2, Camera = 3, Focus = 4, Shutter = 5 };
 inline constexpr int kHaldenGroupCount = 6;
+// The order in which hosts list the groups and custom groups overwrite the look.
+inline constexpr HaldenGroup kHaldenGroups[kHaldenGroupCount] = {HaldenGroup::Source, HaldenGroup::Signal,
+                                                                 HaldenGroup::Screen, HaldenGroup::Camera,
+                                                                 HaldenGroup::Shutter, HaldenGroup::Focus};
 
 // 0 Off, 1 Ring, 2 FM, 3 Carrier, 4 Glitch; lookups clamp to that range.
 using HaldenBend = std::int32_t;

@@ -17,7 +17,7 @@ class PluginEnvironment : public ::testing::Environment {
     const char* root = std::getenv("ORVELUNE_TEST_TMP");
     const std::filesystem::path scratch = root && *root ? root : std::filesystem::temp_directory_path().c_str();
     std::filesystem::create_directories(scratch);
-    std::string data = (scratch / "ofx-data-XXXXXX").string();
+    std::string data = (scratch / "plugin-data-XXXXXX").string();
     if (!::mkdtemp(data.data())) return;
     data_ = data;
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "gallery.h"
+#include "key_samples.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/glyph.h"
 #include "ov_ui/deck/lights.h"
@@ -241,6 +242,13 @@ void add_controls(Gallery& gallery) {
   gallery.add("Glyphs 500", [](bool) { return glyph_grid(12, 500); });
   gallery.add("Text input", [](bool black) { return text_input_sample(black); });
   gallery.add("Hint card", [](bool) { return hint_card_sample(); });
+  gallery.add("Keys", [](bool) { return key_sample(); });
+  gallery.add("Toggle, check keys", [](bool) { return toggle_and_check_sample(); });
+  gallery.add("Selector keys", [](bool) { return selector_sample(); });
+  gallery.add("Step, trigger, icon", [](bool) { return step_trigger_icon_sample(); });
+  gallery.add("Rack section keys", [](bool) { return rack_section_sample(); });
+  gallery.add("Family, deck keys", [](bool) { return family_and_deck_key_sample(); });
+  gallery.add("Panel buttons", [](bool) { return panel_button_sample(); });
 }
 
 }  // namespace ov_gallery

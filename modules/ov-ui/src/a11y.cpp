@@ -104,11 +104,13 @@ void announce(QWidget& element, const A11yData& before, const A11yData& after) {
     QAccessible::updateAccessibility(&event);
   }
   const auto disabled = [](const A11yData& data) { return data.flags && data.flags->disabled; };
-  if (disabled(before) != disabled(after) || before.expanded != after.expanded || before.toggled != after.toggled) {
+  if (disabled(before) != disabled(after) || before.expanded != after.expanded || before.toggled != after.toggled ||
+      before.selected != after.selected) {
     QAccessible::State changed;
     changed.disabled = disabled(before) != disabled(after);
     changed.expanded = changed.collapsed = before.expanded != after.expanded;
     changed.checked = before.toggled != after.toggled;
+    changed.selected = before.selected != after.selected;
     QAccessibleStateChangeEvent event(&element, changed);
     QAccessible::updateAccessibility(&event);
   }
@@ -177,6 +179,10 @@ QAccessible::State ElementAccessible::state() const {
   if (data->toggled) {
     state.checkable = true;
     state.checked = *data->toggled;
+  }
+  if (data->selected) {
+    state.selectable = true;
+    state.selected = *data->selected;
   }
   if (data->role == Role::SearchField) state.searchEdit = true;
   if (data->role == Role::TextField || data->role == Role::SearchField) state.editable = true;
@@ -372,11 +378,35 @@ QWidget& A11yNode::apply(QWidget& element, std::string_view id) const {
   return element;
 }
 
+void render_anew(QWidget& element) { mark_rendered(element); }
+
 void set_toggled(QWidget& element, std::optional<bool> toggled) {
   auto& data = fresh_description(element);
   const A11yData before = data;
   data.toggled = toggled;
   if (data.applied) announce(element, before, data);
+}
+
+void set_selected(QWidget& element, std::optional<bool> selected) {
+  auto& data = fresh_description(element);
+  const A11yData before = data;
+  data.selected = selected;
+  if (data.applied) announce(element, before, data);
+}
+
+void set_position(QWidget& element, std::optional<SetPosition> position) {
+  fresh_description(element).position = position;
+}
+
+void set_active_descendant(QWidget& element, QWidget* descendant) {
+  auto& data = fresh_description(element);
+  if (data.active_descendant == descendant) return;
+  data.active_descendant = descendant;
+  if (!descendant || !QAccessible::isActive()) return;
+  QAccessibleEvent event(&element, QAccessible::ActiveDescendantChanged);
+  event.setChild(QAccessible::queryAccessibleInterface(&element)->indexOfChild(
+      QAccessible::queryAccessibleInterface(descendant)));
+  QAccessible::updateAccessibility(&event);
 }
 
 Subscription on_action(QWidget& element, A11yAction action, std::function<void()> handler) {

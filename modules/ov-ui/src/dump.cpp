@@ -82,6 +82,10 @@ json node(QAccessibleInterface* iface, QPoint window_origin, bool is_window) {
   out["description"] = iface->text(QAccessible::Description).toStdString();
   if (description && description->placeholder) out["placeholder"] = *description->placeholder;
   out["states"] = states(iface->state(), description);
+  if (description && description->position)
+    out["position"] = {{"index", description->position->index}, {"size", description->position->size}};
+  if (description && description->active_descendant)
+    out["active_descendant"] = description->active_descendant->objectName().toStdString();
   out["range"] = nullptr;
   if (auto* value = iface->valueInterface(); value && value->currentValue().isValid()) {
     out["range"] = {{"value", value->currentValue().toDouble()},

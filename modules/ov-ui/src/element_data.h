@@ -40,6 +40,9 @@ struct A11yData {
   std::optional<a11y::A11yRange> range;
   std::optional<bool> expanded;
   std::optional<bool> toggled;
+  std::optional<bool> selected;
+  std::optional<a11y::SetPosition> position;
+  QPointer<QWidget> active_descendant;
   struct Flags {
     bool disabled;
     bool invalid;

@@ -1,7 +1,8 @@
 // The UI dump: the accessibility trees of every shown window as JSON, for
 // the command line's dump options, the kit gallery and tests. Each node has
 // "id" (the element id, "" when none), "role", "name", "value",
-// "description", "states", "range" (null or value, min, max, step), "rect"
+// "description", "states", "range" (null or value, min, max, step), when
+// set "position" (index, size) and "active_descendant" (an id), "rect"
 // (in the window's coordinates; a window's own is its frame on screen),
 // "actions" and "children".
 #pragma once

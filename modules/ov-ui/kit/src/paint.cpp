@@ -7,7 +7,12 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
+#include <vector>
 
 #include "ov_ui/deck/paint_geometry.h"
 
@@ -35,6 +40,10 @@ QImage Raster::into_image() && {
 
 QColor rgba(double red, double green, double blue, double alpha) {
   return QColor::fromRgbF(float(red), float(green), float(blue), float(alpha));
+}
+
+QColor hsla(double hue, double saturation, double lightness, double alpha) {
+  return QColor::fromHslF(float(hue), float(saturation), float(lightness), float(alpha));
 }
 
 const QImage& matte_tile() {
@@ -140,6 +149,75 @@ void faceplate_background_around(QPainter& painter, const QRectF& bounds, bool d
     paint_faceplate(painter, bounds, dark);
     painter.restore();
   }
+}
+
+namespace {
+
+// Three box blurs, one after the other, come within a few percent of a
+// gaussian of deviation `sigma`.
+void blur_alpha(std::vector<float>& alpha, int width, int height, double sigma) {
+  const int passes = 3;
+  const int box = std::max(1, int(std::lround(std::sqrt(12.0 * sigma * sigma / passes + 1))));
+  const int reach = box / 2;
+  std::vector<float> line;
+  const auto run = [&](int count, int stride, int lines, int line_stride) {
+    line.resize(std::size_t(count));
+    for (int l = 0; l < lines; ++l) {
+      float* start = alpha.data() + std::size_t(l) * std::size_t(line_stride);
+      for (int pass = 0; pass < passes; ++pass) {
+        for (int i = 0; i < count; ++i) line[std::size_t(i)] = start[std::size_t(i) * std::size_t(stride)];
+        double sum = 0;
+        for (int i = -reach; i <= reach; ++i) sum += (i >= 0 && i < count) ? line[std::size_t(i)] : 0;
+        for (int i = 0; i < count; ++i) {
+          start[std::size_t(i) * std::size_t(stride)] = float(sum / (2 * reach + 1));
+          const int out = i - reach, in = i + reach + 1;
+          if (out >= 0) sum -= line[std::size_t(out)];
+          if (in < count) sum += line[std::size_t(in)];
+        }
+      }
+    }
+  };
+  run(width, 1, height, width);
+  run(height, width, width, 1);
+}
+
+}  // namespace
+
+const SoftShadow& soft_shadow(QSizeF size, double radius, double blur, const QColor& color, double pixel_ratio) {
+  using Key = std::tuple<double, double, double, double, QRgb, double>;
+  static std::map<Key, SoftShadow> cache;
+  const Key key{size.width(), size.height(), radius, blur, color.rgba(), pixel_ratio};
+  if (auto found = cache.find(key); found != cache.end()) return found->second;
+  if (cache.size() > 256) cache.clear();
+
+  const double pad = std::ceil(blur * 1.5) + 1;
+  const QSize pixels = (QSizeF(size.width() + 2 * pad, size.height() + 2 * pad) * pixel_ratio).toSize();
+  QImage shape(pixels, QImage::Format_ARGB32_Premultiplied);
+  shape.fill(Qt::transparent);
+  {
+    QPainter painter(&shape);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(pixel_ratio, pixel_ratio);
+    QPainterPath path;
+    rounded_rect(path, QRectF(QPointF(pad, pad), size), radius);
+    painter.fillPath(path, Qt::black);
+  }
+  std::vector<float> alpha(std::size_t(pixels.width()) * std::size_t(pixels.height()));
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+    for (int x = 0; x < pixels.width(); ++x) alpha[std::size_t(y * pixels.width() + x)] = float(qAlpha(row[x])) / 255;
+  }
+  if (blur > 0) blur_alpha(alpha, pixels.width(), pixels.height(), blur / 2 * pixel_ratio);
+  QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < pixels.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < pixels.width(); ++x) {
+      const double a = std::clamp(double(alpha[std::size_t(y * pixels.width() + x)]) * color.alphaF(), 0.0, 1.0);
+      row[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), int(std::lround(a * 255))));
+    }
+  }
+  image.setDevicePixelRatio(pixel_ratio);
+  return cache.emplace(key, SoftShadow{std::move(image), QPointF(-pad, -pad)}).first->second;
 }
 
 void FaceCache::draw(QPainter& painter, const QWidget& widget, const std::function<void(QPainter&)>& paint) {

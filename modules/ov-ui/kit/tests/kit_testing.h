@@ -10,9 +10,14 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
+#include <string_view>
+#include <vector>
 
 #include "ov_ui/deck/typography.h"
+#include "ov_ui/dump.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -57,6 +62,41 @@ inline QRect ink_bounds(const QImage& image) {
     }
   }
   return bounds;
+}
+
+// The UI dump's node of `id` in `window`'s tree; a test failure and null
+// when there is none.
+inline nlohmann::json dump_node(QWidget* window, std::string_view id) {
+  std::optional<nlohmann::json> found;
+  const auto walk = [&](const auto& self, const nlohmann::json& node) -> void {
+    if (found) return;
+    if (node.value("id", "") == id) found = node;
+    for (const auto& child : node["children"]) self(self, child);
+  };
+  walk(walk, nlohmann::json::parse(ov_ui::ui_dump(window)));
+  if (!found) ADD_FAILURE() << "no node " << id << " in the dump";
+  return found.value_or(nlohmann::json());
+}
+
+// The descendants of `widget` of kit class T (qobject_cast does not know
+// the kit's classes, which carry no meta-object of their own).
+template <class T>
+std::vector<T*> kit_children(QWidget* widget) {
+  std::vector<T*> found;
+  for (auto* child : widget->findChildren<QWidget*>())
+    if (auto* typed = dynamic_cast<T*>(child)) found.push_back(typed);
+  return found;
+}
+template <class T>
+T* kit_child(QWidget* widget) {
+  auto found = kit_children<T>(widget);
+  return found.empty() ? nullptr : found.front();
+}
+
+inline bool has_state(const nlohmann::json& node, std::string_view state) {
+  for (const auto& item : node["states"])
+    if (item == state) return true;
+  return false;
 }
 
 }  // namespace ov_ui::deck::testing

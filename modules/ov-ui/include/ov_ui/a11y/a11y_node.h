@@ -69,9 +69,26 @@ struct A11yNode {
   QWidget& apply(QWidget& element, std::string_view id) const;
 };
 
+// For a widget that renders itself (set() in each frame) rather than
+// through a scope: its next description starts from a clear node, as one
+// that a scope renders anew does.
+void render_anew(QWidget& element);
+
 // Beyond the node: the toggled state of check boxes and check menu items,
 // set in each render like the node.
 void set_toggled(QWidget& element, std::optional<bool> toggled);
+// The selected state of options and selector keys.
+void set_selected(QWidget& element, std::optional<bool> selected);
+// A menu item's 1-based place among its menu's items, and their number.
+struct SetPosition {
+  int index = 0;
+  int size = 0;
+  friend bool operator==(const SetPosition&, const SetPosition&) = default;
+};
+void set_position(QWidget& element, std::optional<SetPosition> position);
+// The child that a container (a menu) reports as its active descendant;
+// null for none.
+void set_active_descendant(QWidget& element, QWidget* descendant);
 
 // Accessibility actions besides the press, which runs the widget's click
 // handlers (ov_ui/keys.h on_click).

@@ -41,6 +41,7 @@ class Led : public QWidget {
   explicit Led(QWidget* parent = nullptr);
   explicit Led(Props props, QWidget* parent = nullptr);
   void set(Props props);
+  const Props& props() const { return props_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QImage>
 #include <QRectF>
 #include <functional>
 #include <optional>
@@ -12,7 +13,6 @@
 #include "ov_ui/deck/raster.h"
 
 class QBrush;
-class QImage;
 class QPainter;
 class QPainterPath;
 class QWidget;
@@ -21,6 +21,9 @@ namespace ov_ui::deck::paint {
 
 // A colour from red, green, blue and alpha in 0..1.
 QColor rgba(double red, double green, double blue, double alpha = 1);
+// A colour from hue (a fraction of the full turn), saturation, lightness
+// and alpha in 0..1.
+QColor hsla(double hue, double saturation, double lightness, double alpha = 1);
 
 // The textures, each built on first use and kept for the process.
 const QImage& matte_tile();
@@ -57,6 +60,16 @@ using HoleSource = std::function<std::optional<QRectF>()>;
 // the whole bounds, so the texture runs on, but only into the bands around
 // the hole.
 void faceplate_background_around(QPainter& painter, const QRectF& bounds, bool dark, const std::optional<QRectF>& hole);
+
+// The soft shadow a rounded rectangle `size` (px, corner `radius`) casts
+// with a gaussian `blur` (the radius a box shadow names: twice the standard
+// deviation), in `color`: an image to draw with its top-left corner at
+// `origin` from the rectangle's top-left corner. Kept per shape and colour.
+struct SoftShadow {
+  QImage image;
+  QPointF origin;
+};
+const SoftShadow& soft_shadow(QSizeF size, double radius, double blur, const QColor& color, double pixel_ratio);
 
 // A widget's static face, painted once per widget size, pixel ratio and
 // state and then drawn as a pixmap. Callers invalidate() when their state

@@ -17,4 +17,12 @@ QColor legend_ink(Finish finish);
 // Silk-screened outlines and rules.
 QColor printed_line(Finish finish, double alpha = 1);
 
+// Ink of the controls' legends, values and glyphs; the soft ink of their
+// secondary text; the ink of family titles and dividers.
+QColor deck_ink(Finish finish);
+QColor deck_soft_ink(Finish finish);
+QColor deck_title_ink(Finish finish, double alpha = 1);
+// Keyboard focus: opaque on borders, faint on the rings around keys.
+QColor focus_color(double alpha = 1);
+
 }  // namespace ov_ui::deck

@@ -35,6 +35,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 #include "orvelune/colour.glsl"
 #include "orvelune/line_info.glsl"
 
@@ -67,7 +68,10 @@ int gridLines() { return textureSize(sampler2D(signal, nearestClamp), 0).y; }
 // previous picture, faded; at field rate only the current field shows.
 float fieldGain(int line, out bool fromPrevious) {
   fromPrevious = false;
-  if (!kFullRaster || u.interlaceMode == 0u || (uint(line) & 1u) == u.fieldParity) return 1.0;
+  if (!kFullRaster || !featureOn(kTubeInterlace) || u.interlaceMode == 0u ||
+      (uint(line) & 1u) == u.fieldParity) {
+    return 1.0;
+  }
   if (u.interlaceMode == 2u) return 0.0;
   fromPrevious = true;
   return u.previousFieldGain;
@@ -96,10 +100,12 @@ vec3 lineCurrent(float x, int line) {
   return textureLod(sampler2D(beamCurrent, linearClamp), at, 0.0).rgb;
 }
 
+bool gaussianSpot() { return pathOn(kTubeGaussianSpot, kTubeShapedSpot, u.gaussianSpot != 0u); }
+
 // The spot's vertical profile at distance d (in line spacings), of unit area.
 float spotProfile(float d, float sigma) {
   const float t = abs(d) / sigma;
-  return u.spotNormBase / sigma * exp(u.gaussianSpot != 0u ? -t * t : -pow(t, u.spotShape));
+  return u.spotNormBase / sigma * exp(gaussianSpot() ? -t * t : -pow(t, u.spotShape));
 }
 
 // Light of the beam at raster position rp (0..1 across and down). `line` is
@@ -111,7 +117,7 @@ vec3 rasterLight(vec2 rp, float line) {
   const float blank = clamp((0.5 - abs(rp.x - 0.5)) * grid.x + 0.5, 0.0, 1.0);
   if (blank <= 0.0) return vec3(0.0);
 
-  if (u.denseRaster != 0u) {
+  if (pathOn(kTubeDenseRaster, kTubeSparseRaster, u.denseRaster != 0u)) {
     // Several lines fall on one pixel: the pixel shows their average.
     const float across = u.pixelPH / (u.aspect * u.overscanScale);
     const int taps = clamp(int(ceil(0.5 * across * grid.x)), 1, 8);
@@ -129,7 +135,7 @@ vec3 rasterLight(vec2 rp, float line) {
   // Lines farther than the widest spot's reach add less than e^-16 of their
   // light, far below what a picture can show: they are skipped.
   const float widest = sqrt(sq(u.spotSigma * max(1.0, 1.0 + 1.5 * u.blooming)) + u.linePrefilter);
-  const float reach = widest * (u.gaussianSpot != 0u ? 4.0 : pow(16.0, 1.0 / u.spotShape));
+  const float reach = widest * (gaussianSpot() ? 4.0 : pow(16.0, 1.0 / u.spotShape));
   const int nearest = int(floor(line));
   const int first = max(max(nearest - u.gatherRadius, int(ceil(line - 0.5 - reach))), 0);
   const int last = min(min(nearest + u.gatherRadius, int(floor(line - 0.5 + reach))), int(lines) - 1);
@@ -166,7 +172,7 @@ float magnetReach(vec2 p) {
 // the brightening of a collapsing raster and the beam current limiter.
 vec2 deflect(vec2 p, inout float gain) {
   if (r.degaussAmp > 0.0) p -= vec2(r.shakeX, r.shakeY);
-  if (r.geometryOn != 0u) {
+  if (featureOn(kTubeGeometry) && r.geometryOn != 0u) {
     p /= vec2(max(r.hSize, 0.05), max(r.vSize, 0.05));
     p = mat2(r.tiltCos, -r.tiltSin, r.tiltSin, r.tiltCos) * p;
     const float a = 0.5 * u.aspect;
@@ -176,14 +182,14 @@ vec2 deflect(vec2 p, inout float gain) {
     p.y /= 1.0 + r.pincushion * sq(p.x / a);
     p.x += r.linearity * (sq(p.x / a) - 1.0) * a * 0.25;
   }
-  if (r.wobbleOn != 0u) {
+  if (featureOn(kTubeWobble) && r.wobbleOn != 0u) {
     // Interference on the yokes sways the lines sideways down the picture
     // and, less, the picture up and down across it.
     const float f = 2.0 * kPi * r.wobbleFrequency;
     p.x -= r.wobble * sin(f * (p.y + 0.5) + 2.0 * kPi * r.wobblePhaseX);
     p.y -= 0.5 * r.wobble * sin(f * (p.x / u.aspect + 0.5) + 2.0 * kPi * r.wobblePhaseY);
   }
-  if (r.magnet > 0.0) {
+  if (featureOn(kTubeMagnet) && r.magnet > 0.0) {
     // The magnet's field turns the beam around it: the picture swirls
     // towards the magnet and is drawn in.
     const vec2 m = vec2(r.magnetX, r.magnetY);
@@ -191,7 +197,7 @@ vec2 deflect(vec2 p, inout float gain) {
     const float turn = 1.4 * r.magnet * reach;
     p = m + mat2(cos(turn), sin(turn), -sin(turn), cos(turn)) * (p - m) * (1.0 + 0.35 * r.magnet * reach);
   }
-  if (kFullRaster && r.statsOn != 0u) {
+  if (kFullRaster && featureOn(kTubeRasterStats) && r.statsOn != 0u) {
     // A loaded high voltage lets the beam swing wider: bright lines (and a
     // bright frame) draw a larger raster; the limiter dims bright frames.
     const float frame = frameLoad();
@@ -246,12 +252,12 @@ vec3 beamAt(vec2 rp) {
 // where a magnet was it lies in blotches, and a degauss sweeps it round in
 // a decaying swirl. Only a colour tube has a mask to get wrong.
 vec3 purityError(vec3 light, vec2 p) {
-  if (r.magnetOn == 0u || u.maskType == 0u) return light;
+  if (!featureOn(kTubePurity) || r.magnetOn == 0u || u.maskType == 0u) return light;
   const vec2 d = p - vec2(r.magnetX, r.magnetY);
   const float reach = magnetReach(p);
   // The error as an amount and a direction on the colour wheel.
   vec2 error = 0.9 * r.magnet * reach * vec2(cos(atan(d.y, d.x) + 3.0 * length(d)), sin(atan(d.y, d.x) + 3.0 * length(d)));
-  if (r.stain > 0.0) {
+  if (featureOn(kTubeStain) && r.stain > 0.0) {
     const float blotch = smoothNoise(p * 5.0 + 17.0, 0x5au) + 0.5 * smoothNoise(p * 11.0, 0x5bu);
     const float turn = 2.0 * kPi * (smoothNoise(p * 3.0 + 5.0, 0x5cu) + 0.3 * blotch);
     error += 1.1 * r.stain * sqrt(reach) * smoothstep(0.3, 1.2, blotch) * vec2(cos(turn), sin(turn));
@@ -297,7 +303,7 @@ vec3 faceLight(vec2 q) {
   vec3 light = mat3(vec3(u.matrix[0], u.matrix[4], u.matrix[8]),
                     vec3(u.matrix[1], u.matrix[5], u.matrix[9]),
                     vec3(u.matrix[2], u.matrix[6], u.matrix[10])) * beam;
-  if (r.cameraMode != 0u) light *= r.cameraGain * shutterExposure(clamp(rp.y, 0.0, 1.0));
+  if (featureOn(kTubeShutter) && r.cameraMode != 0u) light *= r.cameraGain * shutterExposure(clamp(rp.y, 0.0, 1.0));
 
   const float rho2 = radial2(q);
   light *= 1.0 - u.vignette * rho2 * (0.55 + 0.45 * rho2);
@@ -336,7 +342,8 @@ void main() {
   const uvec2 t = gl_GlobalInvocationID.xy;
   uvec2 at;     // where the result is stored
   uvec2 pixel;  // the output pixel it shows
-  if (u.emitOnly != 0u) {
+  const bool emitOnly = pathOn(kTubeEmission, kTubePicture, u.emitOnly != 0u);
+  if (emitOnly) {
     at = t + uvec2(u.emissionOffsetX, u.emissionOffsetY);
     if (any(greaterThanEqual(at, uvec2(imageSize(emission))))) return;
     pixel = uvec2(u.originX, u.originY) + at;
@@ -350,7 +357,7 @@ void main() {
 
   float cover;
   const vec3 light = pictureLight(vec2(pixel) + 0.5, cover);
-  if (u.emitOnly != 0u) {
+  if (emitOnly) {
     imageStore(emission, ivec2(at), vec4(light, cover));
   } else {
     imageStore(destination, ivec2(at), vec4(finish(light, pixel), 1.0));

@@ -22,6 +22,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 #include "orvelune/colour.glsl"
 
 OV_THREADGROUP(8, 8, 1)
@@ -48,7 +49,7 @@ vec4 emitted(vec2 at) { return textureLod(sampler2D(emission, linearClamp), at /
 // (a centre and two rings of six).
 vec4 soft(vec2 at) {
   const float radius = u.lensSoftPx;
-  if (radius < 0.25) return emitted(at);
+  if (!featureOn(kTubeLensSoft) || radius < 0.25) return emitted(at);
   vec4 sum = 0.28 * emitted(at);
   for (int i = 0; i < 6; ++i) {
     const float a = float(i) * kPi / 3.0;
@@ -62,7 +63,7 @@ vec4 soft(vec2 at) {
 // imaged apart from green, more towards the corners.
 vec4 throughLens(vec2 at, vec2 fromCentre) {
   if (u.opticsOn == 0u) return emitted(at);
-  if (u.lensFringe <= 0.0) return soft(at);
+  if (!featureOn(kTubeLensFringe) || u.lensFringe <= 0.0) return soft(at);
   const vec2 shift = fromCentre * u.lensFringe;
   const vec4 green = soft(at);
   return vec4(soft(at + shift).r, green.g, soft(at - shift).b, green.a);
@@ -75,7 +76,7 @@ vec3 glowShape(FacePoint f, vec3 glow) {
   const vec2 q = f.q;
   const float r2 = radial2(q);
   vec3 shaped = f.cover * glow * (1.0 + 0.6 * u.edgeGlow * r2 * r2);
-  if (u.glowMask > 0.0) shaped *= mix(vec3(1.0), maskFactor(q, vec3(0.0)), u.glowMask);
+  if (featureOn(kTubeGlowMask) && u.glowMask > 0.0) shaped *= mix(vec3(1.0), maskFactor(q, vec3(0.0)), u.glowMask);
   return shaped;
 }
 
@@ -110,7 +111,8 @@ vec3 dust(vec2 q, float pixelSize, vec3 scattered) {
 // look asks: even, per-site noise rising with the square root of the light
 // (digital), or clumped grain that varies the density (film).
 vec3 grain(vec3 light, uvec2 pixel) {
-  const float s = clamp(luma(encodeTransfer(clamp(light * u.exposureGain, 0.0, 1.0), u.transfer)), 0.0, 1.0);
+  const float s =
+      clamp(luma(encodeTransfer(clamp(light * u.exposureGain, 0.0, 1.0), fixedTransfer(u.transfer))), 0.0, 1.0);
   const float tone = u.grainShadows * sq(1.0 - s) + u.grainMidtones * 2.0 * s * (1.0 - s) +
                      u.grainHighlights * s * s;
   const float amount = u.sensorNoise * tone;
@@ -149,18 +151,20 @@ void main() {
 
   const FacePoint f = facePoint(vec2(pixel) + 0.5);
   const vec2 g = e / emissionSize;
-  if (u.glowOn != 0u || u.glassDust > 0.0) {
+  const bool glow = featureOn(kTubeGlow) && u.glowOn != 0u;
+  const bool dusty = featureOn(kTubeDust) && u.glassDust > 0.0;
+  if (glow || dusty) {
     const vec3 haze = textureLod(sampler2D(diffusionGlow, linearClamp), g, 0.0).rgb;
-    if (u.glowOn != 0u) {
+    if (glow) {
       const vec3 core = textureLod(sampler2D(diffusionCore, linearClamp), g, 0.0).rgb;
       const vec3 halo = textureLod(sampler2D(halationGlow, linearClamp), g, 0.0).rgb;
       const vec3 scattered = u.diffusion * (haze - u.diffusionCoreWeight * core) + u.halation * halo;
       const float lost = u.diffusion * (1.0 - u.diffusionCoreWeight) + u.halation;
       light += glowShape(f, scattered) - lost * face.rgb * face.a;
     }
-    if (u.glassDust > 0.0) light += f.cover * dust(f.q, f.pixelSize, haze);
+    if (dusty) light += f.cover * dust(f.q, f.pixelSize, haze);
   }
-  if (u.bloomOn != 0u) {
+  if (featureOn(kTubeBloom) && u.bloomOn != 0u) {
     const vec3 wide = textureLod(sampler2D(bloomGlow, linearClamp), g, 0.0).rgb;
     const vec3 core = textureLod(sampler2D(bloomCore, linearClamp), g, 0.0).rgb;
     vec3 glow = max(wide - u.bloomCoreWeight * core, 0.0);
@@ -169,6 +173,6 @@ void main() {
     glow = mix(glow, max(mix(vec3(l), glow, 1.6) * vec3(1.35, 0.95, 0.55), 0.0), u.bloomHeat);
     light += u.bloom * glowShape(f, glow);
   }
-  if (u.sensorNoise > 0.0) light = grain(light, pixel);
+  if (featureOn(kTubeGrain) && u.sensorNoise > 0.0) light = grain(light, pixel);
   imageStore(destination, ivec2(at), vec4(finish(light, pixel), 1.0));
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pipeline_features.h"
+
 namespace orvelune::gpu {
 
 namespace {
@@ -57,6 +59,14 @@ void bindTubeInputs(Frame& frame, FrameContext& context, const DisplayFrame& dis
   frame.setBytes(context.plan.raster, 1);
 }
 
+void dispatchTube(Frame& frame, const FrameContext& context, const DisplayFrame& display,
+                  const TubeUniforms& record, std::uint32_t width, std::uint32_t height) {
+  const ComputePipelineHandle pipeline = frame.engine().specialisedTube(
+      display.fullRaster, display.splatBeam, tubeFeatures(record, context.plan.raster),
+      record.transfer);
+  frame.dispatch(pipeline, "tube", &record, sizeof record, width, height);
+}
+
 TextureHandle encodeDisplayPasses(Frame& frame, FrameContext& context, TextureHandle current,
                                   TextureHandle previousField, TextureHandle beam) {
   const FramePlan& plan = context.plan;
@@ -104,7 +114,8 @@ TextureHandle encodeDisplayPasses(Frame& frame, FrameContext& context, TextureHa
     tube.viewport = 1;
     tube.mixSource = 0;
   }
-  display.tubePipeline = frame.engine().tube[tube.rasterSimple ? 0 : 1][plan.deflectionOn ? 1 : 0];
+  display.fullRaster = tube.rasterSimple == 0u;
+  display.splatBeam = plan.deflectionOn;
   display.beamCurrent = current;
   if (!plan.deflectionOn && !tube.denseRaster) {
     frame.setTexture(previousField, 5);

@@ -20,7 +20,9 @@ struct DisplayFrame {
   TextureHandle tubeTarget;
   // The part of the output the tube draws.
   Region tubeRegion{};
-  ComputePipelineHandle tubePipeline;
+  // Which of the tube kernel's variants draws.
+  bool fullRaster = false;
+  bool splatBeam = false;
   TextureHandle current;        // the processed signal
   TextureHandle previousField;  // the other field's signal
   TextureHandle beam;           // the scan processor's light, or the signal
@@ -29,6 +31,11 @@ struct DisplayFrame {
 
 // Binds what the tube and the tube composite read besides their target.
 void bindTubeInputs(Frame& frame, FrameContext& context, const DisplayFrame& display);
+
+// The tube pass drawing `record` over width × height, through the pipeline
+// specialised for it.
+void dispatchTube(Frame& frame, const FrameContext& context, const DisplayFrame& display,
+                  const TubeUniforms& record, std::uint32_t width, std::uint32_t height);
 
 // Without glows one tube pass into the tube target; with them the tube's
 // emission, the glass, bloom and phosphor-cell glows and the composite.

@@ -50,6 +50,7 @@ Engine::Impl::~Impl() {
       if (pipeline) device->release(pipeline);
     }
   }
+  for (const auto& [key, pipeline] : variants_) device->release(pipeline);
   if (scanProcessor) device->release(scanProcessor);
 }
 
@@ -77,6 +78,7 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<Device> device,
 
   auto impl = std::make_unique<Impl>();
   impl->device = device;
+  impl->library = &library;
 
   // Every kernel and tube variant is compiled at once; the first failure in
   // table order is the one reported, as if they were built one by one.
@@ -155,6 +157,46 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<Device> device,
   return std::unique_ptr<Engine>(new Engine(std::move(impl)));
 }
 
+ComputePipelineHandle Engine::Impl::specialised(Kernel k, std::uint32_t features,
+                                               std::uint32_t transfer) {
+  return variant({static_cast<std::size_t>(k), features, transfer}, kernelName(k), {}, kernel(k));
+}
+
+ComputePipelineHandle Engine::Impl::specialisedTube(bool fullRaster, bool splatBeam,
+                                                    std::uint32_t features, std::uint32_t transfer) {
+  const std::size_t slot = kKernelCount + (fullRaster ? 2 : 0) + (splatBeam ? 1 : 0);
+  return variant({slot, features, transfer}, "tube",
+                 {{"kFullRaster", fullRaster}, {"kSplatBeam", splatBeam}},
+                 tube[fullRaster][splatBeam]);
+}
+
+ComputePipelineHandle Engine::Impl::variant(const VariantKey& key, const char* name,
+                                            std::vector<FunctionConstant> constants,
+                                            ComputePipelineHandle plain) {
+  // A software device takes a tenth of a second or so for a pipeline; looks
+  // share few enough combinations that the cap is only a safeguard.
+  constexpr std::size_t kMostVariants = 256;
+#ifdef ORVELUNE_QA_HOOKS
+  if (!specialising) return plain;
+#endif
+  std::lock_guard lock(variantLock_);
+  if (auto found = variants_.find(key); found != variants_.end()) {
+    return found->second ? found->second : plain;
+  }
+  if (variants_.size() >= kMostVariants || !library) return plain;
+  constants.push_back({"kFeatures", std::get<1>(key)});
+  constants.push_back({"kTransfer", std::get<2>(key)});
+  Status status;
+  const ComputePipelineHandle made =
+      device->newComputePipeline({library, name, std::move(constants), {0, 0, 0}}, status);
+  if (!made) {
+    log::write(log::Level::Error, "engine", "no specialised pipeline '%s': %s", name,
+               status.message.c_str());
+  }
+  variants_.emplace(key, made);
+  return made ? made : plain;
+}
+
 const std::shared_ptr<Device>& Engine::device() const { return impl_->device; }
 
 const std::shared_ptr<TexturePool>& Engine::texturePool() const { return impl_->pool; }
@@ -163,6 +205,7 @@ CommandQueue& Engine::hostMemoryQueue() const { return *impl_->hostMemoryQueue; 
 
 #ifdef ORVELUNE_QA_HOOKS
 void Engine::limitFeedbackImages(int count) { impl_->feedbackImageLimit = count; }
+void Engine::specialisePipelines(bool on) { impl_->specialising = on; }
 #endif
 
 }  // namespace orvelune::gpu

@@ -1,13 +1,17 @@
 // What an engine holds: its device, every pipeline, the texture pool and its
-// own queue. Immutable after creation except through the pool's own lock.
+// own queue. Immutable after creation except through the pool's own lock and
+// the specialised pipelines, which are made under a lock of their own.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 #include "kernels.h"
 #include "orvelune/engine/engine.h"
@@ -41,6 +45,8 @@ struct Engine::Impl {
   std::array<ComputePipelineHandle, kKernelCount> kernels{};
   // tube[kFullRaster][kSplatBeam]
   ComputePipelineHandle tube[2][2]{};
+  // The library the pipelines came from, for the specialised ones.
+  const ShaderLibrary* library = nullptr;
   RenderPipelineHandle scanProcessor;
   // The scan processor adds light into this format: RGBA32Float where the
   // device can blend into it, else RGBA16Float.
@@ -51,6 +57,13 @@ struct Engine::Impl {
   ~Impl();
 
   ComputePipelineHandle kernel(Kernel k) const { return kernels[static_cast<std::size_t>(k)]; }
+
+  // `k`, or the tube variant, compiled for the paths that `features` leave
+  // on and for one output transfer (features.glsl.h): made the first time a
+  // frame asks and kept. The unspecialised pipeline when it cannot be made.
+  ComputePipelineHandle specialised(Kernel k, std::uint32_t features, std::uint32_t transfer);
+  ComputePipelineHandle specialisedTube(bool fullRaster, bool splatBeam, std::uint32_t features,
+                                        std::uint32_t transfer);
 
   // The texture behind `image`, for reading (usage 1) or writing (usage 2).
   // Buffer images are copied into a working texture before the frame's
@@ -67,7 +80,16 @@ struct Engine::Impl {
 
 #ifdef ORVELUNE_QA_HOOKS
   std::atomic<int> feedbackImageLimit{-1};
+  std::atomic<bool> specialising{true};
 #endif
+
+ private:
+  // By kernel (the tube variants after the table), features and transfer.
+  using VariantKey = std::tuple<std::size_t, std::uint32_t, std::uint32_t>;
+  ComputePipelineHandle variant(const VariantKey& key, const char* name,
+                                std::vector<FunctionConstant> constants, ComputePipelineHandle plain);
+  std::mutex variantLock_;
+  std::map<VariantKey, ComputePipelineHandle> variants_;
 };
 
 }  // namespace orvelune::gpu

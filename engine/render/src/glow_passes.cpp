@@ -8,6 +8,7 @@
 
 #include "display_geometry.h"
 #include "display_passes.h"
+#include "pipeline_features.h"
 
 namespace orvelune::gpu {
 
@@ -96,7 +97,7 @@ void encodeEmission(Frame& frame, FrameContext& context, DisplayFrame& display,
   bindTubeInputs(frame, context, display);
   frame.setTexture(display.tubeTarget, 1);
   frame.setTexture(emission.texture, 13);
-  frame.dispatch(display.tubePipeline, "tube", &emit, sizeof emit, band.width, band.height);
+  dispatchTube(frame, context, display, emit, band.width, band.height);
 }
 
 // Two passes of a separable glow blur through `scratch`.
@@ -202,7 +203,7 @@ void encodeTubeAndGlows(Frame& frame, FrameContext& context, DisplayFrame& displ
     bindTubeInputs(frame, context, display);
     frame.setTexture(display.tubeTarget, 1);
     frame.setTexture(display.tubeTarget, 13);
-    frame.dispatch(display.tubePipeline, "tube", &tube, sizeof tube, region.width, region.height);
+    dispatchTube(frame, context, display, tube, region.width, region.height);
     return;
   }
 
@@ -232,7 +233,8 @@ void encodeTubeAndGlows(Frame& frame, FrameContext& context, DisplayFrame& displ
   frame.setTexture(glows.bloom, 9);
   frame.setTexture(glows.diffusionCore, 7);
   frame.setTexture(glows.bloomCore, 10);
-  frame.dispatch(Kernel::tubeComposite, tube, region.width, region.height);
+  frame.dispatch(frame.engine().specialised(Kernel::tubeComposite, tubeCompositeFeatures(tube), tube.transfer),
+                 "tubeComposite", &tube, sizeof tube, region.width, region.height);
 }
 
 }  // namespace orvelune::gpu

@@ -6,6 +6,8 @@
 #ifndef ORVELUNE_TUBE_FINISH_GLSL
 #define ORVELUNE_TUBE_FINISH_GLSL
 
+#include "features.glsl.h"
+
 // Highlights above `knee` ease towards 1 instead of clipping.
 vec3 shoulder(vec3 c, float knee) {
   const vec3 over = max(c - knee, 0.0) / (1.0 - knee);
@@ -34,15 +36,15 @@ vec3 grade(vec3 c) {
 // Linear light to the picture's own values, before the source mix.
 vec3 develop(vec3 light) {
   vec3 c = max(light * u.exposureGain, 0.0);
-  if (u.rolloff > 0.0) c = shoulder(c, 1.0 - 0.75 * u.rolloff);
-  c = encodeTransfer(c, u.transfer);
-  if (u.gradeOn != 0u) c = grade(c);
+  if (featureOn(kTubeRolloff) && u.rolloff > 0.0) c = shoulder(c, 1.0 - 0.75 * u.rolloff);
+  c = encodeTransfer(c, fixedTransfer(u.transfer));
+  if (featureOn(kTubeGrade) && u.gradeOn != 0u) c = grade(c);
   return c * (1.0 - u.blackLevel) + u.blackLevel;
 }
 
 // The look at less than full intensity shows the source through it.
 vec3 mixWithSource(vec3 c, uvec2 pixel) {
-  if (u.mixSource == 0u) return c;
+  if (!featureOn(kTubeMixSource) || u.mixSource == 0u) return c;
   const vec2 centre = vec2(pixel) + 0.5;
   const vec3 original = textureLod(sampler2D(source, linearClamp), centre / outputSize(), 0.0).rgb;
   return mix(original, c, u.intensity);

@@ -4,6 +4,7 @@
 #ifndef ORVELUNE_TUBE_MASK_GLSL
 #define ORVELUNE_TUBE_MASK_GLSL
 
+#include "features.glsl.h"
 #include "noise.glsl"
 
 const float kSinSixty = 0.8660254;
@@ -23,7 +24,7 @@ void shadowMask(vec2 m, float edge, out vec3 pattern, out vec3 average, out ivec
     for (int di = -1; di <= 2; ++di) {
       const ivec2 k = base + ivec2(di, dr);
       vec2 centre = vec2(s * (float(k.x) + 0.5 * float(k.y)), s * kSinSixty * float(k.y));
-      if (u.cellIrregularity > 0.0) {
+      if (featureOn(kTubeCellNoise) && u.cellIrregularity > 0.0) {
         // Hand-made screens: every dot a little off its place.
         const uvec2 key = noiseCell(k);
         centre += 0.12 * s * u.cellIrregularity *
@@ -50,7 +51,7 @@ vec3 maskPattern(vec2 q, out ivec2 cell) {
   const float triadsPerPixel = u.maskFootprint / 1.5;
   const float edge = sqrt(sq(u.phosphorEdge * (1.0 + u.maskLens)) + sq(triadsPerPixel));
   vec3 pattern, average;
-  if (u.maskType == 3u) {
+  if (pathOn(kTubeShadowMask, kTubeStripeMask, u.maskType == 3u)) {
     shadowMask(m, edge, pattern, average, cell);
   } else {
     // Vertical phosphor stripes, red, green, blue in every triad.
@@ -62,7 +63,7 @@ vec3 maskPattern(vec2 q, out ivec2 cell) {
       pattern[c] = 1.0 - smoothstep(0.5 * (width - edge), 0.5 * (width + edge), d);
     }
     average = vec3(width);
-    if (u.maskType == 2u) {
+    if (featureOn(kTubeSlotMask) && u.maskType == 2u) {
       // Slot mask: the stripes break into slots, staggered column by column.
       const float gap = clamp(0.18 * (2.0 - u.maskFill), 0.05, 0.4);
       const float shifted = m.y + 0.5 * mod(column, 2.0);
@@ -74,7 +75,7 @@ vec3 maskPattern(vec2 q, out ivec2 cell) {
       cell.y = int(floor(shifted));
     }
   }
-  if (u.maskGrain > 0.0 || u.cellIrregularity > 0.0) {
+  if (featureOn(kTubeCellNoise) && (u.maskGrain > 0.0 || u.cellIrregularity > 0.0)) {
     // Coating grain and hand-made unevenness: each cell its own strength.
     const uvec2 key = noiseCell(cell);
     const float grain = hash01(uvec3(key, 0x51u));
@@ -87,7 +88,7 @@ vec3 maskPattern(vec2 q, out ivec2 cell) {
 // How visible the mask can be: cells much smaller than a pixel cannot be
 // drawn and fade to their mean.
 float maskVisibility() {
-  if (u.maskType == 0u || u.maskStrength <= 0.0) return 0.0;
+  if (!featureOn(kTubeMask) || u.maskType == 0u || u.maskStrength <= 0.0) return 0.0;
   return u.maskStrength * (1.0 - smoothstep(0.35, 0.9, u.maskFootprint));
 }
 
@@ -104,7 +105,7 @@ vec3 maskFactor(vec2 q, vec3 light) {
 // Thin horizontal wires across an aperture grille, a third of the way from
 // the top and from the bottom.
 float damperShade(vec2 q) {
-  if (u.damperWires == 0u || u.maskType != 1u) return 1.0;
+  if (!featureOn(kTubeDamper) || u.damperWires == 0u || u.maskType != 1u) return 1.0;
   const float width = max(u.damperWidthPH, u.pixelPH);
   const float cover = u.damperWidthPH / width;
   float shade = 1.0;
@@ -118,7 +119,7 @@ float damperShade(vec2 q) {
 // The phosphor coating's mottle, at the scale of its dots (two grains a
 // triad), faded where the grains are finer than a pixel.
 float coatingTexture(vec2 q) {
-  if (u.phosphorTexture <= 0.0) return 1.0;
+  if (!featureOn(kTubeCoating) || u.phosphorTexture <= 0.0) return 1.0;
   const float cells = 2.0 * u.triadsPerPH;
   const float visible = 1.0 - smoothstep(0.25, 0.75, cells * u.pixelPH);
   if (visible <= 0.0) return 1.0;

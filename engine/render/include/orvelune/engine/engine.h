@@ -55,6 +55,9 @@ class Engine {
   // Tests: each frame gets at most `count` feedback images, as if the pool
   // had run dry after them; negative lifts the limit.
   void limitFeedbackImages(int count);
+  // Tests: frames use every kernel's own pipeline, which decides each path
+  // from its record, instead of the ones specialised for the record.
+  void specialisePipelines(bool on);
 #endif
 
   const std::shared_ptr<Device>& device() const;

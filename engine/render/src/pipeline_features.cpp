@@ -1,0 +1,55 @@
+// Each condition is the kernel's own test of its record, written the same
+// way, so that a value the kernel would let through (even NaN) keeps its path.
+#include "pipeline_features.h"
+
+namespace orvelune::gpu {
+
+namespace {
+
+std::uint32_t when(bool on, std::uint32_t feature) { return on ? feature : 0u; }
+
+// The colour mask's paths, as maskFactor reaches them.
+std::uint32_t maskFeatures(const TubeUniforms& t) {
+  if (t.maskType == 0u || t.maskStrength <= 0.0f) return 0u;
+  return kTubeMask | (t.maskType == 3u ? kTubeShadowMask : kTubeStripeMask) |
+         when(t.maskType == 2u, kTubeSlotMask) |
+         when(t.maskGrain > 0.0f || t.cellIrregularity > 0.0f, kTubeCellNoise);
+}
+
+// develop and mixWithSource.
+std::uint32_t finishFeatures(const TubeUniforms& t) {
+  return when(t.rolloff > 0.0f, kTubeRolloff) | when(t.gradeOn != 0u, kTubeGrade) |
+         when(t.mixSource != 0u, kTubeMixSource);
+}
+
+}  // namespace
+
+std::uint32_t tubeFeatures(const TubeUniforms& t, const RasterUniforms& r) {
+  std::uint32_t f = t.denseRaster != 0u ? kTubeDenseRaster : kTubeSparseRaster;
+  f |= t.gaussianSpot != 0u ? kTubeGaussianSpot : kTubeShapedSpot;
+  f |= when(t.interlaceMode != 0u, kTubeInterlace);
+  f |= when(r.geometryOn != 0u, kTubeGeometry) | when(r.wobbleOn != 0u, kTubeWobble) |
+       when(r.magnet > 0.0f, kTubeMagnet) | when(r.statsOn != 0u, kTubeRasterStats);
+  f |= when(r.magnetOn != 0u && t.maskType != 0u, kTubePurity) | when(r.stain > 0.0f, kTubeStain);
+  f |= maskFeatures(t);
+  f |= when(t.damperWires != 0u && t.maskType == 1u, kTubeDamper);
+  f |= when(!(t.phosphorTexture <= 0.0f), kTubeCoating);
+  f |= when(r.cameraMode != 0u, kTubeShutter);
+  // The emission leaves the finish to the composite.
+  f |= t.emitOnly != 0u ? kTubeEmission : kTubePicture | finishFeatures(t);
+  return f;
+}
+
+std::uint32_t tubeCompositeFeatures(const TubeUniforms& t) {
+  std::uint32_t f = finishFeatures(t);
+  f |= when(t.glowOn != 0u, kTubeGlow) | when(t.glassDust > 0.0f, kTubeDust) |
+       when(t.bloomOn != 0u, kTubeBloom);
+  // The mask shows in the glows only.
+  if (t.glowMask > 0.0f) f |= kTubeGlowMask | maskFeatures(t);
+  f |= when(t.opticsOn != 0u && !(t.lensSoftPx < 0.25f), kTubeLensSoft) |
+       when(t.opticsOn != 0u && !(t.lensFringe <= 0.0f), kTubeLensFringe);
+  f |= when(t.sensorNoise > 0.0f, kTubeGrain);
+  return f;
+}
+
+}  // namespace orvelune::gpu

@@ -1,0 +1,108 @@
+// Frames drawn through pipelines specialised for their records against the
+// same frames through each kernel's own pipeline, which decides every path
+// from the record: a feature bit cleared while its path is in use (or a
+// kernel's test and the encoder's disagreeing) shows as a difference.
+// Together the cases switch on every path that a look can switch off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orvelune/gpu/feedback_state.h"
+#include "orvelune/parameters.h"
+#include "orvelune/presets.h"
+#include "shared_engine.h"
+
+namespace orvelune::gpu {
+namespace {
+
+constexpr std::uint32_t kWidth = 160, kHeight = 120;
+
+std::vector<float> sourcePicture() {
+  std::vector<float> pixels(std::size_t{kWidth} * kHeight * 4, 1.0f);
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      float* p = &pixels[(std::size_t{y} * kWidth + x) * 4];
+      const bool box = x >= 90 && x < 130 && y >= 30 && y < 70;
+      p[0] = box ? 1.0f : (x + 0.5f) / kWidth;
+      p[1] = box ? 0.9f : (y + 0.5f) / kHeight;
+      p[2] = box ? 0.8f : 0.5f + 0.5f * std::sin(0.3f * static_cast<float>(x));
+    }
+  }
+  return pixels;
+}
+
+struct Case {
+  const char* look;
+  const char* paths;
+  std::vector<std::pair<const char*, double>> settings;
+  // A tile of a 1440 × 1080 output, where lines are sparser than pixels.
+  bool tile = false;
+};
+
+const Case kCases[] = {
+    {"Clean Slate", "dense raster", {}},
+    {"Living Room TV", "sparse raster, slot mask, coating, glass glow", {}, true},
+    {"Living Room TV",
+     "shaped spot, shadow mask, uneven cells, the mask in the glow, dust",
+     {{"spotShape", 3.0}, {"maskType", 3}, {"cellIrregularity", 0.6}, {"maskGrain", 0.5},
+      {"glowMask", 0.7}, {"glassDust", 0.8}},
+     true},
+    {"Aperture-Grille TV", "aperture grille, damper wires", {{"damperWires", 1}}, true},
+    {"Living Room TV",
+     "geometry, wobble, magnet, stain, breathing, interlace",
+     {{"pincushion", 0.1}, {"tilt", 2.0}, {"wobble", 0.3}, {"magnet", 0.6}, {"magnetization", 0.7},
+      {"breathing", 0.4}, {"abl", 0.3}, {"scanMode", 1}},
+     true},
+    {"Living Room TV",
+     "filming camera, soft lens, fringes, grain, rolloff, grade, source mix",
+     {{"camera", 1}, {"lensSoftness", 0.5}, {"lensFringe", 0.6}, {"sensorNoise", 0.4}, {"rolloff", 0.5},
+      {"outGain", 1.2}, {"outSoftClipHigh", 0.5}, {"intensity", 0.7}, {"bloom", 0.5}},
+     true},
+};
+
+class SpecialisedPipelines : public testing::EngineTest {
+ protected:
+  void TearDown() override {
+    if (engine) engine->specialisePipelines(true);
+    EngineTest::TearDown();
+  }
+};
+
+TEST_F(SpecialisedPipelines, DrawWhatTheKernelsOwnPipelinesDraw) {
+  const TextureHandle source = texture(kWidth, kHeight, sourcePicture());
+  const TextureHandle destination = texture(kWidth, kHeight);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.look) + ": " + c.paths);
+    CRTParameters look = parametersFor(c.look);
+    for (const auto& [key, value] : c.settings) {
+      const auto id = findParam(key);
+      ASSERT_TRUE(id) << key;
+      setValue(look, *id, value);
+    }
+    std::vector<float> pictures[2];
+    for (const bool specialise : {false, true}) {
+      engine->specialisePipelines(specialise);
+      RenderRequest request = testing::stillRequest(source, destination, look);
+      request.feedbackState = std::make_shared<FeedbackState>();
+      request.hasViewport = c.tile;
+      if (c.tile) request.viewport = {1440, 1080, 620, 300};
+      const Status status = render(request);
+      ASSERT_FALSE(status.failed) << status.message;
+      pictures[specialise] = read(destination);
+    }
+    double worst = 0.0;
+    for (std::size_t i = 0; i < pictures[0].size(); ++i) {
+      worst = std::max(worst, static_cast<double>(std::abs(pictures[0][i] - pictures[1][i])));
+    }
+    // The two compile the same sums in slightly different orders; a path
+    // left out changes a picture by far more than half an 8-bit step.
+    EXPECT_LT(worst, 2e-3);
+  }
+}
+
+}  // namespace
+}  // namespace orvelune::gpu

@@ -7,7 +7,8 @@
 // previous picture, faded, or stay dark. There are at least two places to
 // an output pixel and, where a pixel spans less than two signal samples,
 // two to a sample, so that reading between them stays close to the beam
-// worked out at the pixel itself.
+// worked out at the pixel itself. The count fixes the signal samples a place
+// averages.
 // texture 1 current write
 // texture 2 signal sampled
 // texture 5 previousField sampled
@@ -16,6 +17,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 
 OV_THREADGROUP(64, 1, 1)
 
@@ -33,7 +35,7 @@ void main() {
   // still glow from the previous picture; at field rate only one shows.
   float gain = 1.0;
   bool fromPrevious = false;
-  if (u.interlaceMode != 0u && (uint(p.y) & 1u) != u.fieldParity) {
+  if (featureOn(kTubeInterlace) && u.interlaceMode != 0u && (uint(p.y) & 1u) != u.fieldParity) {
     gain = u.interlaceMode == 2u ? 0.0 : u.previousFieldGain;
     fromPrevious = true;
   }
@@ -43,7 +45,7 @@ void main() {
   }
   // A pixel spans this much of the line.
   const float spread = u.pixelPH / (u.aspect * u.overscanScale);
-  const int taps = clamp(int(ceil(0.5 * spread * float(grid.x))), 1, 8);
+  const int taps = fixedCount(clamp(int(ceil(0.5 * spread * float(grid.x))), 1, 8));
   const float x = (float(p.x) + 0.5) / float(size.x);
   const float v = (float(p.y) + 0.5) / float(grid.y);
   vec3 s = vec3(0.0);

@@ -231,18 +231,11 @@ vec3 beamAt(vec2 rp) {
   const float across = u.convergenceUV / lines;
   const float radial = u.convergenceRadial / lines / (0.5 * length(vec2(u.aspect, 1.0)));
   const vec2 shift = vec2(across, 0.0) + (rp - 0.5) * radial;
-  const int guns = u.convergenceOn != 0u ? 3 : 1;
-  vec3 light = vec3(0.0);
-  for (int gun = 0; gun < guns; ++gun) {
-    const float side = guns == 1 ? 0.0 : float(1 - gun);
-    const vec3 landed = rasterLight(rp + side * shift, line + side * shift.y * lines);
-    if (guns == 1) {
-      light = landed;
-    } else {
-      light[gun] = landed[gun];
-    }
+  if (pathOn(kTubeConvergence, kTubeConverged, u.convergenceOn != 0u)) {
+    return vec3(rasterLight(rp + shift, line + shift.y * lines).r, rasterLight(rp, line).g,
+                rasterLight(rp - shift, line - shift.y * lines).b);
   }
-  return light;
+  return rasterLight(rp, line);
 }
 
 // A magnetised mask lets each gun land partly on its neighbours' phosphors,
@@ -319,21 +312,18 @@ vec2 mirrored(vec2 q, vec2 halfSize) {
   return mix(m, 4.0 * halfSize - m, step(2.0 * halfSize, m)) - halfSize;
 }
 
-// Light at output pixel centre `pixel`, with the face's cover of the pixel.
+// Light at output pixel centre `pixel`, with the face's cover of the pixel:
+// the face where it covers the pixel, then the border where it does not.
 vec3 pictureLight(vec2 pixel, out float cover) {
   const FacePoint f = facePoint(pixel);
   cover = f.cover;
-  const vec2 halfSize = faceHalfSize();
-  // The face where it covers the pixel, then the border where it does not:
-  // Extend stretches the face's edge outwards, Mirror reflects the picture.
-  const int first = cover > 0.0 ? 0 : 1;
-  const int end = cover < 1.0 && u.screenBorder >= 2u ? 2 : 1;
   vec3 light = vec3(0.0);
-  for (int part = first; part < end; ++part) {
-    const vec2 at = part == 0               ? f.q
-                    : u.screenBorder == 2u ? clamp(f.q, -halfSize, halfSize)
-                                           : mirrored(f.q, halfSize);
-    light += (part == 0 ? cover : (1.0 - cover) * u.edgeBrightness) * faceLight(at);
+  if (cover > 0.0) light += cover * faceLight(f.q);
+  if (featureOn(kTubeBorder) && cover < 1.0 && u.screenBorder >= 2u) {
+    // Extend stretches the face's edge outwards, Mirror reflects the picture.
+    const vec2 halfSize = faceHalfSize();
+    const vec2 at = u.screenBorder == 2u ? clamp(f.q, -halfSize, halfSize) : mirrored(f.q, halfSize);
+    light += (1.0 - cover) * u.edgeBrightness * faceLight(at);
   }
   return light;
 }

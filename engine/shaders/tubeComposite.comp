@@ -49,7 +49,7 @@ vec4 emitted(vec2 at) { return textureLod(sampler2D(emission, linearClamp), at /
 // (a centre and two rings of six).
 vec4 soft(vec2 at) {
   const float radius = u.lensSoftPx;
-  if (!featureOn(kTubeLensSoft) || radius < 0.25) return emitted(at);
+  if (!featureOn(kCompositeLensSoft) || radius < 0.25) return emitted(at);
   vec4 sum = 0.28 * emitted(at);
   for (int i = 0; i < 6; ++i) {
     const float a = float(i) * kPi / 3.0;
@@ -63,7 +63,7 @@ vec4 soft(vec2 at) {
 // imaged apart from green, more towards the corners.
 vec4 throughLens(vec2 at, vec2 fromCentre) {
   if (u.opticsOn == 0u) return emitted(at);
-  if (!featureOn(kTubeLensFringe) || u.lensFringe <= 0.0) return soft(at);
+  if (!featureOn(kCompositeLensFringe) || u.lensFringe <= 0.0) return soft(at);
   const vec2 shift = fromCentre * u.lensFringe;
   const vec4 green = soft(at);
   return vec4(soft(at + shift).r, green.g, soft(at - shift).b, green.a);
@@ -76,7 +76,7 @@ vec3 glowShape(FacePoint f, vec3 glow) {
   const vec2 q = f.q;
   const float r2 = radial2(q);
   vec3 shaped = f.cover * glow * (1.0 + 0.6 * u.edgeGlow * r2 * r2);
-  if (featureOn(kTubeGlowMask) && u.glowMask > 0.0) shaped *= mix(vec3(1.0), maskFactor(q, vec3(0.0)), u.glowMask);
+  if (featureOn(kCompositeGlowMask) && u.glowMask > 0.0) shaped *= mix(vec3(1.0), maskFactor(q, vec3(0.0)), u.glowMask);
   return shaped;
 }
 
@@ -151,8 +151,8 @@ void main() {
 
   const FacePoint f = facePoint(vec2(pixel) + 0.5);
   const vec2 g = e / emissionSize;
-  const bool glow = featureOn(kTubeGlow) && u.glowOn != 0u;
-  const bool dusty = featureOn(kTubeDust) && u.glassDust > 0.0;
+  const bool glow = featureOn(kCompositeGlow) && u.glowOn != 0u;
+  const bool dusty = featureOn(kCompositeDust) && u.glassDust > 0.0;
   if (glow || dusty) {
     const vec3 haze = textureLod(sampler2D(diffusionGlow, linearClamp), g, 0.0).rgb;
     if (glow) {
@@ -164,7 +164,7 @@ void main() {
     }
     if (dusty) light += f.cover * dust(f.q, f.pixelSize, haze);
   }
-  if (featureOn(kTubeBloom) && u.bloomOn != 0u) {
+  if (featureOn(kCompositeBloom) && u.bloomOn != 0u) {
     const vec3 wide = textureLod(sampler2D(bloomGlow, linearClamp), g, 0.0).rgb;
     const vec3 core = textureLod(sampler2D(bloomCore, linearClamp), g, 0.0).rgb;
     vec3 glow = max(wide - u.bloomCoreWeight * core, 0.0);
@@ -173,6 +173,6 @@ void main() {
     glow = mix(glow, max(mix(vec3(l), glow, 1.6) * vec3(1.35, 0.95, 0.55), 0.0), u.bloomHeat);
     light += u.bloom * glowShape(f, glow);
   }
-  if (featureOn(kTubeGrain) && u.sensorNoise > 0.0) light = grain(light, pixel);
+  if (featureOn(kCompositeGrain) && u.sensorNoise > 0.0) light = grain(light, pixel);
   imageStore(destination, ivec2(at), vec4(finish(light, pixel), 1.0));
 }

@@ -28,7 +28,9 @@ TextureHandle encodeBeamCurrent(Frame& frame, const TubeUniforms& tube, TextureH
   const TextureHandle current = frame.workingTexture(width, grid->height);
   frame.setTexture(signal, 2);
   frame.setTexture(current, 1);
-  frame.dispatch(Kernel::beamCurrent, tube, width, grid->height);
+  frame.dispatch(frame.engine().specialised(Kernel::beamCurrent,
+                                            beamCurrentSpecialisation(tube, grid->width)),
+                 "beamCurrent", &tube, sizeof tube, width, grid->height);
   return current;
 }
 
@@ -62,8 +64,7 @@ void bindTubeInputs(Frame& frame, FrameContext& context, const DisplayFrame& dis
 void dispatchTube(Frame& frame, const FrameContext& context, const DisplayFrame& display,
                   const TubeUniforms& record, std::uint32_t width, std::uint32_t height) {
   const ComputePipelineHandle pipeline = frame.engine().specialisedTube(
-      display.fullRaster, display.splatBeam, tubeFeatures(record, context.plan.raster),
-      record.transfer);
+      display.fullRaster, display.splatBeam, tubeSpecialisation(record, context.plan.raster));
   frame.dispatch(pipeline, "tube", &record, sizeof record, width, height);
 }
 

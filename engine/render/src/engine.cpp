@@ -157,20 +157,19 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<Device> device,
   return std::unique_ptr<Engine>(new Engine(std::move(impl)));
 }
 
-ComputePipelineHandle Engine::Impl::specialised(Kernel k, std::uint32_t features,
-                                               std::uint32_t transfer) {
-  return variant({static_cast<std::size_t>(k), features, transfer}, kernelName(k), {}, kernel(k));
+ComputePipelineHandle Engine::Impl::specialised(Kernel k, const Specialisation& s) {
+  return variant(static_cast<std::size_t>(k), kernelName(k), s, {}, kernel(k));
 }
 
 ComputePipelineHandle Engine::Impl::specialisedTube(bool fullRaster, bool splatBeam,
-                                                    std::uint32_t features, std::uint32_t transfer) {
+                                                    const Specialisation& s) {
   const std::size_t slot = kKernelCount + (fullRaster ? 2 : 0) + (splatBeam ? 1 : 0);
-  return variant({slot, features, transfer}, "tube",
-                 {{"kFullRaster", fullRaster}, {"kSplatBeam", splatBeam}},
+  return variant(slot, "tube", s, {{"kFullRaster", fullRaster}, {"kSplatBeam", splatBeam}},
                  tube[fullRaster][splatBeam]);
 }
 
-ComputePipelineHandle Engine::Impl::variant(const VariantKey& key, const char* name,
+ComputePipelineHandle Engine::Impl::variant(std::size_t slot, const char* name,
+                                            const Specialisation& s,
                                             std::vector<FunctionConstant> constants,
                                             ComputePipelineHandle plain) {
   // A software device takes a tenth of a second or so for a pipeline; looks
@@ -179,13 +178,15 @@ ComputePipelineHandle Engine::Impl::variant(const VariantKey& key, const char* n
 #ifdef ORVELUNE_QA_HOOKS
   if (!specialising) return plain;
 #endif
+  const VariantKey key{slot, s};
   std::lock_guard lock(variantLock_);
   if (auto found = variants_.find(key); found != variants_.end()) {
     return found->second ? found->second : plain;
   }
   if (variants_.size() >= kMostVariants || !library) return plain;
-  constants.push_back({"kFeatures", std::get<1>(key)});
-  constants.push_back({"kTransfer", std::get<2>(key)});
+  constants.push_back({"kFeatures", s.features});
+  constants.push_back({"kTransfer", s.transfer});
+  constants.push_back({"kCount", s.count});
   Status status;
   const ComputePipelineHandle made =
       device->newComputePipeline({library, name, std::move(constants), {0, 0, 0}}, status);

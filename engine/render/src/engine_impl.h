@@ -10,10 +10,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "kernels.h"
+#include "pipeline_features.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/gpu/gpu_image.h"
 #include "orvelune/line_structure.h"
@@ -58,12 +59,11 @@ struct Engine::Impl {
 
   ComputePipelineHandle kernel(Kernel k) const { return kernels[static_cast<std::size_t>(k)]; }
 
-  // `k`, or the tube variant, compiled for the paths that `features` leave
-  // on and for one output transfer (features.glsl.h): made the first time a
-  // frame asks and kept. The unspecialised pipeline when it cannot be made.
-  ComputePipelineHandle specialised(Kernel k, std::uint32_t features, std::uint32_t transfer);
-  ComputePipelineHandle specialisedTube(bool fullRaster, bool splatBeam, std::uint32_t features,
-                                        std::uint32_t transfer);
+  // `k`, or the tube variant, compiled for one specialisation: made the
+  // first time a frame asks and kept. The unspecialised pipeline when it
+  // cannot be made.
+  ComputePipelineHandle specialised(Kernel k, const Specialisation& s);
+  ComputePipelineHandle specialisedTube(bool fullRaster, bool splatBeam, const Specialisation& s);
 
   // The texture behind `image`, for reading (usage 1) or writing (usage 2).
   // Buffer images are copied into a working texture before the frame's
@@ -84,9 +84,9 @@ struct Engine::Impl {
 #endif
 
  private:
-  // By kernel (the tube variants after the table), features and transfer.
-  using VariantKey = std::tuple<std::size_t, std::uint32_t, std::uint32_t>;
-  ComputePipelineHandle variant(const VariantKey& key, const char* name,
+  // By kernel (the tube variants after the table) and specialisation.
+  using VariantKey = std::pair<std::size_t, Specialisation>;
+  ComputePipelineHandle variant(std::size_t slot, const char* name, const Specialisation& s,
                                 std::vector<FunctionConstant> constants, ComputePipelineHandle plain);
   std::mutex variantLock_;
   std::map<VariantKey, ComputePipelineHandle> variants_;

@@ -73,9 +73,12 @@ class Frame {
                 std::uint32_t height) {
     dispatch(engine_.kernel(kernel), kernelName(kernel), bytes, length, width, height);
   }
+  // Through the pipeline specialised for `record` where the kernel has one.
   template <class Record>
   void dispatch(Kernel kernel, const Record& record, std::uint32_t width, std::uint32_t height) {
-    dispatch(kernel, &record, sizeof(Record), width, height);
+    const std::optional<Specialisation> s = specialisationFor(kernel, record);
+    dispatch(s ? engine_.specialised(kernel, *s) : engine_.kernel(kernel), kernelName(kernel), &record,
+             sizeof(Record), width, height);
   }
   // Threadgroups of the kernel's own size (logged as the threads they hold).
   void dispatchGroups(Kernel kernel, const void* bytes, std::size_t length, std::uint32_t groupsX,

@@ -8,7 +8,6 @@
 
 #include "display_geometry.h"
 #include "display_passes.h"
-#include "pipeline_features.h"
 
 namespace orvelune::gpu {
 
@@ -233,8 +232,7 @@ void encodeTubeAndGlows(Frame& frame, FrameContext& context, DisplayFrame& displ
   frame.setTexture(glows.bloom, 9);
   frame.setTexture(glows.diffusionCore, 7);
   frame.setTexture(glows.bloomCore, 10);
-  frame.dispatch(frame.engine().specialised(Kernel::tubeComposite, tubeCompositeFeatures(tube), tube.transfer),
-                 "tubeComposite", &tube, sizeof tube, region.width, region.height);
+  frame.dispatch(Kernel::tubeComposite, tube, region.width, region.height);
 }
 
 }  // namespace orvelune::gpu

@@ -2,6 +2,9 @@
 // way, so that a value the kernel would let through (even NaN) keeps its path.
 #include "pipeline_features.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace orvelune::gpu {
 
 namespace {
@@ -22,11 +25,29 @@ std::uint32_t finishFeatures(const TubeUniforms& t) {
          when(t.mixSource != 0u, kTubeMixSource);
 }
 
+std::uint32_t compositeFeatures(const TubeUniforms& t) {
+  std::uint32_t f = finishFeatures(t);
+  f |= when(t.glowOn != 0u, kCompositeGlow) | when(t.glassDust > 0.0f, kCompositeDust) |
+       when(t.bloomOn != 0u, kCompositeBloom);
+  // The mask shows in the glows only.
+  if (t.glowMask > 0.0f) f |= kCompositeGlowMask | maskFeatures(t);
+  f |= when(t.opticsOn != 0u && !(t.lensSoftPx < 0.25f), kCompositeLensSoft) |
+       when(t.opticsOn != 0u && !(t.lensFringe <= 0.0f), kCompositeLensFringe);
+  f |= when(t.sensorNoise > 0.0f, kCompositeGrain);
+  return f;
+}
+
 }  // namespace
 
-std::uint32_t tubeFeatures(const TubeUniforms& t, const RasterUniforms& r) {
+std::optional<Specialisation> specialisationFor(Kernel kernel, const TubeUniforms& tube) {
+  if (kernel != Kernel::tubeComposite) return std::nullopt;
+  return Specialisation{compositeFeatures(tube), tube.transfer};
+}
+
+Specialisation tubeSpecialisation(const TubeUniforms& t, const RasterUniforms& r) {
   std::uint32_t f = t.denseRaster != 0u ? kTubeDenseRaster : kTubeSparseRaster;
   f |= t.gaussianSpot != 0u ? kTubeGaussianSpot : kTubeShapedSpot;
+  f |= t.convergenceOn != 0u ? kTubeConvergence : kTubeConverged;
   f |= when(t.interlaceMode != 0u, kTubeInterlace);
   f |= when(r.geometryOn != 0u, kTubeGeometry) | when(r.wobbleOn != 0u, kTubeWobble) |
        when(r.magnet > 0.0f, kTubeMagnet) | when(r.statsOn != 0u, kTubeRasterStats);
@@ -35,21 +56,20 @@ std::uint32_t tubeFeatures(const TubeUniforms& t, const RasterUniforms& r) {
   f |= when(t.damperWires != 0u && t.maskType == 1u, kTubeDamper);
   f |= when(!(t.phosphorTexture <= 0.0f), kTubeCoating);
   f |= when(r.cameraMode != 0u, kTubeShutter);
+  f |= when(t.screenBorder >= 2u, kTubeBorder);
   // The emission leaves the finish to the composite.
   f |= t.emitOnly != 0u ? kTubeEmission : kTubePicture | finishFeatures(t);
-  return f;
+  return {f, t.transfer};
 }
 
-std::uint32_t tubeCompositeFeatures(const TubeUniforms& t) {
-  std::uint32_t f = finishFeatures(t);
-  f |= when(t.glowOn != 0u, kTubeGlow) | when(t.glassDust > 0.0f, kTubeDust) |
-       when(t.bloomOn != 0u, kTubeBloom);
-  // The mask shows in the glows only.
-  if (t.glowMask > 0.0f) f |= kTubeGlowMask | maskFeatures(t);
-  f |= when(t.opticsOn != 0u && !(t.lensSoftPx < 0.25f), kTubeLensSoft) |
-       when(t.opticsOn != 0u && !(t.lensFringe <= 0.0f), kTubeLensFringe);
-  f |= when(t.sensorNoise > 0.0f, kTubeGrain);
-  return f;
+Specialisation beamCurrentSpecialisation(const TubeUniforms& t, std::uint32_t gridWidth) {
+  // The kernel's own count of signal samples a place averages, in its float
+  // arithmetic.
+  const float spread = t.pixelPH / (t.aspect * t.overscanScale);
+  const float taps = std::ceil(0.5f * spread * static_cast<float>(gridWidth));
+  const std::int32_t count =
+      std::isnan(taps) ? kAnyCount : static_cast<std::int32_t>(std::clamp(taps, 1.0f, 8.0f));
+  return {when(t.interlaceMode != 0u, kTubeInterlace), kAnyTransfer, count};
 }
 
 }  // namespace orvelune::gpu

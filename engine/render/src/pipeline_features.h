@@ -1,20 +1,42 @@
-// Which paths of a kernel a frame's records can take, as the feature bits of
-// features.glsl.h that pick a specialised pipeline. A bit is cleared only
-// where the record itself rules the path out, so the specialised pipeline
-// draws what the kernel's own would.
+// Which paths of a kernel a frame's records can take, as the specialisation
+// (features.glsl.h) that picks the pipeline compiled for them. A feature bit
+// is cleared only where the record itself rules its path out, so that the
+// specialised pipeline draws what the kernel's own would.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <tuple>
 
+#include "kernels.h"
 #include "orvelune/features.glsl.h"
 #include "orvelune/uniforms.glsl.h"
 
 namespace orvelune::gpu {
 
-// The tube pass drawing `tube` (its emission or its finished picture).
-std::uint32_t tubeFeatures(const TubeUniforms& tube, const RasterUniforms& raster);
+struct Specialisation {
+  std::uint32_t features = 0xffffffffu;
+  std::uint32_t transfer = kAnyTransfer;
+  std::int32_t count = kAnyCount;
 
-// The tube composite putting `tube`'s picture together.
-std::uint32_t tubeCompositeFeatures(const TubeUniforms& tube);
+  friend bool operator<(const Specialisation& a, const Specialisation& b) {
+    return std::tie(a.features, a.transfer, a.count) < std::tie(b.features, b.transfer, b.count);
+  }
+};
+
+// None for a kernel that nothing specialises: its own pipeline serves.
+template <class Record>
+std::optional<Specialisation> specialisationFor(Kernel, const Record&) {
+  return std::nullopt;
+}
+
+// The tube composite.
+std::optional<Specialisation> specialisationFor(Kernel kernel, const TubeUniforms& tube);
+
+// The tube pass drawing `tube` (its emission or its finished picture).
+Specialisation tubeSpecialisation(const TubeUniforms& tube, const RasterUniforms& raster);
+
+// The beam current pass over a signal `gridWidth` samples wide.
+Specialisation beamCurrentSpecialisation(const TubeUniforms& tube, std::uint32_t gridWidth);
 
 }  // namespace orvelune::gpu

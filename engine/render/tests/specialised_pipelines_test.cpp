@@ -44,7 +44,8 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"Clean Slate", "dense raster", {}},
+    {"Clean Slate", "dense raster, converged guns", {}},
+    {"Living Room TV", "the picture mirrored past the glass's corners", {{"screenBorder", 3}}},
     {"Living Room TV", "sparse raster, slot mask, coating, glass glow", {}, true},
     {"Living Room TV",
      "shaped spot, shadow mask, uneven cells, the mask in the glow, dust",

@@ -18,51 +18,64 @@ namespace orvelune::gpu {
 #define OV_FEATURE(name, bit) const uint name = 1u << (bit);
 #endif
 
-// The tube, its composite and what they share (TubeUniforms, RasterUniforms).
-OV_FEATURE(kTubeSparseRaster, 0)   // lines sparser than pixels: each pixel gathers spots
-OV_FEATURE(kTubeDenseRaster, 1)    // several lines to a pixel: their average
-OV_FEATURE(kTubeGaussianSpot, 2)
-OV_FEATURE(kTubeShapedSpot, 3)     // a spot of another shape than Gaussian
-OV_FEATURE(kTubeInterlace, 4)      // the other field's lines from the previous picture
-OV_FEATURE(kTubeGeometry, 5)       // size, tilt, pincushion, linearity
-OV_FEATURE(kTubeWobble, 6)
-OV_FEATURE(kTubeMagnet, 7)         // a magnet bending the beam
-OV_FEATURE(kTubeRasterStats, 8)    // breathing and the beam current limiter
-OV_FEATURE(kTubePurity, 9)         // a magnetised mask
-OV_FEATURE(kTubeStain, 10)
-OV_FEATURE(kTubeMask, 11)          // a visible colour mask
-OV_FEATURE(kTubeShadowMask, 12)
-OV_FEATURE(kTubeStripeMask, 13)    // aperture grille or slots
-OV_FEATURE(kTubeSlotMask, 14)
-OV_FEATURE(kTubeCellNoise, 15)     // coating grain and uneven cells
-OV_FEATURE(kTubeDamper, 16)
-OV_FEATURE(kTubeCoating, 17)
-OV_FEATURE(kTubeShutter, 18)       // a camera filming the fading phosphor
-OV_FEATURE(kTubeEmission, 19)      // the light leaving the glass, for the glows
-OV_FEATURE(kTubePicture, 20)       // the finished picture
-OV_FEATURE(kTubeRolloff, 21)
-OV_FEATURE(kTubeGrade, 22)
-OV_FEATURE(kTubeMixSource, 23)
-OV_FEATURE(kTubeGlow, 24)          // glass diffusion and halation
-OV_FEATURE(kTubeGlowMask, 25)
-OV_FEATURE(kTubeDust, 26)
-OV_FEATURE(kTubeBloom, 27)
-OV_FEATURE(kTubeLensSoft, 28)
-OV_FEATURE(kTubeLensFringe, 29)
-OV_FEATURE(kTubeGrain, 30)
+// The tube, its composite and the beam current pass (TubeUniforms,
+// RasterUniforms). The colour mask and the finish are shared; the rest are
+// each kernel's own, so their numbers overlap.
+OV_FEATURE(kTubeMask, 0)           // a visible colour mask
+OV_FEATURE(kTubeShadowMask, 1)
+OV_FEATURE(kTubeStripeMask, 2)     // aperture grille or slots
+OV_FEATURE(kTubeSlotMask, 3)
+OV_FEATURE(kTubeCellNoise, 4)      // coating grain and uneven cells
+OV_FEATURE(kTubeRolloff, 5)
+OV_FEATURE(kTubeGrade, 6)
+OV_FEATURE(kTubeMixSource, 7)
+
+OV_FEATURE(kTubeSparseRaster, 8)   // lines sparser than pixels: each pixel gathers spots
+OV_FEATURE(kTubeDenseRaster, 9)    // several lines to a pixel: their average
+OV_FEATURE(kTubeGaussianSpot, 10)
+OV_FEATURE(kTubeShapedSpot, 11)    // a spot of another shape than Gaussian
+OV_FEATURE(kTubeInterlace, 12)     // the other field's lines from the previous picture
+OV_FEATURE(kTubeGeometry, 13)      // size, tilt, pincushion, linearity
+OV_FEATURE(kTubeWobble, 14)
+OV_FEATURE(kTubeMagnet, 15)        // a magnet bending the beam
+OV_FEATURE(kTubeRasterStats, 16)   // breathing and the beam current limiter
+OV_FEATURE(kTubePurity, 17)        // a magnetised mask
+OV_FEATURE(kTubeStain, 18)
+OV_FEATURE(kTubeDamper, 19)
+OV_FEATURE(kTubeCoating, 20)
+OV_FEATURE(kTubeShutter, 21)       // a camera filming the fading phosphor
+OV_FEATURE(kTubeEmission, 22)      // the light leaving the glass, for the glows
+OV_FEATURE(kTubePicture, 23)       // the finished picture
+OV_FEATURE(kTubeBorder, 24)        // the face extended or mirrored past its edge
+OV_FEATURE(kTubeConvergence, 25)   // guns landing apart
+OV_FEATURE(kTubeConverged, 26)     // one landing for all three
+
+OV_FEATURE(kCompositeGlow, 8)      // glass diffusion and halation
+OV_FEATURE(kCompositeGlowMask, 9)
+OV_FEATURE(kCompositeDust, 10)
+OV_FEATURE(kCompositeBloom, 11)
+OV_FEATURE(kCompositeLensSoft, 12)
+OV_FEATURE(kCompositeLensFringe, 13)
+OV_FEATURE(kCompositeGrain, 14)
 
 #undef OV_FEATURE
 
 #ifdef __cplusplus
 // The transfer constant's value when a pipeline reads the transfer from its
-// record.
+// record; the count's when it works its loop count out itself.
 inline constexpr std::uint32_t kAnyTransfer = 0xffffffffu;
+inline constexpr std::int32_t kAnyCount = 0;
 }  // namespace orvelune::gpu
 #else
 layout(constant_id = 40) const uint kFeatures = 0xffffffffu;
 // The output transfer a look fixes, or kAnyTransfer.
 layout(constant_id = 41) const uint kTransfer = 0xffffffffu;
 const uint kAnyTransfer = 0xffffffffu;
+// A loop count that a look fixes (each kernel says which), or kAnyCount. A
+// loop of fixed count is unrolled; one counted at run time costs several
+// times as much on a software device.
+layout(constant_id = 42) const int kCount = 0;
+const int kAnyCount = 0;
 
 bool featureOn(uint feature) { return (kFeatures & feature) != 0u; }
 
@@ -73,6 +86,7 @@ bool pathOn(uint feature, uint other, bool on) {
 }
 
 uint fixedTransfer(uint transfer) { return kTransfer == kAnyTransfer ? transfer : kTransfer; }
+int fixedCount(int count) { return kCount == kAnyCount ? count : kCount; }
 #endif
 
 #endif

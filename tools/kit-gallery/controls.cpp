@@ -11,12 +11,15 @@
 #include "key_samples.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/glyph.h"
+#include "ov_ui/deck/knob.h"
+#include "ov_ui/deck/knob_face.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/palette.h"
 #include "ov_ui/deck/segment_display.h"
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/hint/hint_panel.h"
+#include "ov_ui/surface/surface.h"
 #include "ov_ui/text_input/text_input.h"
 
 namespace ov_gallery {
@@ -213,6 +216,77 @@ QWidget* hint_card_sample() {
   return card;
 }
 
+// A knob in a state only a live hand gives it (keyboard focus, a drag):
+// its face painted as the knob paints it.
+class KnobFaceStill final : public QWidget {
+ public:
+  KnobFaceStill(float size, KnobFace face) : face_(face) { setFixedSize(int(size + 18), int(size + 18)); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    paint_knob_static(painter, rect(), face_);
+    paint_knob_moving(painter, rect(), face_, KnobInks{knob_accent(), knob_accent(), knob_halo(Theme::current())});
+  }
+
+ private:
+  KnobFace face_;
+};
+
+Knob* knob(bool black, const char* name, float size, double value, std::optional<std::uint32_t> steps = std::nullopt) {
+  auto* made = new Knob;
+  Knob::Props props;
+  props.id = std::string(black ? "gallery/black/" : "gallery/silver/") + name;
+  props.label = name;
+  props.value = value;
+  props.default_value = steps ? 0 : 0.5;
+  props.max = steps ? *steps - 1 : 1;
+  props.steps = steps;
+  props.size = size;
+  made->set(props);
+  return made;
+}
+
+// The three sizes the deck uses, a stepped scale, then the states.
+QWidget* knob_sample(bool black) {
+  auto* modulated = knob(black, "modulated", 44, 0.45);
+  Knob::Props props = modulated->props();
+  props.modulation = KnobModulation{0.2, 0.7, 0.62};
+  modulated->set(props);
+  auto* disabled = knob(black, "disabled", 40, 0.8);
+  props = disabled->props();
+  props.disabled = true;
+  disabled->set(props);
+  KnobFace focused = knob_face(KnobSpec{}, 0.3, std::nullopt, false, true);
+  KnobFace dragging = knob_face(KnobSpec{}, 0.7, std::nullopt, true, false);
+  return column({row({knob(black, "size-38", 38, 0.2), knob(black, "size-40", 40, 0.5), modulated}, 6),
+                 row({knob(black, "stepped", 40, 2, 5), new KnobFaceStill(40, focused), new KnobFaceStill(40, dragging),
+                      disabled},
+                     6)},
+                2);
+}
+
+// A pad whose owner draws a cross-hair at its value.
+QWidget* surface_sample(bool black) {
+  auto* pad = new ov_ui::surface::Surface;
+  ov_ui::surface::Surface::Props props;
+  props.id = black ? "gallery/black/pad" : "gallery/silver/pad";
+  props.label = "Pad";
+  props.mode = ov_ui::surface::SurfaceMode::Pad;
+  props.x = 0.3;
+  props.y = 0.65;
+  props.width = 120;
+  props.height = 60;
+  props.painter = std::make_shared<ov_ui::surface::SurfacePainter>([](QPainter& painter, const QRectF& bounds) {
+    const QPointF at(bounds.left() + 0.3 * bounds.width(), bounds.bottom() - 0.65 * bounds.height());
+    painter.setPen(QPen(display_cyan(0.8), 1));
+    painter.drawLine(QPointF(bounds.left(), at.y()), QPointF(bounds.right(), at.y()));
+    painter.drawLine(QPointF(at.x(), bounds.top()), QPointF(at.x(), bounds.bottom()));
+  });
+  pad->set(props);
+  return pad;
+}
+
 QWidget* glyph_grid(float size, float weight) {
   auto* grid_host = new QWidget;
   auto* grid = new QGridLayout(grid_host);
@@ -249,6 +323,8 @@ void add_controls(Gallery& gallery) {
   gallery.add("Rack section keys", [](bool) { return rack_section_sample(); });
   gallery.add("Family, deck keys", [](bool) { return family_and_deck_key_sample(); });
   gallery.add("Panel buttons", [](bool) { return panel_button_sample(); });
+  gallery.add("Knob", [](bool black) { return knob_sample(black); });
+  gallery.add("Drag surface", [](bool black) { return surface_sample(black); });
 }
 
 }  // namespace ov_gallery

@@ -69,7 +69,9 @@ double drag_turn(ov_platform::Delta delta, bool fine) {
 double key_turn(int direction, bool fine) { return direction / kKeySteps * (fine ? kKnobFine : 1); }
 
 double scroll_turn(ov_platform::ScrollDelta delta, bool fine, bool inverted) {
-  double turn = delta.kind == ov_platform::ScrollDelta::Kind::Pixels ? delta.y / kScrollPixels : delta.y * kScrollLine;
+  // With Alt held, X11 turns a vertical wheel into a horizontal one.
+  const double vertical = fine && delta.y == 0 ? delta.x : delta.y;
+  double turn = delta.kind == ov_platform::ScrollDelta::Kind::Pixels ? vertical / kScrollPixels : vertical * kScrollLine;
   if (fine) turn *= kKnobFine;
   return inverted ? -turn : turn;
 }
@@ -121,12 +123,12 @@ KnobEvents KnobState::drain_pending() {
 
 void KnobState::drain(const std::shared_ptr<Mailbox>& from) {
   if (from != mailbox) return;
-  emit(drain_pending());
+  send(drain_pending());
 }
 
 bool KnobState::settle() {
   release_lock();
-  emit(drain_pending());
+  send(drain_pending());
   return true;
 }
 
@@ -204,7 +206,7 @@ KnobEvents KnobState::reset() {
   return route(events);
 }
 
-void KnobState::emit(const KnobEvents& events) {
+void KnobState::send(const KnobEvents& events) {
   if (events.empty()) return;
   // The owner's handler may render (replacing on_change) or stop rendering
   // the knob (releasing this state) while the events go out.

@@ -166,11 +166,11 @@ SurfaceEvents State::adjust(double dx, double dy) {
 }
 
 bool State::settle() {
-  emit(finish());
+  send(finish());
   return true;
 }
 
-void State::emit(const SurfaceEvents& events) {
+void State::send(const SurfaceEvents& events) {
   if (events.empty()) return;
   const auto keep_alive = weak_from_this().lock();
   const auto callback = on_change;

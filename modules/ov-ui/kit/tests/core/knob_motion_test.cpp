@@ -41,13 +41,13 @@ struct Owner {
 
   // The gesture's events, then what the next render releases.
   KnobEvents take(const KnobEvents& routed, bool accept = true) {
-    state->emit(routed);
+    state->send(routed);
     for (const auto& event : routed) {
       if (!accept) break;
       if (event.kind == E::Kind::Change) shown = event.value;
       if (event.kind == E::Kind::Reset) shown = state->spec.default_value;
     }
-    state->emit(state->sync(state->spec, shown));
+    state->send(state->sync(state->spec, shown));
     return std::exchange(heard, {});
   }
 
@@ -311,6 +311,10 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    {{0.0, ScrollPhase::None, MomentumPhase::None, {ScrollDelta::Kind::Lines, 0, 1}, true}},
                    {0.502}},
+        ScrollCase{"AltMovesTheWheelToTheOtherAxis",
+                   true,
+                   {{0.0, ScrollPhase::None, MomentumPhase::None, {ScrollDelta::Kind::Lines, -1, 0}, true}},
+                   {0.498}},
         ScrollCase{"MomentumNeverTurns",
                    true,
                    {{1, ScrollPhase::Began},

@@ -191,7 +191,7 @@ TEST(SurfaceMotion, SettlingFinishesThePress) {
   auto state = std::make_shared<State>(surface(SurfaceMode::Pad, 0.5, 0.5));
   SurfaceEvents heard;
   state->on_change = std::make_shared<SurfaceCallback>([&](const SurfaceEvent& event) { heard.push_back(event); });
-  state->emit(state->press(1, false, 0, 0));
+  state->send(state->press(1, false, 0, 0));
   heard.clear();
   EXPECT_TRUE(state->settle());
   EXPECT_THAT(heard, Events(SurfaceEvents{E::end(), E::release()}));

@@ -1,7 +1,7 @@
 // A knob's arithmetic, apart from any window: values and positions, how far
 // each gesture turns it, the events a turn produces, and the state that
 // outlasts a render (carry, held ticks, the scroll latch, the drag's
-// mailbox). The knob widget feeds it input and emits what it answers.
+// mailbox). The knob widget feeds it input and sends what it answers.
 #pragma once
 
 #include <cstdint>
@@ -103,7 +103,7 @@ class KnobState : public std::enable_shared_from_this<KnobState> {
   void release_lock();
   // Empties the current mailbox into the motion.
   KnobEvents drain_pending();
-  // Drains `from` and emits, when it is still the current drag's mailbox.
+  // Drains `from` and sends, when it is still the current drag's mailbox.
   void drain(const std::shared_ptr<Mailbox>& from);
   // The current mailbox while a lock is held.
   std::shared_ptr<Mailbox> active_mailbox() const { return lock ? mailbox : nullptr; }
@@ -115,7 +115,7 @@ class KnobState : public std::enable_shared_from_this<KnobState> {
   KnobEvents route(const KnobEvents& events);
 
   // Gestures between renders: each updates the state, redraws and answers
-  // its routed events for emit().
+  // its routed events for send().
   // A wheel event: nothing (it goes on to the page) unless it turns the
   // knob; then the routed events, possibly none.
   std::optional<KnobEvents> scroll(const ov_platform::ScrollInfo& info, ov_platform::ScrollDelta delta, bool fine);
@@ -125,7 +125,7 @@ class KnobState : public std::enable_shared_from_this<KnobState> {
   KnobEvents reset();
 
   // Calls on_change with each event, in order.
-  void emit(const KnobEvents& events);
+  void send(const KnobEvents& events);
 };
 
 }  // namespace ov_ui::deck

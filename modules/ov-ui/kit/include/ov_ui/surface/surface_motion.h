@@ -104,7 +104,7 @@ class State : public std::enable_shared_from_this<State> {
   bool settle();
 
   // Calls on_change with each event, in order.
-  void emit(const SurfaceEvents& events);
+  void send(const SurfaceEvents& events);
 };
 
 }  // namespace ov_ui::surface

@@ -10,7 +10,9 @@ namespace {
 constexpr std::array<std::string_view, 18> kNamedKeys = {
     "escape", "tab", "enter", "space", "backspace", "delete", "insert", "home",  "end",
     "pageup", "pagedown", "up", "down", "left", "right", "menu", "capslock", "printscreen"};
-constexpr std::string_view kPunctuationKeys = "-=[]\\;',./`";
+// "?" is the one shifted symbol the key tables name: it is matched by the
+// character typed, whatever the layout needs to type it.
+constexpr std::string_view kPunctuationKeys = "-=[]\\;',./`?";
 
 ov_core::Err<std::string> refused(std::string_view text, const std::string& why) {
   return ov_core::err("keystroke \"" + std::string(text) + "\": " + why);
@@ -25,6 +27,7 @@ bool Keystroke::is_key_name(std::string_view name) {
   }
   for (auto named : kNamedKeys)
     if (name == named) return true;
+  if (name == "return") return true;
   if (name.size() >= 2 && name[0] == 'f' && name[1] != '0') {
     int number = 0;
     const auto [end, error] = std::from_chars(name.data() + 1, name.data() + name.size(), number);
@@ -71,7 +74,8 @@ ov_core::Result<Keystroke, std::string> Keystroke::parse(std::string_view text) 
   const auto key = parts.back();
   if (key.empty()) return refused(text, "no key after the modifiers");
   if (!is_key_name(key)) return refused(text, "unknown key \"" + std::string(key) + "\"");
-  keystroke.key = std::string(key);
+  // The tables write the main Enter key either way; keys report "enter".
+  keystroke.key = key == "return" ? "enter" : std::string(key);
   return keystroke;
 }
 

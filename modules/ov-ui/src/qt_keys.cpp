@@ -8,7 +8,7 @@
 namespace ov_ui {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Qt::Key>, 29> kQtKeys = {{
+constexpr std::array<std::pair<std::string_view, Qt::Key>, 30> kQtKeys = {{
     {"escape", Qt::Key_Escape},       {"tab", Qt::Key_Tab},           {"enter", Qt::Key_Return},
     {"space", Qt::Key_Space},         {"backspace", Qt::Key_Backspace}, {"delete", Qt::Key_Delete},
     {"insert", Qt::Key_Insert},       {"home", Qt::Key_Home},         {"end", Qt::Key_End},
@@ -18,7 +18,7 @@ constexpr std::array<std::pair<std::string_view, Qt::Key>, 29> kQtKeys = {{
     {"-", Qt::Key_Minus},             {"=", Qt::Key_Equal},           {"[", Qt::Key_BracketLeft},
     {"]", Qt::Key_BracketRight},      {"\\", Qt::Key_Backslash},      {";", Qt::Key_Semicolon},
     {"'", Qt::Key_Apostrophe},        {",", Qt::Key_Comma},           {".", Qt::Key_Period},
-    {"/", Qt::Key_Slash},             {"`", Qt::Key_QuoteLeft},
+    {"/", Qt::Key_Slash},             {"`", Qt::Key_QuoteLeft},       {"?", Qt::Key_Question},
 }};
 
 std::optional<std::string> key_name(int key) {
@@ -41,7 +41,9 @@ std::optional<Keystroke> keystroke_from(const QKeyEvent& event) {
   Keystroke keystroke;
   keystroke.control = modifiers.testFlag(Qt::ControlModifier);
   keystroke.alt = modifiers.testFlag(Qt::AltModifier);
-  keystroke.shift = modifiers.testFlag(Qt::ShiftModifier) || event.key() == Qt::Key_Backtab;
+  // The Shift that types "?" is part of the character, not a modifier of it.
+  keystroke.shift = (modifiers.testFlag(Qt::ShiftModifier) && event.key() != Qt::Key_Question) ||
+                    event.key() == Qt::Key_Backtab;
   keystroke.meta = modifiers.testFlag(Qt::MetaModifier);
   keystroke.key = std::move(*name);
   return keystroke;

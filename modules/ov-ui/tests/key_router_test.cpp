@@ -54,6 +54,8 @@ TEST(Keystroke, ParsesTheKeyTablesNotation) {
            {"secondary--", true, false, false, false, "-"},
            {"secondary-=", true, false, false, false, "="},
            {"-", false, false, false, false, "-"},
+           {"?", false, false, false, false, "?"},
+           {"secondary-return", true, false, false, false, "enter"},
        }) {
     SCOPED_TRACE(c.text);
     auto parsed = Keystroke::parse(c.text);

@@ -26,6 +26,10 @@ struct TogglePlay : UnitAction<TogglePlay> {
   static constexpr std::string_view kName = "widget_keys_test::TogglePlay";
 };
 
+struct ShowHelp : UnitAction<ShowHelp> {
+  static constexpr std::string_view kName = "widget_keys_test::ShowHelp";
+};
+
 // A window whose root carries "Orvelune", with a global Space binding like
 // the application's, and focusable widgets to put focus on.
 class Keys : public ::testing::Test {
@@ -142,6 +146,20 @@ TEST_F(Keys, SpaceOnADeckKeyNeverReachesTheGlobalBindingAndClicksTheKey) {
   key_release(window.get(), "space");
   key_click(window.get(), "enter");
   EXPECT_EQ(log, (Log{"window widget_keys_test::TogglePlay", "click space", "click enter"}));
+}
+
+// X11 reports "?" as Key_Question with the Shift that typed it.
+TEST_F(Keys, AQuestionMarkBindingTakesTheShiftedKey) {
+  static bool bound = [] {
+    (void)key_router().registry().add<ShowHelp>();
+    return key_router().bind("?", ShowHelp(), "Orvelune").ok();
+  }();
+  ASSERT_TRUE(bound);
+  auto help = on_action(window.get(), ShowHelp::kName, record("window"));
+  show_active(window.get());
+  QTest::keyClick(window.get(), Qt::Key_Question, Qt::ShiftModifier, 10);
+  QTest::keyClick(window.get(), Qt::Key_Slash, Qt::ShiftModifier, 10);
+  EXPECT_EQ(log, Log{"window widget_keys_test::ShowHelp"});
 }
 
 TEST_F(Keys, AKeyboardClickNeedsThePressAndReleaseOnTheSameWidget) {

@@ -1,7 +1,8 @@
 // A keystroke as the key tables write it: modifier words and a key name
 // joined by "-" ("secondary-shift-z", "alt-left", "shift-f10", "secondary--").
 // On Linux "secondary" and "cmd" are Ctrl, "alt" is Alt, "ctrl" and
-// "platform" are Meta; "function" never occurs.
+// "platform" are Meta; "function" never occurs. "return" reads as "enter";
+// "?" is the typed character, so no "shift-" goes with it.
 #pragma once
 
 #include <string>

@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "path_components.h"
+
 namespace ov_views::shell::menus {
 namespace {
 
@@ -119,27 +121,23 @@ ov_core::Err<std::string> no_json_form(std::string_view name) {
   return ov_core::err(std::string(name) + " cannot be built from JSON");
 }
 
-// The path's components as a comparison sees them: a leading "/" or "."
-// counts, empty and inner "." components do not.
-std::vector<std::string_view> components(std::string_view path) {
+}  // namespace
+
+std::vector<std::string_view> detail::path_components(std::string_view path) {
   std::vector<std::string_view> parts;
   if (path.starts_with('/')) parts.push_back("/");
-  bool first = true;
   while (!path.empty()) {
     const auto slash = path.find('/');
     const auto part = path.substr(0, slash);
-    if (!part.empty() && (part != "." || (first && parts.empty()))) parts.push_back(part);
-    if (!part.empty() || slash != 0) first = false;
+    if (!part.empty() && (part != "." || parts.empty())) parts.push_back(part);
     if (slash == std::string_view::npos) break;
     path.remove_prefix(slash + 1);
   }
   return parts;
 }
 
-}  // namespace
-
 bool operator==(const OpenRecentSession& a, const OpenRecentSession& b) {
-  return components(a.path) == components(b.path);
+  return detail::path_components(a.path) == detail::path_components(b.path);
 }
 
 ov_core::Result<OpenRecentSession, std::string> OpenRecentSession::from_json(const nlohmann::json&) {

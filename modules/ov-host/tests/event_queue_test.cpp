@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <thread>
@@ -44,6 +45,19 @@ TEST(EventQueue, WhatIsSentAfterTheReceiverIsGoneIsDropped) {
     kept = sender;
   }
   EXPECT_FALSE(kept->send(MediaEvent{}));
+}
+
+// The receiver drains everything at a wake, so only a send into an empty
+// queue needs one; a drained queue wakes again at its next send.
+TEST(EventQueue, WakesOncePerBatch) {
+  std::atomic<int> wakes = 0;
+  auto [sender, receiver] = unbounded_channel<int>([&] { ++wakes; });
+  sender.send(1);
+  sender.send(2);
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(receiver.drain(), (std::vector<int>{1, 2}));
+  sender.send(3);
+  EXPECT_EQ(wakes, 2);
 }
 
 }  // namespace

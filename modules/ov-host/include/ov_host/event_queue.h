@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,11 +19,21 @@ struct Channel {
   std::mutex mutex;
   std::deque<T> items;
   bool receiver_gone = false;
+  std::function<void()> wake;
 };
 }  // namespace detail
 
 template <class T>
+class Sender;
+template <class T>
 class Receiver;
+
+// `wake`, when given, is called on the sending thread after a send that
+// found the queue empty, outside the queue's lock: the receiver drains
+// everything at each wake, so one wake per batch is enough. It must not
+// block.
+template <class T>
+std::pair<Sender<T>, Receiver<T>> unbounded_channel(std::function<void()> wake = {});
 
 // Copies send into the same queue.
 template <class T>
@@ -30,15 +41,20 @@ class Sender {
  public:
   // False when the receiver is gone and the value was dropped.
   bool send(T value) const {
-    std::lock_guard lock(channel_->mutex);
-    if (channel_->receiver_gone) return false;
-    channel_->items.push_back(std::move(value));
+    bool first = false;
+    {
+      std::lock_guard lock(channel_->mutex);
+      if (channel_->receiver_gone) return false;
+      first = channel_->items.empty();
+      channel_->items.push_back(std::move(value));
+    }
+    if (first && channel_->wake) channel_->wake();
     return true;
   }
 
  private:
   template <class U>
-  friend std::pair<Sender<U>, Receiver<U>> unbounded_channel();
+  friend std::pair<Sender<U>, Receiver<U>> unbounded_channel(std::function<void()>);
   explicit Sender(std::shared_ptr<detail::Channel<T>> channel) : channel_(std::move(channel)) {}
   std::shared_ptr<detail::Channel<T>> channel_;
 };
@@ -78,7 +94,7 @@ class Receiver {
 
  private:
   template <class U>
-  friend std::pair<Sender<U>, Receiver<U>> unbounded_channel();
+  friend std::pair<Sender<U>, Receiver<U>> unbounded_channel(std::function<void()>);
   explicit Receiver(std::shared_ptr<detail::Channel<T>> channel) : channel_(std::move(channel)) {}
 
   void close() {
@@ -92,8 +108,9 @@ class Receiver {
 };
 
 template <class T>
-std::pair<Sender<T>, Receiver<T>> unbounded_channel() {
+std::pair<Sender<T>, Receiver<T>> unbounded_channel(std::function<void()> wake) {
   auto channel = std::make_shared<detail::Channel<T>>();
+  channel->wake = std::move(wake);
   return {Sender<T>(channel), Receiver<T>(channel)};
 }
 

@@ -288,6 +288,8 @@ void Model::stop_services() {
   services.export_session.reset();
   services.export_events.reset();
   services.export_running = false;
+  // Queued renders end with the run: none would be started again.
+  if (auto cancelled = services.render_queue.cancel(std::nullopt); !cancelled) set_problem(cancelled.error().message);
   if (auto now = host->recording_state(); now && now->recording) set_service_recording(false);
 }
 

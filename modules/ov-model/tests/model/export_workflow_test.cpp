@@ -205,5 +205,24 @@ TEST_F(ExportWorkflowTest, ClearingFinishedRendersKeepsThoseStillRunning) {
   EXPECT_EQ(host->exports[2]->calls.back(), "pause");
 }
 
+// At quit nothing would start a queued render again or take its end.
+TEST_F(ExportWorkflowTest, StoppingTheServicesCancelsTheExportAndEveryQueuedRender) {
+  std::ofstream(folder / "clip.mov") << "clip";
+  start();
+  service(services::EnqueueRenders{{{(folder / "clip.mov").string(), (folder / "queued.mov").string()}}, 0});
+  host->exports[0]->finish();
+  tick();
+  service(services::EnqueueRenders{{{(folder / "clip.mov").string(), (folder / "later.mov").string()}}, 0});
+  start("second.mov");
+  const auto& queue = model->services.render_queue;
+  ASSERT_EQ(queue.jobs[0].state, render_queue::JobState::Rendering);
+
+  service(services::StopServices{});
+  EXPECT_FALSE(model->services.export_running);
+  EXPECT_EQ(host->exports.back()->calls.back(), "cancel");
+  EXPECT_EQ(host->exports[1]->calls.back(), "cancel");
+  for (const auto& job : queue.jobs) EXPECT_EQ(job.state, render_queue::JobState::Cancelled);
+}
+
 }  // namespace
 }  // namespace ov_model::testing

@@ -1,0 +1,90 @@
+// The MIDI and OSC bridges running on a real model host: a controller moved
+// on the fake MIDI system and a message from the oscsend command each change
+// a parameter of the real model, and a dialog turns them away.
+#include <QWidget>
+
+#include <cstdlib>
+#include <thread>
+
+#include "model_host_fixture.h"
+#include "ov_midi/fake_midi_system.h"
+#include "ov_midi/input.h"
+#include "ov_midi_bridge/midi_controller.h"
+#include "ov_model/model/model.h"
+#include "ov_views/model_host/midi_port.h"
+#include "ov_views/model_host/osc_access.h"
+
+namespace ov_views::model_host::testing {
+namespace {
+
+namespace midi = ov_midi;
+
+class BridgesTest : public ModelHostTest {
+ protected:
+  void SetUp() override {
+    ModelHostTest::SetUp();
+    make();
+  }
+  // The bridges' own threads post to the UI thread: this waits in real time.
+  bool run_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      scheduler->run_ready();
+      if (done()) return true;
+      std::this_thread::sleep_for(2ms);
+    }
+    return false;
+  }
+  double value(std::string_view key) { return model().base_values[ov_model::index(param(key))]; }
+};
+
+TEST_F(BridgesTest, AMidiControllerTurnsAParameterOfTheRealModel) {
+  auto world = std::make_shared<midi::input::FakeMidiWorld>();
+  world->set_sources({{{"24:0", "24:0"}, "Knobs"}});
+  const midi::binding::Binding knob{{1}, {midi::binding::Kind::Cc, 0, 74}, midi::binding::target::Parameter{"bloom"},
+                                    midi::encoding::Encoding::RelativeSigned};
+  ASSERT_TRUE(midi::bridge::MidiController::save(*prefs, std::vector{knob}));
+
+  MidiHostPort port(*model_host);
+  auto bridge = midi::bridge::MidiController::start(port, prefs, [world](auto sender, double started) {
+    return midi::input::Input::start(std::move(sender), started, midi::input::fake_midi_system(world));
+  });
+  ASSERT_TRUE(run_until([&] { return !world->connected().empty(); }));
+
+  const double before = value("bloom");
+  ASSERT_TRUE(world->deliver("24:0", {0xB0, 74, 10}));
+  ASSERT_TRUE(run_until([&] { return value("bloom") > before; })) << bridge->state().status.value_or("");
+
+  // Under a dialog the turn is refused and the model keeps its value.
+  QWidget dialog;
+  ASSERT_TRUE(model_host->claim_modal(&dialog, modal::Dialog{}));
+  const double turned = value("bloom");
+  const auto shown = bridge->state().controller.last_message;
+  ASSERT_TRUE(world->deliver("24:0", {0xB0, 74, 11}));
+  ASSERT_TRUE(run_until([&] { return bridge->state().controller.last_message != shown; }));
+  EXPECT_EQ(value("bloom"), turned);
+  bridge->shutdown();
+}
+
+TEST_F(BridgesTest, AnOscMessageFromOscsendSetsAParameterOfTheRealModel) {
+  if (std::system("command -v oscsend >/dev/null 2>&1") != 0) GTEST_SKIP() << "liblo-tools is not installed";
+  auto access = std::make_shared<OscHostAccess>(*model_host);
+  auto bridge = ov_osc::bridge::OscController::start(access, prefs, ov_osc::bridge::OscSettings::test(0, std::nullopt));
+  const auto follow = follow_changes(*model_host, bridge);
+  std::uint16_t port = 0;
+  ASSERT_TRUE(run_until([&] {
+    const auto& status = bridge->status();
+    const auto* listening = status ? std::get_if<ov_osc::server::state::Listening>(&*status) : nullptr;
+    if (listening) port = listening->port;
+    return listening != nullptr;
+  }));
+
+  const std::string send = "oscsend 127.0.0.1 " + std::to_string(port) + " /orvelune/param/intensity f 0.25";
+  ASSERT_EQ(std::system(send.c_str()), 0);
+  ASSERT_TRUE(run_until([&] { return value("intensity") == 0.25; }));
+  EXPECT_FALSE(bridge->last_message().empty());
+  bridge->quit();
+}
+
+}  // namespace
+}  // namespace ov_views::model_host::testing

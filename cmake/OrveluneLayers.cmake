@@ -4,7 +4,9 @@
 #   - base/ links nothing of engine/ or modules/, and no Qt;
 #   - the engine (engine/) links nothing of the application (modules/, app/),
 #     and no Qt;
-#   - the application model (ov_model) links no view code (ov_ui, ov_views).
+#   - the application model (ov_model) links no view code (ov_ui, ov_views);
+#   - the remote bridges (ov_osc, ov_midi_bridge) link neither the model host
+#     nor Qt: small adapters beside the model host stand between.
 # Call orvelune_check_layers() at the end of the top-level CMakeLists.txt.
 
 # Every target made in `dir` and the folders below it.
@@ -138,12 +140,25 @@ function(orvelune_check_layers)
 
   if(TARGET ov_model)
     _orvelune_link_closure(ov_model closure)
-    foreach(view IN ITEMS ov_ui ov_views)
+    foreach(view IN ITEMS ov_ui ov_views ov_model_host)
       if(view IN_LIST closure)
         list(APPEND problems "ov_model links the view library ${view}")
       endif()
     endforeach()
   endif()
+
+  foreach(bridge IN ITEMS ov_osc ov_midi_bridge)
+    if(NOT TARGET ${bridge})
+      continue()
+    endif()
+    _orvelune_link_closure(${bridge} closure)
+    foreach(item IN LISTS closure)
+      _orvelune_is_qt("${item}" qt)
+      if(qt OR item STREQUAL "ov_ui" OR item STREQUAL "ov_model_host")
+        list(APPEND problems "the bridge ${bridge} links ${item}")
+      endif()
+    endforeach()
+  endforeach()
 
   if(problems)
     list(REMOVE_DUPLICATES problems)

@@ -12,7 +12,7 @@
 #include "ov_midi_bridge/midi_controller.h"
 #include "ov_model/model/model.h"
 #include "ov_views/model_host/midi_port.h"
-#include "ov_views/model_host/osc_access.h"
+#include "ov_views/model_host/osc_port.h"
 
 namespace ov_views::model_host::testing {
 namespace {
@@ -68,7 +68,7 @@ TEST_F(BridgesTest, AMidiControllerTurnsAParameterOfTheRealModel) {
 
 TEST_F(BridgesTest, AnOscMessageFromOscsendSetsAParameterOfTheRealModel) {
   if (std::system("command -v oscsend >/dev/null 2>&1") != 0) GTEST_SKIP() << "liblo-tools is not installed";
-  auto access = std::make_shared<OscHostAccess>(*model_host);
+  auto access = std::make_shared<OscHostPort>(*model_host);
   auto bridge = ov_osc::bridge::OscController::start(access, prefs, ov_osc::bridge::OscSettings::test(0, std::nullopt));
   const auto follow = follow_changes(*model_host, bridge);
   std::uint16_t port = 0;

@@ -8,12 +8,12 @@
 
 namespace ov_views::model_host {
 
-class OscHostAccess final : public ov_osc::bridge::ModelHostAccess {
+class OscHostPort final : public ov_osc::bridge::ModelHostPort {
  public:
-  explicit OscHostAccess(ModelHost& host) : host_(host) {}
+  explicit OscHostPort(ModelHost& host) : host_(host) {}
 
   const ov_model::model::Model& model() const override { return host_.model(); }
-  std::optional<ov_osc::bridge::Refusal> dispatch_external(ov_model::Intent intent) override;
+  ov_core::Result<void, ov_osc::bridge::ExternalDispatchError> dispatch_external(ov_model::Intent intent) override;
   void dispatch_system(ov_model::Intent intent) override;
   // Never waits: it only queues the task for the UI thread.
   void post(std::function<void()> task) override;

@@ -5,8 +5,8 @@
 #   - the engine (engine/) links nothing of the application (modules/, app/),
 #     and no Qt;
 #   - the application model (ov_model) links no view code (ov_ui, ov_views);
-#   - the remote bridges (ov_osc, ov_midi_bridge) link neither the model host
-#     nor Qt: small adapters beside the model host stand between.
+#   - the remote bridges (ov_osc, ov_midi_bridge, ov_mcp) link neither the
+#     model host nor Qt: small adapters beside the model host stand between.
 # Call orvelune_check_layers() at the end of the top-level CMakeLists.txt.
 
 # Every target made in `dir` and the folders below it.
@@ -147,7 +147,7 @@ function(orvelune_check_layers)
     endforeach()
   endif()
 
-  foreach(bridge IN ITEMS ov_osc ov_midi_bridge)
+  foreach(bridge IN ITEMS ov_osc ov_midi_bridge ov_mcp)
     if(NOT TARGET ${bridge})
       continue()
     endif()

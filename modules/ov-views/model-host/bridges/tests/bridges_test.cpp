@@ -1,8 +1,11 @@
-// The MIDI and OSC bridges running on a real model host: a controller moved
-// on the fake MIDI system and a message from the oscsend command each change
-// a parameter of the real model, and a dialog turns them away.
+// The remote bridges running on a real model host: a controller moved on the
+// fake MIDI system and a message from the oscsend command each change a
+// parameter of the real model, an agent's call sent by curl renders through
+// it, and a dialog turns them away.
 #include <QWidget>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -11,6 +14,8 @@
 #include "ov_midi/input.h"
 #include "ov_midi_bridge/midi_controller.h"
 #include "ov_model/model/model.h"
+#include "ov_mcp/bridge/mcp_controller.h"
+#include "ov_views/model_host/mcp_access.h"
 #include "ov_views/model_host/midi_port.h"
 #include "ov_views/model_host/osc_port.h"
 
@@ -84,6 +89,51 @@ TEST_F(BridgesTest, AnOscMessageFromOscsendSetsAParameterOfTheRealModel) {
   ASSERT_TRUE(run_until([&] { return value("intensity") == 0.25; }));
   EXPECT_FALSE(bridge->last_message().empty());
   bridge->quit();
+}
+
+// The command's standard output.
+std::string output_of(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    std::array<char, 256> chunk{};
+    while (std::fgets(chunk.data(), int(chunk.size()), pipe) != nullptr) text += chunk.data();
+    ::pclose(pipe);
+  }
+  return text;
+}
+
+TEST_F(BridgesTest, AnAgentsCallFromCurlRendersThroughTheHostUnlessADialogIsUp) {
+  if (std::system("command -v curl >/dev/null 2>&1") != 0) GTEST_SKIP() << "curl is not installed";
+  auto bridge = ov_mcp::bridge::McpController::start(std::make_shared<McpHostAccess>(*model_host), prefs, 0, nullptr);
+  ASSERT_EQ(bridge->status().kind, ov_mcp::bridge::ServerStatus::Kind::Listening) << bridge->status().message;
+  const auto call = [&](const std::string& tool) {
+    const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + tool + R"("}})";
+    const std::string command = "curl -s -X POST -H 'Content-Type: application/json' --data '" + body +
+                                "' http://127.0.0.1:" + std::to_string(bridge->status().port) + "/mcp";
+    std::string answer;
+    std::atomic<bool> done = false;
+    std::thread agent([&] {
+      answer = output_of(command);
+      done = true;
+    });
+    run_until([&] { return done.load(); });
+    agent.join();
+    return answer;
+  };
+  model().media = {ov_host::MediaKind::Still, 64, 48, false, 0, 0, 1};
+
+  const std::string rendered = call("render_preview");
+  EXPECT_EQ(host->count("render_current_frame"), 1u) << rendered;
+  EXPECT_EQ(rendered.find("busy"), std::string::npos) << rendered;
+
+  QWidget dialog;
+  ASSERT_TRUE(model_host->claim_modal(&dialog, modal::Dialog{}));
+  EXPECT_NE(call("render_preview").find("Orvelune is busy with a dialog. Dismiss it and try again."),
+            std::string::npos);
+  model_host->shutdown();
+  EXPECT_NE(call("render_preview").find("Orvelune is shutting down."), std::string::npos);
+  EXPECT_EQ(host->count("render_current_frame"), 1u);
+  bridge->shutdown();
 }
 
 }  // namespace

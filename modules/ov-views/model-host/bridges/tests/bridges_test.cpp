@@ -1,7 +1,11 @@
 // The remote bridges running on a real model host: a controller moved on the
 // fake MIDI system and a message from the oscsend command each change a
 // parameter of the real model, an agent's call sent by curl renders through
-// it, and a dialog turns them away.
+// it, and a dialog turns them away. Started together as the windowed
+// start-up starts them, the agent server sees the MIDI bridge's clock, and
+// the application's quit stops all three.
+#include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -18,6 +22,7 @@
 #include "ov_views/model_host/mcp_access.h"
 #include "ov_views/model_host/midi_port.h"
 #include "ov_views/model_host/osc_port.h"
+#include "ov_views/model_host/remote_controls.h"
 
 namespace ov_views::model_host::testing {
 namespace {
@@ -41,6 +46,31 @@ class BridgesTest : public ModelHostTest {
     return false;
   }
   double value(std::string_view key) { return model().base_values[ov_model::index(param(key))]; }
+  // An agent's tool call sent by curl, answered while the UI thread runs.
+  std::string call_agent(std::uint16_t port, const std::string& tool, const std::string& arguments = "{}") {
+    const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + tool +
+                             R"(","arguments":)" + arguments + "}}";
+    const std::string command = "curl -s -X POST -H 'Content-Type: application/json' --data '" + body +
+                                "' http://127.0.0.1:" + std::to_string(port) + "/mcp";
+    std::string answer;
+    std::atomic<bool> done = false;
+    std::thread agent([&] {
+      if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 256> chunk{};
+        while (std::fgets(chunk.data(), int(chunk.size()), pipe) != nullptr) answer += chunk.data();
+        ::pclose(pipe);
+      }
+      done = true;
+    });
+    run_until([&] { return done.load(); });
+    agent.join();
+    return answer;
+  }
+  static midi::bridge::MidiController::InputStarter fake_input(std::shared_ptr<midi::input::FakeMidiWorld> world) {
+    return [world](auto sender, double started) {
+      return midi::input::Input::start(std::move(sender), started, midi::input::fake_midi_system(world));
+    };
+  }
 };
 
 TEST_F(BridgesTest, AMidiControllerTurnsAParameterOfTheRealModel) {
@@ -51,9 +81,7 @@ TEST_F(BridgesTest, AMidiControllerTurnsAParameterOfTheRealModel) {
   ASSERT_TRUE(midi::bridge::MidiController::save(*prefs, std::vector{knob}));
 
   MidiHostPort port(*model_host);
-  auto bridge = midi::bridge::MidiController::start(port, prefs, [world](auto sender, double started) {
-    return midi::input::Input::start(std::move(sender), started, midi::input::fake_midi_system(world));
-  });
+  auto bridge = midi::bridge::MidiController::start(port, prefs, fake_input(world));
   ASSERT_TRUE(run_until([&] { return !world->connected().empty(); }));
 
   const double before = value("bloom");
@@ -91,35 +119,11 @@ TEST_F(BridgesTest, AnOscMessageFromOscsendSetsAParameterOfTheRealModel) {
   bridge->quit();
 }
 
-// The command's standard output.
-std::string output_of(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    std::array<char, 256> chunk{};
-    while (std::fgets(chunk.data(), int(chunk.size()), pipe) != nullptr) text += chunk.data();
-    ::pclose(pipe);
-  }
-  return text;
-}
-
 TEST_F(BridgesTest, AnAgentsCallFromCurlRendersThroughTheHostUnlessADialogIsUp) {
   if (std::system("command -v curl >/dev/null 2>&1") != 0) GTEST_SKIP() << "curl is not installed";
   auto bridge = ov_mcp::bridge::McpController::start(std::make_shared<McpHostAccess>(*model_host), prefs, 0, nullptr);
   ASSERT_EQ(bridge->status().kind, ov_mcp::bridge::ServerStatus::Kind::Listening) << bridge->status().message;
-  const auto call = [&](const std::string& tool) {
-    const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + tool + R"("}})";
-    const std::string command = "curl -s -X POST -H 'Content-Type: application/json' --data '" + body +
-                                "' http://127.0.0.1:" + std::to_string(bridge->status().port) + "/mcp";
-    std::string answer;
-    std::atomic<bool> done = false;
-    std::thread agent([&] {
-      answer = output_of(command);
-      done = true;
-    });
-    run_until([&] { return done.load(); });
-    agent.join();
-    return answer;
-  };
+  const auto call = [&](const std::string& tool) { return call_agent(bridge->status().port, tool); };
   model().media = {ov_host::MediaKind::Still, 64, 48, false, 0, 0, 1};
 
   const std::string rendered = call("render_preview");
@@ -134,6 +138,42 @@ TEST_F(BridgesTest, AnAgentsCallFromCurlRendersThroughTheHostUnlessADialogIsUp) 
   EXPECT_NE(call("render_preview").find("Orvelune is shutting down."), std::string::npos);
   EXPECT_EQ(host->count("render_current_frame"), 1u);
   bridge->shutdown();
+}
+
+TEST_F(BridgesTest, StartedTogetherTheAgentSeesTheMidiClockAndTheQuitStopsAllThree) {
+  if (std::system("command -v curl >/dev/null 2>&1") != 0) GTEST_SKIP() << "curl is not installed";
+  auto world = std::make_shared<midi::input::FakeMidiWorld>();
+  world->set_sources({{{"24:0", "24:0"}, "Knobs"}});
+  RemoteServices services;
+  services.midi_input = fake_input(world);
+  auto controls = RemoteControls::start(*model_host, prefs, {0, std::nullopt, 0}, std::move(services));
+  const auto osc_listening = [&] {
+    const auto& status = controls->osc().status();
+    return status && std::holds_alternative<ov_osc::server::state::Listening>(*status);
+  };
+  ASSERT_TRUE(run_until([&] { return !world->connected().empty() && osc_listening(); }));
+  const auto& agents = controls->agents();
+  ASSERT_EQ(agents.status().kind, ov_mcp::bridge::ServerStatus::Kind::Listening) << agents.status().message;
+  EXPECT_TRUE(controls->osc().settings().loopback_only);
+
+  // The agent reads the MIDI bridge's sources and chooses one to follow.
+  ASSERT_NE(call_agent(agents.status().port, "get_status").find("Knobs"), std::string::npos);
+  const std::string chosen =
+      call_agent(agents.status().port, "set_modulator", R"({"slot":1,"midi_clock_source":"Knobs"})");
+  EXPECT_EQ(chosen.find(R"("isError":true)"), std::string::npos) << chosen;
+  const auto& sources = controls->midi().state().sources;
+  ASSERT_EQ(sources.size(), 1u);
+  EXPECT_EQ(prefs->values.at(ov_prefs::Key::midiClockSource), pv(std::int64_t{sources[0].identity}));
+  EXPECT_EQ(controls->midi().state().controller.clock.selected, sources[0].identity);
+
+  // The application quits: the host and the three bridges stop.
+  QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+  QCoreApplication::exec();
+  EXPECT_TRUE(model_host->shut_down());
+  EXPECT_EQ(agents.status().kind, ov_mcp::bridge::ServerStatus::Kind::Stopped);
+  EXPECT_FALSE(osc_listening());
+  EXPECT_TRUE(world->connected().empty());
+  controls.reset();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "orvelune/host_requirements.h"
 #include "orvelune/plan/look_predicates.h"
 #include "orvelune/testing/log_capture.h"
+#include "reference_render.h"
 
 namespace orvelune::ae {
 namespace {
@@ -34,40 +35,6 @@ gpu::Engine& engine() {
   gpu::Engine* made = engines().get(nullptr, status);
   if (!made) throw std::runtime_error("no engine: " + status.message);
   return *made;
-}
-
-// The engine's own render of RGBA float pictures, rows from the top.
-std::vector<float> engineRender(const std::vector<float>& source, const std::vector<std::vector<float>>& history,
-                                const CRTParameters& look, std::int64_t frame) {
-  gpu::Device& device = *engine().device();
-  const auto texture = [&](const std::vector<float>& pixels, gpu::TextureUsage usage) {
-    const gpu::TextureHandle t = device.newTexture(
-        {gpu::PixelFormat::RGBA32Float, kWidth, kHeight, usage, gpu::StorageMode::Private, "reference"});
-    device.replaceRegion(t, pixels.data(), kWidth * 16);
-    return t;
-  };
-  gpu::RenderRequest request;
-  std::vector<gpu::TextureHandle> made;
-  request.source.handle = made.emplace_back(texture(source, gpu::kTextureUsageShaderRead));
-  std::vector<float> result(source.size());
-  request.destination.handle =
-      made.emplace_back(texture(result, gpu::kTextureUsageShaderRead | gpu::kTextureUsageShaderWrite));
-  for (const auto& past : history) {
-    gpu::GpuImage image;
-    image.handle = made.emplace_back(texture(past, gpu::kTextureUsageShaderRead));
-    request.history.push_back(image);
-  }
-  request.look = look;
-  request.frameIndex = frame;
-  request.frameRate = 24.0;
-  auto queue = device.newCommandQueue("reference");
-  gpu::CommandBuffer commandBuffer = queue->commandBuffer();
-  EXPECT_TRUE(engine().encode(commandBuffer, request).ok());
-  commandBuffer.commit();
-  commandBuffer.waitUntilCompleted();
-  device.getBytes(request.destination.texture(), result.data(), kWidth * 16);
-  for (gpu::TextureHandle t : made) device.release(t);
-  return result;
 }
 
 // Colour bars of 0 and 1 over a checkerboard, moving with `frame`: values
@@ -121,7 +88,11 @@ class RenderTest : public ::testing::Test {
     if (rendered.empty()) {
       std::vector<std::vector<float>> past;
       for (int k = 1; k <= history; ++k) past.push_back(bars(kNow - k));
-      rendered = engineRender(bars(kNow), past, look(), kNow);
+      gpu::RenderRequest request;
+      request.look = look();
+      request.frameIndex = kNow;
+      request.frameRate = 24.0;
+      rendered = orvelune::testing::referenceRender(engine(), kWidth, kHeight, bars(kNow), past, request);
     }
     return rendered;
   }

@@ -9,6 +9,7 @@
 
 #include "gallery.h"
 #include "key_samples.h"
+#include "overlay_samples.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/glyph.h"
 #include "ov_ui/deck/knob.h"
@@ -325,6 +326,8 @@ void add_controls(Gallery& gallery) {
   gallery.add("Panel buttons", [](bool) { return panel_button_sample(); });
   gallery.add("Knob", [](bool black) { return knob_sample(black); });
   gallery.add("Drag surface", [](bool black) { return surface_sample(black); });
+  gallery.add("Context menu", [](bool) { return context_menu_sample(); });
+  gallery.add("Popovers", [](bool) { return popover_sample(); });
 }
 
 }  // namespace ov_gallery

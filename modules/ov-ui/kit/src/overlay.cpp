@@ -1,0 +1,215 @@
+#include "ov_ui/popover/overlay.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ov_platform/services.h"
+#include "ov_ui/deck/paint.h"
+#include "ov_ui/init.h"
+#include "ov_ui/overlay_host.h"
+
+namespace ov_ui::popover {
+
+using deck::paint::hsla;
+
+class OverlayState::ActivationWatch final : public QObject {
+ public:
+  explicit ActivationWatch(OverlayState& state) : state_(state) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ActivationChange) state_.activation_changed();
+    return false;
+  }
+
+ private:
+  OverlayState& state_;
+};
+
+std::shared_ptr<OverlayState> OverlayState::open(QWidget* window, QWidget* container, bool takes_focus) {
+  // A hint card never stays up under a menu or a popover.
+  if (const auto* platform = UiPlatform::try_global(); platform && platform->hint_panel) platform->hint_panel->hide();
+
+  std::shared_ptr<OverlayState> state(new OverlayState);
+  state->self_ = state;
+  state->window_ = window->window();
+  state->container_ = container;
+  if (takes_focus) {
+    if (QWidget* focused = state->window_->focusWidget()) {
+      state->previous_focus_ = focused;
+      state->had_previous_focus_ = true;
+    }
+    defer([weak = state->self_, window = state->window_] {
+      auto live = weak.lock();
+      if (!window || !live || !live->container_ || live->dismissed_) return;
+      live->container_->setFocus(Qt::PopupFocusReason);
+    });
+  }
+  state->watch_ = std::make_unique<ActivationWatch>(*state);
+  state->window_->installEventFilter(state->watch_.get());
+  state->window_was_active_ = state->window_->isActiveWindow();
+  return state;
+}
+
+OverlayState::~OverlayState() {
+  if (window_ && watch_) window_->removeEventFilter(watch_.get());
+}
+
+void OverlayState::activation_changed() {
+  if (!window_) return;
+  if (window_->isActiveWindow()) {
+    window_was_active_ = true;
+  } else if (window_was_active_) {
+    window_resigned_ = true;
+    if (changed_) changed_();
+  }
+}
+
+bool OverlayState::focus_inside() const {
+  const QWidget* focused = QApplication::focusWidget();
+  if (!focused && window_) focused = window_->focusWidget();
+  return focused && container_ && (focused == container_ || container_->isAncestorOf(focused));
+}
+
+bool OverlayState::dismiss() {
+  const bool was_dismissed = dismissed_;
+  dismissed_ = true;
+  const QPointer<QWidget> previous = open_ ? previous_focus_ : nullptr;
+  if (was_dismissed) return false;
+  if (focus_inside()) {
+    if (previous) {
+      previous->setFocus(Qt::PopupFocusReason);
+    } else if (QWidget* focused = window_ ? window_->focusWidget() : nullptr) {
+      // Nothing to return to: the window keeps no focus rather than Qt
+      // choosing the next widget when the container goes.
+      focused->clearFocus();
+    }
+  }
+  if (auto closed = std::move(closed_)) closed();
+  return true;
+}
+
+void OverlayState::sync(bool open, std::function<void()> on_dismissed) {
+  open_ = open;
+  const bool opener_gone = had_previous_focus_ && previous_focus_.isNull();
+  if (!(opener_gone || window_resigned_ || !open_) || dismissed_) return;
+  defer([weak = self_, window = window_, on_dismissed = std::move(on_dismissed)] {
+    if (!window) return;
+    auto live = weak.lock();
+    if (live && live->dismiss() && on_dismissed) on_dismissed();
+  });
+}
+
+SurfaceColors panel_surface(bool dark) {
+  const QColor border = hsla(0, 0, 0, 0.35);
+  if (dark)
+    return {hsla(0.6667, 0.02527, 0.1385), hsla(0.6667, 0.02954, 0.1185), border, hsla(0.13333, 0.10204, 0.8775)};
+  return {hsla(0.11728, 0.0559, 0.7585), hsla(0.11538, 0.04235, 0.693), border, hsla(0.083333, 0.04, 0.125)};
+}
+
+OverlayPanel::OverlayPanel(QWidget* parent) : QWidget(parent) {
+  auto* shadow = new QGraphicsDropShadowEffect(this);
+  shadow->setBlurRadius(24);
+  shadow->setOffset(0, 8);
+  shadow->setColor(QColor(0, 0, 0, 90));
+  setGraphicsEffect(shadow);
+  set_surface(panel_surface(false), 3);
+}
+
+void OverlayPanel::set_surface(SurfaceColors colors, double radius) {
+  if (colors == colors_ && radius == radius_) return;
+  colors_ = std::move(colors);
+  radius_ = radius;
+  QPalette palette = this->palette();
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) palette.setColor(role, colors_.text);
+  setPalette(palette);
+  update();
+}
+
+void OverlayPanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF bounds = rect();
+  QPainterPath path;
+  deck::paint::rounded_rect(path, bounds, radius_);
+  QLinearGradient fill(bounds.topLeft(), bounds.bottomLeft());
+  fill.setColorAt(0, colors_.top);
+  fill.setColorAt(1, colors_.bottom);
+  painter.fillPath(path, fill);
+  deck::paint::stroke_border(painter, bounds, radius_, 1, colors_.border);
+}
+
+OverlayElement::OverlayElement(QWidget* parent, OverlayPanel* panel) : QWidget(parent), panel_(panel) {
+  setFixedSize(0, 0);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  panel_->hide();
+}
+
+OverlayElement::~OverlayElement() {
+  if (panel_) {
+    hide_panel();
+    delete panel_.data();
+  }
+}
+
+void OverlayElement::present(Presentation presentation, bool takes_focus) {
+  presentation_ = std::move(presentation);
+  takes_focus_ = takes_focus;
+  // The panel answers to the element's id; this stand-in stays anonymous.
+  setObjectName(QString());
+  presented_ = true;
+  if (isVisible()) show_panel();
+}
+
+bool OverlayElement::dismiss_overlay() { return state_ && state_->dismiss(); }
+
+void OverlayElement::show_panel() {
+  if (!panel_ || (state_ && state_->dismissed())) return;
+  auto* host = OverlayHost::of(window());
+  if (panel_->parentWidget() != host || panel_->isHidden())
+    host->show_overlay(panel_, presentation_.priority, presentation_.shielded, this, presentation_.on_shield_press);
+  place_panel();
+  if (!state_) {
+    state_ = OverlayState::open(window(), panel_, takes_focus_);
+    state_->set_closed([this] { hide_panel(); });
+  }
+}
+
+void OverlayElement::place_panel() {
+  QSize size = panel_->sizeHint();
+  if (auto* layout = panel_->layout()) {
+    layout->activate();
+    size = layout->totalSizeHint().expandedTo(panel_->minimumSize());
+  }
+  if (presentation_.width) {
+    size.setWidth(*presentation_.width);
+    if (auto* layout = panel_->layout(); layout && layout->hasHeightForWidth())
+      size.setHeight(layout->totalHeightForWidth(size.width()));
+  }
+  const QWidget* window = this->window();
+  const Point at = place_overlay(presentation_.anchor, presentation_.position, size.width(), size.height(),
+                                 window->width(), window->height());
+  panel_->setGeometry(QRect(QPoint(int(std::lround(at.x)), int(std::lround(at.y))), size));
+}
+
+void OverlayElement::hide_panel() {
+  if (!panel_ || panel_->isHidden()) return;
+  QWidget* focused = QApplication::focusWidget();
+  if (focused && (focused == panel_ || panel_->isAncestorOf(focused))) focused->clearFocus();
+  panel_->hide();
+}
+
+void OverlayElement::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (presented_) show_panel();
+}
+
+void OverlayElement::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  hide_panel();
+}
+
+}  // namespace ov_ui::popover

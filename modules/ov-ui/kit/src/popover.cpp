@@ -1,0 +1,121 @@
+#include "ov_ui/popover/popover.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+#include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/paint.h"
+#include "ov_ui/deck/typography.h"
+#include "ov_ui/init.h"
+#include "ov_ui/keys.h"
+#include "ov_ui/popover/actions.h"
+
+namespace ov_ui::popover {
+namespace {
+
+using deck::paint::hsla;
+
+struct Look {
+  int padding;
+  double radius;
+  SurfaceColors colors;
+};
+
+Look look(PopoverStyle style) {
+  const SurfaceColors panel = panel_surface(deck::is_dark(deck::Theme::current()));
+  switch (style) {
+    case PopoverStyle::Smoked: {
+      const QColor glass = hsla(0.63725, 0.06883, 0.1235);
+      return {14, 8, {glass, glass, hsla(0, 0, 1, 0.12), hsla(0.58333, 0.11111, 0.91)}};
+    }
+    case PopoverStyle::Compact: return {10, 3, panel};
+    case PopoverStyle::Panel: return {14, 3, panel};
+  }
+  return {14, 3, panel};
+}
+
+bool inside(const QWidget* container, const QWidget* widget) {
+  return widget && container && (widget == container || container->isAncestorOf(widget));
+}
+
+}  // namespace
+
+void cycle_focus_within(QWidget* container, bool forward) {
+  QWidget* window = container->window();
+  const QPointer<QWidget> start = window->focusWidget();
+  QPointer<QWidget> first;
+  for (;;) {
+    move_focus(window, forward);
+    QWidget* focused = window->focusWidget();
+    if (!focused) break;
+    if (inside(container, focused) && focused != container) return;
+    if (start && focused == start) break;
+    if (!first) first = focused;
+    else if (focused == first) break;
+  }
+  if (start) start->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  else container->setFocus(Qt::OtherFocusReason);
+}
+
+Popover::Popover(QWidget* parent)
+    : OverlayElement(parent, new OverlayPanel), layout_(new QVBoxLayout(&panel())), content_(&panel(), layout_) {
+  layout_->setSpacing(0);
+  layout_->setSizeConstraint(QLayout::SetNoConstraint);
+  set_key_context(&panel(), "OvPopover");
+  set_tab_stop(&panel(), false);
+  listeners_.push_back(on_action<DismissPopover>(
+      &panel(), [this](const DismissPopover&, DispatchContext&) { dismiss_and_report(); }));
+}
+
+Popover::~Popover() = default;
+
+void Popover::set(Props props) {
+  props_ = std::move(props);
+  OverlayPanel& container = panel();
+
+  const Look style = look(props_.style);
+  container.set_surface(style.colors, style.radius);
+  layout_->setContentsMargins(style.padding, style.padding, style.padding, style.padding);
+  container.setFocusPolicy(props_.takes_focus ? Qt::ClickFocus : Qt::NoFocus);
+  listeners_.resize(1);
+  if (props_.takes_focus) {
+    listeners_.push_back(on_action<FocusNext>(
+        &container, [&container](const FocusNext&, DispatchContext&) { cycle_focus_within(&container, true); }));
+    listeners_.push_back(on_action<FocusPrevious>(
+        &container, [&container](const FocusPrevious&, DispatchContext&) { cycle_focus_within(&container, false); }));
+  }
+
+  content_.begin();
+  if (props_.content) props_.content(content_);
+  content_.end();
+
+  a11y::render_anew(container);
+  a11y::A11yNode node;
+  node.role = a11y::Role::Dialog;
+  node.label = props_.title.toStdString();
+  node.apply(container, props_.id);
+
+  Presentation presentation;
+  presentation.priority = kPopoverPriority;
+  presentation.shielded = props_.dismiss_on_outside_click;
+  if (props_.dismiss_on_outside_click) presentation.on_shield_press = [this] { dismiss_and_report(); };
+  presentation.anchor = props_.anchor;
+  if (props_.style == PopoverStyle::Compact) presentation.width = kCompactWidth;
+  else if (props_.width) presentation.width = int(std::lround(*props_.width));
+  present(std::move(presentation), props_.takes_focus);
+
+  if (const auto& state = this->state()) {
+    const auto dismissed = [on_event = props_.on_event] {
+      if (on_event) on_event(PopoverEvent::Dismissed);
+    };
+    state->set_changed([this, dismissed] { this->state()->sync(props_.open, dismissed); });
+    state->sync(props_.open, dismissed);
+  }
+}
+
+void Popover::dismiss_and_report() {
+  if (!dismiss_overlay()) return;
+  if (const auto on_event = props_.on_event) on_event(PopoverEvent::Dismissed);
+}
+
+}  // namespace ov_ui::popover

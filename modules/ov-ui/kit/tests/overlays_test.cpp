@@ -1,0 +1,512 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit_testing.h"
+#include "ov_ui/element_scope.h"
+#include "ov_ui/init.h"
+#include "ov_ui/keys.h"
+#include "ov_ui/menu/context_menu.h"
+#include "ov_ui/overlay_host.h"
+#include "ov_ui/popover/popover.h"
+#include "ov_ui_testing/fake_platform.h"
+#include "ov_ui_testing/fake_scheduler.h"
+#include "ov_ui_testing/input.h"
+
+namespace ov_ui {
+namespace {
+
+using namespace ov_ui_testing;
+using deck::testing::dump_node;
+using menu::ContextMenu;
+using menu::ContextMenuEvent;
+using menu::Header;
+using menu::Item;
+using menu::MenuItem;
+using menu::Separator;
+using popover::Popover;
+using popover::PopoverStyle;
+using Log = std::vector<std::string>;
+
+std::vector<MenuItem> rows(std::initializer_list<MenuItem> list) { return list; }
+Item item(const char* id, const char* label, bool enabled = true) {
+  Item made;
+  made.id = id;
+  made.label = label;
+  made.enabled = enabled;
+  return made;
+}
+
+TEST(MenuHighlight, ArrowsWrapRoundTheEnabledItemsOnly) {
+  const auto mixed = rows({Header{"Edit"}, item("cut", "Cut"), Separator{}, item("copy", "Copy", false),
+                           item("paste", "Paste"), Separator{}});
+  const auto one = rows({Header{"Only"}, item("a", "A"), item("b", "B", false)});
+  const auto none = rows({Header{"Nothing"}, Separator{}, item("b", "B", false)});
+  const std::vector<MenuItem> empty;
+  struct Case {
+    const char* what;
+    const std::vector<MenuItem>& rows;
+    std::optional<menu::RowIndex> from;
+    int step;
+    std::optional<menu::RowIndex> to;
+  };
+  const Case cases[] = {
+      {"down skips the separator and the disabled item", mixed, 1, 1, 4},
+      {"down on the last enabled item wraps to the first", mixed, 4, 1, 1},
+      {"up on the first wraps to the last", mixed, 1, -1, 4},
+      {"down from nothing takes the first", mixed, std::nullopt, 1, 1},
+      {"up from nothing takes the last", mixed, std::nullopt, -1, 4},
+      {"the only enabled item stays", one, 1, 1, 1},
+      {"the only enabled item stays going up", one, 1, -1, 1},
+      {"no enabled item", none, std::nullopt, 1, std::nullopt},
+      {"no rows", empty, std::nullopt, -1, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(menu::moved_highlight(c.rows, c.from, c.step), c.to) << c.what;
+
+  EXPECT_EQ(menu::repaired_highlight(mixed, 3), 1u) << "a disabled row gives way to the first enabled item";
+  EXPECT_EQ(menu::repaired_highlight(mixed, 9), 1u) << "beyond the list";
+  EXPECT_EQ(menu::repaired_highlight(mixed, 4), 4u);
+  EXPECT_EQ(menu::repaired_highlight(none, 0), std::nullopt);
+}
+
+TEST(MenuTypeAhead, ALetterFindsTheNextItemStartingWithIt) {
+  const auto edit = rows({item("copy", "Copy"), item("cut", "Cut"), item("paste", "Paste"),
+                          item("crop", "Crop", false), item("eclair", "\u00c9clair")});
+  EXPECT_EQ(menu::next_matching(edit, 0, "c"), 1u);
+  EXPECT_EQ(menu::next_matching(edit, 1, "c"), 0u) << "round the end, past the disabled Crop";
+  EXPECT_EQ(menu::next_matching(edit, 0, "C"), 1u);
+  EXPECT_EQ(menu::next_matching(edit, 0, "x"), std::nullopt);
+  EXPECT_EQ(menu::next_matching(edit, std::nullopt, "c"), 0u) << "from the top when nothing is highlighted";
+  EXPECT_EQ(menu::next_matching(edit, 0, "\u00e9"), 4u) << "lower-cased beyond ASCII";
+}
+
+// A window whose owner view renders a context menu and a popover by element
+// id while it wants them, and stops once told they were dismissed.
+class Overlays : public deck::testing::KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    kit();
+    window->resize(400, 300);
+    auto* layout = new QVBoxLayout(window.get());
+    for (auto** field : {&field, &other_field}) {
+      *field = new QWidget;
+      (*field)->setFocusPolicy(Qt::StrongFocus);
+      (*field)->setFixedSize(60, 20);
+      layout->addWidget(*field);
+    }
+    field->setObjectName("field");
+    other_field->setObjectName("other-field");
+    below = new Clickable;
+    below->setFixedSize(80, 40);
+    layout->addWidget(below);
+    layout->addStretch();
+    focus_next = on_action<FocusNext>(window.get(), [this](const FocusNext&, DispatchContext&) {
+      move_focus(window.get(), true);
+    });
+  }
+
+  // The owner goes before its window: nothing may render it after that.
+  void TearDown() override {
+    menu.reset();
+    pop.reset();
+    render();
+    collect_released();
+  }
+
+  struct Clickable : QWidget {
+    int presses = 0;
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+  };
+
+  // What the owner shows in its next render.
+  std::optional<ContextMenu::Props> menu;
+  std::optional<Popover::Props> pop;
+
+  // One render of the owner, as one update.
+  void render() {
+    update([this] {
+      scope.begin();
+      if (pop) {
+        auto props = *pop;
+        // A menu opened from the popover renders inside it.
+        props.content = [this, content = pop->content](ElementScope& inside) {
+          if (content) content(inside);
+          if (menu && menu_in_popover) inside.child<ContextMenu>(menu->id).set(*menu);
+        };
+        scope.child<Popover>(pop->id).set(props);
+      }
+      if (menu && !menu_in_popover) scope.child<ContextMenu>(menu->id).set(*menu);
+      scope.end();
+    });
+  }
+
+  // Opens the edit menu at a point; events go to the log and a dismissal
+  // closes it at the owner's next render.
+  void open_menu(std::vector<MenuItem> items, bool in_popover = false) {
+    menu_in_popover = in_popover;
+    menu = ContextMenu::Props{};
+    menu->items = std::make_shared<std::vector<MenuItem>>(std::move(items));
+    menu->id = "edit-menu";
+    menu->label = "Edit";
+    menu->position = {250, 150};
+    menu->on_event = [this](const ContextMenuEvent& event) {
+      log.push_back(event.kind == ContextMenuEvent::Kind::Selected ? "selected " + event.id : "dismissed");
+      if (event.kind == ContextMenuEvent::Kind::Dismissed)
+        defer([this] {
+          menu.reset();
+          render();
+        });
+    };
+    render();
+  }
+
+  void open_popover(Popover::Props props) {
+    pop = std::move(props);
+    pop->on_event = [this](popover::PopoverEvent) {
+      log.push_back("popover dismissed");
+      defer([this] {
+        pop.reset();
+        render();
+      });
+    };
+    render();
+  }
+
+  // Two focusable fields inside the popover.
+  static std::function<void(ElementScope&)> two_fields() {
+    return [](ElementScope& inside) {
+      for (const char* id : {"pop/first", "pop/second"}) {
+        auto& field = inside.child<QWidget>(id);
+        field.setFocusPolicy(Qt::StrongFocus);
+        field.setFixedSize(80, 20);
+      }
+    };
+  }
+
+  static std::vector<MenuItem> edit_items() {
+    return {item("copy", "Copy"), item("cut", "Cut"), item("paste", "Paste")};
+  }
+
+  // The overlay elements the owner renders now (released ones are hidden).
+  template <class T>
+  T* rendered() const {
+    for (auto* widget : deck::testing::kit_children<T>(window.get()))
+      if (!widget->isHidden()) return widget;
+    return nullptr;
+  }
+  ContextMenu* menu_widget() const { return rendered<ContextMenu>(); }
+  QWidget* menu_panel() const { return menu_widget() ? &menu_widget()->panel() : nullptr; }
+  Popover* popover_widget() const { return rendered<Popover>(); }
+  QWidget* popover_panel() const { return popover_widget() ? &popover_widget()->panel() : nullptr; }
+  QWidget* focused() const { return QApplication::focusWidget(); }
+  QWidget* inside_popover(const char* id) const { return popover_panel()->findChild<QWidget*>(id); }
+  std::optional<menu::RowIndex> highlighted() const { return menu_widget()->menu_state().highlighted; }
+  // A press where the user points: through the window to what lies there.
+  void click_window(QPoint at) {
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+  }
+  QPoint centre_of(QWidget* widget) const { return widget->mapTo(window.get(), widget->rect().center()); }
+
+  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  QWidget* field = nullptr;
+  QWidget* other_field = nullptr;
+  Clickable* below = nullptr;
+  ElementScope scope{window.get()};
+  bool menu_in_popover = false;
+  Subscription focus_next;
+  Log log;
+};
+
+TEST_F(Overlays, TheMenuTakesFocusChoosesWithTheKeysAndGivesFocusBack) {
+  show_active(window.get());
+  field->setFocus();
+  open_menu({Header{"Clipboard"}, item("copy", "Copy"), Separator{}, item("cut", "Cut", false),
+             item("paste", "Paste")});
+  ASSERT_NE(menu_panel(), nullptr);
+  EXPECT_EQ(focused(), menu_panel());
+  EXPECT_EQ(highlighted(), 1u) << "the first enabled item";
+
+  key_click(window.get(), "down");
+  EXPECT_EQ(highlighted(), 4u);
+  key_click(window.get(), "down");
+  EXPECT_EQ(highlighted(), 1u) << "round the end";
+  key_click(window.get(), "up");
+  key_click(window.get(), "enter");
+  EXPECT_EQ(log, (Log{"selected paste", "dismissed"}));
+  EXPECT_EQ(focused(), field) << "back to the opener";
+  EXPECT_EQ(menu_widget(), nullptr) << "the owner stopped rendering it";
+}
+
+TEST_F(Overlays, SpaceChoosesEscapeOnlyDismissesAndALetterMovesTheHighlight) {
+  show_active(window.get());
+  open_menu(edit_items());
+  key_click(window.get(), "c");
+  EXPECT_EQ(highlighted(), 1u) << "Cut";
+  key_click(window.get(), "shift-c");
+  EXPECT_EQ(highlighted(), 0u) << "Copy again";
+  key_click(window.get(), "x");
+  EXPECT_EQ(highlighted(), 0u);
+  key_click(window.get(), "space");
+  EXPECT_EQ(log, (Log{"selected copy", "dismissed"}));
+
+  log.clear();
+  open_menu(edit_items());
+  key_click(window.get(), "escape");
+  EXPECT_EQ(log, Log{"dismissed"});
+}
+
+TEST_F(Overlays, ADisabledOrEmptyMenuOnlyCloses) {
+  show_active(window.get());
+  open_menu({Header{"Nothing to do"}, item("cut", "Cut", false)});
+  EXPECT_EQ(highlighted(), std::nullopt);
+  for (const char* key : {"down", "up", "enter", "space", "c"}) key_click(window.get(), key);
+  EXPECT_TRUE(log.empty());
+  mouse_move(menu_widget()->rows()[1], QPoint(5, 5));
+  EXPECT_EQ(highlighted(), std::nullopt) << "a disabled item takes no highlight";
+  mouse_click(menu_widget()->rows()[1], QPoint(5, 5));
+  EXPECT_TRUE(log.empty());
+  key_click(window.get(), "escape");
+  EXPECT_EQ(log, Log{"dismissed"});
+}
+
+TEST_F(Overlays, TheMouseHighlightsAndChoosesAndARightReleaseWaitsForTheOpeningClick) {
+  ScopedFakeScheduler clock;
+  show_active(window.get());
+  open_menu(edit_items());
+  auto* cut = menu_widget()->rows()[1];
+  mouse_move(cut, QPoint(5, 5));
+  EXPECT_EQ(highlighted(), 1u);
+
+  clock->advance(std::chrono::milliseconds(200));
+  mouse_release(cut, QPoint(5, 5), Qt::RightButton);
+  EXPECT_TRUE(log.empty()) << "the release of the click that opened the menu";
+  clock->advance(std::chrono::milliseconds(100));
+  // Dragged from the opener, which keeps the pointer, and released on Cut.
+  mouse_release(below, below->mapFromGlobal(cut->mapToGlobal(QPoint(5, 5))), Qt::RightButton);
+  EXPECT_EQ(log, (Log{"selected cut", "dismissed"}));
+
+  log.clear();
+  open_menu(edit_items());
+  mouse_click(menu_widget()->rows()[2], QPoint(5, 5));
+  EXPECT_EQ(log, (Log{"selected paste", "dismissed"}));
+}
+
+TEST_F(Overlays, APressOutsideClosesTheMenuWithoutReachingWhatLiesBeneath) {
+  show_active(window.get());
+  open_menu(edit_items());
+  const QPoint at = centre_of(below);
+  ASSERT_FALSE(menu_panel()->geometry().contains(at));
+  click_window(at);
+  EXPECT_EQ(below->presses, 0);
+  EXPECT_EQ(log, Log{"dismissed"});
+  click_window(at);
+  EXPECT_EQ(below->presses, 1) << "the shield went with the menu";
+  EXPECT_EQ(log, Log{"dismissed"});
+}
+
+TEST_F(Overlays, TheMenuAnnouncesItsItemsTheirPlacesAndTheHighlight) {
+  show_active(window.get());
+  Item follow = item("follow", "Follow look");
+  follow.checked = true;
+  open_menu({Header{"View"}, item("copy", "Copy"), Separator{}, item("cut", "Cut", false), follow});
+  const auto container = dump_node(window.get(), "edit-menu");
+  EXPECT_EQ(container["role"], "menu");
+  EXPECT_EQ(container["name"], "Edit");
+  EXPECT_EQ(container["active_descendant"], "edit-menu/copy");
+  const auto cut = dump_node(window.get(), "edit-menu/cut");
+  EXPECT_EQ(cut["role"], "menu item");
+  EXPECT_EQ(cut["position"], (nlohmann::json{{"index", 2}, {"size", 3}}));
+  EXPECT_TRUE(deck::testing::has_state(cut, "disabled"));
+  const auto check = dump_node(window.get(), "edit-menu/follow");
+  EXPECT_EQ(check["name"], "Follow look");
+  EXPECT_TRUE(deck::testing::has_state(check, "checked"));
+  EXPECT_EQ(dump_node(window.get(), "header-0")["role"], "heading");
+}
+
+TEST_F(Overlays, AMenuInAnInactiveWindowWaitsForTheWindowToResignOnceActive) {
+  QWidget elsewhere;
+  elsewhere.resize(100, 100);
+  show_active(&elsewhere);
+  window->show();
+  ASSERT_FALSE(window->isActiveWindow());
+  open_menu(edit_items());
+  render();
+  QApplication::processEvents();
+  EXPECT_TRUE(log.empty()) << "never active yet";
+
+  show_active(window.get());
+  EXPECT_TRUE(log.empty());
+  show_active(&elsewhere);
+  render();
+  EXPECT_EQ(log, Log{"dismissed"}) << "exactly once";
+}
+
+TEST_F(Overlays, AnOverlayWhoseOpenerWentClosesItselfAndRestoresNothing) {
+  show_active(window.get());
+  auto* opener = new QWidget(window.get());
+  opener->setFocusPolicy(Qt::StrongFocus);
+  opener->show();
+  opener->setFocus();
+  open_menu(edit_items());
+  delete opener;
+  render();
+  EXPECT_EQ(log, Log{"dismissed"});
+  EXPECT_EQ(window->focusWidget(), nullptr);
+
+  log.clear();
+  window->setFocus();
+  window->clearFocus();
+  ASSERT_EQ(window->focusWidget(), nullptr);
+  open_menu(edit_items());
+  key_click(window.get(), "escape");
+  EXPECT_EQ(log, Log{"dismissed"});
+  EXPECT_EQ(window->focusWidget(), nullptr) << "nothing had focus at opening";
+}
+
+TEST_F(Overlays, ThePopoverKeepsTabInsideAndEscapeClosesIt) {
+  show_active(window.get());
+  field->setFocus();
+  Popover::Props props;
+  props.id = "pop";
+  props.title = "Source";
+  props.anchor = {{10, 10, 60, 20}, popover::PopoverSide::Below};
+  props.content = two_fields();
+  open_popover(props);
+  EXPECT_EQ(focused(), popover_panel());
+
+  key_click(window.get(), "tab");
+  EXPECT_EQ(focused(), inside_popover("pop/first"));
+  key_click(window.get(), "tab");
+  EXPECT_EQ(focused(), inside_popover("pop/second"));
+  key_click(window.get(), "tab");
+  EXPECT_EQ(focused(), inside_popover("pop/first")) << "round, never to the fields outside";
+  key_click(window.get(), "shift-tab");
+  EXPECT_EQ(focused(), inside_popover("pop/second"));
+
+  const auto dialog = dump_node(window.get(), "pop");
+  EXPECT_EQ(dialog["role"], "dialog");
+  EXPECT_EQ(dialog["name"], "Source");
+  EXPECT_EQ(popover_panel()->y(), 10 + 20 + 8);
+
+  key_click(window.get(), "escape");
+  EXPECT_EQ(log, Log{"popover dismissed"});
+  EXPECT_EQ(focused(), field);
+}
+
+TEST_F(Overlays, APopoverWithNothingToFocusKeepsTabOnItself) {
+  show_active(window.get());
+  Popover::Props props;
+  props.id = "pop";
+  props.anchor = {{10, 10, 60, 20}, popover::PopoverSide::Below};
+  open_popover(props);
+  key_click(window.get(), "tab");
+  EXPECT_EQ(focused(), popover_panel());
+}
+
+TEST_F(Overlays, ThePopoverLooksTakeTheirWidths) {
+  show_active(window.get());
+  struct Case {
+    PopoverStyle style;
+    std::optional<float> width;
+    int expected;
+  };
+  for (const auto& c : {Case{PopoverStyle::Compact, 120, popover::kCompactWidth},
+                        Case{PopoverStyle::Compact, std::nullopt, popover::kCompactWidth},
+                        Case{PopoverStyle::Smoked, 150, 150}, Case{PopoverStyle::Panel, 210, 210}}) {
+    Popover::Props props;
+    props.id = "pop/" + std::to_string(int(c.style)) + "/" + std::to_string(c.expected);
+    props.style = c.style;
+    props.width = c.width;
+    props.content = two_fields();
+    open_popover(props);
+    EXPECT_EQ(popover_panel()->width(), c.expected) << int(c.style);
+    pop.reset();
+    render();
+  }
+}
+
+TEST_F(Overlays, APopoverThatLetsPressesThroughHasNoShieldAndHearsEscapeOnlyFromInside) {
+  show_active(window.get());
+  other_field->setFocus();
+  Popover::Props props;
+  props.id = "pop";
+  props.anchor = {{300, 10, 60, 20}, popover::PopoverSide::Below};
+  props.dismiss_on_outside_click = false;
+  props.takes_focus = false;
+  props.content = two_fields();
+  open_popover(props);
+  EXPECT_EQ(focused(), other_field) << "it takes no focus";
+  EXPECT_EQ(window->findChild<QWidget*>(kHoverShieldId), nullptr);
+  click_window(centre_of(below));
+  EXPECT_EQ(below->presses, 1);
+  key_click(window.get(), "escape");
+  EXPECT_TRUE(log.empty());
+
+  inside_popover("pop/first")->setFocus();
+  key_click(window.get(), "escape");
+  EXPECT_EQ(log, Log{"popover dismissed"});
+}
+
+TEST_F(Overlays, FocusGoesBackOnlyWhenItIsStillInsideTheOverlay) {
+  show_active(window.get());
+  auto* container = new QWidget(window.get());
+  container->setFocusPolicy(Qt::ClickFocus);
+  container->show();
+
+  field->setFocus();
+  auto state = popover::OverlayState::open(window.get(), container, true);
+  EXPECT_EQ(focused(), container);
+  EXPECT_TRUE(state->dismiss());
+  EXPECT_EQ(focused(), field);
+  EXPECT_FALSE(state->dismiss()) << "a second dismissal reports nothing";
+
+  state = popover::OverlayState::open(window.get(), container, true);
+  other_field->setFocus();  // the user clicked into another field
+  EXPECT_TRUE(state->dismiss());
+  EXPECT_EQ(focused(), other_field);
+}
+
+TEST_F(Overlays, AMenuFromAPopoverLiesAboveItAndEscapeClosesOnlyTheMenu) {
+  show_active(window.get());
+  Popover::Props props;
+  props.id = "pop";
+  props.anchor = {{10, 10, 60, 20}, popover::PopoverSide::Below};
+  props.content = two_fields();
+  open_popover(props);
+  inside_popover("pop/second")->setFocus();
+  open_menu(edit_items(), true);
+  ASSERT_NE(menu_panel(), nullptr);
+
+  const auto stack = OverlayHost::of(window.get())->overlays();
+  ASSERT_EQ(stack.size(), 2u);
+  EXPECT_EQ(stack.back(), menu_panel());
+  QWidget* hit = window->childAt(centre_of(inside_popover("pop/first")));
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->objectName(), kHoverShieldId) << "the menu's shield covers the popover";
+
+  key_click(window.get(), "escape");
+  EXPECT_EQ(log, Log{"dismissed"});
+  EXPECT_EQ(focused(), inside_popover("pop/second"));
+  key_click(window.get(), "escape");
+  EXPECT_EQ(log, (Log{"dismissed", "popover dismissed"}));
+}
+
+TEST_F(Overlays, OpeningAnOverlayTakesDownTheHintCard) {
+  show_active(window.get());
+  const int hides = kit().hint_panel->hides();
+  open_menu(edit_items());
+  EXPECT_EQ(kit().hint_panel->hides(), hides + 1);
+}
+
+}  // namespace
+}  // namespace ov_ui

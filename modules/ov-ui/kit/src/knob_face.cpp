@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "ov_ui/deck/paint.h"
+#include "ov_ui/deck/typography.h"
 
 namespace ov_ui::deck {
 namespace {

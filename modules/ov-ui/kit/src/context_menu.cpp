@@ -248,10 +248,12 @@ ContextMenu::ContextMenu(QWidget* parent) : OverlayElement(parent, new Panel(*th
 ContextMenu::~ContextMenu() = default;
 
 void ContextMenu::set(Props props) {
-  const bool same_rows = props_.items == props.items;
   props_ = std::move(props);
   menu_.highlighted = repaired_highlight(*props_.items, menu_.highlighted);
-  if (!same_rows || rows_.size() != props_.items->size()) {
+  // Rows read their item when they paint; only the kinds shape them.
+  bool same_kinds = kinds_.size() == props_.items->size();
+  for (RowIndex i = 0; same_kinds && i < kinds_.size(); ++i) same_kinds = (*props_.items)[i].index() == kinds_[i];
+  if (!same_kinds) {
     for (auto* row : rows_) delete row;
     rows_.clear();
     for (RowIndex i = 0; i < props_.items->size(); ++i) {
@@ -260,6 +262,8 @@ void ContextMenu::set(Props props) {
       rows_.push_back(row);
     }
   }
+  kinds_.clear();
+  for (const auto& row : *props_.items) kinds_.push_back(row.index());
   panel_->set_surface(popover::panel_surface(dark()), 3);
   render_rows();
 

@@ -15,8 +15,11 @@
 #include "ov_ui/init.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/menu/context_menu.h"
+#include "ov_ui/menu/edit_menu_presenter.h"
 #include "ov_ui/overlay_host.h"
 #include "ov_ui/popover/popover.h"
+#include "ov_ui/text_editor/edit_menu.h"
+#include "ov_ui/text_editor/text_editor_view.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/fake_scheduler.h"
 #include "ov_ui_testing/input.h"
@@ -506,6 +509,38 @@ TEST_F(Overlays, OpeningAnOverlayTakesDownTheHintCard) {
   const int hides = kit().hint_panel->hides();
   open_menu(edit_items());
   EXPECT_EQ(kit().hint_panel->hides(), hides + 1);
+}
+
+TEST_F(Overlays, TheEditorsMenuOpensAsAContextMenuAndActsOnTheText) {
+  menu::install_edit_menu_presenter();
+  auto* view = new text_editor::TextEditorView("foo bar");
+  static_cast<QVBoxLayout*>(window->layout())->insertWidget(0, view);
+  view->editor().mouse_enabled = true;
+  view->refresh();
+  show_active(window.get());
+  view->setFocus();
+  view->repaint();
+
+  mouse_click(view, QPoint(4, view->height() / 2), Qt::RightButton);
+  ASSERT_NE(menu_panel(), nullptr);
+  EXPECT_EQ(focused(), menu_panel());
+  EXPECT_EQ(menu_panel()->y(), view->mapTo(window.get(), QPoint(0, view->height() / 2)).y());
+  EXPECT_TRUE(deck::testing::has_state(dump_node(window.get(), "edit-menu/cut"), "disabled")) << "nothing selected";
+  EXPECT_EQ(dump_node(window.get(), "edit-menu")["active_descendant"], "edit-menu/paste");
+  key_click(window.get(), "s");
+  key_click(window.get(), "enter");
+  EXPECT_EQ(view->editor().buffer.selection.end - view->editor().buffer.selection.start, 7u) << "Select All";
+  EXPECT_EQ(focused(), view);
+  EXPECT_FALSE(view->editor().menu_anchor);
+  EXPECT_EQ(menu_widget(), nullptr);
+
+  mouse_click(view, QPoint(4, view->height() / 2), Qt::RightButton);
+  ASSERT_NE(menu_panel(), nullptr);
+  key_click(window.get(), "escape");
+  EXPECT_FALSE(view->editor().menu_anchor);
+  EXPECT_EQ(menu_widget(), nullptr);
+  EXPECT_EQ(focused(), view);
+  text_editor::set_edit_menu_presenter(nullptr);
 }
 
 }  // namespace

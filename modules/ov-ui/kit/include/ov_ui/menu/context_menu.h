@@ -80,6 +80,7 @@ class ContextMenu final : public popover::OverlayElement {
   MenuState menu_;
   QPointer<Panel> panel_;
   std::vector<QWidget*> rows_;
+  std::vector<std::size_t> kinds_;  // of the rows as made
   std::unique_ptr<DragWatch> drag_watch_;
   std::vector<Subscription> listeners_;
 };

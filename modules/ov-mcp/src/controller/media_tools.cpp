@@ -57,7 +57,7 @@ Answer list_live_sources(Executor& executor, const Json&) {
       Object{{"sources", std::move(listed)},
              {"note", model.live.include_screen_sources
                           ? ""
-                          : "Screens and windows aren't listed until Orvelune has screen capture access."}});
+                          : "Screens and windows aren't listed until Orvelune has Screen Recording permission."}});
 }
 
 Answer start_live_source(Executor& executor, const Json& arguments) {

@@ -114,6 +114,9 @@ ov_model::Intent perform_intent(pc::Intent intent) { return ov_model::intent::Pe
 constexpr std::string_view kNoPadAdded =
     "Couldn't add the pad (64 pads at most, or the performance can't be edited now).";
 
+constexpr std::string_view kNotLaunched =
+    "Couldn't launch the pad while a pad is being edited or moves are being recorded.";
+
 }  // namespace
 
 std::optional<ov_model::session::Id> pad(const ov_model::model::Model& model, const Json* argument) {
@@ -173,9 +176,11 @@ Answer perform_tool(Executor& executor, const Json& arguments) {
     if (auto refusal =
             executor.dispatch(perform_intent(pi::TriggerPad{true, now ? std::uint8_t{0} : std::uint8_t{255}, *id})))
       return ov_core::err(*refusal);
+    // The performance ignores launches while a pad is edited or moves are
+    // recorded over a playing movie.
     const auto& after = executor.model();
-    if (after.perform.pad_edit || (!queued(after, *id) && after.state.session.selected_cue_id != *id))
-      return ov_core::err(std::string("Couldn't launch the pad while a pad is being edited."));
+    if (!queued(after, *id) && after.state.session.selected_cue_id != *id)
+      return ov_core::err(std::string(kNotLaunched));
     if (queued(after, *id))
       return Outcome::text("Pad " + std::to_string(number) + " launches on the next " +
                            name_of(kLaunches, after.perform.launch) + " boundary.");

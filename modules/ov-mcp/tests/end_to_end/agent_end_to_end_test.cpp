@@ -92,7 +92,7 @@ class AgentEndToEnd : public ::testing::Test {
 
     folder = files::freshFolder("mcp-end-to-end");
     clip = folder / "clip.mp4";
-    files::makeFile(clip, "-f lavfi -i testsrc2=s=160x120:r=10:d=0.3 -pix_fmt yuv420p");
+    files::makeFile(clip, "-f lavfi -i testsrc2=s=64x48:r=10:d=0.1 -pix_fmt yuv420p");
     auto built = ov_model::model::Model::create(
         host, std::make_shared<const ov_model::testing::EngineCore>(), std::make_shared<ov_model::testing::FakePrefs>(),
         std::make_shared<ov_model::testing::FakeClock>(), std::make_shared<ov_model::model::EvalState>(),
@@ -179,9 +179,9 @@ TEST_F(AgentEndToEnd, AnAgentOpensLooksRendersExportsAndQueues) {
   const Json status = Json::parse(text(call("get_status")));
   EXPECT_EQ(status["look"], "Living Room TV");
   EXPECT_EQ(status["changed_from_look"], Json::array({"bloom"}));
-  EXPECT_EQ(status["source"]["size"], Json::array({160, 120}));
+  EXPECT_EQ(status["source"]["size"], Json::array({64, 48}));
 
-  const Json preview = call("render_preview", {{"width", 160}, {"include_original", true}});
+  const Json preview = call("render_preview", {{"width", 128}, {"include_original", true}});
   ASSERT_EQ(preview["isError"], false) << preview.dump().substr(0, 300);
   ASSERT_EQ(preview["content"].size(), 4u);
   EXPECT_EQ(preview["content"][0]["text"], "Orvelune output (look: Living Room TV)");
@@ -190,8 +190,8 @@ TEST_F(AgentEndToEnd, AnAgentOpensLooksRendersExportsAndQueues) {
     const auto png = base64_decode(preview["content"][item]["data"]);
     const auto picture = orvelune::media::decodePng(png.data(), png.size());
     ASSERT_TRUE(picture) << "item " << item;
-    EXPECT_EQ(picture->width(), 160);
-    EXPECT_EQ(picture->height(), 120);
+    EXPECT_EQ(picture->width(), 128);
+    EXPECT_EQ(picture->height(), 96);
   }
 
   const auto movie = folder / "export.mov";
@@ -227,7 +227,7 @@ TEST_F(AgentEndToEnd, AnAgentOpensLooksRendersExportsAndQueues) {
     const auto streams = files::probeStreams(folder / name);
     ASSERT_FALSE(streams.empty()) << name;
     EXPECT_NE(streams[0].find("codec_name=h264"), std::string::npos) << streams[0];
-    EXPECT_NE(streams[0].find("width=160"), std::string::npos) << streams[0];
+    EXPECT_NE(streams[0].find("width=64"), std::string::npos) << streams[0];
   }
 }
 

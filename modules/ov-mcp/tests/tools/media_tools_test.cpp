@@ -46,7 +46,7 @@ TEST_F(MediaToolTest, LiveSources) {
   EXPECT_EQ(listed["sources"].dump(),
             R"([{"detail":"USB","kind":"camera","name":"Desk Cam"},{"detail":"","kind":"camera","name":"Camera Two"},)"
             R"({"detail":"frames","kind":"syphon","name":"Mixer"}])");
-  EXPECT_EQ(listed["note"], "Screens and windows aren't listed until Orvelune has screen capture access.");
+  EXPECT_EQ(listed["note"], "Screens and windows aren't listed until Orvelune has Screen Recording permission.");
 
   EXPECT_EQ(run(Tool::start_live_source, Json{{"name", "cam"}}), Outcome::text("Live: Desk Cam."));
   EXPECT_EQ(run(Tool::start_live_source, Json{{"name", "CAMERA TWO"}}), Outcome::text("Live: Camera Two."));
@@ -240,6 +240,11 @@ TEST_F(MediaToolTest, AudioSourceSongAndRecording) {
   screen_host->audio.song.placement = {5, 20, 1, true};
   const Json placed = json(Tool::place_song, Json{{"starts_at", -2}});
   EXPECT_TRUE(placed["song"].contains("in_seconds"));
+  // Only the start moves; the in and out points and the render flag stay.
+  ASSERT_FALSE(screen_host->placements.empty());
+  const auto& placement = screen_host->placements.back();
+  EXPECT_EQ(std::make_tuple(placement.start, placement.end, placement.offset, placement.in_render),
+            std::make_tuple(5.0, 20.0, -2.0, true));
 
   screen_host->recording.recording = true;
   EXPECT_EQ(text(Tool::record, Json{{"action", "start"}}), "Already recording.");

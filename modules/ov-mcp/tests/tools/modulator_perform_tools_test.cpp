@@ -178,6 +178,16 @@ TEST_F(PerformToolTest, NothingAddedIsAnError) {
   EXPECT_EQ(pads(), 64u);
 }
 
+TEST_F(PerformToolTest, ALaunchTheModelIgnoredIsAnError) {
+  add_pads(2);
+  const auto second = model->state.session.cues->at(1).id;
+  model->begin_pad_edit(model->state.session.cues->at(0).id, std::nullopt);
+  ASSERT_TRUE(model->perform.pad_edit);
+  EXPECT_EQ(run(Tool::perform, Json{{"action", "launch"}, {"pad", 2}, {"now", true}}),
+            Outcome::error("Couldn't launch the pad while a pad is being edited or moves are being recorded."));
+  EXPECT_NE(model->state.session.selected_cue_id, second);
+}
+
 TEST_F(PerformToolTest, Settings) {
   add_pads(3);
   (void)run(Tool::perform, Json{{"action", "settings"}, {"cycle", Json::array({1, 2})}});

@@ -1,7 +1,8 @@
-# orvelune_add_test(<name> [XVFB] [ONE_PROCESS] SOURCES <files…> LIBS <targets…> [INCLUDES <dirs…>])
-# One GoogleTest binary; each test case becomes its own CTest test.
-# ONE_PROCESS: the whole binary is one CTest test instead, so that its cases
-# share what a process makes once (a render engine takes seconds to make).
+# orvelune_add_test(<name> [XVFB] [EACH_CASE] SOURCES <files…> LIBS <targets…> [INCLUDES <dirs…>])
+# One GoogleTest binary, run as one CTest test of that name: its cases share
+# one process, so a binary that starts an engine compiles its kernels once
+# instead of once a case, which on the software GPU is most of a case's time.
+# EACH_CASE: each case becomes its own CTest test in a process of its own.
 # XVFB: each case runs on its own X server (cmake/run-under-xvfb: Xvfb
 # 1920×1080×24, DISPLAY and QT_QPA_PLATFORM=xcb set, the server stopped
 # afterwards); without Xvfb the cases are skipped with a message.
@@ -9,27 +10,38 @@ if(ORVELUNE_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # Every test process runs with folders of its own (see the source).
+  add_library(orvelune_test_isolation OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_isolation.cpp)
 endif()
 
 function(orvelune_add_test name)
   if(NOT ORVELUNE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "XVFB;ONE_PROCESS" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(T "XVFB;EACH_CASE" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_XVFB)
     # gtest_discover_tests puts the emulator before every command it runs.
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run-under-xvfb)
   endif()
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} orvelune_test_isolation GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${T_INCLUDES})
-  if(T_ONE_PROCESS)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "ORVELUNE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  if(T_EACH_CASE)
+    # Listing the cases starts the binary; a loaded machine can take longer
+    # than the default five seconds for that.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      PROPERTIES ENVIRONMENT "ORVELUNE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
     return()
   endif()
-  # Listing the cases starts the binary; a loaded machine can take longer
-  # than the default five seconds for that.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "ORVELUNE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  # add_test runs a target through its CROSSCOMPILING_EMULATOR (the X server
+  # above) too.
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "ORVELUNE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+    # A whole binary may run for minutes on a loaded machine.
+    TIMEOUT 900)
+  if(T_XVFB)
+    # The runner skips only when it has no X server to give.
+    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "^\\[  SKIPPED \\] Xvfb")
+  endif()
 endfunction()

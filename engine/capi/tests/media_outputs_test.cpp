@@ -12,10 +12,16 @@
 #include "json_document.h"
 #include "media_facade.h"
 #include "media_outputs.h"
+#include "orvelune/camera_install/system_camera_backend.h"
 #include "xvfb.h"
 
 namespace orvelune::capi::testing {
 namespace {
+
+// The camera process is built beside the test programs when the build has it.
+bool cameraInThisBuild() {
+  return camera_install::findHelper(camera_install::helperCandidates()).has_value();
+}
 
 ov_output_config config(std::uint32_t kind, bool enabled, std::string_view screen = {}, std::uint32_t fit = 0,
                         std::string_view name = {}) {
@@ -117,13 +123,13 @@ TEST_F(OutputsTest, RefusedConfigurationsChangeNothingAndSendNothing) {
        "screen ID must be an opaque decimal display ID"},
       {config(OV_OUTPUT_DISPLAY, true, "4294967296"), OV_STATUS_INVALID_ARGUMENT,
        "screen ID must be an opaque decimal display ID"},
-      // Neither the network-video runtime nor the camera process is in the
-      // test build.
+      // The network-video runtime is not installed for the tests.
       {config(OV_OUTPUT_NDI, true, {}, 0, "Stage"), OV_STATUS_NOT_FOUND, "NDI Runtime not installed"},
       {config(OV_OUTPUT_VIRTUAL_CAMERA, true), OV_STATUS_UNSUPPORTED, "virtual camera extension is not in this build"},
   };
   const nlohmann::json before = state();
   for (const auto& c : cases) {
+    if (c.record.kind == OV_OUTPUT_VIRTUAL_CAMERA && cameraInThisBuild()) continue;
     EXPECT_EQ(configure(c.record), c.status) << c.message;
     EXPECT_EQ(lastError(), c.message);
   }
@@ -158,7 +164,7 @@ TEST_F(OutputsTest, CapabilitiesAreAlwaysTheFourKindsInOrder) {
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(capabilities[i]["kind"], kinds[i]);
   EXPECT_EQ(capabilities[0]["available"], true);
   EXPECT_EQ(capabilities[1]["available"], false);
-  EXPECT_EQ(capabilities[2]["available"], false);
+  EXPECT_EQ(capabilities[2]["available"], cameraInThisBuild());
   EXPECT_EQ(capabilities[3]["available"], true);
 }
 

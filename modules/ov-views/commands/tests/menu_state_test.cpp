@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model_fixture.h"
+#include "ov_views/shell/command_palette/search.h"
 
 namespace ov_views::shell::menus {
 namespace {
@@ -116,6 +117,25 @@ TEST_F(Capture, TheExportLabelFollowsWhatIsLoaded) {
   EXPECT_EQ(state.movie, (MovieState{true, true}));
   model->services.export_running = true;
   EXPECT_FALSE(capture_now().export_enabled);
+}
+
+// The palette's search reads the same model through its source.
+TEST_F(Capture, ThePaletteSearchesEveryParameterAndTheModelsLooks) {
+  make();
+  const auto& current = model->looks[model->look_index].id;
+  layout(Key::favouriteLooks, pv(ov_prefs::StringArray{current}));
+  model->media.kind = ov_host::MediaKind::Movie;
+  const auto source = command_palette::search::Source::of(*model);
+  ASSERT_EQ(source.controls.size(), ov_model::kParameterCount);
+  for (std::size_t i = 0; i < source.controls.size(); ++i) EXPECT_EQ(source.controls[i]->id, ov_model::param_at(i));
+  EXPECT_EQ(source.looks.size(), model->looks.size());
+  EXPECT_EQ(source.current_look_id, current);
+  EXPECT_EQ(source.favourites, std::vector<std::string>{current});
+  EXPECT_TRUE(source.media_loaded);
+  EXPECT_EQ(source.export_label, "Export Movie");
+  const auto rows = command_palette::search::actions(source);
+  EXPECT_EQ(rows[3].title, "Export Movie…");
+  EXPECT_EQ(rows[9].title, "Remove from Favourites");
 }
 
 }  // namespace

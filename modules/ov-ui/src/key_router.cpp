@@ -162,12 +162,21 @@ bool KeyRouter::dispatch_action(const Action& action, std::span<KeyNode* const> 
   return run(app_, Phase::Bubble, true);
 }
 
+namespace {
+
+bool takes(const KeyNode& node, std::string_view name) {
+  return std::any_of(node.listeners().actions.begin(), node.listeners().actions.end(),
+                     [&](const auto& entry) { return entry->name == name; });
+}
+
+}  // namespace
+
 bool KeyRouter::is_action_available(std::string_view name, std::span<KeyNode* const> path) const {
-  const auto takes = [&](const KeyNode& node) {
-    return std::any_of(node.listeners().actions.begin(), node.listeners().actions.end(),
-                       [&](const auto& entry) { return entry->name == name; });
-  };
-  return takes(app_) || std::any_of(path.begin(), path.end(), [&](const KeyNode* node) { return takes(*node); });
+  return takes(app_, name) || is_handled_on_path(name, path);
+}
+
+bool KeyRouter::is_handled_on_path(std::string_view name, std::span<KeyNode* const> path) {
+  return std::any_of(path.begin(), path.end(), [&](const KeyNode* node) { return takes(*node, name); });
 }
 
 Subscription KeyRouter::on_app_action(std::string_view name, Phase phase, ActionListener listener) {

@@ -200,6 +200,10 @@ bool is_action_available(QWidget* widget, std::string_view name) {
   return key_router().is_action_available(name, key_nodes(dispatch_path(widget)));
 }
 
+bool is_handled_on_path(QWidget* widget, std::string_view name) {
+  return KeyRouter::is_handled_on_path(name, key_nodes(dispatch_path(widget)));
+}
+
 bool dispatch_action(QWidget* widget, const Action& action) {
   const auto path = key_nodes(dispatch_path(widget));
   return update([&] { return key_router().dispatch_action(action, path); });

@@ -269,6 +269,7 @@ TEST_F(Router, AvailabilityFollowsTheListenersOnThePath) {
   EXPECT_FALSE(router.is_action_available(Next::kName, path));
   auto app = router.on_app_action(Next::kName, Phase::Bubble, record("app"));
   EXPECT_TRUE(router.is_action_available(Next::kName, std::vector<KeyNode*>{}));
+  EXPECT_FALSE(KeyRouter::is_handled_on_path(Next::kName, path)) << "the application's listener counted";
 }
 
 TEST_F(Router, ABindingThatCannotBeReadIsRefused) {

@@ -48,6 +48,9 @@ bool click(QWidget* widget, ClickSource source);
 // Whether an action listener for `name` is on `widget`'s dispatch path or in
 // the application, and the dispatch of `action` on that path.
 bool is_action_available(QWidget* widget, std::string_view name);
+// Whether an element on `widget`'s dispatch path listens for `name`; the
+// application's listeners do not count.
+bool is_handled_on_path(QWidget* widget, std::string_view name);
 bool dispatch_action(QWidget* widget, const Action& action);
 
 // For an overlay: its dispatch path continues at `opener` instead of at its

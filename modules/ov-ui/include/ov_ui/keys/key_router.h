@@ -116,6 +116,8 @@ class KeyRouter {
   bool dispatch_action(const Action& action, std::span<KeyNode* const> path);
   // Whether a listener on the path or in the application takes `name`.
   bool is_action_available(std::string_view name, std::span<KeyNode* const> path) const;
+  // Whether a listener on the path takes `name`; the application's do not count.
+  static bool is_handled_on_path(std::string_view name, std::span<KeyNode* const> path);
 
   Subscription on_app_action(std::string_view name, Phase phase, ActionListener listener);
 

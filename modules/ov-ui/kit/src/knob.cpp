@@ -58,6 +58,8 @@ void Knob::set(Props props) {
   finish_ = Theme::current();
   state_->on_change = props_.on_change;
   const KnobEvents confirmed = state_->sync(spec(), props_.value);
+  if (props_.edit_group)
+    props_.edit_group->register_entry<KnobState>(state_, [](KnobState& state) { return state.settle(); });
   if (!confirmed.empty()) {
     // After this render, through the callback of the render that confirmed
     // them.

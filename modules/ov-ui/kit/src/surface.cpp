@@ -46,6 +46,7 @@ void Surface::set(Props props) {
   state.disabled = props_.disabled;
   state.inset = props_.inset;
   state.threshold = props_.threshold;
+  if (props_.edit_group) props_.edit_group->register_entry<State>(state_, [](State& state) { return state.settle(); });
   if (props_.disabled) {
     // A press open when the surface became disabled ends after this render.
     defer([weak = std::weak_ptr<State>(state_)] {

@@ -254,12 +254,18 @@ TEST_F(KnobTest, LosingActivationEndsTheDrag) {
   EXPECT_EQ(take(), KnobEvents{E::end()});
 }
 
-TEST_F(KnobTest, SettlingEndsTheDragAtOnce) {
+TEST_F(KnobTest, SettlingItsEditGroupEndsTheDragAtOnce) {
+  EditGroup group;
+  props.edit_group = group;
+  render();
+  render();  // joins once
+  EXPECT_EQ(group.count(EditGroup::List::Entries), 1u);
   press();
   kit().pointer_lock->move(22, 0);
   take();
-  EXPECT_TRUE(update([&] { return knob().state()->settle(); }));
+  EXPECT_TRUE(update([&] { return group.settle(); }));
   EXPECT_EQ(take(), (KnobEvents{E::change(0.6), E::end(), E::tick()}));
+  EXPECT_FALSE(kit().pointer_lock->locked());
 }
 
 class FakeEntry final : public LinkedEntry {

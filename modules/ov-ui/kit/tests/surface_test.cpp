@@ -165,6 +165,22 @@ TEST_F(SurfaceTest, AReleasedSurfaceEndsItsPress) {
   EXPECT_EQ(kinds(take()), (std::vector{Kind::End, Kind::Release}));
 }
 
+TEST_F(SurfaceTest, SettlingItsEditGroupFinishesThePress) {
+  deck::EditGroup group;
+  props.edit_group = group;
+  render();
+  mouse_press(&surface(), {20, 20});
+  take();
+  EXPECT_TRUE(update([&] { return group.settle(); }));
+  EXPECT_EQ(kinds(take()), (std::vector{Kind::End, Kind::Release}));
+  // A surface no longer rendered leaves the group.
+  shown = false;
+  update([&] { render(); });
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  group.register_entry<int>(std::make_shared<int>(), [](int&) { return true; });
+  EXPECT_EQ(group.count(deck::EditGroup::List::Entries), 1u);
+}
+
 TEST_F(SurfaceTest, LosingActivationFinishesThePress) {
   mouse_press(&surface(), {20, 20});
   take();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/edit_group.h"
 #include "ov_ui/deck/entry_link.h"
 #include "ov_ui/deck/knob_face.h"
 #include "ov_ui/deck/knob_face_geometry.h"
@@ -49,6 +50,7 @@ class Knob final : public QWidget {
     int tab_index = 0;
     std::optional<EntryLink> link;  // what Return opens
     std::shared_ptr<KnobCallback> on_change;
+    std::optional<EditGroup> edit_group;  // settling it ends a drag
     float size = 40;  // the cap; the knob is size + 18 square
     bool disabled = false;
     bool changed = false;  // differs from the look as stored

@@ -11,9 +11,11 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/edit_group.h"
 #include "ov_ui/surface/surface_motion.h"
 #include "ov_ui/update.h"
 
@@ -38,6 +40,7 @@ class Surface final : public QWidget {
     std::shared_ptr<SurfacePainter> painter;
     double inset = 0;      // px left out of the x range at each side
     double threshold = 0;  // px of travel before a press that has not moved the value drags
+    std::optional<deck::EditGroup> edit_group;  // settling it ends a press
     // Drawn over the face; the surface takes it as its child, and a
     // different overlay replaces (and deletes) the earlier one.
     QWidget* overlay = nullptr;

@@ -6,6 +6,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "gallery.h"
 #include "key_samples.h"
@@ -226,8 +229,10 @@ class KnobFaceStill final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    paint_knob_static(painter, rect(), face_);
-    paint_knob_moving(painter, rect(), face_, KnobInks{knob_accent(), knob_accent(), knob_halo(Theme::current())});
+    const KnobInks inks{knob_accent(), knob_accent(), knob_halo(Theme::current())};
+    paint_knob_cap(painter, rect());
+    paint_knob_scale(painter, rect(), face_, inks);
+    paint_knob_moving(painter, rect(), face_, inks);
   }
 
  private:
@@ -267,25 +272,46 @@ QWidget* knob_sample(bool black) {
                 2);
 }
 
-// A pad whose owner draws a cross-hair at its value.
-QWidget* surface_sample(bool black) {
-  auto* pad = new ov_ui::surface::Surface;
+// The owner's faces: a strip's line, a pad's cross-hair, an angle's hand
+// from the centre; then a pad disabled and faded.
+ov_ui::surface::Surface* drag_surface(bool black, const char* name, ov_ui::surface::SurfaceMode mode, double x,
+                                      double y, QSizeF size, bool disabled = false) {
+  using ov_ui::surface::SurfaceMode;
+  auto* made = new ov_ui::surface::Surface;
   ov_ui::surface::Surface::Props props;
-  props.id = black ? "gallery/black/pad" : "gallery/silver/pad";
-  props.label = "Pad";
-  props.mode = ov_ui::surface::SurfaceMode::Pad;
-  props.x = 0.3;
-  props.y = 0.65;
-  props.width = 120;
-  props.height = 60;
-  props.painter = std::make_shared<ov_ui::surface::SurfacePainter>([](QPainter& painter, const QRectF& bounds) {
-    const QPointF at(bounds.left() + 0.3 * bounds.width(), bounds.bottom() - 0.65 * bounds.height());
+  props.id = std::string(black ? "gallery/black/" : "gallery/silver/") + name;
+  props.label = name;
+  props.mode = mode;
+  props.x = x;
+  props.y = y;
+  props.width = float(size.width());
+  props.height = float(size.height());
+  props.disabled = disabled;
+  props.fade_disabled = disabled;
+  props.painter = std::make_shared<ov_ui::surface::SurfacePainter>([mode, x, y](QPainter& painter, const QRectF& bounds) {
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(display_cyan(0.8), 1));
-    painter.drawLine(QPointF(bounds.left(), at.y()), QPointF(bounds.right(), at.y()));
+    if (mode == SurfaceMode::Angle) {
+      const double radians = x * std::numbers::pi / 180;  // counter-clockwise, as y runs upwards
+      const double reach = std::min(bounds.width(), bounds.height()) / 2 - 4;
+      painter.drawLine(bounds.center(), bounds.center() + reach * QPointF(std::cos(radians), -std::sin(radians)));
+      return;
+    }
+    const QPointF at(bounds.left() + x * bounds.width(), bounds.bottom() - y * bounds.height());
     painter.drawLine(QPointF(at.x(), bounds.top()), QPointF(at.x(), bounds.bottom()));
+    if (mode == SurfaceMode::Pad) painter.drawLine(QPointF(bounds.left(), at.y()), QPointF(bounds.right(), at.y()));
   });
-  pad->set(props);
-  return pad;
+  made->set(props);
+  return made;
+}
+
+QWidget* surface_sample(bool black) {
+  using ov_ui::surface::SurfaceMode;
+  return row({drag_surface(black, "strip", SurfaceMode::Strip, 0.7, 0, {120, 24}),
+              drag_surface(black, "pad", SurfaceMode::Pad, 0.3, 0.65, {120, 60}),
+              drag_surface(black, "angle", SurfaceMode::Angle, 135, 0, {60, 60}),
+              drag_surface(black, "disabled", SurfaceMode::Pad, 0.5, 0.5, {60, 60}, true)},
+             8);
 }
 
 QWidget* glyph_grid(float size, float weight) {

@@ -117,14 +117,19 @@ void Knob::paintEvent(QPaintEvent*) {
   const KnobFace face =
       knob_face(spec(), state_->motion.value, props_.modulation, state_->dragging, focus_visible(this));
   const StaticFace kept{face.stepped, face.intervals,
-                        shows_default_dot(face) ? std::optional(face.default_position) : std::nullopt};
+                        shows_default_dot(face) ? std::optional(face.default_position) : std::nullopt,
+                        face.modulated ? std::optional(modulation_arc(face.lo, face.hi)) : std::nullopt};
   if (kept != cached_) {
     cached_ = kept;
     face_.invalidate();
   }
   const QRectF bounds = rect();
-  face_.draw(painter, *this, [&](QPainter& cache) { paint_knob_static(cache, bounds, face); });
-  paint_knob_moving(painter, bounds, face, KnobInks{props_.accent, knob_accent(), knob_halo(finish_)});
+  const KnobInks inks{props_.accent, knob_accent(), knob_halo(finish_)};
+  face_.draw(painter, *this, [&](QPainter& cache) {
+    cache.drawImage(QPointF(0, 0), knob_cap_picture(size(), devicePixelRatioF()));
+    paint_knob_scale(cache, bounds, face, inks);
+  });
+  paint_knob_moving(painter, bounds, face, inks);
 }
 
 void Knob::mousePressEvent(QMouseEvent* event) {

@@ -1,11 +1,13 @@
 #include "ov_ui/deck/knob_face.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
 #include <QRadialGradient>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "ov_ui/deck/paint.h"
@@ -15,6 +17,8 @@ namespace ov_ui::deck {
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180;
+// The modulation arc and its live dot run this far inside the face's edge.
+constexpr double kModulationInset = 2.2;
 
 QColor grey(double lightness, double alpha = 1) { return QColor::fromHslF(0, 0, float(lightness), float(alpha)); }
 
@@ -84,21 +88,12 @@ void stroke_line(QPainter& painter, const QColor& color, double x1, double y1, d
   painter.drawLine(QPointF(x1, y1), QPointF(x2, y2));
 }
 
-void paint_knob_static(QPainter& painter, const QRectF& bounds, const KnobFace& face) {
+void paint_knob_cap(QPainter& painter, const QRectF& bounds) {
   const Geometry g(bounds);
   if (g.q <= 0) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   paint_cap_shadow(painter, g);
-
-  for (const ScaleTick& tick : scale_ticks(face)) {
-    const double angle = knob_angle(tick.position);
-    const QPointF from = g.at(g.R + tick.inset, angle);
-    const QPointF to = g.at(g.R - 0.5, angle);
-    stroke_line(painter, scale_ink(tick.alpha), from.x(), from.y(), to.x(), to.y(), tick.width);
-  }
-  if (shows_default_dot(face)) disc(painter, g.at(g.R - 1.5, knob_angle(face.default_position)), 1.3, scale_ink());
-
   disc(painter, g.c, g.r, paint::vertical_gradient(QRectF(g.c.x() - g.r, g.c.y() - g.r, 2 * g.r, 2 * g.r), grey(0.86),
                                                    grey(0.52)));
   for (int i = 0; i < 48; ++i) {
@@ -126,31 +121,63 @@ void paint_knob_static(QPainter& painter, const QRectF& bounds, const KnobFace& 
   painter.restore();
 }
 
-void paint_knob_moving(QPainter& painter, const QRectF& bounds, const KnobFace& face, const KnobInks& inks) {
+void paint_knob_scale(QPainter& painter, const QRectF& bounds, const KnobFace& face, const KnobInks& inks) {
   const Geometry g(bounds);
   if (g.q <= 0) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-
+  for (const ScaleTick& tick : scale_ticks(face)) {
+    const double angle = knob_angle(tick.position);
+    const QPointF from = g.at(g.R + tick.inset, angle);
+    const QPointF to = g.at(g.R - 0.5, angle);
+    stroke_line(painter, scale_ink(tick.alpha), from.x(), from.y(), to.x(), to.y(), tick.width);
+  }
+  if (shows_default_dot(face)) disc(painter, g.at(g.R - 1.5, knob_angle(face.default_position)), 1.3, scale_ink());
   if (face.modulated) {
-    const double track = g.R - 2.2;
     const ModulationArc arc = modulation_arc(face.lo, face.hi);
     if (arc.segments > 0) {
       QPolygonF line;
       line.reserve(arc.segments + 1);
       for (int j = 0; j <= arc.segments; ++j)
-        line << g.at(track, knob_angle(arc.from + (arc.to - arc.from) * j / arc.segments));
+        line << g.at(g.R - kModulationInset, knob_angle(arc.from + (arc.to - arc.from) * j / arc.segments));
       QColor amber = inks.amber;
       amber.setAlphaF(amber.alphaF() * 0.85f);
       painter.setPen(plain_pen(amber, 1.6));
       painter.setBrush(Qt::NoBrush);
       painter.drawPolyline(line);
     }
-    if (std::isfinite(face.live)) {
-      const QPointF live = g.at(track, knob_angle(face.live));
-      disc(painter, live, 2.9, inks.halo);
-      disc(painter, live, 2.1, inks.amber);
-    }
+  }
+  painter.restore();
+}
+
+const QImage& knob_cap_picture(QSize size, qreal ratio) {
+  // Few sizes are in use (the inspector's, the simple panel's two); the
+  // pictures are dropped together should a window ever cycle through many.
+  static std::map<std::pair<std::pair<int, int>, qreal>, QImage> pictures;
+  const auto key = std::pair(std::pair(size.width(), size.height()), ratio);
+  if (const auto found = pictures.find(key); found != pictures.end()) return found->second;
+  if (pictures.size() >= 16) pictures.clear();
+  QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  {
+    QPainter painter(&picture);
+    paint_knob_cap(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  }
+  return pictures.emplace(key, std::move(picture)).first->second;
+}
+
+void paint_knob_moving(QPainter& painter, const QRectF& bounds, const KnobFace& face, const KnobInks& inks) {
+  const Geometry g(bounds);
+  if (g.q <= 0) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+
+  // The live dot; its arc is one of the parts that stay put.
+  if (face.modulated && std::isfinite(face.live)) {
+    const QPointF live = g.at(g.R - kModulationInset, knob_angle(face.live));
+    disc(painter, live, 2.9, inks.halo);
+    disc(painter, live, 2.1, inks.amber);
   }
 
   const QColor pointer = face.dragging ? inks.accent : scale_ink();

@@ -333,6 +333,18 @@ TEST_F(KnobTest, TheKnobIsItsCapAndEighteenPixels) {
   EXPECT_EQ(knob().cursor().shape(), Qt::SizeVerCursor);
 }
 
+// The face's fixed parts are kept as a picture; what they show must not
+// go stale.
+TEST_F(KnobTest, TheKeptFaceFollowsANewModulationRange) {
+  props.modulation = KnobModulation{0.2, 0.4, 0.3};
+  const QPoint at_eight_tenths(55, 25);  // on the arc's track, at position 0.8
+  EXPECT_LT(qAlpha(testing::render(render()).pixel(at_eight_tenths)), 60);
+  props.modulation = KnobModulation{0.2, 0.9, 0.3};
+  const QColor arc = testing::render(render()).pixelColor(at_eight_tenths);
+  EXPECT_GT(arc.alpha(), 150);
+  EXPECT_NEAR(arc.hueF(), knob_accent().hueF(), 0.03);
+}
+
 // Face pictures: only the moving parts, on a transparent canvas.
 QImage moving_parts(const KnobFace& face, const KnobInks& inks) {
   return testing::draw(QSize(58, 58), [&](QPainter& painter) { paint_knob_moving(painter, QRectF(0, 0, 58, 58), face, inks); });

@@ -87,6 +87,7 @@ class Knob final : public QWidget {
     bool stepped = false;
     std::uint32_t intervals = 0;
     std::optional<float> default_dot;
+    std::optional<ModulationArc> arc;
     bool operator==(const StaticFace&) const = default;
   };
 

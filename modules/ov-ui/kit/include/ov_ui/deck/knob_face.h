@@ -6,10 +6,12 @@
 #pragma once
 
 #include <QColor>
+#include <QSize>
 
 #include "ov_ui/deck/font.h"
 #include "ov_ui/deck/knob_face_geometry.h"
 
+class QImage;
 class QPainter;
 class QRectF;
 
@@ -33,11 +35,19 @@ struct KnobInks {
 // One straight stroke with plain ends.
 void stroke_line(QPainter& painter, const QColor& color, double x1, double y1, double x2, double y2, double width);
 
-// `bounds` is the knob's whole box (the cap's size + 18 square). The static
-// parts: the cap's shadow, scale, default dot and the cap with its knurl,
-// rim, sheen, rings and bevel.
-void paint_knob_static(QPainter& painter, const QRectF& bounds, const KnobFace& face);
-// The moving parts, over the static ones: modulation arc and live dot,
+// `bounds` is the knob's whole box (the cap's size + 18 square). A face is
+// painted in three parts, each over the one before; they do not overlap,
+// except that the scale lies on the cap's shadow. The cap: its shadow, and
+// the cap with its knurl, rim, sheen, rings and bevel, the same on every
+// knob of a size.
+void paint_knob_cap(QPainter& painter, const QRectF& bounds);
+// The cap of a knob of `size` (its whole box), painted once per size and
+// pixel ratio. UI thread only.
+const QImage& knob_cap_picture(QSize size, qreal ratio);
+// The printed scale, the default dot and the modulation's arc (a
+// translucent stroke costs too much to draw every frame).
+void paint_knob_scale(QPainter& painter, const QRectF& bounds, const KnobFace& face, const KnobInks& inks);
+// The moving parts, over the static ones: the modulation's live dot,
 // pointer, focus ring.
 void paint_knob_moving(QPainter& painter, const QRectF& bounds, const KnobFace& face, const KnobInks& inks);
 

@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "gallery.h"
+#include "entry_samples.h"
 #include "key_samples.h"
 #include "overlay_samples.h"
 #include "ov_ui/deck/deck_text.h"
@@ -354,6 +355,9 @@ void add_controls(Gallery& gallery) {
   gallery.add("Drag surface", [](bool black) { return surface_sample(black); });
   gallery.add("Context menu", [](bool) { return context_menu_sample(); });
   gallery.add("Popovers", [](bool) { return popover_sample(); });
+  gallery.add("Rack choice", [](bool) { return rack_choice_sample(); });
+  gallery.add("Numeric entry", [](bool) { return numeric_entry_sample(); });
+  gallery.add("Hex entry", [](bool) { return hex_entry_sample(); });
 }
 
 }  // namespace ov_gallery

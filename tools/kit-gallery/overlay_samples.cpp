@@ -18,8 +18,15 @@ namespace {
 
 using namespace ov_ui;
 
-// A faceplate window `width` × `height` in which `render` opens an overlay,
-// as a picture.
+menu::Item item(const char* id, const char* label) {
+  menu::Item made;
+  made.id = id;
+  made.label = label;
+  return made;
+}
+
+}  // namespace
+
 QLabel* snapshot(int width, int height, const std::function<void(ElementScope&)>& render) {
   auto window = std::make_unique<ov_ui::deck::surfaces::Faceplate>();
   window->setAttribute(Qt::WA_DontShowOnScreen);
@@ -34,15 +41,6 @@ QLabel* snapshot(int width, int height, const std::function<void(ElementScope&)>
   picture->setPixmap(window->grab());
   return picture;
 }
-
-menu::Item item(const char* id, const char* label) {
-  menu::Item made;
-  made.id = id;
-  made.label = label;
-  return made;
-}
-
-}  // namespace
 
 QWidget* context_menu_sample() {
   auto rows = std::make_shared<std::vector<menu::MenuItem>>();

@@ -65,12 +65,7 @@ void Key::set(Props props) {
   shell.radius = 3;
   shell.sinks = true;
   shell.disabled = props_.disabled;
-  shell.on_click = [this] {
-    const auto feedback = props_.on_feedback;
-    const auto click = props_.on_click;
-    if (feedback) feedback(KeyFeedback::Press);
-    if (click) click();
-  };
+  shell.on_click = [this] { parts::press_with(props_.on_feedback, KeyFeedback::Press, props_.on_click); };
   render_shell(std::move(shell));
 
   const int pad = props_.compact ? 8 : 12;
@@ -104,13 +99,7 @@ void ToggleKey::set(Props props) {
   shell.toggled = props_.on;
   shell.id = props_.id;
   shell.disabled = props_.disabled;
-  shell.on_click = [this] {
-    const bool next = !props_.on;
-    const auto feedback = props_.on_feedback;
-    const auto change = props_.on_change;
-    if (feedback) feedback(next ? KeyFeedback::On : KeyFeedback::Off);
-    if (change) change(next);
-  };
+  shell.on_click = [this] { parts::toggle_with(props_.on_feedback, !props_.on, props_.on_change); };
   render_shell(std::move(shell));
   cap_->set({std::nullopt, 3, 0, props_.on});
   lamp_->set({props_.lamp_color.value_or(toggle_lamp_amber()), 1.0f, 6.0f, props_.on});
@@ -142,13 +131,7 @@ void CheckKey::set(Props props) {
   shell.id = props_.id;
   shell.sinks = true;
   shell.disabled = props_.disabled;
-  shell.on_click = [this] {
-    const bool next = !props_.checked;
-    const auto feedback = props_.on_feedback;
-    const auto change = props_.on_change;
-    if (feedback) feedback(next ? KeyFeedback::On : KeyFeedback::Off);
-    if (change) change(next);
-  };
+  shell.on_click = [this] { parts::toggle_with(props_.on_feedback, !props_.checked, props_.on_change); };
   render_shell(std::move(shell));
   cap_->set({std::nullopt, 2, 0.06f, props_.checked});
   check_->set({deck_ink(finish), 8, 800, glyph::GlyphKind::Check});

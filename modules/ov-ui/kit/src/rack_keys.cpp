@@ -56,12 +56,7 @@ void RackSectionKey::set(Props props) {
   shell.node.expanded = props_.expanded;
   shell.id = props_.id;
   shell.sinks = true;
-  shell.on_click = [this] {
-    const auto feedback = props_.on_feedback;
-    const auto toggle = props_.on_toggle;
-    if (feedback) feedback(KeyFeedback::Press);
-    if (toggle) toggle();
-  };
+  shell.on_click = [this] { parts::press_with(props_.on_feedback, KeyFeedback::Press, props_.on_toggle); };
   render_shell(std::move(shell));
 
   const QColor detail = deck_soft_ink(finish);
@@ -122,12 +117,7 @@ void FamilyKey::set(Props props) {
   shell.node.value = family_value(props_.collapsed, props_.in_use, props_.total).toStdString();
   shell.node.expanded = !props_.collapsed;
   shell.id = props_.id;
-  shell.on_click = [this] {
-    const auto feedback = props_.on_feedback;
-    const auto click = props_.on_click;
-    if (feedback) feedback(KeyFeedback::Step);
-    if (click) click();
-  };
+  shell.on_click = [this] { parts::press_with(props_.on_feedback, KeyFeedback::Step, props_.on_click); };
   render_shell(std::move(shell));
 
   const QColor detail = deck_soft_ink(finish);
@@ -162,19 +152,9 @@ DeckKey::DeckKey(QWidget* parent)
 
 void DeckKey::set(Props props) {
   props_ = std::move(props);
-  Shell shell;
-  shell.node.role = a11y::Role::Button;
-  shell.node.label = props_.label.toStdString();
+  Shell shell = parts::button_shell(props_.id, props_.label, props_.disabled);
   if (props_.help) shell.node.description = props_.help->toStdString();
-  shell.id = props_.id;
-  shell.sinks = true;
-  shell.disabled = props_.disabled;
-  shell.on_click = [this] {
-    const auto feedback = props_.on_feedback;
-    const auto click = props_.on_click;
-    if (feedback) feedback(KeyFeedback::Press);
-    if (click) click();
-  };
+  shell.on_click = [this] { parts::press_with(props_.on_feedback, KeyFeedback::Press, props_.on_click); };
   render_shell(std::move(shell));
   cap_->set({std::nullopt, 3, 0.08f, props_.active});
   glyph_->set({deck_ink(Theme::current()), 10, 700, props_.glyph});

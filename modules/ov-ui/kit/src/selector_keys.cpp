@@ -128,18 +128,8 @@ StepKey::StepKey(QWidget* parent) : KeyShell(parent), cap_(new KeyCap), glyph_(n
 
 void StepKey::set(Props props) {
   props_ = std::move(props);
-  Shell shell;
-  shell.node.role = a11y::Role::Button;
-  shell.node.label = props_.label.toStdString();
-  shell.id = props_.id;
-  shell.sinks = true;
-  shell.disabled = props_.disabled;
-  shell.on_click = [this] {
-    const auto feedback = props_.on_feedback;
-    const auto step = props_.on_step;
-    if (feedback) feedback(KeyFeedback::Step);
-    if (step) step();
-  };
+  Shell shell = parts::button_shell(props_.id, props_.label, props_.disabled);
+  shell.on_click = [this] { parts::press_with(props_.on_feedback, KeyFeedback::Step, props_.on_step); };
   render_shell(std::move(shell));
   cap_->set({std::nullopt, 3, 0.06f, false});
   glyph_->set({deck_ink(Theme::current()), 9, 700, props_.glyph});
@@ -155,18 +145,10 @@ TriggerKey::TriggerKey(QWidget* parent)
 
 void TriggerKey::set(Props props) {
   props_ = std::move(props);
-  Shell shell;
-  shell.node.role = a11y::Role::Button;
-  shell.node.label = props_.label.toStdString();
-  shell.id = props_.id;
-  shell.sinks = true;
-  shell.disabled = props_.disabled;
+  Shell shell = parts::button_shell(props_.id, props_.label, props_.disabled);
   shell.on_click = [this] {
-    const auto feedback = props_.on_feedback;
-    const auto press = props_.on_press;
     const auto state = flash_;
-    if (feedback) feedback(KeyFeedback::On);
-    if (press) press();
+    parts::press_with(props_.on_feedback, KeyFeedback::On, props_.on_press);
     flash(state);
   };
   render_shell(std::move(shell));
@@ -187,14 +169,9 @@ IconKey::IconKey(QWidget* parent)
 void IconKey::set(Props props) {
   props_ = std::move(props);
   const Finish finish = Theme::current();
-  Shell shell;
-  shell.node.role = a11y::Role::Button;
-  shell.node.label = props_.label.toStdString();
+  Shell shell = parts::button_shell(props_.id, props_.label, props_.disabled);
   if (props_.help) shell.node.description = props_.help->toStdString();
-  shell.id = props_.id;
   shell.radius = props_.radius;
-  shell.sinks = true;
-  shell.disabled = props_.disabled;
   shell.on_click = props_.on_click;
   render_shell(std::move(shell));
   cap_->set({std::nullopt, props_.radius, 0.06f, false});

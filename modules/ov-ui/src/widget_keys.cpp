@@ -47,6 +47,23 @@ void set_keyboard_modality(QWidget* window, bool keyboard) {
   if (auto* focused = window->focusWidget()) focused->update();
 }
 
+struct Interceptor {
+  KeyInterceptor intercept;
+  bool live = true;
+};
+
+std::vector<std::shared_ptr<Interceptor>>& interceptors() {
+  static std::vector<std::shared_ptr<Interceptor>> list;
+  return list;
+}
+
+bool intercepted(QWidget* window, const KeyDown& key) {
+  const auto list = interceptors();
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if ((*it)->live && (*it)->intercept(window, key)) return true;
+  return false;
+}
+
 bool is_click_key(const QKeyEvent& event) {
   const auto key = event.key();
   return (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
@@ -96,9 +113,13 @@ class KeyFilter final : public QObject {
     }
     const auto keystroke = keystroke_from(*event);
     if (!keystroke) return false;
+    const KeyDown down{*keystroke, event->isAutoRepeat()};
+    if (update([&] { return intercepted(target->window(), down); })) {
+      pressed_ = nullptr;
+      return true;
+    }
     const auto path = key_nodes(dispatch_path(target));
-    const bool handled =
-        update([&] { return key_router().dispatch_key_down(KeyDown{*keystroke, event->isAutoRepeat()}, path); });
+    const bool handled = update([&] { return key_router().dispatch_key_down(down, path); });
     // Qt's own tab chain never runs in our windows: focus moves only through
     // the focus actions' handlers.
     const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
@@ -207,6 +228,17 @@ bool is_handled_on_path(QWidget* widget, std::string_view name) {
 bool dispatch_action(QWidget* widget, const Action& action) {
   const auto path = key_nodes(dispatch_path(widget));
   return update([&] { return key_router().dispatch_action(action, path); });
+}
+
+Subscription intercept_keys(KeyInterceptor interceptor) {
+  auto entry = std::make_shared<Interceptor>(Interceptor{std::move(interceptor)});
+  interceptors().push_back(entry);
+  return Subscription([weak = std::weak_ptr<Interceptor>(entry)] {
+    auto entry = weak.lock();
+    if (!entry) return;
+    entry->live = false;
+    std::erase(interceptors(), entry);
+  });
 }
 
 void set_dispatch_parent(QWidget* widget, QWidget* opener) { element_data(*widget).dispatch_parent = opener; }

@@ -148,6 +148,28 @@ TEST_F(Keys, SpaceOnADeckKeyNeverReachesTheGlobalBindingAndClicksTheKey) {
   EXPECT_EQ(log, (Log{"window widget_keys_test::TogglePlay", "click space", "click enter"}));
 }
 
+TEST_F(Keys, InterceptorsSeeKeysFirstTheLatestFirst) {
+  auto* plain = focusable(window.get(), "plain");
+  auto play = on_action(window.get(), TogglePlay::kName, record("window"));
+  auto first = intercept_keys([&](QWidget* in, const KeyDown& key) {
+    log.push_back(std::string(in == window.get() ? "first in window " : "first ") + key.keystroke.key);
+    return key.keystroke.key == "up";
+  });
+  auto second = intercept_keys([&](QWidget*, const KeyDown& key) {
+    log.push_back("second " + key.keystroke.key);
+    return key.keystroke.key == "down";
+  });
+  show_active(window.get());
+  plain->setFocus();
+  key_click(window.get(), "down");
+  key_click(window.get(), "up");
+  key_click(window.get(), "space");
+  second.cancel();
+  key_click(window.get(), "down");
+  EXPECT_EQ(log, (Log{"second down", "second up", "first in window up", "second space", "first in window space",
+                      "window widget_keys_test::TogglePlay", "first in window down"}));
+}
+
 // X11 reports "?" as Key_Question with the Shift that typed it.
 TEST_F(Keys, AQuestionMarkBindingTakesTheShiftedKey) {
   static bool bound = [] {

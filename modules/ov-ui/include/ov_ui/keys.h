@@ -53,6 +53,13 @@ bool is_action_available(QWidget* widget, std::string_view name);
 bool is_handled_on_path(QWidget* widget, std::string_view name);
 bool dispatch_action(QWidget* widget, const Action& action);
 
+// Keystroke interception: an interceptor sees each key press of an
+// application window before its bindings and listeners do, with the window
+// it belongs to, and stops the key by returning true. The latest one is asked
+// first.
+using KeyInterceptor = std::function<bool(QWidget* window, const KeyDown& key)>;
+Subscription intercept_keys(KeyInterceptor interceptor);
+
 // For an overlay: its dispatch path continues at `opener` instead of at its
 // parent in the widget tree.
 void set_dispatch_parent(QWidget* widget, QWidget* opener);

@@ -179,6 +179,12 @@ std::string normalize(std::string_view query) {
   return out;
 }
 
+const ov_model::ParamDesc* control(const Source& source, ov_model::ParamId id) {
+  for (const auto* desc : source.controls)
+    if (desc->id == id) return desc;
+  return nullptr;
+}
+
 std::int32_t score(std::string_view text, std::string_view query) { return score_lowered(lower(text), lower(query)); }
 
 Action action(ActionCommand command, std::string title, std::string detail, std::string_view keywords) {

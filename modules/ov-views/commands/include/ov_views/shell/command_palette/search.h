@@ -119,6 +119,9 @@ struct Source {
   static Source of(const ov_model::model::Model& model);
 };
 
+// The descriptor of `id` among the source's controls; null when absent.
+const ov_model::ParamDesc* control(const Source& source, ov_model::ParamId id);
+
 // How well `query` (trimmed, lower case) matches `text`; 0 when it does not.
 std::int32_t score(std::string_view text, std::string_view query);
 // The query as scoring expects it: trimmed of white space, lower case.

@@ -22,6 +22,7 @@
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/text_editor_view.h"
 #include "ov_views/shell/command_palette/command_palette.h"
+#include "scroll_style.h"
 
 namespace ov_views::shell::command_palette {
 namespace {
@@ -371,6 +372,7 @@ PaletteView::PaletteView(CommandPalette& palette) : palette_(palette) {
   list_->setWidgetResizable(true);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setMinimumHeight(0);
+  thin_scroll_bar(*list_);
   list_->viewport()->setAutoFillBackground(false);
   list_->viewport()->installEventFilter(this);
   list_content_ = new QWidget;

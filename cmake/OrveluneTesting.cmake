@@ -26,6 +26,9 @@ function(orvelune_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} orvelune_test_isolation GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${T_INCLUDES})
+  # The code under test keeps the build's optimisation; the tests' own code
+  # compiles two to three times faster at -O1, which is most of the build.
+  target_compile_options(${name} PRIVATE -O1)
   if(T_EACH_CASE)
     # Listing the cases starts the binary; a loaded machine can take longer
     # than the default five seconds for that.

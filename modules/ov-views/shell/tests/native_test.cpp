@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+#include <future>
+
+#include "orvelune/ov_capi.h"
+#include "ov_ui_testing/input.h"
+#include "ov_views/native/display_bounds.h"
+#include "ov_views/native/png_prompt.h"
+#include "ov_views/native/surface.h"
+
+namespace ov_views::native {
+namespace {
+
+QFileDialog* open_prompt() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog != nullptr && dialog->isVisible()) return dialog;
+  return nullptr;
+}
+
+TEST(Surface, IsTheViewAndItsParent) {
+  QWidget window;
+  auto* content = new QWidget(&window);
+  auto found = surface(content);
+  ASSERT_TRUE(found);
+  const auto& toolkit = std::get<ov_host::ToolkitSurface>(*found);
+  EXPECT_EQ(toolkit.superview, &window);
+  EXPECT_EQ(toolkit.sibling_above, content);
+  EXPECT_EQ(toolkit.ops, &widget_view_ops());
+
+  const auto missing = surface(nullptr);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), (ov_host::HostError{ov_host::HostErrorKind::Unsupported,
+                                                 "the underlying handle is not available"}));
+  QWidget orphan;
+  const auto parentless = surface(&orphan);
+  ASSERT_FALSE(parentless);
+  EXPECT_EQ(parentless.error().kind, ov_host::HostErrorKind::Internal);
+}
+
+// The picture lies in its frame over the surround, below the content, and
+// lets the pointer through.
+TEST(PreviewView, PaintsThePictureInItsFrameBelowTheContent) {
+  const ov_view_ops& ops = widget_view_ops();
+  QWidget window;
+  window.resize(80, 60);
+  auto* content = new QWidget(&window);
+  content->resize(80, 60);
+  void* preview = ops.create_preview(&window);
+  ops.place_preview(preview, &window, content);
+  auto* widget = static_cast<QWidget*>(preview);
+  EXPECT_EQ(ops.superview(preview), &window);
+  EXPECT_EQ(widget->geometry(), window.rect());
+  EXPECT_TRUE(widget->testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_LT(window.children().indexOf(widget), window.children().indexOf(content)) << "stacked below the content";
+
+  ops.set_surround(preview, 0, 0, 1);
+  ops.set_picture_frame(preview, ov_rect{10, 20, 4, 2}, 1);
+  ops.set_picture_hidden(preview, 0);
+  // Two rows of two green and two red pixels in the engine's byte order,
+  // each row padded to 20 bytes.
+  std::uint8_t bgra[40] = {};
+  for (int row = 0; row < 2; ++row)
+    for (int x = 0; x < 4; ++x) {
+      std::uint8_t* pixel = bgra + row * 20 + x * 4;
+      pixel[x < 2 ? 1 : 2] = 255;
+      pixel[3] = 255;
+    }
+  const ov_preview_picture picture{sizeof(ov_preview_picture), OV_COLOR_SPACE_SRGB, 4, 2, bgra, 20};
+  ops.present(preview, &picture);
+  const QImage shot = window.grab().toImage();
+  EXPECT_EQ(shot.pixelColor(11, 20), QColor(0, 255, 0));
+  EXPECT_EQ(shot.pixelColor(13, 21), QColor(255, 0, 0));
+  EXPECT_EQ(shot.pixelColor(40, 40), QColor(0, 0, 255)) << "the surround";
+  ops.set_picture_hidden(preview, 1);
+  EXPECT_EQ(window.grab().toImage().pixelColor(13, 21), QColor(0, 0, 255));
+
+  window.show();
+  window.resize(100, 70);
+  EXPECT_EQ(widget->geometry(), QRect(0, 0, 100, 70)) << "it follows its superview";
+  const ov_rect converted = ops.convert_rect(content, preview, ov_rect{1, 2, 3, 4});
+  EXPECT_EQ(converted.x, 1);
+  EXPECT_EQ(converted.height, 4);
+
+  ops.remove_preview(preview);
+  EXPECT_EQ(widget->parentWidget(), nullptr);
+  ops.destroy_preview(preview);
+}
+
+TEST(PreviewView, TellsTheHostWhenItsWindowIsShownOrHidden) {
+  const ov_view_ops& ops = widget_view_ops();
+  QWidget window;
+  auto* content = new QWidget(&window);
+  void* preview = ops.create_preview(&window);
+  ops.place_preview(preview, &window, content);
+  int changes = 0;
+  ops.watch_window(preview, [](void* count) { ++*static_cast<int*>(count); }, &changes);
+  EXPECT_EQ(ops.window_state(preview), OV_WINDOW_PRESENT);
+  window.show();
+  EXPECT_EQ(ops.window_state(preview), OV_WINDOW_PRESENT | OV_WINDOW_VISIBLE);
+  window.hide();
+  EXPECT_GE(changes, 2);
+  ops.watch_window(preview, nullptr, nullptr);
+  ops.destroy_preview(preview);
+}
+
+TEST(DisplayBounds, ListsThePrimaryScreenFirstOnTheUiThreadOnly) {
+  const auto screens = display_bounds();
+  ASSERT_FALSE(screens.empty());
+  const QRect primary = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(screens.front(), (shell::Frame{float(primary.x()), float(primary.y()), float(primary.width()),
+                                           float(primary.height())}));
+  EXPECT_TRUE(std::async(std::launch::async, [] { return display_bounds(); }).get().empty());
+}
+
+TEST(PngPrompt, AnswersOnceWithThePathOrNothing) {
+  QWidget window;
+  window.show();
+  std::vector<PngAnswer> answers;
+  const auto keep = [&](PngAnswer answer) { answers.push_back(std::move(answer)); };
+  ASSERT_TRUE(prompt_png_named(&window, "clip_orvelune.png", keep));
+  QFileDialog* dialog = open_prompt();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->nameFilters(), QStringList{"PNG image (*.png)"});
+  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_FALSE(dialog->testOption(QFileDialog::ReadOnly)) << "new folders may be made";
+  EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+  dialog->reject();
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_TRUE(answers[0]);
+  EXPECT_EQ(*answers[0], std::nullopt);
+
+  ASSERT_TRUE(prompt_png_named(&window, "still", keep));
+  dialog = open_prompt();
+  ASSERT_NE(dialog, nullptr);
+  dialog->setDirectory(QDir::tempPath());
+  dialog->selectFile("still");
+  QMetaObject::invokeMethod(dialog, "accept");
+  ASSERT_EQ(answers.size(), 2u);
+  ASSERT_TRUE(answers[1]);
+  ASSERT_TRUE(answers[1]->has_value());
+  EXPECT_EQ((*answers[1])->path, (QDir::tempPath() + "/still.png").toStdString());
+
+  const auto refused = prompt_png_named(nullptr, "x.png", keep);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the underlying handle is not available");
+}
+
+TEST(PngPrompt, SuggestsTheMediaStemWithTheProgramsSuffix) {
+  EXPECT_EQ(suggested_png_name(std::string("/clips/Beach day.mov")), "Beach day_orvelune.png");
+  EXPECT_EQ(suggested_png_name(std::nullopt), "_orvelune.png");
+}
+
+}  // namespace
+}  // namespace ov_views::native

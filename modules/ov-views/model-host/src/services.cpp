@@ -155,6 +155,15 @@ HostResult<void> ModelHost::attach_preview(bool picture_only, const ov_host::Pla
   return update_preview_surround(picture_only);
 }
 
+HostResult<void> ModelHost::detach_preview() {
+  if (shut_down_) return shut_down_error();
+  if (preview_window_ == PreviewWindow::None) return {};
+  if (auto detached = host_->detach(); !detached) return detached;
+  preview_window_ = PreviewWindow::None;
+  preview_frame_.reset();
+  return {};
+}
+
 HostResult<void> ModelHost::update_preview_surround(bool picture_only) {
   if (shut_down_) return {};
   if (preview_window_ != (picture_only ? PreviewWindow::PictureOnly : PreviewWindow::Main)) return {};

@@ -188,6 +188,24 @@ TEST_F(ServicesTest, ThePreviewMovesBetweenWindowsAndItsSurroundIsPushedOnlyWhen
   EXPECT_EQ(model_host->preview_window(), PreviewWindow::PictureOnly);
 }
 
+TEST_F(ServicesTest, ADetachedPreviewIsAttachedNowhereAndStartsAfreshWhenAttachedAgain) {
+  const ov_host::PlatformSurface view = ov_host::X11Window{7};
+  ASSERT_TRUE(model_host->detach_preview());
+  EXPECT_EQ(host->count("detach"), 0u) << "attached nowhere: nothing to take out";
+  ASSERT_TRUE(model_host->attach_preview(false, view));
+  ASSERT_TRUE(model_host->set_preview_frame({0, 0, 64, 48, 2}));
+  host->failures["detach"] = {ov_host::HostErrorKind::Internal, "no view"};
+  EXPECT_EQ(model_host->detach_preview().error().message, "no view");
+  EXPECT_EQ(model_host->preview_window(), PreviewWindow::Main);
+  host->failures.erase("detach");
+  ASSERT_TRUE(model_host->detach_preview());
+  EXPECT_EQ(model_host->preview_window(), PreviewWindow::None);
+  ASSERT_TRUE(model_host->attach_preview(true, view));
+  EXPECT_EQ(host->count("attach"), 2u) << "attached, not moved";
+  ASSERT_TRUE(model_host->set_preview_frame({0, 0, 64, 48, 2}));
+  EXPECT_EQ(host->count("set_preview_frame"), 2u) << "the frame goes out again";
+}
+
 TEST_F(ServicesTest, AfterShutDownThePreviewAndRenderRequestsAreRefusedAndTheirRepliesDropped) {
   model_host->shutdown();
   const ov_host::HostError refused{ov_host::HostErrorKind::Cancelled, "model host is shut down"};

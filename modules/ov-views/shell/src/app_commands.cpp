@@ -7,8 +7,8 @@
 
 #include "diagnostics.h"
 #include "ov_ui/keys/key_router.h"
-#include "ov_views/shell/app_commands.h"
 #include "ov_views/shell/application_windows.h"
+#include "ov_views/shell/menus/commands.h"
 
 namespace ov_views::shell {
 namespace {
@@ -32,30 +32,30 @@ void on(const std::weak_ptr<ApplicationWindows>& weak, std::string_view name, Bo
 
 void ApplicationWindows::install_actions(const std::shared_ptr<ApplicationWindows>& windows) {
   const std::weak_ptr<ApplicationWindows> weak = windows;
-  on(weak, commands::kOpenSetup, [](ApplicationWindows& w) { return w.open_setup(std::nullopt); });
-  on(weak, commands::kShowSetupWindow, [](ApplicationWindows& w) { return w.open_setup(std::nullopt); });
-  on(weak, commands::kOpenRenderQueue, [](ApplicationWindows& w) { return w.open_render_queue(); });
-  on(weak, commands::kOpenWorkflowGuide, [](ApplicationWindows& w) { return w.open_workflow_guide(); });
-  on(weak, commands::kOpenReferenceGuide, [](ApplicationWindows& w) { return w.open_reference_guide(); });
-  on(weak, commands::kAbout, [](ApplicationWindows& w) -> Status {
+  on(weak, menus::OpenSetup::kName, [](ApplicationWindows& w) { return w.open_setup(std::nullopt); });
+  on(weak, menus::ShowSetupWindow::kName, [](ApplicationWindows& w) { return w.open_setup(std::nullopt); });
+  on(weak, menus::OpenRenderQueue::kName, [](ApplicationWindows& w) { return w.open_render_queue(); });
+  on(weak, menus::OpenWorkflowGuide::kName, [](ApplicationWindows& w) { return w.open_workflow_guide(); });
+  on(weak, menus::OpenReferenceGuide::kName, [](ApplicationWindows& w) { return w.open_reference_guide(); });
+  on(weak, menus::About::kName, [](ApplicationWindows& w) -> Status {
     if (w.views_.show_about_panel) w.views_.show_about_panel();
     return {};
   });
-  on(weak, commands::kShowDeck, [](ApplicationWindows& w) { return w.show_deck(); });
-  on(weak, commands::kCheckForUpdates, [](ApplicationWindows& w) -> Status {
+  on(weak, menus::ShowDeck::kName, [](ApplicationWindows& w) { return w.show_deck(); });
+  on(weak, menus::CheckForUpdates::kName, [](ApplicationWindows& w) -> Status {
     if (w.views_.check_for_updates) w.views_.check_for_updates();
     return {};
   });
   // Handled here, the command goes no further: the menus' plain quit,
   // registered earlier, does not run.
-  listen(commands::kQuit, [weak](const ov_ui::Action&, ov_ui::DispatchContext&) {
+  listen(menus::Quit::kName, [weak](const ov_ui::Action&, ov_ui::DispatchContext&) {
     if (auto w = weak.lock(); w && w->views_.request_quit) w->views_.request_quit(w);
   });
-  listen(commands::kCloseAllWindows, [weak](const ov_ui::Action&, ov_ui::DispatchContext& context) {
+  listen(menus::CloseAllWindows::kName, [weak](const ov_ui::Action&, ov_ui::DispatchContext& context) {
     context.propagate();
     if (auto w = weak.lock(); w && w->views_.request_quit) w->views_.request_quit(w);
   });
-  listen(commands::kCloseWindow, [weak](const ov_ui::Action&, ov_ui::DispatchContext&) {
+  listen(menus::CloseWindow::kName, [weak](const ov_ui::Action&, ov_ui::DispatchContext&) {
     if (!weak.lock()) return;
     QWidget* active = QApplication::activeWindow();
     if (active == nullptr) return;
@@ -81,7 +81,7 @@ void ApplicationWindows::refresh_menus() {
   bool palette_open = false;
   if (ShellWindow* main = main_window())
     if (const auto* deck = main->root_as<DeckView>()) palette_open = deck->command_palette_open();
-  if (views_.refresh_menu_bar) views_.refresh_menu_bar(palette_open);
+  if (views_.refresh_menu_bar) views_.refresh_menu_bar(palette_open, viewer_window() != nullptr);
 }
 
 void ApplicationWindows::close_window(QWidget* window) {

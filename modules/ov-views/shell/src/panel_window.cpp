@@ -13,7 +13,7 @@
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
-#include "ov_views/shell/app_commands.h"
+#include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/files/modal_layer.h"
 
 namespace ov_views::shell::panel_window {
@@ -118,7 +118,7 @@ PanelWindow::PanelWindow(std::shared_ptr<ModelHostPort> host, std::shared_ptr<Mo
 
   // The window closes when the model says the panel is closed, not before.
   close_command_ = ov_ui::on_action(
-      this, commands::kCloseWindow,
+      this, menus::CloseWindow::kName,
       [host = host_](const ov_ui::Action&, ov_ui::DispatchContext&) {
         set_layout(*host, Key::openPanelWindows, PrefValue::of_string_array({}));
       },

@@ -147,6 +147,9 @@ class ModelHost {
   // True when `name` is the stored finish; false while a modal dialog is up.
   ov_core::Result<bool, ov_prefs::PrefError> set_finish(std::string_view name);
   HostResult<void> attach_preview(bool picture_only, const ov_host::PlatformSurface& view);
+  // Takes the preview out of its window: attached nowhere, its frame
+  // forgotten. Nothing to do while it is attached nowhere.
+  HostResult<void> detach_preview();
   HostResult<void> update_preview_surround(bool picture_only);
   // The deck's layout of the picture; pushed only when it changed.
   HostResult<void> set_preview_frame(const PreviewFrame& frame);

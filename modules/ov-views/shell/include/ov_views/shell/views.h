@@ -89,7 +89,7 @@ struct Views {
   // Asks the update controller to check now; nothing without one.
   std::function<void()> check_for_updates;
   // Takes the menu snapshot and rebuilds the menu bar when it changed.
-  std::function<void(bool palette_open)> refresh_menu_bar;
+  std::function<void(bool palette_open, bool viewer_open)> refresh_menu_bar;
   // The forwarding of deck commands from the panel window; none forwards
   // nothing.
   DeckForwarding forward_deck_commands;

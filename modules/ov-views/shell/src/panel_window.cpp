@@ -14,6 +14,7 @@
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
 #include "ov_views/shell/menus/commands.h"
+#include "ov_views/shell/panel_window/forwarding.h"
 #include "ov_views/shell/files/modal_layer.h"
 
 namespace ov_views::shell::panel_window {
@@ -77,12 +78,11 @@ class TitleStrip : public QWidget {
 };
 
 PanelWindow::PanelWindow(std::shared_ptr<ModelHostPort> host, std::shared_ptr<ModulationPanel> drawer, WindowRef deck,
-                         ShellWindow& window, DeckForwarding forward)
+                         ShellWindow& window)
     : host_(std::move(host)),
       drawer_(std::move(drawer)),
       deck_(std::move(deck)),
       window_(&window),
-      forward_(std::move(forward)),
       render_request_([this] { render(); }) {
   setObjectName("panel-window");
   setFocusPolicy(Qt::ClickFocus);
@@ -102,6 +102,7 @@ PanelWindow::PanelWindow(std::shared_ptr<ModelHostPort> host, std::shared_ptr<Mo
   bar_focus_->setFocusPolicy(Qt::ClickFocus);
   auto* bar_layout = new QHBoxLayout(bar_focus_);
   bar_layout->setContentsMargins(0, 0, 0, 0);
+  bar_layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   strip_->layout()->addWidget(bar_focus_);
   content_area_ = new QWidget(this);
   content_area_->setObjectName("panel-window/content");
@@ -184,11 +185,10 @@ void PanelWindow::render() {
   ov_ui::set_key_context(this, "Orvelune");
   if (modal_layer_) modal_layer_->deleteLater();
   modal_layer_ = nullptr;
-  if (!forward_) return;
   ShellWindow* deck_window = deck_.live();
   auto* deck = deck_window != nullptr ? deck_window->root_as<DeckView>() : nullptr;
   if (deck == nullptr) return;
-  forwarded_ = forward_(this, deck_window, deck->focus_element());
+  forwarded_ = forward_deck_actions(this, ov_ui::WindowHandle<>(deck_window), QPointer<QWidget>(deck->focus_element()));
 }
 
 void PanelWindow::modal_changed() {

@@ -76,7 +76,7 @@ ShellWindow* ApplicationWindows::open_panel_window(const Frame& frame, const std
           panel_window::set_layout(*host, Key::openPanelWindows, PrefValue::of_string_array({}));
           return true;
         });
-        built.set_root(new panel_window::PanelWindow(model_host_, drawer, deck, built, views_.forward_deck_commands));
+        built.set_root(new panel_window::PanelWindow(model_host_, drawer, deck, built));
       },
       main_window());
 }

@@ -25,13 +25,17 @@ class PanelTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    views.forward_deck_commands = [this](QWidget* root, ShellWindow* deck_window, QWidget* deck_focus) {
-      forwards.push_back({root, deck_window, deck_focus});
-      return std::vector<ov_ui::Subscription>{};
-    };
     make();
     ApplicationWindows::install_actions(windows);
     main = open_main();
+    deck_listener = ov_ui::on_action(
+        main->root(), menus::TogglePlay::kName,
+        [this](const ov_ui::Action&, ov_ui::DispatchContext&) { ++deck_plays; }, ov_ui::Phase::Bubble);
+  }
+  // Space's command given in the panel window.
+  int play_in_panel() {
+    ov_ui::dispatch_action(view(), menus::TogglePlay());
+    return deck_plays;
   }
   // The model shows the panel; the window follows one deferred pass later.
   ShellWindow* show_panel() {
@@ -50,13 +54,9 @@ class PanelTest : public ShellTest {
   }
   static void settle() { QApplication::processEvents(); }
 
-  struct Forward {
-    QWidget* root;
-    ShellWindow* deck_window;
-    QWidget* deck_focus;
-  };
-  std::vector<Forward> forwards;
   ShellWindow* main = nullptr;
+  ov_ui::Subscription deck_listener;
+  int deck_plays = 0;
 };
 
 TEST_F(PanelTest, NoPanelWindowAtLaunchThenOneFollowingTheModel) {
@@ -72,9 +72,7 @@ TEST_F(PanelTest, NoPanelWindowAtLaunchThenOneFollowingTheModel) {
   EXPECT_NE(panel->findChild<QWidget*>("panel-window/title"), nullptr);
   EXPECT_NE(panel->findChild<QWidget*>("drawer/modulation-bar"), nullptr);
   EXPECT_NE(panel->findChild<QWidget*>("drawer/modulation-content"), nullptr);
-  ASSERT_FALSE(forwards.empty());
-  EXPECT_EQ(forwards.back().deck_window, main);
-  EXPECT_EQ(forwards.back().deck_focus, main->root());
+  EXPECT_EQ(play_in_panel(), 1) << "the deck takes the command";
 
   // Two layout changes in one turn open one window.
   ov_ui::update([&] {
@@ -221,18 +219,17 @@ TEST_F(PanelTest, ADialogOfAnotherWindowBlocksThePanelUntilItEnds) {
   const auto contexts = [&] { return ov_ui::key_contexts(view()); };
   EXPECT_EQ(contexts(), std::vector<std::string>{"Orvelune"});
 
-  forwards.clear();
   ov_ui::update([&] { host->set_modal(main); });
   EXPECT_TRUE(view()->blocked());
   EXPECT_TRUE(contexts().empty());
   EXPECT_NE(panel->findChild<QWidget*>("library/save-modal"), nullptr);
-  EXPECT_TRUE(forwards.empty()) << "no deck command is forwarded";
+  EXPECT_EQ(play_in_panel(), 0) << "no deck command is forwarded";
   EXPECT_EQ(panel->focusWidget(), view());
 
   ov_ui::update([&] { host->set_modal(nullptr); });
   EXPECT_FALSE(view()->blocked());
   EXPECT_EQ(contexts(), std::vector<std::string>{"Orvelune"});
-  EXPECT_FALSE(forwards.empty());
+  EXPECT_EQ(play_in_panel(), 1);
   EXPECT_EQ(panel->focusWidget(), focused) << "the focus comes back";
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(panel->findChild<QWidget*>("library/save-modal"), nullptr);

@@ -107,7 +107,7 @@ class PreviewView final : public QWidget {
   QRectF frame_;
   double scale_ = 1;
   QColor surround_ = Qt::black;
-  bool hidden_ = true;
+  bool hidden_ = false;
   ov_window_changed_fn changed_ = nullptr;
   void* context_ = nullptr;
 };

@@ -128,7 +128,13 @@ QRectF StubDeck::picture_frame() const {
 
 void StubDeck::set_palette_open(bool open) {
   palette_open_ = open;
+  rendered_.send();
   if (auto windows = windows_.lock()) windows->refresh_menus();
+}
+
+void StubDeck::set_presents_sheet(bool shown) {
+  sheet_ = shown;
+  rendered_.send();
 }
 
 void StubDeck::resizeEvent(QResizeEvent* event) {

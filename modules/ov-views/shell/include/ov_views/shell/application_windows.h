@@ -23,6 +23,10 @@
 #include "ov_views/shell/shell_window.h"
 #include "ov_views/shell/views.h"
 
+namespace ov_views::shell::secondary_menus {
+class DeckWindows;
+}
+
 namespace ov_views::shell {
 
 using Status = ov_core::Result<void, std::string>;
@@ -121,6 +125,10 @@ class ApplicationWindows : public std::enable_shared_from_this<ApplicationWindow
   // switched).
   ov_ui::Subscription observe(std::function<void()> changed) { return changed_.subscribe(std::move(changed)); }
 
+  // The registry as the secondary windows' forwarding of deck commands reads
+  // it; it holds the registry weakly.
+  std::shared_ptr<secondary_menus::DeckWindows> deck_windows();
+
  private:
   using Field = std::optional<WindowRef> ApplicationWindows::*;
   struct Secondary;
@@ -154,6 +162,7 @@ class ApplicationWindows : public std::enable_shared_from_this<ApplicationWindow
   std::optional<WindowRef> panel_window_;
   std::uint8_t quit_state_ = 0;
   ov_ui::EventEmitter<> changed_;
+  std::shared_ptr<secondary_menus::DeckWindows> deck_windows_;
 };
 
 // The registry as views find it without holding it: a weak handle, set by

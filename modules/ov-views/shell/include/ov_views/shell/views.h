@@ -54,6 +54,10 @@ class DeckView : public QWidget {
   // The element that tracks the deck view's focus handle: where commands
   // forwarded from other windows are given.
   virtual QWidget* focus_element() = 0;
+  // A sheet (the shortcut sheet, the export review) is shown.
+  virtual bool presents_sheet() const = 0;
+  // `changed` runs after each render of the deck.
+  virtual ov_ui::Subscription observe(std::function<void()> changed) = 0;
 };
 
 class SetupView : public QWidget {
@@ -62,11 +66,6 @@ class SetupView : public QWidget {
   virtual void set_page(SetupPage page) = 0;
   virtual SetupPage page() const = 0;
 };
-
-// Hands the commands given in the panel window's root to the deck window's
-// focus element; the listeners last as long as the subscriptions.
-using DeckForwarding = std::function<std::vector<ov_ui::Subscription>(QWidget* root, ShellWindow* deck_window,
-                                                                     QWidget* deck_focus)>;
 
 struct Views {
   // Each constructor makes the window's root view; the shell makes it fill
@@ -90,9 +89,6 @@ struct Views {
   std::function<void()> check_for_updates;
   // Takes the menu snapshot and rebuilds the menu bar when it changed.
   std::function<void(bool palette_open, bool viewer_open)> refresh_menu_bar;
-  // The forwarding of deck commands from the panel window; none forwards
-  // nothing.
-  DeckForwarding forward_deck_commands;
 };
 
 }  // namespace ov_views::shell

@@ -47,7 +47,7 @@ class TitleStrip;
 class PanelWindow : public QWidget {
  public:
   PanelWindow(std::shared_ptr<ModelHostPort> host, std::shared_ptr<ModulationPanel> drawer, WindowRef deck,
-              ShellWindow& window, DeckForwarding forward);
+              ShellWindow& window);
   ~PanelWindow() override;
 
   bool blocked() const;
@@ -72,7 +72,6 @@ class PanelWindow : public QWidget {
   std::shared_ptr<ModulationPanel> drawer_;
   WindowRef deck_;
   QPointer<ShellWindow> window_;
-  DeckForwarding forward_;
   ov_ui::RenderRequest render_request_;
   std::vector<ov_ui::Subscription> subscriptions_;
   std::vector<ov_ui::Subscription> forwarded_;

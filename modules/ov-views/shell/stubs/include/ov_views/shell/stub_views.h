@@ -58,7 +58,10 @@ class StubDeck : public DeckView {
   bool command_palette_open() const override { return palette_open_; }
   std::shared_ptr<ModulationPanel> modulation_drawer() const override { return drawer_; }
   QWidget* focus_element() override { return this; }
+  bool presents_sheet() const override { return sheet_; }
+  ov_ui::Subscription observe(std::function<void()> changed) override { return rendered_.subscribe(std::move(changed)); }
   void set_palette_open(bool open);
+  void set_presents_sheet(bool shown);
   // The picture's rectangle in the deck.
   QRectF picture_frame() const;
 
@@ -71,7 +74,9 @@ class StubDeck : public DeckView {
   std::shared_ptr<ModulationPanel> drawer_;
   std::function<void(QRectF)> preview_frame_;
   bool palette_open_ = false;
+  bool sheet_ = false;
   QWidget* faceplate_;
+  ov_ui::EventEmitter<> rendered_;
 };
 
 class StubSetup : public SetupView {

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "ov_views/shell/application_windows.h"
+#include "ov_views/shell/secondary_menus/secondary_menus.h"
+#include "shell_fixture.h"
+
+namespace ov_views::shell::testing {
+namespace {
+
+namespace sm = secondary_menus;
+
+TEST_F(ShellTest, TheSecondaryWindowsFindTheDeckThePreviewIsOn) {
+  make();
+  const std::shared_ptr<sm::DeckWindows> decks = windows->deck_windows();
+  EXPECT_FALSE(decks->main_window());
+  EXPECT_EQ(decks->preview_target(), sm::PreviewTarget::None);
+  EXPECT_EQ(sm::source(decks), std::nullopt);
+
+  int changes = 0;
+  auto observed = decks->observe([&] { ++changes; });
+  ShellWindow* main = open_main();
+  EXPECT_GE(changes, 1);
+  EXPECT_EQ(decks->main_window().get(), main);
+  EXPECT_EQ(decks->preview_target(), sm::PreviewTarget::Main);
+  ASSERT_EQ(sm::source(decks), std::optional(ov_ui::WindowHandle<>(main)));
+  const auto read = decks->deck(decks->main_window());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->focus, main->root());
+  EXPECT_FALSE(read->presented_sheet);
+
+  int renders = 0;
+  auto watched = decks->observe_deck(decks->main_window(), [&] { ++renders; });
+  ASSERT_TRUE(watched);
+  auto* deck = main->root_as<stubs::StubDeck>();
+  ov_ui::update([&] { deck->set_presents_sheet(true); });
+  EXPECT_EQ(renders, 1);
+  EXPECT_TRUE(decks->deck(decks->main_window())->presented_sheet);
+  EXPECT_EQ(sm::source(decks), std::nullopt) << "not while the deck shows a sheet";
+  ov_ui::update([&] { deck->set_presents_sheet(false); });
+
+  ASSERT_TRUE(ov_ui::update([&] { return windows->toggle_viewer(); }));
+  EXPECT_EQ(decks->preview_target(), sm::PreviewTarget::Viewer);
+  EXPECT_EQ(sm::source(decks), std::optional(ov_ui::WindowHandle<>(windows->viewer_window())));
+  host->modal_window = main;
+  EXPECT_TRUE(decks->modal());
+  EXPECT_EQ(sm::source(decks), std::nullopt);
+  host->modal_window = nullptr;
+
+  ASSERT_TRUE(windows->open_setup(std::nullopt));
+  EXPECT_TRUE(decks->is_secondary_window(windows->setup_window()));
+  EXPECT_FALSE(decks->is_secondary_window(main));
+  EXPECT_FALSE(decks->deck(ov_ui::WindowHandle<>(windows->setup_window()))) << "Setup holds no deck";
+  main->remove();
+  EXPECT_FALSE(decks->deck(ov_ui::WindowHandle<>(main)));
+
+  windows.reset();
+  EXPECT_EQ(decks->preview_target(), sm::PreviewTarget::None);
+}
+
+}  // namespace
+}  // namespace ov_views::shell::testing

@@ -3,7 +3,8 @@
 // (filterSigma, in grid samples) and peaked by the sharpness control on luma
 // (crisp edges with bright halos). The clean picture returns above the
 // clarity keyline, the per-line offsets of brightness, colour and tint apply,
-// and colour noise joins at its own coarse grain.
+// and colour noise joins at its own coarse grain. A look fixes the filter's
+// reach (kCount).
 // texture 0 inputPicture
 // texture 1 outputPicture write
 // texture 6 lineInfo
@@ -14,6 +15,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 #include "orvelune/colour.glsl"
 #include "orvelune/line_info.glsl"
 
@@ -56,17 +58,18 @@ void main() {
 
   // A line modulator on the horizontal hold moves each line as far as the
   // hold's steady phase error would (its drift times a typical lag).
-  const float shift = u.syncOn != 0u
+  const float shift = featureOn(kSignalSync) && u.syncOn != 0u
       ? lineShift(lineInfo, p.y) + 0.032 * lineOffset(p.y, kLineHHold) : 0.0;
   const float centre = float(p.x) - shift * float(u.gridWidth);
   const float sigma = max(u.filterSigma, 0.05);
   // The peaking control compares the band-limited line with a softer copy.
   const float wide = max(2.5 * sigma, 1.2);
-  const int reach = min(int(ceil(3.0 * (u.sharpness > 0.0 ? wide : sigma))), 48);
+  const int reach = fixedCount(min(int(ceil(3.0 * (u.sharpness > 0.0 ? wide : sigma))), 48));
   vec3 narrowSum = vec3(0.0), wideSum = vec3(0.0);
   float narrowWeight = 0.0, wideWeight = 0.0;
   const int first = int(floor(centre)) - reach;
-  for (int x = first; x <= first + 2 * reach + 1; ++x) {
+  for (int k = 0; k <= 2 * reach + 1; ++k) {
+    const int x = first + k;
     const float d = float(x) - centre;
     const vec3 s = tap(x, p.y);
     const float wn = exp(-0.5 * d * d / (sigma * sigma));
@@ -77,12 +80,12 @@ void main() {
     wideWeight += ww;
   }
   vec3 c = narrowSum / max(narrowWeight, 1e-6);
-  if (u.sharpness > 0.0) {
+  if (featureOn(kSignalPeaking) && u.sharpness > 0.0) {
     const float y = luma(c);
     c += u.sharpness * (y - luma(wideSum / max(wideWeight, 1e-6)));
   }
 
-  if (u.clarity > 0.0) {
+  if (featureOn(kSignalClarity) && u.clarity > 0.0) {
     const vec3 cleanColour = texelFetch(sampler2D(clean, nearestClamp), p, 0).rgb;
     const float soft = 0.5 * u.claritySoft + 1e-4;
     const float key = smoothstep(u.clarityLine - soft, u.clarityLine + soft, luma(cleanColour));
@@ -91,16 +94,18 @@ void main() {
 
   // Through YIQ only when something changes there: the round trip of the
   // video coefficients is not exact.
-  if (u.lineMod != 0u || u.chromaNoise > 0.0) {
+  const bool lineModulated = featureOn(kSignalLineMod) && u.lineMod != 0u;
+  const bool chromaNoisy = featureOn(kSignalChromaNoise) && u.chromaNoise > 0.0;
+  if (lineModulated || chromaNoisy) {
     vec3 yiq = toYIQ(c);
-    if (u.lineMod != 0u) {
+    if (lineModulated) {
       yiq.x += lineOffset(p.y, kLineBrightness);
       const float saturation = max(u.saturation, 1e-3);
       yiq.yz *= max(saturation + lineOffset(p.y, kLineSaturation), 0.0) / saturation;
       const float turn = radians(lineOffset(p.y, kLineHue));
       yiq.yz = mat2(cos(turn), sin(turn), -sin(turn), cos(turn)) * yiq.yz;
     }
-    if (u.chromaNoise > 0.0) yiq.yz += 0.25 * u.chromaNoise * chromaNoise(p.x, p.y);
+    if (chromaNoisy) yiq.yz += 0.25 * u.chromaNoise * chromaNoise(p.x, p.y);
     c = fromYIQ(yiq);
   }
   imageStore(outputPicture, p, vec4(c, 1.0));

@@ -4,7 +4,8 @@
 // (light^(1/tubeGamma), so that the tube's own gamma gives the light back).
 // The input grade applies on the way: the pre-grade of the picture, the
 // slicer, then the set's tint, colour, contrast and brightness. Test signals
-// (colour bars, crosshatch, no signal) replace the picture when chosen.
+// (colour bars, crosshatch, no signal) replace the picture when chosen. A
+// look fixes the samples a cell averages as kCount = across + 8 × down.
 // texture 0 source sampled
 // texture 1 grid write
 // buffer 0 u SignalUniforms
@@ -12,6 +13,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 #include "orvelune/colour.glsl"
 
 OV_THREADGROUP(8, 8, 1)
@@ -20,25 +22,27 @@ layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D grid;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SignalUniforms u; };
 
+// Crisp sampling keeps hard pixel edges: one nearest sample per grid cell.
+bool crisp() { return pathOn(kSignalCrisp, kSignalSmooth, u.rasterSampling == 1u); }
+
 // Linear light of the picture at a position in source pixels, measured from
 // the picture's top-left corner whatever the row order in memory.
 vec3 pictureLight(vec2 at) {
   const vec2 size = vec2(max(u.sourceWidth, 1u), max(u.sourceHeight, 1u));
   if (u.rowZeroIsBottom != 0u) at.y = size.y - at.y;
   const vec2 uv = at / size;
-  const vec3 c = u.rasterSampling == 1u ? texture(sampler2D(source, nearestClamp), uv).rgb
-                                        : texture(sampler2D(source, linearClamp), uv).rgb;
-  return decodeTransfer(c, u.transfer);
+  const vec3 c = crisp() ? texture(sampler2D(source, nearestClamp), uv).rgb
+                         : texture(sampler2D(source, linearClamp), uv).rgb;
+  return decodeTransfer(c, fixedTransfer(u.transfer));
 }
 
 vec3 scanPicture(ivec2 p) {
   const float fx = float(u.sourceWidth) / float(max(u.gridWidth, 1u));
   const float fy = u.sourceRowPitch;
   const vec2 centre = vec2((float(p.x) + 0.5) * fx, u.sourceRowOrigin + (float(p.y) + 0.5) * fy);
-  // Crisp sampling keeps hard pixel edges: one nearest sample per grid cell.
-  const bool crisp = u.rasterSampling == 1u;
-  const int nx = crisp ? 1 : clamp(int(ceil(fx)), 1, 6);
-  const int ny = crisp ? 1 : clamp(int(ceil(fy)), 1, 6);
+  const bool counted = kCount != kAnyCount;
+  const int nx = crisp() ? 1 : counted ? kCount % 8 : clamp(int(ceil(fx)), 1, 6);
+  const int ny = crisp() ? 1 : counted ? kCount / 8 : clamp(int(ceil(fy)), 1, 6);
   vec3 sum = vec3(0.0);
   for (int j = 0; j < ny; ++j) {
     for (int i = 0; i < nx; ++i) {
@@ -49,14 +53,14 @@ vec3 scanPicture(ivec2 p) {
   const vec3 light = max(sum / float(nx * ny), 0.0);
   vec3 s = pow(light, vec3(1.0 / max(u.tubeGamma, 0.1)));
 
-  if (u.preOn != 0u) {
+  if (featureOn(kSignalPreGrade) && u.preOn != 0u) {
     s *= vec3(u.preGainR, u.preGainG, u.preGainB);
     s += u.preLift * (1.0 - s);
     s = pow(max(s, 0.0), vec3(u.preGammaInv));
     s = (s - 0.5) * u.preContrast + 0.5;
     s = mix(vec3(luma(s)), s, u.preSaturation);
   }
-  if (u.slice > 0.0) {
+  if (featureOn(kSignalSlice) && u.slice > 0.0) {
     // The slicer keys luma against a level: a hard two-tone silhouette.
     s = mix(s, vec3(step(u.sliceLevel, luma(s))), u.slice);
   }
@@ -89,11 +93,11 @@ vec3 testSignal(ivec2 p) {
 void main() {
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.gridHeight)) return;
-  vec3 s = u.source == 0u ? scanPicture(p) : testSignal(p);
+  vec3 s = pathOn(kSignalPicture, kSignalTestCard, u.source == 0u) ? scanPicture(p) : testSignal(p);
 
   // The set's controls: tint turns the chroma, colour scales it, contrast is
   // the video gain and brightness the black level.
-  if (u.saturation != 1.0 || u.hueSin != 0.0) {
+  if (featureOn(kSignalTint) && (u.saturation != 1.0 || u.hueSin != 0.0)) {
     vec3 yiq = toYIQ(s);
     yiq.yz = mat2(u.hueCos, u.hueSin, -u.hueSin, u.hueCos) * yiq.yz * u.saturation;
     s = fromYIQ(yiq);

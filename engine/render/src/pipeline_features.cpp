@@ -44,6 +44,37 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const TubeUniform
   return Specialisation{compositeFeatures(tube), tube.transfer};
 }
 
+std::optional<Specialisation> specialisationFor(Kernel kernel, const SignalUniforms& s) {
+  if (kernel == Kernel::signalResample) {
+    const bool crisp = s.rasterSampling == 1u;
+    std::uint32_t f = crisp ? kSignalCrisp : kSignalSmooth;
+    f |= s.source == 0u ? kSignalPicture : kSignalTestCard;
+    f |= when(s.preOn != 0u, kSignalPreGrade) | when(s.slice > 0.0f, kSignalSlice) |
+         when(s.saturation != 1.0f || s.hueSin != 0.0f, kSignalTint);
+    // The samples a cell averages across and down.
+    const float fx = static_cast<float>(s.sourceWidth) / static_cast<float>(std::max(s.gridWidth, 1u));
+    const float cx = std::ceil(fx), cy = std::ceil(s.sourceRowPitch);
+    std::int32_t count = kAnyCount;
+    if (!crisp && !std::isnan(cx) && !std::isnan(cy)) {
+      count = static_cast<std::int32_t>(std::clamp(cx, 1.0f, 6.0f)) +
+              8 * static_cast<std::int32_t>(std::clamp(cy, 1.0f, 6.0f));
+    }
+    return Specialisation{f, s.transfer, count};
+  }
+  if (kernel == Kernel::signalFilter) {
+    std::uint32_t f = when(s.syncOn != 0u, kSignalSync) | when(s.sharpness > 0.0f, kSignalPeaking) |
+                      when(s.clarity > 0.0f, kSignalClarity) | when(s.lineMod != 0u, kSignalLineMod) |
+                      when(s.chromaNoise > 0.0f, kSignalChromaNoise);
+    const float sigma = std::max(s.filterSigma, 0.05f);
+    const float wide = std::max(2.5f * sigma, 1.2f);
+    const float reach = std::ceil(3.0f * (s.sharpness > 0.0f ? wide : sigma));
+    const std::int32_t count =
+        std::isnan(reach) ? kAnyCount : static_cast<std::int32_t>(std::clamp(reach, 0.0f, 48.0f));
+    return Specialisation{f, kAnyTransfer, count == 0 ? kAnyCount : count};
+  }
+  return std::nullopt;
+}
+
 Specialisation tubeSpecialisation(const TubeUniforms& t, const RasterUniforms& r) {
   std::uint32_t f = t.denseRaster != 0u ? kTubeDenseRaster : kTubeSparseRaster;
   f |= t.gaussianSpot != 0u ? kTubeGaussianSpot : kTubeShapedSpot;

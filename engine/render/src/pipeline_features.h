@@ -32,6 +32,8 @@ std::optional<Specialisation> specialisationFor(Kernel, const Record&) {
 
 // The tube composite.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const TubeUniforms& tube);
+// The signal grid's resample and final filter.
+std::optional<Specialisation> specialisationFor(Kernel kernel, const SignalUniforms& signal);
 
 // The tube pass drawing `tube` (its emission or its finished picture).
 Specialisation tubeSpecialisation(const TubeUniforms& tube, const RasterUniforms& raster);

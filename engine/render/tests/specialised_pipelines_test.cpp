@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orvelune/gpu/feedback_state.h"
+#include "orvelune/modulation.h"
 #include "orvelune/parameters.h"
 #include "orvelune/presets.h"
 #include "shared_engine.h"
@@ -33,6 +34,15 @@ std::vector<float> sourcePicture() {
     }
   }
   return pixels;
+}
+
+// A modulator's number for a destination.
+double destination(ParamId p) {
+  const auto list = modulationDestinations();
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    if (list[i] == p) return static_cast<double>(i);
+  }
+  return 0.0;
 }
 
 struct Case {
@@ -63,6 +73,12 @@ const Case kCases[] = {
      {{"camera", 1}, {"lensSoftness", 0.5}, {"lensFringe", 0.6}, {"sensorNoise", 0.4}, {"rolloff", 0.5},
       {"outGain", 1.2}, {"outSoftClipHigh", 0.5}, {"intensity", 0.7}, {"bloom", 0.5}},
      true},
+    {"Living Room TV",
+     "crisp sampling, input grade, slicer, tint, peaking, clarity, colour noise, hold, line modulation",
+     {{"rasterSampling", 1}, {"preExposure", 0.5}, {"slice", 0.3}, {"hue", 10}, {"sharpness", 0.6},
+      {"clarity", 0.5}, {"noise", 0.3}, {"noiseColor", 0.8}, {"hHold", 0.2},
+      {"mod1Target", destination(ParamId::hue)}, {"mod1Depth", 0.5}, {"mod1Line", 1}}},
+    {"Clean Slate", "a test signal", {{"signalSource", 2}}},
 };
 
 class SpecialisedPipelines : public testing::EngineTest {

@@ -58,6 +58,20 @@ OV_FEATURE(kCompositeLensSoft, 12)
 OV_FEATURE(kCompositeLensFringe, 13)
 OV_FEATURE(kCompositeGrain, 14)
 
+// The signal grid's resample and final filter (SignalUniforms).
+OV_FEATURE(kSignalCrisp, 0)        // one nearest sample a grid cell
+OV_FEATURE(kSignalSmooth, 1)       // the mean over a grid cell's footprint
+OV_FEATURE(kSignalPicture, 2)      // the picture scanned
+OV_FEATURE(kSignalTestCard, 3)     // colour bars, crosshatch or no signal
+OV_FEATURE(kSignalPreGrade, 4)
+OV_FEATURE(kSignalSlice, 5)
+OV_FEATURE(kSignalTint, 6)         // colour and tint controls away from neutral
+OV_FEATURE(kSignalSync, 7)         // lines placed where their sync put them
+OV_FEATURE(kSignalPeaking, 8)
+OV_FEATURE(kSignalClarity, 9)
+OV_FEATURE(kSignalLineMod, 10)
+OV_FEATURE(kSignalChromaNoise, 11)
+
 #undef OV_FEATURE
 
 #ifdef __cplusplus

@@ -288,6 +288,22 @@ Layout layoutOf(const Module& m, std::uint32_t type, const std::string& where) {
   }
 }
 
+// The layer's PixelFormat for an image format a storage texture declares
+// (Invalid when it declares none or one the layer does not make).
+std::string pixelFormatOf(std::uint32_t imageFormat) {
+  switch (imageFormat) {
+    case 1: return "RGBA32Float";
+    case 2: return "RGBA16Float";
+    case 3: return "R32Float";
+    case 4: return "RGBA8Unorm";
+    case 7: return "RG32Float";
+    case 10: return "RGBA16Unorm";
+    case 12: return "RG16Unorm";
+    case 14: return "R16Unorm";
+    default: return "Invalid";
+  }
+}
+
 struct Reflected {
   std::uint32_t binding;
   std::uint32_t count = 1;
@@ -295,6 +311,7 @@ struct Reflected {
   std::string access;  // Read, Write, ReadWrite
   std::uint32_t recordSize = 0;
   std::uint32_t runtimeStride = 0;
+  std::string format = "Invalid";  // a storage texture's declared PixelFormat
   std::string typeName;
   bool runtimeArray = false;
   std::string variable;
@@ -333,6 +350,7 @@ std::vector<Reflected> reflect(const Module& m, const std::string& path) {
         r.kind = "StorageTexture";
         const bool noRead = decorated(m, id, NonReadable), noWrite = decorated(m, id, NonWritable);
         r.access = noRead ? "Write" : noWrite ? "Read" : "ReadWrite";
+        r.format = pixelFormatOf(t.operands[7]);
       }
     } else if (t.op == OpTypeSampler) {
       r.kind = "Sampler";
@@ -512,7 +530,8 @@ void write(const std::vector<Function>& functions, const std::string& ns, const 
       cpp << "constexpr ShaderBinding kBindings" << i << "[] = {\n";
       for (const auto& b : f.bindings) {
         cpp << "    {" << b.binding << ", " << b.count << ", BindingKind::" << b.kind
-            << ", BindingAccess::" << b.access << ", " << b.recordSize << ", " << b.runtimeStride << "},\n";
+            << ", BindingAccess::" << b.access << ", " << b.recordSize << ", " << b.runtimeStride
+            << ", PixelFormat::" << b.format << "},\n";
       }
       cpp << "};\n";
     }

@@ -67,6 +67,13 @@ bool gatherResources(CommandBufferState& s, std::span<const ShaderBinding> bindi
           return false;
         }
       }
+      if (b.kind == BindingKind::StorageTexture && b.format != PixelFormat::Invalid &&
+          texture->info.format != b.format) {
+        s.fail("texture " + std::to_string(index) + " of '" + function + "' is " +
+               pixelFormatName(texture->info.format) + " but the kernel declares " +
+               pixelFormatName(b.format));
+        return false;
+      }
       if (b.kind == BindingKind::StorageTexture && texture->info.swizzled) {
         s.fail("texture " + std::to_string(index) + " of '" + function +
                "' is a swizzled view, which only sampling may use");

@@ -155,6 +155,7 @@ TEST_F(GpuNullDevice, EncodingErrorsFailTheCommandBuffer) {
   const TextureHandle view = device->newTextureView(writable, kSwapRedBlue);
   const TextureHandle released = texture(kTextureUsageShaderRead);
   device->release(released);
+  const TextureHandle half = texture(kTextureUsageShaderRead, PixelFormat::RGBA16Float);
   const ScaleUniforms record{{0, 0, 0, 0}, 2.0f};
   const float tooShort = 1.0f;
 
@@ -174,6 +175,8 @@ TEST_F(GpuNullDevice, EncodingErrorsFailTheCommandBuffer) {
        "texture 1 of 'scaleImage' lacks shader-write usage"},
       {"view as image", [&](ComputeEncoder& e) { e.setTexture(view, 0); e.setTexture(writable, 1); e.setBytes(record, 0); },
        "texture 0 of 'scaleImage' is a swizzled view, which only sampling may use"},
+      {"format other than declared", [&](ComputeEncoder& e) { e.setTexture(half, 0); e.setTexture(writable, 1); e.setBytes(record, 0); },
+       "texture 0 of 'scaleImage' is RGBA16Float but the kernel declares RGBA32Float"},
       {"stale handle", [&](ComputeEncoder& e) { e.setTexture(released, 0); },
        "stale texture handle at texture index 0"},
       {"index past 31", [&](ComputeEncoder& e) { e.setTexture(readable, 32); }, "texture index 32 is past 31"},

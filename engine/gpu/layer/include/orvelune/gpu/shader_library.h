@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "orvelune/gpu/formats.h"
+
 namespace orvelune::gpu {
 
 enum class ShaderStage : std::uint8_t { Compute, Vertex, Fragment };
@@ -39,6 +41,9 @@ struct ShaderBinding {
   // trailing runtime array (0 when the block has none).
   std::uint32_t recordSize;
   std::uint32_t runtimeStride;
+  // The format a storage texture is declared with, which the texture bound
+  // must have; Invalid when the kernel takes any.
+  PixelFormat format = PixelFormat::Invalid;
 };
 
 enum class ConstantType : std::uint8_t { Bool, Int, UInt, Float };

@@ -1,6 +1,6 @@
 // chromaDecode: the set's chroma decoder, with I and Q at one bandwidth and
 // the broadcast phase sequence.
-// texture 0 inputPicture
+// texture 0 inputPicture read
 // texture 1 outputPicture write
 // buffer 0 u AnalogUniforms
 // buffer 2 lineMod float[]
@@ -11,7 +11,7 @@
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
 layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };

@@ -3,7 +3,7 @@
 // subcarrier period, or a least-squares notch that removes the best-fitting
 // cosine at the subcarrier), so that fine detail does not turn into false
 // colour; broadcast NTSC then narrows I and Q to their own bandwidths.
-// texture 0 inputPicture
+// texture 0 inputPicture read
 // texture 1 outputPicture write
 // buffer 0 u AnalogUniforms
 #version 450
@@ -14,14 +14,14 @@
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
 
 const uint kBoxPrefilter = 1u;
 
 vec3 at(int x, int y) {
-  return texelFetch(sampler2D(inputPicture, nearestClamp), ivec2(clamp(x, 0, int(u.gridWidth) - 1), y), 0).rgb;
+  return imageLoad(inputPicture, ivec2(clamp(x, 0, int(u.gridWidth) - 1), y)).rgb;
 }
 
 void main() {

@@ -2,7 +2,7 @@
 // back on itself `folds` times (a triangle wave of brightness), gated off in
 // the blacks so that dark areas stay dark; the picture's own colour rides on
 // top, reduced.
-// texture 0 inputPicture
+// texture 0 inputPicture read
 // texture 1 outputPicture write
 // buffer 0 u AnalogUniforms
 #version 450
@@ -13,13 +13,13 @@
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
 
 vec3 at(ivec2 p) {
   const ivec2 last = ivec2(u.gridWidth, u.lines) - 1;
-  return texelFetch(sampler2D(inputPicture, nearestClamp), clamp(p, ivec2(0), last), 0).rgb;
+  return imageLoad(inputPicture, clamp(p, ivec2(0), last)).rgb;
 }
 
 void main() {

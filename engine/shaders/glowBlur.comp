@@ -2,7 +2,7 @@
 // Gaussian of sigmaTexels whose tail is eased to zero between three and four
 // sigmas, so a tap past the radius never shows as a step. Taps beyond the
 // picture count as black: light near the edge leaks out of the glass.
-// texture 0 inputPicture
+// texture 0 inputPicture read
 // texture 1 outputPicture write
 // buffer 0 u GlowUniforms
 #version 450
@@ -12,13 +12,13 @@
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { GlowUniforms u; };
 
 void main() {
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  const ivec2 size = textureSize(sampler2D(inputPicture, nearestClamp), 0);
+  const ivec2 size = imageSize(inputPicture);
   if (any(greaterThanEqual(p, size)) || any(greaterThanEqual(p, imageSize(outputPicture)))) return;
   const ivec2 step = u.horizontal != 0u ? ivec2(1, 0) : ivec2(0, 1);
   const int along = u.horizontal != 0u ? p.x : p.y;
@@ -32,7 +32,7 @@ void main() {
     const float w = exp(-0.5 * d * d) * (1.0 - t * t * (3.0 - 2.0 * t));
     weights += w;
     if (along + k < 0 || along + k >= length) continue;
-    sum += w * texelFetch(sampler2D(inputPicture, nearestClamp), p + k * step, 0).rgb;
+    sum += w * imageLoad(inputPicture, p + k * step).rgb;
   }
   imageStore(outputPicture, p, vec4(sum / weights, 1.0));
 }

@@ -5,7 +5,7 @@
 // clarity keyline, the per-line offsets of brightness, colour and tint apply,
 // and colour noise joins at its own coarse grain. A look fixes the filter's
 // reach (kCount).
-// texture 0 inputPicture
+// texture 0 inputPicture read
 // texture 1 outputPicture write
 // texture 6 lineInfo
 // texture 7 clean
@@ -21,7 +21,7 @@
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(set = 0, binding = 6) uniform texture2D lineInfo;
 layout(set = 0, binding = 7) uniform texture2D clean;
@@ -33,7 +33,7 @@ layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[];
 // A sample of the line; outside the active line the signal is blanked.
 vec3 tap(int x, int y) {
   if (x < 0 || x >= int(u.gridWidth)) return vec3(0.0);
-  return texelFetch(sampler2D(inputPicture, nearestClamp), ivec2(x, y), 0).rgb;
+  return imageLoad(inputPicture, ivec2(x, y)).rgb;
 }
 
 // Chroma noise: smooth along the line (the chroma channel's narrow band),

@@ -6,7 +6,7 @@
 // noise (streaky in luma, blotchy in colour), dropouts (white streaks where
 // the oxide is gone; shorter on 8 mm metal tape), a noise bar where the
 // heads mistrack and the head-switching band at the bottom of the field.
-// texture 0 inputPicture
+// texture 0 inputPicture read
 // texture 1 outputPicture write
 // buffer 0 u AnalogUniforms
 #version 450
@@ -19,7 +19,7 @@
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
 
@@ -27,7 +27,7 @@ const uint kVideo8 = 3u, kHi8 = 4u;
 
 vec3 yiqAt(int x, int y) {
   const ivec2 last = ivec2(u.gridWidth, u.lines) - 1;
-  return toYIQ(texelFetch(sampler2D(inputPicture, nearestClamp), clamp(ivec2(x, y), ivec2(0), last), 0).rgb);
+  return toYIQ(imageLoad(inputPicture, clamp(ivec2(x, y), ivec2(0), last)).rgb);
 }
 
 // Chroma of line y low-passed around the fractional position `centre`.

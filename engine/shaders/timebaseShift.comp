@@ -2,7 +2,7 @@
 // line moves by its tape shift from line-info (head switching skew at the
 // bottom of the field, a mistracking band), before the decoder sees it.
 // What moves off the line is blanked.
-// texture 0 inputPicture
+// texture 0 inputPicture read
 // texture 1 outputPicture write
 // texture 6 lineInfo
 // buffer 0 u AnalogUniforms
@@ -14,14 +14,14 @@
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(set = 0, binding = 6) uniform texture2D lineInfo;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
 
 vec3 at(int x, int y) {
   if (x < 0 || x >= int(u.gridWidth)) return vec3(0.0);
-  return texelFetch(sampler2D(inputPicture, nearestClamp), ivec2(x, y), 0).rgb;
+  return imageLoad(inputPicture, ivec2(x, y)).rgb;
 }
 
 void main() {

@@ -7,7 +7,7 @@
 // luma (less of it with a deeper chroma trap) and as cross-colour rainbows
 // on fine detail, which the cross-colour control lets through more.
 // Other inputs pass unchanged: S-Video and component arrive separated.
-// texture 0 inputPicture
+// texture 0 inputPicture read
 // texture 1 outputPicture write
 // buffer 0 u AnalogUniforms
 // buffer 2 lineMod float[]
@@ -18,7 +18,7 @@
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
 layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };
@@ -33,7 +33,7 @@ const uint kNotch = 0u, kComb = 1u, kSharpNotch = 2u, kThreeLineComb = 3u, kComb
 // The composite signal; blanking (0) outside the active line.
 float signalAt(int x, int y) {
   if (x < 0 || x >= int(u.gridWidth)) return 0.0;
-  return texelFetch(sampler2D(inputPicture, nearestClamp), ivec2(x, clamp(y, 0, int(u.lines) - 1)), 0).r;
+  return imageLoad(inputPicture, ivec2(x, clamp(y, 0, int(u.lines) - 1))).r;
 }
 
 // Band-pass and low-pass of a combination of rows around sample x: the
@@ -71,7 +71,7 @@ Bands filterRows(int x, ivec3 rows, vec3 mixes, float sigma) {
 void main() {
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
-  const vec4 w = texelFetch(sampler2D(inputPicture, nearestClamp), p, 0);
+  const vec4 w = imageLoad(inputPicture, p);
   if (u.mode != kWireComposite) {
     imageStore(outputPicture, p, vec4(w.rgb, 1.0));
     return;

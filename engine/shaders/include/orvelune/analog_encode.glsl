@@ -12,7 +12,7 @@
 #include "orvelune/analog_clip.glsl"
 
 vec3 picture(int x, int y) {
-  return texelFetch(sampler2D(inputPicture, nearestClamp), ivec2(clamp(x, 0, int(u.gridWidth) - 1), y), 0).rgb;
+  return imageLoad(inputPicture, ivec2(clamp(x, 0, int(u.gridWidth) - 1), y)).rgb;
 }
 
 // The amplifier: gain and bias on the signal, into its rails.

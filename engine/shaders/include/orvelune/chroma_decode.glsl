@@ -24,7 +24,7 @@ const uint kChromaClip = 0u, kChromaFold = 1u;
 
 vec3 wireAt(int x, int y) {
   if (x < 0 || x >= int(u.gridWidth)) return vec3(0.0);
-  return texelFetch(sampler2D(inputPicture, nearestClamp), ivec2(x, y), 0).rgb;
+  return imageLoad(inputPicture, ivec2(x, y)).rgb;
 }
 
 // The receiver's subcarrier error on line y, in turns.

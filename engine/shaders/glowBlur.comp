@@ -9,6 +9,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/walks.glsl"
 
 OV_THREADGROUP(8, 8, 1)
 
@@ -24,15 +25,20 @@ void main() {
   const int along = u.horizontal != 0u ? p.x : p.y;
   const int length = u.horizontal != 0u ? size.x : size.y;
   const int radius = int(u.radius);
-  vec3 sum = vec3(0.0);
-  float weights = 0.0;
-  for (int k = -radius; k <= radius; ++k) {
-    const float d = abs(float(k)) / u.sigmaTexels;
-    const float t = clamp(d - 3.0, 0.0, 1.0);
-    const float w = exp(-0.5 * d * d) * (1.0 - t * t * (3.0 - 2.0 * t));
-    weights += w;
-    if (along + k < 0 || along + k >= length) continue;
-    sum += w * imageLoad(inputPicture, p + k * step).rgb;
+  // Outwards from the centre, each side's weights by recurrence.
+  const float inverse = 1.0 / u.sigmaTexels;
+  vec3 sum = imageLoad(inputPicture, p).rgb;
+  float weights = 1.0;
+  for (int dir = 1; dir >= -1; dir -= 2) {
+    GaussianWalk g = gaussianWalk(float(dir), u.sigmaTexels, float(dir));
+    for (int n = 1; n <= radius; ++n) {
+      const float t = clamp(float(n) * inverse - 3.0, 0.0, 1.0);
+      const float w = nextWeight(g) * (1.0 - t * t * (3.0 - 2.0 * t));
+      weights += w;
+      const int k = dir * n;
+      if (along + k < 0 || along + k >= length) continue;
+      sum += w * imageLoad(inputPicture, p + k * step).rgb;
+    }
   }
   imageStore(outputPicture, p, vec4(sum / weights, 1.0));
 }

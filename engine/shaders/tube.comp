@@ -27,7 +27,7 @@
 // texture 5 previousField sampled
 // texture 6 lineInfo
 // texture 8 beamLight sampled
-// texture 11 beamCurrent sampled
+// texture 11 beamCurrent read
 // texture 13 emission write
 // buffer 0 u TubeUniforms
 // buffer 1 r RasterUniforms
@@ -50,7 +50,7 @@ layout(set = 0, binding = 2) uniform texture2D signal;
 layout(set = 0, binding = 5) uniform texture2D previousField;
 layout(set = 0, binding = 6) uniform texture2D lineInfo;
 layout(set = 0, binding = 8) uniform texture2D beamLight;
-layout(set = 0, binding = 11) uniform texture2D beamCurrent;
+layout(set = 0, binding = 11, rgba32f) uniform readonly image2D beamCurrent;
 layout(set = 0, binding = 13) uniform writeonly image2D emission;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms u; };
 layout(std430, set = 0, binding = 33) readonly buffer Raster { RasterUniforms r; };
@@ -95,9 +95,16 @@ vec3 signalCurrent(float x, int line, int taps, float spread) {
 
 // The same where lines are sparser than pixels and each pixel gathers
 // several of them: the beam current pass worked it out along every line.
+// Linear between the two places around x, by two image loads, which a
+// software device does far faster than one filtered sample.
 vec3 lineCurrent(float x, int line) {
-  const vec2 at = vec2(x, (float(line) + 0.5) / float(gridLines()));
-  return textureLod(sampler2D(beamCurrent, linearClamp), at, 0.0).rgb;
+  const int width = imageSize(beamCurrent).x;
+  const float at = x * float(width) - 0.5;
+  const float left = floor(at);
+  const int i = int(left);
+  const vec3 a = imageLoad(beamCurrent, ivec2(clamp(i, 0, width - 1), line)).rgb;
+  const vec3 b = imageLoad(beamCurrent, ivec2(clamp(i + 1, 0, width - 1), line)).rgb;
+  return mix(a, b, at - left);
 }
 
 bool gaussianSpot() { return pathOn(kTubeGaussianSpot, kTubeShapedSpot, u.gaussianSpot != 0u); }

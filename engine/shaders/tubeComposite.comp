@@ -11,12 +11,12 @@
 // tube. The emission's alpha is the face's cover of the pixel.
 // texture 0 source sampled
 // texture 1 destination write
-// texture 3 diffusionGlow sampled
-// texture 4 halationGlow sampled
-// texture 7 diffusionCore sampled
-// texture 9 bloomGlow sampled
-// texture 10 bloomCore sampled
-// texture 13 emission sampled
+// texture 3 diffusionGlow read
+// texture 4 halationGlow read
+// texture 7 diffusionCore read
+// texture 9 bloomGlow read
+// texture 10 bloomCore read
+// texture 13 emission read
 // buffer 0 u TubeUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
@@ -24,26 +24,34 @@
 #include "orvelune/uniforms.glsl.h"
 #include "orvelune/features.glsl.h"
 #include "orvelune/colour.glsl"
+#include "orvelune/image_filter.glsl"
 
 OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D destination;
-layout(set = 0, binding = 3) uniform texture2D diffusionGlow;
-layout(set = 0, binding = 4) uniform texture2D halationGlow;
-layout(set = 0, binding = 7) uniform texture2D diffusionCore;
-layout(set = 0, binding = 9) uniform texture2D bloomGlow;
-layout(set = 0, binding = 10) uniform texture2D bloomCore;
-layout(set = 0, binding = 13) uniform texture2D emission;
+layout(set = 0, binding = 3, rgba32f) uniform readonly image2D diffusionGlow;
+layout(set = 0, binding = 4, rgba32f) uniform readonly image2D halationGlow;
+layout(set = 0, binding = 7, rgba32f) uniform readonly image2D diffusionCore;
+layout(set = 0, binding = 9, rgba32f) uniform readonly image2D bloomGlow;
+layout(set = 0, binding = 10, rgba32f) uniform readonly image2D bloomCore;
+layout(set = 0, binding = 13, rgba16f) uniform readonly image2D emission;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms u; };
 
 #include "orvelune/tube_face.glsl"
 #include "orvelune/tube_mask.glsl"
 #include "orvelune/tube_finish.glsl"
 
+OV_BILINEAR(emissionAt, emission)
+OV_BILINEAR(hazeAt, diffusionGlow)
+OV_BILINEAR(haloAt, halationGlow)
+OV_BILINEAR(diffusionCoreAt, diffusionCore)
+OV_BILINEAR(bloomAt, bloomGlow)
+OV_BILINEAR(bloomCoreAt, bloomCore)
+
 vec2 emissionSize;
 
-vec4 emitted(vec2 at) { return textureLod(sampler2D(emission, linearClamp), at / emissionSize, 0.0); }
+vec4 emitted(vec2 at) { return emissionAt(at / emissionSize); }
 
 // The emission through a slightly soft lens: a disc of lensSoftPx pixels
 // (a centre and two rings of six).
@@ -62,7 +70,8 @@ vec4 soft(vec2 at) {
 // The light reaching the camera at emission position `at`: red and blue
 // imaged apart from green, more towards the corners.
 vec4 throughLens(vec2 at, vec2 fromCentre) {
-  if (u.opticsOn == 0u) return emitted(at);
+  // Without a lens every pixel reads its own place.
+  if (u.opticsOn == 0u) return imageLoad(emission, clamp(ivec2(at), ivec2(0), ivec2(emissionSize) - 1));
   if (!featureOn(kCompositeLensFringe) || u.lensFringe <= 0.0) return soft(at);
   const vec2 shift = fromCentre * u.lensFringe;
   const vec4 green = soft(at);
@@ -143,7 +152,7 @@ void main() {
   if (any(greaterThanEqual(at, uvec2(imageSize(destination))))) return;
   if (pixel.x >= u.outputWidth || pixel.y >= u.outputHeight) return;
 
-  emissionSize = vec2(textureSize(sampler2D(emission, nearestClamp), 0));
+  emissionSize = vec2(imageSize(emission));
   const vec2 e = vec2(t + uvec2(u.emissionOffsetX, u.emissionOffsetY)) + 0.5;
   const vec2 fromCentre = vec2(pixel) + 0.5 - 0.5 * outputSize();
   const vec4 face = throughLens(e, fromCentre);
@@ -154,10 +163,10 @@ void main() {
   const bool glow = featureOn(kCompositeGlow) && u.glowOn != 0u;
   const bool dusty = featureOn(kCompositeDust) && u.glassDust > 0.0;
   if (glow || dusty) {
-    const vec3 haze = textureLod(sampler2D(diffusionGlow, linearClamp), g, 0.0).rgb;
+    const vec3 haze = hazeAt(g).rgb;
     if (glow) {
-      const vec3 core = textureLod(sampler2D(diffusionCore, linearClamp), g, 0.0).rgb;
-      const vec3 halo = textureLod(sampler2D(halationGlow, linearClamp), g, 0.0).rgb;
+      const vec3 core = diffusionCoreAt(g).rgb;
+      const vec3 halo = haloAt(g).rgb;
       const vec3 scattered = u.diffusion * (haze - u.diffusionCoreWeight * core) + u.halation * halo;
       const float lost = u.diffusion * (1.0 - u.diffusionCoreWeight) + u.halation;
       light += glowShape(f, scattered) - lost * face.rgb * face.a;
@@ -165,8 +174,8 @@ void main() {
     if (dusty) light += f.cover * dust(f.q, f.pixelSize, haze);
   }
   if (featureOn(kCompositeBloom) && u.bloomOn != 0u) {
-    const vec3 wide = textureLod(sampler2D(bloomGlow, linearClamp), g, 0.0).rgb;
-    const vec3 core = textureLod(sampler2D(bloomCore, linearClamp), g, 0.0).rgb;
+    const vec3 wide = bloomAt(g).rgb;
+    const vec3 core = bloomCoreAt(g).rgb;
     vec3 glow = max(wide - u.bloomCoreWeight * core, 0.0);
     // Running hot: the glow turns warm and deep.
     const float l = luma(glow);

@@ -216,12 +216,18 @@ void encodeTubeAndGlows(Frame& frame, FrameContext& context, DisplayFrame& displ
   const Size bloom = glowGrid(emission.area.width, emission.area.height, outH, plan.bloomHeight);
   encodeEmission(frame, context, display, emission, glass, bloom);
 
-  // Glows that do not run read the emission, so the composite always has
-  // something valid bound.
-  Glows glows{emission.texture, emission.texture, emission.texture, emission.texture,
-              emission.texture};
+  Glows glows{};
   if (plan.glassOn) encodeGlass(frame, plan, tube, emission.texture, glass, glows);
   if (plan.bloomOn) encodeBloom(frame, plan, emission.texture, bloom, glows);
+  // Glows that did not run read one that did, or a texel of their format,
+  // so that the composite always has something valid bound; it weighs them
+  // by zero.
+  TextureHandle ran = glows.diffusion ? glows.diffusion : glows.halation ? glows.halation : glows.bloom;
+  if (!ran) ran = frame.workingTexture(1, 1);
+  for (TextureHandle* glow :
+       {&glows.diffusion, &glows.diffusionCore, &glows.halation, &glows.bloom, &glows.bloomCore}) {
+    if (!*glow) *glow = ran;
+  }
   if (plan.cellGlowOn) emission.texture = encodeCellGlow(frame, context, display, emission);
 
   bindTubeInputs(frame, context, display);

@@ -27,8 +27,18 @@ layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[];
 #include "orvelune/wire.glsl"
 #include "orvelune/line_records.glsl"
 #include "orvelune/walks.glsl"
+#include "orvelune/features.glsl.h"
 
-const uint kNotch = 0u, kComb = 1u, kSharpNotch = 2u, kThreeLineComb = 3u, kComb2D = 4u;
+const uint kNotch = 0u, kComb = 1u, kSharpNotch = 2u, kThreeLineComb = 3u, kComb2D = 4u, kAdaptive = 5u;
+
+// Whether the separator works as `mode` (kAdaptive: any past kComb2D); a
+// pipeline compiled for one has the others folded away.
+bool separatedBy(uint mode) {
+  return featureOn(kSeparateNotch << mode) &&
+         (mode == kAdaptive ? u.ycSeparation > kComb2D : u.ycSeparation == mode);
+}
+
+bool crossing(float crossColor) { return featureOn(kSeparateCrossColor) && crossColor > 0.0; }
 
 // The composite signal; blanking (0) outside the active line.
 float signalAt(int x, int y) {
@@ -72,7 +82,7 @@ void main() {
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
   const vec4 w = imageLoad(inputPicture, p);
-  if (u.mode != kWireComposite) {
+  if (!wireIs(kWireComposite)) {
     imageStore(outputPicture, p, vec4(w.rgb, 1.0));
     return;
   }
@@ -86,21 +96,20 @@ void main() {
   // Cross-colour: luma detail taken for chroma, beyond what the separator
   // lets through by itself.
   const float crossColor = max(u.crossColor + lineOffset(p.y, kLineCrossColor), 0.0);
-  const bool combOnly = u.ycSeparation == kComb || u.ycSeparation == kThreeLineComb ||
-                        u.ycSeparation == kComb2D;
+  const bool combOnly = separatedBy(kComb) || separatedBy(kThreeLineComb) || separatedBy(kComb2D);
   Bands line = Bands(0.0, w.r);
-  if (!combOnly || crossColor > 0.0) {
+  if (!combOnly || crossing(crossColor)) {
     line = filterRows(p.x, ivec3(p.y, up, down), vec3(1.0, 0.0, 0.0), sigma);
   }
 
   float chroma = line.pass;
-  if (u.ycSeparation == kComb) {
+  if (separatedBy(kComb)) {
     chroma = filterRows(p.x, ivec3(p.y, up, down), vec3(0.5, -0.5, 0.0), sigma).pass;
-  } else if (u.ycSeparation == kThreeLineComb) {
+  } else if (separatedBy(kThreeLineComb)) {
     chroma = 0.5 * w.r - 0.25 * (signalAt(p.x, up) + signalAt(p.x, down));
-  } else if (u.ycSeparation == kComb2D) {
+  } else if (separatedBy(kComb2D)) {
     chroma = filterRows(p.x, ivec3(p.y, up, down), vec3(0.5, -0.25, -0.25), sigma).pass;
-  } else if (u.ycSeparation > kComb2D) {
+  } else if (separatedBy(kAdaptive)) {
     // Adaptive: the comb where the neighbouring lines look alike, the notch
     // where the picture changes from line to line.
     const Bands above = filterRows(p.x, ivec3(up), vec3(1.0, 0.0, 0.0), sigma);
@@ -110,7 +119,7 @@ void main() {
     chroma = mix(line.pass, comb, exp(-12.0 * change));
   }
 
-  if (crossColor > 0.0) chroma += crossColor * (w.r - line.low - chroma);
+  if (crossing(crossColor)) chroma += crossColor * (w.r - line.low - chroma);
   const float luma = w.r - u.chromaTrap * chroma;
   imageStore(outputPicture, p, vec4(luma, chroma, 0.0, 1.0));
 }

@@ -11,6 +11,10 @@ namespace {
 
 std::uint32_t when(bool on, std::uint32_t feature) { return on ? feature : 0u; }
 
+// The cross colour's bit among the line modulators' channels
+// (line_records.glsl).
+constexpr std::uint32_t kCrossColorLine = 1u << 4;
+
 // The colour mask's paths, as maskFactor reaches them.
 std::uint32_t maskFeatures(const TubeUniforms& t) {
   if (t.maskType == 0u || t.maskStrength <= 0.0f) return 0u;
@@ -73,6 +77,34 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const SignalUnifo
     return Specialisation{f, kAnyTransfer, count == 0 ? kAnyCount : count};
   }
   return std::nullopt;
+}
+
+std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUniforms& a) {
+  // The kind of input: none of the bits when the mode is none of the four,
+  // as no test of the kernels' then holds.
+  const std::uint32_t input = a.mode < 4u ? kInputRGB << a.mode : 0u;
+  switch (kernel) {
+    case Kernel::analogEncode:
+    case Kernel::analogEncodeCounted:
+      return Specialisation{input | when(a.noise > 0.0f, kEncodeNoise) | when(a.ghost > 0.0f, kEncodeGhost) |
+                            when(a.snow > 0.0f, kEncodeSnow)};
+    case Kernel::ycSeparate: {
+      const std::uint32_t separation = a.ycSeparation <= 4u ? kSeparateNotch << a.ycSeparation
+                                                            : kSeparateAdaptive;
+      // The line's cross colour is the record's plus its line modulator.
+      const bool crossing = a.crossColor > 0.0f || (a.lineMod & kCrossColorLine) != 0u;
+      return Specialisation{input | separation | when(crossing, kSeparateCrossColor)};
+    }
+    case Kernel::chromaDecode:
+    case Kernel::chromaDecodeSplitQ:
+    case Kernel::chromaDecodeCounted:
+    case Kernel::chromaDecodeCountedSplitQ:
+      return Specialisation{input | when(a.pal != 0u, kDecodePal) | when(a.chromaBent != 0u, kDecodeBent) |
+                            when(a.burstJitter > 0.0f, kDecodeJitter) | when(a.burstSlip > 0.0f, kDecodeSlip) |
+                            when(a.killerThreshold > 0.0f, kDecodeKiller)};
+    default:
+      return std::nullopt;
+  }
 }
 
 Specialisation tubeSpecialisation(const TubeUniforms& t, const RasterUniforms& r) {

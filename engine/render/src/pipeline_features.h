@@ -35,6 +35,9 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const TubeUniform
 // The signal grid's resample and final filter.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const SignalUniforms& signal);
 
+// The analog path's encoder, Y/C separation and chroma decoders.
+std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUniforms& analog);
+
 // The tube pass drawing `tube` (its emission or its finished picture).
 Specialisation tubeSpecialisation(const TubeUniforms& tube, const RasterUniforms& raster);
 

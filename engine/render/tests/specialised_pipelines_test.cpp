@@ -15,7 +15,10 @@
 #include "orvelune/modulation.h"
 #include "orvelune/parameters.h"
 #include "orvelune/presets.h"
+#include "kernel_harness.h"
+#include "pipeline_features.h"
 #include "shared_engine.h"
+#include "test_pictures.h"
 
 namespace orvelune::gpu {
 namespace {
@@ -118,6 +121,81 @@ TEST_F(SpecialisedPipelines, DrawWhatTheKernelsOwnPipelinesDraw) {
     // The two compile the same sums in slightly different orders; a path
     // left out changes a picture by far more than half an 8-bit step.
     EXPECT_LT(worst, 2e-3);
+  }
+}
+
+// The analog path's kernels on a few lines of noise, for records that
+// together switch on each of their paths, through their own pipelines and
+// through those specialised for the records.
+class SpecialisedKernels : public testing::KernelTest {
+ protected:
+  testing::Picture apply(Kernel kernel, const testing::Picture& input, const AnalogUniforms& u,
+                         BufferHandle lineRecords, bool specialise) {
+    std::vector<FunctionConstant> constants;
+    if (specialise) {
+      const std::optional<Specialisation> s = specialisationFor(kernel, u);
+      EXPECT_TRUE(s);
+      if (s) constants = {{"kFeatures", s->features}, {"kTransfer", s->transfer}, {"kCount", s->count}};
+    }
+    const TextureHandle out = blank(input.width, input.height);
+    testing::Bindings b;
+    b.texture(0, upload(input)).texture(1, out).record(0, u).buffer(2, lineRecords);
+    EXPECT_TRUE(run(kernelName(kernel), b, input.width, input.height, constants));
+    return download(out);
+  }
+};
+
+TEST_F(SpecialisedKernels, AnalogKernelsDrawWhatTheirOwnPipelinesDraw) {
+  constexpr std::uint32_t kLines = 6;
+  struct AnalogCase {
+    const char* paths;
+    std::vector<std::pair<const char*, double>> settings;
+    // Every line modulated, cross colour by its line modulator alone.
+    bool lineModulated = false;
+  };
+  const AnalogCase cases[] = {
+      {"RGB", {{"videoInput", 0}}},
+      {"component", {{"videoInput", 1}}},
+      {"S-Video", {{"videoInput", 2}}},
+      {"composite, notch, colour killer", {}},
+      {"comb, cross colour from the lines", {{"ycSeparation", 1}}, true},
+      {"sharp notch", {{"ycSeparation", 2}}},
+      {"three-line comb", {{"ycSeparation", 3}}},
+      {"2D comb", {{"ycSeparation", 4}}},
+      {"PAL, adaptive comb, cross colour, bent burst, jitter, slips, ghost, sparkles",
+       {{"colorStandard", 1}, {"ycSeparation", 5}, {"crossColor", 0.5}, {"burstPhase", 20},
+        {"burstJitter", 0.3}, {"burstSlip", 0.5}, {"ghost", 0.3}, {"snow", 0.6}}},
+  };
+  std::vector<float> offsets(9 * kLines);
+  for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = 0.05f * static_cast<float>(i % 7);
+  const BufferHandle lineRecords = buffer(offsets);
+  for (const AnalogCase& c : cases) {
+    SCOPED_TRACE(c.paths);
+    CRTParameters look = parametersFor("Living Room TV");
+    look.noise = 0.3f;
+    for (const auto& [key, value] : c.settings) {
+      const auto id = findParam(key);
+      ASSERT_TRUE(id) << key;
+      setValue(look, *id, value);
+    }
+    AnalogUniforms u = testing::smallPlan(look).analog;
+    u.lines = kLines;
+    if (c.lineModulated) {
+      u.lineMod = 0x1ffu;
+      u.crossColor = 0.0f;
+    }
+    const testing::Picture input = testing::noisePicture(u.gridWidth, kLines, 7);
+    for (const Kernel kernel : {u.framePeriod != 0 ? Kernel::analogEncodeCounted : Kernel::analogEncode,
+                                Kernel::ycSeparate, Kernel::chromaDecode, Kernel::chromaDecodeCountedSplitQ}) {
+      SCOPED_TRACE(kernelName(kernel));
+      const testing::Picture own = apply(kernel, input, u, lineRecords, false);
+      const testing::Picture specialised = apply(kernel, input, u, lineRecords, true);
+      double worst = 0.0;
+      for (std::size_t i = 0; i < own.pixels.size(); ++i) {
+        worst = std::max(worst, static_cast<double>(std::abs(own.pixels[i] - specialised.pixels[i])));
+      }
+      EXPECT_LT(worst, 1e-4);
+    }
   }
 }
 

@@ -68,7 +68,7 @@ void main() {
   if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
   vec3 w = wireAt(p.x, p.y);
 
-  if (u.ghost > 0.0) {
+  if (featureOn(kEncodeGhost) && u.ghost > 0.0) {
     // A reflection arrives ghostDelay later, weaker; its chroma comes with
     // the phase of where it left, so a ghost's colour is off.
     const float at = float(p.x) - u.ghostDelay;
@@ -79,17 +79,17 @@ void main() {
   }
 
   const vec3 lumaMask = lumaChannels();
-  if (u.noise > 0.0) {
+  if (featureOn(kEncodeNoise) && u.noise > 0.0) {
     const float sigma = 0.25 * u.noise;
     const uvec2 key = uvec2(uint(p.y), u.frameIndex);
     vec3 n = vec3(grain(float(p.x), key));
-    if (u.mode == kWireRGB) {
+    if (wireIs(kWireRGB)) {
       n.g = grain(float(p.x), key ^ uvec2(0u, 0x9e3779b9u));
       n.b = grain(float(p.x), key ^ uvec2(0u, 0x7f4a7c15u));
-    } else if (u.mode == kWireComponent) {
+    } else if (wireIs(kWireComponent)) {
       n.gb = 0.5 * vec2(grain(float(p.x), key ^ uvec2(0u, 0x9e3779b9u)),
                         grain(float(p.x), key ^ uvec2(0u, 0x7f4a7c15u)));
-    } else if (u.mode == kWireSVideo) {
+    } else if (wireIs(kWireSVideo)) {
       n.g = grain(float(p.x), key ^ uvec2(0u, 0x9e3779b9u));
       n.b = 0.0;
     } else {
@@ -97,6 +97,6 @@ void main() {
     }
     w += u.noisePedestal * lumaMask + sigma * n;
   }
-  if (u.snow > 0.0) w += sparkles(p.x, p.y) * lumaMask;
+  if (featureOn(kEncodeSnow) && u.snow > 0.0) w += sparkles(p.x, p.y) * lumaMask;
   imageStore(outputPicture, p, vec4(w, 1.0));
 }

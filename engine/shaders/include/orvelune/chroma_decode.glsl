@@ -30,14 +30,14 @@ vec3 wireAt(int x, int y) {
 // The receiver's subcarrier error on line y, in turns.
 float phaseError(int y) {
   float turns = 0.0;
-  if (u.chromaBent != 0u) {
+  if (featureOn(kDecodeBent) && u.chromaBent != 0u) {
     turns += (u.burstPhase + lineOffset(y, kLineBurstPhase)) / kTwoPi;
     turns += u.detuneFrame + u.detunePerLine * float(y);
   }
-  if (u.burstJitter > 0.0) {
+  if (featureOn(kDecodeJitter) && u.burstJitter > 0.0) {
     turns += 0.15 * u.burstJitter * hashSigned(uvec3(uint(y), u.frameIndex, 0x6a09e667u));
   }
-  if (u.burstSlip > 0.0) {
+  if (featureOn(kDecodeSlip) && u.burstSlip > 0.0) {
     // The lock slips by a random angle burstSlipRate times a second and
     // pulls back in; lower lines of the field are drawn a little later, and
     // the next slip may come while the field is drawn.
@@ -59,7 +59,7 @@ float phaseError(int y) {
 vec2 demodulate(int y, float centre) {
   const float sigmaI = max(u.chromaSigma, 0.3), sigmaQ = max(u.chromaSigmaQ, 0.3);
   const int reach = int(max(u.chromaRadius, 1u));
-  const float detune = u.chromaBent != 0u ? u.detunePerSample : 0.0;
+  const float detune = featureOn(kDecodeBent) && u.chromaBent != 0u ? u.detunePerSample : 0.0;
   const float step = u.cyclesPerSample + detune;
   const int mid = int(floor(centre + 0.5));
   const float turns = fract(subcarrierTurns(float(mid), y) + phaseError(y) + detune * float(mid));
@@ -122,26 +122,26 @@ void main() {
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
   const vec3 w = wireAt(p.x, p.y);
-  if (u.mode == kWireRGB) {
+  if (wireIs(kWireRGB)) {
     imageStore(outputPicture, p, vec4(w, 1.0));
     return;
   }
   const float centre = float(p.x) - u.chromaDelay;
   vec2 iq;
   float gain = 1.0;
-  if (u.mode == kWireComponent) {
+  if (wireIs(kWireComponent)) {
     iq = componentChroma(p.y, centre);
   } else {
     iq = demodulate(p.y, centre);
     const int previous = p.y - int(fieldLineStride());
-    if (u.pal != 0u && previous >= 0) iq = 0.5 * (iq + demodulate(previous, centre));
+    if (featureOn(kDecodePal) && u.pal != 0u && previous >= 0) iq = 0.5 * (iq + demodulate(previous, centre));
     // Colour control against the burst; the killer when it is lost.
-    const float burst = u.chromaBent != 0u ? u.burstLevel : 1.0;
+    const float burst = featureOn(kDecodeBent) && u.chromaBent != 0u ? u.burstLevel : 1.0;
     const float heard = burst * exp(-0.7 * u.noise);
-    if (u.killerThreshold > 0.0) gain *= smoothstep(0.8 * u.killerThreshold, u.killerThreshold, heard);
+    if (featureOn(kDecodeKiller) && u.killerThreshold > 0.0) gain *= smoothstep(0.8 * u.killerThreshold, u.killerThreshold, heard);
     gain /= max(burst, 0.1);
   }
-  if (u.chromaBent != 0u) gain *= max(u.chromaDrive + lineOffset(p.y, kLineChromaDrive), 0.0);
+  if (featureOn(kDecodeBent) && u.chromaBent != 0u) gain *= max(u.chromaDrive + lineOffset(p.y, kLineChromaDrive), 0.0);
   iq = overdrive(iq * gain);
   imageStore(outputPicture, p, vec4(fromYIQ(vec3(w.r, iq)), 1.0));
 }

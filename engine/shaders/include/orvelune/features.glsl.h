@@ -72,6 +72,29 @@ OV_FEATURE(kSignalClarity, 9)
 OV_FEATURE(kSignalLineMod, 10)
 OV_FEATURE(kSignalChromaNoise, 11)
 
+// The analog path's kernels (AnalogUniforms): the kind of input the set
+// is fed, one bit each in the order of wire.glsl's modes, then each
+// kernel's own paths.
+OV_FEATURE(kInputRGB, 0)
+OV_FEATURE(kInputComponent, 1)
+OV_FEATURE(kInputSVideo, 2)
+OV_FEATURE(kInputComposite, 3)
+OV_FEATURE(kEncodeNoise, 4)
+OV_FEATURE(kEncodeGhost, 5)
+OV_FEATURE(kEncodeSnow, 6)
+OV_FEATURE(kSeparateNotch, 4)      // Y/C separation, one bit each in the order of its modes
+OV_FEATURE(kSeparateComb, 5)
+OV_FEATURE(kSeparateSharpNotch, 6)
+OV_FEATURE(kSeparateThreeLineComb, 7)
+OV_FEATURE(kSeparateComb2D, 8)
+OV_FEATURE(kSeparateAdaptive, 9)
+OV_FEATURE(kSeparateCrossColor, 10)
+OV_FEATURE(kDecodePal, 4)
+OV_FEATURE(kDecodeBent, 5)         // burst phase, detuning and chroma drive
+OV_FEATURE(kDecodeJitter, 6)
+OV_FEATURE(kDecodeSlip, 7)
+OV_FEATURE(kDecodeKiller, 8)
+
 #undef OV_FEATURE
 
 #ifdef __cplusplus

@@ -10,15 +10,21 @@
 #ifndef ORVELUNE_WIRE_GLSL
 #define ORVELUNE_WIRE_GLSL
 
+#include "features.glsl.h"
+
 const uint kWireRGB = 0u;
 const uint kWireComponent = 1u;
 const uint kWireSVideo = 2u;
 const uint kWireComposite = 3u;
 const float kTwoPi = 6.283185307179586;
 
-float wireLuma(vec3 w) { return u.mode == kWireRGB ? luma(w) : w.r; }
+// Whether the set is fed through `mode`; a pipeline compiled for one kind
+// of input has the others' paths folded away.
+bool wireIs(uint mode) { return featureOn(kInputRGB << mode) && u.mode == mode; }
 
-vec3 wireAddLuma(vec3 w, float d) { return u.mode == kWireRGB ? w + d : vec3(w.r + d, w.gb); }
+float wireLuma(vec3 w) { return wireIs(kWireRGB) ? luma(w) : w.r; }
+
+vec3 wireAddLuma(vec3 w, float d) { return wireIs(kWireRGB) ? w + d : vec3(w.r + d, w.gb); }
 
 vec3 wireWithLuma(vec3 w, float y) { return wireAddLuma(w, y - wireLuma(w)); }
 
@@ -30,21 +36,21 @@ float modulate(vec2 iq, float turns, float vSign) {
 }
 
 vec3 wireAddChroma(vec3 w, vec2 iq, float turns, float vSign) {
-  if (u.mode == kWireRGB) return w + fromYIQ(vec3(0.0, iq));
-  if (u.mode == kWireComponent) return w + vec3(0.0, iq);
+  if (wireIs(kWireRGB)) return w + fromYIQ(vec3(0.0, iq));
+  if (wireIs(kWireComponent)) return w + vec3(0.0, iq);
   const float c = modulate(iq, turns, vSign);
-  return u.mode == kWireSVideo ? w + vec3(0.0, c, 0.0) : w + vec3(c, 0.0, 0.0);
+  return wireIs(kWireSVideo) ? w + vec3(0.0, c, 0.0) : w + vec3(c, 0.0, 0.0);
 }
 
 vec3 encodeWire(vec3 rgb, float turns, float vSign) {
   const vec3 yiq = toYIQ(rgb);
-  if (u.mode == kWireRGB) return rgb;
-  if (u.mode == kWireComponent) return yiq;
+  if (wireIs(kWireRGB)) return rgb;
+  if (wireIs(kWireComponent)) return yiq;
   const float c = modulate(yiq.yz, turns, vSign);
-  return u.mode == kWireSVideo ? vec3(yiq.x, c, 0.0) : vec3(yiq.x + c, 0.0, 0.0);
+  return wireIs(kWireSVideo) ? vec3(yiq.x, c, 0.0) : vec3(yiq.x + c, 0.0, 0.0);
 }
 
 // Channels that carry luma (and take bias, clipping and black level).
-vec3 lumaChannels() { return u.mode == kWireRGB ? vec3(1.0) : vec3(1.0, 0.0, 0.0); }
+vec3 lumaChannels() { return wireIs(kWireRGB) ? vec3(1.0) : vec3(1.0, 0.0, 0.0); }
 
 #endif

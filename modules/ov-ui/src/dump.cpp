@@ -72,11 +72,7 @@ json node(QAccessibleInterface* iface, QPoint window_origin, bool is_window) {
   }
   json out;
   out["id"] = id;
-  // A top-level that Qt calls a plain client is a window all the same.
-  const auto role = iface->role();
-  out["role"] = description                                 ? std::string(a11y::role_name(description->role))
-                : is_window && role == QAccessible::Client ? std::string("window")
-                                                            : qt_role_name(role);
+  out["role"] = dump_role(*iface, is_window);
   out["name"] = iface->text(QAccessible::Name).toStdString();
   out["value"] = iface->text(QAccessible::Value).toStdString();
   out["description"] = iface->text(QAccessible::Description).toStdString();
@@ -108,6 +104,19 @@ json node(QAccessibleInterface* iface, QPoint window_origin, bool is_window) {
   out["children"] = std::move(children);
   return out;
 }
+
+}  // namespace
+
+std::string dump_role(QAccessibleInterface& node, bool is_window) {
+  if (auto* widget = qobject_cast<QWidget*>(node.object()))
+    if (const auto* data = find_element_data(*widget); data && data->a11y.applied)
+      return std::string(a11y::role_name(data->a11y.role));
+  // A top-level that Qt calls a plain client is a window all the same.
+  const auto role = node.role();
+  return is_window && role == QAccessible::Client ? std::string("window") : qt_role_name(role);
+}
+
+namespace {
 
 json window_json(QWidget* window) {
   auto* iface = QAccessible::queryAccessibleInterface(window);

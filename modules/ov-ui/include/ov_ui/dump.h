@@ -12,9 +12,15 @@
 
 #include "ov_core/result.h"
 
+class QAccessibleInterface;
 class QWidget;
 
 namespace ov_ui {
+
+// A node's role as the dump writes it: a described control's own role, else
+// Qt's ("button", "group" …); a top-level that Qt calls a plain client is a
+// window.
+std::string dump_role(QAccessibleInterface& node, bool is_window);
 
 // {"windows": [...]}, windows ordered by title, then id.
 std::string ui_dump();

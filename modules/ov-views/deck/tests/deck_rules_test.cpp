@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ov_prefs/value.h"
+#include "qstring_print.h"
 #include "ov_views/shell/deck_events.h"
 #include "ov_views/shell/deck_layout.h"
 #include "ov_views/shell/monitor/picture_geometry.h"

@@ -1,0 +1,193 @@
+// The deck's record and construction, and the handlers it keeps for its
+// whole life: model events, the modal slot, focus loss, the window's
+// visibility and the recording overlays' keys.
+#include "ov_views/shell/deck.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLayout>
+
+#include "deck_children.h"
+#include "deck_report.h"
+#include "main_layout.h"
+#include "ov_model/model/intent.h"
+#include "ov_model/model/model.h"
+#include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/typography.h"
+#include "ov_views/model_host/model_host.h"
+#include "ov_views/shell/application_windows.h"
+#include "ov_views/shell/deck_events.h"
+#include "ov_views/shell/shell_window.h"
+#include "ov_views/shell/stub_views.h"
+#include "picture_area.h"
+
+namespace ov_views::shell {
+
+namespace mh = model_host;
+
+std::unique_ptr<DeckChildren> DeckChildren::make(bool viewer, QWidget* parent) {
+  auto children = std::make_unique<DeckChildren>();
+  const auto panel = [parent](const char* id, const char* name) { return new StandIn(id, name, true, parent); };
+  if (!viewer) {
+    children->look_library = panel("library", "Looks");
+    children->saved_looks = panel("perform/saved-looks", "Session Looks");
+    children->controls = panel("inspector", "Controls");
+    children->simple_panel = panel("simple", "Tovi");
+    children->modulation_drawer = new StandIn("drawer", "Modulation", false, parent);
+    children->modulation_drawer->setFixedHeight(32);
+    children->modulation_drawer->layout()->setContentsMargins(18, 0, 18, 0);
+  }
+  children->transport = new StandIn("monitor/transport", "Transport", false, parent);
+  children->transport->setFixedHeight(36);
+  children->transport->layout()->setContentsMargins(18, 0, 18, 0);
+  children->no_signal = new StandIn("monitor/no-signal", "No signal", false, parent);
+  children->no_signal->layout()->setAlignment(Qt::AlignCenter);
+  children->no_signal->setAttribute(Qt::WA_TransparentForMouseEvents);
+  children->no_signal->hide();
+  children->mode_hint = new ModeHint(parent);
+  return children;
+}
+
+Deck::Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared_ptr<mh::ModelHost> model_host,
+           ShellWindow& window)
+    : viewer_(viewer),
+      windows_(windows),
+      model_host_(std::move(model_host)),
+      window_(&window),
+      render_request_([this] { render(); }) {
+  // The MIDI learn views find the windows through the registry's global.
+  if (windows) application_windows_global().set(std::weak_ptr<ApplicationWindows>(windows));
+  ov_ui::a11y::A11yNode node;
+  node.role = ov_ui::a11y::Role::Group;
+  node.label = viewer ? "Picture Only" : "Deck";
+  node.apply(*this, viewer ? "viewer" : "deck");
+  setFocusPolicy(Qt::ClickFocus);
+  setFocus(Qt::OtherFocusReason);
+  ov_ui::deck::deck_font(*this, ov_ui::deck::DeckFont{12, 400, 100, false});
+  QPalette ink = palette();
+  ink.setColor(QPalette::WindowText, QColor::fromHslF(210.0f / 360, 0.111f, 0.91f));
+  setPalette(ink);
+
+  subscriptions_.push_back(model_host_->subscribe([this](const mh::ModelEvent& event) {
+    if (redraws_deck(event)) redraw();
+  }));
+  subscriptions_.push_back(model_host_->subscribe([this](const mh::ModelEvent& event) {
+    if (std::holds_alternative<mh::event::ModalChanged>(event)) modal_changed();
+  }));
+  window.installEventFilter(this);
+  subscriptions_.push_back(ov_ui::Subscription([this, watched = QPointer<QWidget>(&window)] {
+    if (watched) watched->removeEventFilter(this);
+  }));
+  const auto focus = connect(qApp, &QApplication::focusChanged, this, [this] { focus_lost(); });
+  subscriptions_.push_back(ov_ui::Subscription([focus] { QObject::disconnect(focus); }));
+
+  children_ = DeckChildren::make(viewer, this);
+  if (viewer) {
+    children_->mode_hint->show_text(QStringLiteral("PICTURE ONLY · ESC RETURNS TO THE DECK"));
+  } else {
+    layout_ = std::make_unique<DeckLayout>(*this, *children_);
+    picture_ = &layout_->picture();
+  }
+  if (viewer) build_viewer();
+  render();
+}
+
+Deck::~Deck() {
+  // The handlers first: nothing may reach a deck being taken apart.
+  subscriptions_.clear();
+}
+
+std::function<DeckView*(bool, const std::shared_ptr<ApplicationWindows>&, ShellWindow&)> Deck::factory(
+    std::shared_ptr<mh::ModelHost> model_host) {
+  return [model_host](bool viewer, const std::shared_ptr<ApplicationWindows>& windows, ShellWindow& window) {
+    return new Deck(viewer, windows, model_host, window);
+  };
+}
+
+bool Deck::command_palette_open() const { return false; }
+
+// The panel window shows the same drawer as the main deck.
+std::shared_ptr<ModulationPanel> Deck::modulation_drawer() const {
+  return viewer_ ? nullptr : stubs::stub_drawer();
+}
+
+void Deck::dispatch(ov_model::Intent intent) {
+  // A view's intent waits for no dialog: under a modal one it is dropped.
+  if (model_host_->modal_up()) return;
+  model_host_->dispatch_system(std::move(intent));
+}
+
+bool Deck::blocked() const { return window_ && model_host_->blocks(window_); }
+
+void Deck::set_error_text(std::optional<std::string> text) {
+  error_text_ = std::move(text);
+  redraw();
+}
+
+// A dialog of something else takes the focus with it and ends the pointer's
+// gestures; when it goes, the focus comes back where it was.
+void Deck::modal_changed() {
+  if (model_host_->modal_up()) {
+    if (!blocked()) return redraw();
+    QWidget* focused = window_ ? window_->focusWidget() : nullptr;
+    focus_before_modal_ = focused;
+    setFocus(Qt::OtherFocusReason);
+    preview_menu_at_.reset();
+    pan_anchor_.reset();
+    return redraw();
+  }
+  if (QWidget* previous = std::exchange(focus_before_modal_, nullptr)) previous->setFocus(Qt::OtherFocusReason);
+  redraw();
+}
+
+// Focus never stays nowhere in a deck window.
+void Deck::focus_lost() {
+  ov_ui::defer([self = QPointer<Deck>(this)] {
+    if (!self || !self->window_ || self->window_->focusWidget() != nullptr) return;
+    self->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+bool Deck::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_) {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::WindowStateChange:
+        visibility_changed(window_->isVisible() && !window_->isMinimized());
+        break;
+      default:
+        break;
+    }
+  }
+  return DeckView::eventFilter(watched, event);
+}
+
+void Deck::visibility_changed(bool visible) {
+  if (visible == was_visible_) return;
+  was_visible_ = visible;
+  const auto holder = viewer_ ? mh::PreviewWindow::PictureOnly : mh::PreviewWindow::Main;
+  if (model_host_->preview_window() != holder) return;
+  if (model_host_->shut_down()) return deck_detail::report("preview visibility", "model host is shut down");
+  if (auto shown = model_host_->model().host->set_preview_visible(visible); !shown)
+    deck_detail::report("preview visibility", shown.error().message);
+}
+
+void Deck::recording_event(const RecordingDeckEvent& event) {
+  namespace services = ov_model::intent::services;
+  switch (event.kind) {
+    case RecordingDeckEvent::Kind::Cancel:
+      model_host_->dispatch_system(ov_model::intent::Services{services::CancelExport{}});
+      break;
+    case RecordingDeckEvent::Kind::Done:
+      model_host_->dispatch_system(ov_model::intent::Services{services::DismissExportNotice{}});
+      break;
+    case RecordingDeckEvent::Kind::ShowInFolder:
+      if (model_host_->shut_down()) break;
+      if (auto shown = model_host_->model().host->reveal_recording(event.path); !shown)
+        deck_detail::report("show in folder", shown.error().message);
+      break;
+  }
+}
+
+}  // namespace ov_views::shell

@@ -1,0 +1,226 @@
+#include "main_layout.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "deck_children.h"
+#include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/palette.h"
+#include "ov_ui/deck/paint.h"
+#include "ov_ui/deck/surfaces.h"
+#include "ov_ui/deck/typography.h"
+#include "ov_views/shell/deck.h"
+#include "ov_views/shell/files/modal_layer.h"
+#include "picture_area.h"
+
+namespace ov_views::shell {
+namespace {
+
+using ov_ui::deck::DeckFont;
+using ov_ui::deck::DeckText;
+using ov_ui::deck::Theme;
+using ov_ui::deck::paint::hsla;
+
+constexpr int kColumnGap = 8;  // between the sidebar, the bezel and the right column
+
+void no_margins(QBoxLayout* layout) {
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+}
+
+DeckText* strip_text(QWidget* parent) {
+  auto* text = new DeckText(parent);
+  text->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return text;
+}
+
+// The header row until the header's own module fills it: the logotype at
+// its place.
+QWidget* header_stand_in(QWidget* parent) {
+  auto* header = new QWidget(parent);
+  ov_ui::a11y::A11yNode node;
+  node.role = ov_ui::a11y::Role::Group;
+  node.label = "Header";
+  node.apply(*header, "header");
+  header->setFixedHeight(50);
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(84, 0, 14, 0);
+  auto* logotype = strip_text(header);
+  logotype->setObjectName("header/logotype");
+  row->addWidget(logotype, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+  return header;
+}
+
+// "deck/status": the last failure of a deck task.
+class StatusBar : public QWidget {
+ public:
+  explicit StatusBar(QWidget* parent) : QWidget(parent) {
+    ov_ui::a11y::A11yNode node;
+    node.role = ov_ui::a11y::Role::Group;
+    node.label = "Status";
+    node.apply(*this, "deck/status");
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, hsla(228.0 / 360, 0.091, 0.0825));
+    setPalette(background);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(12);
+    text_ = strip_text(this);
+    row->addWidget(text_, 1);
+  }
+  void set(const QString& text) {
+    text_->set(DeckText::Props{text, DeckFont{12, 400, 100, false}, hsla(0.5833, 0.111, 0.91), 0, 1, std::nullopt});
+    ov_ui::a11y::A11yNode node;
+    node.role = ov_ui::a11y::Role::StaticText;
+    node.label = text.toStdString();
+    node.apply(*text_, "deck/status/text");
+  }
+
+ private:
+  DeckText* text_;
+};
+
+}  // namespace
+
+QWidget* DeckLayout::container(const char* id, QBoxLayout* layout, QWidget* parent) {
+  auto* widget = new QWidget(parent);
+  widget->setObjectName(id);
+  no_margins(layout);
+  widget->setLayout(layout);
+  return widget;
+}
+
+DeckLayout::DeckLayout(Deck& deck, DeckChildren& children)
+    : deck_(deck), children_(children), overlays_(&deck) {
+  faceplate_ = new ov_ui::deck::surfaces::Faceplate(&deck);
+  faceplate_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  faceplate_->lower();
+
+  auto* root = new QVBoxLayout(&deck);
+  no_margins(root);
+  root->addWidget(header_stand_in(&deck));
+  banner_ = new StandIn("midi/banner", QStringLiteral("MIDI learn"), false, &deck);
+  banner_->setFixedHeight(30);
+  root->addWidget(banner_);
+
+  // The body: the sidebar and the bezel, then the right column.
+  QWidget* body = container("deck/body", new QHBoxLayout, &deck);
+  body->layout()->setSpacing(kColumnGap);
+  root->addWidget(body, 1);
+  QWidget* panels = container("deck/panels", new QHBoxLayout, body);
+  panels->layout()->setSpacing(kColumnGap);
+  body->layout()->addWidget(panels);
+  static_cast<QHBoxLayout*>(body->layout())->setStretchFactor(panels, 1);
+
+  sidebar_layout_ = new QVBoxLayout;
+  sidebar_ = container("deck/sidebar", sidebar_layout_, panels);
+  panels->layout()->addWidget(sidebar_);
+  for (StandIn* view : {children.look_library.data(), children.saved_looks.data()}) sidebar_layout_->addWidget(view);
+
+  auto* bezel_layout = new QVBoxLayout;
+  QWidget* bezel = container("monitor/bezel", bezel_layout, panels);
+  bezel->setMinimumWidth(100);
+  static_cast<QHBoxLayout*>(panels->layout())->addWidget(bezel, 1);
+
+  QWidget* source = container("monitor/source-strip", new QHBoxLayout, bezel);
+  source->setFixedHeight(30);
+  source->layout()->setContentsMargins(18, 0, 18, 0);
+  source_text_ = strip_text(source);
+  static_cast<QHBoxLayout*>(source->layout())->addWidget(source_text_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  bezel_layout->addWidget(source);
+
+  auto* glass = new ov_ui::deck::surfaces::SmokedGlass({5, true}, bezel);
+  glass->setMinimumHeight(100);
+  auto* glass_layout = new QVBoxLayout(glass);
+  const int lip = ov_ui::deck::surfaces::SmokedGlass::kLipMargin;
+  glass_layout->setContentsMargins(lip, lip, lip, lip);
+  picture_ = new monitor::PictureArea(deck, glass);
+  glass_layout->addWidget(picture_);
+  auto* glass_row = new QHBoxLayout;
+  glass_row->setContentsMargins(14, 0, 14, 0);
+  glass_row->addWidget(glass);
+  bezel_layout->addLayout(glass_row, 1);
+
+  bezel_layout->addWidget(children.transport);
+  auto* program = new StandIn("perform/program-strip", QStringLiteral("Program"), false, bezel);
+  program->setFixedHeight(26);
+  program->layout()->setContentsMargins(18, 0, 18, 0);
+  bezel_layout->addWidget(program);
+
+  QWidget* status = container("monitor/status-strip", new QHBoxLayout, bezel);
+  status->setFixedHeight(44);
+  status->layout()->setContentsMargins(14, 6, 14, 12);
+  status_text_ = strip_text(status);
+  static_cast<QHBoxLayout*>(status->layout())->addWidget(status_text_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  bezel_layout->addWidget(status);
+
+  right_layout_ = new QVBoxLayout;
+  right_column_ = container("deck/right-column", right_layout_, body);
+  body->layout()->addWidget(right_column_);
+  for (StandIn* view : {children.controls.data(), children.simple_panel.data()}) right_layout_->addWidget(view);
+
+  bottom_strip_ = container("deck/bottom-strip", new QVBoxLayout, &deck);
+  bottom_strip_->layout()->addWidget(children.modulation_drawer);
+  root->addWidget(bottom_strip_);
+
+  status_bar_ = new StatusBar(&deck);
+  root->addWidget(status_bar_);
+}
+
+DeckLayout::~DeckLayout() = default;
+
+QWidget& DeckLayout::faceplate() { return *faceplate_; }
+
+void DeckLayout::resized() { faceplate_->setGeometry(deck_.rect()); }
+
+void DeckLayout::render(const MainLayoutProps& props, const monitor::PictureProps& picture) {
+  const auto finish = Theme::current();
+  faceplate_->set([bounds = std::weak_ptr<std::optional<QRectF>>(deck_.picture_bounds_cell())]()
+                      -> std::optional<QRectF> {
+    auto cell = bounds.lock();
+    return cell ? *cell : std::nullopt;
+  });
+  resized();
+
+  if (auto* logotype = deck_.findChild<DeckText*>("header/logotype"))
+    logotype->set(DeckText::Props{QStringLiteral("ORVELUNE"), DeckFont{16, 850, 112, false},
+                                  ov_ui::deck::deck_title_ink(finish), 1.2f, 1, std::nullopt});
+  banner_->setVisible(props.midi_learn);
+
+  const bool sidebar = props.widths.library > 0;
+  sidebar_->setVisible(sidebar);
+  sidebar_->setFixedWidth(int(props.widths.library));
+  children_.saved_looks->setVisible(props.saved_looks_tab);
+  children_.look_library->setVisible(!props.saved_looks_tab);
+
+  right_column_->setFixedWidth(int(props.widths.inspector));
+  children_.simple_panel->setVisible(props.simple);
+  children_.controls->setVisible(!props.simple);
+
+  const DeckFont strip_font{7.5f, 650, 115, false};
+  const QColor strip_ink = ov_ui::deck::deck_soft_ink(finish);
+  const auto strip = [&](DeckText& text, const char* id, const QString& shown) {
+    text.set(DeckText::Props{shown, strip_font, strip_ink, 0.8f, 1, std::nullopt});
+    ov_ui::a11y::A11yNode node;
+    node.role = ov_ui::a11y::Role::StaticText;
+    node.label = shown.toStdString();
+    node.apply(text, id);
+  };
+  strip(*source_text_, "monitor/source-title", props.source_title);
+  strip(*status_text_, "monitor/mode-word", props.mode_word);
+  children_.transport->setVisible(props.movie);
+  picture_->set(picture);
+
+  bottom_strip_->setVisible(children_.modulation_drawer != nullptr);
+  status_bar_->setVisible(props.error_text.has_value());
+  if (props.error_text) static_cast<StatusBar*>(status_bar_)->set(QString::fromStdString(*props.error_text));
+
+  overlays_.begin();
+  if (props.modal_layer) overlays_.child<files::ModalLayer>("library/save-modal", &deck_).raise();
+  overlays_.end();
+}
+
+}  // namespace ov_views::shell

@@ -1,0 +1,78 @@
+// The main window's arrangement under the deck's root: the header, the MIDI
+// banner, the body with the sidebar, the bezel round the picture and the
+// right column, the bottom strip, the status bar, and above them the preview
+// menu and the modal layer. Made once; each render says what shows and how
+// wide the side columns are.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "ov_ui/element_scope.h"
+#include "ov_views/shell/deck_layout.h"
+
+class QBoxLayout;
+class QWidget;
+
+namespace ov_ui::deck {
+class DeckText;
+}
+namespace ov_ui::deck::surfaces {
+class Faceplate;
+class SmokedGlass;
+}  // namespace ov_ui::deck::surfaces
+
+namespace ov_views::shell {
+
+class Deck;
+struct DeckChildren;
+class StandIn;
+namespace monitor {
+class PictureArea;
+struct PictureProps;
+}  // namespace monitor
+
+// What one render shows.
+struct MainLayoutProps {
+  SideWidths widths;
+  bool saved_looks_tab = false;  // the sidebar shows the session looks
+  bool simple = false;           // the right column is the compact panel
+  bool midi_learn = false;
+  bool movie = false;            // the transport shows
+  QString source_title;
+  QString mode_word;
+  std::optional<std::string> error_text;
+  bool modal_layer = false;
+};
+
+class DeckLayout {
+ public:
+  DeckLayout(Deck& deck, DeckChildren& children);
+  ~DeckLayout();
+  void render(const MainLayoutProps& props, const monitor::PictureProps& picture);
+  monitor::PictureArea& picture() { return *picture_; }
+  // The faceplate round the picture; repainted when the picture moves.
+  QWidget& faceplate();
+  void resized();
+
+ private:
+  QWidget* container(const char* id, QBoxLayout* layout, QWidget* parent);
+
+  Deck& deck_;
+  DeckChildren& children_;
+  ov_ui::deck::surfaces::Faceplate* faceplate_;
+  QWidget* banner_;
+  QWidget* sidebar_;
+  QBoxLayout* sidebar_layout_;
+  QWidget* right_column_;
+  QBoxLayout* right_layout_;
+  QWidget* bottom_strip_;
+  ov_ui::deck::DeckText* source_text_;
+  ov_ui::deck::DeckText* status_text_;
+  monitor::PictureArea* picture_;
+  QWidget* status_bar_;
+  ov_ui::ElementScope overlays_;
+};
+
+}  // namespace ov_views::shell

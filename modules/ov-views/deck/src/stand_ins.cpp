@@ -1,0 +1,61 @@
+#include "stand_ins.h"
+
+#include <QVBoxLayout>
+
+#include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/lights.h"
+#include "ov_ui/deck/palette.h"
+#include "ov_ui/deck/surfaces.h"
+#include "ov_ui/deck/typography.h"
+
+namespace ov_views::shell {
+
+using ov_ui::deck::DeckFont;
+using ov_ui::deck::DeckText;
+
+StandIn::StandIn(std::string id, QString name, bool inset, QWidget* parent) : QWidget(parent) {
+  ov_ui::a11y::A11yNode node;
+  node.role = ov_ui::a11y::Role::Group;
+  node.label = name.toStdString();
+  node.apply(*this, id);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  QWidget* face = this;
+  if (inset) {
+    face = new ov_ui::deck::surfaces::InsetPanel(this);
+    layout->addWidget(face);
+  }
+  auto* inner = inset ? new QVBoxLayout(face) : layout;
+  if (inset) inner->setContentsMargins(14, 12, 14, 12);
+  caption_ = new DeckText(face);
+  caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  inner->addWidget(caption_, 0, Qt::AlignLeft | (inset ? Qt::AlignTop : Qt::AlignVCenter));
+  if (inset) inner->addStretch(1);
+  set_caption(name);
+}
+
+void StandIn::set_caption(const QString& caption) {
+  const auto finish = ov_ui::deck::Theme::current();
+  caption_->set(DeckText::Props{caption.toUpper(), DeckFont{8, 650, 115, false}, ov_ui::deck::deck_soft_ink(finish),
+                                0.8f, 1, std::nullopt});
+}
+
+ModeHint::ModeHint(QWidget* parent) : QWidget(parent) {
+  setObjectName("mode-hint");
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 18, 0, 0);
+  text_ = new ov_ui::deck::lights::VfdText({}, this);
+  layout->addWidget(text_, 0, Qt::AlignHCenter | Qt::AlignTop);
+  hide();
+}
+
+void ModeHint::show_text(const QString& text) {
+  text_->set(ov_ui::deck::lights::VfdText::Props{text, 11, 1, 600, true, false});
+  show();
+  raise();
+  hide_ = ov_ui::after(kShownFor, [this] { hide(); });
+}
+
+}  // namespace ov_views::shell

@@ -1,0 +1,47 @@
+// What holds the places of the views the deck lays out before their own
+// modules exist: each has the view's element id and accessible name, takes
+// the room the layout gives it and shows its name, so that the window reads
+// as it will. Their modules replace them one by one.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <chrono>
+#include <string>
+
+#include "ov_ui/tasks.h"
+
+namespace ov_ui::deck {
+class DeckText;
+namespace lights {
+class VfdText;
+}
+}  // namespace ov_ui::deck
+
+namespace ov_views::shell {
+
+class StandIn : public QWidget {
+ public:
+  // `inset`: the view is a panel of its own, drawn pressed into the plate.
+  StandIn(std::string id, QString name, bool inset, QWidget* parent = nullptr);
+  // The caption in capitals at the top left; the name when none is given.
+  void set_caption(const QString& caption);
+
+ private:
+  ov_ui::deck::DeckText* caption_;
+};
+
+// The hint banner over the picture: shown with a text, hidden again a while
+// later.
+class ModeHint : public QWidget {
+ public:
+  static constexpr std::chrono::milliseconds kShownFor{2200};
+  explicit ModeHint(QWidget* parent = nullptr);
+  void show_text(const QString& text);
+
+ private:
+  ov_ui::deck::lights::VfdText* text_;
+  ov_ui::Task hide_;
+};
+
+}  // namespace ov_views::shell

@@ -1,0 +1,139 @@
+// A deck in the shell's main window over a real model host and model, with
+// the model's fake engine host recording what the deck asks of the preview.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPointer>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "model_host_fixture.h"
+#include "ov_model/model/model.h"
+#include "ov_ui/element_scope.h"
+#include "ov_ui_testing/fake_platform.h"
+#include "ov_ui_testing/input.h"
+#include "ov_views/shell/application_windows.h"
+#include "ov_views/shell/deck.h"
+#include "ov_views/shell/model_host_adapter.h"
+#include "ov_views/shell/stub_views.h"
+#include "qstring_print.h"
+
+namespace ov_views::shell::testing {
+
+using model_host::testing::ModelHostTest;
+
+class DeckHost : public model_host::testing::FeedbackHost {
+ public:
+  HostResult<ov_host::ZoomState> zoom_by(double factor, double x, double y) override {
+    zooms_by.push_back({factor, x, y});
+    return FeedbackHost::zoom_by(factor, x, y);
+  }
+  HostResult<ov_host::ZoomState> pan_by(double dx, double dy) override {
+    pans.push_back({dx, dy});
+    return FeedbackHost::pan_by(dx, dy);
+  }
+  HostResult<void> set_preview_frame(double x, double y, double width, double height, double scale) override {
+    frames.push_back({x, y, width, height, scale});
+    return FeedbackHost::set_preview_frame(x, y, width, height, scale);
+  }
+  HostResult<void> set_preview_visible(bool visible) override {
+    visibility.push_back(visible);
+    return FeedbackHost::set_preview_visible(visible);
+  }
+
+  struct ZoomBy {
+    double factor, x, y;
+  };
+  std::vector<ZoomBy> zooms_by;
+  std::vector<std::pair<double, double>> pans;
+  std::vector<model_host::PreviewFrame> frames;
+  std::vector<bool> visibility;
+};
+
+class DeckTest : public ModelHostTest {
+ protected:
+  void SetUp() override {
+    ov_ui_testing::kit();
+    deck_host = std::make_shared<DeckHost>();
+    host = deck_host;
+    ModelHostTest::SetUp();
+    make();
+    shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
+    Views views = stubs::stub_views();
+    views.deck = Deck::factory(shared);
+    views.refresh_menu_bar = [this](bool, bool) { ++menu_refreshes; };
+    windows = ApplicationWindows::create(model_host_port(shared), std::move(views),
+                                         [] { return std::vector<Frame>{{0, 0, 1920, 1080}}; });
+  }
+  void TearDown() override {
+    windows.reset();
+    std::vector<QPointer<QWidget>> open;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (dynamic_cast<ShellWindow*>(widget) != nullptr) open.emplace_back(widget);
+    for (const auto& widget : open) delete widget.data();
+    QApplication::processEvents();
+    ModelHostTest::TearDown();
+  }
+
+  // The main deck window at `frame`, shown and laid out.
+  Deck& open(Frame frame = {0, 0, 1400, 900}) {
+    auto opened = ov_ui::update([&] { return windows->open_main(frame); });
+    EXPECT_TRUE(opened) << (opened ? "" : opened.error());
+    main_window = *opened;
+    ov_ui_testing::show_active(main_window);
+    settle();
+    return *main_window->root_as<Deck>();
+  }
+  Deck& deck() { return *main_window->root_as<Deck>(); }
+
+  // Lets the deck render and paint.
+  static void settle() {
+    for (int i = 0; i < 3; ++i) {
+      QApplication::processEvents();
+      ov_ui_testing::collect_released();
+    }
+  }
+
+  void dispatch(ov_model::Intent intent) {
+    ov_ui::update([&] { model_host->dispatch_system(std::move(intent)); });
+    settle();
+  }
+  void set_preference(ov_prefs::Key key, ov_prefs::PrefValue value) {
+    dispatch(ov_model::intent::General{ov_model::intent::general::SetPreference{key, std::move(value)}});
+  }
+  // A still of `width` × `height` at `path`, loaded as the user would.
+  void load_still(const std::string& path, std::uint32_t width = 1920, std::uint32_t height = 1080) {
+    deck_host->media_to_load = {ov_host::MediaKind::Still, width, height};
+    dispatch(ov_model::intent::OpenMedia{path, {}});
+  }
+
+  // The element of that id and type; an overlay's panel may share its id.
+  template <class W = QWidget>
+  W* element(const char* id) const {
+    if (!main_window) return nullptr;
+    for (QWidget* found : main_window->findChildren<QWidget*>(id))
+      if (auto* typed = dynamic_cast<W*>(found)) return typed;
+    return nullptr;
+  }
+  // The name assistive technology reads.
+  static QString name_of(QWidget* widget) {
+    auto* node = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    return node ? node->text(QAccessible::Name) : QString();
+  }
+  bool shown(const char* id) const {
+    const QWidget* found = element(id);
+    return found != nullptr && found->isVisibleTo(main_window);
+  }
+
+  std::shared_ptr<DeckHost> deck_host;
+  std::shared_ptr<model_host::ModelHost> shared;
+  std::shared_ptr<ApplicationWindows> windows;
+  QPointer<ShellWindow> main_window;
+  int menu_refreshes = 0;
+};
+
+}  // namespace ov_views::shell::testing

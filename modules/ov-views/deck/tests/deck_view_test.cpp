@@ -1,0 +1,207 @@
+// The deck in the main window: its regions, the side columns for the window
+// and the preferences, the strips' texts, foreign modals, the menu bar's
+// refresh, visibility, the recording overlays' keys.
+#include <QWindow>
+
+#include "deck_children.h"
+#include "deck_fixture.h"
+#include "ov_ui/deck/deck_text.h"
+#include "ov_ui/keys.h"
+
+namespace ov_views::shell::testing {
+namespace {
+
+using ov_prefs::Key;
+using ov_prefs::PrefValue;
+
+QString text_of(const QWidget* widget) {
+  const auto* text = static_cast<const ov_ui::deck::DeckText*>(widget);
+  return text ? text->props().text : QString();
+}
+
+TEST_F(DeckTest, LaysOutItsRegionsByElementId) {
+  open();
+  EXPECT_EQ(deck().objectName(), "deck");
+  for (const char* id : {"header", "deck/body", "deck/panels", "deck/sidebar", "library", "monitor/bezel",
+                         "monitor/source-strip", "monitor/picture", "perform/program-strip", "monitor/status-strip",
+                         "simple", "deck/bottom-strip", "drawer"})
+    EXPECT_TRUE(shown(id)) << id;
+  // What the model does not ask for is not there.
+  for (const char* id : {"perform/saved-looks", "inspector", "midi/banner", "monitor/transport", "deck/status",
+                         "library/save-modal", "monitor/context-menu", "monitor/zoom-readout", "monitor/wipe"})
+    EXPECT_FALSE(shown(id)) << id;
+  EXPECT_EQ(text_of(element("monitor/source-title")), "NO INPUT");
+  EXPECT_EQ(text_of(element("monitor/mode-word")), "NO INPUT");
+}
+
+TEST_F(DeckTest, SideColumnsFollowTheWindowAndThePreferences) {
+  Deck& shown_deck = open({0, 0, 1400, 900});
+  // A new model shows the library beside the compact panel.
+  EXPECT_EQ(*shown_deck.side_widths(), (SideWidths{236, 332}));
+  set_preference(Key::uiMode, PrefValue::of_string("full"));
+  EXPECT_EQ(*shown_deck.side_widths(), (SideWidths{236, 460}));
+  EXPECT_EQ(element("deck/sidebar")->width(), 236);
+  EXPECT_EQ(element("deck/right-column")->width(), 460);
+  EXPECT_TRUE(shown("inspector"));
+  EXPECT_FALSE(shown("simple"));
+
+  main_window->resize(1100, 900);
+  settle();
+  EXPECT_EQ(*shown_deck.side_widths(), (SideWidths{236, 460}));
+  set_preference(Key::inspectorWidth, PrefValue::of_double(900));
+  EXPECT_EQ(*shown_deck.side_widths(), (SideWidths{200, 564}));
+  EXPECT_EQ(element("deck/sidebar")->width(), 200);
+
+  set_preference(Key::sidebarTab, PrefValue::of_string("saved"));
+  EXPECT_TRUE(shown("perform/saved-looks"));
+  EXPECT_FALSE(shown("library"));
+
+  set_preference(Key::uiMode, PrefValue::of_string("simple"));
+  EXPECT_EQ(element("deck/right-column")->width(), 332);
+  EXPECT_TRUE(shown("simple"));
+  set_preference(Key::showsLibrary, PrefValue::of_bool(false));
+  EXPECT_FALSE(shown("deck/sidebar"));
+  EXPECT_EQ(*shown_deck.side_widths(), (SideWidths{0, 332}));
+}
+
+TEST_F(DeckTest, StripsShowTheSourceAndWhatThePreviewShows) {
+  open();
+  load_still("/Movies/clip.mov");
+  EXPECT_EQ(text_of(element("monitor/source-title")), "CLIP.MOV");
+  EXPECT_EQ(text_of(element("monitor/mode-word")), "PROCESSED");
+  dispatch(ov_model::intent::General{ov_model::intent::general::SetSplit{true}});
+  EXPECT_EQ(text_of(element("monitor/mode-word")), "A/B SPLIT");
+  dispatch(ov_model::intent::SetShowsOriginal{true});
+  EXPECT_EQ(text_of(element("monitor/mode-word")), "ORIGINAL · HOLD O");
+}
+
+TEST_F(DeckTest, AForeignModalBlocksTheDeckAndGivesTheFocusBack) {
+  Deck& shown_deck = open();
+  load_still("/Movies/clip.png");
+  dispatch(ov_model::intent::SetZoom{0.5, 0.5, 2.0});
+  ov_ui_testing::mouse_press(element("monitor/picture"), {40, 40});
+  ASSERT_TRUE(shown_deck.pan_anchor().has_value());
+  // A field of a side panel has the focus.
+  auto* field = new QWidget(element("simple"));
+  field->setFocusPolicy(Qt::StrongFocus);
+  field->show();
+  field->setFocus();
+  EXPECT_EQ(ov_ui::key_contexts(&shown_deck), std::vector<std::string>{"Orvelune"});
+
+  QWidget other;
+  ov_ui::update([&] { model_host->claim_modal(&other, model_host::modal::Dialog{}); });
+  settle();
+  EXPECT_TRUE(ov_ui::key_contexts(&shown_deck).empty());
+  EXPECT_TRUE(shown("library/save-modal"));
+  EXPECT_EQ(main_window->focusWidget(), &shown_deck);
+  EXPECT_FALSE(shown_deck.pan_anchor().has_value());
+  // Intents from the deck wait for no dialog.
+  shown_deck.zoom(2);
+  EXPECT_EQ(model().zoom.zoom, 2.0);
+
+  ov_ui::update([&] { model_host->release_modal(&other); });
+  settle();
+  EXPECT_EQ(ov_ui::key_contexts(&shown_deck), std::vector<std::string>{"Orvelune"});
+  EXPECT_FALSE(shown("library/save-modal"));
+  EXPECT_EQ(main_window->focusWidget(), field);
+
+  // The preview menu closes for good.
+  shown_deck.open_preview_menu({200, 200});
+  settle();
+  EXPECT_TRUE(shown("monitor/context-menu"));
+  ov_ui::update([&] { model_host->claim_modal(&other, model_host::modal::Dialog{}); });
+  ov_ui::update([&] { model_host->release_modal(&other); });
+  settle();
+  EXPECT_FALSE(shown("monitor/context-menu"));
+}
+
+TEST_F(DeckTest, ARenameInItsOwnWindowDoesNotBlockIt) {
+  Deck& shown_deck = open();
+  dispatch(ov_model::intent::General{ov_model::intent::general::AddCue{"Intro"}});
+  ASSERT_TRUE(model().state.session.cues && !model().state.session.cues->empty());
+  const auto cue = model().state.session.cues->front().id;
+  ASSERT_TRUE(ov_ui::update([&] { return model_host->claim_modal(main_window, model_host::modal::RenameLook{cue}); }));
+  settle();
+  EXPECT_FALSE(shown("library/save-modal"));
+  EXPECT_EQ(ov_ui::key_contexts(&shown_deck), std::vector<std::string>{"Orvelune"});
+  // A dialog of its own window is a dialog all the same.
+  ov_ui::update([&] { model_host->release_modal(main_window); });
+  ov_ui::update([&] { model_host->claim_modal(main_window, model_host::modal::Dialog{}); });
+  settle();
+  EXPECT_TRUE(shown("library/save-modal"));
+}
+
+TEST_F(DeckTest, TheMenuBarIsRefreshedOnlyWhenItsSnapshotChanges) {
+  Deck& shown_deck = open();
+  ASSERT_TRUE(shown_deck.last_menu_state().has_value());
+  const int before = menu_refreshes;
+  ov_ui::update([&] { shown_deck.render_now(); });
+  ov_ui::update([&] { shown_deck.render_now(); });
+  EXPECT_EQ(menu_refreshes, before);
+  model().state.split_on = true;  // as the split key would, without its event
+  ov_ui::update([&] { shown_deck.render_now(); });
+  EXPECT_EQ(menu_refreshes, before + 1);
+  EXPECT_TRUE(shown_deck.last_menu_state()->split);
+}
+
+TEST_F(DeckTest, OnlyTheDeckHoldingThePreviewTellsItsVisibility) {
+  open();
+  deck_host->visibility.clear();
+  ov_ui::update([&] { main_window->showMinimized(); });
+  settle();
+  ov_ui::update([&] { main_window->showNormal(); });
+  settle();
+  EXPECT_EQ(deck_host->visibility, (std::vector<bool>{false, true}));
+
+  ov_ui::update([&] { (void)windows->toggle_viewer(); });
+  settle();
+  deck_host->visibility.clear();
+  ov_ui::update([&] { main_window->showMinimized(); });
+  settle();
+  EXPECT_TRUE(deck_host->visibility.empty());
+}
+
+TEST_F(DeckTest, RecordingOverlayKeys) {
+  Deck& shown_deck = open();
+  ov_ui::update([&] { shown_deck.recording_event({RecordingDeckEvent::Kind::ShowInFolder, "/Videos/Take 1.mov"}); });
+  ASSERT_FALSE(deck_host->loaded.empty());
+  EXPECT_EQ(deck_host->loaded.back(), "/Videos/Take 1.mov");
+  EXPECT_EQ(deck_host->calls.back(), "reveal_recording");
+  // With no render running, cancel and done change nothing.
+  const auto calls = deck_host->calls.size();
+  ov_ui::update([&] { shown_deck.recording_event({RecordingDeckEvent::Kind::Cancel, {}}); });
+  ov_ui::update([&] { shown_deck.recording_event({RecordingDeckEvent::Kind::Done, {}}); });
+  EXPECT_EQ(deck_host->calls.size(), calls);
+}
+
+TEST_F(DeckTest, TheStatusBarShowsTheDecksError) {
+  Deck& shown_deck = open();
+  ov_ui::update([&] { shown_deck.set_error_text("Could not export the look: disk full"); });
+  settle();
+  ASSERT_TRUE(shown("deck/status"));
+  EXPECT_EQ(text_of(element("deck/status/text")), "Could not export the look: disk full");
+  ov_ui::update([&] { shown_deck.set_error_text(std::nullopt); });
+  settle();
+  EXPECT_FALSE(shown("deck/status"));
+}
+
+TEST_F(DeckTest, ChildViewsPerKindOfDeck) {
+  open();
+  ov_ui::update([&] { (void)windows->toggle_viewer(); });
+  settle();
+  const Deck* viewer = windows->viewer_window()->root_as<Deck>();
+  ASSERT_NE(viewer, nullptr);
+  for (const Deck* each : std::vector<const Deck*>{&deck(), viewer}) {
+    const DeckChildren& c = each->children();
+    const bool main = !each->viewer();
+    EXPECT_EQ(bool(c.look_library), main);
+    EXPECT_EQ(bool(c.controls), main);
+    EXPECT_EQ(bool(c.simple_panel), main);
+    EXPECT_EQ(bool(c.saved_looks), main);
+    EXPECT_EQ(bool(c.modulation_drawer), main);
+    EXPECT_TRUE(c.transport && c.no_signal && c.mode_hint);
+  }
+}
+
+}  // namespace
+}  // namespace ov_views::shell::testing

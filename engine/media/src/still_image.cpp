@@ -3,6 +3,8 @@
 #include <OpenImageIO/imageio.h>
 
 #include <cctype>
+#include <cstdint>
+#include <fstream>
 
 #include "orvelune/media/media_file_kinds.h"
 #include "orvelune/media/pixel_buffer.h"
@@ -19,12 +21,63 @@ std::optional<std::string> readerFormat(const std::filesystem::path& file) {
   return std::nullopt;
 }
 
+// OpenEXR sets aside what a header attribute says it holds (up to 2 GB, and
+// fills it for text) before it reads a byte of it, so a damaged file of a few
+// hundred bytes would hold the preview for seconds and take gigabytes. Whether
+// an attribute of an EXR file claims more bytes than follow it; any other
+// damage is left to the reader.
+bool exrAttributeOutrunsFile(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  std::ifstream in(file, std::ios::binary);
+  char version[8];
+  if (error || !in.read(version, sizeof version)) return false;
+  const bool multipart = (static_cast<unsigned char>(version[5]) & 0x10) != 0;
+  std::uintmax_t at = sizeof version;
+  std::string field;
+  auto readField = [&] {
+    field.clear();
+    for (char c; in.get(c);) {
+      if (c == '\0') {
+        at += field.size() + 1;
+        return true;
+      }
+      if (field.size() == 255) return false;
+      field += c;
+    }
+    return false;
+  };
+  bool headerEmpty = true;
+  while (readField()) {
+    if (field.empty()) {
+      // A header ends with an empty name, and so does a multipart file's list of headers.
+      if (!multipart || headerEmpty) return false;
+      headerEmpty = true;
+      continue;
+    }
+    headerEmpty = false;
+    unsigned char count[4];
+    if (!readField() || !in.read(reinterpret_cast<char*>(count), sizeof count)) return false;
+    at += sizeof count;
+    const std::uint32_t claimed = count[0] | count[1] << 8 | count[2] << 16 | std::uint32_t(count[3]) << 24;
+    if (claimed > size - at) return true;
+    at += claimed;
+    in.seekg(static_cast<std::streamoff>(at));
+  }
+  return false;
+}
+
 }  // namespace
 
 StillImageRead readStillImage(const std::filesystem::path& file) {
   StillImageRead read;
   const std::optional<std::string> format = readerFormat(file);
   if (!format) return read;
+  if (*format == "openexr" && exrAttributeOutrunsFile(file)) {
+    read.recognised = true;
+    read.error = "The picture could not be read.";
+    return read;
+  }
   // A reader made by format name opens the file as that format or not at all.
   auto input = OIIO::ImageInput::create(*format);
   if (!input) return read;

@@ -3,8 +3,11 @@
 #include "orvelune/media/still_image.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 
 #include "clips.h"
 #include "orvelune/media/media_file_kinds.h"
@@ -52,6 +55,7 @@ TEST(StillImage, ReadsTheFirstPictureAsRgba) {
        {128, 128, 128, 255}},
       {"alpha kept, not premultiplied",
        picture("still-half", "color=c=red@0.5:s=8x6,format=rgba", ".png"), {255, 0, 0, 128}},
+      {"OpenEXR", picture("still-exr", "color=c=red:s=8x6", ".exr"), {255, 0, 0, 255}},
       {"Targa, known by its extension", picture("still-blue", "color=c=blue:s=8x6", ".tga"), {0, 0, 255, 255}},
       {"a picture by its signature, not its name",
        renamed(picture("still-green", "color=c=lime:s=8x6", ".jpg"), "jpeg-named.bin"), {0, 255, 0, 255}},
@@ -92,6 +96,25 @@ TEST(StillImage, ADamagedPictureIsRecognisedButNotRead) {
   EXPECT_FALSE(read.image);
   EXPECT_FALSE(read.error.empty());
   EXPECT_EQ(sniffImageFormat(whole), "png");
+}
+
+TEST(StillImage, AnExrAttributeLongerThanTheFileIsRefusedWithoutSettingItAside) {
+  std::ifstream in(picture("still-exr", "color=c=red:s=8x6", ".exr"), std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GT(bytes.size(), 8u);
+  // A text attribute of 2 GB in a file of a few hundred bytes.
+  bytes.insert(8, std::string("note\0string\0\xff\xff\xff\x7f" "x", 17));
+  const std::filesystem::path file = test::writeFile("claims-2gb.exr", bytes);
+
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  const StillImageRead read = readStillImage(file);
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_TRUE(read.recognised);
+  EXPECT_FALSE(read.image);
+  EXPECT_EQ(read.error, "The picture could not be read.");
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes taken at the peak";
 }
 
 }  // namespace

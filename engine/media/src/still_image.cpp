@@ -12,6 +12,8 @@
 namespace orvelune::media {
 namespace {
 
+constexpr const char* kSizeNotSupported = "The picture's size isn't supported.";
+
 std::optional<std::string> readerFormat(const std::filesystem::path& file) {
   if (auto sniffed = sniffImageFormat(file)) return sniffed;
   std::string extension = file.extension().string();
@@ -67,6 +69,17 @@ bool exrAttributeOutrunsFile(const std::filesystem::path& file) {
   return false;
 }
 
+// The GIF reader makes the whole logical screen as soon as it opens the file,
+// before its size can be checked: four bytes could ask for 17 GB.
+bool gifScreenTooLarge(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char head[10];
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  const int width = head[6] | head[7] << 8;
+  const int height = head[8] | head[9] << 8;
+  return width > kMaxPixelBufferDimension || height > kMaxPixelBufferDimension;
+}
+
 }  // namespace
 
 StillImageRead readStillImage(const std::filesystem::path& file) {
@@ -76,6 +89,11 @@ StillImageRead readStillImage(const std::filesystem::path& file) {
   if (*format == "openexr" && exrAttributeOutrunsFile(file)) {
     read.recognised = true;
     read.error = "The picture could not be read.";
+    return read;
+  }
+  if (*format == "gif" && gifScreenTooLarge(file)) {
+    read.recognised = true;
+    read.error = kSizeNotSupported;
     return read;
   }
   // A reader made by format name opens the file as that format or not at all.
@@ -89,7 +107,7 @@ StillImageRead readStillImage(const std::filesystem::path& file) {
   read.recognised = true;
   if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0 || spec.depth > 1 ||
       spec.width > kMaxPixelBufferDimension || spec.height > kMaxPixelBufferDimension) {
-    read.error = "The picture's size isn't supported.";
+    read.error = kSizeNotSupported;
     return read;
   }
   const int channels = spec.nchannels;

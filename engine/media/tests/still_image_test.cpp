@@ -98,23 +98,41 @@ TEST(StillImage, ADamagedPictureIsRecognisedButNotRead) {
   EXPECT_EQ(sniffImageFormat(whole), "png");
 }
 
-TEST(StillImage, AnExrAttributeLongerThanTheFileIsRefusedWithoutSettingItAside) {
-  std::ifstream in(picture("still-exr", "color=c=red:s=8x6", ".exr"), std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  ASSERT_GT(bytes.size(), 8u);
-  // A text attribute of 2 GB in a file of a few hundred bytes.
-  bytes.insert(8, std::string("note\0string\0\xff\xff\xff\x7f" "x", 17));
-  const std::filesystem::path file = test::writeFile("claims-2gb.exr", bytes);
-
-  rusage before{};
-  getrusage(RUSAGE_SELF, &before);
-  const StillImageRead read = readStillImage(file);
-  rusage after{};
-  getrusage(RUSAGE_SELF, &after);
-  EXPECT_TRUE(read.recognised);
-  EXPECT_FALSE(read.image);
-  EXPECT_EQ(read.error, "The picture could not be read.");
-  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes taken at the peak";
+// Headers whose readers would set aside what they claim before the picture's
+// size is known: refused, and the claim never taken.
+TEST(StillImage, AHeaderClaimingGigabytesIsRefusedWithoutTakingThem) {
+  auto patched = [](const std::filesystem::path& source, const std::string& name, auto patch) {
+    std::ifstream in(source, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    patch(bytes);
+    return test::writeFile(name, bytes);
+  };
+  struct Case {
+    const char* name;
+    std::filesystem::path file;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"an EXR text attribute of 2 GB in a file of a few hundred bytes",
+       patched(picture("still-exr", "color=c=red:s=8x6", ".exr"), "claims-2gb.exr",
+               [](std::string& bytes) { bytes.insert(8, std::string("note\0string\0\xff\xff\xff\x7f" "x", 17)); }),
+       "The picture could not be read."},
+      {"a GIF screen of 20000 × 16000",
+       patched(picture("still-gif", "color=c=red:s=8x6", ".gif"), "screen-too-large.gif",
+               [](std::string& bytes) { bytes.replace(6, 4, "\x20\x4e\x80\x3e"); }),
+       "The picture's size isn't supported."},
+  };
+  for (const Case& c : cases) {
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const StillImageRead read = readStillImage(c.file);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_TRUE(read.recognised) << c.name;
+    EXPECT_FALSE(read.image) << c.name;
+    EXPECT_EQ(read.error, c.error) << c.name;
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << c.name << ": kilobytes taken at the peak";
+  }
 }
 
 }  // namespace

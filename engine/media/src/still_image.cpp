@@ -23,21 +23,26 @@ std::optional<std::string> readerFormat(const std::filesystem::path& file) {
   return std::nullopt;
 }
 
-// OpenEXR sets aside what a header attribute says it holds (up to 2 GB, and
-// fills it for text) before it reads a byte of it, so a damaged file of a few
-// hundred bytes would hold the preview for seconds and take gigabytes. Whether
-// an attribute of an EXR file claims more bytes than follow it; any other
-// damage is left to the reader.
-bool exrAttributeOutrunsFile(const std::filesystem::path& file) {
+std::int64_t littleEndian(const unsigned char* bytes, int count) {
+  std::uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return count == 4 ? std::int64_t(std::int32_t(std::uint32_t(value))) : std::int64_t(value);
+}
+
+// OpenEXR sets aside what a header says before the picture's size can be
+// checked: what an attribute claims to hold (up to 2 GB, filled for text),
+// and buffers for every line of the data window. A damaged file of a few
+// hundred bytes would hold the preview for seconds and take gigabytes, so the
+// headers are checked first; any other damage is left to the reader.
+std::optional<std::string> exrHeaderProblem(const std::filesystem::path& file) {
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(file, error);
   std::ifstream in(file, std::ios::binary);
   char version[8];
-  if (error || !in.read(version, sizeof version)) return false;
+  if (error || !in.read(version, sizeof version)) return std::nullopt;
   const bool multipart = (static_cast<unsigned char>(version[5]) & 0x10) != 0;
   std::uintmax_t at = sizeof version;
-  std::string field;
-  auto readField = [&] {
+  auto readField = [&](std::string& field) {
     field.clear();
     for (char c; in.get(c);) {
       if (c == '\0') {
@@ -49,24 +54,34 @@ bool exrAttributeOutrunsFile(const std::filesystem::path& file) {
     }
     return false;
   };
+  std::string name;
+  std::string type;
   bool headerEmpty = true;
-  while (readField()) {
-    if (field.empty()) {
+  while (readField(name)) {
+    if (name.empty()) {
       // A header ends with an empty name, and so does a multipart file's list of headers.
-      if (!multipart || headerEmpty) return false;
+      if (!multipart || headerEmpty) return std::nullopt;
       headerEmpty = true;
       continue;
     }
     headerEmpty = false;
     unsigned char count[4];
-    if (!readField() || !in.read(reinterpret_cast<char*>(count), sizeof count)) return false;
+    if (!readField(type) || !in.read(reinterpret_cast<char*>(count), sizeof count)) return std::nullopt;
     at += sizeof count;
-    const std::uint32_t claimed = count[0] | count[1] << 8 | count[2] << 16 | std::uint32_t(count[3]) << 24;
-    if (claimed > size - at) return true;
+    const auto claimed = static_cast<std::uint32_t>(littleEndian(count, 4));
+    if (claimed > size - at) return "The picture could not be read.";
+    if (name == "dataWindow" && type == "box2i" && claimed == 16) {
+      unsigned char box[16];
+      if (!in.read(reinterpret_cast<char*>(box), sizeof box)) return std::nullopt;
+      const std::int64_t width = littleEndian(box + 8, 4) - littleEndian(box, 4) + 1;
+      const std::int64_t height = littleEndian(box + 12, 4) - littleEndian(box + 4, 4) + 1;
+      if (width < 1 || height < 1 || width > kMaxPixelBufferDimension || height > kMaxPixelBufferDimension)
+        return kSizeNotSupported;
+    }
     at += claimed;
     in.seekg(static_cast<std::streamoff>(at));
   }
-  return false;
+  return std::nullopt;
 }
 
 // The GIF reader makes the whole logical screen as soon as it opens the file,
@@ -75,9 +90,15 @@ bool gifScreenTooLarge(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   unsigned char head[10];
   if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
-  const int width = head[6] | head[7] << 8;
-  const int height = head[8] | head[9] << 8;
+  const std::int64_t width = littleEndian(head + 6, 2);
+  const std::int64_t height = littleEndian(head + 8, 2);
   return width > kMaxPixelBufferDimension || height > kMaxPixelBufferDimension;
+}
+
+std::optional<std::string> headerProblem(const std::filesystem::path& file, const std::string& format) {
+  if (format == "openexr") return exrHeaderProblem(file);
+  if (format == "gif" && gifScreenTooLarge(file)) return kSizeNotSupported;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -86,14 +107,9 @@ StillImageRead readStillImage(const std::filesystem::path& file) {
   StillImageRead read;
   const std::optional<std::string> format = readerFormat(file);
   if (!format) return read;
-  if (*format == "openexr" && exrAttributeOutrunsFile(file)) {
+  if (auto problem = headerProblem(file, *format)) {
     read.recognised = true;
-    read.error = "The picture could not be read.";
-    return read;
-  }
-  if (*format == "gif" && gifScreenTooLarge(file)) {
-    read.recognised = true;
-    read.error = kSizeNotSupported;
+    read.error = std::move(*problem);
     return read;
   }
   // A reader made by format name opens the file as that format or not at all.

@@ -37,7 +37,9 @@ std::unique_ptr<DeckChildren> DeckChildren::make(bool viewer, QWidget* parent) {
     children->modulation_drawer->setFixedHeight(32);
     children->modulation_drawer->layout()->setContentsMargins(18, 0, 18, 0);
   }
+  // Shown where a layout places them.
   children->transport = new StandIn("monitor/transport", "Transport", false, parent);
+  children->transport->hide();
   children->transport->setFixedHeight(36);
   children->transport->layout()->setContentsMargins(18, 0, 18, 0);
   children->no_signal = new StandIn("monitor/no-signal", "No signal", false, parent);
@@ -49,7 +51,7 @@ std::unique_ptr<DeckChildren> DeckChildren::make(bool viewer, QWidget* parent) {
 }
 
 Deck::Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared_ptr<mh::ModelHost> model_host,
-           ShellWindow& window)
+           ShellWindow& window, DropHandler on_drop)
     : viewer_(viewer),
       windows_(windows),
       model_host_(std::move(model_host)),
@@ -85,7 +87,7 @@ Deck::Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared
   if (viewer) {
     children_->mode_hint->show_text(QStringLiteral("PICTURE ONLY · ESC RETURNS TO THE DECK"));
   } else {
-    layout_ = std::make_unique<DeckLayout>(*this, *children_);
+    layout_ = std::make_unique<DeckLayout>(*this, *children_, std::move(on_drop));
     picture_ = &layout_->picture();
   }
   if (viewer) build_viewer();
@@ -98,9 +100,9 @@ Deck::~Deck() {
 }
 
 std::function<DeckView*(bool, const std::shared_ptr<ApplicationWindows>&, ShellWindow&)> Deck::factory(
-    std::shared_ptr<mh::ModelHost> model_host) {
-  return [model_host](bool viewer, const std::shared_ptr<ApplicationWindows>& windows, ShellWindow& window) {
-    return new Deck(viewer, windows, model_host, window);
+    std::shared_ptr<mh::ModelHost> model_host, DropHandler on_drop) {
+  return [model_host, on_drop](bool viewer, const std::shared_ptr<ApplicationWindows>& windows, ShellWindow& window) {
+    return new Deck(viewer, windows, model_host, window, on_drop);
   };
 }
 

@@ -1,6 +1,9 @@
 #include "main_layout.h"
 
+#include <QDropEvent>
 #include <QHBoxLayout>
+#include <QMimeData>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "deck_children.h"
@@ -83,6 +86,36 @@ class StatusBar : public QWidget {
   DeckText* text_;
 };
 
+// The frame round the picture, which takes files dropped on it.
+class Bezel : public QWidget {
+ public:
+  Bezel(DropHandler on_drop, QWidget* parent)
+      : QWidget(parent), on_drop_(std::move(on_drop)) {
+    setAcceptDrops(bool(on_drop_));
+  }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (!local_files(*event->mimeData()).empty()) event->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* event) override {
+    const auto paths = local_files(*event->mimeData());
+    if (paths.empty()) return event->ignore();
+    event->acceptProposedAction();
+    on_drop_(paths);
+  }
+
+ private:
+  static std::vector<std::filesystem::path> local_files(const QMimeData& data) {
+    std::vector<std::filesystem::path> paths;
+    for (const QUrl& url : data.urls())
+      if (url.isLocalFile()) paths.emplace_back(url.toLocalFile().toStdString());
+    return paths;
+  }
+
+  DropHandler on_drop_;
+};
+
 }  // namespace
 
 QWidget* DeckLayout::container(const char* id, QBoxLayout* layout, QWidget* parent) {
@@ -93,7 +126,8 @@ QWidget* DeckLayout::container(const char* id, QBoxLayout* layout, QWidget* pare
   return widget;
 }
 
-DeckLayout::DeckLayout(Deck& deck, DeckChildren& children)
+DeckLayout::DeckLayout(Deck& deck, DeckChildren& children,
+                       DropHandler on_drop)
     : deck_(deck), children_(children), overlays_(&deck) {
   faceplate_ = new ov_ui::deck::surfaces::Faceplate(&deck);
   faceplate_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -121,7 +155,10 @@ DeckLayout::DeckLayout(Deck& deck, DeckChildren& children)
   for (StandIn* view : {children.look_library.data(), children.saved_looks.data()}) sidebar_layout_->addWidget(view);
 
   auto* bezel_layout = new QVBoxLayout;
-  QWidget* bezel = container("monitor/bezel", bezel_layout, panels);
+  auto* bezel = new Bezel(std::move(on_drop), panels);
+  bezel->setObjectName("monitor/bezel");
+  no_margins(bezel_layout);
+  bezel->setLayout(bezel_layout);
   bezel->setMinimumWidth(100);
   static_cast<QHBoxLayout*>(panels->layout())->addWidget(bezel, 1);
 

@@ -48,7 +48,7 @@ struct MainLayoutProps {
 
 class DeckLayout {
  public:
-  DeckLayout(Deck& deck, DeckChildren& children);
+  DeckLayout(Deck& deck, DeckChildren& children, DropHandler on_drop);
   ~DeckLayout();
   void render(const MainLayoutProps& props, const monitor::PictureProps& picture);
   monitor::PictureArea& picture() { return *picture_; }

@@ -2,12 +2,11 @@
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
-#include "ov_ui/deck/palette.h"
-#include "ov_ui/deck/typography.h"
 #include "ov_views/shell/deck.h"
 #include "picture_overlays.h"
 
@@ -18,6 +17,11 @@ using ov_ui::deck::DeckText;
 
 // A wheel notch is 120 eighths of a degree.
 constexpr double kNotch = 120;
+
+// With the preview in the other window the area shows the main window's
+// surround, and the note in the deck's own ink.
+const QColor kEmptySurround = QColor::fromRgbF(0.043f, 0.034f, 0.027f);
+const QColor kNoteInk = QColor::fromHslF(210.0f / 360, 0.111f, 0.91f);
 
 }  // namespace
 
@@ -40,7 +44,7 @@ void PictureArea::set(const PictureProps& props) {
   if (props.picture_elsewhere) {
     auto& note = scope_.child<DeckText>("monitor/picture-only");
     note.set(DeckText::Props{QStringLiteral("Showing picture only"), ov_ui::deck::DeckFont{12, 400, 100, false},
-                             ov_ui::deck::deck_soft_ink(ov_ui::deck::Theme::current()), 0, 1, std::nullopt});
+                             kNoteInk, 0, 1, std::nullopt});
     note.setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   if (props.zoom) scope_.child<ZoomReadout>("monitor/zoom-readout", deck_).set(*props.zoom);
@@ -85,8 +89,9 @@ void PictureArea::resizeEvent(QResizeEvent* event) {
 }
 
 void PictureArea::paintEvent(QPaintEvent*) {
-  // Nothing to draw: the engine's picture shows through. The paint is when
-  // the area's final place is known.
+  // The engine's picture shows through; the paint is when the area's final
+  // place is known.
+  if (props_.picture_elsewhere) QPainter(this).fillRect(rect(), kEmptySurround);
   deck_.picture_painted(QRectF(mapTo(window(), QPoint(0, 0)), QSizeF(size())), devicePixelRatioF());
 }
 

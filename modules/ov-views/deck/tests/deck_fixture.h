@@ -64,7 +64,7 @@ class DeckTest : public ModelHostTest {
     make();
     shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
     Views views = stubs::stub_views();
-    views.deck = Deck::factory(shared);
+    views.deck = Deck::factory(shared, [this](const std::vector<std::filesystem::path>& paths) { drops.push_back(paths); });
     views.refresh_menu_bar = [this](bool, bool) { ++menu_refreshes; };
     windows = ApplicationWindows::create(model_host_port(shared), std::move(views),
                                          [] { return std::vector<Frame>{{0, 0, 1920, 1080}}; });
@@ -134,6 +134,7 @@ class DeckTest : public ModelHostTest {
   std::shared_ptr<ApplicationWindows> windows;
   QPointer<ShellWindow> main_window;
   int menu_refreshes = 0;
+  std::vector<std::vector<std::filesystem::path>> drops;
 };
 
 }  // namespace ov_views::shell::testing

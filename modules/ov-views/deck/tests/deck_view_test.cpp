@@ -1,6 +1,9 @@
 // The deck in the main window: its regions, the side columns for the window
 // and the preferences, the strips' texts, foreign modals, the menu bar's
 // refresh, visibility, the recording overlays' keys.
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QWindow>
 
 #include "deck_children.h"
@@ -183,6 +186,28 @@ TEST_F(DeckTest, TheStatusBarShowsTheDecksError) {
   ov_ui::update([&] { shown_deck.set_error_text(std::nullopt); });
   settle();
   EXPECT_FALSE(shown("deck/status"));
+}
+
+TEST_F(DeckTest, FilesDroppedOnTheBezelAreOpenedInTheirOrder) {
+  open();
+  QWidget* bezel = element("monitor/bezel");
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile("/Movies/b.mov"), QUrl("https://example.org/x.png"),
+                 QUrl::fromLocalFile("/Looks/a.json"), QUrl::fromLocalFile("/Sessions/c.orvelune")});
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  ov_ui::update([&] { QApplication::sendEvent(bezel, &enter); });
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  ov_ui::update([&] { QApplication::sendEvent(bezel, &drop); });
+  EXPECT_EQ(drops, (std::vector<std::vector<std::filesystem::path>>{
+                       {"/Movies/b.mov", "/Looks/a.json", "/Sessions/c.orvelune"}}));
+
+  // Text alone is no file.
+  QMimeData text;
+  text.setText("clip.mov");
+  QDragEnterEvent refused(QPoint(20, 20), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  ov_ui::update([&] { QApplication::sendEvent(bezel, &refused); });
+  EXPECT_FALSE(refused.isAccepted());
 }
 
 TEST_F(DeckTest, ChildViewsPerKindOfDeck) {

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QRectF>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,13 +52,14 @@ struct RecordingDeckEvent {
 
 class Deck final : public DeckView {
  public:
+  // Without `on_drop` the bezel takes no files.
   Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared_ptr<model_host::ModelHost> model_host,
-       ShellWindow& window);
+       ShellWindow& window, DropHandler on_drop = {});
   ~Deck() override;
 
   // The shell's constructor of deck views over `model_host`.
   static std::function<DeckView*(bool, const std::shared_ptr<ApplicationWindows>&, ShellWindow&)> factory(
-      std::shared_ptr<model_host::ModelHost> model_host);
+      std::shared_ptr<model_host::ModelHost> model_host, DropHandler on_drop = {});
 
   // ---- DeckView ----
   bool command_palette_open() const override;

@@ -6,7 +6,9 @@
 
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace ov_prefs {
 class PrefValue;
@@ -22,6 +24,10 @@ inline constexpr double kDefaultInspectorWidth = 460;
 inline constexpr double kMinInspectorWidth = 400;
 inline constexpr double kMaxInspectorWidth = 680;
 inline constexpr double kSimplePanelWidth = 332;
+
+// Opens files dropped on the picture's bezel, in the order they were
+// dropped.
+using DropHandler = std::function<void(const std::vector<std::filesystem::path>& paths)>;
 
 // The stored libraryWidth when it is a finite Double (at single precision,
 // as the sidebar keeps it), else the default. Null: nothing stored.

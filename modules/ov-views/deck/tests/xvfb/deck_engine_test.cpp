@@ -1,0 +1,168 @@
+// The deck on an X server with the engine's preview under its picture area: a
+// real model behind the model host over the engine on the software GPU, a
+// clip made by the ffmpeg command shown through the start look, and
+// screenshots of the window for a person to look at. Skips without ffmpeg
+// or a Vulkan device.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "engine_core.h"
+#include "fakes.h"
+#include "media_files.h"
+#include "orvelune/exec/queue.h"
+#include "ov_host_native/native_host.h"
+#include "ov_model/model/model.h"
+#include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/typography.h"
+#include "ov_ui_testing/fake_platform.h"
+#include "ov_ui_testing/screenshot.h"
+#include "ov_views/model_host/model_host.h"
+#include "ov_views/shell/application_windows.h"
+#include "ov_views/shell/deck.h"
+#include "ov_views/shell/model_host_adapter.h"
+#include "ov_views/shell/stub_views.h"
+
+namespace ov_views::shell {
+namespace {
+
+using namespace std::chrono_literals;
+namespace files = orvelune::media::test;
+namespace intent = ov_model::intent;
+
+class SteadyClock final : public ov_host::Clock {
+ public:
+  double now() const override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+};
+
+// The application's event loop: the toolkit's events and the engine's
+// main-thread work.
+bool run_until(const std::function<bool()>& done, std::chrono::seconds timeout) {
+  auto& engine = static_cast<orvelune::exec::PumpedMainQueue&>(*orvelune::exec::mainQueue());
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const std::size_t ran = engine.pump();
+    if (done()) return true;
+    if (ran == 0) std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
+int distance(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+TEST(DeckOnX, ShowsAClipThroughTheStartLookUnderItsPictureArea) {
+  if (std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+  const char* root = std::getenv("ORVELUNE_TEST_TMP");
+  const std::string base = root != nullptr && *root != '\0' ? root : "/tmp";
+  std::filesystem::create_directories(base + "/host-cache");
+  ASSERT_EQ(setenv("XDG_CACHE_HOME", (base + "/host-cache").c_str(), 1), 0);
+  ov_ui_testing::kit();
+  (void)ov_ui::deck::register_fonts();
+  orvelune::exec::mainQueue();
+  auto created = ov_host_native::NativeHost::create(true);
+  if (!created) GTEST_SKIP() << "no engine host: " << created.error().message;
+  std::shared_ptr<ov_host_native::NativeHost> engine = std::move(*created);
+
+  const auto folder = files::freshFolder("deck-on-x");
+  const auto clip = folder / "bars.mp4";
+  files::makeFile(clip, "-f lavfi -i smptehdbars=s=64x36:r=10:d=1 -pix_fmt yuv420p");
+  auto core = std::make_shared<const ov_model::testing::EngineCore>();
+  auto prefs = std::make_shared<ov_model::testing::FakePrefs>();
+  auto clock = std::make_shared<SteadyClock>();
+  auto built = ov_model::model::Model::create(engine, core, prefs, clock, std::make_shared<ov_model::model::EvalState>(),
+                                              {folder / "Looks", folder / "Recovery" / "Last Session.orvelune"});
+  ASSERT_TRUE(built) << built.error().text();
+  (*built)->dispatch(intent::FinishLaunch{});
+  auto events = model_host::ModelHost::connect(*engine, false);
+  ASSERT_TRUE(events) << events.error().message;
+  auto made = model_host::ModelHost::create(std::move(*built), engine, core, prefs, clock, std::move(*events));
+  ASSERT_TRUE(made) << made.error();
+  std::shared_ptr<model_host::ModelHost> host = std::move(*made);
+  const auto& model = host->model();
+  ASSERT_EQ(model.looks[model.look_index].name, "Living Room TV");
+  Views views = stubs::stub_views();
+  views.deck = Deck::factory(host);
+  auto windows = ApplicationWindows::create(model_host_port(host), std::move(views));
+  auto opened = ov_ui::update([&] { return windows->open_main(windows->main_frame(std::nullopt)); });
+  ASSERT_TRUE(opened) << opened.error();
+  ShellWindow* window = *opened;
+  Deck* deck = window->root_as<Deck>();
+  ASSERT_NE(deck, nullptr);
+  ASSERT_TRUE(run_until([&] { return deck->picture_bounds().has_value(); }, 20s));
+  // The picture stays small on the software GPU: 160 points wide in the
+  // area's shape, which the preview widget scales to the area.
+  const QSizeF area = deck->picture_bounds()->size();
+  ASSERT_TRUE(engine->set_preview_size(160, std::round(160 * area.height() / area.width())));
+
+  auto [reply, answer] = ov_model::oneshot::channel<ov_core::Result<ov_host::MediaInfo, ov_host::HostError>>();
+  ov_ui::update([&] { host->dispatch_system(intent::OpenMedia{clip.string(), std::move(reply)}); });
+  const auto loaded = answer.try_take();
+  ASSERT_TRUE(loaded && *loaded) << (loaded ? loaded->error().message : "no answer");
+
+  // The clip is under the picture area once its middle is no longer the
+  // surround colour; the preview was placed where the area painted.
+  const auto centre = [&] {
+    const auto& bounds = deck->picture_bounds();
+    return bounds ? bounds->center().toPoint() : QPoint(0, 0);
+  };
+  const QColor surround = QColor::fromRgbF(0.043f, 0.034f, 0.027f);
+  const auto picture_shown = [&] {
+    return deck->picture_bounds() && distance(window->grab().toImage().pixelColor(centre()), surround) > 60;
+  };
+  ASSERT_TRUE(run_until(picture_shown, 120s)) << "the preview never showed the clip";
+  auto* source = static_cast<ov_ui::deck::DeckText*>(window->findChild<QWidget*>("monitor/source-title"));
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->props().text.toStdString(), "BARS.MP4");
+  const QImage plain = window->grab().toImage();
+  EXPECT_EQ(plain.size(), QSize(1280, 800));
+  EXPECT_GT(plain.pixelColor(4, 4).lightness(), 100) << "the silver faceplate around the picture";
+  ov_ui_testing::save_png(window, "deck-living-room-tv");
+
+  // Zoomed in with the split on: the readout and the wipe over the picture.
+  ov_ui::update([&] {
+    host->dispatch_system(intent::General{intent::general::SetSplit{true}});
+    host->dispatch_system(intent::SetZoom{0.5, 0.5, 1.5});
+  });
+  EXPECT_EQ(model.zoom.zoom, 1.5);
+  // A quarter of the way across, the zoomed picture shows another bar.
+  const QPoint quarter = (deck->picture_bounds()->topLeft() + QPointF(deck->picture_bounds()->width() / 4,
+                                                                      deck->picture_bounds()->height() / 3))
+                             .toPoint();
+  const auto zoomed = [&] {
+    return window->findChild<QWidget*>("monitor/wipe/handle") != nullptr &&
+           distance(window->grab().toImage().pixelColor(quarter), plain.pixelColor(quarter)) > 60;
+  };
+  EXPECT_TRUE(run_until(zoomed, 30s)) << "the preview never showed the zoomed picture";
+  ov_ui_testing::save_png(window, "deck-split-zoomed");
+
+  // The picture-only window takes the preview; the main deck says so.
+  ASSERT_TRUE(engine->set_preview_size(160, 90));
+  ov_ui::update([&] { deck->toggle_viewer(); });
+  ASSERT_TRUE(run_until([&] { return host->preview_window() == model_host::PreviewWindow::PictureOnly; }, 20s));
+  ShellWindow* viewer = windows->viewer_window();
+  ASSERT_NE(viewer, nullptr);
+  const QPoint middle = viewer->rect().center();
+  EXPECT_TRUE(run_until([&] { return distance(viewer->grab().toImage().pixelColor(middle), Qt::black) > 60; }, 30s))
+      << "the picture-only window never showed the clip";
+  EXPECT_NE(window->findChild<QWidget*>("monitor/picture-only"), nullptr);
+  ov_ui_testing::save_png(viewer, "deck-picture-only");
+  ov_ui_testing::save_png(window, "deck-showing-picture-only");
+
+  ov_ui::update([&] { windows->close_all(); });
+  windows.reset();
+  delete window;
+}
+
+}  // namespace
+}  // namespace ov_views::shell

@@ -2,7 +2,7 @@
 // cell gathers the emission it covers, weighted by how much of each pixel
 // it overlaps and by the face's cover, and keeps only what stands above the
 // threshold, through a soft knee so that highlights ease into the bloom.
-// texture 0 emission
+// texture 0 emission read
 // texture 1 bloom write
 // buffer 0 u BloomUniforms
 #version 450
@@ -12,7 +12,7 @@
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D emission;
+layout(set = 0, binding = 0, rgba16f) uniform readonly image2D emission;
 layout(set = 0, binding = 1) uniform writeonly image2D bloom;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { BloomUniforms u; };
 
@@ -20,7 +20,7 @@ void main() {
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   const ivec2 outSize = imageSize(bloom);
   if (any(greaterThanEqual(p, outSize))) return;
-  const ivec2 inSize = textureSize(sampler2D(emission, nearestClamp), 0);
+  const ivec2 inSize = imageSize(emission);
   const vec2 s = vec2(inSize) / vec2(outSize);
   const vec2 lo = vec2(p) * s, hi = vec2(p + 1) * s;
   const ivec2 first = ivec2(floor(lo));
@@ -32,7 +32,7 @@ void main() {
     for (int x = first.x; x <= last.x; ++x) {
       const float ox = min(hi.x, float(x + 1)) - max(lo.x, float(x));
       if (ox <= 0.0) continue;
-      const vec4 e = texelFetch(sampler2D(emission, nearestClamp), ivec2(x, y), 0);
+      const vec4 e = imageLoad(emission, ivec2(x, y));
       const float l = dot(e.rgb, vec3(0.2126, 0.7152, 0.0722));
       const float d = l - u.threshold;
       const float q = pow(clamp(d + u.knee, 0.0, 2.0 * u.knee), 2.0) / (4.0 * u.knee + 0.00001);

@@ -10,27 +10,31 @@
 // worked out at the pixel itself. The count fixes the signal samples a place
 // averages.
 // texture 1 current write
-// texture 2 signal sampled
-// texture 5 previousField sampled
+// texture 2 signal read
+// texture 5 previousField read
 // buffer 0 u TubeUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
 #include "orvelune/features.glsl.h"
+#include "orvelune/image_filter.glsl"
 
 OV_THREADGROUP(64, 1, 1)
 
 layout(set = 0, binding = 1) uniform writeonly image2D current;
-layout(set = 0, binding = 2) uniform texture2D signal;
-layout(set = 0, binding = 5) uniform texture2D previousField;
+layout(set = 0, binding = 2, rgba32f) uniform readonly image2D signal;
+layout(set = 0, binding = 5, rgba32f) uniform readonly image2D previousField;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms u; };
+
+OV_ALONG_ROW(signalAlong, signal)
+OV_ALONG_ROW(previousAlong, previousField)
 
 void main() {
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   const ivec2 size = imageSize(current);
   if (any(greaterThanEqual(p, size))) return;
-  const ivec2 grid = textureSize(sampler2D(signal, nearestClamp), 0);
+  const ivec2 grid = imageSize(signal);
   // Interlaced, the current field draws its own lines and the other field's
   // still glow from the previous picture; at field rate only one shows.
   float gain = 1.0;
@@ -47,12 +51,10 @@ void main() {
   const float spread = u.pixelPH / (u.aspect * u.overscanScale);
   const int taps = fixedCount(clamp(int(ceil(0.5 * spread * float(grid.x))), 1, 8));
   const float x = (float(p.x) + 0.5) / float(size.x);
-  const float v = (float(p.y) + 0.5) / float(grid.y);
   vec3 s = vec3(0.0);
   for (int i = 0; i < taps; ++i) {
-    const vec2 at = vec2(x + ((float(i) + 0.5) / float(taps) - 0.5) * spread, v);
-    s += fromPrevious ? textureLod(sampler2D(previousField, linearClamp), at, 0.0).rgb
-                      : textureLod(sampler2D(signal, linearClamp), at, 0.0).rgb;
+    const float at = x + ((float(i) + 0.5) / float(taps) - 0.5) * spread;
+    s += fromPrevious ? previousAlong(at, p.y).rgb : signalAlong(at, p.y).rgb;
   }
   imageStore(current, p, vec4(gain * pow(max(s / float(taps), 0.0), vec3(u.tubeGamma)), 1.0));
 }

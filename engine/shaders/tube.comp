@@ -23,8 +23,8 @@
 // kSplatBeam takes the beam's light from the scan processor's picture.
 // texture 0 source sampled
 // texture 1 destination write
-// texture 2 signal sampled
-// texture 5 previousField sampled
+// texture 2 signal read
+// texture 5 previousField read
 // texture 6 lineInfo
 // texture 8 beamLight sampled
 // texture 11 beamCurrent read
@@ -38,6 +38,7 @@
 #include "orvelune/features.glsl.h"
 #include "orvelune/colour.glsl"
 #include "orvelune/line_info.glsl"
+#include "orvelune/image_filter.glsl"
 
 OV_THREADGROUP(8, 8, 1)
 
@@ -46,8 +47,8 @@ layout(constant_id = 1) const bool kSplatBeam = false;
 
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D destination;
-layout(set = 0, binding = 2) uniform texture2D signal;
-layout(set = 0, binding = 5) uniform texture2D previousField;
+layout(set = 0, binding = 2, rgba32f) uniform readonly image2D signal;
+layout(set = 0, binding = 5, rgba32f) uniform readonly image2D previousField;
 layout(set = 0, binding = 6) uniform texture2D lineInfo;
 layout(set = 0, binding = 8) uniform texture2D beamLight;
 layout(set = 0, binding = 11, rgba32f) uniform readonly image2D beamCurrent;
@@ -55,11 +56,15 @@ layout(set = 0, binding = 13) uniform writeonly image2D emission;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms u; };
 layout(std430, set = 0, binding = 33) readonly buffer Raster { RasterUniforms r; };
 
+OV_ALONG_ROW(signalAlong, signal)
+OV_ALONG_ROW(previousAlong, previousField)
+OV_ALONG_ROW(currentAlong, beamCurrent)
+
 #include "orvelune/tube_face.glsl"
 #include "orvelune/tube_mask.glsl"
 #include "orvelune/tube_finish.glsl"
 
-int gridLines() { return textureSize(sampler2D(signal, nearestClamp), 0).y; }
+int gridLines() { return imageSize(signal).y; }
 
 // ---- the raster ------------------------------------------------------------
 
@@ -83,29 +88,17 @@ vec3 signalCurrent(float x, int line, int taps, float spread) {
   bool fromPrevious;
   const float gain = fieldGain(line, fromPrevious);
   if (gain <= 0.0) return vec3(0.0);
-  const float v = (float(line) + 0.5) / float(gridLines());
   vec3 s = vec3(0.0);
   for (int i = 0; i < taps; ++i) {
-    const vec2 at = vec2(x + ((float(i) + 0.5) / float(taps) - 0.5) * spread, v);
-    s += fromPrevious ? textureLod(sampler2D(previousField, linearClamp), at, 0.0).rgb
-                      : textureLod(sampler2D(signal, linearClamp), at, 0.0).rgb;
+    const float at = x + ((float(i) + 0.5) / float(taps) - 0.5) * spread;
+    s += fromPrevious ? previousAlong(at, line).rgb : signalAlong(at, line).rgb;
   }
   return gain * pow(max(s / float(taps), 0.0), vec3(u.tubeGamma));
 }
 
 // The same where lines are sparser than pixels and each pixel gathers
 // several of them: the beam current pass worked it out along every line.
-// Linear between the two places around x, by two image loads, which a
-// software device does far faster than one filtered sample.
-vec3 lineCurrent(float x, int line) {
-  const int width = imageSize(beamCurrent).x;
-  const float at = x * float(width) - 0.5;
-  const float left = floor(at);
-  const int i = int(left);
-  const vec3 a = imageLoad(beamCurrent, ivec2(clamp(i, 0, width - 1), line)).rgb;
-  const vec3 b = imageLoad(beamCurrent, ivec2(clamp(i + 1, 0, width - 1), line)).rgb;
-  return mix(a, b, at - left);
-}
+vec3 lineCurrent(float x, int line) { return currentAlong(x, line).rgb; }
 
 bool gaussianSpot() { return pathOn(kTubeGaussianSpot, kTubeShapedSpot, u.gaussianSpot != 0u); }
 
@@ -118,7 +111,7 @@ float spotProfile(float d, float sigma) {
 // Light of the beam at raster position rp (0..1 across and down). `line` is
 // the position in scan lines, which the full raster may have rolled.
 vec3 rasterLight(vec2 rp, float line) {
-  const vec2 grid = vec2(textureSize(sampler2D(signal, nearestClamp), 0));
+  const vec2 grid = vec2(imageSize(signal));
   const float lines = grid.y;
   // The active line ends in blanking: no light past its ends.
   const float blank = clamp((0.5 - abs(rp.x - 0.5)) * grid.x + 0.5, 0.0, 1.0);

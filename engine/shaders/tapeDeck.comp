@@ -16,6 +16,7 @@
 #include "orvelune/colour.glsl"
 #include "orvelune/noise.glsl"
 #include "orvelune/walks.glsl"
+#include "orvelune/features.glsl.h"
 
 OV_THREADGROUP(8, 8, 1)
 
@@ -51,7 +52,7 @@ vec2 recordedChroma(int y, float centre) {
 
 // 0 … 1: how far sample x of line y lies inside one of the line's dropouts.
 float dropout(int x, int y) {
-  if (u.dropouts <= 0.0) return 0.0;
+  if (!featureOn(kTapeDropouts) || u.dropouts <= 0.0) return 0.0;
   const float width = float(u.gridWidth);
   const float scale = u.tape == kVideo8 || u.tape == kHi8 ? 0.5 : 1.0;
   float inside = 0.0;
@@ -96,8 +97,8 @@ void main() {
   // Chroma: narrow and late, and blended with the line before.
   const float centre = float(p.x) - u.tapeChromaDelay;
   vec2 iq = recordedChroma(p.y, centre);
-  if (u.tapeChromaBlend != 0u && p.y > 0) iq = 0.5 * (iq + recordedChroma(p.y - 1, centre));
-  if (u.chromaLoss > 0.0) {
+  if (featureOn(kTapeChromaBlend) && u.tapeChromaBlend != 0u && p.y > 0) iq = 0.5 * (iq + recordedChroma(p.y - 1, centre));
+  if (featureOn(kTapeChromaLoss) && u.chromaLoss > 0.0) {
     // The colour fades and flickers from line to line; some lines lose it.
     const float r = hash01(uvec3(uint(p.y), u.frameIndex, 0x85ebca6bu));
     iq *= r < 0.25 * u.chromaLoss ? 0.0 : 1.0 - u.chromaLoss * (0.6 + 0.4 * r);
@@ -106,7 +107,7 @@ void main() {
   // Tape noise: FM noise in streaks a few luma bandwidths long, colour
   // noise in blotches of the chroma's bandwidth.
   const uvec2 line = uvec2(uint(p.y), u.frameIndex);
-  if (u.tapeNoise > 0.0) {
+  if (featureOn(kTapeNoise) && u.tapeNoise > 0.0) {
     y += 0.035 * u.tapeNoise * valueNoise(float(p.x), 3.0 * sigma + 2.0, line);
     const float blotch = 3.0 * max(u.tapeChromaSigma, 0.5);
     iq += 0.06 * u.tapeNoise * vec2(valueNoise(float(p.x), blotch, line ^ uvec2(0u, 0x27d4eb2fu)),
@@ -115,7 +116,7 @@ void main() {
 
   // The noise bar of mistracking heads, drifting through the field: the
   // picture drowns in noise and the lost RF leaves white streaks.
-  if (u.tracking > 0.0) {
+  if (featureOn(kTapeTracking) && u.tracking > 0.0) {
     const float v = (float(p.y) + 0.5) / lines;
     float d = abs(v - u.trackingPos);
     d = min(d, 1.0 - d);
@@ -132,7 +133,7 @@ void main() {
 
   // Head switching: the last lines of the field come from the other head,
   // noisy and without colour.
-  if (u.headSwitchLines > 0.0) {
+  if (featureOn(kTapeHeadSwitch) && u.headSwitchLines > 0.0) {
     const float s = (float(p.y) + 1.0 - (lines - u.headSwitchLines)) / u.headSwitchLines;
     if (s > 0.0) {
       const float n = gaussianNoise(uvec3(uint(p.x) / 3u, uint(p.y), u.frameIndex ^ 0xc2b2ae35u));

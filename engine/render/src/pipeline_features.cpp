@@ -102,6 +102,10 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
       return Specialisation{input | when(a.pal != 0u, kDecodePal) | when(a.chromaBent != 0u, kDecodeBent) |
                             when(a.burstJitter > 0.0f, kDecodeJitter) | when(a.burstSlip > 0.0f, kDecodeSlip) |
                             when(a.killerThreshold > 0.0f, kDecodeKiller)};
+    case Kernel::tapeDeck:
+      return Specialisation{when(a.tapeChromaBlend != 0u, kTapeChromaBlend) | when(a.chromaLoss > 0.0f, kTapeChromaLoss) |
+                            when(a.tapeNoise > 0.0f, kTapeNoise) | when(a.tracking > 0.0f, kTapeTracking) |
+                            when(a.headSwitchLines > 0.0f, kTapeHeadSwitch) | when(a.dropouts > 0.0f, kTapeDropouts)};
     default:
       return std::nullopt;
   }

@@ -35,7 +35,7 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const TubeUniform
 // The signal grid's resample and final filter.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const SignalUniforms& signal);
 
-// The analog path's encoder, Y/C separation and chroma decoders.
+// The analog path's encoder, Y/C separation, chroma decoders and tape deck.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUniforms& analog);
 
 // The tube pass drawing `tube` (its emission or its finished picture).

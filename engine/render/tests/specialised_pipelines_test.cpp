@@ -148,30 +148,34 @@ class SpecialisedKernels : public testing::KernelTest {
 TEST_F(SpecialisedKernels, AnalogKernelsDrawWhatTheirOwnPipelinesDraw) {
   constexpr std::uint32_t kLines = 6;
   struct AnalogCase {
+    const char* look;
     const char* paths;
     std::vector<std::pair<const char*, double>> settings;
     // Every line modulated, cross colour by its line modulator alone.
     bool lineModulated = false;
   };
   const AnalogCase cases[] = {
-      {"RGB", {{"videoInput", 0}}},
-      {"component", {{"videoInput", 1}}},
-      {"S-Video", {{"videoInput", 2}}},
-      {"composite, notch, colour killer", {}},
-      {"comb, cross colour from the lines", {{"ycSeparation", 1}}, true},
-      {"sharp notch", {{"ycSeparation", 2}}},
-      {"three-line comb", {{"ycSeparation", 3}}},
-      {"2D comb", {{"ycSeparation", 4}}},
-      {"PAL, adaptive comb, cross colour, bent burst, jitter, slips, ghost, sparkles",
+      {"Living Room TV", "RGB", {{"videoInput", 0}}},
+      {"Living Room TV", "component", {{"videoInput", 1}}},
+      {"Living Room TV", "S-Video", {{"videoInput", 2}}},
+      {"Living Room TV", "composite, notch, colour killer", {}},
+      {"Living Room TV", "comb, cross colour from the lines", {{"ycSeparation", 1}}, true},
+      {"Living Room TV", "sharp notch", {{"ycSeparation", 2}}},
+      {"Living Room TV", "three-line comb", {{"ycSeparation", 3}}},
+      {"Living Room TV", "2D comb", {{"ycSeparation", 4}}},
+      {"Living Room TV", "PAL, adaptive comb, cross colour, bent burst, jitter, slips, ghost, sparkles",
        {{"colorStandard", 1}, {"ycSeparation", 5}, {"crossColor", 0.5}, {"burstPhase", 20},
         {"burstJitter", 0.3}, {"burstSlip", 0.5}, {"ghost", 0.3}, {"snow", 0.6}}},
+      {"VHS Tape", "tape: colour blend and loss, noise, tracking, head switch, dropouts",
+       {{"tapeChromaBlend", 1}, {"chromaLoss", 0.5}, {"tapeWear", 0.5}, {"tracking", 1}, {"headSwitch", 1},
+        {"dropouts", 1}}},
   };
   std::vector<float> offsets(9 * kLines);
   for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = 0.05f * static_cast<float>(i % 7);
   const BufferHandle lineRecords = buffer(offsets);
   for (const AnalogCase& c : cases) {
     SCOPED_TRACE(c.paths);
-    CRTParameters look = parametersFor("Living Room TV");
+    CRTParameters look = parametersFor(c.look);
     look.noise = 0.3f;
     for (const auto& [key, value] : c.settings) {
       const auto id = findParam(key);
@@ -186,7 +190,8 @@ TEST_F(SpecialisedKernels, AnalogKernelsDrawWhatTheirOwnPipelinesDraw) {
     }
     const testing::Picture input = testing::noisePicture(u.gridWidth, kLines, 7);
     for (const Kernel kernel : {u.framePeriod != 0 ? Kernel::analogEncodeCounted : Kernel::analogEncode,
-                                Kernel::ycSeparate, Kernel::chromaDecode, Kernel::chromaDecodeCountedSplitQ}) {
+                                Kernel::ycSeparate, Kernel::chromaDecode, Kernel::chromaDecodeCountedSplitQ,
+                                Kernel::tapeDeck}) {
       SCOPED_TRACE(kernelName(kernel));
       const testing::Picture own = apply(kernel, input, u, lineRecords, false);
       const testing::Picture specialised = apply(kernel, input, u, lineRecords, true);

@@ -94,6 +94,12 @@ OV_FEATURE(kDecodeBent, 5)         // burst phase, detuning and chroma drive
 OV_FEATURE(kDecodeJitter, 6)
 OV_FEATURE(kDecodeSlip, 7)
 OV_FEATURE(kDecodeKiller, 8)
+OV_FEATURE(kTapeChromaBlend, 4)    // the tape deck's chroma blended with the line before
+OV_FEATURE(kTapeChromaLoss, 5)
+OV_FEATURE(kTapeNoise, 6)
+OV_FEATURE(kTapeTracking, 7)
+OV_FEATURE(kTapeHeadSwitch, 8)
+OV_FEATURE(kTapeDropouts, 9)
 
 #undef OV_FEATURE
 

@@ -15,6 +15,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 #include "orvelune/footage.glsl"
 #include "orvelune/noise.glsl"
 
@@ -28,6 +29,9 @@ layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FootageUniforms
 
 vec3 lowAt(ivec2 q) { return texelFetch(sampler2D(low, nearestClamp), q, 0).rgb; }
 
+// The source's transfer, which a look fixes.
+uint transfer() { return fixedTransfer(u.transfer); }
+
 // Colour of the chroma block the pixel belongs to.
 vec2 blockChroma(ivec2 p, int row) {
   const int across = int(clamp(u.chromaBlock, 1u, 8u));
@@ -40,7 +44,7 @@ vec2 blockChroma(ivec2 p, int row) {
     const int y = pictureRow(row0 + j, int(u.lowHeight), u.rowZeroIsBottom);
     if (y < 0 || y >= int(u.lowHeight)) continue;
     for (int i = 0; i < across && x0 + i < int(u.lowWidth); ++i) {
-      sum += toYCbCr(toCameraVideo(lowAt(ivec2(x0 + i, y)), u.transfer)).yz;
+      sum += toYCbCr(toCameraVideo(lowAt(ivec2(x0 + i, y)), transfer())).yz;
       ++n;
     }
   }
@@ -67,30 +71,32 @@ void main() {
   if (p.x >= int(u.lowWidth) || p.y >= int(u.lowHeight)) return;
   const int row = pictureRow(p.y, int(u.lowHeight), u.rowZeroIsBottom);
 
-  vec3 c = u.focusPx > 0.0 ? defocus(low, p, u.focusPx) : lowAt(p);
-  if (u.sharpen > 0.0) {
+  vec3 c = featureOn(kFootageFocus) && u.focusPx > 0.0 ? defocus(low, p, u.focusPx) : lowAt(p);
+  if (featureOn(kFootageSharpen) && u.sharpen > 0.0) {
     const float detail = luma(lowAt(p) - texelFetch(sampler2D(blurred, nearestClamp), p, 0).rgb);
     c += u.sharpen * sign(detail) * max(abs(detail) - u.sharpenThreshold, 0.0);
   }
 
-  vec3 v = toYCbCr(toCameraVideo(c, u.transfer));
-  if (u.chromaBlock > 1u) v.yz = blockChroma(p, row);
+  vec3 v = toYCbCr(toCameraVideo(c, transfer()));
+  if (featureOn(kFootageChromaBlock) && u.chromaBlock > 1u) v.yz = blockChroma(p, row);
 
   // Gain the capture stage applied raises the noise floor with the picture.
-  const float gain = u.captureEnabled != 0u ? max(texelFetch(sampler2D(meter, nearestClamp), ivec2(0), 0).b, 0.25) : 1.0;
+  const float gain = featureOn(kFootageCapture) && u.captureEnabled != 0u
+                         ? max(texelFetch(sampler2D(meter, nearestClamp), ivec2(0), 0).b, 0.25)
+                         : 1.0;
   const float shadow = 1.0 - clamp(v.x, 0.0, 1.0);
   const uint frame = u.frameIndex;
-  if (u.grain > 0.0) {
+  if (featureOn(kFootageGrain) && u.grain > 0.0) {
     v.x += u.grain * 0.045 * sqrt(gain) * (0.35 + 0.65 * shadow) *
            gaussianNoise(uvec3(noiseCell(ivec2(p.x, row)), frame * 2u));
   }
-  if (u.chromaNoise > 0.0) {
+  if (featureOn(kFootageChromaNoise) && u.chromaNoise > 0.0) {
     const vec2 at = vec2(p.x, row) / max(u.chromaNoiseCell, 1.0);
     const vec2 blotch = vec2(smoothNoise(at, frame * 4u + 1u), smoothNoise(at, frame * 4u + 3u)) - 0.5;
     v.yz += u.chromaNoise * 0.12 * sqrt(gain) * (0.4 + 0.6 * shadow) * blotch;
   }
-  if (u.levels >= 2.0) {
+  if (featureOn(kFootageLevels) && u.levels >= 2.0) {
     v = vec3(quantiseLuma(v.x), quantiseChroma(v.y), quantiseChroma(v.z));
   }
-  imageStore(degraded, p, vec4(fromCameraVideo(fromYCbCr(v), u.transfer), 1.0));
+  imageStore(degraded, p, vec4(fromCameraVideo(fromYCbCr(v), transfer()), 1.0));
 }

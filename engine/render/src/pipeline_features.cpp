@@ -111,6 +111,15 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
   }
 }
 
+std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUniforms& f) {
+  if (kernel != Kernel::footageDegrade) return std::nullopt;
+  return Specialisation{when(f.focusPx > 0.0f, kFootageFocus) | when(f.sharpen > 0.0f, kFootageSharpen) |
+                            when(f.chromaBlock > 1u, kFootageChromaBlock) | when(f.captureEnabled != 0u, kFootageCapture) |
+                            when(f.grain > 0.0f, kFootageGrain) | when(f.chromaNoise > 0.0f, kFootageChromaNoise) |
+                            when(f.levels >= 2.0f, kFootageLevels),
+                        f.transfer};
+}
+
 Specialisation tubeSpecialisation(const TubeUniforms& t, const RasterUniforms& r) {
   std::uint32_t f = t.denseRaster != 0u ? kTubeDenseRaster : kTubeSparseRaster;
   f |= t.gaussianSpot != 0u ? kTubeGaussianSpot : kTubeShapedSpot;

@@ -38,6 +38,9 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const SignalUnifo
 // The analog path's encoder, Y/C separation, chroma decoders and tape deck.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUniforms& analog);
 
+// The recording camera's degrade pass.
+std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUniforms& footage);
+
 // The tube pass drawing `tube` (its emission or its finished picture).
 Specialisation tubeSpecialisation(const TubeUniforms& tube, const RasterUniforms& raster);
 

@@ -204,5 +204,54 @@ TEST_F(SpecialisedKernels, AnalogKernelsDrawWhatTheirOwnPipelinesDraw) {
   }
 }
 
+TEST_F(SpecialisedKernels, TheFootageDegradeDrawsWhatItsOwnPipelineDraws) {
+  FootageUniforms on = testing::smallPlan(parametersFor("VHS Tape")).footage;
+  on.lowWidth = 40;
+  on.lowHeight = 24;
+  on.focusPx = 1.5f;
+  on.sharpen = 0.5f;
+  on.sharpenThreshold = 0.01f;
+  on.chromaBlock = 3;
+  on.chromaRows = 2;
+  on.captureEnabled = 1;
+  on.grain = 0.5f;
+  on.chromaNoise = 0.5f;
+  on.chromaNoiseCell = 2.0f;
+  on.levels = 32.0f;
+  FootageUniforms off = on;
+  off.focusPx = off.sharpen = off.grain = off.chromaNoise = off.levels = 0.0f;
+  off.chromaBlock = 1;
+  off.captureEnabled = 0;
+  testing::Picture meter(1, 1, 1.5f);
+  const TextureHandle low = upload(testing::noisePicture(on.lowWidth, on.lowHeight, 3));
+  const TextureHandle blurred = upload(testing::noisePicture(on.lowWidth, on.lowHeight, 4));
+  const TextureHandle meterTexture = upload(meter);
+  for (FootageUniforms u : {on, off}) {
+    for (const std::uint32_t transfer : {0u, 2u, 3u}) {
+      SCOPED_TRACE(std::string(u.grain > 0.0f ? "every path" : "no path") + ", transfer " +
+                   std::to_string(transfer));
+      u.transfer = transfer;
+      testing::Picture pictures[2];
+      for (const bool specialise : {false, true}) {
+        std::vector<FunctionConstant> constants;
+        if (specialise) {
+          const Specialisation sp = *specialisationFor(Kernel::footageDegrade, u);
+          constants = {{"kFeatures", sp.features}, {"kTransfer", sp.transfer}, {"kCount", sp.count}};
+        }
+        const TextureHandle out = blank(u.lowWidth, u.lowHeight);
+        testing::Bindings b;
+        b.texture(0, low).texture(1, out).texture(2, blurred).texture(3, meterTexture).record(0, u);
+        ASSERT_TRUE(run("footageDegrade", b, u.lowWidth, u.lowHeight, constants));
+        pictures[specialise] = download(out);
+      }
+      double worst = 0.0;
+      for (std::size_t i = 0; i < pictures[0].pixels.size(); ++i) {
+        worst = std::max(worst, static_cast<double>(std::abs(pictures[0].pixels[i] - pictures[1].pixels[i])));
+      }
+      EXPECT_LT(worst, 1e-4);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvelune::gpu

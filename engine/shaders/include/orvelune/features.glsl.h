@@ -101,6 +101,15 @@ OV_FEATURE(kTapeTracking, 7)
 OV_FEATURE(kTapeHeadSwitch, 8)
 OV_FEATURE(kTapeDropouts, 9)
 
+// The recording camera's degrade pass (FootageUniforms).
+OV_FEATURE(kFootageFocus, 0)
+OV_FEATURE(kFootageSharpen, 1)
+OV_FEATURE(kFootageChromaBlock, 2)
+OV_FEATURE(kFootageCapture, 3)
+OV_FEATURE(kFootageGrain, 4)
+OV_FEATURE(kFootageChromaNoise, 5)
+OV_FEATURE(kFootageLevels, 6)
+
 #undef OV_FEATURE
 
 #ifdef __cplusplus

@@ -4,6 +4,7 @@
 #include <QAccessibleValueInterface>
 #include <QWidget>
 #include <charconv>
+#include <nlohmann/json.hpp>
 #include <cmath>
 #include <set>
 

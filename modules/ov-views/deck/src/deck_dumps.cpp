@@ -1,6 +1,7 @@
 // The interface dumps the launch options ask for: the deck window's
 // accessibility tree, and its readable texts with their boxes.
 #include <QAccessible>
+#include <nlohmann/json.hpp>
 
 #include "ov_views/shell/deck.h"
 #include "ov_views/shell/shell_window.h"

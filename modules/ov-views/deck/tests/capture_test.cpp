@@ -4,6 +4,7 @@
 #include <QAccessibleValueInterface>
 #include <QWidget>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "deck_fixture.h"
 #include "ov_views/accessibility/capture.h"

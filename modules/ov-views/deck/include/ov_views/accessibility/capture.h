@@ -6,7 +6,7 @@
 #pragma once
 
 #include <QRectF>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "ov_core/result.h"

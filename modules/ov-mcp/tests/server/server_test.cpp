@@ -52,8 +52,10 @@ class FakeUi {
     std::lock_guard lock(mutex_);
     return held_.size();
   }
-  std::vector<std::optional<std::string>> clients() {
-    std::lock_guard lock(mutex_);
+  // Client names travel without a reply, so they can land after the answer to initialize.
+  std::vector<std::optional<std::string>> clients(std::size_t at_least) {
+    std::unique_lock lock(mutex_);
+    named_.wait_for(lock, 5s, [&] { return clients_.size() >= at_least; });
     return clients_;
   }
 
@@ -70,6 +72,7 @@ class FakeUi {
       }
       if (auto* client = std::get_if<ClientRequest>(&*request)) {
         clients_.push_back(client->name);
+        named_.notify_all();
       } else if (auto* tool = std::get_if<ToolRequest>(&*request)) {
         if (hold_) {
           held_.push_back(std::move(tool->reply));
@@ -83,6 +86,7 @@ class FakeUi {
   RequestReceiver receiver_;
   std::mutex mutex_;
   std::condition_variable arrived_;
+  std::condition_variable named_;
   std::vector<Reply> held_;
   std::vector<std::optional<std::string>> clients_;
   bool hold_ = false;
@@ -233,7 +237,7 @@ TEST_F(ServerTest, ToolCallsCrossToTheUiAndBackOnOneConnection) {
   }
   connection.send(post(port, rpc("9", "initialize", R"({"clientInfo":{"name":"probe"}})")));
   ASSERT_TRUE(connection.read());
-  const auto clients = ui->clients();
+  const auto clients = ui->clients(1);
   ASSERT_EQ(clients.size(), 1u);
   EXPECT_EQ(clients[0], "probe");
 }

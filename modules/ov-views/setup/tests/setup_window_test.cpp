@@ -1,0 +1,260 @@
+// The Setup window: page keys, the rail's lamps, page switching from the
+// rail, the keyboard and the shared page state, and the About text.
+#include <QAccessible>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "ov_ui/deck/lights.h"
+#include "ov_ui/deck/typography.h"
+#include "ov_views/shell/setup/kit.h"
+#include "ov_ui_testing/fake_scheduler.h"
+#include "ov_views/shell/setup/setup_window.h"
+#include "setup_fixture.h"
+
+namespace ov_views::shell::setup::testing {
+namespace {
+
+using ov_prefs::Key;
+
+TEST(SetupPageTest, KeysMatchExactly) {
+  const std::vector<std::pair<std::string_view, std::optional<SetupPage>>> cases = {
+      {"midi", SetupPage::Midi}, {"osc", SetupPage::Osc},   {"output", SetupPage::Output},
+      {"MIDI", std::nullopt},    {" osc", std::nullopt},    {"osc ", std::nullopt},
+      {"", std::nullopt},        {"Output", std::nullopt},
+  };
+  for (const auto& [key, page] : cases) EXPECT_EQ(from_key(key), page) << '"' << key << '"';
+  for (const SetupPage page : kSetupPages) EXPECT_EQ(from_key(page_key(page)), page);
+}
+
+class RailLampTest : public SetupTest {};
+
+TEST_F(RailLampTest, FollowsTheServicesPreferences) {
+  struct Case {
+    std::vector<std::pair<Key, ov_prefs::PrefValue>> stored;
+    SetupPage page;
+    bool lit;
+  };
+  const std::vector<Case> cases = {
+      {{}, SetupPage::Output, false},
+      {{{Key::syphonOutput, pv(false)}, {Key::ndiOut, pv(true)}}, SetupPage::Output, true},
+      {{{Key::cameraOut, pv(true)}}, SetupPage::Output, true},
+      // Stored as text: unreadable, so off.
+      {{{Key::displayOut, pv("yes")}}, SetupPage::Output, false},
+      {{{Key::oscEnabled, pv(true)}}, SetupPage::Osc, true},
+      {{{Key::oscEnabled, pv(false)}}, SetupPage::Osc, false},
+      {{{Key::mcpEnabled, pv(true)}}, SetupPage::Agents, true},
+      {{{Key::oscEnabled, pv(true)}, {Key::mcpEnabled, pv(true)}, {Key::ndiOut, pv(true)}}, SetupPage::Midi, false},
+      {{{Key::oscEnabled, pv(true)}, {Key::mcpEnabled, pv(true)}}, SetupPage::Appearance, false},
+  };
+  for (const Case& c : cases) {
+    prefs->values.clear();
+    for (const auto& [key, value] : c.stored) prefs->values.insert_or_assign(key, value);
+    EXPECT_EQ(rail_lamp(c.page, *prefs, {}), c.lit) << page_name(c.page) << " with " << c.stored.size();
+  }
+  EXPECT_FALSE(rail_lamp(SetupPage::Updates, *prefs, {}));
+  EXPECT_TRUE(rail_lamp(SetupPage::Updates, *prefs, [] { return true; }));
+}
+
+// A page with one field, so that focus has somewhere to go.
+class FieldPage : public QWidget {
+ public:
+  FieldPage() : field(new QPushButton("field", this)) {
+    field->setObjectName("test/field");
+    field->setFocusPolicy(Qt::StrongFocus);
+    (new QVBoxLayout(this))->addWidget(field);
+  }
+  QPushButton* field;
+};
+
+class SetupWindowTest : public SetupTest {
+ protected:
+  std::unique_ptr<SetupWindow> open(SetupPage page = SetupPage::Output) {
+    SetupServices services;
+    services.refresh_installers = [this] { ++refreshes; };
+    services.agents_page = [](ModelHost&) { return new FieldPage; };
+    auto window = std::make_unique<SetupWindow>(*model_host, page, std::move(services));
+    window->resize(780, 600);
+    ov_ui_testing::show_active(window.get());
+    settle();
+    return window;
+  }
+  static bool selected(QWidget* item) {
+    return QAccessible::queryAccessibleInterface(item)->state().selected;
+  }
+  // The rail items whose tab is marked selected.
+  static std::vector<std::string> selected_tabs(QWidget* window) {
+    std::vector<std::string> ids;
+    for (const SetupPage page : kSetupPages) {
+      const std::string id = "setup/nav/" + std::string(page_key(page));
+      if (auto* item = find(window, id); item && selected(item)) ids.push_back(id);
+    }
+    return ids;
+  }
+  void click_rail(QWidget* window, SetupPage page) {
+    auto* item = find(window, "setup/nav/" + std::string(page_key(page)));
+    ASSERT_NE(item, nullptr);
+    ov_ui_testing::mouse_click(item, item->rect().center());
+    settle();
+  }
+
+  int refreshes = 0;
+};
+
+TEST_F(SetupWindowTest, OpensOnTheAskedPageAndMirrorsIt) {
+  auto window = open();
+  EXPECT_EQ(window->page(), SetupPage::Output);
+  EXPECT_EQ(selected_tabs(window.get()), std::vector<std::string>{"setup/nav/output"});
+  EXPECT_EQ(setup_page_state().get(), SetupPage::Output);
+  EXPECT_TRUE(window->page_view(SetupPage::Output)->isVisible());
+  EXPECT_FALSE(window->page_view(SetupPage::Agents)->isVisible());
+  auto* nav = find(window.get(), "setup/nav");
+  ASSERT_NE(nav, nullptr);
+  EXPECT_EQ(nav->width(), 204);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(nav)->text(QAccessible::Name), "SETUP");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(find(window.get(), "setup/nav/output"))->text(QAccessible::Name),
+            "Video out");
+}
+
+TEST_F(SetupWindowTest, TheSharedPageStateSwitchesThePage) {
+  auto window = open();
+  ov_ui::update([] { setup_page_state().set(SetupPage::Agents); });
+  settle();
+  EXPECT_EQ(window->page(), SetupPage::Agents);
+  EXPECT_EQ(selected_tabs(window.get()), std::vector<std::string>{"setup/nav/agents"});
+  EXPECT_TRUE(window->page_view(SetupPage::Agents)->isVisible());
+
+  // The page shown already: nothing to do, not even a refresh.
+  ov_ui::update([] { setup_page_state().set(SetupPage::Agents); });
+  settle();
+  EXPECT_EQ(window->page(), SetupPage::Agents);
+  EXPECT_EQ(refreshes, 0);
+
+  // Once the window is gone the state still holds the last page.
+  window.reset();
+  ov_ui::update([] { setup_page_state().set(SetupPage::Osc); });
+  settle();
+  EXPECT_EQ(setup_page_state().get(), SetupPage::Osc);
+}
+
+TEST_F(SetupWindowTest, TheRailSwitchesPagesWithAClick) {
+  auto window = open();
+  click_rail(window.get(), SetupPage::Updates);
+  EXPECT_EQ(window->page(), SetupPage::Updates);
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(setup_page_state().get(), SetupPage::Updates);
+  EXPECT_EQ(sounds(), std::vector<int>{2});
+  // A press does not take focus from where it is.
+  EXPECT_NE(QApplication::focusWidget(), find(window.get(), "setup/nav/updates"));
+
+  // The page shown again: the sound plays and the page is shown anew.
+  click_rail(window.get(), SetupPage::Updates);
+  EXPECT_EQ(refreshes, 2);
+  EXPECT_EQ(sounds(), std::vector<int>{2});
+
+  click_rail(window.get(), SetupPage::Appearance);
+  EXPECT_EQ(refreshes, 2);
+  EXPECT_EQ(sounds(), std::vector<int>{2});
+
+  // With a dialog up elsewhere the page switches without a sound.
+  QWidget dialog;
+  ASSERT_TRUE(model_host->claim_modal(&dialog, model_host::modal::Dialog{}));
+  click_rail(window.get(), SetupPage::Midi);
+  EXPECT_EQ(window->page(), SetupPage::Midi);
+  EXPECT_EQ(sounds(), std::vector<int>{});
+  model_host->release_modal(&dialog);
+}
+
+TEST_F(SetupWindowTest, TheKeyboardMovesThroughTheRailAndIntoThePage) {
+  auto window = open(SetupPage::Agents);
+  auto* field = find(window.get(), "test/field");
+  ASSERT_NE(field, nullptr);
+  // From the window's own focus, Tab reaches the rail items in order.
+  std::vector<std::string> visited;
+  for (int i = 0; i < 7; ++i) {
+    ov_ui_testing::key_click(window.get(), "tab");
+    settle();
+    visited.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"setup/nav/updates", "setup/nav/output", "setup/nav/osc",
+                                               "setup/nav/midi", "setup/nav/agents", "setup/nav/appearance",
+                                               "test/field"}));
+
+  for (int i = 0; i < 3; ++i) ov_ui_testing::key_click(window.get(), "shift-tab");
+  settle();
+  ASSERT_EQ(QApplication::focusWidget(), find(window.get(), "setup/nav/midi"));
+  ov_ui_testing::key_click(window.get(), "shift-space");
+  settle();
+  EXPECT_EQ(window->page(), SetupPage::Agents);
+  ov_ui_testing::key_click(window.get(), "enter");
+  settle();
+  EXPECT_EQ(window->page(), SetupPage::Midi);
+  ov_ui_testing::key_click(window.get(), "shift-tab");
+  ov_ui_testing::key_click(window.get(), "space");
+  settle();
+  EXPECT_EQ(window->page(), SetupPage::Osc);
+}
+
+TEST_F(SetupWindowTest, AStoredPreferenceRedrawsTheLamps) {
+  auto window = open();
+  const auto lamp_lit = [&](SetupPage page) {
+    auto* item = find(window.get(), "setup/nav/" + std::string(page_key(page)));
+    auto* led = item ? find_type<ov_ui::deck::lights::Led>(item) : nullptr;
+    return led && led->props().lit;
+  };
+  EXPECT_FALSE(lamp_lit(SetupPage::Agents));
+  ov_ui::update([&] { ASSERT_TRUE(model_host->store_preference(Key::mcpEnabled, pv(true))); });
+  settle();
+  EXPECT_TRUE(lamp_lit(SetupPage::Agents));
+  EXPECT_FALSE(lamp_lit(SetupPage::Osc));
+}
+
+TEST_F(SetupWindowTest, AClickAfterTheWindowIsGoneDoesNothing) {
+  auto window = open();
+  auto* item = find(window.get(), "setup/nav/osc");
+  ASSERT_NE(item, nullptr);
+  const bool clicked = ov_ui::click(item, ov_ui::ClickSource::Accessibility);
+  settle();
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(window->page(), SetupPage::Osc);
+  auto press = kit::on_press(window.get(), [](SetupWindow& w) { w.set_page(SetupPage::Midi); });
+  window.reset();
+  press();
+  EXPECT_EQ(setup_page_state().get(), SetupPage::Osc);
+}
+
+TEST_F(SetupWindowTest, ScreenshotsInBothFinishes) {
+  auto window = open();
+  EXPECT_EQ(window->page(), SetupPage::Output);
+  ov_ui_testing::save_png(window.get(), "setup-window-silver");
+  appearance::AppearanceSettings::install(*model_host, appearance::LaunchFinish::Black, nullptr);
+  settle();
+  EXPECT_EQ(ov_ui::deck::Theme::current(), ov_ui::deck::Finish::Black);
+  ov_ui_testing::save_png(window.get(), "setup-window-black");
+}
+
+TEST(AboutTest, ShowsTheBetaNumberWhenTheBuildHasOne) {
+  const std::vector<std::tuple<std::string_view, std::string_view, std::string>> cases = {
+      {"2.1.0", "beta.7", "2.1.0 beta 7"},
+      {"2.1.0", "", "2.1.0"},
+      {"2.1.0", "beta.07", "2.1.0"},
+      {"2.1", "beta.7", "2.1"},
+  };
+  for (const auto& [version, label, shown] : cases) EXPECT_EQ(about_version(version, label), shown) << label;
+
+  show_about_panel("2.1.0", "beta.7");
+  show_about_panel("2.1.0", "beta.7");
+  QMessageBox* panel = nullptr;
+  int panels = 0;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) panel = box, ++panels;
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panels, 1);
+  EXPECT_TRUE(panel->text().contains("Version 2.1.0 beta 7"));
+  EXPECT_FALSE(panel->isModal());
+  panel->close();
+}
+
+}  // namespace
+}  // namespace ov_views::shell::setup::testing

@@ -10,12 +10,12 @@ namespace ov_views::shell::setup::kit {
 
 using ov_ui::deck::DeckFont;
 
-void TextBlock::set(const QString& text, const DeckFont& font, std::optional<float> line_height, QVector<Run> runs) {
-  const bool same_runs = std::equal(runs.begin(), runs.end(), runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
-    return a.start == b.start && a.length == b.length && a.weight == b.weight;
-  });
-  if (layout_ && text == text_ && font == font_ && line_height == line_height_ && same_runs) return;
+void TextBlock::set(const QString& text, const QFont& font, std::optional<float> line_height,
+                    QVector<QTextLayout::FormatRange> runs) {
+  if (layout_ && text == text_ && font == font_ && line_height == line_height_ && runs == runs_) return;
   text_ = text;
+  // The layout breaks lines at line separators only.
+  text_.replace(QLatin1Char('\n'), QChar::LineSeparator);
   font_ = font;
   line_height_ = line_height;
   runs_ = std::move(runs);
@@ -26,21 +26,11 @@ void TextBlock::set(const QString& text, const DeckFont& font, std::optional<flo
 
 void TextBlock::relayout(qreal width) {
   if (!layout_) {
-    layout_ = std::make_unique<QTextLayout>(text_, font_.font());
+    layout_ = std::make_unique<QTextLayout>(text_, font_);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout_->setTextOption(option);
-    QVector<QTextLayout::FormatRange> formats;
-    for (const Run& run : runs_) {
-      DeckFont weighted = font_;
-      weighted.weight = run.weight;
-      QTextLayout::FormatRange range;
-      range.start = run.start;
-      range.length = run.length;
-      range.format.setFont(weighted.font());
-      formats.push_back(range);
-    }
-    layout_->setFormats(formats);
+    layout_->setFormats(runs_);
   }
   layout_->beginLayout();
   qreal y = 0;
@@ -108,7 +98,17 @@ Paragraph::Paragraph(Props props, QWidget* parent) : Paragraph(parent) { set(std
 
 void Paragraph::set(Props props) {
   props_ = std::move(props);
-  block_.set(props_.text, props_.font, props_.line_height, props_.runs);
+  QVector<QTextLayout::FormatRange> runs;
+  for (const Run& run : props_.runs) {
+    DeckFont weighted = props_.font;
+    weighted.weight = run.weight;
+    QTextLayout::FormatRange range;
+    range.start = run.start;
+    range.length = run.length;
+    range.format.setFont(weighted.font());
+    runs.push_back(range);
+  }
+  block_.set(props_.text, props_.font.font(), props_.line_height, runs);
   setMaximumWidth(props_.max_width.value_or(QWIDGETSIZE_MAX));
   updateGeometry();
   update();

@@ -1,14 +1,12 @@
 #include "rail_item.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/key_cap.h"
-#include "ov_ui/deck/key_shell.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/palette.h"
@@ -23,7 +21,7 @@ using ov_ui::deck::DeckText;
 using kit::Tone;
 
 RailItem::RailItem(QWidget* parent)
-    : QWidget(parent),
+    : Clickable(parent),
       cap_(new ov_ui::deck::keys::KeyCap),
       led_(new ov_ui::deck::lights::Led),
       title_(new DeckText),
@@ -32,9 +30,6 @@ RailItem::RailItem(QWidget* parent)
   setFixedHeight(42);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::TabFocus);
-  keys_ = ov_ui::deck::keys::discrete_key_input(*this, false);
-  click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource) { select(); });
 
   cap_->setFixedSize(14, 14);
   cap_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -78,22 +73,8 @@ void RailItem::set(Props props) {
   update();
 }
 
-void RailItem::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  pressed_ = true;
-  event->accept();
-}
-
-void RailItem::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-  const bool inside = rect().contains(event->position().toPoint());
-  const bool was_pressed = std::exchange(pressed_, false);
-  event->accept();
-  if (was_pressed && inside) ov_ui::update([&] { select(); });
-}
-
 // A copy: selecting draws the rail again, which replaces the props.
-void RailItem::select() {
+void RailItem::activated(std::optional<ov_ui::ClickSource>) {
   if (auto on_select = props_.on_select) on_select();
 }
 
@@ -102,16 +83,6 @@ void RailItem::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   ov_ui::deck::paint::stroke_border(painter, QRectF(rect()), 5, 1.5, ov_ui::deck::focus_color(0.7));
-}
-
-void RailItem::focusInEvent(QFocusEvent* event) {
-  QWidget::focusInEvent(event);
-  update();
-}
-
-void RailItem::focusOutEvent(QFocusEvent* event) {
-  QWidget::focusOutEvent(event);
-  update();
 }
 
 }  // namespace ov_views::shell::setup

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "ov_ui/update.h"
+#include "ov_views/shell/setup/clickable.h"
 
 namespace ov_ui::deck {
 class DeckText;
@@ -27,7 +27,7 @@ namespace kit {
 class Paragraph;
 }
 
-class RailItem final : public QWidget {
+class RailItem final : public Clickable {
  public:
   struct Props {
     QString title;
@@ -43,24 +43,16 @@ class RailItem final : public QWidget {
   void set(Props props);
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
+  void activated(std::optional<ov_ui::ClickSource> source) override;
   void paintEvent(QPaintEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  void select();
-
   Props props_;
   ov_ui::deck::keys::KeyCap* cap_;
   ov_ui::deck::lights::Led* led_;
   ov_ui::deck::DeckText* title_;
   kit::Paragraph* subtitle_;
   ov_ui::deck::DeckText* marker_;
-  ov_ui::Subscription keys_;
-  ov_ui::Subscription click_;
-  bool pressed_ = false;
 };
 
 }  // namespace ov_views::shell::setup

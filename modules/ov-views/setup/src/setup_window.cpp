@@ -16,6 +16,8 @@
 #include "ov_views/shell/secondary_menus/secondary_menus.h"
 #include "ov_views/shell/setup/appearance.h"
 #include "ov_views/shell/setup/kit.h"
+#include "ov_views/shell/setup/output_page.h"
+#include "ov_views/shell/setup/pages.h"
 #include "ov_views/shell/setup/stack.h"
 #include "rail_item.h"
 
@@ -104,14 +106,14 @@ SetupWindow::SetupWindow(ModelHost& host, SetupPage page, SetupServices services
 
   pages_[std::size_t(SetupPage::Updates)] =
       services_.updates_page ? services_.updates_page(host_) : new HeaderOnlyPage(SetupPage::Updates);
-  pages_[std::size_t(SetupPage::Output)] = new HeaderOnlyPage(SetupPage::Output);
+  pages_[std::size_t(SetupPage::Output)] = new output_page::OutputPage(host_, services_.open_url);
   pages_[std::size_t(SetupPage::Osc)] =
       services_.osc_page ? services_.osc_page(host_) : new HeaderOnlyPage(SetupPage::Osc);
   pages_[std::size_t(SetupPage::Midi)] =
       services_.midi_page ? services_.midi_page(host_) : new HeaderOnlyPage(SetupPage::Midi);
   pages_[std::size_t(SetupPage::Agents)] =
       services_.agents_page ? services_.agents_page(host_) : new HeaderOnlyPage(SetupPage::Agents);
-  pages_[std::size_t(SetupPage::Appearance)] = new HeaderOnlyPage(SetupPage::Appearance);
+  pages_[std::size_t(SetupPage::Appearance)] = new pages::AppearancePage(host_);
 
   // The window's content: rail, groove, page.
   face_->setObjectName("setup");

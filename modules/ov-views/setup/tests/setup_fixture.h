@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model_host_fixture.h"
+#include "ov_ui/deck/surfaces.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
 #include "ov_ui_testing/fake_platform.h"
@@ -31,6 +32,7 @@ class SetupTest : public model_host::testing::ModelHostTest {
     (void)fonts;
     ov_ui_testing::kit();
     appearance::AppearanceSettings::reset_for_testing();
+    ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver);
     make();
   }
   void TearDown() override {
@@ -39,10 +41,18 @@ class SetupTest : public model_host::testing::ModelHostTest {
   }
 
   // Runs what the last input left queued (renders at the end of updates,
-  // tasks due now).
+  // tasks due now) and deletes what renders released.
   void settle() {
     scheduler->run_ready();
     QApplication::processEvents();
+    ov_ui_testing::collect_released();
+  }
+
+  // A top-level faceplate for a page, as the window puts it on one.
+  static std::unique_ptr<QWidget> plate() {
+    auto face = std::make_unique<ov_ui::deck::surfaces::Faceplate>();
+    face->set();
+    return face;
   }
 
   template <class T = QWidget>
@@ -57,6 +67,20 @@ class SetupTest : public model_host::testing::ModelHostTest {
     for (QWidget* child : root->findChildren<QWidget*>())
       if (auto* typed = dynamic_cast<T*>(child)) return typed;
     return nullptr;
+  }
+
+  // The program's own lines of what was captured from standard error (Qt's
+  // platform plugin talks there too).
+  static std::string diagnostics(const std::string& captured) {
+    std::string ours;
+    std::size_t at = 0;
+    while (at < captured.size()) {
+      const std::size_t end = std::min(captured.find('\n', at), captured.size());
+      const std::string line = captured.substr(at, end - at);
+      if (line.starts_with("orvelune: ")) ours += line + "\n";
+      at = end + 1;
+    }
+    return ours;
   }
 
   // The control sounds played since the last call, as the feedback set

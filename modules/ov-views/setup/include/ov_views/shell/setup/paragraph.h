@@ -17,16 +17,19 @@
 
 namespace ov_views::shell::setup::kit {
 
+// A run of a paragraph in another weight of its face.
+struct Run {
+  int start = 0;  // UTF-16 index
+  int length = 0;
+  std::uint16_t weight = 400;
+  bool operator==(const Run&) const = default;
+};
+
 class TextBlock {
  public:
-  struct Run {
-    int start = 0;  // UTF-16 index
-    int length = 0;
-    std::uint16_t weight = 400;
-  };
-
-  void set(const QString& text, const ov_ui::deck::DeckFont& font, std::optional<float> line_height,
-           QVector<Run> runs = {});
+  // Line breaks in `text` start new lines.
+  void set(const QString& text, const QFont& font, std::optional<float> line_height,
+           QVector<QTextLayout::FormatRange> runs = {});
   // Lays the text out at `width` (once per width) and returns its height.
   qreal layout(qreal width);
   // The widest line when nothing wraps.
@@ -43,9 +46,9 @@ class TextBlock {
   void relayout(qreal width);
 
   QString text_;
-  ov_ui::deck::DeckFont font_;
+  QFont font_;
   std::optional<float> line_height_;
-  QVector<Run> runs_;
+  QVector<QTextLayout::FormatRange> runs_;
   std::unique_ptr<QTextLayout> layout_;
   std::optional<qreal> width_;
   qreal height_ = 0;
@@ -62,7 +65,7 @@ class Paragraph : public QWidget {
     QColor color;
     std::optional<float> line_height;
     std::optional<int> max_width;
-    QVector<TextBlock::Run> runs;
+    QVector<Run> runs;
   };
 
   explicit Paragraph(QWidget* parent = nullptr);

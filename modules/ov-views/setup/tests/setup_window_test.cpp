@@ -11,6 +11,7 @@
 #include "ov_views/shell/setup/kit.h"
 #include "ov_ui_testing/fake_scheduler.h"
 #include "ov_views/shell/setup/setup_window.h"
+#include "ov_views/shell/setup/shell_view.h"
 #include "setup_fixture.h"
 
 namespace ov_views::shell::setup::testing {
@@ -26,6 +27,13 @@ TEST(SetupPageTest, KeysMatchExactly) {
   };
   for (const auto& [key, page] : cases) EXPECT_EQ(from_key(key), page) << '"' << key << '"';
   for (const SetupPage page : kSetupPages) EXPECT_EQ(from_key(page_key(page)), page);
+}
+
+TEST(SetupPageTest, TheShellsPagesAreTheSame) {
+  for (const SetupPage page : kSetupPages) {
+    EXPECT_EQ(shell::setup_page_key(to_shell(page)), page_key(page));
+    EXPECT_EQ(from_shell(to_shell(page)), page);
+  }
 }
 
 class RailLampTest : public SetupTest {};
@@ -194,6 +202,18 @@ TEST_F(SetupWindowTest, TheKeyboardMovesThroughTheRailAndIntoThePage) {
   ov_ui_testing::key_click(window.get(), "space");
   settle();
   EXPECT_EQ(window->page(), SetupPage::Osc);
+}
+
+TEST_F(SetupWindowTest, TheShellsViewSwitchesThePage) {
+  std::unique_ptr<shell::SetupView> view(make_setup_view(*model_host, shell::SetupPage::Midi, {}));
+  view->resize(780, 600);
+  ov_ui_testing::show_active(view.get());
+  settle();
+  EXPECT_EQ(view->page(), shell::SetupPage::Midi);
+  ov_ui::update([&] { view->set_page(shell::SetupPage::Appearance); });
+  settle();
+  EXPECT_EQ(view->page(), shell::SetupPage::Appearance);
+  EXPECT_EQ(setup_page_state().get(), SetupPage::Appearance);
 }
 
 TEST_F(SetupWindowTest, AStoredPreferenceRedrawsTheLamps) {

@@ -1,6 +1,8 @@
 #include "ov_views/shell/setup/appearance.h"
 
+#include <QCoreApplication>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "ov_ui/global.h"
@@ -95,6 +97,11 @@ void AppearanceSettings::install(ModelHost& host, LaunchFinish forced, std::shar
     if (auto live = weak.lock()) observe_system_style(live->is_dark());
   });
   follower() = Follower{std::move(style), std::move(subscription)};
+  // The desktop is followed for the run: its connection goes before the
+  // application's services do.
+  static bool until_quit = false;
+  if (auto* application = QCoreApplication::instance(); application && !std::exchange(until_quit, true))
+    QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] { follower().reset(); });
 }
 
 AppearanceSettings AppearanceSettings::current(ModelHost& host) {

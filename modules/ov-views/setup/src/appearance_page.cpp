@@ -76,9 +76,11 @@ AppearancePage::AppearancePage(ModelHost& host, QWidget* parent)
   layout->addStretch(1);
   subscriptions_.push_back(host_.subscribe([this](const model_host::ModelEvent& event) {
     const auto tag = event.index();
-    if (tag == 0 || tag == 1 || tag == 3) render_.request();
+    if (isVisible() && (tag == 0 || tag == 1 || tag == 3)) render_.request();
   }));
-  subscriptions_.push_back(AppearanceSettings::observe([this] { render_.request(); }));
+  subscriptions_.push_back(AppearanceSettings::observe([this] {
+    if (isVisible()) render_.request();
+  }));
 }
 
 AppearancePage::~AppearancePage() = default;

@@ -151,7 +151,10 @@ OutputPage::OutputPage(ModelHost& host, OpenUrl open_url, QWidget* parent)
   editor_subscription_ = editor.events().subscribe([this](const ov_ui::text_editor::EditorEvent& event) {
     if (event == ov_ui::text_editor::EditorEvent::Submitted) commit_ndi_name();
   });
-  host_subscription_ = host_.subscribe([this](const model_host::ModelEvent&) { render_.request(); });
+  // Four host reads a draw: only while the page is shown.
+  host_subscription_ = host_.subscribe([this](const model_host::ModelEvent&) {
+    if (isVisible()) render_.request();
+  });
 }
 
 OutputPage::~OutputPage() { delete name_view_.data(); }

@@ -251,6 +251,10 @@ void OVLExportSession::videoPump(ExportRun& run) {
   while (!run.videoDone) {
     if (!run.writer->waitUntilReady(Track::Video, cancelled_) && run.writer->failed()) cancelled_ = true;
     if (cancelled_) {
+      // A cancel while paused ends as the paused frame does, wherever the pump was held.
+      if (paused_ && !run.error && !run.writer->failed()) {
+        run.error = exportError(kUserCancelledErrorCode, "Render cancelled.");
+      }
       pendingFrames_.clear();
       run.pendingSample.reset();
       break;

@@ -36,13 +36,17 @@ TEST_F(ExportTest, TooLittleDiskSpaceNamesBothSizesAndLeavesNothing) {
 }
 
 TEST_F(ExportTest, PausingHoldsTheRenderAndCancellingEndsIt) {
+  const Error cancelled{kExportErrorDomain, 3072, "Render cancelled."};
+  enum class Then { Resume, Cancel, CancelAtOnce };
   struct Case {
     const char* name;
-    bool resume;
+    Then then;
     std::optional<Error> error;
   } cases[] = {
-      {"cancelled while paused", false, Error{kExportErrorDomain, 3072, "Render cancelled."}},
-      {"paused and resumed", true, std::nullopt},
+      {"cancelled while paused", Then::Cancel, cancelled},
+      // The cancel reaches the pump before it comes back for the paused frame.
+      {"cancelled as it pauses", Then::CancelAtOnce, cancelled},
+      {"paused and resumed", Then::Resume, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -51,19 +55,20 @@ TEST_F(ExportTest, PausingHoldsTheRenderAndCancellingEndsIt) {
     std::atomic<int> renders{0};
     Hooks hooks;
     hooks.onRender = [&](const gpu::RenderRequest&, double) {
-      if (++renders == 3) session->setPaused(true);
+      if (++renders != 3) return;
+      session->setPaused(true);
+      if (c.then == Then::CancelAtOnce) session->cancel();
     };
     session->setTestHooks(hooks);
     session->start();
     ASSERT_TRUE(pumpUntil([&] { return renders >= 3; }, std::chrono::minutes(1)));
-    pumpFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(renders, 3);  // no frame while paused
-    EXPECT_FALSE(outcome.finished);
-    if (c.resume) {
-      session->setPaused(false);
-    } else {
-      session->cancel();
+    if (c.then != Then::CancelAtOnce) {
+      pumpFor(std::chrono::milliseconds(300));
+      EXPECT_EQ(renders, 3);  // no frame while paused
+      EXPECT_FALSE(outcome.finished);
     }
+    if (c.then == Then::Resume) session->setPaused(false);
+    if (c.then == Then::Cancel) session->cancel();
     ASSERT_TRUE(pumpUntil([&] { return outcome.finished; }, std::chrono::minutes(1)));
     settle(session);
     ASSERT_EQ(outcome.error.has_value(), c.error.has_value());

@@ -37,7 +37,9 @@ PowerBlock::PowerBlock(QWidget* parent)
   inside->setContentsMargins(8 + lip, lip, 8 + lip, lip);
   inside->setSpacing(8);
   inside->addWidget(lamp_, 0, Qt::AlignVCenter);
-  inside->addWidget(status_, 1, Qt::AlignVCenter);
+  // The text keeps to the lamp; the text cannot grow, so the slack goes last.
+  inside->addWidget(status_, 0, Qt::AlignVCenter);
+  inside->addStretch(1);
 }
 
 void PowerBlock::set(const Props& props, const OutputStatus& status) {

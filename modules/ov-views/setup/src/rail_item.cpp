@@ -31,12 +31,21 @@ RailItem::RailItem(QWidget* parent)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
 
-  cap_->setFixedSize(14, 14);
-  cap_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The cap sits in a body that casts its shadow, which is what shows it
+  // latched down: a pressed cap's shadow is short.
+  auto* body = new QWidget;
+  body->setFixedSize(14, 14);
+  body->setAttribute(Qt::WA_TransparentForMouseEvents);
+  cap_->setParent(body);
+  cap_->setGeometry(0, 0, 14, 14);
+  auto* effect = new ov_ui::deck::keys::KeyBodyEffect(body);
+  body->setGraphicsEffect(effect);
+  effect->set_cap(cap_);
+  effect->set_ring(3, [] { return false; });
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 0, 10, 0);
   row->setSpacing(10);
-  row->addWidget(cap_, 0, Qt::AlignVCenter);
+  row->addWidget(body, 0, Qt::AlignVCenter);
   row->addWidget(led_, 0, Qt::AlignVCenter);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);

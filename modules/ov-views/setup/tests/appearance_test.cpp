@@ -288,12 +288,12 @@ TEST_F(AppearancePageTest, Screenshots) {
   prefs->values.insert_or_assign(Key::menuBarEnabled, pv(true));
   AppearanceSettings::install(*model_host, LaunchFinish::None, nullptr);
   open();
-  ov_ui_testing::save_png(window.get(), "setup-appearance-silver");
+  shoot(window.get(), "setup-appearance-silver");
   prefs->values.insert_or_assign(Key::finish, pv("black"));
   AppearanceSettings::install(*model_host, LaunchFinish::None, nullptr);
   settle();
   static_cast<ov_ui::deck::surfaces::Faceplate*>(window.get())->set();
-  ov_ui_testing::save_png(window.get(), "setup-appearance-black");
+  shoot(window.get(), "setup-appearance-black");
 }
 
 }  // namespace

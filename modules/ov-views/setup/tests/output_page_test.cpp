@@ -325,11 +325,11 @@ TEST_F(OutputPageTest, Screenshots) {
   open();
   window->resize(560, window->sizeHint().height());
   settle();
-  ov_ui_testing::save_png(window.get(), "setup-output-silver");
+  shoot(window.get(), "setup-output-silver");
   ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Black);
   static_cast<ov_ui::deck::surfaces::Faceplate*>(window.get())->set();
   redraw();
-  ov_ui_testing::save_png(window.get(), "setup-output-black");
+  shoot(window.get(), "setup-output-black");
   ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver);
 }
 

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "model_host_fixture.h"
@@ -46,6 +48,24 @@ class SetupTest : public model_host::testing::ModelHostTest {
     scheduler->run_ready();
     QApplication::processEvents();
     ov_ui_testing::collect_released();
+  }
+
+  // Settles, then lets the layouts finish: a paragraph's height follows its
+  // width, and each nested layout hands the change up one posted event at a
+  // time.
+  void lay_out() {
+    settle();
+    for (int depth = 0; depth < 24; ++depth) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+  }
+  // A picture of `widget` once laid out, for looking at, in the test area
+  // ($ORVELUNE_TEST_TMP); written without a sync, as nothing keeps it.
+  void shoot(QWidget* widget, const std::string& name) {
+    lay_out();
+    const char* area = std::getenv("ORVELUNE_TEST_TMP");
+    const auto path = (area && *area ? std::filesystem::path(area) : std::filesystem::temp_directory_path()) /
+                      (name + ".png");
+    EXPECT_TRUE(ov_ui_testing::grab(widget).save(QString::fromStdString(path.string()), "PNG")) << path;
   }
 
   // A top-level faceplate for a page, as the window puts it on one.

@@ -244,14 +244,21 @@ TEST_F(SetupWindowTest, AClickAfterTheWindowIsGoneDoesNothing) {
   EXPECT_EQ(setup_page_state().get(), SetupPage::Osc);
 }
 
-TEST_F(SetupWindowTest, ScreenshotsInBothFinishes) {
+TEST_F(SetupWindowTest, ScreenshotsOfEveryPageInBothFinishes) {
   auto window = open();
   EXPECT_EQ(window->page(), SetupPage::Output);
-  ov_ui_testing::save_png(window.get(), "setup-window-silver");
+  const auto every_page = [&](const char* finish) {
+    for (const SetupPage page : kSetupPages) {
+      window->set_page(page);
+      settle();
+      shoot(window.get(), "setup-" + std::string(page_key(page)) + "-window-" + finish);
+    }
+  };
+  every_page("silver");
   appearance::AppearanceSettings::install(*model_host, appearance::LaunchFinish::Black, nullptr);
   settle();
   EXPECT_EQ(ov_ui::deck::Theme::current(), ov_ui::deck::Finish::Black);
-  ov_ui_testing::save_png(window.get(), "setup-window-black");
+  every_page("black");
 }
 
 TEST(AboutTest, ShowsTheBetaNumberWhenTheBuildHasOne) {

@@ -100,6 +100,22 @@ void Readout::set(const Props& props) {
   text_->set({props.text, props.size, 1, props.weight, props.lit, false});
 }
 
+StatusDisplay::StatusDisplay(QWidget* parent)
+    : SmokedGlass(parent), lamp_(new ov_ui::deck::lights::Led), text_(new ov_ui::deck::lights::VfdText({})) {
+  setFixedHeight(24 + 2 * kLipMargin);
+  auto* layout = row(this, 8);
+  layout->setContentsMargins(8 + kLipMargin, kLipMargin, 8 + kLipMargin, kLipMargin);
+  layout->addWidget(lamp_, 0, Qt::AlignVCenter);
+  layout->addWidget(text_, 0, Qt::AlignVCenter);
+  layout->addStretch(1);
+}
+
+void StatusDisplay::set(const Props& props) {
+  SmokedGlass::set({3, false});
+  lamp_->set({hsl(120, 0.8571, 0.65), 1, 7, props.lamp_lit});
+  text_->set({props.text.toUpper(), 11, 0.6f, props.weight, props.text_lit, false});
+}
+
 ReadOnlyLine::ReadOnlyLine(QWidget* parent) : QWidget(parent) { row(this, 0); }
 
 void ReadOnlyLine::set(const std::string& text, const std::string& id, const std::string& label) {

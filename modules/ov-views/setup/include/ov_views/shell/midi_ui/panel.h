@@ -28,6 +28,7 @@ namespace glyph {
 class GlyphIcon;
 }
 namespace lights {
+class Led;
 class VfdText;
 }
 }  // namespace ov_ui::deck
@@ -87,6 +88,24 @@ class Readout : public ov_ui::deck::surfaces::SmokedGlass {
   void set(const Props& props);
 
  private:
+  ov_ui::deck::lights::VfdText* text_;
+};
+
+// A service's status: a smoked-glass window with a green activity lamp and
+// the status text in capitals, lit while the service is up.
+class StatusDisplay : public ov_ui::deck::surfaces::SmokedGlass {
+ public:
+  struct Props {
+    QString text;
+    bool text_lit = false;
+    bool lamp_lit = false;
+    std::uint16_t weight = 600;
+  };
+  explicit StatusDisplay(QWidget* parent = nullptr);
+  void set(const Props& props);
+
+ private:
+  ov_ui::deck::lights::Led* lamp_;
   ov_ui::deck::lights::VfdText* text_;
 };
 

@@ -53,7 +53,8 @@ class PageView : public QWidget {
 struct SetupServices {
   // The window manager, for the deck commands given in this window.
   std::weak_ptr<secondary_menus::DeckWindows> windows;
-  // The pages other modules build.
+  // Pages that replace the built-in ones (Agents) or that other modules
+  // build (Updates, OSC, MIDI).
   std::function<QWidget*(ModelHost&)> updates_page;
   std::function<QWidget*(ModelHost&)> osc_page;
   std::function<QWidget*(ModelHost&)> midi_page;

@@ -150,6 +150,38 @@ vec3 rasterLight(vec2 rp, float line) {
   return blank * light;
 }
 
+// The three guns of a sparse raster, each landing `side` times `shift`
+// away, in one pass over the lines around them: as three calls of
+// rasterLight, at much less than three times the cost.
+vec3 gunsLight(vec2 rp, float line, vec2 shift, float shiftLines) {
+  const vec2 grid = vec2(imageSize(signal));
+  const float widest = sqrt(sq(u.spotSigma * max(1.0, 1.0 + 1.5 * u.blooming)) + u.linePrefilter);
+  const float reach = widest * (gaussianSpot() ? 4.0 : pow(16.0, 1.0 / u.spotShape));
+  vec3 x, at, blank;
+  ivec3 first, last;
+  for (int gun = 0; gun < 3; ++gun) {
+    const float side = float(1 - gun);
+    x[gun] = rp.x + side * shift.x;
+    at[gun] = line + side * shiftLines;
+    blank[gun] = clamp((0.5 - abs(x[gun] - 0.5)) * grid.x + 0.5, 0.0, 1.0);
+    const int nearest = int(floor(at[gun]));
+    first[gun] = max(max(nearest - u.gatherRadius, int(ceil(at[gun] - 0.5 - reach))), 0);
+    last[gun] = min(min(nearest + u.gatherRadius, int(floor(at[gun] - 0.5 + reach))), int(grid.y) - 1);
+  }
+  vec3 light = vec3(0.0);
+  const int from = min(first.x, min(first.y, first.z)), to = max(last.x, max(last.y, last.z));
+  for (int k = from; k <= to; ++k) {
+    const float centre = float(k) + 0.5;
+    for (int gun = 0; gun < 3; ++gun) {
+      if (k < first[gun] || k > last[gun]) continue;
+      const vec3 current = lineCurrent(x[gun], k);
+      const float sigma = u.spotSigma * (1.0 + u.blooming * clamp(luma(current), 0.0, 1.5));
+      light[gun] += current[gun] * spotProfile(at[gun] - centre, sqrt(sigma * sigma + u.linePrefilter));
+    }
+  }
+  return blank * light;
+}
+
 // ---- the deflection --------------------------------------------------------
 
 // The raster statistics of the frame: the mean beam load of the frame and,
@@ -232,6 +264,9 @@ vec3 beamAt(vec2 rp) {
   const float radial = u.convergenceRadial / lines / (0.5 * length(vec2(u.aspect, 1.0)));
   const vec2 shift = vec2(across, 0.0) + (rp - 0.5) * radial;
   if (pathOn(kTubeConvergence, kTubeConverged, u.convergenceOn != 0u)) {
+    if (!pathOn(kTubeDenseRaster, kTubeSparseRaster, u.denseRaster != 0u)) {
+      return gunsLight(rp, line, shift, shift.y * lines);
+    }
     return vec3(rasterLight(rp + shift, line + shift.y * lines).r, rasterLight(rp, line).g,
                 rasterLight(rp - shift, line - shift.y * lines).b);
   }

@@ -226,6 +226,9 @@ void DeckLayout::render(const MainLayoutProps& props, const monitor::PictureProp
     logotype->set(DeckText::Props{QStringLiteral("ORVELUNE"), DeckFont{16, 850, 112, false},
                                   ov_ui::deck::deck_title_ink(finish), 1.2f, 1, std::nullopt});
   banner_->setVisible(props.midi_learn);
+  // Stand-ins carry no meta-object of their own: qobject_cast would take any widget for one.
+  for (QWidget* child : deck_.findChildren<QWidget*>())
+    if (auto* stand_in = dynamic_cast<StandIn*>(child)) stand_in->restyle();
 
   const bool sidebar = props.widths.library > 0;
   sidebar_->setVisible(sidebar);

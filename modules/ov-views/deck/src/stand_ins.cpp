@@ -23,7 +23,7 @@ StandIn::StandIn(std::string id, QString name, bool inset, QWidget* parent) : QW
   layout->setContentsMargins(0, 0, 0, 0);
   QWidget* face = this;
   if (inset) {
-    face = new ov_ui::deck::surfaces::InsetPanel(this);
+    face = inset_ = new ov_ui::deck::surfaces::InsetPanel(this);
     layout->addWidget(face);
   }
   auto* inner = inset ? new QVBoxLayout(face) : layout;
@@ -36,9 +36,15 @@ StandIn::StandIn(std::string id, QString name, bool inset, QWidget* parent) : QW
 }
 
 void StandIn::set_caption(const QString& caption) {
+  caption_text_ = caption;
   const auto finish = ov_ui::deck::Theme::current();
   caption_->set(DeckText::Props{caption.toUpper(), DeckFont{8, 650, 115, false}, ov_ui::deck::deck_soft_ink(finish),
                                 0.8f, 1, std::nullopt});
+}
+
+void StandIn::restyle() {
+  if (inset_) inset_->set(ov_ui::deck::surfaces::InsetPanel::Props{});
+  set_caption(caption_text_);
 }
 
 ModeHint::ModeHint(QWidget* parent) : QWidget(parent) {

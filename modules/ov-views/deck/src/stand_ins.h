@@ -16,6 +16,9 @@ class DeckText;
 namespace lights {
 class VfdText;
 }
+namespace surfaces {
+class InsetPanel;
+}
 }  // namespace ov_ui::deck
 
 namespace ov_views::shell {
@@ -26,8 +29,12 @@ class StandIn : public QWidget {
   StandIn(std::string id, QString name, bool inset, QWidget* parent = nullptr);
   // The caption in capitals at the top left; the name when none is given.
   void set_caption(const QString& caption);
+  // Draws again in the kit's current finish.
+  void restyle();
 
  private:
+  QString caption_text_;
+  ov_ui::deck::surfaces::InsetPanel* inset_ = nullptr;
   ov_ui::deck::DeckText* caption_;
 };
 

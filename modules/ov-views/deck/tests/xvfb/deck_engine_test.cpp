@@ -159,6 +159,17 @@ TEST(DeckOnX, ShowsAClipThroughTheStartLookUnderItsPictureArea) {
   ov_ui_testing::save_png(viewer, "deck-picture-only");
   ov_ui_testing::save_png(window, "deck-showing-picture-only");
 
+  // Back in the main window, in the black finish: the faceplate turns dark
+  // round the picture.
+  ov_ui::update([&] { viewer->root_as<Deck>()->toggle_viewer(); });
+  ASSERT_TRUE(run_until([&] { return host->preview_window() == model_host::PreviewWindow::Main; }, 20s));
+  const auto black = ov_ui::update([&] { return host->set_finish("black"); });
+  ASSERT_TRUE(black && *black);
+  EXPECT_TRUE(run_until([&] { return window->grab().toImage().pixelColor(4, 4).lightness() < 60; }, 10s))
+      << "the faceplate stayed light in the black finish";
+  EXPECT_TRUE(run_until(picture_shown, 30s)) << "the preview never came back to the main window";
+  ov_ui_testing::save_png(window, "deck-black-finish");
+
   ov_ui::update([&] { windows->close_all(); });
   windows.reset();
   delete window;

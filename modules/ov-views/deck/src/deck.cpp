@@ -13,6 +13,9 @@
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/edit_group.h"
+#include "ov_views/shell/command_palette/command_palette.h"
+#include "ov_views/shell/sheet/sheet_focus.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/application_windows.h"
@@ -25,23 +28,50 @@ namespace ov_views::shell {
 
 namespace mh = model_host;
 
-std::unique_ptr<DeckChildren> DeckChildren::make(bool viewer, QWidget* parent) {
+std::unique_ptr<DeckChildren> DeckChildren::make(bool viewer, const DeckParts& parts,
+                                                 const DeckPartContext& context) {
   auto children = std::make_unique<DeckChildren>();
-  const auto panel = [parent](const char* id, const char* name) { return new StandIn(id, name, true, parent); };
+  QWidget* parent = context.parent;
+  // The view its module builds, else a stand-in with its id and name.
+  const auto place = [&](const DeckPartFactory& factory, const char* id, const char* name) -> QWidget* {
+    if (factory) {
+      if (QWidget* built = factory(context)) {
+        built->setParent(parent);
+        return built;
+      }
+    }
+    return new StandIn(id, name, true, parent);
+  };
   if (!viewer) {
-    children->look_library = panel("library", "Looks");
-    children->saved_looks = panel("perform/saved-looks", "Session Looks");
-    children->controls = panel("inspector", "Controls");
-    children->simple_panel = panel("simple", "Tovi");
+    children->look_library = place(parts.look_library, "library", "Looks");
+    children->saved_looks = place(parts.saved_looks, "perform/saved-looks", "Session Looks");
+    children->controls = place(parts.controls, "inspector", "Controls");
+    children->simple_panel = place(parts.simple_panel, "simple", "Tovi");
     children->modulation_drawer = new StandIn("drawer", "Modulation", false, parent);
     children->modulation_drawer->setFixedHeight(32);
     children->modulation_drawer->layout()->setContentsMargins(18, 0, 18, 0);
   }
   // Shown where a layout places them.
-  children->transport = new StandIn("monitor/transport", "Transport", false, parent);
+  if (parts.transport) children->transport = parts.transport(context);
+  if (children->transport) {
+    children->transport->setParent(parent);
+  } else {
+    auto* transport = new StandIn("monitor/transport", "Transport", false, parent);
+    transport->setFixedHeight(36);
+    transport->layout()->setContentsMargins(18, 0, 18, 0);
+    children->transport = transport;
+  }
   children->transport->hide();
-  children->transport->setFixedHeight(36);
-  children->transport->layout()->setContentsMargins(18, 0, 18, 0);
+  if (parts.export_review) {
+    QWidget* review = parts.export_review(context);
+    if (dynamic_cast<ExportReviewPart*>(review) != nullptr) {
+      review->setParent(parent);
+      review->hide();
+      children->export_review = review;
+    } else {
+      delete review;
+    }
+  }
   children->no_signal = new StandIn("monitor/no-signal", "No signal", false, parent);
   children->no_signal->layout()->setAlignment(Qt::AlignCenter);
   children->no_signal->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -50,9 +80,18 @@ std::unique_ptr<DeckChildren> DeckChildren::make(bool viewer, QWidget* parent) {
   return children;
 }
 
+std::vector<DeckPart*> DeckChildren::settling() const {
+  std::vector<DeckPart*> parts;
+  for (QWidget* view : {controls.data(), simple_panel.data(), transport.data(), look_library.data(),
+                        saved_looks.data()})
+    if (auto* part = dynamic_cast<DeckPart*>(view)) parts.push_back(part);
+  return parts;
+}
+
 Deck::Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared_ptr<mh::ModelHost> model_host,
-           ShellWindow& window, DropHandler on_drop)
+           ShellWindow& window, DeckOptions options)
     : viewer_(viewer),
+      services_(std::move(options.services)),
       windows_(windows),
       model_host_(std::move(model_host)),
       window_(&window),
@@ -81,13 +120,24 @@ Deck::Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared
     if (watched) watched->removeEventFilter(this);
   }));
   const auto focus = connect(qApp, &QApplication::focusChanged, this, [this] { focus_lost(); });
+  // Quitting takes a save-look question down unanswered.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    if (save_look_) finish_save_look(save_look_->flow);
+  });
   subscriptions_.push_back(ov_ui::Subscription([focus] { QObject::disconnect(focus); }));
 
-  children_ = DeckChildren::make(viewer, this);
+  prompts_ = std::move(options.prompts);
+  edit_group_ = std::make_shared<ov_ui::deck::EditGroup>();
+  *side_widths_ = std::nullopt;
+  children_ = DeckChildren::make(viewer, options.parts,
+                                 DeckPartContext{model_host_, edit_group_, side_widths_, &window, this});
+  if (auto* review = export_review())
+    subscriptions_.push_back(review->observe([this] { redraw(); }));
+  build_sheets();
   if (viewer) {
     children_->mode_hint->show_text(QStringLiteral("PICTURE ONLY · ESC RETURNS TO THE DECK"));
   } else {
-    layout_ = std::make_unique<DeckLayout>(*this, *children_, std::move(on_drop));
+    layout_ = std::make_unique<DeckLayout>(*this, *children_, std::move(options.on_drop));
     picture_ = &layout_->picture();
   }
   if (viewer) build_viewer();
@@ -97,16 +147,28 @@ Deck::Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared
 Deck::~Deck() {
   // The handlers first: nothing may reach a deck being taken apart.
   subscriptions_.clear();
+  command_listeners_.clear();
+  palette_.reset();
+  // The save-look question goes with its deck; its owner widget, a child,
+  // gives the modal slot back as it goes.
+  if (save_look_ && save_look_->cancel) std::exchange(save_look_->cancel, {})();
+}
+
+std::function<DeckView*(bool, const std::shared_ptr<ApplicationWindows>&, ShellWindow&)> Deck::factory(
+    std::shared_ptr<mh::ModelHost> model_host, DeckOptions options) {
+  return [model_host, options](bool viewer, const std::shared_ptr<ApplicationWindows>& windows, ShellWindow& window) {
+    return new Deck(viewer, windows, model_host, window, options);
+  };
 }
 
 std::function<DeckView*(bool, const std::shared_ptr<ApplicationWindows>&, ShellWindow&)> Deck::factory(
     std::shared_ptr<mh::ModelHost> model_host, DropHandler on_drop) {
-  return [model_host, on_drop](bool viewer, const std::shared_ptr<ApplicationWindows>& windows, ShellWindow& window) {
-    return new Deck(viewer, windows, model_host, window, on_drop);
-  };
+  DeckOptions options;
+  options.on_drop = std::move(on_drop);
+  return factory(std::move(model_host), std::move(options));
 }
 
-bool Deck::command_palette_open() const { return false; }
+bool Deck::command_palette_open() const { return palette_ && palette_->is_open(); }
 
 // The panel window shows the same drawer as the main deck.
 std::shared_ptr<ModulationPanel> Deck::modulation_drawer() const {

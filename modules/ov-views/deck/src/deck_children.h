@@ -1,26 +1,34 @@
 // The views a deck holds for its whole life, made at construction for its
-// kind of window. Null where the kind has none.
+// kind of window: another module's view where the deck's options give its
+// constructor, else a stand-in. Null where the kind has none.
 #pragma once
 
 #include <QPointer>
+#include <vector>
 
+#include "ov_views/shell/deck_parts.h"
 #include "stand_ins.h"
 
 namespace ov_views::shell {
 
 struct DeckChildren {
   // The main deck's side panels and bottom strip.
-  QPointer<StandIn> look_library;
-  QPointer<StandIn> saved_looks;
-  QPointer<StandIn> controls;
-  QPointer<StandIn> simple_panel;
+  QPointer<QWidget> look_library;
+  QPointer<QWidget> saved_looks;
+  QPointer<QWidget> controls;
+  QPointer<QWidget> simple_panel;
   QPointer<StandIn> modulation_drawer;
   // Both decks.
-  QPointer<StandIn> transport;
+  QPointer<QWidget> transport;
+  QPointer<QWidget> export_review;
   QPointer<StandIn> no_signal;
   QPointer<ModeHint> mode_hint;
 
-  static std::unique_ptr<DeckChildren> make(bool viewer, QWidget* parent);
+  static std::unique_ptr<DeckChildren> make(bool viewer, const DeckParts& parts, const DeckPartContext& context);
+
+  // The views that end their gestures when the deck settles, in the order
+  // they settle.
+  std::vector<DeckPart*> settling() const;
 };
 
 }  // namespace ov_views::shell

@@ -85,19 +85,23 @@ void Deck::render() {
   const auto windows = windows_.lock();
   if (windows) ov_ui::deck::Theme::set_finish(windows->model_host().finish());
   const bool is_blocked = blocked();
-  // Keys and commands reach the deck only while nothing blocks its window.
-  if (is_blocked) ov_ui::clear_key_context(this);
-  else ov_ui::set_key_context(this, kDeckContext);
-  if (viewer_) {
-    render_viewer();
-    return rendered_.send();
-  }
-
   const auto& model = model_host_->model();
   menus::CaptureContext context;
   context.finder_open = command_palette_open();
   context.viewer_open = model_host_->preview_window() == mh::PreviewWindow::PictureOnly;
   menus::MenuState menu = menus::capture(model, context);
+  render_sheets();
+  // Keys and commands reach the deck only while nothing blocks its window
+  // and, in the main window, no sheet shows.
+  const bool takes_commands = viewer_ ? !model_host_->modal_up() : !is_blocked && !visible_sheet();
+  if (takes_commands) ov_ui::set_key_context(this, kDeckContext);
+  else ov_ui::clear_key_context(this);
+  bind_menu_actions(takes_commands ? std::optional(menu) : std::nullopt);
+  if (viewer_) {
+    render_viewer();
+    return rendered_.send();
+  }
+
   if (!last_menu_state_ || *last_menu_state_ != menu) {
     last_menu_state_ = menu;
     ov_ui::defer([weak = windows_] {
@@ -123,7 +127,8 @@ void Deck::render() {
   const bool has_input = model.media.kind != ov_host::MediaKind::None || model.sources.live.live;
   props.mode_word = mode_word(has_input, model.shows_original, model.state.split_on);
   props.error_text = error_text_;
-  props.modal_layer = is_blocked;
+  // The export review and the save-look questions are the dialog themselves.
+  props.modal_layer = is_blocked && visible_sheet() != DeckSheet::ExportReview;
   const monitor::PictureProps picture = picture_props();
   drawn_elsewhere_ = picture.picture_elsewhere;
   layout_->render(props, picture);

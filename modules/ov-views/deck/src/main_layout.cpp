@@ -152,7 +152,7 @@ DeckLayout::DeckLayout(Deck& deck, DeckChildren& children,
   sidebar_layout_ = new QVBoxLayout;
   sidebar_ = container("deck/sidebar", sidebar_layout_, panels);
   panels->layout()->addWidget(sidebar_);
-  for (StandIn* view : {children.look_library.data(), children.saved_looks.data()}) sidebar_layout_->addWidget(view);
+  for (QWidget* view : {children.look_library.data(), children.saved_looks.data()}) sidebar_layout_->addWidget(view);
 
   auto* bezel_layout = new QVBoxLayout;
   auto* bezel = new Bezel(std::move(on_drop), panels);
@@ -197,7 +197,7 @@ DeckLayout::DeckLayout(Deck& deck, DeckChildren& children,
   right_layout_ = new QVBoxLayout;
   right_column_ = container("deck/right-column", right_layout_, body);
   body->layout()->addWidget(right_column_);
-  for (StandIn* view : {children.controls.data(), children.simple_panel.data()}) right_layout_->addWidget(view);
+  for (QWidget* view : {children.controls.data(), children.simple_panel.data()}) right_layout_->addWidget(view);
 
   bottom_strip_ = container("deck/bottom-strip", new QVBoxLayout, &deck);
   bottom_strip_->layout()->addWidget(children.modulation_drawer);

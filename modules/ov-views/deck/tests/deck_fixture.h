@@ -54,17 +54,95 @@ class DeckHost : public model_host::testing::FeedbackHost {
   std::vector<bool> visibility;
 };
 
+// Preferences that remember the order of their writes.
+class RecordingPrefs : public ov_model::testing::FakePrefs {
+ public:
+  ov_core::Result<void, ov_prefs::PrefError> set(ov_prefs::Key key, ov_prefs::PrefValue value) override {
+    written.emplace_back(key, value);
+    return FakePrefs::set(key, std::move(value));
+  }
+  std::vector<std::pair<ov_prefs::Key, ov_prefs::PrefValue>> written;
+};
+
+// The deck's panels, answered by the test: each question is kept until the
+// test answers it.
+struct ScriptedPrompts {
+  struct Asked {
+    std::string kind;  // "open", "new", "png", "name", "replace"
+    std::vector<std::string> texts;
+    std::function<void(std::optional<std::string>)> answer;
+    std::function<void(std::string)> fail;
+    bool taken_down = false;
+  };
+  std::optional<std::string> refusal;  // every panel fails to show with this
+  std::vector<std::shared_ptr<Asked>> asked;
+
+  std::shared_ptr<Asked> last(const std::string& kind) const {
+    for (auto it = asked.rbegin(); it != asked.rend(); ++it)
+      if ((*it)->kind == kind) return *it;
+    return nullptr;
+  }
+
+  DeckPrompts prompts() {
+    DeckPrompts prompts;
+    const auto path_panel = [this](std::string kind, std::vector<std::string> texts,
+                                   PathAnswered answered) -> ov_core::Result<void, std::string> {
+      if (refusal) return ov_core::err(*refusal);
+      auto entry = std::make_shared<Asked>();
+      entry->kind = std::move(kind);
+      entry->texts = std::move(texts);
+      entry->answer = [answered](std::optional<std::string> path) { answered(std::move(path)); };
+      entry->fail = [answered](std::string text) { answered(ov_core::err(std::move(text))); };
+      asked.push_back(entry);
+      return {};
+    };
+    prompts.open_file = [path_panel](QWidget*, const std::string& button, PathAnswered answered) {
+      return path_panel("open", {button}, std::move(answered));
+    };
+    prompts.new_file = [path_panel](QWidget*, const std::string& directory, const std::string& name,
+                                    PathAnswered answered) {
+      return path_panel("new", {directory, name}, std::move(answered));
+    };
+    prompts.png_file = [path_panel](QWidget*, const std::string& name, PathAnswered answered) {
+      return path_panel("png", {name}, std::move(answered));
+    };
+    const auto question = [this](std::string kind, std::vector<std::string> texts,
+                                 DeckPrompts::TextAnswered answered) -> std::optional<DeckPrompts::Presentation> {
+      if (refusal) return std::nullopt;
+      auto entry = std::make_shared<Asked>();
+      entry->kind = std::move(kind);
+      entry->texts = std::move(texts);
+      entry->answer = std::move(answered);
+      asked.push_back(entry);
+      return [entry] { entry->taken_down = true; };
+    };
+    prompts.look_name = [question](QWidget*, DeckPrompts::TextAnswered answered) {
+      return question("name", {}, std::move(answered));
+    };
+    prompts.replace_look = [question](QWidget*, const std::string& existing, const std::string& name,
+                                      DeckPrompts::TextAnswered answered) {
+      return question("replace", {existing, name}, std::move(answered));
+    };
+    return prompts;
+  }
+};
+
 class DeckTest : public ModelHostTest {
  protected:
   void SetUp() override {
     ov_ui_testing::kit();
     deck_host = std::make_shared<DeckHost>();
     host = deck_host;
+    prefs = recording_prefs;
     ModelHostTest::SetUp();
     make();
     shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
     Views views = stubs::stub_views();
-    views.deck = Deck::factory(shared, [this](const std::vector<std::filesystem::path>& paths) { drops.push_back(paths); });
+    DeckOptions options;
+    options.on_drop = [this](const std::vector<std::filesystem::path>& paths) { drops.push_back(paths); };
+    options.prompts = scripted.prompts();
+    options.parts = parts;
+    views.deck = Deck::factory(shared, std::move(options));
     views.refresh_menu_bar = [this](bool, bool) { ++menu_refreshes; };
     windows = ApplicationWindows::create(model_host_port(shared), std::move(views),
                                          [] { return std::vector<Frame>{{0, 0, 1920, 1080}}; });
@@ -129,6 +207,9 @@ class DeckTest : public ModelHostTest {
     return found != nullptr && found->isVisibleTo(main_window);
   }
 
+  std::shared_ptr<RecordingPrefs> recording_prefs = std::make_shared<RecordingPrefs>();
+  ScriptedPrompts scripted;
+  DeckParts parts;  // set before SetUp by a test's fixture
   std::shared_ptr<DeckHost> deck_host;
   std::shared_ptr<model_host::ModelHost> shared;
   std::shared_ptr<ApplicationWindows> windows;

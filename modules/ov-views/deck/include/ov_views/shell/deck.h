@@ -22,6 +22,7 @@
 #include "ov_ui/update.h"
 #include "ov_views/accessibility/capture.h"
 #include "ov_views/shell/deck_layout.h"
+#include "ov_views/shell/deck_parts.h"
 #include "ov_views/shell/menus/menu_state.h"
 #include "ov_views/shell/views.h"
 
@@ -35,6 +36,16 @@ namespace ov_views::shell::monitor {
 class PictureArea;
 struct PictureProps;
 }  // namespace ov_views::shell::monitor
+namespace ov_views::shell::command_palette {
+class CommandPalette;
+}
+namespace ov_views::shell::shortcuts {
+class ShortcutSheet;
+}
+namespace ov_views::shell::sheet {
+class SheetContainer;
+class SheetFocus;
+}  // namespace ov_views::shell::sheet
 
 namespace ov_views::shell {
 
@@ -50,14 +61,18 @@ struct RecordingDeckEvent {
   std::string path;  // ShowInFolder
 };
 
+// The sheet a deck shows over its panels.
+enum class DeckSheet : std::uint8_t { ExportReview, ShortcutSheet };
+
 class Deck final : public DeckView {
  public:
-  // Without `on_drop` the bezel takes no files.
   Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared_ptr<model_host::ModelHost> model_host,
-       ShellWindow& window, DropHandler on_drop = {});
+       ShellWindow& window, DeckOptions options = {});
   ~Deck() override;
 
   // The shell's constructor of deck views over `model_host`.
+  static std::function<DeckView*(bool, const std::shared_ptr<ApplicationWindows>&, ShellWindow&)> factory(
+      std::shared_ptr<model_host::ModelHost> model_host, DeckOptions options);
   static std::function<DeckView*(bool, const std::shared_ptr<ApplicationWindows>&, ShellWindow&)> factory(
       std::shared_ptr<model_host::ModelHost> model_host, DropHandler on_drop = {});
 
@@ -65,7 +80,7 @@ class Deck final : public DeckView {
   bool command_palette_open() const override;
   std::shared_ptr<ModulationPanel> modulation_drawer() const override;
   QWidget* focus_element() override { return this; }
-  bool presents_sheet() const override { return false; }
+  bool presents_sheet() const override { return presented_sheet().has_value(); }
   ov_ui::Subscription observe(std::function<void()> changed) override { return rendered_.subscribe(std::move(changed)); }
 
   bool viewer() const { return viewer_; }
@@ -108,6 +123,44 @@ class Deck final : public DeckView {
   const std::optional<QRectF>& picture_bounds() const { return *picture_bounds_; }
   const std::shared_ptr<std::optional<QRectF>>& picture_bounds_cell() const { return picture_bounds_; }
 
+  // ---- Sheets, the palette and settling ----
+
+  // The sheet the deck presents, and the one it shows: under a modal dialog
+  // only the export review holding the slot with its own grant shows.
+  std::optional<DeckSheet> presented_sheet() const;
+  std::optional<DeckSheet> visible_sheet() const;
+  void dismiss_sheet();
+  // Closes the palette and the unprocessed view first.
+  void show_shortcut_sheet();
+  void toggle_palette();
+  command_palette::CommandPalette* command_palette() const { return palette_.get(); }
+  shortcuts::ShortcutSheet* shortcut_sheet() const { return shortcut_sheet_; }
+  ExportReviewPart* export_review() const;
+  // Shows a control in the inspector of the first main deck of `windows`.
+  static void reveal_control(const std::shared_ptr<ApplicationWindows>& windows, ov_schema::ParamId param);
+  // Ends what is half done in this deck: the edit group's pending edits
+  // first (false, touching nothing else, when one fails to commit), then the
+  // child views' gestures and the deck's own drags.
+  bool settle_ui();
+  // This deck, then the main window's and the picture-only window's decks.
+  bool settle_before_modal();
+  const std::shared_ptr<ov_ui::deck::EditGroup>& edit_group() const { return edit_group_; }
+
+  // ---- File tasks and the save-look flow ----
+
+  void open_media();
+  // Imports a look file.
+  void open_document();
+  void export_look();
+  // Saves the processed frame as a PNG.
+  void export_image();
+  // A still saves its frame; a movie opens the export review.
+  void request_export();
+  // Asks for a name and saves the current settings as a user look, after
+  // asking whether to replace a user look of that name.
+  void present_save_look();
+  bool save_look_open() const { return save_look_.has_value(); }
+
   // ---- Shared with the side panels ----
 
   // The side columns as the last render of the main window laid them out.
@@ -132,13 +185,26 @@ class Deck final : public DeckView {
   // The menu snapshot of the last render of the main deck.
   const std::optional<menus::MenuState>& last_menu_state() const { return last_menu_state_; }
   const DeckChildren& children() const { return *children_; }
+  // The names of the commands the last render attached listeners for.
+  const std::vector<std::string_view>& answered_commands() const { return answered_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  friend struct DeckCommandTable;
+
   void render();
+  void bind_menu_actions(const std::optional<menus::MenuState>& menu);
+  void look_file_failed(const std::string& text);
+  void save_named_look(std::uint64_t flow, const std::string& name);
+  bool save_answer_current(std::uint64_t flow, std::uint64_t serial) const;
+  void finish_save_look(std::uint64_t flow);
+  void build_sheets();
+  void render_sheets();
+  void toggle_finish();
+  void toggle_control_sounds();
   void build_viewer();
   void render_viewer();
   void render_preview_menu(bool shown);
@@ -157,11 +223,32 @@ class Deck final : public DeckView {
   ov_core::Result<accessibility::Json, std::string> window_entry();
 
   const bool viewer_;
+  DeckServices services_;
   std::weak_ptr<ApplicationWindows> windows_;
   std::shared_ptr<model_host::ModelHost> model_host_;
   QPointer<ShellWindow> window_;
+  std::shared_ptr<ov_ui::deck::EditGroup> edit_group_;
   std::unique_ptr<DeckChildren> children_;
   std::vector<ov_ui::Subscription> subscriptions_;
+  std::unique_ptr<command_palette::CommandPalette> palette_;
+  shortcuts::ShortcutSheet* shortcut_sheet_ = nullptr;  // a child of the sheet container
+  sheet::SheetContainer* sheet_container_ = nullptr;  // a child of the deck
+  std::unique_ptr<sheet::SheetFocus> sheet_focus_;
+  std::vector<ov_ui::Subscription> command_listeners_;
+  std::vector<std::string_view> answered_;
+  DeckPrompts prompts_;
+  // The save-look flow while one of its questions is up: the hidden widget
+  // under which it holds the modal slot (gone, the slot is released), the
+  // question's serial and how to take it down, and the focus to give back.
+  struct SaveLookState {
+    std::uint64_t flow = 0;
+    std::uint64_t serial = 0;
+    QPointer<QWidget> owner;
+    DeckPrompts::Presentation cancel;
+    QPointer<QWidget> restore_focus;
+  };
+  std::optional<SaveLookState> save_look_;
+  std::uint64_t save_counter_ = 0;
   std::shared_ptr<std::optional<QRectF>> picture_bounds_ = std::make_shared<std::optional<QRectF>>();
   std::shared_ptr<std::optional<SideWidths>> side_widths_ = std::make_shared<std::optional<SideWidths>>();
   QPointer<QWidget> focus_before_modal_;

@@ -1,0 +1,133 @@
+// How the views of other modules take their places in the deck, and what the
+// deck reaches of the flows other modules own. A place whose constructor is
+// absent keeps its stand-in; a hook that is absent leaves its command without
+// effect.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ov_core/result.h"
+#include "ov_schema/param_id.h"
+#include "ov_ui/update.h"
+#include "ov_views/shell/deck_layout.h"
+
+class QWidget;
+
+namespace ov_ui::deck {
+class EditGroup;
+}
+namespace ov_views::model_host {
+class ModelHost;
+struct MovieExportPresentation;
+}  // namespace ov_views::model_host
+
+namespace ov_views::shell {
+
+// What a view built for the deck may answer besides being a widget. The deck
+// finds it with dynamic_cast on the widget the constructor returned.
+class DeckPart {
+ public:
+  virtual ~DeckPart() = default;
+  // Ends a half-done gesture (a drag, a scrub, a pending edit) before a
+  // dialog opens over the deck.
+  virtual void finish_interactions() {}
+  // The inspector: shows the control in its rack.
+  virtual void reveal_control(ov_schema::ParamId) {}
+};
+
+// The export review sheet: presented by the deck's export request and shown
+// while it holds the model host's modal slot with its own grant.
+class ExportReviewPart : public DeckPart {
+ public:
+  virtual bool is_open() const = 0;
+  virtual std::optional<model_host::MovieExportPresentation> grant() const = 0;
+  // Claims the modal slot and opens; nothing when the slot is taken.
+  virtual void present() = 0;
+  // Closes and gives the grant back.
+  virtual void dismiss() = 0;
+  // `changed` runs when the review opens or closes.
+  virtual ov_ui::Subscription observe(std::function<void()> changed) = 0;
+};
+
+struct DeckPartContext {
+  std::shared_ptr<model_host::ModelHost> model_host;
+  // Shared by the inspector, the drawer and the simple panel: their pending
+  // edits commit together before a dialog opens.
+  std::shared_ptr<ov_ui::deck::EditGroup> edit_group;
+  // The side columns' widths of the last render of the main window.
+  std::shared_ptr<std::optional<SideWidths>> side_widths;
+  // The window the deck is the root view of.
+  QWidget* window = nullptr;
+  // The widget's parent: the deck.
+  QWidget* parent = nullptr;
+};
+
+using DeckPartFactory = std::function<QWidget*(const DeckPartContext&)>;
+
+// The views the main deck places (the viewer deck has the transport and the
+// export review alone).
+struct DeckParts {
+  DeckPartFactory look_library;   // "library", the sidebar
+  DeckPartFactory saved_looks;    // "perform/saved-looks", the sidebar's session tab
+  DeckPartFactory controls;       // "inspector", the right column in the full mode
+  DeckPartFactory simple_panel;   // "simple", the right column in the Tovi mode
+  DeckPartFactory transport;      // "monitor/transport", under the picture while a movie plays
+  DeckPartFactory export_review;  // must return an ExportReviewPart
+};
+
+// The session flows, each given the deck's window.
+struct DeckServices {
+  std::function<void(QWidget*)> new_session;
+  std::function<void(QWidget*)> open_session;
+  std::function<void(QWidget*, const std::string&)> open_recent_session;
+  std::function<void(QWidget*)> save_session;
+  std::function<void(QWidget*)> save_session_as;
+  std::function<void(QWidget*)> recover_session;
+  std::function<void(QWidget*)> discard_session_recovery;
+};
+
+// The file panels the deck's file tasks ask. Each shows its panel, returns
+// at once and calls `answered` at most once, later, on the UI thread: with a
+// path, with none when the user cancelled, or with an error text. A panel
+// that cannot be shown returns its error instead.
+using PathAnswer = ov_core::Result<std::optional<std::string>, std::string>;
+using PathAnswered = std::function<void(PathAnswer)>;
+struct DeckPrompts {
+  // One existing file; `button` is the default button's text.
+  std::function<ov_core::Result<void, std::string>(QWidget* window, const std::string& button, PathAnswered)>
+      open_file;
+  // A file to write, starting in `directory` with `suggested_name`; the
+  // panel asks before it returns an existing file.
+  std::function<ov_core::Result<void, std::string>(QWidget* window, const std::string& directory,
+                                                   const std::string& suggested_name, PathAnswered)>
+      new_file;
+  // A PNG file to write, the same way.
+  std::function<ov_core::Result<void, std::string>(QWidget* window, const std::string& suggested_name, PathAnswered)>
+      png_file;
+
+  // The save-look questions, modal to the application: the look's name, and
+  // whether to replace `existing` (answered with `name`). Each returns what
+  // takes its panel down unanswered, or none when it cannot be shown; the
+  // answer is none when the user cancelled.
+  using TextAnswered = std::function<void(std::optional<std::string>)>;
+  using Presentation = std::function<void()>;
+  std::function<std::optional<Presentation>(QWidget* window, TextAnswered)> look_name;
+  std::function<std::optional<Presentation>(QWidget* window, const std::string& existing, const std::string& name,
+                                            TextAnswered)>
+      replace_look;
+
+  // The panels of this system's toolkit.
+  static DeckPrompts standard();
+};
+
+struct DeckOptions {
+  DropHandler on_drop;  // without it the bezel takes no files
+  DeckParts parts;
+  DeckServices services;
+  DeckPrompts prompts = DeckPrompts::standard();
+};
+
+}  // namespace ov_views::shell

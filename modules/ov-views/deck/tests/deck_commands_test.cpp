@@ -1,0 +1,181 @@
+// The commands the deck answers for a menu snapshot, and what a few of them
+// do to the preferences, the finish and the viewer.
+#include <algorithm>
+
+#include "deck_commands.h"
+#include "deck_fixture.h"
+#include "ov_ui/keys.h"
+#include "ov_ui/text_editor/actions.h"
+#include "ov_views/shell/menus/commands.h"
+
+namespace ov_views::shell::testing {
+namespace {
+
+namespace m = menus;
+using ov_prefs::Key;
+using ov_prefs::PrefValue;
+
+bool has(const std::vector<std::string_view>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+m::MenuState with_session_looks(std::uint64_t count) {
+  m::MenuState menu;
+  menu.perform.can_edit = true;
+  menu.perform.launch_available = true;
+  menu.perform.session_look_count = count;
+  for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, 9); ++i) menu.perform.session_looks.push_back({"Look"});
+  return menu;
+}
+
+TEST(DeckCommandSet, FollowsTheMenuSnapshot) {
+  struct Case {
+    const char* what;
+    m::MenuState menu;
+    bool palette;
+    std::vector<std::string_view> answered;
+    std::vector<std::string_view> unanswered;
+  };
+  m::MenuState palette_open;
+  palette_open.finder_open = true;
+  palette_open.movie = m::MovieState{};
+  m::MenuState movie;
+  movie.movie = m::MovieState{};
+  m::MenuState recent;
+  recent.recent_sessions = {"/s/a.orvelune"};
+  recent.recovery_available = true;
+  recent.b_held = true;
+  recent.can_undo = true;
+  recent.export_enabled = true;
+  const std::vector<Case> cases{
+      {"a fresh snapshot", {}, true,
+       {m::TogglePalette::kName, m::OpenMedia::kName, m::NextLook::kName, m::ToggleSplit::kName, m::HoldB::kName,
+        m::TogglePlay::kName, m::CloseViewer::kName, ov_ui::FocusNext::kName},
+       {m::OpenRecentSession::kName, m::RecoverSession::kName, m::ClearB::kName, m::SwapAB::kName,
+        ov_ui::text_editor::Undo::kName, m::RequestExport::kName, m::NextFrame::kName, m::TriggerSessionLook::kName,
+        m::NextSessionLook::kName, m::AddCurrentLookToSession::kName}},
+      {"the palette open keeps look, split and transport keys for its search", palette_open, true,
+       {m::TogglePalette::kName, m::HoldB::kName, m::TogglePlay::kName},
+       {m::PreviousLook::kName, m::NextLook::kName, m::ToggleSplit::kName, m::NextFrame::kName,
+        m::PreviousFrame::kName, m::GoToStart::kName, m::ToggleLoop::kName}},
+      {"a movie under the transport", movie, true,
+       {m::NextFrame::kName, m::PreviousFrame::kName, m::GoToStart::kName, m::ToggleLoop::kName}, {}},
+      {"recent sessions, a recovery, a held B, an undo step and something to export", recent, true,
+       {m::OpenRecentSession::kName, m::RecoverSession::kName, m::DiscardSessionRecovery::kName, m::ClearB::kName,
+        m::SwapAB::kName, ov_ui::text_editor::Undo::kName, m::RequestExport::kName},
+       {ov_ui::text_editor::Redo::kName}},
+      {"63 session looks leave room for one more", with_session_looks(63), true,
+       {m::AddCurrentLookToSession::kName, m::AddLibraryLookToSession::kName, m::TriggerSessionLook::kName,
+        m::NextSessionLook::kName, m::PreviousSessionLook::kName},
+       {}},
+      {"64 session looks are the limit", with_session_looks(64), true, {m::TriggerSessionLook::kName},
+       {m::AddCurrentLookToSession::kName, m::AddLibraryLookToSession::kName}},
+      {"the picture-only deck has no palette", {}, false, {m::CloseViewer::kName, m::ToggleViewer::kName},
+       {m::TogglePalette::kName}},
+  };
+  for (const Case& c : cases) {
+    const auto names = deck_command_names(c.menu, c.palette);
+    for (auto name : c.answered) EXPECT_TRUE(has(names, name)) << c.what << ": " << name;
+    for (auto name : c.unanswered) EXPECT_FALSE(has(names, name)) << c.what << ": " << name;
+  }
+  // The application's own commands are never the deck's.
+  const auto all = deck_command_names(with_session_looks(3), true);
+  for (auto name : {m::Quit::kName, m::About::kName, m::ShowDeck::kName, m::OpenSetup::kName})
+    EXPECT_FALSE(has(all, name)) << name;
+}
+
+class DeckCommandsTest : public DeckTest {
+ protected:
+  bool run(const ov_ui::Action& command) {
+    const bool handled = ov_ui::update([&] { return ov_ui::dispatch_action(&deck(), command); });
+    settle();
+    return handled;
+  }
+};
+
+TEST_F(DeckCommandsTest, ResetLayoutWritesTheFourDefaultsInOrder) {
+  open();
+  set_preference(Key::libraryWidth, PrefValue::of_double(300.0));
+  set_preference(Key::inspectorWidth, PrefValue::of_double(500.0));
+  set_preference(Key::modulationDrawerHeight, PrefValue::of_double(200.0));
+  set_preference(Key::showsLibrary, PrefValue::of_bool(false));
+  recording_prefs->written.clear();
+  EXPECT_TRUE(run(m::ResetLayout()));
+  const std::vector<std::pair<Key, PrefValue>> expected{{Key::libraryWidth, PrefValue::of_double(236.0)},
+                                                        {Key::inspectorWidth, PrefValue::of_double(460.0)},
+                                                        {Key::modulationDrawerHeight, PrefValue::of_double(300.0)},
+                                                        {Key::showsLibrary, PrefValue::of_bool(true)}};
+  EXPECT_EQ(recording_prefs->written, expected);
+}
+
+TEST_F(DeckCommandsTest, ControlSoundsToggleFromAbsentAndReportAFailedWrite) {
+  open();
+  ASSERT_FALSE(recording_prefs->values.contains(Key::soundEnabled));
+  EXPECT_TRUE(run(m::ToggleControlSounds()));
+  EXPECT_EQ(recording_prefs->values.at(Key::soundEnabled), PrefValue::of_bool(false));
+  EXPECT_TRUE(run(m::ToggleControlSounds()));
+  EXPECT_EQ(recording_prefs->values.at(Key::soundEnabled), PrefValue::of_bool(true));
+
+  recording_prefs->failure = "disk full";
+  ::testing::internal::CaptureStderr();
+  run(m::ToggleControlSounds());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "orvelune: sound preference: disk full\n");
+  EXPECT_EQ(recording_prefs->values.at(Key::soundEnabled), PrefValue::of_bool(true));
+}
+
+TEST_F(DeckCommandsTest, FinishTogglesBetweenSilverAndBlackAndShowsAFailure) {
+  open();
+  recording_prefs->values.insert_or_assign(Key::finish, PrefValue::of_string("silver"));
+  run(m::ToggleFinish());
+  EXPECT_EQ(recording_prefs->values.at(Key::finish), PrefValue::of_string("black"));
+  run(m::ToggleFinish());
+  EXPECT_EQ(recording_prefs->values.at(Key::finish), PrefValue::of_string("silver"));
+
+  recording_prefs->failure = "read-only";
+  run(m::ToggleFinish());
+  EXPECT_EQ(deck().error_text(), "read-only");
+  EXPECT_TRUE(shown("deck/status"));
+}
+
+TEST_F(DeckCommandsTest, CloseViewerGoesOnPastTheMainDeck) {
+  open();
+  EXPECT_TRUE(ov_ui::is_handled_on_path(&deck(), m::CloseViewer::kName));
+  EXPECT_FALSE(run(m::CloseViewer()));
+  EXPECT_TRUE(run(m::ToggleViewer()));
+  EXPECT_EQ(model_host->preview_window(), model_host::PreviewWindow::PictureOnly);
+  Deck* viewer = windows->viewer_window()->root_as<Deck>();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_FALSE(ov_ui::is_handled_on_path(viewer, m::TogglePalette::kName));
+  EXPECT_TRUE(ov_ui::update([&] { return ov_ui::dispatch_action(viewer, m::CloseViewer()); }));
+  settle();
+  EXPECT_EQ(model_host->preview_window(), model_host::PreviewWindow::Main);
+}
+
+TEST_F(DeckCommandsTest, NoListenersUnderAForeignDialog) {
+  open();
+  EXPECT_TRUE(ov_ui::is_handled_on_path(&deck(), m::ZoomIn::kName));
+  QWidget dialog;
+  ov_ui::update([&] { return model_host->claim_modal(&dialog, model_host::modal::Dialog{}); });
+  settle();
+  EXPECT_FALSE(ov_ui::is_handled_on_path(&deck(), m::ZoomIn::kName));
+  EXPECT_TRUE(deck().answered_commands().empty());
+  ov_ui::update([&] { model_host->release_modal(&dialog); });
+  settle();
+  EXPECT_TRUE(ov_ui::is_handled_on_path(&deck(), m::ZoomIn::kName));
+}
+
+TEST_F(DeckCommandsTest, LibraryAndLargerControlsToggleFromTheCachedPreference) {
+  open();
+  set_preference(Key::showsLibrary, PrefValue::of_bool(false));
+  run(m::ToggleLibrary());
+  EXPECT_EQ(recording_prefs->values.at(Key::showsLibrary), PrefValue::of_bool(true));
+  // On by default in the model's copy.
+  run(m::ToggleLargerControls());
+  EXPECT_EQ(recording_prefs->values.at(Key::comfortableControls), PrefValue::of_bool(false));
+  run(m::ToggleSessionLooks());
+  EXPECT_EQ(recording_prefs->values.at(Key::sidebarTab), PrefValue::of_string("saved"));
+  EXPECT_TRUE(shown("perform/saved-looks"));
+}
+
+}  // namespace
+}  // namespace ov_views::shell::testing

@@ -2,15 +2,19 @@
 // user's data lives, checks the look settings against the engine, then
 // exports without a window or starts the windowed application.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "orvelune/exec/queue.h"
 #include "ov_app/assignments.h"
+#include "ov_app/desktop/documents.h"
+#include "ov_app/desktop/single_instance.h"
 #include "ov_app/launch_options.h"
 #include "ov_app/program_start.h"
 #include "ov_app/runtime.h"
+#include "ov_app/windowed/windowed_run.h"
 #include "ov_app/windowless_export.h"
 #include "ov_core/native_core.h"
 #include "ov_core/utf8.h"
@@ -26,7 +30,8 @@ std::map<ov_prefs::Key, std::string> preference_overrides(std::span<const std::s
   return found;
 }
 
-void run(const LaunchOptions& options, std::span<const std::string> args) {
+int run(int argc, char** argv, const LaunchOptions& options, std::span<const std::string> args,
+        std::optional<desktop::UrlBatch> documents) {
   const BundleIdentity identity = bundle_identity(running_bundle_identifier(), production_bundle_identifier());
   auto support = paths::user_directory(paths::kApplicationSupport);
   if (!support) fail(support.error());
@@ -41,7 +46,7 @@ void run(const LaunchOptions& options, std::span<const std::string> args) {
   if (!report) fail(report.error());
   if (options.print_roots) {
     std::printf("%s\n", report->c_str());
-    return;
+    return 0;
   }
 
   auto created = ov_core::NativeCore::create();
@@ -53,11 +58,24 @@ void run(const LaunchOptions& options, std::span<const std::string> args) {
     if (auto known = check_preset(*options.preset, *core); !known) fail(known.error());
   }
 
-  if (!options.export_path) fail("the windowed application is not part of this build; use --export");
+  if (!options.export_path) {
+    if (auto missing = missing_display()) fail(*missing);
+    return run_windowed(argc, argv,
+                        {options, data, core, std::move(*assignments), preference_overrides(args), std::move(documents)});
+  }
   // The pumped main queue belongs to the thread that asks for it first.
   orvelune::exec::mainQueue();
   auto runtime = Runtime::create(options, data, core, *assignments, preference_overrides(args));
   run_windowless_export(options, std::move(runtime));
+  return 0;
+}
+
+// A start from the desktop hands its documents, or its wish to see the
+// window, to the instance that runs already.
+bool handed_over(const std::optional<desktop::UrlBatch>& documents, bool bare) {
+  if (!documents && !bare) return false;
+  const auto socket = desktop::instance_socket(running_bundle_identifier());
+  return socket && desktop::hand_over(*socket, documents.value_or(desktop::UrlBatch{}));
 }
 
 }  // namespace
@@ -68,12 +86,15 @@ int main(int argc, char** argv) {
     if (!ov_core::utf8::is_valid(args[i]))
       fail("argument " + std::to_string(i + 1) + " is not valid UTF-8: " + ov_core::utf8::lossy(args[i]));
   }
-  auto options = LaunchOptions::parse(args);
+  std::error_code ignored;
+  auto documents = desktop::documents(args, std::filesystem::current_path(ignored));
+  if (handed_over(documents, args.empty())) return 0;
+  auto options = documents ? LaunchOptions::parse({}) : LaunchOptions::parse(args);
   if (!options) fail(options.error());
   if (options->help) {
     std::fputs(kHelpText.data(), stdout);
     return 0;
   }
-  run(*options, args);
-  return 0;
+  return run(argc, argv, *options, documents ? std::span<const std::string>() : std::span<const std::string>(args),
+             std::move(documents));
 }

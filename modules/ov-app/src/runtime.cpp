@@ -31,13 +31,15 @@ std::filesystem::path launch_media_path(const std::filesystem::path& path) {
 std::unique_ptr<Runtime> Runtime::create(const LaunchOptions& options, const DataPaths& paths,
                                          std::shared_ptr<const ov_host::core::Core> core,
                                          const std::vector<Assignment>& assignments,
-                                         std::map<ov_prefs::Key, std::string> overrides) {
+                                         std::map<ov_prefs::Key, std::string> overrides,
+                                         const WindowedRuntime* windowed) {
   std::unique_ptr<Runtime> runtime(new Runtime());
   Runtime& r = *runtime;
   r.core_ = std::move(core);
   r.paths_ = paths;
 
-  r.host_ = std::shared_ptr<ov_host::Host>(must(ov_host_native::NativeHost::create(false)));
+  r.host_ = std::shared_ptr<ov_host::Host>(
+      must(ov_host_native::NativeHost::create(windowed != nullptr && windowed->test_hooks)));
   if (options.preview_size)
     must(r.host_->set_preview_size(options.preview_size->first, options.preview_size->second));
   if (options.freeze_clock) must(r.host_->set_freezes_clock(true));
@@ -47,6 +49,7 @@ std::unique_ptr<Runtime> Runtime::create(const LaunchOptions& options, const Dat
   r.prefs_ = ov_prefs::NativePrefs::suite(paths.prefs_domain, std::move(overrides));
   if (!r.prefs_) fail("cannot open preference suite");
   r.clock_ = std::make_shared<MonotonicClock>();
+  if (windowed != nullptr) windowed->connect_events(*r.host_);
 
   auto eval_state = std::make_shared<ov_model::model::EvalState>();
   auto model = ov_model::model::Model::create(r.host_, r.core_, r.prefs_, r.clock_, std::move(eval_state),

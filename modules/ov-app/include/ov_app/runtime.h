@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,13 +26,21 @@ namespace ov_app {
 // started in.
 std::filesystem::path launch_media_path(const std::filesystem::path& path);
 
+// What a windowed run adds: an engine host with the test hooks the command
+// line asked for, and its events connected before the model sees the media.
+struct WindowedRuntime {
+  bool test_hooks = false;
+  std::function<void(ov_host::Host&)> connect_events;
+};
+
 class Runtime {
  public:
   // Every failure ends the process through fail().
   static std::unique_ptr<Runtime> create(const LaunchOptions& options, const DataPaths& paths,
                                          std::shared_ptr<const ov_host::core::Core> core,
                                          const std::vector<Assignment>& assignments,
-                                         std::map<ov_prefs::Key, std::string> overrides = {});
+                                         std::map<ov_prefs::Key, std::string> overrides = {},
+                                         const WindowedRuntime* windowed = nullptr);
 
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -41,6 +50,11 @@ class Runtime {
   std::unique_ptr<ov_model::model::Model> take_model() { return std::move(model_); }
   ov_prefs::Prefs& prefs() { return *prefs_; }
   const ov_host::Clock& clock() const { return *clock_; }
+  // The shared objects, for the model host.
+  const std::shared_ptr<ov_host::Host>& host_handle() const { return host_; }
+  const std::shared_ptr<const ov_host::core::Core>& core_handle() const { return core_; }
+  const std::shared_ptr<ov_prefs::Prefs>& prefs_handle() const { return prefs_; }
+  std::shared_ptr<const ov_host::Clock> clock_handle() const { return clock_; }
   const DataPaths& paths() const { return paths_; }
   // Drops the runtime's own references to the shared objects.
   void release_shared();

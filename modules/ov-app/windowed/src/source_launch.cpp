@@ -1,0 +1,193 @@
+#include "ov_app/windowed/source_launch.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "ov_app/runtime.h"
+#include "ov_model/model/intent.h"
+#include "ov_model/model/model.h"
+#include "ov_model/model/output_status.h"
+#include "ov_ui/tasks.h"
+#include "ov_ui/update.h"
+#include "ov_views/model_host/model_host.h"
+
+namespace ov_app::source_launch {
+
+namespace {
+
+namespace intent = ov_model::intent;
+using ov_host::LiveKind;
+using ov_host::OutputKind;
+
+// While a dialog is up the launch's intents are dropped: the dialog owns the
+// model until it closes.
+void dispatch(ModelHost& host, ov_model::Intent intent) {
+  if (host.modal_up()) return;
+  ov_ui::update([&] { host.dispatch_system(std::move(intent)); });
+}
+
+LiveKind live_kind(const std::string& kind) {
+  if (kind == "camera") return LiveKind::Camera;
+  if (kind == "display") return LiveKind::Display;
+  if (kind == "window") return LiveKind::Window;
+  return LiveKind::FrameShare;
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return text;
+}
+
+void configure_output(ModelHost& host, OutputKind kind, const LaunchOptions& options) {
+  const auto state = host.model().host->output_state();
+  ov_host::OutputConfig config = ov_model::output_config(state ? *state : ov_host::OutputState{}, kind, true);
+  if (kind == OutputKind::Display) config.screen_id = *options.display_out;
+  if (kind == OutputKind::Ndi) config.ndi_name = *options.ndi;
+  // Frame sharing and the network output ignore the fit.
+  if (kind == OutputKind::FrameShare || kind == OutputKind::Ndi) config.fit = ov_host::OutputFit::Fit;
+  dispatch(host, intent::Services{intent::services::ConfigureOutput{config}});
+}
+
+std::chrono::nanoseconds span(double seconds) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
+struct LiveRun::State : std::enable_shared_from_this<State> {
+  ModelHost& host;
+  Ending ending;
+  LiveKind kind;
+  std::string filter;
+  std::optional<std::filesystem::path> record_path;
+  double record_seconds;
+  double deadline_a = 0;
+  double deadline_b = 0;
+  std::optional<ov_host::LiveSource> found;
+  Stage stage = Stage::Searching;
+  ov_ui::Task timer;
+
+  State(ModelHost& h, Ending e, LiveKind k, std::string f, std::optional<std::filesystem::path> path, double seconds)
+      : host(h), ending(std::move(e)), kind(k), filter(std::move(f)), record_path(std::move(path)),
+        record_seconds(seconds) {}
+
+  void later(double seconds, void (State::*step)()) {
+    timer = ov_ui::after(span(seconds), [weak = weak_from_this(), step] {
+      if (auto self = weak.lock()) ((*self).*step)();
+    });
+  }
+  // The application ended underneath the run.
+  bool gone() {
+    if (!host.shut_down()) return false;
+    stage = Stage::Ended;
+    return true;
+  }
+  void end_with(const std::string& message) {
+    stage = Stage::Ended;
+    ending.fail(message);
+  }
+
+  void begin() {
+    deadline_a = ov_ui::now() + kDeadlineSeconds;
+    search();
+  }
+
+  void search() {
+    if (gone()) return;
+    auto listed = host.model().live_sources();
+    const auto sources = listed ? std::move(*listed) : std::vector<ov_host::LiveSource>{};
+    const std::string wanted = lower(filter);
+    for (const auto& source : sources) {
+      if (source.kind == kind && lower(source.name).find(wanted) != std::string::npos) {
+        found = source;
+        break;
+      }
+    }
+    if (!found) {
+      if (ov_ui::now() >= deadline_a)
+        return end_with("no live source '" + std::string(ov_host::live_kind_name(kind)) + ":" + filter + "'");
+      return later(kPollSeconds, &State::search);
+    }
+    dispatch(host, intent::Services{intent::services::StartLive{*found, false}});
+    if (!record_path) {
+      stage = Stage::Ended;  // the live input stays the user's
+      return;
+    }
+    stage = Stage::WaitingForFrame;
+    wait_for_frame();
+  }
+
+  void wait_for_frame() {
+    if (gone()) return;
+    const ov_host::LiveState& live = host.model().sources.live;
+    if (!live.live || live.width <= 0) {
+      if (ov_ui::now() >= deadline_a) return end_with("live source did not produce a frame");
+      return later(kPollSeconds, &State::wait_for_frame);
+    }
+    // Whatever is at the path stays as it is.
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::symlink_status(*record_path, ignored)))
+      return end_with(record_path->string() + " already exists");
+    dispatch(host, intent::Sources{intent::sources::StartRecording{launch_media_path(*record_path).string()}});
+    if (!host.model().sources.recording.recording) return end_with("could not start live recording");
+    stage = Stage::Recording;
+    later(record_seconds, &State::stop);
+  }
+
+  void stop() {
+    if (gone()) return;
+    stop_recording(host);
+    stage = Stage::Stopping;
+    deadline_b = ov_ui::now() + kDeadlineSeconds;
+    wait_for_finish();
+  }
+
+  void wait_for_finish() {
+    if (gone()) return;
+    const auto read = host.model().host->recording_state();
+    const ov_host::RecordingState state = read ? *read : ov_host::RecordingState{};
+    if (state.error) return end_with("Recording failed: " + *state.error);
+    if (state.recording || state.finishing) {
+      if (ov_ui::now() >= deadline_b) return end_with("live recording did not finish");
+      return later(kPollSeconds, &State::wait_for_finish);
+    }
+    stage = Stage::Finished;
+    host.shutdown();
+    ending.quit();
+  }
+};
+
+LiveRun::LiveRun(std::shared_ptr<State> state) : state_(std::move(state)) {}
+LiveRun::~LiveRun() = default;
+Stage LiveRun::stage() const { return state_->stage; }
+
+void stop_recording(ModelHost& host) { dispatch(host, intent::Services{intent::services::SetRecording{false}}); }
+
+std::unique_ptr<LiveRun> start(ModelHost& host, const LaunchOptions& options, Ending ending) {
+  dispatch(host, intent::Sources{intent::sources::RestoreOutputs{}});
+  if (options.source_b)
+    dispatch(host, intent::Inspector{intent::inspector::SetSourceB{launch_media_path(*options.source_b).string()}});
+  // In this order whatever the order on the command line.
+  if (options.syphon) configure_output(host, OutputKind::FrameShare, options);
+  if (options.display_out) configure_output(host, OutputKind::Display, options);
+  if (options.ndi) configure_output(host, OutputKind::Ndi, options);
+  if (options.camera_out) configure_output(host, OutputKind::VirtualCamera, options);
+  if (!options.live) return nullptr;
+
+  const LiveKind kind = live_kind(options.live->kind);
+  dispatch(host, intent::Sources{intent::sources::DiscoverLiveSources{}});
+  if ((kind == LiveKind::Display || kind == LiveKind::Window) && !host.model().sources.screen_sources_requested)
+    dispatch(host, intent::Sources{intent::sources::FetchScreenSources{}});
+  std::optional<std::filesystem::path> path;
+  if (options.record_live) path = *options.record_live;
+  auto state = std::make_shared<LiveRun::State>(host, std::move(ending), kind, options.live->name, std::move(path),
+                                                options.record_seconds.value_or(kDefaultRecordSeconds));
+  // The run starts from the event loop, as a task of its own.
+  state->timer = ov_ui::spawn([weak = std::weak_ptr<LiveRun::State>(state)] {
+    if (auto self = weak.lock()) self->begin();
+  });
+  return std::unique_ptr<LiveRun>(new LiveRun(std::move(state)));
+}
+
+}  // namespace ov_app::source_launch

@@ -1,0 +1,162 @@
+#include "ov_app/windowed/windowed_run.h"
+
+#include <QIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "orvelune/exec/queue.h"
+#include "ov_app/desktop/single_instance.h"
+#include "ov_app/runtime.h"
+#include "ov_app/windowed/startup.h"
+#include "ov_platform/hint_panel.h"
+#include "ov_platform/pointer_lock.h"
+#include "ov_platform/scroll_phases.h"
+#include "ov_ui/application.h"
+#include "ov_ui/deck/typography.h"
+#include "ov_ui/init.h"
+#include "ov_ui/keys/key_router.h"
+#include "ov_ui/menu/edit_menu_presenter.h"
+#include "ov_views/model_host/model_host.h"
+#include "ov_views/model_host/remote_controls.h"
+#include "ov_views/shell/menus/commands.h"
+#include "ov_views/shell/menus/install.h"
+#include "plain_window_set.h"
+#include "qt_main_queue.h"
+
+namespace ov_app {
+
+namespace {
+
+namespace fs = std::filesystem;
+using ov_views::model_host::HostEvents;
+using ov_views::model_host::RemoteControls;
+using ov_views::model_host::RemoteLaunch;
+
+#ifdef ORVELUNE_QA_HOOKS
+constexpr bool kQaHooks = true;
+#else
+constexpr bool kQaHooks = false;
+#endif
+
+RuntimeParts make_runtime(const WindowedStart& start) {
+  const LaunchOptions& options = start.options;
+  std::shared_ptr<HostEvents> events;
+  WindowedRuntime windowed;
+  // The engine's test hooks only where this build has them and the command
+  // line asks for one; elsewhere the options are refused with the engine's
+  // text.
+  windowed.test_hooks = kQaHooks && (options.quit_after || options.preview_size || options.freeze_clock);
+  windowed.connect_events = [&](ov_host::Host& host) {
+    auto connected = ov_views::model_host::ModelHost::connect(host, options.quit_after.has_value());
+    if (!connected) fail(connected.error().message);
+    events = std::make_shared<HostEvents>(std::move(*connected));
+  };
+  auto runtime = Runtime::create(options, start.paths, start.core, start.assignments, start.overrides, &windowed);
+  RuntimeParts parts{runtime->take_model(), runtime->host_handle(), runtime->core_handle(), runtime->prefs_handle(),
+                     runtime->clock_handle(), std::move(events)};
+  runtime->release_shared();
+  return parts;
+}
+
+// The finish the deck is drawn in: the launch's, else the stored one.
+void install_appearance(ModelHost& host, const std::optional<std::string>& finish) {
+  std::optional<std::string> name = finish;
+  if (!name)
+    if (auto stored = host.prefs()->get(ov_prefs::Key::finish); stored && *stored)
+      if (const auto* text = (*stored)->get_if<std::string>()) name = *text;
+  ov_ui::deck::Theme::set_finish(name == "black" ? ov_ui::deck::Finish::Black : ov_ui::deck::Finish::Silver);
+}
+
+Collaborators collaborators(const WindowedStart& start) {
+  Collaborators with;
+  // No editor plug-in installer is part of this build yet.
+  with.install_plugins = [](const fs::path&) {};
+  with.make_runtime = [&start] { return make_runtime(start); };
+  with.installed_font =
+      fs::path(QCoreApplication::applicationDirPath().toStdString()) / "../share/orvelune/Fonts/Archivo.ttf";
+  with.source_font = fs::path(ORVELUNE_APP_MODULE_DIR) / "../../app/Resources/Fonts/Archivo.ttf";
+  with.register_deck_fonts = [] { return ov_ui::deck::register_fonts(); };
+  with.ui_platform = [] {
+    return ov_ui::UiPlatform{std::make_shared<ov_platform::QtPointerLock>(),
+                             std::make_shared<ov_platform::QtScrollPhases>(),
+                             std::make_shared<ov_platform::QtHintPanel>()};
+  };
+  with.install_menus = [] {
+    ov_ui::menu::install_edit_menu_presenter();
+    // The acknowledgements have no window of their own yet.
+    ov_views::shell::menus::install_menus(ov_ui::key_router(), [] {});
+  };
+  // The MIDI learn command arrives with the MIDI views.
+  with.install_midi_actions = [](ModelHost&) {};
+  with.start_bridges = [](ModelHost& host, const BridgeLaunch& launch) -> std::shared_ptr<void> {
+    return RemoteControls::start(host, host.prefs(), RemoteLaunch{launch.osc_test, launch.osc_test_feedback, launch.mcp_test});
+  };
+  with.install_appearance = [](ModelHost& host, std::optional<std::string> finish) {
+    install_appearance(host, finish);
+  };
+  // Updates come from the package manager: there is no update feed.
+  with.install_updater = [](std::shared_ptr<ov_prefs::Prefs>) {};
+  with.make_window_set = [](ModelHost&) -> std::shared_ptr<WindowSet> { return std::make_shared<PlainWindowSet>(); };
+  with.activate = [](QWidget& main) {
+    main.raise();
+    main.activateWindow();
+  };
+  with.ending = Ending::process();
+  return with;
+}
+
+}  // namespace
+
+std::optional<std::string> missing_display() {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return std::nullopt;
+  return "the window needs a display (DISPLAY or WAYLAND_DISPLAY is not set); --export works without one";
+}
+
+int run_windowed(int argc, char** argv, WindowedStart start) {
+  // The commands exist by name before anything can bind or send them.
+  if (auto registered = ov_views::shell::menus::register_commands(ov_ui::key_router().registry()); !registered)
+    fail(registered.error());
+  ov_ui::Application app(argc, argv);
+  QGuiApplication::setDesktopFileName("studio.quillfen.orvelune");
+  QGuiApplication::setWindowIcon(QIcon::fromTheme("studio.quillfen.orvelune"));
+  orvelune::exec::setMainQueue(std::make_shared<QtMainQueue>());
+
+  auto [sender, receiver] = desktop::opened_url_queue();
+  auto urls = std::make_shared<desktop::UrlSender>(std::move(sender));
+  auto window_set = std::make_shared<std::weak_ptr<WindowSet>>();
+  // The two handlers: documents go through the queue, in arrival order; a
+  // re-open before the windows exist does nothing.
+  const auto open_urls = [urls](desktop::UrlBatch batch) { urls->send(std::move(batch)); };
+  const auto reopen = [window_set] {
+    if (auto windows = window_set->lock()) windows->reopen();
+  };
+  std::unique_ptr<desktop::InstanceServer> server;
+  if (auto socket = desktop::instance_socket(running_bundle_identifier())) {
+    // Another instance that already listens keeps the later starts' documents.
+    if (auto listening = desktop::InstanceServer::listen(*socket, [open_urls, reopen](desktop::UrlBatch batch) {
+          if (batch.empty()) return reopen();
+          open_urls(std::move(batch));
+        }))
+      server = std::move(*listening);
+  }
+  if (start.documents) open_urls(std::move(*start.documents));
+
+  std::unique_ptr<Application> application;
+  Collaborators with = collaborators(start);
+  QTimer::singleShot(0, &app, [&] {
+    application = start_windowed({start.options, start.paths, std::move(receiver), window_set}, std::move(with));
+  });
+  const int status = QApplication::exec();
+  server.reset();
+  application.reset();
+  return status;
+}
+
+}  // namespace ov_app

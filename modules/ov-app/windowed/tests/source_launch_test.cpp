@@ -1,0 +1,250 @@
+// The launch run over a real model behind the model host, with the model's
+// fake engine host and the interface's fake clock: immediate intents, the
+// live run's stages and each way it ends.
+#include "ov_app/windowed/source_launch.h"
+
+#include <QWidget>
+
+#include <fstream>
+
+#include "model_host_fixture.h"
+#include "ov_model/model/model.h"
+
+namespace ov_app::source_launch {
+namespace {
+
+using namespace std::chrono_literals;
+using ov_host::LiveKind;
+using ov_host::LiveSource;
+using ov_host::OutputKind;
+
+ov_host::RecordingState recording(bool on, bool finishing, std::optional<std::string> error = std::nullopt) {
+  ov_host::RecordingState state;
+  state.recording = on;
+  state.finishing = finishing;
+  state.error = std::move(error);
+  return state;
+}
+
+LaunchOptions parse(std::vector<std::string> args) {
+  auto parsed = LaunchOptions::parse(args);
+  EXPECT_TRUE(parsed) << parsed.error();
+  return parsed ? *parsed : LaunchOptions{};
+}
+
+class LaunchRun : public ov_views::model_host::testing::ModelHostTest {
+ public:
+  void SetUp() override {
+    ModelHostTest::SetUp();
+    make();
+  }
+  void TearDown() override {
+    run.reset();
+    ModelHostTest::TearDown();
+  }
+
+  void launch(std::vector<std::string> args) {
+    run = start(*model_host, parse(std::move(args)),
+                Ending{[this](const std::string& message) { failures.push_back(message); }, [this] { ++quits; }});
+  }
+  // The engine reports the main picture's state.
+  void live_now(double width) {
+    host->live.live = true;
+    host->live.width = width;
+    host->live.height = width * 0.75;
+    host->event_sender->send(ov_host::HostEvent{host->live});
+  }
+  void screens(std::vector<LiveSource> sources) {
+    host->event_sender->send(ov_host::HostEvent{ov_host::ScreenSourcesEvent{std::move(sources), std::nullopt}});
+  }
+  std::vector<LiveSource> started() const {
+    std::vector<LiveSource> found;
+    for (const auto& [slot, source] : host->live_starts) {
+      EXPECT_EQ(slot, 0u) << "the main picture";
+      found.push_back(source);
+    }
+    return found;
+  }
+
+  std::unique_ptr<LiveRun> run;
+  std::vector<std::string> failures;
+  int quits = 0;
+};
+
+TEST_F(LaunchRun, OutputsComeOnInTheirOwnOrderAfterTheSavedOnesAreRestored) {
+  launch({"--ndi", "Studio", "--camera-out", "--display-out", "2", "--syphon", "--source-b", "/tmp/b.png"});
+  EXPECT_EQ(run, nullptr) << "no live input asked for";
+  ASSERT_EQ(host->configured.size(), 8u) << "the four saved outputs, then the four asked for";
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(host->configured[i].enabled) << "nothing saved is on";
+  const std::vector<ov_host::OutputConfig> ours(host->configured.end() - 4, host->configured.end());
+  const std::vector<OutputKind> kinds{OutputKind::FrameShare, OutputKind::Display, OutputKind::Ndi,
+                                      OutputKind::VirtualCamera};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(ours[i].kind, kinds[i]) << i;
+    EXPECT_TRUE(ours[i].enabled) << i;
+  }
+  EXPECT_EQ(ours[1].screen_id, "2");
+  EXPECT_EQ(ours[2].ndi_name, "Studio");
+  EXPECT_NE(std::find(host->loaded.begin(), host->loaded.end(), std::filesystem::path("/tmp/b.png")),
+            host->loaded.end());
+}
+
+TEST_F(LaunchRun, TheLiveInputIsTheFirstSourceOfItsKindWhoseNameHoldsTheFilter) {
+  const struct {
+    std::string live;
+    std::vector<LiveSource> cameras;
+    std::vector<LiveSource> screens;
+    LiveSource expected;
+  } cases[] = {
+      {"camera",
+       {{LiveKind::FrameShare, "s", "Share", ""}, {LiveKind::Camera, "c1", "Desk", ""}, {LiveKind::Camera, "c2", "Cam", ""}},
+       {},
+       {LiveKind::Camera, "c1", "Desk", ""}},
+      {"window:Editor",
+       {},
+       {{LiveKind::Window, "editor-1", "Terminal", "Editor"}, {LiveKind::Display, "d", "My Editor", ""},
+        {LiveKind::Window, "w2", "Code EDITOR \u2014 main.cpp", ""}},
+       {LiveKind::Window, "w2", "Code EDITOR \u2014 main.cpp", ""}},
+      {"syphon:res",
+       {{LiveKind::FrameShare, "f1", "Other", ""}, {LiveKind::FrameShare, "f2", "Resolume", ""}},
+       {},
+       {LiveKind::FrameShare, "f2", "Resolume", ""}},
+  };
+  for (const auto& c : cases) {
+    host->live_starts.clear();
+    host->sources.clear();
+    launch({"--live", c.live});
+    ASSERT_NE(run, nullptr);
+    run_for(1s);
+    EXPECT_TRUE(started().empty()) << c.live << ": nothing is listed yet";
+    host->sources = c.cameras;
+    if (!c.screens.empty()) screens(c.screens);
+    run_for(150ms);
+    EXPECT_EQ(started(), std::vector<LiveSource>{c.expected}) << c.live;
+    EXPECT_EQ(run->stage(), Stage::Ended) << "without a recording the input stays on";
+    run_for(1s);
+    EXPECT_EQ(started().size(), 1u);
+  }
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+TEST_F(LaunchRun, OneLimitCoversTheSearchAndTheFirstFrame) {
+  const struct {
+    std::vector<std::string> args;
+    std::function<void(LaunchRun&)> at_29s;
+    std::string failure;
+  } cases[] = {
+      {{"--live", "camera:Desk"}, [](LaunchRun&) {}, "no live source 'Camera:Desk'"},
+      {{"--live", "display", "--record-live", "/tmp/never.mov"},
+       [](LaunchRun& t) { t.screens({{LiveKind::Display, "0", "Main", ""}}); }, "live source did not produce a frame"},
+  };
+  for (const auto& c : cases) {
+    failures.clear();
+    launch(c.args);
+    run_for(29s);
+    c.at_29s(*this);
+    run_for(900ms);
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    run_for(200ms);
+    EXPECT_EQ(failures, std::vector<std::string>{c.failure});
+    EXPECT_EQ(host->count("start_recording"), 0u);
+  }
+}
+
+class LaunchRecording : public LaunchRun {
+ public:
+  void SetUp() override {
+    LaunchRun::SetUp();
+    host->sources = {{LiveKind::Camera, "c1", "Desk", ""}};
+    path = folder / "take.mov";
+  }
+  // Starts the run and lets the source deliver its first frame.
+  void record(std::vector<std::string> extra = {}) {
+    host->live = {};
+    std::vector<std::string> args{"--live", "camera", "--record-live", path.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    launch(args);
+    run_for(200ms);
+    ASSERT_EQ(run->stage(), Stage::WaitingForFrame);
+    host->recording = recording(true, false);
+    live_now(64);
+    run_for(200ms);
+  }
+  std::filesystem::path path;
+};
+
+TEST_F(LaunchRecording, RecordsFourSecondsByDefaultThenQuitsThroughTheShutDown) {
+  record();
+  ASSERT_EQ(run->stage(), Stage::Recording) << (failures.empty() ? "" : failures.front());
+  EXPECT_EQ(host->count("start_recording"), 1u);
+  EXPECT_EQ(host->loaded.back(), path);
+  run_for(3700ms);
+  EXPECT_EQ(host->count("stop_recording"), 0u);
+  run_for(200ms);
+  EXPECT_EQ(host->count("stop_recording"), 1u);
+  EXPECT_EQ(run->stage(), Stage::Stopping);
+  host->recording = recording(false, true);  // finishing the file
+  run_for(2s);
+  EXPECT_EQ(quits, 0);
+  host->recording = {};
+  run_for(200ms);
+  EXPECT_EQ(run->stage(), Stage::Finished);
+  EXPECT_TRUE(model_host->shut_down());
+  EXPECT_EQ(quits, 1);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+TEST_F(LaunchRecording, AnExistingFileIsLeftAloneOnceTheSourceDelivers) {
+  std::ofstream(path) << "earlier take";
+  launch({"--live", "camera", "--record-live", path.string(), "--record-seconds", "1"});
+  run_for(5s);
+  EXPECT_TRUE(failures.empty()) << "not before the first frame";
+  host->recording.recording = true;
+  live_now(64);
+  run_for(200ms);
+  EXPECT_EQ(failures, std::vector<std::string>{path.string() + " already exists"});
+  EXPECT_EQ(host->count("start_recording"), 0u);
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier take");
+}
+
+TEST_F(LaunchRecording, ADialogUpSwallowsTheStartAndTheRunSaysSo) {
+  launch({"--live", "camera", "--record-live", path.string()});
+  run_for(200ms);
+  QWidget dialog;
+  ASSERT_TRUE(model_host->claim_modal(&dialog, ov_views::model_host::modal::Dialog{}));
+  host->recording.recording = true;
+  live_now(64);
+  run_for(200ms);
+  EXPECT_EQ(failures, std::vector<std::string>{"could not start live recording"});
+  EXPECT_EQ(host->count("start_recording"), 0u);
+}
+
+TEST_F(LaunchRecording, TheStopEndsWithTheEnginesErrorOrAfterItsLimit) {
+  const struct {
+    ov_host::RecordingState stuck;
+    std::string failure;
+    std::chrono::milliseconds before;
+  } cases[] = {
+      {recording(false, false, "The disk is full."), "Recording failed: The disk is full.", 0ms},
+      {recording(true, false), "live recording did not finish", 29500ms},
+      {recording(false, true), "live recording did not finish", 29500ms},
+  };
+  for (const auto& c : cases) {
+    failures.clear();
+    record({"--record-seconds", "0.5"});
+    run_for(500ms);
+    ASSERT_EQ(run->stage(), Stage::Stopping) << ::testing::PrintToString(failures);
+    host->recording = c.stuck;
+    run_for(c.before);
+    if (c.before > 0ms) {
+      EXPECT_TRUE(failures.empty());
+    }
+    run_for(400ms);
+    EXPECT_EQ(failures, std::vector<std::string>{c.failure});
+    EXPECT_EQ(quits, 0);
+  }
+}
+
+}  // namespace
+}  // namespace ov_app::source_launch

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "ov_ui/dump.h"
+#include "session_urls.h"
 #include "ov_ui/window.h"
 
 namespace ov_app {
@@ -57,9 +58,7 @@ Status PlainWindowSet::open_setup(std::string_view page) {
   return ov_core::err("the Setup window is not part of this build (page " + std::string(page) + ")");
 }
 
-void PlainWindowSet::open_urls(const desktop::UrlBatch& urls) {
-  for (const auto& url : urls) std::fprintf(stderr, "orvelune: open: %s: nothing opens documents yet\n", url.c_str());
-}
+void PlainWindowSet::open_urls(const desktop::UrlBatch& urls) { open_session_urls(host_, urls); }
 
 void PlainWindowSet::reopen() {
   if (main_) {

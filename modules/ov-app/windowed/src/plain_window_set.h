@@ -8,10 +8,15 @@
 
 #include "ov_app/windowed/window_set.h"
 
+namespace ov_views::model_host {
+class ModelHost;
+}
+
 namespace ov_app {
 
 class PlainWindowSet final : public WindowSet {
  public:
+  explicit PlainWindowSet(ov_views::model_host::ModelHost& host) : host_(host) {}
   void install_actions() override {}
   void install_background() override {}
   ov_core::Result<QWidget*, std::string> open_main(const std::optional<std::array<float, 4>>& frame) override;
@@ -24,6 +29,7 @@ class PlainWindowSet final : public WindowSet {
   ov_core::Result<nlohmann::json, std::string> accessibility_dump() override;
 
  private:
+  ov_views::model_host::ModelHost& host_;
   QPointer<QWidget> main_;
 };
 

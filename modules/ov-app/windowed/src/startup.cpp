@@ -74,7 +74,7 @@ struct UrlTask {
 // What the start-up leaves running, in the order it goes: the tasks first,
 // then the windows, the launch run and the bridges, the model host last.
 struct Application::Parts {
-  std::unique_ptr<ModelHost> host;
+  std::shared_ptr<ModelHost> host;
   std::shared_ptr<void> bridges;
   std::unique_ptr<source_launch::LiveRun> live_run;
   std::shared_ptr<WindowSet> windows;
@@ -212,7 +212,7 @@ std::unique_ptr<Application> start_windowed(StartupContext context, Collaborator
   }
 
   // 17 to 20: the windows.
-  parts->windows = with.make_window_set(host);
+  parts->windows = with.make_window_set(parts->host);
   WindowSet& windows = *parts->windows;
   windows.install_actions();
   windows.install_background();

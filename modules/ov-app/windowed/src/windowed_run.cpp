@@ -99,7 +99,9 @@ Collaborators collaborators(const WindowedStart& start) {
   };
   // Updates come from the package manager: there is no update feed.
   with.install_updater = [](std::shared_ptr<ov_prefs::Prefs>) {};
-  with.make_window_set = [](ModelHost&) -> std::shared_ptr<WindowSet> { return std::make_shared<PlainWindowSet>(); };
+  with.make_window_set = [](const std::shared_ptr<ModelHost>& host) -> std::shared_ptr<WindowSet> {
+    return std::make_shared<PlainWindowSet>(*host);
+  };
   with.activate = [](QWidget& main) {
     main.raise();
     main.activateWindow();

@@ -141,7 +141,7 @@ class Startup : public ov_views::model_host::testing::ModelHostTest {
       steps("appearance " + finish.value_or("none"));
     };
     with.install_updater = [this](std::shared_ptr<ov_prefs::Prefs>) { steps("updater"); };
-    with.make_window_set = [this](ModelHost&) {
+    with.make_window_set = [this](const std::shared_ptr<ModelHost>&) {
       steps("window_set");
       auto made = std::make_shared<FakeWindows>(steps);
       made->refuse_main = refuse_main;

@@ -77,7 +77,7 @@ struct Collaborators {
   std::function<std::shared_ptr<void>(ModelHost&, const BridgeLaunch&)> start_bridges;
   std::function<void(ModelHost&, std::optional<std::string> finish)> install_appearance;
   std::function<void(std::shared_ptr<ov_prefs::Prefs>)> install_updater;
-  std::function<std::shared_ptr<WindowSet>(ModelHost&)> make_window_set;
+  std::function<std::shared_ptr<WindowSet>(const std::shared_ptr<ModelHost>&)> make_window_set;
   // Brings the application in front of the others.
   std::function<void(QWidget& main)> activate;
   Ending ending;

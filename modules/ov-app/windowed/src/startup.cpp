@@ -16,6 +16,7 @@
 #include "ov_ui/tasks.h"
 #include "ov_ui/update.h"
 #include "ov_views/model_host/model_host.h"
+#include "ov_views/shell/application_windows.h"
 
 namespace ov_app {
 
@@ -32,8 +33,6 @@ void print(const std::string& line) {
   std::fprintf(stderr, "orvelune: %s\n", line.c_str());
   std::fflush(stderr);
 }
-
-bool quiet_launch() { return std::getenv("ORVELUNE_QA_NO_ACTIVATE") != nullptr; }
 
 }  // namespace
 
@@ -127,7 +126,8 @@ void drain_urls(const std::shared_ptr<UrlTask>& task) {
 }
 
 // False once the run has failed.
-bool write_dump(const Ending& ending, const std::string& path, const ov_core::Result<nlohmann::json, std::string>& dump) {
+bool write_dump(const Ending& ending, const std::string& path,
+                const ov_core::Result<nlohmann::ordered_json, std::string>& dump) {
   std::string failure;
   if (!dump) {
     failure = dump.error();
@@ -221,7 +221,7 @@ std::unique_ptr<Application> start_windowed(StartupContext context, Collaborator
     ending.fail(main.error());
     return nullptr;
   }
-  if (!quiet_launch()) with.activate(**main);
+  if (!ov_views::shell::quiet_launch()) with.activate(**main);
   if (options.show) {
     if (auto page = setup_page_key(*options.show)) {
       if (auto opened = windows.open_setup(*page); !opened) {

@@ -23,7 +23,8 @@
 #include "ov_views/model_host/remote_controls.h"
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/menus/install.h"
-#include "plain_window_set.h"
+#include "ov_views/shell/services.h"
+#include "shell_window_set.h"
 #include "qt_main_queue.h"
 
 namespace ov_app {
@@ -40,6 +41,18 @@ constexpr bool kQaHooks = true;
 #else
 constexpr bool kQaHooks = false;
 #endif
+
+// The views reach the bridges through the services record; the bridges
+// themselves stay with the start-up, which ends them before the model host.
+struct Bridges {
+  std::unique_ptr<RemoteControls> controls;
+  ~Bridges() { ov_views::shell::services_global().set({}); }
+};
+
+template <class T>
+std::shared_ptr<T> unowned(T& bridge) {
+  return std::shared_ptr<T>(std::shared_ptr<T>(), &bridge);
+}
 
 RuntimeParts make_runtime(const WindowedStart& start) {
   const LaunchOptions& options = start.options;
@@ -92,7 +105,12 @@ Collaborators collaborators(const WindowedStart& start) {
   // The MIDI learn command arrives with the MIDI views.
   with.install_midi_actions = [](ModelHost&) {};
   with.start_bridges = [](ModelHost& host, const BridgeLaunch& launch) -> std::shared_ptr<void> {
-    return RemoteControls::start(host, host.prefs(), RemoteLaunch{launch.osc_test, launch.osc_test_feedback, launch.mcp_test});
+    auto bridges = std::make_shared<Bridges>();
+    bridges->controls =
+        RemoteControls::start(host, host.prefs(), RemoteLaunch{launch.osc_test, launch.osc_test_feedback, launch.mcp_test});
+    RemoteControls& controls = *bridges->controls;
+    ov_views::shell::services_global().set({unowned(controls.midi()), unowned(controls.osc()), unowned(controls.agents())});
+    return bridges;
   };
   with.install_appearance = [](ModelHost& host, std::optional<std::string> finish) {
     install_appearance(host, finish);
@@ -100,7 +118,7 @@ Collaborators collaborators(const WindowedStart& start) {
   // Updates come from the package manager: there is no update feed.
   with.install_updater = [](std::shared_ptr<ov_prefs::Prefs>) {};
   with.make_window_set = [](const std::shared_ptr<ModelHost>& host) -> std::shared_ptr<WindowSet> {
-    return std::make_shared<PlainWindowSet>(*host);
+    return std::make_shared<ShellWindowSet>(host);
   };
   with.activate = [](QWidget& main) {
     main.raise();

@@ -75,13 +75,13 @@ class FakeWindows : public WindowSet {
     if (!main_) return ov_core::err(std::string("window not found"));
     return {};
   }
-  ov_core::Result<nlohmann::json, std::string> text_dump() override {
+  ov_core::Result<nlohmann::ordered_json, std::string> text_dump() override {
     steps_("text_dump");
-    return nlohmann::json{{"texts", {"GAIN"}}};
+    return nlohmann::ordered_json{{"texts", {"GAIN"}}};
   }
-  ov_core::Result<nlohmann::json, std::string> accessibility_dump() override {
+  ov_core::Result<nlohmann::ordered_json, std::string> accessibility_dump() override {
     steps_("accessibility_dump");
-    return nlohmann::json{{"windows", nlohmann::json::array({{{"id", "main-window"}}})}};
+    return nlohmann::ordered_json{{"windows", nlohmann::ordered_json::array({{{"id", "main-window"}}})}};
   }
 
   std::optional<std::string> refuse_main;

@@ -1,6 +1,7 @@
 // The orvelune program with its window on a private X server, as a user or a
-// script starts it: a live recording of the screen through the look, and a
-// second start that hands a session to the first. The engine runs on the software GPU, so the pictures are
+// script starts it: a timed run that dumps its interface, a live recording
+// of the screen through the look, and a second start that hands a session
+// to the first. The engine runs on the software GPU, so the pictures are
 // kept small.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -97,6 +98,28 @@ class OrveluneWindow : public ::testing::Test {
   static inline bool has_ffmpeg = false;
   fs::path folder;
 };
+
+TEST_F(OrveluneWindow, ATimedRunDumpsItsMainWindowAndEnds) {
+  if (!has_ffmpeg) GTEST_SKIP() << "needs ffmpeg for the clip";
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=s=64x48:r=10:d=1 -pix_fmt yuv420p '" +
+                         (folder / "clip.mp4").string() + "'")
+                            .c_str()),
+            0);
+  Program run(folder,
+              {"--open", "clip.mp4", "--preset", "Living Room TV", "--dump-a11y", "out.json", "--quit-after", "3",
+               "--window-frame", "40,30,1100,700"},
+              "timed");
+  const auto status = run.wait(240s);
+  ASSERT_TRUE(status) << "still running: " << run.err();
+  ASSERT_EQ(*status, 0) << run.err();
+  const auto dump = nlohmann::json::parse(read(folder / "out.json"), nullptr, false);
+  ASSERT_FALSE(dump.is_discarded()) << read(folder / "out.json");
+  ASSERT_EQ(dump["windows"].size(), 1u) << dump.dump(2).substr(0, 400);
+  const auto& window = dump["windows"][0];
+  EXPECT_EQ(window["id"], "deck");
+  EXPECT_EQ(window["frame"], nlohmann::json::array({40, 30, 1100, 700}));
+  EXPECT_TRUE(window["tree"].is_object());
+}
 
 TEST_F(OrveluneWindow, RecordsTheScreenThroughTheLookThenQuits) {
   if (!has_ffmpeg) GTEST_SKIP() << "needs ffprobe for the movie";

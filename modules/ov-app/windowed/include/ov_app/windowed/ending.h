@@ -13,7 +13,7 @@ struct Ending {
   std::function<void(const std::string& message)> fail;
   std::function<void()> quit;
 
-  // fail() and QCoreApplication::quit().
+  // fail() and QCoreApplication::exit(0).
   static Ending process();
 };
 

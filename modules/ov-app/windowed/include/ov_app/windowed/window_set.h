@@ -47,9 +47,9 @@ class WindowSet {
   // In the main window: the accessibility tree exists from now on.
   virtual Status activate_accessibility() = 0;
   // The main window's accessible texts with their frames.
-  virtual ov_core::Result<nlohmann::json, std::string> text_dump() = 0;
+  virtual ov_core::Result<nlohmann::ordered_json, std::string> text_dump() = 0;
   // The main window's accessibility tree.
-  virtual ov_core::Result<nlohmann::json, std::string> accessibility_dump() = 0;
+  virtual ov_core::Result<nlohmann::ordered_json, std::string> accessibility_dump() = 0;
 };
 
 }  // namespace ov_app

@@ -15,8 +15,9 @@ using ov_ui::deck::surfaces::SmokedGlass;
 PortInput::PortInput(QWidget* parent) : QWidget(parent) {
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* glass = new SmokedGlass({3, false}, this);
-  glass->setFixedSize(96 + 2 * SmokedGlass::kLipMargin, 26 + 2 * SmokedGlass::kLipMargin);
+  glass_ = new SmokedGlass({3, false}, this);
+  auto* glass = glass_;
+  glass->setFixedHeight(26 + 2 * SmokedGlass::kLipMargin);
   ov_ui::deck::deck_font(*glass, ov_ui::deck::DeckFont{13, 600, 70, false});
   outer->addWidget(glass, 0, Qt::AlignLeft);
   auto* inner = new QHBoxLayout(glass);
@@ -33,6 +34,7 @@ PortInput::~PortInput() = default;
 
 void PortInput::set(Props props) {
   on_event_ = std::move(props.on_event);
+  glass_->setFixedWidth(props.width + 2 * SmokedGlass::kLipMargin);
   auto& editor = editor_->editor();
   // The owner's text replaces the editor's only when it is not what was
   // typed: an ordinary edit never resets the caret.

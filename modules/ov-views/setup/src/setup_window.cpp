@@ -16,6 +16,7 @@
 #include "ov_views/shell/secondary_menus/secondary_menus.h"
 #include "ov_views/shell/setup/agents_page.h"
 #include "ov_views/shell/setup/appearance.h"
+#include "ov_views/shell/setup/osc_page.h"
 #include "ov_views/shell/setup/kit.h"
 #include "ov_views/shell/setup/output_page.h"
 #include "ov_views/shell/setup/pages.h"
@@ -109,7 +110,7 @@ SetupWindow::SetupWindow(ModelHost& host, SetupPage page, SetupServices services
       services_.updates_page ? services_.updates_page(host_) : new HeaderOnlyPage(SetupPage::Updates);
   pages_[std::size_t(SetupPage::Output)] = new output_page::OutputPage(host_, services_.open_url);
   pages_[std::size_t(SetupPage::Osc)] =
-      services_.osc_page ? services_.osc_page(host_) : new HeaderOnlyPage(SetupPage::Osc);
+      services_.osc_page ? services_.osc_page(host_) : new osc_page::OscPage(host_);
   pages_[std::size_t(SetupPage::Midi)] =
       services_.midi_page ? services_.midi_page(host_) : new HeaderOnlyPage(SetupPage::Midi);
   pages_[std::size_t(SetupPage::Agents)] =

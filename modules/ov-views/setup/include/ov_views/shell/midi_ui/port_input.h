@@ -25,6 +25,7 @@ class PortInput final : public QWidget {
     std::string label;  // the editor's accessibility label ("Port")
     std::string value;  // what the owner holds
     std::function<void(const TextInputEvent&)> on_event;
+    int width = 96;  // of the text, px
   };
 
   explicit PortInput(QWidget* parent = nullptr);
@@ -38,6 +39,7 @@ class PortInput final : public QWidget {
   void editor_event(std::uint8_t kind);
 
   std::string text_;
+  QWidget* glass_;
   ov_ui::text_editor::TextEditorView* editor_ = nullptr;
   std::function<void(const TextInputEvent&)> on_event_;
   ov_ui::Subscription subscription_;

@@ -2,8 +2,10 @@
 // its glows. Light scattered in the faceplate (diffusion) and reflected
 // inside it (halation) is taken from where it left and spread around it;
 // the tight core of the diffusion stays in place, so only the wide haze
-// moves. Scattered light gathers towards the rim of the glass, and may keep
-// the mask's texture. Dust on the glass catches the scattered light. Bloom
+// moves (the glass passes hand over the scattered light summed, and the
+// haze alone for the dust). Scattered light gathers towards the rim of the
+// glass, and may keep the mask's texture. Dust on the glass catches the
+// scattered light. Bloom
 // adds the glow of what stands above its threshold, warmer when it runs
 // hot. A camera's soft lens and its colour fringes (red and blue imaged a
 // little larger and smaller than green) and its sensor's grain come next,
@@ -12,8 +14,7 @@
 // texture 0 source sampled
 // texture 1 destination write
 // texture 3 diffusionGlow read
-// texture 4 halationGlow read
-// texture 7 diffusionCore read
+// texture 4 scatteredGlow read
 // texture 9 bloomGlow read
 // texture 10 bloomCore read
 // texture 13 emission read
@@ -31,8 +32,7 @@ OV_THREADGROUP(8, 8, 1)
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D destination;
 layout(set = 0, binding = 3, rgba32f) uniform readonly image2D diffusionGlow;
-layout(set = 0, binding = 4, rgba32f) uniform readonly image2D halationGlow;
-layout(set = 0, binding = 7, rgba32f) uniform readonly image2D diffusionCore;
+layout(set = 0, binding = 4, rgba32f) uniform readonly image2D scatteredGlow;
 layout(set = 0, binding = 9, rgba32f) uniform readonly image2D bloomGlow;
 layout(set = 0, binding = 10, rgba32f) uniform readonly image2D bloomCore;
 layout(set = 0, binding = 13, rgba16f) uniform readonly image2D emission;
@@ -44,8 +44,7 @@ layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms u;
 
 OV_BILINEAR(emissionAt, emission)
 OV_BILINEAR(hazeAt, diffusionGlow)
-OV_BILINEAR(haloAt, halationGlow)
-OV_BILINEAR(diffusionCoreAt, diffusionCore)
+OV_BILINEAR(scatteredAt, scatteredGlow)
 OV_BILINEAR(bloomAt, bloomGlow)
 OV_BILINEAR(bloomCoreAt, bloomCore)
 
@@ -162,17 +161,11 @@ void main() {
   const vec2 g = e / emissionSize;
   const bool glow = featureOn(kCompositeGlow) && u.glowOn != 0u;
   const bool dusty = featureOn(kCompositeDust) && u.glassDust > 0.0;
-  if (glow || dusty) {
-    const vec3 haze = hazeAt(g).rgb;
-    if (glow) {
-      const vec3 core = diffusionCoreAt(g).rgb;
-      const vec3 halo = haloAt(g).rgb;
-      const vec3 scattered = u.diffusion * (haze - u.diffusionCoreWeight * core) + u.halation * halo;
-      const float lost = u.diffusion * (1.0 - u.diffusionCoreWeight) + u.halation;
-      light += glowShape(f, scattered) - lost * face.rgb * face.a;
-    }
-    if (dusty) light += f.cover * dust(f.q, f.pixelSize, haze);
+  if (glow) {
+    const float lost = u.diffusion * (1.0 - u.diffusionCoreWeight) + u.halation;
+    light += glowShape(f, scatteredAt(g).rgb) - lost * face.rgb * face.a;
   }
+  if (dusty) light += f.cover * dust(f.q, f.pixelSize, hazeAt(g).rgb);
   if (featureOn(kCompositeBloom) && u.bloomOn != 0u) {
     const vec3 wide = bloomAt(g).rgb;
     const vec3 core = bloomCoreAt(g).rgb;

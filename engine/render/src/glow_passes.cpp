@@ -121,11 +121,13 @@ TextureHandle combine(Frame& frame, const BloomUniforms& weights, TextureHandle 
 }
 
 struct Glows {
-  TextureHandle diffusion, diffusionCore, halation, bloom, bloomCore;
+  TextureHandle diffusion, scattered, bloom, bloomCore;
 };
 
 // The glass: light scattered in the faceplate (three widening levels) and
-// reflected inside it (halation), on the glass grid.
+// reflected inside it (halation), on the glass grid. The composite's sum of
+// them is made here on the small grid, so that it reads one grid instead of
+// three; the diffusion alone stays for the dust, which it lights.
 void encodeGlass(Frame& frame, const FramePlan& plan, const TubeUniforms& tube,
                  TextureHandle emission, Size size, Glows& glows) {
   const TextureHandle g = frame.workingTexture(size.width, size.height);
@@ -135,16 +137,26 @@ void encodeGlass(Frame& frame, const FramePlan& plan, const TubeUniforms& tube,
   frame.dispatch(Kernel::glowFromEmission, none, sizeof none, size.width, size.height);
   const TextureHandle scratch = frame.workingTexture(size.width, size.height);
   const auto& pass = plan.glassGlow;
+  TextureHandle a, b, c, halo;
   if (tube.diffusion > 0.0f || tube.glassDust > 0.0f) {
-    const TextureHandle a = blur2(frame, g, scratch, pass[0], pass[1], size);
-    const TextureHandle b = blur2(frame, a, scratch, pass[2], pass[3], size);
-    const TextureHandle c = blur2(frame, b, scratch, pass[4], pass[5], size);
-    glows.diffusion = combine(frame, plan.glassBloom, a, b, c, c, size);
-    glows.diffusionCore = a;
+    a = blur2(frame, g, scratch, pass[0], pass[1], size);
+    b = blur2(frame, a, scratch, pass[2], pass[3], size);
+    c = blur2(frame, b, scratch, pass[4], pass[5], size);
   }
-  if (tube.halation > 0.0f) {
-    glows.halation = blur2(frame, g, scratch, plan.glassHalo[0], plan.glassHalo[1], size);
-  }
+  if (tube.halation > 0.0f) halo = blur2(frame, g, scratch, plan.glassHalo[0], plan.glassHalo[1], size);
+  if (tube.glassDust > 0.0f) glows.diffusion = combine(frame, plan.glassBloom, a, b, c, c, size);
+  if (tube.glowOn == 0u) return;
+  // The diffusion less its tight core, which stays in place, and the
+  // halation, each at its strength.
+  const BloomUniforms& levels = plan.glassBloom;
+  const float diffusion = a ? tube.diffusion : 0.0f;
+  BloomUniforms scattered{};
+  scattered.weightA = diffusion * (levels.weightA - tube.diffusionCoreWeight);
+  scattered.weightB = diffusion * levels.weightB;
+  scattered.weightC = diffusion * (levels.weightC + levels.weightD);
+  scattered.weightD = halo ? tube.halation : 0.0f;
+  const TextureHandle ran = a ? a : halo;
+  glows.scattered = combine(frame, scattered, a ? a : ran, b ? b : ran, c ? c : ran, halo ? halo : ran, size);
 }
 
 // The bloom: what stands above the threshold, widened in four levels.
@@ -222,10 +234,9 @@ void encodeTubeAndGlows(Frame& frame, FrameContext& context, DisplayFrame& displ
   // Glows that did not run read one that did, or a texel of their format,
   // so that the composite always has something valid bound; it weighs them
   // by zero.
-  TextureHandle ran = glows.diffusion ? glows.diffusion : glows.halation ? glows.halation : glows.bloom;
+  TextureHandle ran = glows.scattered ? glows.scattered : glows.bloom;
   if (!ran) ran = frame.workingTexture(1, 1);
-  for (TextureHandle* glow :
-       {&glows.diffusion, &glows.diffusionCore, &glows.halation, &glows.bloom, &glows.bloomCore}) {
+  for (TextureHandle* glow : {&glows.diffusion, &glows.scattered, &glows.bloom, &glows.bloomCore}) {
     if (!*glow) *glow = ran;
   }
   if (plan.cellGlowOn) emission.texture = encodeCellGlow(frame, context, display, emission);
@@ -234,9 +245,8 @@ void encodeTubeAndGlows(Frame& frame, FrameContext& context, DisplayFrame& displ
   frame.setTexture(display.tubeTarget, 1);
   frame.setTexture(emission.texture, 13);
   frame.setTexture(glows.diffusion, 3);
-  frame.setTexture(glows.halation, 4);
+  frame.setTexture(glows.scattered, 4);
   frame.setTexture(glows.bloom, 9);
-  frame.setTexture(glows.diffusionCore, 7);
   frame.setTexture(glows.bloomCore, 10);
   frame.dispatch(Kernel::tubeComposite, tube, region.width, region.height);
 }

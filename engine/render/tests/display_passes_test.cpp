@@ -126,7 +126,7 @@ TEST_F(DisplayPasses, EachStageRunsOnlyWhenTheLookAsks) {
       {"glass diffusion", look("Clean Slate", {{"diffusion", 0.2}}),
        join({{"tube", "glowFromEmission"}, glass, {"bloomCombine", "tubeComposite"}})},
       {"halation", look("Clean Slate", {{"halation", 0.2}}),
-       {"tube", "glowFromEmission", "glowBlur", "glowBlur", "tubeComposite"}},
+       {"tube", "glowFromEmission", "glowBlur", "glowBlur", "bloomCombine", "tubeComposite"}},
       {"bloom", look("Clean Slate", {{"bloom", 1.0}}),
        join({{"tube", "bloomSource"}, bloom, {"bloomCombine", "tubeComposite"}})},
       {"cell glow", look("Clean Slate", {{"cellGlow", 0.5}}),

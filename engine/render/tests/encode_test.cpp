@@ -202,7 +202,7 @@ TEST_F(EngineEncode, TheMainRoadRunsResampleFilterAndTube) {
       {"Living Room TV",
        {"signalResample", "analogEncode", "syncTimebase", "ycSeparate", "chromaDecode",
         "signalFilter", "tube", "glowFromEmission", "glowBlur", "glowBlur", "glowBlur", "glowBlur",
-        "glowBlur", "glowBlur", "bloomCombine", "glowBlur", "glowBlur", "tubeComposite"}},
+        "glowBlur", "glowBlur", "glowBlur", "glowBlur", "bloomCombine", "tubeComposite"}},
   };
   for (const auto& c : cases) {
     PassLog log;

@@ -5,8 +5,8 @@
 // moves (the glass passes hand over the scattered light summed, and the
 // haze alone for the dust). Scattered light gathers towards the rim of the
 // glass, and may keep the mask's texture. Dust on the glass catches the
-// scattered light. Bloom
-// adds the glow of what stands above its threshold, warmer when it runs
+// scattered light. Bloom adds the glow of what stands above its threshold
+// (its tightest level left out, handed over summed), warmer when it runs
 // hot. A camera's soft lens and its colour fringes (red and blue imaged a
 // little larger and smaller than green) and its sensor's grain come next,
 // then exposure, rolloff, the transfer, the grade and dither as in the
@@ -16,7 +16,6 @@
 // texture 3 diffusionGlow read
 // texture 4 scatteredGlow read
 // texture 9 bloomGlow read
-// texture 10 bloomCore read
 // texture 13 emission read
 // buffer 0 u TubeUniforms
 #version 450
@@ -34,7 +33,6 @@ layout(set = 0, binding = 1) uniform writeonly image2D destination;
 layout(set = 0, binding = 3, rgba32f) uniform readonly image2D diffusionGlow;
 layout(set = 0, binding = 4, rgba32f) uniform readonly image2D scatteredGlow;
 layout(set = 0, binding = 9, rgba32f) uniform readonly image2D bloomGlow;
-layout(set = 0, binding = 10, rgba32f) uniform readonly image2D bloomCore;
 layout(set = 0, binding = 13, rgba16f) uniform readonly image2D emission;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms u; };
 
@@ -46,7 +44,6 @@ OV_BILINEAR(emissionAt, emission)
 OV_BILINEAR(hazeAt, diffusionGlow)
 OV_BILINEAR(scatteredAt, scatteredGlow)
 OV_BILINEAR(bloomAt, bloomGlow)
-OV_BILINEAR(bloomCoreAt, bloomCore)
 
 vec2 emissionSize;
 
@@ -167,9 +164,7 @@ void main() {
   }
   if (dusty) light += f.cover * dust(f.q, f.pixelSize, hazeAt(g).rgb);
   if (featureOn(kCompositeBloom) && u.bloomOn != 0u) {
-    const vec3 wide = bloomAt(g).rgb;
-    const vec3 core = bloomCoreAt(g).rgb;
-    vec3 glow = max(wide - u.bloomCoreWeight * core, 0.0);
+    vec3 glow = max(bloomAt(g).rgb, 0.0);
     // Running hot: the glow turns warm and deep.
     const float l = luma(glow);
     glow = mix(glow, max(mix(vec3(l), glow, 1.6) * vec3(1.35, 0.95, 0.55), 0.0), u.bloomHeat);

@@ -121,7 +121,7 @@ TextureHandle combine(Frame& frame, const BloomUniforms& weights, TextureHandle 
 }
 
 struct Glows {
-  TextureHandle diffusion, scattered, bloom, bloomCore;
+  TextureHandle diffusion, scattered, bloom;
 };
 
 // The glass: light scattered in the faceplate (three widening levels) and
@@ -159,9 +159,11 @@ void encodeGlass(Frame& frame, const FramePlan& plan, const TubeUniforms& tube,
   glows.scattered = combine(frame, scattered, a ? a : ran, b ? b : ran, c ? c : ran, halo ? halo : ran, size);
 }
 
-// The bloom: what stands above the threshold, widened in four levels.
-void encodeBloom(Frame& frame, const FramePlan& plan, TextureHandle emission, Size size,
-                 Glows& glows) {
+// The bloom: what stands above the threshold, widened in four levels and
+// summed for the composite without the share of the tightest, which stays
+// in place.
+void encodeBloom(Frame& frame, const FramePlan& plan, const TubeUniforms& tube, TextureHandle emission,
+                 Size size, Glows& glows) {
   TextureHandle level[5];
   level[0] = frame.workingTexture(size.width, size.height);
   frame.dispatchImage(Kernel::bloomSource, emission, level[0], plan.bloom, size.width, size.height);
@@ -169,8 +171,9 @@ void encodeBloom(Frame& frame, const FramePlan& plan, TextureHandle emission, Si
   for (std::size_t k = 0; k < 4; ++k) {
     level[k + 1] = blur2(frame, level[k], scratch, plan.bloomGlow[2 * k], plan.bloomGlow[2 * k + 1], size);
   }
-  glows.bloom = combine(frame, plan.bloom, level[1], level[2], level[3], level[4], size);
-  glows.bloomCore = level[1];
+  BloomUniforms weights = plan.bloom;
+  weights.weightA -= tube.bloomCoreWeight;
+  glows.bloom = combine(frame, weights, level[1], level[2], level[3], level[4], size);
 }
 
 // The glow of each lit phosphor cell into the dark around it, worked into
@@ -230,13 +233,13 @@ void encodeTubeAndGlows(Frame& frame, FrameContext& context, DisplayFrame& displ
 
   Glows glows{};
   if (plan.glassOn) encodeGlass(frame, plan, tube, emission.texture, glass, glows);
-  if (plan.bloomOn) encodeBloom(frame, plan, emission.texture, bloom, glows);
+  if (plan.bloomOn) encodeBloom(frame, plan, tube, emission.texture, bloom, glows);
   // Glows that did not run read one that did, or a texel of their format,
   // so that the composite always has something valid bound; it weighs them
   // by zero.
   TextureHandle ran = glows.scattered ? glows.scattered : glows.bloom;
   if (!ran) ran = frame.workingTexture(1, 1);
-  for (TextureHandle* glow : {&glows.diffusion, &glows.scattered, &glows.bloom, &glows.bloomCore}) {
+  for (TextureHandle* glow : {&glows.diffusion, &glows.scattered, &glows.bloom}) {
     if (!*glow) *glow = ran;
   }
   if (plan.cellGlowOn) emission.texture = encodeCellGlow(frame, context, display, emission);
@@ -247,7 +250,6 @@ void encodeTubeAndGlows(Frame& frame, FrameContext& context, DisplayFrame& displ
   frame.setTexture(glows.diffusion, 3);
   frame.setTexture(glows.scattered, 4);
   frame.setTexture(glows.bloom, 9);
-  frame.setTexture(glows.bloomCore, 10);
   frame.dispatch(Kernel::tubeComposite, tube, region.width, region.height);
 }
 

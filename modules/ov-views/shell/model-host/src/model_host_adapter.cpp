@@ -19,7 +19,8 @@ bool system_dark() { return QGuiApplication::palette().color(QPalette::Window).l
 
 class ModelHostAdapter final : public ModelHostPort {
  public:
-  explicit ModelHostAdapter(std::shared_ptr<mh::ModelHost> host) : host_(std::move(host)) {}
+  ModelHostAdapter(std::shared_ptr<mh::ModelHost> host, std::function<Finish()> finish)
+      : host_(std::move(host)), finish_(std::move(finish)) {}
 
   ov_host::HostResult<void> attach_preview(bool picture_only, const ov_host::PlatformSurface& surface) override {
     return host_->attach_preview(picture_only, surface);
@@ -57,6 +58,7 @@ class ModelHostAdapter final : public ModelHostPort {
   // The finish preference: "black" or "silver", anything else follows the
   // system.
   Finish finish() const override {
+    if (finish_) return finish_();
     const auto stored = host_->prefs()->get(ov_prefs::Key::finish);
     const std::string* name = stored && *stored ? (*stored)->get_if<std::string>() : nullptr;
     if (name != nullptr && *name == "black") return Finish::Black;
@@ -86,12 +88,14 @@ class ModelHostAdapter final : public ModelHostPort {
 
  private:
   std::shared_ptr<mh::ModelHost> host_;
+  std::function<Finish()> finish_;
 };
 
 }  // namespace
 
-std::shared_ptr<ModelHostPort> model_host_port(std::shared_ptr<model_host::ModelHost> host) {
-  return std::make_shared<ModelHostAdapter>(std::move(host));
+std::shared_ptr<ModelHostPort> model_host_port(std::shared_ptr<model_host::ModelHost> host,
+                                               std::function<Finish()> finish) {
+  return std::make_shared<ModelHostAdapter>(std::move(host), std::move(finish));
 }
 
 std::function<void(bool, bool)> menu_bar_refresh(std::shared_ptr<menus::MenuBars> bars,

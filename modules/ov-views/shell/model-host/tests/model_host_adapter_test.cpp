@@ -91,6 +91,13 @@ TEST_F(AdapterTest, TheFinishPreferenceChoosesTheFinish) {
   EXPECT_EQ(port->finish(), ov_ui::deck::Finish::Silver);
 }
 
+// A finish forced for the run outranks the stored one.
+TEST_F(AdapterTest, AGivenFinishSourceOutranksThePreference) {
+  prefs->values.insert_or_assign(Key::finish, PrefValue::of_string("silver"));
+  auto forced = shell::model_host_port(shared, [] { return ov_ui::deck::Finish::Black; });
+  EXPECT_EQ(forced->finish(), ov_ui::deck::Finish::Black);
+}
+
 // A model event that changes nothing the menus show leaves the bar alone;
 // the palette's flag is part of the snapshot.
 TEST_F(AdapterTest, TheMenuBarIsRebuiltOnlyWhenItsSnapshotChanged) {

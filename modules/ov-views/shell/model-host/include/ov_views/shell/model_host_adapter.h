@@ -15,8 +15,11 @@ class MenuBars;
 
 namespace ov_views::shell {
 
-// The shell's port on `host`, holding it.
-std::shared_ptr<ModelHostPort> model_host_port(std::shared_ptr<model_host::ModelHost> host);
+// The shell's port on `host`, holding it. The finish the windows are drawn
+// in comes from `finish` when given (the application's appearance settings,
+// which know a finish forced for the run), else from the stored preference.
+std::shared_ptr<ModelHostPort> model_host_port(std::shared_ptr<model_host::ModelHost> host,
+                                               std::function<ov_ui::deck::Finish()> finish = {});
 
 // The menu refresh of the windowed application (Views::refresh_menu_bar):
 // the menu snapshot of `host`'s model, built into `bars` when it changed.

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "ov_ui/deck/typography.h"
 #include "ov_ui/update.h"
 #include "ov_ui/window.h"
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck.h"
 #include "ov_views/shell/menus/menu_bar.h"
 #include "ov_views/shell/model_host_adapter.h"
+#include "ov_views/shell/setup/appearance.h"
+#include "ov_views/shell/setup/shell_view.h"
 #include "ov_views/shell/stub_views.h"
 #include "session_urls.h"
 
@@ -16,12 +19,27 @@ namespace ov_app {
 
 namespace shell = ov_views::shell;
 
+void install_appearance(ov_views::model_host::ModelHost& host, const std::optional<std::string>& finish) {
+  namespace appearance = shell::setup::appearance;
+  appearance::AppearanceSettings::install(host, appearance::launch_finish(finish), appearance::desktop_style());
+  ov_ui::deck::Theme::set_finish(appearance::AppearanceSettings::current(host).resolved());
+}
+
 ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> host)
     : host_(std::move(host)), menu_bars_(std::make_shared<shell::menus::MenuBars>()) {
   shell::Views views = shell::stubs::stub_views();
   views.deck = shell::Deck::factory(host_);
   views.refresh_menu_bar = shell::menu_bar_refresh(menu_bars_, host_);
-  windows_ = shell::ApplicationWindows::create(shell::model_host_port(host_), std::move(views));
+  // The Setup window's commands reach the windows made below.
+  auto made = std::make_shared<std::weak_ptr<shell::ApplicationWindows>>();
+  views.setup = [host = host_, made](shell::SetupPage page, shell::ShellWindow&) -> shell::SetupView* {
+    shell::setup::SetupServices services;
+    if (auto windows = made->lock()) services.windows = windows->deck_windows();
+    return shell::setup::make_setup_view(*host, page, std::move(services));
+  };
+  auto finish = [host = host_] { return shell::setup::appearance::AppearanceSettings::current(*host).resolved(); };
+  windows_ = shell::ApplicationWindows::create(shell::model_host_port(host_, finish), std::move(views));
+  *made = windows_;
 }
 
 ShellWindowSet::~ShellWindowSet() = default;

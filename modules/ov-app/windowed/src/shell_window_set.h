@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "ov_app/windowed/window_set.h"
 
@@ -19,6 +21,10 @@ class MenuBars;
 }  // namespace ov_views::shell
 
 namespace ov_app {
+
+// The finish the windows are drawn in: the launch's (`--finish`), else the
+// stored one, with the desktop's colour scheme followed for the run.
+void install_appearance(ov_views::model_host::ModelHost& host, const std::optional<std::string>& finish);
 
 class ShellWindowSet final : public WindowSet {
  public:

@@ -74,15 +74,6 @@ RuntimeParts make_runtime(const WindowedStart& start) {
   return parts;
 }
 
-// The finish the deck is drawn in: the launch's, else the stored one.
-void install_appearance(ModelHost& host, const std::optional<std::string>& finish) {
-  std::optional<std::string> name = finish;
-  if (!name)
-    if (auto stored = host.prefs()->get(ov_prefs::Key::finish); stored && *stored)
-      if (const auto* text = (*stored)->get_if<std::string>()) name = *text;
-  ov_ui::deck::Theme::set_finish(name == "black" ? ov_ui::deck::Finish::Black : ov_ui::deck::Finish::Silver);
-}
-
 Collaborators collaborators(const WindowedStart& start) {
   Collaborators with;
   // No editor plug-in installer is part of this build yet.

@@ -10,6 +10,7 @@ Stream::Stream(std::string localizedName, std::string streamID, StreamDirection 
       clockType_(clockType), source_(source) {}
 
 void Stream::send(const SampleBuffer& sample, std::uint32_t, std::uint64_t hostTimeNanoseconds) {
+  std::lock_guard lock(outputLock_);
   if (output_ != nullptr) output_->send(sample, hostTimeNanoseconds);
 }
 
@@ -39,6 +40,7 @@ std::optional<Error> Device::addStream(const std::shared_ptr<Stream>& stream) {
   if (stream->direction() == StreamDirection::source) {
     if (transports_.output == nullptr) return Error{"", 0, "the device has no output for a source stream"};
     if (auto failure = transports_.output->open()) return failure;
+    std::lock_guard lock(stream->outputLock_);
     stream->output_ = transports_.output;
   } else {
     if (transports_.input == nullptr) return Error{"", 0, "the device has no input for a sink stream"};
@@ -52,7 +54,9 @@ std::optional<Error> Device::addStream(const std::shared_ptr<Stream>& stream) {
 void Device::close() {
   for (const auto& stream : streams_) {
     if (stream->input_ != nullptr) stream->input_->close();
+    std::lock_guard lock(stream->outputLock_);
     if (stream->output_ != nullptr) stream->output_->close();
+    stream->output_ = nullptr;
   }
 }
 

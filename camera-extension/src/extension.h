@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -156,6 +157,9 @@ class Stream {
   StreamDirection direction_;
   ClockType clockType_;
   StreamSourceProtocol& source_;
+  // The frame clock's thread sends while the device may be closing: a
+  // closed output takes no more samples.
+  std::mutex outputLock_;
   std::shared_ptr<SourceTransport> output_;
   std::shared_ptr<SinkTransport> input_;
 };

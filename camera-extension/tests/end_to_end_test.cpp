@@ -59,6 +59,7 @@ class CameraProcess {
     const bool ended = eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 10);
     if (!ended) return -1;
     pid_ = -1;
+    if (WIFSIGNALED(status)) ADD_FAILURE() << "ended by signal " << WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 

@@ -58,6 +58,18 @@ TEST_F(FrameFlow, StartingTheOutputTwiceAndStoppingItOnceStopsIt) {
   queue->runReady();
 }
 
+// The frame clock's thread can still be sending while the process closes the
+// device: nothing reaches a closed output.
+TEST_F(FrameFlow, AClosedDeviceSendsNothingMore) {
+  device->source()->startStream();
+  sendFrameAt(clock->nowNanoseconds() + kTick);
+  const std::size_t before = output->sent.size();
+  ASSERT_GT(before, 0u);
+  device->device()->close();
+  sendFrameAt(clock->nowNanoseconds() + kTick);
+  EXPECT_EQ(output->sent.size(), before);
+}
+
 TEST_F(FrameFlow, APictureIsShownUntilItIsTwoSecondsOld) {
   connectProducer();
   const std::uint64_t arrived = clock->nowNanoseconds();

@@ -175,6 +175,13 @@ ov_core::Result<void, PrefError> MidiController::edit(Edit apply) {
   return {};
 }
 
+ov_core::Result<void, PrefError> MidiController::set_program_change(bool on) {
+  if (auto saved = prefs_->set(Key::midiProgramChange, ov_prefs::PrefValue::of_bool(on)); !saved) return saved;
+  state_->controller.program_change = on;
+  notify();
+  return {};
+}
+
 ov_core::Result<void, PrefError> MidiController::remove(const binding::Uuid& id) {
   return edit([&](controller::Controller& c) { c.remove(id); });
 }

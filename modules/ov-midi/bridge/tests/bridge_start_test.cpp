@@ -185,6 +185,21 @@ TEST_F(BridgeTest, EditsAreAdoptedOnlyOnceSaved) {
   EXPECT_EQ(told, 3);
 }
 
+TEST_F(BridgeTest, ProgramChangeFollowsOnlyAStoredChoice) {
+  auto& midi = start_with({});
+  int told = 0;
+  const auto observing = midi.observe([&] { ++told; });
+  prefs->refuse_writes = true;
+  EXPECT_FALSE(midi.set_program_change(false));
+  EXPECT_TRUE(midi.state().controller.program_change);
+  EXPECT_EQ(told, 0);
+  prefs->refuse_writes = false;
+  ASSERT_TRUE(midi.set_program_change(false));
+  EXPECT_FALSE(midi.state().controller.program_change);
+  EXPECT_EQ(prefs->values.at(Key::midiProgramChange), PrefValue::of_bool(false));
+  EXPECT_EQ(told, 1);
+}
+
 TEST_F(BridgeTest, UnreadableStoredListIsOverwrittenOnlyFromTheMidiPage) {
   prefs->store_bindings(R"([{"id":1}])");
   auto& midi = start();

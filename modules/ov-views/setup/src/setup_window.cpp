@@ -16,6 +16,7 @@
 #include "ov_views/shell/secondary_menus/secondary_menus.h"
 #include "ov_views/shell/setup/agents_page.h"
 #include "ov_views/shell/setup/appearance.h"
+#include "ov_views/shell/setup/midi_page.h"
 #include "ov_views/shell/setup/osc_page.h"
 #include "ov_views/shell/setup/kit.h"
 #include "ov_views/shell/setup/output_page.h"
@@ -112,7 +113,7 @@ SetupWindow::SetupWindow(ModelHost& host, SetupPage page, SetupServices services
   pages_[std::size_t(SetupPage::Osc)] =
       services_.osc_page ? services_.osc_page(host_) : new osc_page::OscPage(host_);
   pages_[std::size_t(SetupPage::Midi)] =
-      services_.midi_page ? services_.midi_page(host_) : new HeaderOnlyPage(SetupPage::Midi);
+      services_.midi_page ? services_.midi_page(host_) : new midi_page::MidiPage(host_, services_.show_deck);
   pages_[std::size_t(SetupPage::Agents)] =
       services_.agents_page ? services_.agents_page(host_) : new agents_page::AgentsPage(host_);
   pages_[std::size_t(SetupPage::Appearance)] = new pages::AppearancePage(host_);

@@ -81,6 +81,8 @@ class MidiController : public std::enable_shared_from_this<MidiController> {
   ov_core::Result<void, ov_prefs::PrefError> remove(const binding::Uuid& id);
   ov_core::Result<void, ov_prefs::PrefError> remove_all();
   ov_core::Result<void, ov_prefs::PrefError> set_encoding(const binding::Uuid& id, encoding::Encoding encoding);
+  // Stores midiProgramChange, then follows it; a failed save changes nothing.
+  ov_core::Result<void, ov_prefs::PrefError> set_program_change(bool on);
   // Writes the bindings document; touches no controller.
   static ov_core::Result<void, ov_prefs::PrefError> save(ov_prefs::Prefs& prefs,
                                                          std::span<const binding::Binding> bindings);

@@ -53,12 +53,14 @@ class PageView : public QWidget {
 struct SetupServices {
   // The window manager, for the deck commands given in this window.
   std::weak_ptr<secondary_menus::DeckWindows> windows;
-  // Pages that replace the built-in ones (Agents) or that other modules
-  // build (Updates, OSC, MIDI).
+  // Pages that replace the built-in ones (OSC, MIDI, Agents) or that other
+  // modules build (Updates).
   std::function<QWidget*(ModelHost&)> updates_page;
   std::function<QWidget*(ModelHost&)> osc_page;
   std::function<QWidget*(ModelHost&)> midi_page;
   std::function<QWidget*(ModelHost&)> agents_page;
+  // Brings the deck window forward (the MIDI page's Learn).
+  std::function<void()> show_deck;
   // Reads again whether the OpenFX and the Adobe plug-ins are installed.
   std::function<void()> refresh_installers;
   // Some editor plug-in is not installed or has an update ready.

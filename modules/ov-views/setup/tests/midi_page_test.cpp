@@ -1,0 +1,223 @@
+// The MIDI page over a real MIDI bridge on the model host, its input a MIDI
+// system held in memory, on the offscreen platform.
+#include <QAccessible>
+#include <QVBoxLayout>
+
+#include "ov_midi/fake_midi_system.h"
+#include "ov_midi/input.h"
+#include "ov_midi/uuid.h"
+#include "ov_midi_bridge/midi_controller.h"
+#include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/lights.h"
+#include "ov_ui/rack/rack_choice.h"
+#include "ov_views/model_host/midi_port.h"
+#include "ov_views/shell/services.h"
+#include "ov_views/shell/setup/midi_page.h"
+#include "ov_views/shell/setup/paragraph.h"
+#include "setup_fixture.h"
+
+namespace ov_views::shell::setup::testing {
+namespace {
+
+namespace binding = ov_midi::binding;
+using midi_page::MidiPage;
+using ov_midi::encoding::Encoding;
+using ov_prefs::Key;
+
+binding::Binding mapping(std::uint8_t id, binding::Kind kind, std::uint8_t number, binding::Target target) {
+  binding::Uuid uuid{};
+  uuid[15] = id;
+  return {uuid, {kind, 0, number}, std::move(target), Encoding::Absolute};
+}
+
+class MidiPageTest : public SetupTest {
+ protected:
+  void TearDown() override {
+    page.reset();
+    window.reset();
+    if (controller) controller->shutdown();
+    services_global().set({});
+    controller.reset();
+    port.reset();
+    SetupTest::TearDown();
+  }
+  void start_bridge(const std::vector<binding::Binding>& stored = {}) {
+    if (!stored.empty()) {
+      ASSERT_TRUE(ov_midi::bridge::MidiController::save(*prefs, stored));
+    }
+    port = std::make_unique<model_host::MidiHostPort>(*model_host);
+    auto world = std::make_shared<ov_midi::input::FakeMidiWorld>();
+    controller = ov_midi::bridge::MidiController::start(*port, prefs, [world](auto sender, double started) {
+      return ov_midi::input::Input::start(std::move(sender), started, ov_midi::input::fake_midi_system(world));
+    });
+    services_global().set({controller, nullptr, nullptr});
+  }
+  MidiPage& open() {
+    window = plate();
+    window->resize(600, 900);
+    ov_ui::update([&] {
+      page = std::make_unique<MidiPage>(*model_host, [this] { ++decks_shown; });
+      (new QVBoxLayout(window.get()))->addWidget(page.get());
+      page->render();
+    });
+    ov_ui_testing::show_active(window.get());
+    settle();
+    return *page;
+  }
+  void redraw() {
+    ov_ui::update([&] { page->render(); });
+    settle();
+  }
+  QWidget* widget(const std::string& id) { return find(window.get(), id); }
+  void press(const std::string& id) {
+    auto* key = widget(id);
+    ASSERT_NE(key, nullptr) << id;
+    ov_ui_testing::mouse_click(key, key->rect().center());
+    settle();
+  }
+  QString text_of(QWidget* shown) {
+    if (auto* paragraph = dynamic_cast<kit::Paragraph*>(shown)) return paragraph->props().text;
+    if (auto* text = dynamic_cast<ov_ui::deck::DeckText*>(shown)) return text->props().text;
+    return "(none)";
+  }
+  QString text_of(const std::string& id) { return text_of(widget(id)); }
+  // The texts of one mapping row, left to right.
+  std::vector<QString> row(std::size_t index) {
+    std::vector<QString> texts;
+    QWidget* shown = widget("midi/mapping/" + std::to_string(index));
+    if (!shown) return texts;
+    for (const char* part : {"midi/mapping/control", "midi/mapping/target", "midi/mapping/reading"})
+      if (QWidget* child = find(shown, part)) texts.push_back(text_of(child));
+    return texts;
+  }
+  static std::string id_of(const binding::Binding& b) {
+    return QString::fromStdString(binding::uppercase_uuid(b.id)).toLower().toStdString();
+  }
+
+  std::unique_ptr<model_host::MidiHostPort> port;
+  std::shared_ptr<ov_midi::bridge::MidiController> controller;
+  std::unique_ptr<QWidget> window;
+  std::unique_ptr<MidiPage> page;
+  int decks_shown = 0;
+};
+
+const binding::Binding kKnob = mapping(1, binding::Kind::Cc, 74, binding::target::Parameter{"bloom"});
+const binding::Binding kHold = mapping(2, binding::Kind::Note, 36, binding::target::GlitchHold{});
+const binding::Binding kHit = mapping(3, binding::Kind::Note, 38, binding::target::Parameter{"bloom"});
+
+TEST_F(MidiPageTest, WithoutABridgeOnlyTheUnavailableNoteShows) {
+  services_global().set({});
+  open();
+  EXPECT_EQ(text_of("midi/unavailable"), "MIDI service unavailable.");
+  EXPECT_EQ(widget("midi/learn"), nullptr);
+}
+
+TEST_F(MidiPageTest, InputsAndProgramChange) {
+  start_bridge();
+  open();
+  EXPECT_EQ(text_of("midi/no-inputs"), "No MIDI inputs. Plug in a controller; it's picked up straight away.");
+  EXPECT_EQ(text_of("midi/nothing-mapped"), "Nothing mapped yet.");
+  EXPECT_EQ(widget("midi/clear-all"), nullptr);
+
+  controller->state().sources = {{"Knobs", 1}, {"Pads", 2}};
+  redraw();
+  EXPECT_EQ(widget("midi/no-inputs"), nullptr);
+  EXPECT_EQ(text_of("midi/input/1/name"), "Pads");
+  EXPECT_TRUE(dynamic_cast<ov_ui::deck::lights::Led*>(widget("midi/input/0/lamp"))->props().lit);
+
+  ASSERT_TRUE(controller->state().controller.program_change);
+  press("midi/program-change");
+  EXPECT_FALSE(controller->state().controller.program_change);
+  EXPECT_EQ(prefs->values.at(Key::midiProgramChange), pv(false));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(widget("midi/program-change"))->text(QAccessible::Value), "Off");
+
+  prefs->failure = "disk full";
+  press("midi/program-change");
+  EXPECT_FALSE(controller->state().controller.program_change);
+  EXPECT_EQ(text_of("midi/error"), "disk full");
+}
+
+TEST_F(MidiPageTest, RowsShowHowEachControlIsReadAndRemoveByIdentifier) {
+  const auto twin = mapping(1, binding::Kind::Cc, 75, binding::target::Parameter{"bloom"});
+  start_bridge({kKnob, kHold, kHit, twin});
+  open();
+  EXPECT_EQ(row(1).size(), 3u);
+  EXPECT_EQ(row(1).back(), "hold");
+  EXPECT_EQ(row(2).back(), "hit");
+  EXPECT_EQ(row(0).size(), 2u);
+  EXPECT_NE(widget("midi/encoding/" + id_of(kKnob)), nullptr);
+  EXPECT_EQ(widget("midi/encoding/" + id_of(kHold)), nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(widget("midi/remove/" + id_of(kHold)))->text(QAccessible::Name),
+            "Remove mapping for " + text_of(find(widget("midi/mapping/1"), "midi/mapping/target")));
+
+  // The knob and its twin share an identifier: one key removes both.
+  press("midi/remove/" + id_of(kKnob));
+  EXPECT_EQ(controller->state().controller.bindings, (std::vector{kHold, kHit}));
+  EXPECT_FALSE(page->error());
+}
+
+TEST_F(MidiPageTest, AnEncodingIsStoredOnlyWhenItCanBeSaved) {
+  start_bridge({kKnob});
+  open();
+  const auto choose = [&](int downs) {
+    press("midi/encoding/" + id_of(kKnob));
+    for (int i = 0; i < downs; ++i) ov_ui_testing::key_click(window.get(), "down");
+    ov_ui_testing::key_click(window.get(), "enter");
+    settle();
+  };
+  prefs->failure = "disk full";
+  choose(2);
+  EXPECT_EQ(controller->state().controller.bindings[0].encoding, Encoding::Absolute);
+  EXPECT_EQ(text_of("midi/error"), "disk full");
+  prefs->failure.reset();
+  choose(2);
+  EXPECT_EQ(controller->state().controller.bindings[0].encoding, Encoding::RelativeOffset);
+  EXPECT_EQ(widget("midi/error"), nullptr);
+}
+
+TEST_F(MidiPageTest, ClearAllAsksFirst) {
+  start_bridge({kKnob, kHold, kHit});
+  open();
+  press("midi/clear-all");
+  EXPECT_EQ(text_of("midi/clear-all/note"), "Remove all 3 mappings? This can't be undone.");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(widget("midi/clear-all/confirm"))->text(QAccessible::Name),
+            "Remove 3");
+  EXPECT_EQ(widget("midi/clear-all"), nullptr);
+  press("midi/clear-all/cancel");
+  EXPECT_EQ(controller->state().controller.bindings.size(), 3u);
+  EXPECT_NE(widget("midi/clear-all"), nullptr);
+
+  press("midi/clear-all");
+  const int writes = prefs->writes;
+  press("midi/clear-all/confirm");
+  EXPECT_TRUE(controller->state().controller.bindings.empty());
+  EXPECT_EQ(prefs->writes, writes + 1);
+  EXPECT_EQ(text_of("midi/nothing-mapped"), "Nothing mapped yet.");
+  EXPECT_FALSE(page->confirm_clear());
+}
+
+TEST_F(MidiPageTest, LearnSwitchesLearnModeAndShowsTheDeck) {
+  start_bridge({kKnob});
+  open();
+  press("midi/learn");
+  EXPECT_TRUE(controller->state().controller.learning);
+  EXPECT_EQ(decks_shown, 1);
+  press("midi/learn");
+  EXPECT_FALSE(controller->state().controller.learning);
+}
+
+TEST_F(MidiPageTest, Screenshots) {
+  start_bridge({kKnob, kHold, kHit});
+  open();
+  controller->state().sources = {{"Knobs", 1}};
+  press("midi/clear-all");
+  window->resize(600, 700);
+  shoot(window.get(), "setup-midi-silver");
+  ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Black);
+  static_cast<ov_ui::deck::surfaces::Faceplate*>(window.get())->set();
+  redraw();
+  shoot(window.get(), "setup-midi-black");
+}
+
+}  // namespace
+}  // namespace ov_views::shell::setup::testing

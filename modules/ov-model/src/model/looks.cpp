@@ -34,6 +34,7 @@ Look Look::built_in(const Preset& preset) {
   look.uses = preset.uses;
   look.values = preset.values;
   look.featured = preset.featured != 0;
+  look.featured_rank = preset.featured;
   look.emulation_order = preset.emulation_order;
   return look;
 }

@@ -27,6 +27,7 @@ struct Look {
   std::optional<std::filesystem::path> path;  // a user look's file
   Bank values{};
   bool featured = false;
+  std::uint32_t featured_rank = 0;  // 1 first; 0 when not featured
   std::uint32_t emulation_order = 0;
   bool is_user = false;
 

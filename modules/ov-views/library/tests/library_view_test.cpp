@@ -1,0 +1,123 @@
+#include <QAccessible>
+#include <QLabel>
+
+#include "library_fixture.h"
+#include "ov_ui/deck/selector_keys.h"
+
+namespace ov_views::shell::library::testing {
+namespace {
+
+using ov_prefs::Key;
+using ov_prefs::PrefValue;
+
+TEST_F(LibraryTest, ShowsTheFeaturedLooksWithoutTheNeutralOne) {
+  auto& library = open();
+  ASSERT_NE(element("library/section/Featured"), nullptr);
+  EXPECT_EQ(element("look/builtin:Clean Slate"), nullptr);
+  // Every slot has its tile, laid out two columns wide at 420 px.
+  ASSERT_FALSE(library.tile_slots().empty());
+  for (const auto& slot : library.tile_slots())
+    EXPECT_NE(element("look/" + slot.key.substr(slot.key.find('/') + 1)), nullptr) << slot.key;
+  EXPECT_EQ(library.tile_slots()[1].column, 1u);
+  EXPECT_EQ(element("look/" + library.tile_slots()[0].key.substr(9))->width(), 180);
+}
+
+TEST_F(LibraryTest, ChipsAndSearchChooseWhatShows) {
+  auto& library = open();
+  save_look("Night Drive");
+  // "My Looks" switches to the saved looks.
+  auto* chip = element<ov_ui::deck::keys::SelectorKeys>("library/filter/Saved");
+  ASSERT_NE(chip, nullptr);
+  ov_ui_testing::mouse_click(chip->option_key(0), chip->option_key(0)->rect().center());
+  settle();
+  EXPECT_EQ(library.browse_filter(), "Saved");
+  ASSERT_EQ(library.tile_slots().size(), 1u);
+  EXPECT_EQ(library.tile_slots()[0].key, "My Looks/user:Night Drive");
+
+  // A search spans the library and hides the chips behind a hint.
+  auto* editor = element("library/search/editor");
+  ASSERT_NE(editor, nullptr);
+  editor->setFocus();
+  ov_ui_testing::commit(editor, QStringLiteral("vhs"));
+  settle();
+  EXPECT_EQ(library.search_text(), "vhs");
+  EXPECT_FALSE(element("library/chips"));
+  auto* hint = element<QLabel>("library/search-hint");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->text(), QStringLiteral("Searching all looks · clear search to return to My Looks"));
+  EXPECT_NE(element("look/builtin:VHS Tape"), nullptr);
+  EXPECT_EQ(element("library/surprise"), nullptr);
+
+  ov_ui_testing::commit(editor, QStringLiteral("zzz"));
+  settle();
+  auto* empty = element<QLabel>("library/empty");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->text(), QStringLiteral("Nothing matches “vhszzz”."));
+}
+
+TEST_F(LibraryTest, FollowsTheWidthAndTheTabs) {
+  auto& library = open(257);
+  auto* tabs = element<ov_ui::deck::keys::SelectorKeys>("sidebar/tabs");
+  ASSERT_NE(tabs, nullptr);
+  const auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+  EXPECT_EQ(name(tabs->option_key(1)), QStringLiteral("Session looks"));
+  live_width.reset();
+  dispatch(ov_model::intent::General{ov_model::intent::general::SetPreference{Key::libraryWidth, PrefValue::of_double(500)}});
+  EXPECT_EQ(library.width_shown(), 500);
+
+  // The second tab stores "saved"; the close key hides the library.
+  ov_ui_testing::mouse_click(tabs->option_key(1), tabs->option_key(1)->rect().center());
+  settle();
+  const auto& layout = model_host->model().state.layout;
+  ASSERT_TRUE(layout.count(Key::sidebarTab));
+  EXPECT_EQ(*layout.at(Key::sidebarTab).get_if<std::string>(), "saved");
+  click("sidebar/close");
+  ASSERT_TRUE(layout.count(Key::showsLibrary));
+  EXPECT_FALSE(*layout.at(Key::showsLibrary).get_if<bool>());
+}
+
+TEST_F(LibraryTest, BrowseListTakesTheKeysAndGivesFocusBack) {
+  auto& library = open();
+  in_update([&] { library.choose_chip("Home Video"); });
+  QWidget* search = element("library/search/editor");
+  ASSERT_NE(search, nullptr);
+  search->setFocus();
+  settle();
+  in_update([&] { library.open_browse(); });
+  EXPECT_TRUE(library.browse_open());
+  EXPECT_EQ(library.browse_cursor(), 4u);
+  QWidget* list = anywhere("library/browse-list");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  ov_ui_testing::key_click(window, "down");
+  ov_ui_testing::key_click(window, "shift-down");  // not the list's
+  settle();
+  EXPECT_EQ(library.browse_cursor(), 5u);
+  ov_ui_testing::key_click(window, "enter");
+  settle();
+  EXPECT_EQ(library.browse_filter(), "Music Video");
+  EXPECT_FALSE(library.browse_open());
+  EXPECT_EQ(QApplication::focusWidget(), search);
+  EXPECT_EQ(anywhere("library/browse-list"), nullptr);
+}
+
+TEST_F(LibraryTest, StartFromScratchAndUseThisFrame) {
+  auto& library = open();
+  click("library/clean");
+  EXPECT_EQ(current_id(), "builtin:Clean Slate");
+  // Without media the key is dimmed and does nothing.
+  click("library/use-frame");
+  EXPECT_EQ(std::count(thumbnail_host->calls.begin(), thumbnail_host->calls.end(), "use_current_thumbnail_frame"), 0);
+  thumbnail_host->media_to_load = {ov_host::MediaKind::Still, 640, 360};
+  dispatch(ov_model::intent::OpenMedia{"/tmp/still.png", {}});
+  thumbnail_host->failures["use_current_thumbnail_frame"] = {ov_host::HostErrorKind::Unavailable, "no frame yet"};
+  click("library/use-frame");
+  EXPECT_EQ(library.thumbnail_error(), "no frame yet");
+  ASSERT_NE(element<QLabel>("library/thumbnail-error"), nullptr);
+  ov_ui::update([&] { model_host->shutdown(); });
+  click("library/use-frame");
+  EXPECT_EQ(library.thumbnail_error(), "model host is shut down");
+}
+
+}  // namespace
+}  // namespace ov_views::shell::library::testing

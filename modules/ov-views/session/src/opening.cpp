@@ -1,0 +1,56 @@
+#include <cstdio>
+
+#include "ov_model/model/intent.h"
+#include "ov_model/model/model.h"
+#include "ov_model/model/oneshot.h"
+#include "ov_views/model_host/model_host.h"
+#include "ov_views/shell/application_windows.h"
+#include "ov_views/shell/session_ui/opening.h"
+#include "ov_views/shell/session_ui/rules.h"
+
+namespace ov_views::shell::session_ui {
+namespace {
+
+void report(const char* topic, const std::string& message) {
+  std::fprintf(stderr, "orvelune: %s: %s\n", topic, message.c_str());
+}
+
+}  // namespace
+
+void open_urls(const std::shared_ptr<ApplicationWindows>& windows, const ModelHostHandle& host,
+               const std::vector<std::string>& urls) {
+  for (const auto& url : urls) {
+    const UrlTarget target = parse_url(url);
+    if (const auto* session = std::get_if<SessionFile>(&target)) {
+      open_recent_session(host, session->path);
+    } else if (const auto* page = std::get_if<SetupPage>(&target)) {
+      if (auto opened = windows->open_setup(*page); !opened) report("window", opened.error());
+    }
+  }
+}
+
+bool open_dropped_paths(const ModelHostHandle& host, const std::vector<std::string>& paths) {
+  if (paths.empty()) return false;
+  const std::string& path = paths.front();
+  if (has_extension(path, "json", true)) {
+    dispatch(*host, ov_model::intent::General{ov_model::intent::general::ImportLook{path}});
+    return true;
+  }
+  if (host->model().services.export_running) return true;
+  auto [reply, answer] = ov_model::oneshot::channel<ov_core::Result<ov_host::MediaInfo, ov_host::HostError>>();
+  dispatch(*host, ov_model::intent::OpenMedia{path, std::move(reply)});
+  // The model answers within the dispatch.
+  if (auto opened = answer.try_take(); opened && !*opened) report("open", opened->error().message);
+  return true;
+}
+
+void reopen(const std::shared_ptr<ApplicationWindows>& windows) {
+  ov_ui::update([&] {
+    if (windows->main_window() != nullptr) {
+      if (auto shown = windows->show_deck(); shown) return;
+    }
+    if (auto opened = windows->open_main(windows->main_frame(std::nullopt)); !opened) report("window", opened.error());
+  });
+}
+
+}  // namespace ov_views::shell::session_ui

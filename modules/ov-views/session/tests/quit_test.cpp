@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "session_fixture.h"
+
+namespace ov_views::shell::session_ui::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class QuitTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    set_application_quit([this] { ++quits; });
+    Views views = stubs::stub_views();
+    views.request_quit = [this](const std::shared_ptr<ApplicationWindows>& w) { request_quit(w, session_host); };
+    views.refresh_menu_bar = [](bool, bool) {};
+    windows = ApplicationWindows::create(port, views, [] { return std::vector<Frame>{{0, 0, 1920, 1080}}; });
+  }
+  void TearDown() override {
+    set_application_quit(nullptr);
+    if (auto* main = windows->main_window()) main->remove();
+    windows.reset();
+    SessionTest::TearDown();
+  }
+
+  void quit() { request_quit(windows, session_host); }
+  QuitPhase phase() const { return QuitPhase(windows->quit_state()); }
+
+ public:
+  void fail_recording_reads(const char* text) {
+    host->failures["recording_state"] = ov_host::HostError{ov_host::HostErrorKind::Internal, text};
+  }
+
+
+ protected:
+  std::shared_ptr<shell::testing::FakeHost> port = std::make_shared<shell::testing::FakeHost>();
+  std::shared_ptr<ApplicationWindows> windows;
+  int quits = 0;
+};
+
+TEST_F(QuitTest, NothingToLoseQuitsAtOnce) {
+  quit();
+  EXPECT_TRUE(scripted->asked.empty());
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(phase(), QuitPhase::Quitting);
+  EXPECT_EQ(port->shutdowns, 1);
+  quit();
+  EXPECT_EQ(quits, 1) << "once";
+}
+
+TEST_F(QuitTest, TheStopPromptNamesWhatRunsOnTheMainWindow) {
+  const struct {
+    bool recording;
+    bool finishing;
+    bool exporting;
+    const char* title;
+    const char* message;
+    std::vector<std::string> buttons;
+  } cases[] = {
+      {true, false, false, "Stop recording and quit?",
+       "The recording is finished and saved to Videos › Orvelune before Orvelune quits.",
+       {"Keep Recording", "Stop and Quit"}},
+      {false, true, true, "Stop recording and quit?",
+       "The recording is finished and saved to Videos › Orvelune before Orvelune quits. Active renders will stop and "
+       "queued jobs will be discarded.",
+       {"Keep Recording", "Stop and Quit"}},
+      {false, false, true, "Quit and stop rendering?",
+       "Active renders will stop and queued jobs will be discarded. Close the deck to keep working in menu-bar mode.",
+       {"Keep Running", "Quit"}},
+  };
+  ShellWindow* main = *ov_ui::update([&] { return windows->open_main({0, 0, 1280, 800}); });
+  for (const auto& c : cases) {
+    scripted->asked.clear();
+    host->recording.recording = c.recording;
+    host->recording.finishing = c.finishing;
+    m().services.export_running = c.exporting;
+    quit();
+    EXPECT_EQ(phase(), QuitPhase::Asking);
+    quit();
+    ASSERT_EQ(scripted->asked.size(), 1u) << "one prompt, asked twice";
+    EXPECT_EQ(scripted->asked[0].window, main);
+    EXPECT_EQ(scripted->asked[0].prompt.title, c.title);
+    EXPECT_EQ(scripted->asked[0].prompt.message, c.message);
+    EXPECT_EQ(scripted->asked[0].prompt.buttons, c.buttons);
+    scripted->answer(0);
+    EXPECT_EQ(phase(), QuitPhase::Idle);
+    EXPECT_FALSE(m().services.render_queue.paused) << "declining stops nothing";
+    EXPECT_EQ(quits, 0);
+  }
+}
+
+TEST_F(QuitTest, AFinishingRecordingIsWaitedForBeforeQuitting) {
+  host->recording.finishing = true;
+  quit();
+  ::testing::internal::CaptureStderr();
+  scripted->answer(1);
+  EXPECT_EQ(phase(), QuitPhase::Stopping);
+  EXPECT_TRUE(m().services.render_queue.paused);
+  for (int i = 0; i < 3; ++i) run_for(50ms);
+  EXPECT_EQ(quits, 0) << "still finishing";
+  host->recording.finishing = false;
+  host->recording.error = "disk full";
+  run_for(50ms);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "orvelune: recording failed while quitting: disk full\n");
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(phase(), QuitPhase::Quitting);
+}
+
+TEST_F(QuitTest, AnUnconfirmedStopKeepsTheApplicationRunning) {
+  const struct {
+    const char* name;
+    std::function<void(QuitTest&)> after_stop;
+    std::string problem;
+  } cases[] = {
+      {"still recording", [](QuitTest&) {}, "Could not stop recording. Orvelune is still running."},
+      {"unreadable", [](QuitTest& t) { t.fail_recording_reads("host gone"); },
+       "Could not check whether the recording finished saving: host gone. Orvelune is still running."},
+  };
+  for (const auto& c : cases) {
+    host->failures.clear();
+    host->recording.recording = true;
+    quit();
+    c.after_stop(*this);
+    scripted->answer(1);
+    EXPECT_EQ(problem(), c.problem) << c.name;
+    EXPECT_EQ(phase(), QuitPhase::Idle) << c.name;
+    EXPECT_EQ(quits, 0) << c.name;
+  }
+}
+
+TEST_F(QuitTest, AnUnreadableRecordingStateBeforeThePromptStopsTheQuit) {
+  fail_recording_reads("no engine");
+  quit();
+  EXPECT_EQ(problem(), "Could not check recording before quitting: no engine");
+  EXPECT_EQ(phase(), QuitPhase::Idle);
+  EXPECT_TRUE(scripted->asked.empty());
+  EXPECT_EQ(quits, 0);
+}
+
+TEST_F(QuitTest, UnsavedChangesAreAskedAboutBeforeQuitting) {
+  const struct {
+    const char* name;
+    std::function<void(ScriptedDialogs&, const std::filesystem::path&)> answers;
+    bool quits;
+  } cases[] = {
+      {"Cancel", [](ScriptedDialogs& d, const auto&) { d.answer(2); }, false},
+      {"no answer", [](ScriptedDialogs& d, const auto&) { d.answer(std::nullopt); }, false},
+      {"Save, panel cancelled",
+       [](ScriptedDialogs& d, const auto&) {
+         d.answer(0);
+         d.choose(PanelAnswer{});
+       },
+       false},
+      {"Don't Save", [](ScriptedDialogs& d, const auto&) { d.answer(1); }, true},
+      {"Save",
+       [](ScriptedDialogs& d, const std::filesystem::path& file) {
+         d.answer(0);
+         d.choose(PanelAnswer{file.string(), std::nullopt});
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    scripted->asked.clear();
+    scripted->panels.clear();
+    m().state.session_dirty = true;
+    windows->set_quit_state(0);  // as in a new run
+    quits = 0;
+    quit();
+    ASSERT_EQ(scripted->titles(), std::vector<std::string>{"Save this session before quitting?"}) << c.name;
+    EXPECT_EQ(phase(), QuitPhase::Asking);
+    c.answers(*scripted, folder / "Kept");
+    EXPECT_EQ(quits, c.quits ? 1 : 0) << c.name;
+    EXPECT_EQ(phase(), c.quits ? QuitPhase::Quitting : QuitPhase::Idle) << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder / "Kept.orvelune"));
+}
+
+}  // namespace
+}  // namespace ov_views::shell::session_ui::testing

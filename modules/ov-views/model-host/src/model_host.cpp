@@ -169,6 +169,10 @@ std::optional<MovieExportPresentation> ModelHost::claim_export_review(QWidget* w
   return export_presentation_;
 }
 
+void ModelHost::clear_export_presentation(const MovieExportPresentation& presentation) {
+  if (export_presentation_ == presentation) export_presentation_.reset();
+}
+
 void ModelHost::take_modal(QWidget* window, ModalKind kind) {
   modal_ = window;
   modal_kind_ = std::move(kind);

@@ -117,6 +117,8 @@ class ModelHost {
   bool claim_modal(QWidget* window, ModalKind kind);
   // The export review's claim, numbered.
   std::optional<MovieExportPresentation> claim_export_review(QWidget* window);
+  // Forgets the pending presentation while it is still `presentation`.
+  void clear_export_presentation(const MovieExportPresentation& presentation);
   // Only the holder's window releases.
   void release_modal(const QWidget* window);
   std::optional<SongScrubToken> begin_song_scrub(QWidget* window);

@@ -7,13 +7,10 @@
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/session_ui/opening.h"
 #include "ov_views/shell/session_ui/rules.h"
+#include "report.h"
 
 namespace ov_views::shell::session_ui {
 namespace {
-
-void report(const char* topic, const std::string& message) {
-  std::fprintf(stderr, "orvelune: %s: %s\n", topic, message.c_str());
-}
 
 }  // namespace
 
@@ -24,7 +21,7 @@ void open_urls(const std::shared_ptr<ApplicationWindows>& windows, const ModelHo
     if (const auto* session = std::get_if<SessionFile>(&target)) {
       open_recent_session(host, session->path);
     } else if (const auto* page = std::get_if<SetupPage>(&target)) {
-      if (auto opened = windows->open_setup(*page); !opened) report("window", opened.error());
+      if (auto opened = windows->open_setup(*page); !opened) detail::report("window", opened.error());
     }
   }
 }
@@ -40,7 +37,7 @@ bool open_dropped_paths(const ModelHostHandle& host, const std::vector<std::stri
   auto [reply, answer] = ov_model::oneshot::channel<ov_core::Result<ov_host::MediaInfo, ov_host::HostError>>();
   dispatch(*host, ov_model::intent::OpenMedia{path, std::move(reply)});
   // The model answers within the dispatch.
-  if (auto opened = answer.try_take(); opened && !*opened) report("open", opened->error().message);
+  if (auto opened = answer.try_take(); opened && !*opened) detail::report("open", opened->error().message);
   return true;
 }
 
@@ -49,7 +46,7 @@ void reopen(const std::shared_ptr<ApplicationWindows>& windows) {
     if (windows->main_window() != nullptr) {
       if (auto shown = windows->show_deck(); shown) return;
     }
-    if (auto opened = windows->open_main(windows->main_frame(std::nullopt)); !opened) report("window", opened.error());
+    if (auto opened = windows->open_main(windows->main_frame(std::nullopt)); !opened) detail::report("window", opened.error());
   });
 }
 

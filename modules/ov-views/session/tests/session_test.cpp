@@ -6,6 +6,9 @@
 
 #include "ov_model/session/atomic_write.h"
 #include "ov_model/session/session.h"
+#include "ov_ui/keys.h"
+#include "ov_views/shell/menus/commands.h"
+#include "ov_views/shell/session_ui/install.h"
 #include "session_fixture.h"
 
 namespace ov_views::shell::session_ui::testing {
@@ -223,6 +226,39 @@ TEST_F(SessionCommandsTest, OpenPanelAnswersGoToTheSessionOrTheProblemText) {
 
   open_session(session_host);
   scripted->choose(PanelAnswer{file.string(), std::nullopt});
+  EXPECT_EQ(saved_path(), file);
+}
+
+}  // namespace
+}  // namespace ov_views::shell::session_ui::testing
+
+namespace ov_views::shell::session_ui::testing {
+namespace {
+
+TEST_F(SessionCommandsTest, TheDecksCommandsReachTheSessionOperations) {
+  auto listeners = bind_session_commands(window.get(), session_host);
+  const auto send = [&](const ov_ui::Action& command) { ov_ui::update([&] { ov_ui::dispatch_action(window.get(), command); }); };
+
+  const auto before = generation();
+  send(menus::NewSession());
+  EXPECT_GT(generation(), before) << "a clean session is replaced without a question";
+
+  send(menus::SaveSession());
+  send(menus::SaveSessionAs());
+  send(menus::OpenSession());
+  ASSERT_EQ(scripted->panels.size(), 3u);
+  EXPECT_EQ(scripted->panels[0].kind, "save");
+  EXPECT_EQ(scripted->panels[1].kind, "save");
+  EXPECT_EQ(scripted->panels[2].kind, "open");
+
+  m().state.recovery_pending = true;
+  send(menus::DiscardSessionRecovery());
+  EXPECT_FALSE(m().state.recovery_pending);
+
+  const fs::path file = folder / "Recent.orvelune";
+  session_host->dispatch_system(ov_model::intent::General{general::SaveSession{file.string()}});
+  m().state.session_path.reset();
+  send(menus::OpenRecentSession(file.string()));
   EXPECT_EQ(saved_path(), file);
 }
 

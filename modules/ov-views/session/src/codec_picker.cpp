@@ -140,10 +140,42 @@ class CodecPicker::List final : public QWidget {
   ov_ui::ElementScope scope_;
 };
 
+// The trigger's text, chevrons and focus ring, above its key cap.
+class CodecPicker::Face final : public QWidget {
+ public:
+  explicit Face(CodecPicker* picker) : QWidget(picker), picker_(picker) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = primary_ink();
+    painter.setFont(codec_font());
+    painter.setPen(ink);
+    const QRectF text(10, 0, width() - 34, height());
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(codec_font()).elidedText(codec_text(picker_->state_->props.codec), Qt::ElideRight,
+                                                            text.width()));
+    const double x = width() - 20;
+    ov_ui::deck::glyph::paint_glyph(painter, QRectF(x, height() / 2.0 - 9, 8, 8),
+                                    ov_ui::deck::glyph::GlyphKind::ChevronUp, 800, ink);
+    ov_ui::deck::glyph::paint_glyph(painter, QRectF(x, height() / 2.0 + 1, 8, 8),
+                                    ov_ui::deck::glyph::GlyphKind::ChevronDown, 800, ink);
+    if (ov_ui::focus_visible(picker_))
+      ov_ui::deck::paint::stroke_border(painter, rect(), 3, 1, ov_ui::deck::focus_color());
+  }
+
+ private:
+  CodecPicker* picker_;
+};
+
 CodecPicker::CodecPicker(QWidget* parent)
     : QWidget(parent), state_(std::make_shared<State>()), cap_(new ov_ui::deck::keys::KeyCap), overlays_(this) {
   cap_->setParent(this);
   cap_->lower();
+  face_ = new Face(this);
   state_->owner = this;
   state_->self = state_;
   setMinimumSize(280, 30);
@@ -209,6 +241,7 @@ void CodecPicker::render() {
   }
   overlays_.end();
   update();
+  if (face_ != nullptr) face_->update();
 }
 
 void CodecPicker::render_list(ov_ui::ElementScope& inside) {
@@ -268,23 +301,13 @@ void CodecPicker::render_list(ov_ui::ElementScope& inside) {
 void CodecPicker::paintEvent(QPaintEvent*) {
   // Where the list opens.
   state_->anchor = QRect(mapTo(window(), QPoint(0, 0)), size());
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QColor ink = primary_ink();
-  painter.setFont(codec_font());
-  painter.setPen(ink);
-  const QRectF text(10, 0, width() - 34, height());
-  painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(codec_font()).elidedText(codec_text(state_->props.codec), Qt::ElideRight, text.width()));
-  const double x = width() - 20;
-  ov_ui::deck::glyph::paint_glyph(painter, QRectF(x, height() / 2.0 - 9, 8, 8),
-                                  ov_ui::deck::glyph::GlyphKind::ChevronUp, 800, ink);
-  ov_ui::deck::glyph::paint_glyph(painter, QRectF(x, height() / 2.0 + 1, 8, 8),
-                                  ov_ui::deck::glyph::GlyphKind::ChevronDown, 800, ink);
-  if (ov_ui::focus_visible(this)) ov_ui::deck::paint::stroke_border(painter, rect(), 3, 1, ov_ui::deck::focus_color());
 }
 
-void CodecPicker::resizeEvent(QResizeEvent*) { cap_->setGeometry(rect()); }
+void CodecPicker::resizeEvent(QResizeEvent*) {
+  cap_->setGeometry(rect());
+  face_->setGeometry(rect());
+  face_->raise();
+}
 
 void CodecPicker::mousePressEvent(QMouseEvent* event) {
   event->accept();

@@ -49,11 +49,13 @@ class CodecPicker final : public QWidget {
   struct State;
   class List;
   class Row;
+  class Face;
   void render();
   void render_list(ov_ui::ElementScope& inside);
 
   std::shared_ptr<State> state_;
   ov_ui::deck::keys::KeyCap* cap_;
+  Face* face_ = nullptr;
   ov_ui::ElementScope overlays_;
   std::vector<ov_ui::Subscription> listeners_;
   bool pressed_ = false;

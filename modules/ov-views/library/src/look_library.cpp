@@ -189,12 +189,19 @@ LookLibrary::LookLibrary(std::shared_ptr<mh::ModelHost> model_host, std::functio
 
   // The looks area, pressed into the plate behind smoked glass.
   auto* glass = new ov_ui::deck::surfaces::InsetPanel(column_);
+  inset_ = glass;
   auto* glass_layout = new QVBoxLayout(glass);
   glass_layout->setContentsMargins(2, 2, 2, 2);
   scroll_ = new QScrollArea(glass);
   scroll_->setObjectName("library/scroll");
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A thin bar, so that the grid keeps the width its geometry gives it.
+  scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+      "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 110); border-radius: 3px; min-height: 24px; }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
   scroll_->setWidgetResizable(true);
   scroll_->viewport()->setAutoFillBackground(false);
   looks_ = new QWidget;
@@ -211,7 +218,7 @@ LookLibrary::LookLibrary(std::shared_ptr<mh::ModelHost> model_host, std::functio
   scroll_->setWidget(looks_);
   glass_layout->addWidget(scroll_);
   auto* glass_row = new QHBoxLayout;
-  glass_row->setContentsMargins(8, 0, 4, 0);
+  glass_row->setContentsMargins(6, 0, 0, 0);
   glass_row->addWidget(glass);
   column->addLayout(glass_row, 1);
   looks_scope_ = std::make_unique<ov_ui::ElementScope>(looks_, looks_layout_);
@@ -251,7 +258,6 @@ LookLibrary::LookLibrary(std::shared_ptr<mh::ModelHost> model_host, std::functio
       redraw();
     }
   }));
-  subscriptions_.push_back(ov_ui::deck::Theme::observe([this] { redraw(); }));
   const auto focus = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     focus_changed(now);
   });
@@ -327,6 +333,7 @@ void LookLibrary::render() {
   const auto* tab = layout_pref(model, Key::sidebarTab);
   const auto* tab_text = tab ? tab->get_if<std::string>() : nullptr;
   render_header(dark, searching, model.looks.size(), session_looks, tab_text && *tab_text == "saved");
+  inset_->set({5});
   render_looks(sections, grid, current, modified, favourites, searching);
   render_footer(dark, model.media.kind != ov_host::MediaKind::None);
 

@@ -37,6 +37,9 @@ struct Intent;
 namespace ov_ui {
 class ElementScope;
 }
+namespace ov_ui::deck::surfaces {
+class InsetPanel;
+}
 namespace ov_ui::text_editor {
 class TextEditorView;
 }
@@ -185,6 +188,7 @@ class LookLibrary final : public QWidget {
 
   // Widgets.
   QWidget* column_ = nullptr;
+  ov_ui::deck::surfaces::InsetPanel* inset_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* looks_ = nullptr;  // "library/looks", the library's own focus
   QVBoxLayout* looks_layout_ = nullptr;

@@ -8,6 +8,7 @@
 #include "ov_ui/window.h"
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck.h"
+#include "ov_views/shell/library/deck_part.h"
 #include "ov_views/shell/menus/menu_bar.h"
 #include "ov_views/shell/model_host_adapter.h"
 #include "ov_views/shell/setup/appearance.h"
@@ -28,7 +29,9 @@ void install_appearance(ov_views::model_host::ModelHost& host, const std::option
 ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> host)
     : host_(std::move(host)), menu_bars_(std::make_shared<shell::menus::MenuBars>()) {
   shell::Views views = shell::stubs::stub_views();
-  views.deck = shell::Deck::factory(host_);
+  shell::DeckOptions deck;
+  deck.parts.look_library = shell::library::deck_part();
+  views.deck = shell::Deck::factory(host_, std::move(deck));
   views.refresh_menu_bar = shell::menu_bar_refresh(menu_bars_, host_);
   // The Setup window's commands reach the windows made below.
   auto made = std::make_shared<std::weak_ptr<shell::ApplicationWindows>>();

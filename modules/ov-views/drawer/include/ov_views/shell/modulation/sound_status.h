@@ -1,0 +1,30 @@
+// The state of the session sound as the drawer tells it: the one-line status,
+// whether sound reaches the analysis, and why a sound route stands still.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ov_model::model {
+class Model;
+}
+
+namespace ov_views::shell::modulation::rack {
+
+std::string audio_status(const ov_model::model::Model& model);
+bool audio_flowing(const ov_model::model::Model& model);
+// None when the route moves or may simply be still.
+std::optional<std::string_view> quiet_reason(const ov_model::model::Model& model, std::int64_t listen,
+                                             std::int64_t clock, std::span<const double> sound,
+                                             std::span<const double> response);
+// At least 30 samples and each of the last 30 below `threshold` in size; a
+// NaN counts as loud.
+bool has_settled_silence(std::span<const double> samples, double threshold);
+
+// The display name of the chosen audio input, or "Default input".
+std::string audio_input_name(const ov_model::model::Model& model);
+
+}  // namespace ov_views::shell::modulation::rack

@@ -41,10 +41,18 @@ class DrawerTest : public ov_model::testing::ModelTest {
 
   void set(std::uint32_t slot, bool global, std::string_view field, double value) {
     const std::string key = "mod" + std::to_string(slot + 1) + std::string(field);
-    auto& bank = global ? model->state.global_values : model->values;
-    bank[ov_model::index(find(key))] = value;
+    if (global) {
+      model->state.global_values[ov_model::index(find(key))] = value;
+    } else {
+      set_base(key, value);
+    }
   }
-  void set_base(std::string_view key, double value) { model->values[ov_model::index(find(key))] = value; }
+  // This look's value, in the working values and in the base the model
+  // recomputes them from.
+  void set_base(std::string_view key, double value) {
+    model->base_values[ov_model::index(find(key))] = value;
+    model->values[ov_model::index(find(key))] = value;
+  }
   // A routed slot: destination, shape and depth, switched on.
   void route(std::uint32_t slot, bool global, std::string_view destination, double shape, double depth) {
     set(slot, global, "Target", destination.empty() ? 0 : destination_of(destination));

@@ -86,7 +86,6 @@ void RouteListView::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), dark ? QColor::fromHslF(0.6, 0.06, 0.13) : QColor::fromHslF(0.1, 0.05, 0.80));
   const auto& model = state_.port().model();
   const auto selected = state_.selected_row();
-  const double t = state_.seconds_since_epoch(DrawerState::Clock::now());
   double clock = 0;  // a clock error counts as time 0
   if (model.host)
     if (auto seconds = model.host->clock_seconds()) clock = seconds.value();

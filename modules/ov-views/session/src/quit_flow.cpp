@@ -110,7 +110,11 @@ void ask_to_stop(const WeakWindows& weak_windows, const WeakHost& weak_host) {
         "mode.";
     prompt.buttons = {"Keep Running", "Quit"};
   }
-  dialogs().ask(quit_window(*windows), prompt, [weak_windows, weak_host](std::optional<int> chosen) {
+  QWidget* window = quit_window(*windows);
+  // Nothing can carry the question (the deck closed in menu-bar mode): as
+  // declined, so that a later quit is not ignored.
+  if (window == nullptr) return set_phase(*windows, QuitPhase::Idle);
+  dialogs().ask(window, prompt, [weak_windows, weak_host](std::optional<int> chosen) {
     auto windows = weak_windows.lock();
     if (!windows) return;
     if (chosen != 1) return set_phase(*windows, QuitPhase::Idle);
@@ -148,7 +152,9 @@ void request_quit(const std::shared_ptr<ApplicationWindows>& windows, const Mode
   static const Prompt unsaved{"Save this session before quitting?",
                               "Save preserves settings, media references and recorded performance.",
                               {"Save", "Don't Save", "Cancel"}};
-  dialogs().ask(quit_window(*windows), unsaved, [weak_windows, weak_host](std::optional<int> chosen) {
+  QWidget* window = quit_window(*windows);
+  if (window == nullptr) return set_phase(*windows, QuitPhase::Idle);
+  dialogs().ask(window, unsaved, [weak_windows, weak_host](std::optional<int> chosen) {
     auto windows = weak_windows.lock();
     auto host = weak_host.lock();
     if (!windows || !host) return;

@@ -180,3 +180,22 @@ TEST_F(QuitTest, UnsavedChangesAreAskedAboutBeforeQuitting) {
 
 }  // namespace
 }  // namespace ov_views::shell::session_ui::testing
+
+namespace ov_views::shell::session_ui::testing {
+namespace {
+
+TEST_F(QuitTest, WithoutAWindowToAskOnTheQuitIsDeclinedAndCanBeAskedAgain) {
+  host->recording.recording = true;
+  window->hide();
+  ASSERT_EQ(prompt_window(), nullptr);
+  quit();
+  EXPECT_EQ(phase(), QuitPhase::Idle);
+  EXPECT_EQ(quits, 0);
+  window->show();
+  ov_ui_testing::show_active(window.get());
+  quit();
+  EXPECT_EQ(scripted->asked.size(), 1u) << "asked on the next quit";
+}
+
+}  // namespace
+}  // namespace ov_views::shell::session_ui::testing

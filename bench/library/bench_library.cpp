@@ -155,7 +155,12 @@ int main(int argc, char** argv) {
 
   if (!png.empty()) {
     for (const auto finish : {ov_ui::deck::Finish::Silver, ov_ui::deck::Finish::Black}) {
-      ov_ui::update([&] { ov_ui::deck::Theme::set_finish(finish); });
+      // The deck tells its views of a new finish through the model host; here
+      // the library is rendered anew by hand.
+      ov_ui::update([&] {
+        ov_ui::deck::Theme::set_finish(finish);
+        library->render_now();
+      });
       run_until([] { return false; }, 1s);
       const std::string file = png + (finish == ov_ui::deck::Finish::Black ? "-black.png" : "-silver.png");
       window.grab().save(QString::fromStdString(file));

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ov_model/model/model.h"
+#include "ov_views/shell/modulation/route_summary.h"
 #include "ov_views/shell/modulation/units.h"
 
 namespace ov_views::shell::modulation {
@@ -65,13 +66,6 @@ bool SmallKnob::lit() const { return std::abs(position - reset_position) > 1e-6;
 
 namespace rack {
 namespace {
-
-int destination_decimals(double width) {
-  if (width >= 100) return 0;
-  if (width >= 10) return 1;
-  if (width >= 2) return 2;
-  return 3;
-}
 
 constexpr std::string_view kMinus = "\u2212";
 

@@ -16,13 +16,6 @@ constexpr std::array<std::string_view, 6> kWaves{"Sine", "Triangle", "Saw", "Squ
 constexpr std::array<std::string_view, 8> kListens{"Level",     "Bass",      "Mids", "Highs",
                                                    "Bass hits", "Frequency", "Hits", "Beat sync"};
 
-int summary_decimals(double width) {
-  if (width >= 100) return 0;
-  if (width >= 10) return 1;
-  if (width >= 2) return 2;
-  return 3;
-}
-
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -52,8 +45,15 @@ std::string_view listen_name(std::int64_t listen) {
   return kListens[static_cast<std::size_t>(std::clamp<std::int64_t>(listen, 0, 7))];
 }
 
+int destination_decimals(double width) {
+  if (width >= 100) return 0;
+  if (width >= 10) return 1;
+  if (width >= 2) return 2;
+  return 3;
+}
+
 std::string destination_number(double value, double width, std::string_view key) {
-  return units::fixed(value, summary_decimals(width)) + std::string(units::suffix(key));
+  return units::fixed(value, destination_decimals(width)) + std::string(units::suffix(key));
 }
 
 RouteSummary RouteSummary::read(const Model& model, std::uint32_t slot, bool global) {

@@ -37,6 +37,8 @@ struct RouteSummary {
 std::string_view wave_name(std::int64_t shape);
 std::string_view listen_name(std::int64_t listen);
 
+// Decimals of a destination's numbers by the width of its range.
+int destination_decimals(double width);
 // The drawer's number format of a destination: decimals by the width of its
 // range, then the key's unit.
 std::string destination_number(double value, double width, std::string_view key);

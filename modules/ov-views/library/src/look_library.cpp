@@ -216,6 +216,8 @@ LookLibrary::LookLibrary(std::shared_ptr<mh::ModelHost> model_host, std::functio
   looks_layout_->setSpacing(22);
   looks_layout_->addStretch(1);
   scroll_->setWidget(looks_);
+  // The scroll area fills what it holds; the inset panel shows through here.
+  looks_->setAutoFillBackground(false);
   glass_layout->addWidget(scroll_);
   auto* glass_row = new QHBoxLayout;
   glass_row->setContentsMargins(6, 0, 0, 0);

@@ -13,6 +13,7 @@
 #include "ov_views/shell/model_host_adapter.h"
 #include "ov_views/shell/setup/appearance.h"
 #include "ov_views/shell/setup/shell_view.h"
+#include "ov_views/shell/simple/simple_panel_view.h"
 #include "ov_views/shell/stub_views.h"
 #include "session_urls.h"
 
@@ -31,6 +32,11 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
   shell::Views views = shell::stubs::stub_views();
   shell::DeckOptions deck;
   deck.parts.look_library = shell::library::deck_part();
+  deck.parts.simple_panel = [](const shell::DeckPartContext& context) -> QWidget* {
+    std::optional<ov_ui::deck::EditGroup> edits;
+    if (context.edit_group) edits = *context.edit_group;
+    return new shell::simple::SimplePanelView(context.model_host, edits, context.parent);
+  };
   views.deck = shell::Deck::factory(host_, std::move(deck));
   views.refresh_menu_bar = shell::menu_bar_refresh(menu_bars_, host_);
   // The Setup window's commands reach the windows made below.

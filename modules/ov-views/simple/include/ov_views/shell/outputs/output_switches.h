@@ -1,0 +1,59 @@
+// The four output switches with their status lines and the link to the
+// outputs' setup, and the frame-sharing lamp of the monitor's status strip.
+// Each reads the model's output state and the host on every render.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "ov_ui/update.h"
+
+namespace ov_ui::deck {
+class DeckText;
+namespace keys {
+class Key;
+class ToggleKey;
+}
+namespace lights {
+class VfdText;
+}
+}  // namespace ov_ui::deck
+namespace ov_views::model_host {
+class ModelHost;
+}
+
+namespace ov_views::shell::outputs {
+
+// "output/switches".
+class OutputSwitches final : public QWidget {
+ public:
+  explicit OutputSwitches(std::shared_ptr<model_host::ModelHost> model_host, QWidget* parent = nullptr);
+  void render();
+
+ private:
+  struct Row {
+    ov_ui::deck::keys::ToggleKey* key;
+    ov_ui::deck::DeckText* caption;
+    ov_ui::deck::lights::VfdText* status;
+  };
+  std::shared_ptr<model_host::ModelHost> model_host_;
+  std::vector<Row> rows_;
+  ov_ui::deck::keys::Key* setup_;
+  ov_ui::Subscription subscription_;
+};
+
+// "monitor/output-lamps" around "output/lamp/SYPHON".
+class OutputLamp final : public QWidget {
+ public:
+  explicit OutputLamp(std::shared_ptr<model_host::ModelHost> model_host, QWidget* parent = nullptr);
+  void render();
+
+ private:
+  std::shared_ptr<model_host::ModelHost> model_host_;
+  QWidget* lamp_;
+  ov_ui::deck::lights::VfdText* name_;
+  ov_ui::Subscription subscription_;
+};
+
+}  // namespace ov_views::shell::outputs

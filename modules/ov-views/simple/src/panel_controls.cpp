@@ -1,0 +1,205 @@
+#include "panel_controls.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/keys.h"
+#include "ov_ui/deck/knob.h"
+#include "ov_ui/deck/lights.h"
+#include "ov_ui/deck/paint.h"
+#include "ov_ui/deck/typography.h"
+#include "ov_ui/hint/hint_label.h"
+#include "ov_ui/numeric_entry/numeric_entry.h"
+#include "ov_ui/rack/rack_choice.h"
+
+namespace ov_views::shell::simple {
+
+using ov_ui::deck::DeckFont;
+using ov_ui::deck::DeckText;
+using ov_ui::deck::Theme;
+using ov_ui::deck::paint::hsla;
+
+namespace {
+
+QVBoxLayout* column_layout(QWidget* widget, int gap) {
+  auto* column = new QVBoxLayout(widget);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(gap);
+  return column;
+}
+
+QString upper(const std::string& text) { return QString::fromStdString(text).toUpper(); }
+
+}  // namespace
+
+QColor panel_ink() {
+  return ov_ui::deck::is_dark(Theme::current()) ? hsla(0.13333, 0.10204, 0.8775) : hsla(0.083333, 0.04, 0.125);
+}
+
+KnobLabel::KnobLabel(QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  lamp_ = new ov_ui::deck::lights::Lamp({6.5f, false, false}, this);
+  text_ = new ov_ui::hint::HintLabel(this);
+  row->addWidget(lamp_, 0, Qt::AlignVCenter);
+  row->addWidget(text_, 1, Qt::AlignVCenter);
+}
+
+void KnobLabel::set(const Props& props) {
+  lamp_->set({6.5f, props.lit || props.second, props.second});
+  ov_ui::hint::HintLabelProps label{ov_ui::hint::Hint(props.label, props.hint), upper(props.label).toStdString(),
+                                    props.base + "/hint", props.comfortable ? 8.5f : 7.5f, panel_ink()};
+  text_->set_props(label);
+  setFixedHeight(props.comfortable ? 15 : 11);
+}
+
+MacroColumn::MacroColumn(QWidget* parent) : QWidget(parent) {
+  auto* column = column_layout(this, 2);
+  label_ = new KnobLabel(this);
+  learn_ = new QWidget(this);
+  auto* learn = column_layout(learn_, 0);
+  knob_ = new ov_ui::deck::Knob(learn_);
+  learn->addWidget(knob_, 0, Qt::AlignHCenter);
+  value_ = new DeckText(this);
+  column->addWidget(label_);
+  column->addWidget(learn_, 0, Qt::AlignHCenter);
+  column->addWidget(value_, 0, Qt::AlignHCenter);
+}
+
+void MacroColumn::set(Props props) {
+  label_->set(props.label);
+  learn_->setObjectName(QString::fromStdString(props.label.base + "/learn"));
+  ov_ui::deck::Knob::Props knob;
+  knob.id = props.label.base + "/knob";
+  knob.label = props.label.label;
+  knob.value = props.position;
+  knob.default_value = props.home;
+  knob.value_text = props.value_text;
+  knob.on_change = props.on_change;
+  knob.edit_group = props.edit_group;
+  knob.size = 44;
+  knob_->set(std::move(knob));
+  // The wrapper takes the knob's size; a column first laid out while hidden
+  // would keep it at nothing.
+  learn_->setFixedSize(knob_->size());
+  value_->set(DeckText::Props{QString::fromStdString(props.value_text), DeckFont{9, 500, 100, false}, panel_ink(), 0, 1,
+                              std::nullopt});
+}
+
+ParamColumn::ParamColumn(QWidget* parent) : QWidget(parent) {
+  auto* column = column_layout(this, 2);
+  label_ = new KnobLabel(this);
+  learn_ = new QWidget(this);
+  auto* learn = column_layout(learn_, 0);
+  knob_ = new ov_ui::deck::Knob(learn_);
+  learn->addWidget(knob_, 0, Qt::AlignHCenter);
+  entry_ = new ov_ui::numeric_entry::NumericEntry(this);
+  column->addWidget(label_);
+  column->addWidget(learn_, 0, Qt::AlignHCenter);
+  column->addWidget(entry_, 0, Qt::AlignHCenter);
+}
+
+void ParamColumn::set(Props props) {
+  props_ = std::move(props);
+  label_->set(props_.label);
+  learn_->setObjectName(QString::fromStdString(props_.label.base + "/learn"));
+  ov_ui::deck::Knob::Props knob;
+  knob.id = props_.label.base + "/knob";
+  knob.label = props_.label.label;
+  knob.value = props_.value;
+  knob.default_value = props_.default_value;
+  knob.min = props_.min;
+  knob.max = props_.max;
+  knob.value_text = props_.value_text;
+  knob.on_change = props_.on_change;
+  knob.edit_group = props_.edit_group;
+  knob.size = 38;
+  knob.disabled = props_.inactive;
+  knob.changed = props_.changed;
+  knob_->set(std::move(knob));
+  learn_->setFixedSize(knob_->size());
+
+  ov_ui::numeric_entry::NumericEntry::Props entry;
+  entry.id = props_.label.base + "/numeric";
+  entry.label = QString::fromStdString(props_.label.label);
+  entry.range = {props_.min, props_.max};
+  entry.value = props_.value;
+  entry.scale = props_.scale;
+  entry.unit = props_.unit;
+  entry.display_text = QString::fromStdString(props_.value_text);
+  entry.edit_group = props_.edit_group;
+  entry.disabled = props_.inactive;
+  entry.bright = props_.changed;
+  entry.on_event = [commit = props_.on_commit](const ov_ui::numeric_entry::NumericEntryEvent& event) {
+    if (event.kind == ov_ui::numeric_entry::NumericEntryEvent::Kind::Committed && commit) commit(event.value);
+  };
+  entry_->set(std::move(entry));
+}
+
+void ParamColumn::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::RightButton || !props_.on_context) return QWidget::mousePressEvent(event);
+  const QWidget* top = window();
+  props_.on_context(top ? QPointF(mapTo(top, event->position().toPoint())) : event->position());
+}
+
+ChoiceCell::ChoiceCell(QWidget* parent) : QWidget(parent) {
+  auto* column = column_layout(this, 3);
+  label_ = new KnobLabel(this);
+  choice_ = new ov_ui::rack::RackChoice(this);
+  column->addWidget(label_);
+  column->addWidget(choice_);
+  setMinimumWidth(0);
+}
+
+void ChoiceCell::set(Props props) {
+  label_->set(props.label);
+  setObjectName(QString::fromStdString(props.label.base));
+  ov_ui::rack::RackChoice::Props choice;
+  for (std::uint32_t i = 0; i < props.options.size(); ++i) choice.options.push_back({props.options[i], {}, {}, i});
+  choice.id = props.label.base + "/menu";
+  choice.label = QString::fromStdString(props.label.label);
+  choice.selected = props.selected;
+  choice.disabled = props.inactive;
+  choice.on_change = std::move(props.on_choose);
+  choice_->set(std::move(choice));
+}
+
+ToggleRow::ToggleRow(QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  key_ = new ov_ui::deck::keys::ToggleKey(this);
+  text_ = new DeckText(this);
+  row->addWidget(key_, 0, Qt::AlignVCenter);
+  row->addWidget(text_, 0, Qt::AlignVCenter);
+}
+
+void ToggleRow::set(Props props) {
+  ov_ui::deck::keys::ToggleKey::Props key;
+  key.id = props.id;
+  key.label = QString::fromStdString(props.label);
+  key.on = props.on;
+  key.on_change = std::move(props.on_change);
+  key_->set(std::move(key));
+  text_->set(DeckText::Props{upper(props.label), DeckFont{8, 650, 115, false}, panel_ink(), 0.8f, 1, std::nullopt});
+}
+
+QWidget* knob_row(const std::vector<QWidget*>& cells, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  for (std::size_t i = 0; i < 4; ++i) {
+    QWidget* cell = i < cells.size() ? cells[i] : new QWidget(row);
+    cell->setParent(row);
+    cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(cell, 1, Qt::AlignTop);
+  }
+  return row;
+}
+
+}  // namespace ov_views::shell::simple

@@ -1,0 +1,139 @@
+// The simple panel drawn offscreen: its layout by element id, the density
+// key, the look display's menu and the variation readout, and screenshots
+// in both finishes for a developer to look at.
+#include <QApplication>
+#include <QToolTip>
+
+#include "ov_ui/deck/typography.h"
+#include "ov_ui/dump.h"
+#include "ov_ui/element_scope.h"
+#include "ov_ui/deck/lights.h"
+#include "ov_ui_testing/fake_platform.h"
+#include "ov_ui_testing/input.h"
+#include "ov_ui_testing/screenshot.h"
+#include "ov_views/shell/simple/simple_panel_view.h"
+#include "panel_fixture.h"
+
+namespace ov_views::shell::simple::testing {
+namespace {
+
+class PanelViewTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    ov_ui_testing::kit();
+    PanelTest::SetUp();
+    window = std::make_unique<QWidget>();
+    window->resize(kPanelWidth, 900);
+    view = new SimplePanelView(shared, std::nullopt, window.get());
+    view->setGeometry(0, 0, kPanelWidth, 900);
+    ov_ui_testing::show_active(window.get());
+    settle();
+  }
+  void TearDown() override {
+    window.reset();
+    QApplication::processEvents();
+    PanelTest::TearDown();
+  }
+  void settle() { QApplication::processEvents(); }
+  template <class T = QWidget>
+  T* find(const char* id) const {
+    return window->findChild<T*>(QString::fromUtf8(id));
+  }
+
+  std::unique_ptr<QWidget> window;
+  SimplePanelView* view = nullptr;
+};
+
+TEST_F(PanelViewTest, SectionsHoldTheirControlsByTable) {
+  EXPECT_EQ(view->width(), kPanelWidth);
+  struct Case {
+    const char* id;
+    bool present;
+  };
+  const Case cases[] = {
+      {"simple/footageCamera/menu", true}, {"simple/dubTracking/menu", true}, {"simple/videoInput/menu", true},
+      {"simple/lensBlurAccurate/toggle", true}, {"simple/lensFieldCurve/knob", true},
+      {"simple/screen/knob", true}, {"simple/halo/knob", true}, {"simple/glow/knob", false},
+      {"simple/flatScreen/toggle", true}, {"simple/reset-knobs", true}, {"simple/full-controls", true},
+      {"simple/bend/picker", true}, {"simple/feedback/style", true}, {"simple/intensity/numeric", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(find(c.id) != nullptr, c.present) << c.id;
+
+  // A lone choice keeps half the row.
+  for (const char* id : {"simple/videoInput", "simple/maskType", "simple/grainType"}) {
+    const QWidget* cell = find(id);
+    ASSERT_NE(cell, nullptr) << id;
+    EXPECT_LT(cell->width(), cell->parentWidget()->width() / 2 + 1) << id;
+  }
+}
+
+TEST_F(PanelViewTest, TheStyleAndBendShowTheirOwnRows) {
+  const auto shown = [&](const char* id) {
+    const QWidget* widget = find(id);
+    return widget && widget->isVisibleTo(window.get());
+  };
+  EXPECT_TRUE(shown("simple/feedbackZoom/knob"));
+  EXPECT_FALSE(shown("simple/feedbackDiffuse/knob"));
+  EXPECT_FALSE(shown("simple/ringBend/knob"));
+  model_host->dispatch_system(intent::SetBaseParameter{ParamId::feedbackStyle, 1, std::nullopt});
+  set_macro(MacroId::ringTune, 0.3);
+  settle();
+  EXPECT_FALSE(shown("simple/feedbackZoom/knob"));
+  for (const char* id : {"simple/feedbackDriftDirection/knob", "simple/feedbackDriftSpeed/knob",
+                         "simple/feedbackFlow/knob", "simple/feedbackEdge/knob", "simple/feedbackDiffuse/knob"})
+    EXPECT_TRUE(shown(id)) << id;
+  EXPECT_TRUE(shown("simple/ringBend/knob"));
+}
+
+TEST_F(PanelViewTest, TheDensityKeyFlipsOnAClickOrABareEnter) {
+  QWidget* density = find("simple/density");
+  ASSERT_NE(density, nullptr);
+  const bool was = comfortable_controls(read());
+  ov_ui_testing::mouse_click(density, density->rect().center());
+  settle();
+  EXPECT_EQ(comfortable_controls(read()), !was);
+  EXPECT_EQ(density->toolTip().toStdString(), density_help(!was));
+
+  density->setFocus();
+  ov_ui_testing::key_click(window.get(), "secondary-enter");
+  settle();
+  EXPECT_EQ(comfortable_controls(read()), !was);
+  ov_ui_testing::key_click(window.get(), "enter");
+  settle();
+  EXPECT_EQ(comfortable_controls(read()), was);
+}
+
+TEST_F(PanelViewTest, EnterOnTheLookDisplayOpensTheLookMenu) {
+  QWidget* look = find("simple/look");
+  ASSERT_NE(look, nullptr);
+  look->setFocus();
+  ov_ui_testing::key_click(window.get(), "secondary-enter");
+  settle();
+  EXPECT_FALSE(view->panel().look_menu().has_value());
+  ov_ui_testing::key_click(window.get(), "enter");
+  settle();
+  EXPECT_TRUE(view->panel().look_menu().has_value());
+}
+
+TEST_F(PanelViewTest, TheVariationReadoutFollowsTheKeys) {
+  const auto readout = [&] { return dynamic_cast<ov_ui::deck::DeckText*>(find("simple/variation"))->props().text; };
+  EXPECT_EQ(readout(), "ORIGINAL");
+  view->panel().step_variation(1);
+  settle();
+  EXPECT_EQ(readout(), "VARIATION 01");
+}
+
+TEST_F(PanelViewTest, Screenshots) {
+  set_macro(MacroId::screen, 0.5);
+  set_macro(MacroId::fmBend, 0.4);
+  for (auto finish : {ov_ui::deck::Finish::Silver, ov_ui::deck::Finish::Black}) {
+    ov_ui::deck::Theme::set_finish(finish);
+    settle();
+    const auto name = std::string("simple-panel-") + (ov_ui::deck::is_dark(finish) ? "dark" : "light");
+    ov_ui_testing::save_png(view->findChild<QWidget*>("simple-content"), name);
+  }
+  ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver);
+}
+
+}  // namespace
+}  // namespace ov_views::shell::simple::testing

@@ -1,0 +1,269 @@
+// The source picker's actions and content, the record key's label and the
+// output switches, over a real model host with the model's fake host.
+#include <QApplication>
+#include <QLabel>
+
+#include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/keys.h"
+#include "ov_ui_testing/fake_platform.h"
+#include "ov_ui_testing/input.h"
+#include "ov_views/shell/outputs/output_switches.h"
+#include "ov_views/shell/sources/source_button.h"
+#include "ov_views/shell/sources/source_rules.h"
+#include "panel_fixture.h"
+#include "source_picker.h"
+
+namespace ov_views::shell::sources {
+namespace {
+
+using ov_host::LiveKind;
+using ov_host::LiveSource;
+using Strings = std::vector<std::string>;
+using simple::testing::describe;
+
+class SourcesTest : public model_host::testing::ModelHostTest {
+ protected:
+  void SetUp() override {
+    ov_ui_testing::kit();
+    ModelHostTest::SetUp();
+    make();
+    shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
+    button = SourceButton::create(
+        shared,
+        [this](QWidget*, const std::string& prompt, std::function<void(OpenAnswer)> answered) {
+          prompts.push_back(prompt);
+          pending = std::move(answered);
+        },
+        [this](ov_model::Intent sent) {
+          lines.push_back(describe(sent));
+          if (auto* open = std::get_if<ov_model::intent::OpenMedia>(&sent.value)) opened.push_back(open->path);
+          if (auto* services = std::get_if<ov_model::intent::Services>(&sent.value))
+            if (auto* start = std::get_if<ov_model::intent::services::StartLive>(&services->intent))
+              started.emplace_back(start->source.id, start->as_source_b);
+          model_host->dispatch_system(std::move(sent));
+        });
+    picker = std::make_unique<SourcePicker>();
+  }
+  void TearDown() override {
+    picker.reset();
+    button.reset();
+    shared.reset();
+    ModelHostTest::TearDown();
+  }
+
+  Strings sent() { return std::exchange(lines, {}); }
+  template <class T = QWidget>
+  T* find(const std::string& id) {
+    picker->set(button);
+    ov_ui_testing::collect_released();
+    return picker->findChild<T*>(QString::fromStdString(id));
+  }
+  QString text_of(const std::string& id) {
+    auto* widget = find(id);
+    if (!widget) return "(none)";
+    QStringList texts;
+    for (QWidget* child : widget->findChildren<QWidget*>())
+      if (auto* text = dynamic_cast<ov_ui::deck::DeckText*>(child); text && text->isVisibleTo(picker.get()))
+        texts << text->props().text;
+    return texts.join(" | ");
+  }
+  // The visible texts of the picker, in layout order.
+  QStringList all_texts() {
+    picker->set(button);
+    QStringList texts;
+    for (QWidget* widget : picker->findChildren<QWidget*>()) {
+      if (!widget->isVisibleTo(picker.get())) continue;
+      if (auto* deck = dynamic_cast<ov_ui::deck::DeckText*>(widget)) texts << deck->props().text;
+      if (auto* label = dynamic_cast<QLabel*>(widget)) texts << label->text();
+    }
+    return texts;
+  }
+  void show_sources(std::vector<LiveSource> sources) { host->sources = std::move(sources); }
+
+  std::shared_ptr<model_host::ModelHost> shared;
+  std::shared_ptr<SourceButton> button;
+  std::unique_ptr<SourcePicker> picker;
+  Strings lines;
+  Strings prompts;
+  Strings opened;
+  std::vector<std::pair<std::string, bool>> started;
+  std::function<void(OpenAnswer)> pending;
+};
+
+TEST_F(SourcesTest, OpeningStartsDiscoveryAndTheInputKeyToggles) {
+  button->present(LiveSlot::B);
+  EXPECT_TRUE(button->open());
+  EXPECT_EQ(button->slot(), LiveSlot::B);
+  EXPECT_EQ(sent(), (Strings{"sources"}));
+  button->press_input();  // closes without asking again
+  EXPECT_FALSE(button->open());
+  EXPECT_TRUE(sent().empty());
+  button->press_input();
+  EXPECT_TRUE(button->open());
+  EXPECT_EQ(button->slot(), LiveSlot::A);
+  EXPECT_EQ(sent(), (Strings{"sources"}));
+  button->dismissed();
+  EXPECT_FALSE(button->open());
+}
+
+TEST_F(SourcesTest, EmptyGroupsSayWhyAndTheScreenRequestGoesAtOnce) {
+  const QStringList shown = all_texts();
+  for (const char* expected : {"No cameras or capture devices", "No other apps are publishing Syphon video",
+                               "Capture a screen or window…", "INPUT"})
+    EXPECT_TRUE(shown.contains(expected)) << expected;
+  const auto cameras = shown.indexOf("CAMERAS & CAPTURE");
+  ASSERT_GE(cameras, 0);
+  EXPECT_EQ(shown.value(cameras + 1), "0");
+  EXPECT_EQ(shown.value(shown.indexOf("SYPHON") + 1), "0");
+  EXPECT_FALSE(find("source/stop-help")->isVisibleTo(picker.get()));  // nothing to stop
+
+  button->request_screens();
+  EXPECT_EQ(sent(), (Strings{"sources"}));
+  EXPECT_EQ(find("source/request-screens"), nullptr);
+}
+
+TEST_F(SourcesTest, RowsGroupByKindAndWindowsWaitForTheDisclosure) {
+  show_sources({{LiveKind::Camera, "cam0", "Desk camera", "USB"}, {LiveKind::FrameShare, "fs1", "Painter", "App"}});
+  model().live.include_screen_sources = true;
+  model().live.screen_sources = {{LiveKind::Display, "0", "Screen 1", "1920 × 1080"},
+                                 {LiveKind::Window, "77", "Terminal", "xterm"}};
+  model().sources.screen_sources_requested = true;
+  EXPECT_NE(find("source/Camera/cam0"), nullptr);
+  EXPECT_NE(find("source/FrameShare/fs1"), nullptr);
+  EXPECT_NE(find("source/Display/0"), nullptr);
+  EXPECT_EQ(find("source/empty/cameras"), nullptr);
+  EXPECT_EQ(text_of("source/windows").toStdString(), "1 windows");
+  EXPECT_EQ(find("source/Window/77"), nullptr);
+  button->toggle_windows();
+  EXPECT_NE(find("source/Window/77"), nullptr);
+
+  button->present(LiveSlot::B);
+  sent();
+  button->choose({LiveKind::Window, "77", "Terminal", "xterm"});
+  EXPECT_FALSE(button->open());
+  EXPECT_EQ(started, (std::vector<std::pair<std::string, bool>>{{"77", true}}));
+}
+
+TEST_F(SourcesTest, RowsWithTheCurrentNameAreAllCurrent) {
+  model().sources.live.source_a = LiveSource{LiveKind::Camera, "a", "Capture", ""};
+  struct Case {
+    LiveSource source;
+    bool current;
+  };
+  const Case cases[] = {
+      {{LiveKind::Camera, "a", "Capture", ""}, true},
+      {{LiveKind::FrameShare, "other", "Capture", ""}, true},
+      {{LiveKind::Camera, "a", "capture", ""}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_current(model(), LiveSlot::A, c.source), c.current) << c.source.name;
+  EXPECT_FALSE(is_current(model(), LiveSlot::B, cases[0].source));
+  EXPECT_EQ(row_id(cases[1].source), "source/FrameShare/other");
+}
+
+TEST_F(SourcesTest, SlotBNamesItsFileAndOffersClear) {
+  model().state.source_b_path = std::filesystem::path("/clips/mask\xff.mov");
+  button->present(LiveSlot::B);
+  EXPECT_EQ(current_label(model(), LiveSlot::B), "mask\xEF\xBF\xBD.mov");
+  EXPECT_EQ(text_of("source/stop").toStdString(), "CLEAR");
+  EXPECT_TRUE(find("source/stop-help")->isVisibleTo(picker.get()));
+  EXPECT_FALSE(current_label(model(), LiveSlot::A).has_value());  // a file in A gives no label
+}
+
+TEST_F(SourcesTest, FilesGoToTheirSlotAndCancelsDoNothing) {
+  struct Case {
+    LiveSlot slot;
+    OpenAnswer answer;
+    Strings sent;
+  };
+  const Case cases[] = {
+      {LiveSlot::A, Strings{"/clips/a.mov", "/clips/b.mov"}, {"other"}},
+      {LiveSlot::B, Strings{"/clips/b.mov"}, {"other"}},
+      {LiveSlot::A, std::nullopt, {}},
+      {LiveSlot::B, Strings{}, {}},
+  };
+  for (const Case& c : cases) {
+    button->present(c.slot);
+    sent();
+    button->open_file(nullptr);
+    EXPECT_FALSE(button->open());
+    ASSERT_TRUE(pending);
+    std::exchange(pending, {})(c.answer);
+    EXPECT_EQ(sent(), c.sent);
+  }
+  EXPECT_EQ(opened, (Strings{"/clips/a.mov"}));
+  EXPECT_EQ(prompts.front(), "Open Media");
+
+  // The button gone, the answer is dropped.
+  button->open_file(nullptr);
+  button.reset();
+  std::exchange(pending, {})(Strings{"/clips/c.mov"});
+  EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(SourcesTest, ADialogDropsEveryIntentButThePickerStillCloses) {
+  QWidget dialog;
+  ASSERT_TRUE(model_host->claim_modal(&dialog, model_host::modal::Dialog{}));
+  button->press_input();
+  button->stop();
+  button->press_record(false);
+  EXPECT_FALSE(button->open());
+  EXPECT_TRUE(sent().empty());
+  model_host->release_modal(&dialog);
+}
+
+TEST(RecordKey, LabelsByState) {
+  struct Case {
+    bool recording;
+    bool finishing;
+    double seconds;
+    const char* label;
+  };
+  const Case cases[] = {
+      {false, false, 0, "Record Output"},   {true, false, -1, "Stop Output 0:00"},
+      {true, false, NAN, "Stop Output 0:00"}, {true, false, 59.9, "Stop Output 0:59"},
+      {true, false, 60, "Stop Output 1:00"}, {true, false, 3725, "Stop Output 62:05"},
+      {true, true, 12, "Finishing…"},       {false, true, 12, "Finishing…"},
+  };
+  for (const Case& c : cases) {
+    ov_host::RecordingState state;
+    state.recording = c.recording;
+    state.finishing = c.finishing;
+    state.seconds = c.seconds;
+    EXPECT_EQ(record_label(state), c.label);
+  }
+}
+
+TEST_F(SourcesTest, SwitchesReadTheOutputStateAndSendTheNewState) {
+  using ov_host::OutputKind;
+  auto& output = model().sources.output;
+  output.frame_share = {true, false};
+  auto entries = outputs::switch_entries(model(), {}, {});
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[2].status, "Waiting for an app");
+  output.frame_share.has_clients = true;
+  EXPECT_EQ(outputs::switch_entries(model(), {}, {})[2].status, "Sending");
+  output.frame_share.enabled = false;
+  EXPECT_EQ(outputs::switch_entries(model(), {}, {})[2].status, "Off");  // clients ignored while off
+  EXPECT_EQ(outputs::switch_entries(model(), {}, {})[1].status, "NDI Runtime not installed");
+  EXPECT_TRUE(outputs::switch_entries(model(), {}, {})[3].missing);
+  EXPECT_EQ(outputs::lamp_text(true, false), "Syphon: on, no app receiving");
+  EXPECT_EQ(outputs::lamp_text(false, true), "Syphon off (Setup)");
+
+  outputs::OutputSwitches switches(shared);
+  auto* share = switches.findChild<QWidget*>("output/switch/FrameShare");
+  ASSERT_NE(share, nullptr);
+  ov_ui_testing::mouse_click(share, share->rect().center());
+  ASSERT_FALSE(host->configured.empty());
+  EXPECT_EQ(host->configured.back().kind, OutputKind::FrameShare);
+  EXPECT_TRUE(host->configured.back().enabled);
+
+  QWidget dialog;
+  ASSERT_TRUE(model_host->claim_modal(&dialog, model_host::modal::Dialog{}));
+  const auto before = host->configured.size();
+  ov_ui_testing::mouse_click(share, share->rect().center());
+  EXPECT_EQ(host->configured.size(), before);
+  model_host->release_modal(&dialog);
+}
+
+}  // namespace
+}  // namespace ov_views::shell::sources

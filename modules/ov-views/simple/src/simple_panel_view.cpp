@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
@@ -121,6 +122,10 @@ using view_parts::PressArea;
 
 struct SimplePanelView::Parts {
   QWidget* content = nullptr;
+  // Surfaces that paint the finish they were last set in.
+  std::vector<std::pair<ov_ui::deck::surfaces::PrintedBox*, ov_ui::deck::surfaces::PrintedBox::Props>> boxes;
+  std::vector<std::pair<ov_ui::deck::surfaces::SmokedGlass*, ov_ui::deck::surfaces::SmokedGlass::Props>> glasses;
+  std::optional<ov_ui::deck::Finish> finish;
   // Header.
   DeckText* caption = nullptr;
   DeckText* owner = nullptr;
@@ -195,7 +200,11 @@ SimplePanelView::SimplePanelView(std::shared_ptr<model_host::ModelHost> model_ho
   menus_ = std::make_unique<ov_ui::ElementScope>(this);
   build();
   subscription_ = model_host_->subscribe([this](const model_host::ModelEvent& event) { panel_->model_event(event); });
-  finish_ = ov_ui::deck::Theme::observe([this] { render_request_.request(); });
+  // Observers hear of a new finish before it is installed: render after.
+  finish_ = ov_ui::deck::Theme::observe([self = QPointer<SimplePanelView>(this)] {
+    QMetaObject::invokeMethod(
+        self, [self] { if (self) self->render(); }, Qt::QueuedConnection);
+  });
   render();
 }
 
@@ -301,6 +310,7 @@ void SimplePanelView::build() {
   p.look = new PressArea(look_row, true);
   p.look->setFixedHeight(30);
   auto* look_glass = new ov_ui::deck::surfaces::SmokedGlass({4, false}, p.look);
+  p.glasses.push_back({look_glass, {4, false}});
   auto* look_fill = line(p.look, 0);
   look_fill->addWidget(look_glass);
   auto* look_texts = line(look_glass, 6);
@@ -335,6 +345,7 @@ void SimplePanelView::build() {
   display->setFixedHeight(28);
   display->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   auto* display_glass = new ov_ui::deck::surfaces::SmokedGlass({4, false}, display);
+  p.glasses.push_back({display_glass, {4, false}});
   line(display, 0)->addWidget(display_glass);
   auto* display_line = line(display_glass, 0);
   display_line->setContentsMargins(8, 0, 8, 0);
@@ -349,6 +360,7 @@ void SimplePanelView::build() {
   // ---- Knobs ----
   auto* knobs_box = new ov_ui::deck::surfaces::PrintedBox({"Knobs", "turn from where the look sits"}, p.content);
   knobs_box->setObjectName("simple/printed/Knobs/turn from where the look sits");
+  p.boxes.push_back({knobs_box, {"Knobs", "turn from where the look sits"}});
   QWidget* knobs_body = box_body(knobs_box);
   for (std::size_t i = 0; i < kCharacterKnobs.size(); ++i) p.characters.push_back(new MacroColumn);
   auto* knob_rows = new QWidget(knobs_body);
@@ -364,6 +376,7 @@ void SimplePanelView::build() {
   // ---- Bend ----
   auto* bend_box = new ov_ui::deck::surfaces::PrintedBox({"Bend", "one circuit at a time"}, p.content);
   bend_box->setObjectName("simple/printed/Bend/one circuit at a time");
+  p.boxes.push_back({bend_box, {"Bend", "one circuit at a time"}});
   QWidget* bend_body = box_body(bend_box);
   p.bend_picker = new keys::SelectorKeys(bend_body);
   bend_body->layout()->addWidget(p.bend_picker);
@@ -388,6 +401,7 @@ void SimplePanelView::build() {
   for (const Section& section : kSections) {
     auto* box = new ov_ui::deck::surfaces::PrintedBox({text(section.title), text(section.note)}, p.content);
     box->setObjectName(QString("simple/printed/%1/%2").arg(text(section.title), text(section.note)));
+    p.boxes.push_back({box, {text(section.title), text(section.note)}});
     QWidget* body = box_body(box);
     Parts::SectionParts parts;
     for (std::size_t start = 0; start < section.choices.size(); start += 2) {
@@ -420,6 +434,7 @@ void SimplePanelView::build() {
   auto* feedback_box =
       new ov_ui::deck::surfaces::PrintedBox({"Feedback", "a loop that builds as it plays"}, p.content);
   feedback_box->setObjectName("simple/printed/Feedback/a loop that builds as it plays");
+  p.boxes.push_back({feedback_box, {"Feedback", "a loop that builds as it plays"}});
   QWidget* feedback_body = box_body(feedback_box);
   param_rows(kFeedbackKnobs.size(), feedback_body, p.feedback);
   p.style_picker = new keys::SelectorKeys(feedback_body);
@@ -453,6 +468,12 @@ void SimplePanelView::build() {
 }
 
 void SimplePanelView::render() {
+  const auto finish = ov_ui::deck::Theme::current();
+  if (parts_->finish != finish) {
+    parts_->finish = finish;
+    for (auto& [box, props] : parts_->boxes) box->set(props);
+    for (auto& [glass, props] : parts_->glasses) glass->set(props);
+  }
   render_header();
   render_sections();
   render_menus();

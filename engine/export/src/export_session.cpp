@@ -1,6 +1,8 @@
 // The export's configuration, control surface and end.
 #include <unistd.h>
 
+#include <utility>
+
 #include "export_internal.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/exec/queue.h"
@@ -125,11 +127,25 @@ void OVLExportSession::start() {
   }));
 }
 
+namespace {
+// The session whose queued task runs on this thread.
+thread_local const OVLExportSession* heldSession = nullptr;
+}  // namespace
+
 std::function<void()> OVLExportSession::holding(std::function<void()> task) {
   return [self = shared_from_this(), task = std::move(task)]() mutable {
+    heldSession = self.get();
     task();
     task = nullptr;
-    exec::mainQueue()->async([self = std::move(self)] {});
+    heldSession = nullptr;
+    // The completion follows the session's last queued reference onto the
+    // main queue: once the caller hears the export ended, the session and
+    // the engine it holds go when the caller lets go of them, not at some
+    // moment of a worker thread's, which may be during the process's exit.
+    std::function<void()> finish = std::exchange(self->heldFinish_, nullptr);
+    const std::shared_ptr<exec::MainQueue> main = exec::mainQueue();
+    main->async([self = std::move(self)] {});
+    if (finish) main->async(std::move(finish));
   };
 }
 
@@ -147,9 +163,14 @@ void OVLExportSession::finishWithError(std::optional<Error> error) {
   progressHandler_ = nullptr;
   setOnPreview(nullptr);
   if (!completion) return;
-  onMain([completion = std::move(completion), error = std::move(error), warnings = warnings_] {
+  std::function<void()> finish = [completion = std::move(completion), error = std::move(error), warnings = warnings_] {
     completion(error, warnings);
-  });
+  };
+  if (heldSession == this) {
+    heldFinish_ = std::move(finish);
+  } else {
+    onMain(std::move(finish));
+  }
 }
 
 }  // namespace orvelune::media

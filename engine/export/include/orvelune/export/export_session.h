@@ -189,6 +189,9 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
   OVLExportCodec codec_;
   ProgressHandler progressHandler_;
   Completion completion_;
+  // The completion of a run that ended inside a queued task, told once the
+  // task has let go of the run and of the session.
+  std::function<void()> heldFinish_;
   std::unique_ptr<exec::SerialQueue> videoQueue_;
   std::unique_ptr<exec::SerialQueue> audioQueue_;
   std::deque<std::unique_ptr<exporting::PendingExportFrame>> pendingFrames_;  // oldest first

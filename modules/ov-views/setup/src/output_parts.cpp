@@ -9,6 +9,7 @@
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
+#include "ov_views/shell/midi_ui/panel.h"
 #include "ov_views/shell/setup/kit.h"
 #include "ov_views/shell/setup/output_page.h"
 
@@ -21,25 +22,14 @@ PowerBlock::PowerBlock(QWidget* parent)
     : QWidget(parent),
       key_(new ov_ui::deck::keys::ToggleKey),
       label_(new ov_ui::deck::DeckText),
-      glass_(new SmokedGlass({3, false})),
-      lamp_(new ov_ui::deck::lights::Led),
-      status_(new ov_ui::deck::lights::VfdText({})) {
+      status_(new midi_ui::panel::StatusDisplay) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);
   row->addWidget(key_, 0, Qt::AlignVCenter);
   label_->setFixedWidth(92);
   row->addWidget(label_, 0, Qt::AlignVCenter);
-  row->addWidget(glass_, 1);
-  const int lip = SmokedGlass::kLipMargin;
-  glass_->setFixedHeight(24 + 2 * lip);
-  auto* inside = new QHBoxLayout(glass_);
-  inside->setContentsMargins(8 + lip, lip, 8 + lip, lip);
-  inside->setSpacing(8);
-  inside->addWidget(lamp_, 0, Qt::AlignVCenter);
-  // The text keeps to the lamp; the text cannot grow, so the slack goes last.
-  inside->addWidget(status_, 0, Qt::AlignVCenter);
-  inside->addStretch(1);
+  row->addWidget(status_, 1);
 }
 
 void PowerBlock::set(const Props& props, const OutputStatus& status) {
@@ -53,9 +43,7 @@ void PowerBlock::set(const Props& props, const OutputStatus& status) {
   key_->set(std::move(key));
   label_->set({props.label.toUpper(), DeckFont{9, 650, 115, false}, kit::tone(kit::Tone::Title, props.dark), 1.2f, 0.7f,
                std::nullopt});
-  glass_->set({3, false});
-  lamp_->set({ov_ui::deck::paint::hsla(1.0 / 3, 0.8571, 0.65), 1, 7, status.lamp_lit});
-  status_->set({QString::fromStdString(status.text).toUpper(), 11, 0.6f, 500, status.text_lit, false});
+  status_->set({QString::fromStdString(status.text), status.text_lit, status.lamp_lit, 500});
 }
 
 LinkText::LinkText(QWidget* parent) : DeckText(parent) {

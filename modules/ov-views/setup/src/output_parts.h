@@ -14,10 +14,9 @@
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui/update.h"
 
-namespace ov_ui::deck::lights {
-class Led;
-class VfdText;
-}  // namespace ov_ui::deck::lights
+namespace ov_views::shell::midi_ui::panel {
+class StatusDisplay;
+}
 
 namespace ov_views::shell::setup::output_page {
 
@@ -40,9 +39,7 @@ class PowerBlock final : public QWidget {
  private:
   ov_ui::deck::keys::ToggleKey* key_;
   ov_ui::deck::DeckText* label_;
-  ov_ui::deck::surfaces::SmokedGlass* glass_;
-  ov_ui::deck::lights::Led* lamp_;
-  ov_ui::deck::lights::VfdText* status_;
+  midi_ui::panel::StatusDisplay* status_;
 };
 
 // Underlined text that runs `on_click` when clicked or pressed from the

@@ -3,10 +3,8 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QVBoxLayout>
 
 #include "ov_mcp/bridge/mcp_controller.h"
-#include "ov_ui/deck/deck_text.h"
 #include "ov_ui/text_editor/text_editor_view.h"
 #include "ov_views/model_host/mcp_access.h"
 #include "ov_views/shell/midi_ui/panel.h"
@@ -15,7 +13,6 @@
 #include "ov_views/shell/services.h"
 #include "ov_views/shell/setup/agents_page.h"
 #include "ov_views/shell/setup/osc_page.h"
-#include "ov_views/shell/setup/paragraph.h"
 #include "setup_fixture.h"
 
 namespace ov_views::shell::setup::testing {
@@ -72,7 +69,7 @@ TEST(PortTextTest, OnlyWholeNumbersInRangeAreValid) {
     EXPECT_EQ(osc_page::valid_port(text, lowest), port) << '"' << text << "\" from " << lowest;
 }
 
-class AgentsPageTest : public SetupTest {
+class AgentsPageTest : public PageTest<AgentsPage> {
  protected:
   void TearDown() override {
     page.reset();
@@ -81,7 +78,7 @@ class AgentsPageTest : public SetupTest {
     services_global().set({});
     controller.reset();
     QGuiApplication::clipboard()->clear();
-    SetupTest::TearDown();
+    PageTest::TearDown();
   }
   // The bridge reads its settings from the preferences; port 0 lets the
   // system pick when the server starts.
@@ -91,35 +88,7 @@ class AgentsPageTest : public SetupTest {
     services_global().set({nullptr, nullptr, controller});
   }
   AgentsPage& open() {
-    window = plate();
-    window->resize(560, 1200);
-    ov_ui::update([&] {
-      page = std::make_unique<AgentsPage>(*model_host);
-      (new QVBoxLayout(window.get()))->addWidget(page.get());
-      page->render();
-    });
-    ov_ui_testing::show_active(window.get());
-    settle();
-    return *page;
-  }
-  void redraw() {
-    ov_ui::update([&] { page->render(); });
-    settle();
-  }
-  QWidget* widget(const std::string& id) { return find(window.get(), id); }
-  void press(const std::string& id) {
-    auto* key = widget(id);
-    ASSERT_NE(key, nullptr) << id;
-    ov_ui_testing::mouse_click(key, key->rect().center());
-    settle();
-  }
-  // The text a paragraph, a display or a readout shows.
-  QString text_of(const std::string& id) {
-    QWidget* shown = widget(id);
-    if (auto* paragraph = dynamic_cast<kit::Paragraph*>(shown)) return paragraph->props().text;
-    if (shown)
-      if (auto* text = find_type<ov_ui::deck::DeckText>(shown)) return text->props().text;
-    return "(none)";
+    return open_with([&] { return std::make_unique<AgentsPage>(*model_host); }, 560, 1200);
   }
   QString key_label(const std::string& id) {
     return QAccessible::queryAccessibleInterface(widget(id))->text(QAccessible::Name);
@@ -145,8 +114,6 @@ class AgentsPageTest : public SetupTest {
   }
 
   std::shared_ptr<ov_mcp::bridge::McpController> controller;
-  std::unique_ptr<QWidget> window;
-  std::unique_ptr<AgentsPage> page;
 };
 
 TEST_F(AgentsPageTest, WithoutABridgeOnlyTheUnavailableNoteShows) {
@@ -259,9 +226,7 @@ TEST_F(AgentsPageTest, Screenshots) {
   press("mcp/manual-setup");
   window->resize(560, 640);
   shoot(window.get(), "setup-agents-silver");
-  ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Black);
-  static_cast<ov_ui::deck::surfaces::Faceplate*>(window.get())->set();
-  redraw();
+  go_black();
   shoot(window.get(), "setup-agents-black");
 }
 

@@ -1,19 +1,16 @@
 // The MIDI page over a real MIDI bridge on the model host, its input a MIDI
 // system held in memory, on the offscreen platform.
 #include <QAccessible>
-#include <QVBoxLayout>
 
 #include "ov_midi/fake_midi_system.h"
 #include "ov_midi/input.h"
 #include "ov_midi/uuid.h"
 #include "ov_midi_bridge/midi_controller.h"
-#include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/rack/rack_choice.h"
 #include "ov_views/model_host/midi_port.h"
 #include "ov_views/shell/services.h"
 #include "ov_views/shell/setup/midi_page.h"
-#include "ov_views/shell/setup/paragraph.h"
 #include "setup_fixture.h"
 
 namespace ov_views::shell::setup::testing {
@@ -30,7 +27,7 @@ binding::Binding mapping(std::uint8_t id, binding::Kind kind, std::uint8_t numbe
   return {uuid, {kind, 0, number}, std::move(target), Encoding::Absolute};
 }
 
-class MidiPageTest : public SetupTest {
+class MidiPageTest : public PageTest<MidiPage> {
  protected:
   void TearDown() override {
     page.reset();
@@ -39,7 +36,7 @@ class MidiPageTest : public SetupTest {
     services_global().set({});
     controller.reset();
     port.reset();
-    SetupTest::TearDown();
+    PageTest::TearDown();
   }
   void start_bridge(const std::vector<binding::Binding>& stored = {}) {
     if (!stored.empty()) {
@@ -53,41 +50,15 @@ class MidiPageTest : public SetupTest {
     services_global().set({controller, nullptr, nullptr});
   }
   MidiPage& open() {
-    window = plate();
-    window->resize(600, 900);
-    ov_ui::update([&] {
-      page = std::make_unique<MidiPage>(*model_host, [this] { ++decks_shown; });
-      (new QVBoxLayout(window.get()))->addWidget(page.get());
-      page->render();
-    });
-    ov_ui_testing::show_active(window.get());
-    settle();
-    return *page;
+    return open_with([&] { return std::make_unique<MidiPage>(*model_host, [this] { ++decks_shown; }); }, 600, 900);
   }
-  void redraw() {
-    ov_ui::update([&] { page->render(); });
-    settle();
-  }
-  QWidget* widget(const std::string& id) { return find(window.get(), id); }
-  void press(const std::string& id) {
-    auto* key = widget(id);
-    ASSERT_NE(key, nullptr) << id;
-    ov_ui_testing::mouse_click(key, key->rect().center());
-    settle();
-  }
-  QString text_of(QWidget* shown) {
-    if (auto* paragraph = dynamic_cast<kit::Paragraph*>(shown)) return paragraph->props().text;
-    if (auto* text = dynamic_cast<ov_ui::deck::DeckText*>(shown)) return text->props().text;
-    return "(none)";
-  }
-  QString text_of(const std::string& id) { return text_of(widget(id)); }
   // The texts of one mapping row, left to right.
   std::vector<QString> row(std::size_t index) {
     std::vector<QString> texts;
     QWidget* shown = widget("midi/mapping/" + std::to_string(index));
     if (!shown) return texts;
     for (const char* part : {"midi/mapping/control", "midi/mapping/target", "midi/mapping/reading"})
-      if (QWidget* child = find(shown, part)) texts.push_back(text_of(child));
+      if (QWidget* child = find(shown, part)) texts.push_back(text_in(child));
     return texts;
   }
   static std::string id_of(const binding::Binding& b) {
@@ -96,8 +67,6 @@ class MidiPageTest : public SetupTest {
 
   std::unique_ptr<model_host::MidiHostPort> port;
   std::shared_ptr<ov_midi::bridge::MidiController> controller;
-  std::unique_ptr<QWidget> window;
-  std::unique_ptr<MidiPage> page;
   int decks_shown = 0;
 };
 
@@ -148,7 +117,7 @@ TEST_F(MidiPageTest, RowsShowHowEachControlIsReadAndRemoveByIdentifier) {
   EXPECT_NE(widget("midi/encoding/" + id_of(kKnob)), nullptr);
   EXPECT_EQ(widget("midi/encoding/" + id_of(kHold)), nullptr);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(widget("midi/remove/" + id_of(kHold)))->text(QAccessible::Name),
-            "Remove mapping for " + text_of(find(widget("midi/mapping/1"), "midi/mapping/target")));
+            "Remove mapping for " + text_in(find(widget("midi/mapping/1"), "midi/mapping/target")));
 
   // The knob and its twin share an identifier: one key removes both.
   press("midi/remove/" + id_of(kKnob));
@@ -213,9 +182,7 @@ TEST_F(MidiPageTest, Screenshots) {
   press("midi/clear-all");
   window->resize(600, 700);
   shoot(window.get(), "setup-midi-silver");
-  ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Black);
-  static_cast<ov_ui::deck::surfaces::Faceplate*>(window.get())->set();
-  redraw();
+  go_black();
   shoot(window.get(), "setup-midi-black");
 }
 

@@ -5,12 +5,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QVBoxLayout>
 #include <thread>
 
 #include "ov_host/core.h"
 #include "ov_osc/bridge.h"
-#include "ov_ui/deck/deck_text.h"
 #include "ov_ui/text_editor/text_editor_view.h"
 #include "ov_ui/text_input/text_input.h"
 #include "ov_views/model_host/osc_port.h"
@@ -18,7 +16,6 @@
 #include "ov_views/shell/midi_ui/service_row.h"
 #include "ov_views/shell/services.h"
 #include "ov_views/shell/setup/osc_page.h"
-#include "ov_views/shell/setup/paragraph.h"
 #include "setup_fixture.h"
 
 namespace ov_views::shell::setup::testing {
@@ -82,7 +79,7 @@ TEST(OscTextTest, TheStickyHeaderIsPushedUpByTheNextGroup) {
   EXPECT_FALSE(osc_page::sticky_header({}, 19, 0));
 }
 
-class OscPageTest : public SetupTest {
+class OscPageTest : public PageTest<OscPage> {
  protected:
   void TearDown() override {
     page.reset();
@@ -91,7 +88,7 @@ class OscPageTest : public SetupTest {
     services_global().set({});
     controller.reset();
     QGuiApplication::clipboard()->clear();
-    SetupTest::TearDown();
+    PageTest::TearDown();
   }
   // The bridge reads its settings from the preferences and advertises
   // nothing.
@@ -105,19 +102,7 @@ class OscPageTest : public SetupTest {
                                                       std::nullopt, options);
     services_global().set({nullptr, controller, nullptr});
   }
-  OscPage& open() {
-    window = plate();
-    window->resize(600, 1400);
-    ov_ui::update([&] {
-      page = std::make_unique<OscPage>(*model_host);
-      (new QVBoxLayout(window.get()))->addWidget(page.get());
-      page->render();
-    });
-    ov_ui_testing::show_active(window.get());
-    settle();
-    return *page;
-  }
-  QWidget* widget(const std::string& id) { return find(window.get(), id); }
+  OscPage& open() { return open_with([&] { return std::make_unique<OscPage>(*model_host); }, 600, 1400); }
   // The server's thread reports through the UI thread's queue.
   bool run_until(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -127,20 +112,6 @@ class OscPageTest : public SetupTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
-  }
-  void press(const std::string& id) {
-    auto* key = widget(id);
-    ASSERT_NE(key, nullptr) << id;
-    ov_ui_testing::mouse_click(key, key->rect().center());
-    settle();
-  }
-  QString text_of(const std::string& id) {
-    QWidget* shown = widget(id);
-    if (auto* paragraph = dynamic_cast<kit::Paragraph*>(shown)) return paragraph->props().text;
-    if (auto* text = dynamic_cast<ov_ui::deck::DeckText*>(shown)) return text->props().text;
-    if (shown)
-      if (auto* text = find_type<ov_ui::deck::DeckText>(shown)) return text->props().text;
-    return "(none)";
   }
   ov_ui::text_editor::TextEditor& port_editor(const std::string& id) {
     return dynamic_cast<midi_ui::port_input::PortInput*>(widget(id))->editor().editor();
@@ -177,8 +148,6 @@ class OscPageTest : public SetupTest {
   }
 
   std::shared_ptr<ov_osc::bridge::OscController> controller;
-  std::unique_ptr<QWidget> window;
-  std::unique_ptr<OscPage> page;
 };
 
 TEST_F(OscPageTest, TheReferenceListsEveryAddressTheRoutesServe) {
@@ -323,9 +292,7 @@ TEST_F(OscPageTest, Screenshots) {
   window->resize(600, 1000);
   shoot(window.get(), "setup-osc-silver");
   page->address_list().verticalScrollBar()->setValue(19 + 9 * 21 - 10);
-  ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Black);
-  static_cast<ov_ui::deck::surfaces::Faceplate*>(window.get())->set();
-  ov_ui::update([&] { page->render(); });
+  go_black();
   shoot(window.get(), "setup-osc-black");
 }
 

@@ -82,39 +82,19 @@ class OutputHost : public model_host::testing::FeedbackHost {
   std::vector<ov_host::OutputCapability> capabilities;
 };
 
-class OutputPageTest : public SetupTest {
+class OutputPageTest : public PageTest<output_page::OutputPage> {
  protected:
   void SetUp() override {
     host = outputs;
     SetupTest::SetUp();
   }
-  void TearDown() override {
-    page.reset();
-    window.reset();
-    SetupTest::TearDown();
-  }
   output_page::OutputPage& open() {
-    window = plate();
-    window->resize(560, 1800);
-    ov_ui::update([&] {
-      page = std::make_unique<output_page::OutputPage>(*model_host, [this](const std::string& url) { urls.push_back(url); });
-      (new QVBoxLayout(window.get()))->addWidget(page.get());
-      page->render();
-    });
-    ov_ui_testing::show_active(window.get());
-    settle();
-    return *page;
-  }
-  void redraw() {
-    ov_ui::update([&] { page->render(); });
-    settle();
-  }
-  QWidget* widget(const std::string& id) { return find(window.get(), id); }
-  void press(const std::string& id) {
-    auto* key = widget(id);
-    ASSERT_NE(key, nullptr) << id;
-    ov_ui_testing::mouse_click(key, key->rect().center());
-    settle();
+    return open_with(
+        [&] {
+          return std::make_unique<output_page::OutputPage>(*model_host,
+                                                           [this](const std::string& url) { urls.push_back(url); });
+        },
+        560, 1800);
   }
   bool lit(const std::string& id) {
     auto* key = widget(id);
@@ -123,11 +103,6 @@ class OutputPageTest : public SetupTest {
   bool disabled(const std::string& id) {
     auto* key = widget(id);
     return key && QAccessible::queryAccessibleInterface(key)->state().disabled;
-  }
-  QString text_of(const std::string& id) {
-    if (auto* paragraph = dynamic_cast<kit::Paragraph*>(widget(id))) return paragraph->props().text;
-    if (auto* text = dynamic_cast<ov_ui::deck::DeckText*>(widget(id))) return text->props().text;
-    return "(none)";
   }
   // The status readout of an output's block.
   QString status(OutputKind kind) {
@@ -160,8 +135,6 @@ class OutputPageTest : public SetupTest {
   }
 
   std::shared_ptr<OutputHost> outputs = std::make_shared<OutputHost>();
-  std::unique_ptr<QWidget> window;
-  std::unique_ptr<output_page::OutputPage> page;
   std::vector<std::string> urls;
 };
 
@@ -326,11 +299,8 @@ TEST_F(OutputPageTest, Screenshots) {
   window->resize(560, window->sizeHint().height());
   settle();
   shoot(window.get(), "setup-output-silver");
-  ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Black);
-  static_cast<ov_ui::deck::surfaces::Faceplate*>(window.get())->set();
-  redraw();
+  go_black();
   shoot(window.get(), "setup-output-black");
-  ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "model_host_fixture.h"
+#include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
@@ -18,6 +20,7 @@
 #include "ov_ui_testing/input.h"
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/setup/appearance.h"
+#include "ov_views/shell/setup/paragraph.h"
 
 namespace ov_views::shell::setup::testing {
 
@@ -106,6 +109,61 @@ class SetupTest : public model_host::testing::ModelHostTest {
   // The control sounds played since the last call, as the feedback set
   // numbers them.
   std::vector<int> sounds() { return std::exchange(host->sounds, {}); }
+};
+
+// One Setup page on a faceplate of its own, drawn as the window draws it.
+template <class Page>
+class PageTest : public SetupTest {
+ protected:
+  void TearDown() override {
+    page.reset();
+    window.reset();
+    SetupTest::TearDown();
+  }
+  // The page `make` returns, shown at that size.
+  template <class Make>
+  Page& open_with(Make make, int width, int height) {
+    window = plate();
+    window->resize(width, height);
+    ov_ui::update([&] {
+      page = make();
+      (new QVBoxLayout(window.get()))->addWidget(page.get());
+      page->render();
+    });
+    ov_ui_testing::show_active(window.get());
+    settle();
+    return *page;
+  }
+  void redraw() {
+    ov_ui::update([&] { page->render(); });
+    settle();
+  }
+  QWidget* widget(const std::string& id) { return find(window.get(), id); }
+  void press(const std::string& id) {
+    auto* target = widget(id);
+    ASSERT_NE(target, nullptr) << id;
+    ov_ui_testing::mouse_click(target, target->rect().center());
+    settle();
+  }
+  // What a paragraph or a deck text shows, else the first deck text in
+  // the widget (a readout's).
+  static QString text_in(QWidget* shown) {
+    if (auto* paragraph = dynamic_cast<kit::Paragraph*>(shown)) return paragraph->props().text;
+    if (auto* text = dynamic_cast<ov_ui::deck::DeckText*>(shown)) return text->props().text;
+    if (shown)
+      if (auto* text = find_type<ov_ui::deck::DeckText>(shown)) return text->props().text;
+    return "(none)";
+  }
+  QString text_of(const std::string& id) { return text_in(widget(id)); }
+  // Draws the page in the black finish.
+  void go_black() {
+    ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Black);
+    static_cast<ov_ui::deck::surfaces::Faceplate*>(window.get())->set();
+    redraw();
+  }
+
+  std::unique_ptr<QWidget> window;
+  std::unique_ptr<Page> page;
 };
 
 }  // namespace ov_views::shell::setup::testing

@@ -47,6 +47,16 @@ std::unique_ptr<DeckChildren> DeckChildren::make(bool viewer, const DeckParts& p
     children->saved_looks = place(parts.saved_looks, "perform/saved-looks", "Session Looks");
     children->controls = place(parts.controls, "inspector", "Controls");
     children->simple_panel = place(parts.simple_panel, "simple", "Tovi");
+    // The header's keys; none until their modules give them.
+    const auto key = [&](const DeckPartFactory& factory) -> QWidget* {
+      QWidget* built = factory ? factory(context) : nullptr;
+      if (built) built->setParent(parent);
+      return built;
+    };
+    children->source_button = key(parts.source_button);
+    children->midi_button = key(parts.midi_button);
+    children->export_button = key(parts.export_button);
+    children->record_key = key(parts.record_key);
     children->modulation_drawer = new StandIn("drawer", "Modulation", false, parent);
     children->modulation_drawer->setFixedHeight(32);
     children->modulation_drawer->layout()->setContentsMargins(18, 0, 18, 0);

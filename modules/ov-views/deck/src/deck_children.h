@@ -18,6 +18,10 @@ struct DeckChildren {
   QPointer<QWidget> controls;
   QPointer<QWidget> simple_panel;
   QPointer<StandIn> modulation_drawer;
+  QPointer<QWidget> source_button;
+  QPointer<QWidget> midi_button;
+  QPointer<QWidget> export_button;
+  QPointer<QWidget> record_key;
   // Both decks.
   QPointer<QWidget> transport;
   QPointer<QWidget> export_review;

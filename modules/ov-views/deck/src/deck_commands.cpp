@@ -321,6 +321,13 @@ void Deck::bind_menu_actions(const std::optional<menus::MenuState>& menu) {
   }
 }
 
+void Deck::set_ui_mode(const std::string& mode) { menus::set_ui_mode(*model_host_, mode); }
+
+void Deck::undo_step(bool redo) {
+  if (redo) dispatch(intent::Redo{});
+  else dispatch(intent::Undo{});
+}
+
 void Deck::toggle_control_sounds() {
   if (auto toggled = model_host_->toggle_sound(); !toggled)
     deck_detail::report("sound preference", toggled.error().text());

@@ -129,6 +129,20 @@ void Deck::render() {
   props.error_text = error_text_;
   // The export review and the save-look questions are the dialog themselves.
   props.modal_layer = is_blocked && visible_sheet() != DeckSheet::ExportReview;
+  HeaderProps& header = props.header;
+  header.width = width();
+  header.dark = ov_ui::deck::Theme::current() == ov_ui::deck::Finish::Black;
+  header.can_undo = menu.can_undo;
+  header.can_redo = menu.can_redo;
+  header.palette = palette_ != nullptr;
+  header.palette_open = menu.finder_open;
+  header.picture_only = menu.viewer_open;
+  header.simple = simple;
+  header.live = live_running(model);
+  header.source_button = children_->source_button;
+  header.midi_button = children_->midi_button;
+  header.export_button = children_->export_button;
+  header.record_key = children_->record_key;
   const monitor::PictureProps picture = picture_props();
   drawn_elsewhere_ = picture.picture_elsewhere;
   layout_->render(props, picture);

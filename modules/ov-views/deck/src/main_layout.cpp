@@ -38,24 +38,6 @@ DeckText* strip_text(QWidget* parent) {
   return text;
 }
 
-// The header row until the header's own module fills it: the logotype at
-// its place.
-QWidget* header_stand_in(QWidget* parent) {
-  auto* header = new QWidget(parent);
-  ov_ui::a11y::A11yNode node;
-  node.role = ov_ui::a11y::Role::Group;
-  node.label = "Header";
-  node.apply(*header, "header");
-  header->setFixedHeight(50);
-  auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(84, 0, 14, 0);
-  auto* logotype = strip_text(header);
-  logotype->setObjectName("header/logotype");
-  row->addWidget(logotype, 0, Qt::AlignVCenter);
-  row->addStretch(1);
-  return header;
-}
-
 // "deck/status": the last failure of a deck task.
 class StatusBar : public QWidget {
  public:
@@ -135,7 +117,8 @@ DeckLayout::DeckLayout(Deck& deck, DeckChildren& children,
 
   auto* root = new QVBoxLayout(&deck);
   no_margins(root);
-  root->addWidget(header_stand_in(&deck));
+  header_ = new DeckHeader(deck, &deck);
+  root->addWidget(header_);
   banner_ = new StandIn("midi/banner", QStringLiteral("MIDI learn"), false, &deck);
   banner_->setFixedHeight(30);
   root->addWidget(banner_);
@@ -222,9 +205,7 @@ void DeckLayout::render(const MainLayoutProps& props, const monitor::PictureProp
   });
   resized();
 
-  if (auto* logotype = deck_.findChild<DeckText*>("header/logotype"))
-    logotype->set(DeckText::Props{QStringLiteral("ORVELUNE"), DeckFont{16, 850, 112, false},
-                                  ov_ui::deck::deck_title_ink(finish), 1.2f, 1, std::nullopt});
+  header_->render(props.header);
   banner_->setVisible(props.midi_learn);
   // Stand-ins carry no meta-object of their own: qobject_cast would take any widget for one.
   for (QWidget* child : deck_.findChildren<QWidget*>())

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "deck_header.h"
 #include "ov_ui/element_scope.h"
 #include "ov_views/shell/deck_layout.h"
 
@@ -44,6 +45,7 @@ struct MainLayoutProps {
   QString mode_word;
   std::optional<std::string> error_text;
   bool modal_layer = false;
+  HeaderProps header;
 };
 
 class DeckLayout {
@@ -62,6 +64,7 @@ class DeckLayout {
   Deck& deck_;
   DeckChildren& children_;
   ov_ui::deck::surfaces::Faceplate* faceplate_;
+  DeckHeader* header_;
   QWidget* banner_;
   QWidget* sidebar_;
   QBoxLayout* sidebar_layout_;

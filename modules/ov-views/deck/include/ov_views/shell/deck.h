@@ -84,6 +84,11 @@ class Deck final : public DeckView {
   ov_ui::Subscription observe(std::function<void()> changed) override { return rendered_.subscribe(std::move(changed)); }
 
   bool viewer() const { return viewer_; }
+  model_host::ModelHost& model_host() const { return *model_host_; }
+  // Stores uiMode (dropped while a dialog is up).
+  void set_ui_mode(const std::string& mode);
+  // The model's undo, or redo.
+  void undo_step(bool redo);
 
   // ---- The picture (the readout, the preview menu and the commands run
   // these) ----

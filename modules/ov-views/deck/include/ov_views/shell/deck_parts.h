@@ -76,6 +76,11 @@ struct DeckParts {
   DeckPartFactory simple_panel;   // "simple", the right column in the Tovi mode
   DeckPartFactory transport;      // "monitor/transport", under the picture while a movie plays
   DeckPartFactory export_review;  // must return an ExportReviewPart
+  // The header's keys of other views.
+  DeckPartFactory source_button;  // the source picker's key
+  DeckPartFactory midi_button;    // MIDI learn
+  DeckPartFactory export_button;  // shown while no live source runs
+  DeckPartFactory record_key;     // "Record Output", shown while a live source runs
 };
 
 // The session flows, each given the deck's window.

@@ -58,6 +58,24 @@ std::vector<std::string> grouped(std::vector<std::string> order,
   return order;
 }
 
+std::vector<std::string> moved(const std::vector<std::string>& saved, const std::vector<std::string>& known,
+                               const std::vector<std::string>& order) {
+  const std::set<std::string_view> known_set(known.begin(), known.end());
+  std::set<std::string_view> seen;
+  std::vector<std::string> out;
+  std::size_t next = 0;
+  for (const std::string& id : saved) {
+    if (!seen.insert(id).second) continue;
+    if (!known_set.contains(id)) {
+      out.push_back(id);
+    } else if (next < order.size()) {
+      out.push_back(order[next++]);
+    }
+  }
+  for (; next < order.size(); ++next) out.push_back(order[next]);
+  return out;
+}
+
 }  // namespace ov_model::inspector_order
 
 namespace ov_model::inspector {

@@ -3,6 +3,7 @@
 #include "fakes.h"
 
 #include "engine_core.h"
+#include "orvelune/labels.h"
 
 namespace ov_model::testing {
 
@@ -20,6 +21,8 @@ EngineCore::EngineCore(const std::function<bool(std::string_view)>& drop) {
     desc.label = std::string(d.label);
     desc.group = std::string(d.group);
     desc.hint = std::string(d.hint);
+    desc.control_label = orvelune::controlLabel(d);
+    desc.activation_hint = std::string(orvelune::activationHint(d.id));
     desc.kind = static_cast<ParamKind>(d.type);
     desc.default_value = d.defaultValue;
     desc.minimum = d.minimum;
@@ -39,6 +42,20 @@ EngineCore::EngineCore(const std::function<bool(std::string_view)>& drop) {
     f.identifier = std::string(family.identifier);
     f.title = std::string(family.title);
     f.collapsed_by_default = family.collapsedByDefault;
+    for (const std::string_view stage : family.stages) {
+      f.stages.emplace_back(stage);
+      // The layouts as the engine's schema document lists them.
+      const orvelune::StageControls controls = orvelune::stageControls(stage);
+      ov_host::core::StageLayout layout;
+      layout.stage = std::string(stage);
+      for (const auto* control : controls.essentials) layout.essentials.emplace_back(control->key);
+      for (const auto& section : controls.sections) {
+        ov_host::core::ControlSection& out = layout.sections.emplace_back();
+        out.title = std::string(section.title);
+        for (const auto* control : section.controls) out.keys.emplace_back(control->key);
+      }
+      schema_.stages.push_back(std::move(layout));
+    }
     schema_.families.push_back(std::move(f));
   }
   for (const auto& p : all_presets())

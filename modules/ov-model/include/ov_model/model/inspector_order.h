@@ -25,6 +25,12 @@ std::vector<std::string> resolve(const std::vector<std::string>& saved, const st
 std::vector<std::string> grouped(std::vector<std::string> order,
                                  const std::function<std::optional<std::int64_t>(std::string_view)>& group);
 
+// The saved order rewritten for a new order of the known identifiers: its
+// known entries (first occurrences) take the new order's identifiers in turn,
+// unknown entries keep their places, and the rest of the new order follows.
+std::vector<std::string> moved(const std::vector<std::string>& saved, const std::vector<std::string>& known,
+                               const std::vector<std::string>& order);
+
 }  // namespace ov_model::inspector_order
 
 namespace ov_model::inspector {

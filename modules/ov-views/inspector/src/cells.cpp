@@ -1,0 +1,133 @@
+#include "ov_views/shell/inspector/cells.h"
+
+#include <QLocale>
+#include <QString>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+#include "ov_host/core.h"
+
+namespace ov_views::shell::inspector {
+namespace {
+
+using ov_host::core::ParamDesc;
+using ov_host::core::ParamKind;
+
+bool one_of(std::string_view key, std::initializer_list<std::string_view> keys) {
+  for (std::string_view k : keys)
+    if (k == key) return true;
+  return false;
+}
+
+std::string fixed(double value, int digits) {
+  char buffer[64];
+  auto done = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+  if (done.ec != std::errc()) return "";
+  std::string text(buffer, done.ptr);
+  if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+}  // namespace
+
+CellKind cell_kind(const ParamDesc& desc) {
+  switch (desc.kind) {
+    case ParamKind::TriggerTime:
+      return CellKind::Trigger;
+    case ParamKind::Toggle:
+      return CellKind::Toggle;
+    case ParamKind::Number:
+      return CellKind::Knob;
+    case ParamKind::Choice:
+      break;
+  }
+  if (desc.key == "tapeGenerations") return CellKind::SteppedKnob;
+  if (desc.options.size() == 2 && desc.options[0] == "Off") return CellKind::Toggle;
+  return CellKind::Choice;
+}
+
+std::string unit(std::string_view key) {
+  if ((key.size() > 3 && key.starts_with("mod") && key.ends_with("Rate")) ||
+      one_of(key, {"lfoRate", "wobbleSpeed", "refreshRate", "flickerRate", "burstSlipRate"}))
+    return " Hz";
+  if (one_of(key, {"hue", "tilt", "burstPhase", "feedbackHue", "colorizerHue", "rasterRotate", "shutterAngle",
+                   "feedbackRotate", "feedbackDriftDirection"}) ||
+      (key.size() > 10 && key.starts_with("ring") && (key.ends_with("HuePositive") || key.ends_with("HueNegative"))))
+    return "\u00b0";
+  if (one_of(key, {"pllTime", "scanlines"})) return " lines";
+  if (key == "adcBits") return " bits";
+  if (one_of(key, {"exposure", "preExposure", "footageGain", "cameraExposure"})) return " st";
+  if (key == "echoTaps") return " taps";
+  if (key == "echoDelay") return " \u00b5s";
+  if (one_of(key, {"frameHold", "footageExposureMemory"})) return " fr";
+  if (key == "maskPitch") return " mm";
+  if (key == "resolution") return " TVL";
+  if (key == "screenSize") return "\"";
+  if (key == "chromaDelay") return " ns";
+  if (key == "ringFrequency") return " MHz";
+  if (key == "rollingReadout") return " ms";
+  if (one_of(key, {"feedbackDiffuse", "feedbackInputBlur", "footageSharpenRadius"})) return " px";
+  if (key == "subcarrierDetune") return " kHz";
+  if (key == "burstSlipRecovery") return " s";
+  if (key == "feedbackDriftSpeed") return " px/s";
+  if (key == "footageSharpenThreshold") return " levels";
+  return "";
+}
+
+int decimals(const ParamDesc& desc) {
+  const double range = desc.maximum - desc.minimum;
+  if (range >= 100) return 0;
+  if (range >= 10) return 1;
+  if (range >= 2) return 2;
+  return 3;
+}
+
+std::string option_at(const ParamDesc& desc, double value) {
+  const double index = std::round(value);
+  if (!(index >= 0) || index >= double(desc.options.size())) return "";
+  return desc.options[std::size_t(index)];
+}
+
+std::string value_text(const ParamDesc& desc, double value) {
+  switch (desc.kind) {
+    case ParamKind::Toggle:
+      return value != 0 ? "On" : "Off";
+    case ParamKind::Choice: {
+      const double index = std::round(value);
+      if (index >= double(desc.options.size())) return "\u2014";
+      return option_at(desc, value);
+    }
+    case ParamKind::Number:
+    case ParamKind::TriggerTime:
+      break;
+  }
+  std::string text = fixed(value, 6);
+  if (text.find('.') != std::string::npos) {
+    while (text.ends_with('0')) text.pop_back();
+    if (text.ends_with('.')) text.pop_back();
+  }
+  return text;
+}
+
+std::string knob_text(const ParamDesc& desc, double value) {
+  if (desc.key == "tapeGenerations") return option_at(desc, value);
+  QLocale locale;
+  locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+  return locale.toString(value, 'f', 3).toStdString();
+}
+
+std::string numeric_text(const ParamDesc& desc, double value) {
+  return fixed(value, decimals(desc)) + unit(desc.key);
+}
+
+std::string trigger_text(const ParamDesc& desc, double value) {
+  if (desc.key == "feedbackResetAt") return "Reset";
+  if (!(value >= 0)) return "Fire";
+  return "@" + fixed(value, 1) + "s \u00d7";
+}
+
+std::string percent_text(double value) { return fixed(value * 100, 0) + "%"; }
+
+}  // namespace ov_views::shell::inspector

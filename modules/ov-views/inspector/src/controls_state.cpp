@@ -247,6 +247,8 @@ void ControlsState::toggle_family(const std::string& identifier, bool shown_coll
 bool ControlsState::family_collapsed(std::size_t family, bool filtering) const {
   const auto& families = host_->core().schema().families;
   if (family >= families.size()) return false;
+  // A family without a key could never be opened again.
+  if (families[family].title.empty()) return false;
   const std::string& identifier = families[family].identifier;
   CollapseInputs in;
   const auto stored = string_list(Key::inspectorCollapsedFamilies);

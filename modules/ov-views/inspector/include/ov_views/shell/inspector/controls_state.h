@@ -181,6 +181,8 @@ class ControlsState {
   std::array<std::int32_t, 2> palette_modes{0, 0};
   bool duotone_b = false;
   bool editor_open = false;
+  // A control drawn since the last check is moved by modulation.
+  bool modulation_requested = false;
 
   const ov_model::control_search::ControlSearchIndex& search_index() const { return search_index_; }
 

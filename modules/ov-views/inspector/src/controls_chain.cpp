@@ -1,0 +1,120 @@
+// The chain overview: a key per family and per category, with lamps, the
+// selection mark and the modulators that reach each stage.
+#include <QCursor>
+#include <QPointer>
+#include <QScrollArea>
+
+#include "box.h"
+#include "controls_parts.h"
+#include "ov_model/model/model.h"
+#include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/keys.h"
+#include "ov_ui/deck/lights.h"
+#include "ov_views/model_host/model_host.h"
+#include "ov_views/shell/inspector/modulation.h"
+#include "panel_parts.h"
+
+namespace ov_views::shell::inspector {
+
+using ov_ui::deck::DeckFont;
+using DeckKey = ov_ui::deck::keys::Key;
+
+namespace {
+
+QString upper(const std::string& text) { return QString::fromStdString(text).toUpper(); }
+
+}  // namespace
+
+void Controls::render_chain() {
+  ControlsState& state = *state_;
+  const Model& model = state.model();
+  const bool filtering = state.compare_active();
+  const bool comfortable = state.comfortable();
+  const int key_height = comfortable ? 26 : 22;
+  const auto routes = active_routes(model);
+  const auto by_stage = route_labels_by_stage(routes);
+  const auto ordered = state.ordered_categories();
+  const auto& families = state.host().core().schema().families;
+  const QPointer<Controls> self(this);
+
+  auto& scope = parts_->chain->scope();
+  scope.begin();
+  for (std::size_t f = 0; f < families.size(); ++f) {
+    const auto& family = families[f];
+    const bool collapsed = state.family_collapsed(f, filtering);
+    if (!family.title.empty()) {
+      std::size_t lit = 0;
+      bool marked = false;
+      for (const auto& category : ordered) {
+        if (category.family != f) continue;
+        if (category_lit(model, category)) ++lit;
+        marked = marked || category_marked(model, category);
+      }
+      const std::string id = "inspector/family/" + family.identifier;
+      auto& key = scope.child<DeckKey>(id);
+      DeckKey::Props props;
+      props.id = id;
+      props.label = upper(family.title) + (lit > 0 ? QStringLiteral(" %1").arg(lit) : QString()) +
+                    (marked ? QStringLiteral(" \u2022") : QString());
+      props.accessible_label = QString::fromStdString(family.title);
+      props.help = QString::fromStdString(navigation::family_description(family));
+      props.icon = collapsed ? ov_ui::deck::glyph::GlyphKind::ChevronRight : ov_ui::deck::glyph::GlyphKind::ChevronDown;
+      props.compact = true;
+      props.on_click = [self, identifier = family.identifier, collapsed] {
+        if (self) self->state_->toggle_family(identifier, collapsed);
+      };
+      key.set(std::move(props));
+      key.setFixedHeight(key_height);
+    }
+    for (const auto& category : ordered) {
+      if (category.family != f) continue;
+      const bool selected = !filtering && category.label == state.selected_stage;
+      if (collapsed && (filtering || !selected)) continue;
+      const std::string id = "inspector/stage/" + category.id;
+      if (category.label == "Modulation") {
+        auto& key = scope.child<DeckKey>(id);
+        DeckKey::Props props;
+        props.id = id;
+        props.label = QStringLiteral("MODULATION ") +
+                      (routes.empty() ? QStringLiteral("OFF") : QString::number(routes.size()));
+        props.accessible_label = QStringLiteral("Modulation: %1 modulators running").arg(routes.size());
+        props.help = QStringLiteral(
+            "Modulators running on this look. Open them with the Modulation key under the picture.");
+        props.has_lamp = true;
+        props.lit = !routes.empty();
+        props.compact = true;
+        key.set(std::move(props));
+        key.setFixedHeight(key_height);
+        continue;
+      }
+      auto& key = scope.child<DeckKey>(id);
+      DeckKey::Props props;
+      props.id = id;
+      props.label = (selected ? QStringLiteral("\u25b6 ") : QString()) + upper(category.label) +
+                    (category_marked(model, category) ? QStringLiteral(" \u2022") : QString());
+      props.accessible_label = QString::fromStdString(category.label);
+      props.help = QString::fromStdString(navigation::category_description(category.label) +
+                                          "\nDrag to reorder \u00b7 right-click for more");
+      props.has_lamp = true;
+      props.lit = category_lit(model, category);
+      props.compact = true;
+      props.on_click = [self, label = category.label] {
+        if (!self) return;
+        self->state_->play(4);
+        self->state_->select_stage(label);
+      };
+      key.set(std::move(props));
+      key.setFixedHeight(key_height);
+      on_right_press(key, [self, id = category.id](QPointF at) {
+        if (self) self->state_->open_menu(menu_target::Stage{id, {at.x(), at.y()}});
+      });
+      const std::string line = category_route_line(model, category, by_stage);
+      if (!line.empty())
+        deck_text(scope, id + "/modulators", QString::fromStdString(line), DeckFont{8.5f, 600, 100, false},
+                  selection_accent());
+    }
+  }
+  scope.end();
+}
+
+}  // namespace ov_views::shell::inspector

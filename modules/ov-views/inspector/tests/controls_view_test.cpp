@@ -1,0 +1,138 @@
+// The panel over a real model host on the offscreen platform: the elements
+// the panel shows, every parameter reachable as a control, keyboard edits
+// reaching the look, and pictures of three stages in both finishes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+
+#include "model_host_fixture.h"
+#include "ov_model/model/intent.h"
+#include "ov_model/model/model.h"
+#include "ov_ui/deck/knob.h"
+#include "ov_ui/deck/typography.h"
+#include "ov_ui/window.h"
+#include "ov_ui_testing/fake_platform.h"
+#include "ov_ui_testing/input.h"
+#include "ov_ui_testing/screenshot.h"
+#include "ov_views/shell/inspector/cells.h"
+#include "ov_views/shell/inspector/controls.h"
+
+namespace ov_views::shell::inspector {
+namespace {
+
+using ov_model::index;
+using ov_prefs::Key;
+using ov_prefs::PrefValue;
+
+class ControlsViewTest : public model_host::testing::ModelHostTest {
+ protected:
+  void SetUp() override {
+    ov_ui_testing::kit();
+    ModelHostTest::SetUp();
+    make();
+    shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
+    panel = new Controls(shared, nullptr);
+    panel->resize(468, 900);
+    ov_ui::adopt_window(panel);
+    ov_ui_testing::show_active(panel);
+    settle();
+  }
+  void TearDown() override {
+    delete panel.data();
+    settle();
+    ModelHostTest::TearDown();
+  }
+  static void settle() {
+    for (int i = 0; i < 3; ++i) {
+      QApplication::processEvents();
+      ov_ui_testing::collect_released();
+    }
+  }
+  template <class W = QWidget>
+  W* element(const std::string& id) const {
+    for (QWidget* found : panel->findChildren<QWidget*>(QString::fromStdString(id)))
+      if (auto* typed = dynamic_cast<W*>(found); typed && typed->isVisibleTo(panel)) return typed;
+    return nullptr;
+  }
+  void update(const std::function<void()>& fn) {
+    ov_ui::update(fn);
+    settle();
+  }
+  void store(Key key, PrefValue value) {
+    ov_model::intent::general::SetPreference set;
+    set.key = key;
+    set.value = std::move(value);
+    update([&] { model_host->dispatch_system(ov_model::intent::General{std::move(set)}); });
+  }
+
+  std::shared_ptr<model_host::ModelHost> shared;
+  QPointer<Controls> panel;
+};
+
+TEST_F(ControlsViewTest, ThePanelShowsItsHeaderSearchChainAndStage) {
+  for (const char* id : {"inspector/look-header", "inspector/save-look", "inspector/look-actions", "inspector/search",
+                         "inspector/filter", "inspector/chain", "inspector/stages", "inspector/resize-groove",
+                         "inspector/family/crt", "inspector/stage/modulation", "inspector/master/intensity",
+                         "inspector/restore-stage", "inspector/neutral-stage"})
+    EXPECT_NE(element(id), nullptr) << id;
+  EXPECT_EQ(element("inspector/family/master"), nullptr);
+  EXPECT_EQ(element("inspector/refresh-comparison"), nullptr);
+  update([&] { panel->state().set_filter(InspectorFilter::FromLook); });
+  EXPECT_NE(element("inspector/refresh-comparison"), nullptr);
+  EXPECT_NE(element("inspector/stages/empty"), nullptr);
+}
+
+TEST_F(ControlsViewTest, PinnedControlsShowTheModelsValues) {
+  // Stages with every kind of cell: knobs, toggles, choices, triggers.
+  std::vector<ov_schema::ParamId> ids;
+  for (const auto& category : panel->state().categories)
+    if (category.label == "Beam" || category.label == "Keyer" || category.label == "Sync")
+      ids.insert(ids.end(), category.params.begin(), category.params.end());
+  std::vector<std::string> keys;
+  for (const auto id : ids) keys.emplace_back(id.key());
+  store(Key::pinnedControls, PrefValue::of_string_array(keys));
+  update([&] { panel->state().set_filter(InspectorFilter::Pinned); });
+  std::vector<std::string> missing;
+  for (const auto id : ids) {
+    const std::string key(id.key());
+    QWidget* control = element("inspector/" + key + "/control");
+    if (!control) {
+      missing.push_back(key);
+      continue;
+    }
+    if (auto* knob = dynamic_cast<ov_ui::deck::Knob*>(control)) {
+      EXPECT_EQ(knob->props().value, model().values[index(id)]) << key;
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << missing.size() << " missing, first " << (missing.empty() ? "" : missing[0]);
+}
+
+TEST_F(ControlsViewTest, TurningAKnobByKeyboardChangesTheLook) {
+  update([&] { panel->state().select_stage("Beam"); });
+  auto* knob = element<ov_ui::deck::Knob>("inspector/spotSize/control");
+  ASSERT_NE(knob, nullptr);
+  const double before = model().values[index(param("spotSize"))];
+  knob->setFocus(Qt::TabFocusReason);
+  ov_ui_testing::key_click(panel, "up");
+  settle();
+  EXPECT_GT(model().values[index(param("spotSize"))], before);
+  EXPECT_EQ(element<ov_ui::deck::Knob>("inspector/spotSize/control")->props().value,
+            model().values[index(param("spotSize"))]);
+}
+
+TEST_F(ControlsViewTest, PicturesOfThreeStagesInBothFinishes) {
+  for (const auto finish : {ov_ui::deck::Finish::Silver, ov_ui::deck::Finish::Black}) {
+    update([&] { ov_ui::deck::Theme::set_finish(finish); });
+    for (const char* stage : {"Beam", "Screen", "Keyer"}) {
+      update([&] { panel->state().select_stage(stage); });
+      const auto path = ov_ui_testing::save_png(
+          panel, std::string("inspector-") + stage + (finish == ov_ui::deck::Finish::Black ? "-black" : "-silver"));
+      EXPECT_TRUE(std::filesystem::exists(path));
+    }
+  }
+  update([&] { ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver); });
+}
+
+}  // namespace
+}  // namespace ov_views::shell::inspector

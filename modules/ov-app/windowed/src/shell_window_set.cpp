@@ -8,6 +8,7 @@
 #include "ov_ui/window.h"
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck.h"
+#include "ov_views/shell/inspector/controls.h"
 #include "ov_views/shell/library/deck_part.h"
 #include "ov_views/shell/menus/menu_bar.h"
 #include "ov_views/shell/model_host_adapter.h"
@@ -32,6 +33,7 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
   shell::Views views = shell::stubs::stub_views();
   shell::DeckOptions deck;
   deck.parts.look_library = shell::library::deck_part();
+  deck.parts.controls = shell::inspector::deck_part();
   deck.parts.simple_panel = [](const shell::DeckPartContext& context) -> QWidget* {
     std::optional<ov_ui::deck::EditGroup> edits;
     if (context.edit_group) edits = *context.edit_group;

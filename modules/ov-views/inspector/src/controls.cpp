@@ -139,6 +139,31 @@ void Controls::resizeEvent(QResizeEvent* event) {
 
 void Controls::finish_interactions() { state_->finish_interactions(); }
 
+void Controls::reveal_control(ParamId param) {
+  ControlsState& state = *state_;
+  for (const auto& category : state.categories) {
+    if (std::find(category.params.begin(), category.params.end(), param) == category.params.end()) continue;
+    state.select_stage(category.label);
+    for (const auto& layout : state.host().core().schema().stages) {
+      if (navigation::category_label(layout.stage) != category.label) continue;
+      const bool first = layout.stage == category.label;
+      if (!first && !layout.essentials.empty() &&
+          std::find(layout.essentials.begin(), layout.essentials.end(), param.key()) != layout.essentials.end())
+        state.set_sections_open(category.label + ":" + navigation::merged_section_title(layout.stage), true);
+      for (const auto& section : layout.sections)
+        if (std::find(section.keys.begin(), section.keys.end(), param.key()) != section.keys.end())
+          state.set_sections_open(category.label + ":" + section.title, true);
+    }
+    return;
+  }
+}
+
+DeckPartFactory deck_part() {
+  return [](const DeckPartContext& context) -> QWidget* {
+    return new Controls(context.model_host, context.edit_group.get(), nullptr, context.parent);
+  };
+}
+
 void Controls::render() {
   state_->modulation_requested = false;
   state_->grow_comparison();

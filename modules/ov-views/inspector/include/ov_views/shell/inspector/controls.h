@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "ov_views/shell/deck_parts.h"
 #include "ov_views/shell/inspector/controls_state.h"
 
 namespace ov_ui::deck {
@@ -16,15 +17,17 @@ class EditGroup;
 
 namespace ov_views::shell::inspector {
 
-class Controls final : public QWidget {
+class Controls final : public QWidget, public DeckPart {
  public:
   Controls(std::shared_ptr<model_host::ModelHost> host, const ov_ui::deck::EditGroup* edit_group,
            ControlsState::WidthCell width_cell = nullptr, QWidget* parent = nullptr);
   ~Controls() override;
 
   ControlsState& state() { return *state_; }
-  // The deck's settle step before an interface dump.
-  void finish_interactions();
+  // The deck's settle step before a dialog or an interface dump.
+  void finish_interactions() override;
+  // Shows the control's stage with the sections that hold it open.
+  void reveal_control(ParamId param) override;
   // Runs the window's "Save to Library…" action; the deck sets it.
   std::function<void()> save_look;
 
@@ -49,5 +52,8 @@ class Controls final : public QWidget {
   std::unique_ptr<ControlsState> state_;
   std::unique_ptr<Parts> parts_;
 };
+
+// The deck's constructor of the inspector in its right column.
+DeckPartFactory deck_part();
 
 }  // namespace ov_views::shell::inspector

@@ -1,11 +1,13 @@
 #include "shell_window_set.h"
 
+#include <QFileDialog>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/update.h"
 #include "ov_ui/window.h"
+#include "ov_views/guides/reference_guide.h"
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck.h"
 #include "ov_views/shell/inspector/controls.h"
@@ -47,6 +49,21 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
     shell::setup::SetupServices services;
     if (auto windows = made->lock()) services.windows = windows->deck_windows();
     return shell::setup::make_setup_view(*host, page, std::move(services));
+  };
+  views.reference_guide = [host = host_, made](shell::ShellWindow& window) -> QWidget* {
+    namespace reference = shell::guides::reference;
+    auto open_file = [parent = &window](std::string_view message, std::function<void(reference::PanelAnswer)> answer) {
+      const QString path = QFileDialog::getOpenFileName(parent, QString::fromUtf8(message.data(), qsizetype(message.size())),
+                                                        {}, "Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff)");
+      if (path.isEmpty()) {
+        answer(reference::NoFile{});
+      } else {
+        answer(std::filesystem::path(path.toStdString()));
+      }
+    };
+    std::weak_ptr<shell::secondary_menus::DeckWindows> deck_windows;
+    if (auto windows = made->lock()) deck_windows = windows->deck_windows();
+    return new reference::ReferenceGuideWindow(*host, std::move(open_file), std::move(deck_windows));
   };
   auto finish = [host = host_] { return shell::setup::appearance::AppearanceSettings::current(*host).resolved(); };
   windows_ = shell::ApplicationWindows::create(shell::model_host_port(host_, finish), std::move(views));

@@ -27,9 +27,17 @@ class WindowSetTest : public ov_views::model_host::testing::ModelHostTest {
     ov_views::shell::setup::appearance::AppearanceSettings::reset_for_testing();
   }
   void TearDown() override {
-    windows.reset();
+    close_windows();
     ov_views::shell::setup::appearance::AppearanceSettings::reset_for_testing();
     ModelHostTest::TearDown();
+  }
+  // Views released by the deck can outlive their window for a while and
+  // still draw from the model host, which the program keeps to the end: so
+  // do the tests.
+  void close_windows() {
+    windows.reset();
+    static std::vector<std::unique_ptr<ModelHost>> retired;
+    if (model_host) retired.push_back(std::move(model_host));
   }
   std::shared_ptr<ModelHost> open(const std::optional<std::string>& forced) {
     auto shared = std::shared_ptr<ModelHost>(&make(), [](ModelHost*) {});
@@ -65,8 +73,7 @@ TEST_F(WindowSetTest, TheDeckIsDrawnInTheFinishForcedForTheRunElseTheStoredOne) 
     auto main = windows->open_main(std::array<float, 4>{10, 20, 1100, 700});
     ASSERT_TRUE(main) << main.error();
     EXPECT_EQ(drawn_in(**main), c.expected);
-    windows.reset();
-    model_host.reset();
+    close_windows();
     ov_views::shell::setup::appearance::AppearanceSettings::reset_for_testing();
   }
 }

@@ -31,7 +31,7 @@ TEST_F(DeckTest, HeaderLabelsFollowTheWindowWidth) {
   // The main window is never narrower than 1100.
   for (const Case& c : {Case{1100, "Open setup", false, true},
                         Case{1309, "Open setup", false, true}, Case{1310, "Setup", true, true}}) {
-    open({0, 0, c.width, 900});
+    open({0, 0, float(c.width), 900});
     ASSERT_EQ(deck().width(), c.width);
     EXPECT_EQ(name_of(element("header/setup")), c.setup_name) << c.width;
     EXPECT_EQ(printed(element("header/setup")).isEmpty(), !c.labels) << c.width;

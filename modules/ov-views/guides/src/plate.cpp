@@ -62,6 +62,7 @@ ov_ui::deck::keys::Key::Props key(std::string id, QString label, std::function<v
   return props;
 }
 
+// The faceplate paints in the kit's finish, which the caller has set to `dark`.
 void faceplate(QWidget& element, bool) {
   auto* layer = element.findChild<FaceplateLayer*>(QString(), Qt::FindDirectChildrenOnly);
   if (!layer) layer = new FaceplateLayer(&element);

@@ -53,9 +53,9 @@ std::vector<Tap> taps(std::uint32_t from, std::uint32_t to) {
   return out;
 }
 
-QImage upright_rgba(const QImage& picture) { return picture.convertToFormat(QImage::Format_RGBA8888); }
-
-std::vector<std::uint8_t> packed(const QImage& rgba) {
+// Rows of straight RGBA bytes without gaps.
+std::vector<std::uint8_t> packed(const QImage& picture) {
+  const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
   const auto width = std::size_t(rgba.width());
   std::vector<std::uint8_t> bytes(width * 4 * std::size_t(rgba.height()));
   for (int y = 0; y < rgba.height(); ++y) {
@@ -127,7 +127,7 @@ std::optional<ov_model::ReferenceTexture> measure(const QImage& picture) {
   const auto width = std::uint32_t(std::max(picture.width(), 0));
   const auto height = std::uint32_t(std::max(picture.height(), 0));
   const PixelSize size = measurement_size(width, height);
-  std::vector<std::uint8_t> rgba = picture.isNull() ? std::vector<std::uint8_t>{} : packed(upright_rgba(picture));
+  std::vector<std::uint8_t> rgba = picture.isNull() ? std::vector<std::uint8_t>{} : packed(picture);
   for (std::size_t i = 0; i < rgba.size(); i += 4) {
     const unsigned a = rgba[i + 3];
     for (int c = 0; c < 3; ++c) rgba[i + c] = std::uint8_t(rgba[i + c] * a / 255);
@@ -152,7 +152,7 @@ ov_core::Result<ReadReference, std::string> read_reference(const std::filesystem
   const QImage decoded = reader.read();
   if (decoded.isNull()) return ov_core::err(reader.errorString().toStdString());
 
-  const QImage rgba = upright_rgba(decoded);
+  const QImage rgba = decoded.convertToFormat(QImage::Format_RGBA8888);
   const PixelSize size = display_size(std::uint32_t(rgba.width()), std::uint32_t(rgba.height()));
   QImage scaled = rgba;
   if (size.width != std::uint32_t(rgba.width()) || size.height != std::uint32_t(rgba.height())) {

@@ -57,9 +57,18 @@ std::unique_ptr<DeckChildren> DeckChildren::make(bool viewer, const DeckParts& p
     children->midi_button = key(parts.midi_button);
     children->export_button = key(parts.export_button);
     children->record_key = key(parts.record_key);
-    children->modulation_drawer = new StandIn("drawer", "Modulation", false, parent);
-    children->modulation_drawer->setFixedHeight(32);
-    children->modulation_drawer->layout()->setContentsMargins(18, 0, 18, 0);
+    DrawerPiece drawer;
+    if (parts.modulation_drawer) drawer = parts.modulation_drawer(context);
+    if (drawer.face != nullptr) {
+      drawer.face->setParent(parent);
+      children->modulation_drawer = drawer.face;
+      children->drawer_panel = std::move(drawer.panel);
+    } else {
+      auto* stand_in = new StandIn("drawer", "Modulation", false, parent);
+      stand_in->setFixedHeight(32);
+      stand_in->layout()->setContentsMargins(18, 0, 18, 0);
+      children->modulation_drawer = stand_in;
+    }
   }
   // Shown where a layout places them.
   if (parts.transport) children->transport = parts.transport(context);
@@ -93,7 +102,7 @@ std::unique_ptr<DeckChildren> DeckChildren::make(bool viewer, const DeckParts& p
 std::vector<DeckPart*> DeckChildren::settling() const {
   std::vector<DeckPart*> parts;
   for (QWidget* view : {controls.data(), simple_panel.data(), transport.data(), look_library.data(),
-                        saved_looks.data()})
+                        saved_looks.data(), modulation_drawer.data()})
     if (auto* part = dynamic_cast<DeckPart*>(view)) parts.push_back(part);
   return parts;
 }
@@ -182,7 +191,9 @@ bool Deck::command_palette_open() const { return palette_ && palette_->is_open()
 
 // The panel window shows the same drawer as the main deck.
 std::shared_ptr<ModulationPanel> Deck::modulation_drawer() const {
-  return viewer_ ? nullptr : stubs::stub_drawer();
+  if (viewer_) return nullptr;
+  if (children_->drawer_panel) return children_->drawer_panel;
+  return stubs::stub_drawer();
 }
 
 void Deck::dispatch(ov_model::Intent intent) {

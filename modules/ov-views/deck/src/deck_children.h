@@ -17,7 +17,9 @@ struct DeckChildren {
   QPointer<QWidget> saved_looks;
   QPointer<QWidget> controls;
   QPointer<QWidget> simple_panel;
-  QPointer<StandIn> modulation_drawer;
+  QPointer<QWidget> modulation_drawer;
+  // What the panel window shows of the drawer; none with the stand-in.
+  std::shared_ptr<ModulationPanel> drawer_panel;
   QPointer<QWidget> source_button;
   QPointer<QWidget> midi_button;
   QPointer<QWidget> export_button;

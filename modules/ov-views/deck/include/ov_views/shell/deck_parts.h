@@ -26,6 +26,8 @@ struct MovieExportPresentation;
 
 namespace ov_views::shell {
 
+class ModulationPanel;
+
 // What a view built for the deck may answer besides being a widget. The deck
 // finds it with dynamic_cast on the widget the constructor returned.
 class DeckPart {
@@ -67,6 +69,14 @@ struct DeckPartContext {
 
 using DeckPartFactory = std::function<QWidget*(const DeckPartContext&)>;
 
+// The modulation drawer: its face in the deck's bottom strip (a DeckPart when
+// it has gestures to end) and the panel the detached panel window shows.
+struct DrawerPiece {
+  QWidget* face = nullptr;
+  std::shared_ptr<ModulationPanel> panel;
+};
+using DrawerPartFactory = std::function<DrawerPiece(const DeckPartContext&)>;
+
 // The views the main deck places (the viewer deck has the transport and the
 // export review alone).
 struct DeckParts {
@@ -76,6 +86,7 @@ struct DeckParts {
   DeckPartFactory simple_panel;   // "simple", the right column in the Tovi mode
   DeckPartFactory transport;      // "monitor/transport", under the picture while a movie plays
   DeckPartFactory export_review;  // must return an ExportReviewPart
+  DrawerPartFactory modulation_drawer;  // "drawer", the bottom strip and the panel window
   // The header's keys of other views.
   DeckPartFactory source_button;  // the source picker's key
   DeckPartFactory midi_button;    // MIDI learn

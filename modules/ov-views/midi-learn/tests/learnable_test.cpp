@@ -1,0 +1,216 @@
+// Learnable controls: what the outline shows in and out of learn mode, which
+// input it takes from the control, and its menu.
+#include <QAccessible>
+#include <QApplication>
+
+#include "learn_fixture.h"
+#include "ov_ui/keys.h"
+#include "ov_ui/menu/context_menu.h"
+#include "ov_ui_testing/screenshot.h"
+#include "ov_views/shell/midi_ui/control_menu.h"
+#include "ov_views/shell/midi_ui/learnable.h"
+
+namespace ov_views::shell::midi_ui::testing {
+namespace {
+
+namespace target = binding::target;
+using learnable::ControlMenuState;
+using learnable::Outline;
+
+class LearnableTest : public LearnTest {
+ protected:
+  // Two knobs side by side, each in the holder a view would wrap.
+  void open(int width = 400) {
+    window = std::make_unique<QWidget>();
+    window->resize(width, 160);
+    for (int i = 0; i < 2; ++i) {
+      auto* holder = new QWidget(window.get());
+      holder->setObjectName(i == 0 ? "bloom/learn" : "saturation/learn");
+      holder->setGeometry(40 + i * 120, 40, 56, 56);
+      auto* knob = new QWidget(holder);
+      knob->setObjectName("knob");
+      knob->setFocusPolicy(Qt::StrongFocus);
+      knob->setGeometry(0, 0, 56, 56);
+      keys_heard.push_back(ov_ui::on_key_down(knob, [this, i](const ov_ui::KeyDown& key, ov_ui::DispatchContext&) {
+        heard.push_back(std::to_string(i) + ":" + key.keystroke.key);
+      }));
+      holders[i] = holder;
+    }
+    wrap();
+    ov_ui_testing::show_active(window.get());
+    settle();
+  }
+  void wrap() {
+    ov_ui::update([&] {
+      outlines[0] = learnable::midi_learnable(holders[0], *model_host, kBloom);
+      outlines[1] = learnable::midi_learnable(holders[1], *model_host, kSaturation);
+    });
+  }
+  QWidget* part(int i, const std::string& id) {
+    return outlines[i]->findChild<QWidget*>(QString::fromStdString(id));
+  }
+  static QString accessible_name(QWidget* w) {
+    return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+  }
+  ov_ui::menu::ContextMenu* open_menu_element() {
+    for (auto* menu : window->findChildren<QWidget*>("midi/control-menu"))
+      if (auto* typed = dynamic_cast<ov_ui::menu::ContextMenu*>(menu)) return typed;
+    for (QWidget* w : window->findChildren<QWidget*>())
+      if (auto* typed = dynamic_cast<ov_ui::menu::ContextMenu*>(w)) return typed;
+    return nullptr;
+  }
+  void set_learning(bool on) {
+    ov_ui::update([&] { controller->set_learning(on); });
+    settle();
+  }
+  void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
+    ov_ui_testing::mouse_click(w, w->rect().center(), button);
+    settle();
+  }
+  // As the platform would: to the widget under the point (masks count).
+  void click_at(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    QWidget* hit = window->childAt(at);
+    ASSERT_NE(hit, nullptr);
+    ov_ui_testing::mouse_click(hit, hit->mapFrom(window.get(), at), button);
+    settle();
+  }
+  QColor pixel(QPoint at) { return ov_ui_testing::grab(window.get()).pixelColor(at); }
+
+  const binding::Target kBloom = target::Parameter{"bloom"};
+  const binding::Target kSaturation = target::Parameter{"saturation"};
+  std::array<QWidget*, 2> holders{};
+  std::array<Outline*, 2> outlines{};
+  std::vector<ov_ui::Subscription> keys_heard;
+  std::vector<std::string> heard;
+};
+
+TEST_F(LearnableTest, NoTargetLeavesTheControlAlone) {
+  start_bridge();
+  open();
+  ov_ui::update([&] { EXPECT_EQ(learnable::midi_learnable(holders[0], *model_host, std::nullopt), nullptr); });
+  settle();
+  for (QObject* child : window->children())
+    if (auto* outline = dynamic_cast<Outline*>(child)) {
+      EXPECT_NE(outline->control(), holders[0]);
+    }
+  ov_ui_testing::mouse_click(holders[0]->findChild<QWidget*>("knob"), {10, 10}, Qt::RightButton);
+  settle();
+  EXPECT_EQ(open_menu_element(), nullptr);
+}
+
+TEST_F(LearnableTest, RenderingAgainKeepsTheOutlineAndFollowsTheTarget) {
+  start_bridge();
+  open();
+  Outline* first = outlines[0];
+  wrap();
+  EXPECT_EQ(outlines[0], first);
+  ov_ui::update([&] { learnable::midi_learnable(holders[0], *model_host, binding::Target(target::Macro{"warmth"})); });
+  EXPECT_EQ(outlines[0]->target(), binding::Target(target::Macro{"warmth"}));
+  EXPECT_EQ(outlines[0]->geometry(), holders[0]->geometry().marginsAdded(Outline::kRoom));
+}
+
+TEST_F(LearnableTest, LearnModeOutlinesPickAndMap) {
+  start_bridge();
+  open();
+  set_learning(true);
+  QWidget* frame = part(0, "midi/learn-outline");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(accessible_name(frame),
+            "Click, then move a control on your controller to map it \u00b7 OSC /orvelune/param/bloom");
+  EXPECT_NE(part(0, "services/help/Click, then move a control on your controller to map it"), nullptr);
+
+  // A left press goes to the outline, never to the knob; clicking picks it.
+  click_at(holders[0]->geometry().center());
+  EXPECT_EQ(learn_target(), kBloom);
+  EXPECT_NE(part(0, "services/help/Now move a knob, fader or pad on your controller"), nullptr);
+  // The amber outline, 3 px outside the control.
+  const QColor amber = pixel(holders[0]->geometry().topLeft() + QPoint(-3, 28));
+  EXPECT_GT(amber.red(), 200);
+  EXPECT_LT(amber.blue(), 120);
+  ov_ui_testing::save_png(window.get(), "midi-learn-selected");
+
+  // Again clears it; another control takes it.
+  click(frame);
+  EXPECT_EQ(learn_target(), std::nullopt);
+  click(part(1, "midi/learn-outline"));
+  EXPECT_EQ(learn_target(), kSaturation);
+
+  move_cc(74);
+  EXPECT_EQ(learn_target(), std::nullopt);
+  QWidget* unmap = part(1, "midi/unmap");
+  ASSERT_NE(unmap, nullptr);
+  EXPECT_TRUE(unmap->isVisible());
+  EXPECT_EQ(accessible_name(unmap), "Remove MIDI mapping CC 74");
+  ov_ui_testing::save_png(window.get(), "midi-learn-mapped");
+
+  set_learning(false);
+  QWidget* mark = part(1, "midi-mapped");
+  ASSERT_NE(mark, nullptr);
+  EXPECT_TRUE(mark->isVisible());
+  EXPECT_EQ(accessible_name(mark), "Mapped to MIDI CC 74");
+  EXPECT_FALSE(part(0, "midi-mapped")->isVisible());
+
+  set_learning(true);
+  click(part(1, "midi/unmap"));
+  EXPECT_TRUE(bindings().empty());
+}
+
+TEST_F(LearnableTest, EnterAndSpaceChooseOnlyInLearnModeWithoutModifiers) {
+  start_bridge();
+  open();
+  holders[0]->findChild<QWidget*>("knob")->setFocus();
+  settle();
+  ov_ui_testing::key_click(window.get(), "enter");
+  EXPECT_EQ(heard, std::vector<std::string>{"0:enter"});
+
+  set_learning(true);
+  holders[0]->findChild<QWidget*>("knob")->setFocus();
+  settle();
+  ov_ui_testing::key_click(window.get(), "space");
+  settle();
+  EXPECT_EQ(learn_target(), kBloom);
+  ov_ui_testing::key_click(window.get(), "shift-enter");
+  settle();
+  EXPECT_EQ(heard, (std::vector<std::string>{"0:enter", "0:enter"}));
+  EXPECT_EQ(learn_target(), kBloom);
+}
+
+TEST_F(LearnableTest, TheMenuOpensAtThePointerOrBesideTheControl) {
+  start_bridge();
+  open(300);
+  for (const bool learn : {false, true}) {
+    set_learning(learn);
+    QWidget* under = learn ? part(0, "midi/learn-outline") : holders[0]->findChild<QWidget*>("knob");
+    ov_ui_testing::mouse_click(under, {12, 14}, Qt::RightButton);
+    settle();
+    EXPECT_EQ(outlines[0]->menu().kind, ControlMenuState::Kind::AtPointer) << learn;
+    ASSERT_NE(open_menu_element(), nullptr);
+    outlines[0]->open_menu({});
+    settle();
+  }
+  set_learning(false);
+  // From the key: beside the control, on the left when 240 px do not fit.
+  QWidget* key = part(1, "control-menu-key");
+  ASSERT_NE(key, nullptr);
+  click(key);
+  EXPECT_EQ(outlines[1]->menu().kind, ControlMenuState::Kind::AtControl);
+  ASSERT_TRUE(outlines[1]->bounds());
+  EXPECT_EQ(outlines[1]->bounds()->topLeft(), holders[1]->geometry().topLeft());
+}
+
+TEST_F(LearnableTest, WithoutABridgeNothingIsLearntButTheMenuWorks) {
+  open();
+  EXPECT_FALSE(outlines[0]->choose());
+  QWidget* knob = holders[0]->findChild<QWidget*>("knob");
+  knob->setFocus();
+  settle();
+  ov_ui_testing::key_click(window.get(), "enter");
+  EXPECT_EQ(heard, std::vector<std::string>{"0:enter"});
+  ov_ui_testing::mouse_click(knob, {10, 10}, Qt::RightButton);
+  settle();
+  EXPECT_EQ(outlines[0]->menu().kind, ControlMenuState::Kind::AtPointer);
+}
+
+}  // namespace
+}  // namespace ov_views::shell::midi_ui::testing

@@ -62,12 +62,16 @@ std::unique_ptr<DeckChildren> DeckChildren::make(bool viewer, const DeckParts& p
     if (drawer.face != nullptr) {
       drawer.face->setParent(parent);
       children->modulation_drawer = drawer.face;
-      children->drawer_panel = std::move(drawer.panel);
+    }
+    children->drawer_panel = std::move(drawer.panel);
+    if (parts.live_dock) children->live_dock = parts.live_dock(context);
+    if (children->live_dock) {
+      children->live_dock->setParent(parent);
     } else {
-      auto* stand_in = new StandIn("drawer", "Modulation", false, parent);
-      stand_in->setFixedHeight(32);
-      stand_in->layout()->setContentsMargins(18, 0, 18, 0);
-      children->modulation_drawer = stand_in;
+      auto* dock = new StandIn("perform/live-dock", "Live", false, parent);
+      dock->setFixedHeight(32);
+      dock->layout()->setContentsMargins(18, 0, 18, 0);
+      children->live_dock = dock;
     }
   }
   // Shown where a layout places them.
@@ -101,8 +105,8 @@ std::unique_ptr<DeckChildren> DeckChildren::make(bool viewer, const DeckParts& p
 
 std::vector<DeckPart*> DeckChildren::settling() const {
   std::vector<DeckPart*> parts;
-  for (QWidget* view : {controls.data(), simple_panel.data(), transport.data(), look_library.data(),
-                        saved_looks.data(), modulation_drawer.data()})
+  for (QWidget* view : {controls.data(), simple_panel.data(), transport.data(), modulation_drawer.data(),
+                        live_dock.data(), look_library.data(), saved_looks.data()})
     if (auto* part = dynamic_cast<DeckPart*>(view)) parts.push_back(part);
   return parts;
 }

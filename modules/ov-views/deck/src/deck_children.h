@@ -17,7 +17,10 @@ struct DeckChildren {
   QPointer<QWidget> saved_looks;
   QPointer<QWidget> controls;
   QPointer<QWidget> simple_panel;
+  // The bottom strip: the drawer's face, when its module gives one, over the
+  // live dock.
   QPointer<QWidget> modulation_drawer;
+  QPointer<QWidget> live_dock;
   // What the panel window shows of the drawer; none with the stand-in.
   std::shared_ptr<ModulationPanel> drawer_panel;
   QPointer<QWidget> source_button;

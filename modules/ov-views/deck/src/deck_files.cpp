@@ -179,9 +179,19 @@ void Deck::request_export() {
   if (model.media.kind != ov_host::MediaKind::Movie) return export_image();
   auto* review = export_review();
   if (review == nullptr || !settle_before_modal()) return;
+  dismiss_live_clock();
+  if (const auto windows = windows_.lock()) {
+    for (ShellWindow* other : {windows->main_window(), windows->viewer_window()})
+      if (other != nullptr && other != window_)
+        if (Deck* deck = other->root_as<Deck>()) deck->dismiss_live_clock();
+  }
   if (sheet_focus_) sheet_focus_->sync(std::uint8_t(DeckSheet::ExportReview), this, window_);
   review->present();
   redraw();
+}
+
+void Deck::dismiss_live_clock() {
+  if (auto* dock = dynamic_cast<DeckPart*>(children_->live_dock.data())) dock->close_clock();
 }
 
 }  // namespace ov_views::shell

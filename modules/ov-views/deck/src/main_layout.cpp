@@ -183,7 +183,8 @@ DeckLayout::DeckLayout(Deck& deck, DeckChildren& children,
   for (QWidget* view : {children.controls.data(), children.simple_panel.data()}) right_layout_->addWidget(view);
 
   bottom_strip_ = container("deck/bottom-strip", new QVBoxLayout, &deck);
-  bottom_strip_->layout()->addWidget(children.modulation_drawer);
+  for (QWidget* view : {children.modulation_drawer.data(), children.live_dock.data()})
+    if (view) bottom_strip_->layout()->addWidget(view);
   root->addWidget(bottom_strip_);
 
   status_bar_ = new StatusBar(&deck);
@@ -235,7 +236,7 @@ void DeckLayout::render(const MainLayoutProps& props, const monitor::PictureProp
   children_.transport->setVisible(props.movie);
   picture_->set(picture);
 
-  bottom_strip_->setVisible(children_.modulation_drawer != nullptr);
+  bottom_strip_->setVisible(children_.live_dock != nullptr);
   status_bar_->setVisible(props.error_text.has_value());
   if (props.error_text) static_cast<StatusBar*>(status_bar_)->set(QString::fromStdString(*props.error_text));
 

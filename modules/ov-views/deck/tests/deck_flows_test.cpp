@@ -24,6 +24,15 @@ class FakeInspector : public QWidget, public DeckPart {
   int finished = 0;
 };
 
+// A live dock that counts what the deck asked of it.
+class FakeDock : public QWidget, public DeckPart {
+ public:
+  void finish_interactions() override { ++finished; }
+  void close_clock() override { ++clocks_closed; }
+  int finished = 0;
+  int clocks_closed = 0;
+};
+
 // An export review that holds the modal slot with its own grant.
 class FakeReview : public QWidget, public ExportReviewPart {
  public:
@@ -60,6 +69,16 @@ class DeckFlowsTest : public DeckTest {
       inspector = new FakeInspector;
       return inspector.data();
     };
+    parts.modulation_drawer = [this](const DeckPartContext&) {
+      drawer_face = new FakeInspector;
+      drawer_face->setMinimumHeight(20);
+      return DrawerPiece{drawer_face.data(), nullptr};
+    };
+    parts.live_dock = [this](const DeckPartContext&) {
+      dock = new FakeDock;
+      dock->setObjectName("perform/live-dock");
+      return dock.data();
+    };
     DeckTest::SetUp();
   }
   void run(const ov_ui::Action& command) {
@@ -77,6 +96,8 @@ class DeckFlowsTest : public DeckTest {
   }
   QPointer<FakeReview> review;
   QPointer<FakeInspector> inspector;
+  QPointer<FakeDock> dock;
+  QPointer<FakeInspector> drawer_face;
 };
 
 TEST_F(DeckFlowsTest, TheShortcutSheetClosesThePaletteAndTheOriginalView) {
@@ -158,6 +179,8 @@ TEST_F(DeckFlowsTest, AFailedPendingEditStopsTheDialogBeforeAnythingSettles) {
   run(m::RequestExport());
   EXPECT_EQ(review->presented, 1);
   EXPECT_EQ(inspector->finished, 1);
+  EXPECT_EQ(dock->finished, 1);
+  EXPECT_EQ(drawer_face->finished, 1);
 }
 
 TEST_F(DeckFlowsTest, ExportRequests) {
@@ -181,10 +204,18 @@ TEST_F(DeckFlowsTest, ExportRequests) {
   answer(scripted.last("png"), "/out/again.png");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "orvelune: export: no frame\n");
 
+  // A still's frame leaves the live clock open; the movie's review closes it.
+  EXPECT_EQ(dock->clocks_closed, 0);
   load_movie();
   run(m::RequestExport());
   EXPECT_EQ(review->presented, 1);
   EXPECT_EQ(deck().visible_sheet(), DeckSheet::ExportReview);
+  EXPECT_EQ(dock->clocks_closed, 1);
+  // The drawer's face lies over the dock in the bottom strip.
+  EXPECT_TRUE(element("deck/bottom-strip")->isAncestorOf(dock));
+  EXPECT_TRUE(element("deck/bottom-strip")->isAncestorOf(drawer_face));
+  EXPECT_LT(drawer_face->y(), dock->y());
+  EXPECT_TRUE(shown("perform/live-dock"));
 }
 
 TEST_F(DeckFlowsTest, OpenMediaThroughItsPanel) {

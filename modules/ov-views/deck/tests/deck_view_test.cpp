@@ -27,7 +27,7 @@ TEST_F(DeckTest, LaysOutItsRegionsByElementId) {
   EXPECT_EQ(deck().objectName(), "deck");
   for (const char* id : {"header", "deck/body", "deck/panels", "deck/sidebar", "library", "monitor/bezel",
                          "monitor/source-strip", "monitor/picture", "perform/program-strip", "monitor/status-strip",
-                         "simple", "deck/bottom-strip", "drawer"})
+                         "simple", "deck/bottom-strip", "perform/live-dock"})
     EXPECT_TRUE(shown(id)) << id;
   // What the model does not ask for is not there.
   for (const char* id : {"perform/saved-looks", "inspector", "midi/banner", "monitor/transport", "deck/status",
@@ -223,7 +223,7 @@ TEST_F(DeckTest, ChildViewsPerKindOfDeck) {
     EXPECT_EQ(bool(c.controls), main);
     EXPECT_EQ(bool(c.simple_panel), main);
     EXPECT_EQ(bool(c.saved_looks), main);
-    EXPECT_EQ(bool(c.modulation_drawer), main);
+    EXPECT_EQ(bool(c.live_dock), main);
     EXPECT_TRUE(c.transport && c.no_signal && c.mode_hint);
   }
 }

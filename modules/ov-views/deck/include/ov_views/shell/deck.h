@@ -161,6 +161,8 @@ class Deck final : public DeckView {
   void export_image();
   // A still saves its frame; a movie opens the export review.
   void request_export();
+  // Closes the live dock's clock popover; a deck without a dock has none.
+  void dismiss_live_clock();
   // Asks for a name and saves the current settings as a user look, after
   // asking whether to replace a user look of that name.
   void present_save_look();

@@ -38,6 +38,9 @@ class DeckPart {
   virtual void finish_interactions() {}
   // The inspector: shows the control in its rack.
   virtual void reveal_control(ov_schema::ParamId) {}
+  // The live dock: closes its clock popover, as a dialog opening over the
+  // deck does.
+  virtual void close_clock() {}
 };
 
 // The export review sheet: presented by the deck's export request and shown
@@ -69,8 +72,9 @@ struct DeckPartContext {
 
 using DeckPartFactory = std::function<QWidget*(const DeckPartContext&)>;
 
-// The modulation drawer: its face in the deck's bottom strip (a DeckPart when
-// it has gestures to end) and the panel the detached panel window shows.
+// The modulation drawer: its face in the deck's bottom strip, over the live
+// dock (a DeckPart when it has gestures to end; none leaves the dock alone
+// there), and the panel the detached panel window shows.
 struct DrawerPiece {
   QWidget* face = nullptr;
   std::shared_ptr<ModulationPanel> panel;
@@ -85,8 +89,9 @@ struct DeckParts {
   DeckPartFactory controls;       // "inspector", the right column in the full mode
   DeckPartFactory simple_panel;   // "simple", the right column in the Tovi mode
   DeckPartFactory transport;      // "monitor/transport", under the picture while a movie plays
+  DeckPartFactory live_dock;      // "perform/live-dock", the bottom strip: the drawer's face in the deck
   DeckPartFactory export_review;  // must return an ExportReviewPart
-  DrawerPartFactory modulation_drawer;  // "drawer", the bottom strip and the panel window
+  DrawerPartFactory modulation_drawer;  // the bottom strip and the panel window
   // The header's keys of other views.
   DeckPartFactory source_button;  // the source picker's key
   DeckPartFactory midi_button;    // MIDI learn

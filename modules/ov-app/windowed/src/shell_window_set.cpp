@@ -13,6 +13,7 @@
 #include "ov_views/shell/inspector/controls.h"
 #include "ov_views/shell/library/deck_part.h"
 #include "ov_views/shell/menus/menu_bar.h"
+#include "ov_views/shell/monitor/transport.h"
 #include "ov_views/shell/model_host_adapter.h"
 #include "ov_views/shell/setup/appearance.h"
 #include "ov_views/shell/setup/shell_view.h"
@@ -41,6 +42,7 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
     if (context.edit_group) edits = *context.edit_group;
     return new shell::simple::SimplePanelView(context.model_host, edits, context.parent);
   };
+  deck.parts.transport = shell::monitor::transport::deck_part();
   views.deck = shell::Deck::factory(host_, std::move(deck));
   views.refresh_menu_bar = shell::menu_bar_refresh(menu_bars_, host_);
   // The Setup window's commands reach the windows made below.

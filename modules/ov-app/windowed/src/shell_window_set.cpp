@@ -13,6 +13,8 @@
 #include "ov_views/shell/inspector/controls.h"
 #include "ov_views/shell/library/deck_part.h"
 #include "ov_views/shell/menus/menu_bar.h"
+#include "ov_views/shell/midi_ui/banner.h"
+#include "ov_views/shell/midi_ui/midi_button.h"
 #include "ov_views/shell/monitor/transport.h"
 #include "ov_views/shell/model_host_adapter.h"
 #include "ov_views/shell/setup/appearance.h"
@@ -43,6 +45,15 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
     return new shell::simple::SimplePanelView(context.model_host, edits, context.parent);
   };
   deck.parts.transport = shell::monitor::transport::deck_part();
+  deck.parts.midi_button = [](const shell::DeckPartContext& context) -> QWidget* {
+    return new shell::midi_ui::MidiButton(*context.model_host, context.parent);
+  };
+  deck.parts.midi_banner = [](const shell::DeckPartContext& context) -> QWidget* {
+    return new shell::midi_ui::MidiBanner(*context.model_host, context.parent);
+  };
+  deck.services.toggle_midi_learn = [weak = std::weak_ptr<ov_views::model_host::ModelHost>(host_)] {
+    if (auto host = weak.lock()) shell::midi_ui::toggle_learn(*host);
+  };
   views.deck = shell::Deck::factory(host_, std::move(deck));
   views.refresh_menu_bar = shell::menu_bar_refresh(menu_bars_, host_);
   // The Setup window's commands reach the windows made below.
@@ -74,7 +85,10 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
 
 ShellWindowSet::~ShellWindowSet() = default;
 
-void ShellWindowSet::install_actions() { shell::ApplicationWindows::install_actions(windows_); }
+void ShellWindowSet::install_actions() {
+  shell::ApplicationWindows::install_actions(windows_);
+  shell::midi_ui::install_actions(host_);
+}
 
 ov_core::Result<QWidget*, std::string> ShellWindowSet::open_main(const std::optional<std::array<float, 4>>& frame) {
   auto opened = windows_->open_main(windows_->main_frame(frame));

@@ -93,7 +93,7 @@ Collaborators collaborators(const WindowedStart& start) {
     // The acknowledgements have no window of their own yet.
     ov_views::shell::menus::install_menus(ov_ui::key_router(), [] {});
   };
-  // The MIDI learn command arrives with the MIDI views.
+  // ToggleMidiLearn is installed with the windows' commands.
   with.install_midi_actions = [](ModelHost&) {};
   with.start_bridges = [](ModelHost& host, const BridgeLaunch& launch) -> std::shared_ptr<void> {
     auto bridges = std::make_shared<Bridges>();

@@ -27,6 +27,7 @@ struct DeckChildren {
   QPointer<QWidget> midi_button;
   QPointer<QWidget> export_button;
   QPointer<QWidget> record_key;
+  QPointer<QWidget> midi_banner;
   // Both decks.
   QPointer<QWidget> transport;
   QPointer<QWidget> export_review;

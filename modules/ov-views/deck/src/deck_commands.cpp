@@ -244,7 +244,8 @@ void DeckCommandTable::run(Deck& deck, std::string_view name, const ov_ui::Actio
   } else if (name == m::Fit::kName) {
     deck.fit();
   } else if (name == m::ToggleMidiLearn::kName) {
-    general(intent::general::SetMidiLearning{!model.state.midi_learning});
+    if (deck.services_.toggle_midi_learn) deck.services_.toggle_midi_learn();
+    else general(intent::general::SetMidiLearning{!model.state.midi_learning});
   } else if (name == m::PreviousLook::kName || name == m::NextLook::kName) {
     deck.step_look(name == m::NextLook::kName ? 1 : -1);
   } else if (name == m::ToggleSplit::kName) {

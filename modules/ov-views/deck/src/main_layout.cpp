@@ -119,8 +119,12 @@ DeckLayout::DeckLayout(Deck& deck, DeckChildren& children,
   no_margins(root);
   header_ = new DeckHeader(deck, &deck);
   root->addWidget(header_);
-  banner_ = new StandIn("midi/banner", QStringLiteral("MIDI learn"), false, &deck);
-  banner_->setFixedHeight(30);
+  if (children.midi_banner) {
+    banner_ = children.midi_banner;
+  } else {
+    banner_ = new StandIn("midi/banner", QStringLiteral("MIDI learn"), false, &deck);
+    banner_->setFixedHeight(30);
+  }
   root->addWidget(banner_);
 
   // The body: the sidebar and the bezel, then the right column.

@@ -71,8 +71,20 @@ MidiBanner::MidiBanner(model_host::ModelHost& host, QWidget* parent) : QWidget(p
   copy_ = compact_key(this, row);
   mappings_ = compact_key(this, row);
   done_ = compact_key(this, row);
-  ticker_ = ov_ui::every(std::chrono::milliseconds(125), [this] { render(); });
   render();
+}
+
+// The lamp blinks and the readout fades only while the banner is shown.
+void MidiBanner::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (lamp_ == nullptr) return;
+  render();
+  ticker_ = ov_ui::every(std::chrono::milliseconds(125), [this] { render(); });
+}
+
+void MidiBanner::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  ticker_.cancel();
 }
 
 void MidiBanner::render() {

@@ -410,6 +410,11 @@ void Outline::refresh() {
     selected = controller.learn_target == target_;
     if (const auto* b = binding_of(controller, target_)) mapped = b->control.name();
   }
+  const bool key_face = focused_ || hovered_ || key_->hovered();
+  // A page holds hundreds of these, and every model change reaches each.
+  Shown now{black, learning, selected, key_face, mapped, target_, control_->size()};
+  if (shown_ && *shown_ == now) return render_menu();
+  shown_ = std::move(now);
   const QRect control_rect(kRoom.left(), kRoom.top(), control_->width(), control_->height());
   const QRect outline_rect = control_rect.marginsAdded({3, 3, 3, 3});
   QRegion reach;
@@ -424,7 +429,7 @@ void Outline::refresh() {
   key_->setVisible(!learning);
   if (!learning) {
     key_->move(control_rect.right() + 1 + 10 - key_->width(), control_rect.top() - 6);
-    key_->show_face(focused_ || hovered_ || key_->hovered(), black);
+    key_->show_face(key_face, black);
     reach += key_->geometry();
   }
 

@@ -97,10 +97,14 @@ struct DeckParts {
   DeckPartFactory midi_button;    // MIDI learn
   DeckPartFactory export_button;  // shown while no live source runs
   DeckPartFactory record_key;     // "Record Output", shown while a live source runs
+  // Under the header while MIDI learn mode is on.
+  DeckPartFactory midi_banner;  // "midi/banner"
 };
 
 // The session flows, each given the deck's window.
 struct DeckServices {
+  // ToggleMidiLearn; without it the deck flips the model's flag alone.
+  std::function<void()> toggle_midi_learn;
   std::function<void(QWidget*)> new_session;
   std::function<void(QWidget*)> open_session;
   std::function<void(QWidget*, const std::string&)> open_recent_session;

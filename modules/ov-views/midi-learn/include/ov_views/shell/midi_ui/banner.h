@@ -41,6 +41,10 @@ class MidiBanner : public QWidget {
   explicit MidiBanner(model_host::ModelHost& host, QWidget* parent = nullptr);
   void render();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
  private:
   model_host::ModelHost& host_;
   std::weak_ptr<ov_midi::bridge::MidiController> midi_;

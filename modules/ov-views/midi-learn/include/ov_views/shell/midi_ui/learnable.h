@@ -83,6 +83,18 @@ class Outline : public QWidget {
   void follow_control();
   void render_menu();
 
+  // What the last refresh laid out.
+  struct Shown {
+    bool dark = false;
+    bool learning = false;
+    bool selected = false;
+    bool key_face = false;
+    std::optional<std::string> mapped;
+    Target target;
+    QSize size;
+    bool operator==(const Shown&) const = default;
+  };
+
   QPointer<QWidget> control_;
   model_host::ModelHost& host_;
   Target target_;
@@ -91,6 +103,7 @@ class Outline : public QWidget {
   std::shared_ptr<void> midi_observation_;
   ControlMenuState menu_;
   std::optional<QRect> bounds_;
+  std::optional<Shown> shown_;
   bool hovered_ = false;
   bool focused_ = false;
 

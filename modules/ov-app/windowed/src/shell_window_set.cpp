@@ -17,6 +17,7 @@
 #include "ov_views/shell/midi_ui/midi_button.h"
 #include "ov_views/shell/monitor/transport.h"
 #include "ov_views/shell/model_host_adapter.h"
+#include "ov_views/shell/modulation/deck_part.h"
 #include "ov_views/shell/setup/appearance.h"
 #include "ov_views/shell/setup/shell_view.h"
 #include "ov_views/shell/simple/simple_panel_view.h"
@@ -39,6 +40,7 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
   shell::DeckOptions deck;
   deck.parts.look_library = shell::library::deck_part();
   deck.parts.controls = shell::inspector::deck_part();
+  deck.parts.modulation_drawer = shell::modulation::deck_part();
   deck.parts.simple_panel = [](const shell::DeckPartContext& context) -> QWidget* {
     std::optional<ov_ui::deck::EditGroup> edits;
     if (context.edit_group) edits = *context.edit_group;

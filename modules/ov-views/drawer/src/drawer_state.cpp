@@ -124,6 +124,11 @@ void DrawerState::set_setting(bool global, std::uint32_t slot, std::string_view 
   dispatch_scoped(global, general_intent(general::SetModulator{std::string(field), slot, value}));
 }
 
+void DrawerState::set_source(bool global, std::uint32_t slot, std::uint32_t shape,
+                             std::optional<std::int32_t> reading) {
+  dispatch_scoped(global, general_intent(general::SetModulatorSource{slot, shape, reading}));
+}
+
 void DrawerState::set_enabled(std::uint32_t slot, bool global, bool on) {
   dispatch_scoped(global, general_intent(general::SetModulatorEnabled{slot, on}));
 }
@@ -262,6 +267,15 @@ bool DrawerState::wants_animation(bool song_dragging) const {
     if (w.running && w.depth != 0 && (!w.per_line || w.scroll != 0)) return true;
   }
   return false;
+}
+
+std::function<void()> press(std::weak_ptr<DrawerState> drawer, std::function<void(DrawerState&)> action) {
+  return [drawer = std::move(drawer), action = std::move(action)] {
+    const auto state = drawer.lock();
+    if (!state) return;
+    state->port().play_feedback(2);
+    if (action) action(*state);
+  };
 }
 
 }  // namespace ov_views::shell::modulation

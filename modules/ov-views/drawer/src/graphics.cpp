@@ -100,6 +100,63 @@ Picture response_scope(Bounds b, std::span<const double> values, std::optional<s
   return out;
 }
 
+Picture audio_scope(Bounds b, std::span<const double> shaped, std::span<const double> raw,
+                    std::optional<std::string_view> status, bool emphasised) {
+  Picture out;
+  paint_baseline(out, b, emphasised);
+  if (status && *status != "SILENT") return out;
+  paint_history(out, b, shaped, with_alpha(kSignal, 0.35), kSignal);
+  paint_history(out, b, raw, std::nullopt, {0, 0, 1.0, 0.6});
+  return out;
+}
+
+Picture sweep_bar(Bounds b, const Sweep& s) {
+  const double width = std::max(s.maximum - s.minimum, 1e-9);
+  const auto x_of = [&](double value) { return b.x + b.w * (value - s.minimum) / width; };
+  Picture out;
+  out.push_back(quad(b, with_alpha(kSignal, 0.08)));
+  if (s.depth != 0) {
+    double low = 0;
+    double high = 0;
+    if (s.sound) {
+      low = std::min(s.base, s.base + s.span * s.depth);
+      high = std::max(s.base, s.base + s.span * s.depth);
+    } else {
+      low = s.base - s.span * std::abs(s.depth) / 2;
+      high = s.base + s.span * std::abs(s.depth) / 2;
+    }
+    low = std::max(low, s.minimum);
+    const double from = x_of(low);
+    const double to = x_of(std::min(s.maximum, high));
+    out.push_back(quad({from, b.y, std::max(to - from, 1.0), b.h}, with_alpha(kSignal, 0.35)));
+  }
+  const double marker = std::clamp(b.w * (s.base - s.minimum) / width - 1, 0.0, std::max(b.w - 2, 0.0));
+  out.push_back(quad({b.x + marker, b.y, 2, b.h}, kSignal));
+  return out;
+}
+
+Picture recipe_preview(Bounds b, std::size_t recipe, double t) {
+  constexpr double kPi = 3.14159265358979323846;
+  const double c = b.y + b.h / 2;
+  const auto u = [&](double p) {
+    switch (recipe) {
+      case 0: return (0.45 + 0.55 * (0.5 + 0.5 * std::sin(0.5 * kPi * t))) * std::sin(2 * kPi * p);
+      case 1: {
+        const double struck = 1 - (2 * t - std::trunc(2 * t));
+        return std::pow(struck, 4) * std::abs(std::sin(kPi * p));
+      }
+      default: return (0.4 + 0.6 * (0.5 + 0.5 * std::sin(0.6 * kPi * t))) * std::sin(3.2 * kPi * p);
+    }
+  };
+  std::vector<Point> points;
+  points.reserve(97);
+  for (int i = 0; i <= 96; ++i) {
+    const double p = i / 96.0;
+    points.push_back({b.x + b.w * p, c - (b.h / 2 - 3) * u(p)});
+  }
+  return {polyline(std::move(points), 1.4, kSignal)};
+}
+
 Picture amount_slider(Bounds b, double f, bool dark) {
   const double x0 = b.x + 6;
   const double u = b.w - 12;

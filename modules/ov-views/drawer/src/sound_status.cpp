@@ -13,19 +13,17 @@ const std::string& source_of(const Model& model) { return model.state.session.au
 
 bool song_playing(const Model& model) { return model.perform.song_playing; }
 
-// The last component of the song's path, as UTF-8 with invalid bytes
-// replaced; "Audio file" when it is not a plain name.
-std::string song_name(const Model& model) {
+}  // namespace
+
+std::string song_file_name(const Model& model, std::string_view fallback) {
   const auto& path = model.state.song ? model.state.song : model.perform.audio_state.song.path;
-  if (!path) return "Audio file";
+  if (!path) return std::string(fallback);
   const auto name = path->filename().string();
-  if (name.empty() || name == "." || name == "..") return "Audio file";
+  if (name.empty() || name == "." || name == "..") return std::string(fallback);
   std::string text;
   icu::UnicodeString::fromUTF8(name).toUTF8String(text);
   return text;
 }
-
-}  // namespace
 
 std::string audio_input_name(const Model& model) {
   const auto& uid = model.perform.audio_state.device_uid;
@@ -42,7 +40,7 @@ std::string audio_status(const Model& model) {
   const auto& audio = model.perform.audio_state;
   if (source == "input") return "Monitoring: " + audio_input_name(model);
   if (source == "file") {
-    const auto name = song_name(model);
+    const auto name = song_file_name(model, "Audio file");
     return audio.song.ready ? name : "Analyzing " + name + "\u2026";
   }
   if (source == "off") return "Audio off \u00b7 live input closed";

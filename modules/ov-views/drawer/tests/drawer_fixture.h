@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "model_fixture.h"
 #include "ov_model/model/model.h"
+#include "ov_views/shell/modulation/drawer_state.h"
 
 namespace ov_views::shell::modulation::testing {
+
+namespace general = ov_model::intent::general;
 
 class DrawerTest : public ov_model::testing::ModelTest {
  protected:
@@ -60,6 +66,60 @@ class DrawerTest : public ov_model::testing::ModelTest {
     set(slot, global, "Depth", depth);
     set(slot, global, "Enabled", 1);
   }
+};
+
+// Applies each intent to the real model and keeps it as text.
+class RecordingPort : public DrawerPort {
+ public:
+  explicit RecordingPort(ov_model::model::Model& model) : model_(model) {}
+  const ov_model::model::Model& model() const override { return model_; }
+  void dispatch(ov_model::Intent intent) override {
+    log.push_back(describe(intent));
+    model_.dispatch(std::move(intent));
+  }
+  void play_feedback(std::uint8_t sound) override { log.push_back("sound " + std::to_string(sound)); }
+
+  std::vector<std::string> log;
+
+ private:
+  static std::string describe(const ov_model::Intent& intent) {
+    std::ostringstream out;
+    std::visit(
+        [&](const auto& i) {
+          using T = std::decay_t<decltype(i)>;
+          if constexpr (std::is_same_v<T, ov_model::intent::General>) {
+            std::visit(
+                [&](const auto& g) {
+                  using G = std::decay_t<decltype(g)>;
+                  if constexpr (std::is_same_v<G, general::SetModulationScope>) out << "scope " << g.global;
+                  else if constexpr (std::is_same_v<G, general::SetModulator>)
+                    out << "set " << g.slot << " " << g.suffix << " " << g.value;
+                  else if constexpr (std::is_same_v<G, general::SetModulatorEnabled>)
+                    out << "enable " << g.slot << " " << g.on;
+                  else if constexpr (std::is_same_v<G, general::RemoveModulator>)
+                    out << "remove " << g.slot << " " << g.global;
+                  else if constexpr (std::is_same_v<G, general::MoveModulator>) out << "move " << g.slot;
+                  else if constexpr (std::is_same_v<G, general::AddModulator>)
+                    out << "add " << g.destination.value_or("none");
+                  else if constexpr (std::is_same_v<G, general::SetModulatorSource>)
+                    out << "source " << g.slot << " " << g.shape << " " << (g.reading ? std::to_string(*g.reading) : "-");
+                  else out << "general";
+                },
+                i.intent);
+          } else if constexpr (std::is_same_v<T, ov_model::intent::BeginGesture>) {
+            out << "begin " << i.key;
+          } else if constexpr (std::is_same_v<T, ov_model::intent::EndGesture>) {
+            out << "end";
+          } else if constexpr (std::is_same_v<T, ov_model::intent::Audio>) {
+            out << "audio";
+          } else {
+            out << "other";
+          }
+        },
+        intent.value);
+    return out.str();
+  }
+  ov_model::model::Model& model_;
 };
 
 }  // namespace ov_views::shell::modulation::testing

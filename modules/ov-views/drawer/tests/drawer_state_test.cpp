@@ -10,59 +10,8 @@ namespace ov_views::shell::modulation {
 namespace {
 
 namespace general = ov_model::intent::general;
+using testing::RecordingPort;
 using ov_ui::deck::KnobEvent;
-
-// Applies each intent to the real model and keeps it as text.
-class RecordingPort : public DrawerPort {
- public:
-  explicit RecordingPort(ov_model::model::Model& model) : model_(model) {}
-  const Model& model() const override { return model_; }
-  void dispatch(ov_model::Intent intent) override {
-    log.push_back(describe(intent));
-    model_.dispatch(std::move(intent));
-  }
-  void play_feedback(std::uint8_t sound) override { log.push_back("sound " + std::to_string(sound)); }
-
-  std::vector<std::string> log;
-
- private:
-  static std::string describe(const ov_model::Intent& intent) {
-    std::ostringstream out;
-    std::visit(
-        [&](const auto& i) {
-          using T = std::decay_t<decltype(i)>;
-          if constexpr (std::is_same_v<T, ov_model::intent::General>) {
-            std::visit(
-                [&](const auto& g) {
-                  using G = std::decay_t<decltype(g)>;
-                  if constexpr (std::is_same_v<G, general::SetModulationScope>) out << "scope " << g.global;
-                  else if constexpr (std::is_same_v<G, general::SetModulator>)
-                    out << "set " << g.slot << " " << g.suffix << " " << g.value;
-                  else if constexpr (std::is_same_v<G, general::SetModulatorEnabled>)
-                    out << "enable " << g.slot << " " << g.on;
-                  else if constexpr (std::is_same_v<G, general::RemoveModulator>)
-                    out << "remove " << g.slot << " " << g.global;
-                  else if constexpr (std::is_same_v<G, general::MoveModulator>) out << "move " << g.slot;
-                  else if constexpr (std::is_same_v<G, general::AddModulator>)
-                    out << "add " << g.destination.value_or("none");
-                  else out << "general";
-                },
-                i.intent);
-          } else if constexpr (std::is_same_v<T, ov_model::intent::BeginGesture>) {
-            out << "begin " << i.key;
-          } else if constexpr (std::is_same_v<T, ov_model::intent::EndGesture>) {
-            out << "end";
-          } else if constexpr (std::is_same_v<T, ov_model::intent::Audio>) {
-            out << "audio";
-          } else {
-            out << "other";
-          }
-        },
-        intent.value);
-    return out.str();
-  }
-  ov_model::model::Model& model_;
-};
 
 class Drawer : public testing::DrawerTest {
  protected:

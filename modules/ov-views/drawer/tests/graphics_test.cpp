@@ -86,5 +86,58 @@ TEST(AmountSliderPaint, GrowsFromTheCentre) {
   EXPECT_EQ(left[2].color, (Hsla{0.1, 0.050505, 0.2475, 1}));
 }
 
+TEST(SweepBar, SweptRangeAndMarker) {
+  const Bounds b{10, 0, 100, 6};
+  const struct {
+    Sweep sweep;
+    std::size_t quads;
+    double from, to, marker;
+  } cases[] = {
+      // A wave swings either side of its base.
+      {{0, 1, 0.4, 0.5, 0.5, false}, 3, 10 + 40, 10 + 60, 10 + 49},
+      // A sound pushes one way; a negative depth pulls below, stopped at the minimum.
+      {{0, 1, 1, 0.25, -0.5, true}, 3, 10, 10 + 25, 10 + 24},
+      // Off: only the track and the base.
+      {{0, 1, 1, 0.25, 0, true}, 2, 0, 0, 10 + 24},
+      // A range without width neither divides by zero nor leaves the bar.
+      {{2, 2, 0, 2, 0.5, false}, 3, 10, 11, 10},
+  };
+  for (const auto& c : cases) {
+    const auto picture = sweep_bar(b, c.sweep);
+    ASSERT_EQ(picture.size(), c.quads);
+    EXPECT_EQ(picture.front().color, with_alpha(kSignal, 0.08));
+    if (c.quads == 3) {
+      EXPECT_NEAR(picture[1].quad.x, c.from, 1e-9);
+      EXPECT_NEAR(picture[1].quad.x + picture[1].quad.w, c.to, 1e-9);
+    }
+    EXPECT_NEAR(picture.back().quad.x, c.marker, 1e-9);
+    for (const auto& p : picture) EXPECT_TRUE(std::isfinite(p.quad.x) && std::isfinite(p.quad.w));
+  }
+}
+
+TEST(AudioScope, RawReadingOverTheShapedOne) {
+  const std::vector<double> values(90, 0.5);
+  const auto picture = audio_scope({0, 0, 89, 30}, values, values, std::nullopt, false);
+  ASSERT_EQ(picture.size(), 4u) << "baseline, area, shaped line, raw line";
+  EXPECT_EQ(picture.back().color, (Hsla{0, 0, 1.0, 0.6}));
+  EXPECT_EQ(audio_scope({0, 0, 89, 30}, values, values, "NO SOUND", true).size(), 1u);
+}
+
+TEST(RecipePreview, MovesWithTime) {
+  const Bounds b{0, 0, 96, 24};
+  for (std::size_t recipe = 0; recipe < 3; ++recipe) {
+    const auto picture = recipe_preview(b, recipe, 0.25);
+    ASSERT_EQ(picture.size(), 1u);
+    EXPECT_EQ(picture[0].points.size(), 97u);
+    EXPECT_DOUBLE_EQ(picture[0].stroke, 1.4);
+  }
+  // The flicker is struck at every half second and has died away just before the next.
+  EXPECT_NEAR(recipe_preview(b, 1, 1.0)[0].points[48].y, 12 - 9, 1e-9);
+  EXPECT_NEAR(recipe_preview(b, 1, 1.4999999)[0].points[48].y, 12, 1e-6);
+  // The glow breathes between 0.45 and 1 of its swing.
+  EXPECT_NEAR(recipe_preview(b, 0, 3.0)[0].points[24].y, 12 - 9 * 0.45, 1e-9);
+  EXPECT_NEAR(recipe_preview(b, 0, 1.0)[0].points[24].y, 12 - 9, 1e-9);
+}
+
 }  // namespace
 }  // namespace ov_views::shell::modulation::graphics

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -136,6 +138,7 @@ class DrawerState {
 
   void set_setting(bool global, std::uint32_t slot, std::string_view field, double value);
   void set_enabled(std::uint32_t slot, bool global, bool on);
+  void set_source(bool global, std::uint32_t slot, std::uint32_t shape, std::optional<std::int32_t> reading);
   void knob_event(std::uint32_t slot, bool global, const SmallKnob& knob, const ov_ui::deck::KnobEvent& event);
   // One wheel turn on the amount slider: a whole gesture at once.
   void wheel_amount(std::uint32_t slot, bool global, double step);
@@ -166,6 +169,13 @@ class DrawerState {
   // Whether the open panel has something that moves without a model change.
   bool wants_animation(bool song_dragging) const;
 
+  // The views' redraw, run when a control changed what the drawer shows
+  // without a model change (a selection, an overlay).
+  std::function<void()> on_redraw;
+  void request_redraw() const {
+    if (on_redraw) on_redraw();
+  }
+
  private:
   void dispatch_scoped(bool global, ov_model::Intent intent);
 
@@ -178,5 +188,9 @@ class DrawerState {
   std::map<RouteKey, RouteReadings> readings_;
   std::map<RouteKey, FineTune> fine_tune_;
 };
+
+// The click handler of the drawer's keys: nothing once the drawer is gone,
+// else the key-press sound, then the action.
+std::function<void()> press(std::weak_ptr<DrawerState> drawer, std::function<void(DrawerState&)> action);
 
 }  // namespace ov_views::shell::modulation

@@ -53,6 +53,23 @@ void paint_baseline(Picture& out, Bounds b, bool emphasised);
 // The small response scope of a route row.
 Picture response_scope(Bounds b, std::span<const double> values, std::optional<std::string_view> status,
                        bool emphasised);
+// The analysis tray's larger scope: the shaped reading filled, the raw
+// reading over it in white.
+Picture audio_scope(Bounds b, std::span<const double> shaped, std::span<const double> raw,
+                    std::optional<std::string_view> status, bool emphasised);
+// The route detail's bar: the destination's range, the part the route
+// sweeps and where the control is set.
+struct Sweep {
+  double minimum = 0;
+  double maximum = 1;
+  double span = 0;   // A
+  double base = 0;   // v
+  double depth = 0;  // 0 while the route is off
+  bool sound = false;
+};
+Picture sweep_bar(Bounds b, const Sweep& sweep);
+// The empty drawer's animated recipe card `recipe` (0..2) at `t` seconds.
+Picture recipe_preview(Bounds b, std::size_t recipe, double t);
 // The amount slider's groove, fill, centre tick and thumb; `dark` for the
 // black finish.
 Picture amount_slider(Bounds b, double fraction, bool dark);

@@ -24,6 +24,10 @@ std::optional<std::string_view> quiet_reason(const ov_model::model::Model& model
 // NaN counts as loud.
 bool has_settled_silence(std::span<const double> samples, double threshold);
 
+// The last component of the song's path, as UTF-8 with invalid bytes
+// replaced; `fallback` when there is no song or no plain name.
+std::string song_file_name(const ov_model::model::Model& model, std::string_view fallback);
+
 // The display name of the chosen audio input, or "Default input".
 std::string audio_input_name(const ov_model::model::Model& model);
 

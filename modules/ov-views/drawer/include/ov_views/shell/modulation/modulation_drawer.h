@@ -1,0 +1,75 @@
+// The one drawer behind everything the Modulation panel shows. The deck
+// makes it and keeps its face (the key that shows and hides the panel); the
+// detached panel window asks it for its bar, its content and its overlay.
+// It follows the model through the model host, keeps the selection and the
+// overlay, and redraws itself 30 times a second while something moves.
+#pragma once
+
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+#include "ov_ui/deck/edit_group.h"
+#include "ov_ui/tasks.h"
+#include "ov_ui/update.h"
+#include "ov_views/shell/modulation/content.h"
+#include "ov_views/shell/modulation/drawer_state.h"
+#include "ov_views/shell/views.h"
+
+namespace ov_views::model_host {
+class ModelHost;
+}
+
+namespace ov_views::shell::modulation {
+
+class DrawerContent;
+class DrawerBar;
+class DrawerFace;
+
+// The redraw loop's period while something moves.
+inline constexpr std::chrono::nanoseconds kAnimationPeriod{33'333'333};
+
+class ModulationDrawer final : public ModulationPanel, public std::enable_shared_from_this<ModulationDrawer> {
+ public:
+  static std::shared_ptr<ModulationDrawer> create(std::shared_ptr<model_host::ModelHost> host,
+                                                  std::optional<ov_ui::deck::EditGroup> edit_group);
+  ~ModulationDrawer() override;
+
+  QWidget* panel_bar(QWidget* bar_focus) override;
+  QWidget* panel_content() override;
+  QWidget* panel_overlay(QWidget* window) override;
+  void release_song_drag() override;
+  ov_ui::Subscription observe(std::function<void()> changed) override;
+
+  // The deck's face of the drawer; made once, owned by whoever parents it.
+  QWidget* face();
+  void finish_interactions();
+
+  const std::shared_ptr<DrawerState>& state() const { return state_; }
+  model_host::ModelHost& host() const { return *host_; }
+  const std::optional<ov_ui::deck::EditGroup>& edit_group() const { return edit_group_; }
+  // Whether the redraw loop runs.
+  bool animating() const { return animation_.has_value(); }
+  // Decides whether something moves and starts or stops the loop.
+  void sync_animation();
+  void redraw();
+
+  TapTempo taps;
+
+ private:
+  ModulationDrawer(std::shared_ptr<model_host::ModelHost> host, std::optional<ov_ui::deck::EditGroup> edit_group);
+  void start();
+
+  std::shared_ptr<model_host::ModelHost> host_;
+  std::optional<ov_ui::deck::EditGroup> edit_group_;
+  std::unique_ptr<DrawerPort> port_;
+  std::shared_ptr<DrawerState> state_;
+  QPointer<DrawerContent> content_;
+  QPointer<DrawerBar> bar_;
+  QPointer<DrawerFace> face_;
+  std::optional<ov_ui::Task> animation_;
+  ov_ui::Subscription events_;
+  ov_ui::EventEmitter<> changed_;
+};
+
+}  // namespace ov_views::shell::modulation

@@ -1,0 +1,83 @@
+#include "chip.h"
+
+#include <QBoxLayout>
+#include <QMouseEvent>
+
+#include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/glyph.h"
+#include "ov_ui/deck/key_shell.h"
+#include "ov_ui/deck/palette.h"
+#include "ov_ui/deck/surfaces.h"
+#include "ov_ui/deck/typography.h"
+#include "ov_ui/keys.h"
+#include "ov_views/shell/modulation/style.h"
+
+namespace ov_views::shell::modulation {
+
+Chip::Chip(QWidget* parent)
+    : QWidget(parent),
+      glass_(new ov_ui::deck::surfaces::SmokedGlass({4, false}, this)),
+      symbol_(new style::SymbolView),
+      first_(new ov_ui::deck::DeckText),
+      second_(new ov_ui::deck::DeckText),
+      chevron_(new ov_ui::deck::glyph::GlyphIcon({std::nullopt, 9, 700, ov_ui::deck::glyph::GlyphKind::ChevronDown})) {
+  glass_->lower();
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(10, 3, 8, 3);
+  row->setSpacing(6);
+  auto* lines = new QVBoxLayout;
+  lines->setSpacing(0);
+  first_->setFixedHeight(16);
+  second_->setFixedHeight(12);
+  lines->addWidget(first_);
+  lines->addWidget(second_);
+  row->addWidget(symbol_, 0, Qt::AlignVCenter);
+  row->addLayout(lines, 1);
+  row->addWidget(chevron_, 0, Qt::AlignVCenter);
+  setFixedHeight(36);
+  setFocusPolicy(Qt::TabFocus);
+  setCursor(Qt::PointingHandCursor);
+  keys_ = ov_ui::deck::keys::discrete_key_input(*this, false);
+  click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource) {
+    if (auto press = props_.on_press) press(mapTo(window(), QPointF(width() / 2.0, height())));
+  });
+}
+
+Chip::~Chip() = default;
+
+void Chip::set(Props props) {
+  props_ = std::move(props);
+  ov_ui::a11y::render_anew(*this);
+  ov_ui::a11y::A11yNode node;
+  node.role = ov_ui::a11y::Role::Button;
+  node.label = props_.name.toStdString();
+  if (!props_.value.isEmpty()) node.value = props_.value.toStdString();
+  node.apply(*this, props_.id);
+  setMinimumWidth(props_.min_width);
+  setMaximumWidth(props_.max_width);
+  symbol_->setVisible(props_.symbol.has_value());
+  if (props_.symbol) symbol_->set(*props_.symbol, 12, ov_ui::deck::display_cyan());
+  first_->set(props_.first_is_display
+                  ? ov_ui::deck::DeckText::Props{props_.first, ov_ui::deck::DeckFont{11, 500, 100, false},
+                                                 ov_ui::deck::display_cyan(), 0, 0.8f,
+                                                 ov_ui::deck::TextGlow{ov_ui::deck::display_cyan(0.5), 3}}
+                  : style::body(props_.first, 11, style::muted_ink(ov_ui::deck::Finish::Black)));
+  second_->setVisible(props_.second.has_value());
+  if (props_.second)
+    second_->set(style::body(*props_.second, 9.5f, style::muted_ink(ov_ui::deck::Finish::Black)));
+  chevron_->set({QColor::fromHslF(0, 0, 0.7), 9, 700, ov_ui::deck::glyph::GlyphKind::ChevronDown});
+}
+
+void Chip::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return event->ignore();
+  if (auto press = props_.on_press) press(mapTo(window(), event->position()));
+  event->accept();
+}
+
+void Chip::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  glass_->setGeometry(rect());
+}
+
+}  // namespace ov_views::shell::modulation

@@ -1,0 +1,64 @@
+// The widgets of the drawer's faces: the panel's content and bar, and the
+// deck's face with the key that shows and hides the panel.
+#pragma once
+
+#include <QWidget>
+
+#include "ov_ui/element_scope.h"
+#include "ov_views/shell/deck_parts.h"
+
+class QScrollArea;
+
+namespace ov_ui::deck {
+class DeckText;
+}
+
+namespace ov_views::shell::modulation {
+
+class ModulationDrawer;
+class Box;
+namespace style {
+class DrawerKey;
+}
+
+class DrawerContent final : public QWidget {
+ public:
+  explicit DrawerContent(QWidget* parent = nullptr);
+  ~DrawerContent() override;
+  void render(ModulationDrawer& drawer);
+
+ private:
+  void render_header(ModulationDrawer& drawer);
+  void render_sections(ModulationDrawer& drawer);
+  void render_empty(ModulationDrawer& drawer);
+
+  style::DrawerKey* sound_;
+  style::DrawerKey* add_;
+  style::DrawerKey* menu_;
+  QScrollArea* scroll_;
+  Box* rows_;
+};
+
+class DrawerBar final : public QWidget {
+ public:
+  explicit DrawerBar(QWidget* parent = nullptr);
+  void render(ModulationDrawer& drawer);
+
+ private:
+  ov_ui::deck::DeckText* title_;
+  style::DrawerKey* guide_;
+};
+
+// In the deck: the Modulation key, and the drawer's gestures to settle.
+class DrawerFace final : public QWidget, public DeckPart {
+ public:
+  explicit DrawerFace(std::weak_ptr<ModulationDrawer> drawer, QWidget* parent = nullptr);
+  void render();
+  void finish_interactions() override;
+
+ private:
+  std::weak_ptr<ModulationDrawer> drawer_;
+  ov_ui::ElementScope scope_;
+};
+
+}  // namespace ov_views::shell::modulation

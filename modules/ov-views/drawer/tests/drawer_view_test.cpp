@@ -1,0 +1,302 @@
+// The drawer over a real model host on the offscreen platform: the panel's
+// rows and their controls reaching the model, the empty state's recipes, the
+// deck's key, what the drawer follows and when it redraws on its own, and
+// pictures of the panel in both finishes.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "model_host_fixture.h"
+#include "ov_model/model/intent.h"
+#include "ov_model/model/model.h"
+#include "ov_ui/deck/keys.h"
+#include "ov_ui/deck/typography.h"
+#include "ov_ui/keys.h"
+#include "ov_ui/window.h"
+#include "ov_ui_testing/fake_platform.h"
+#include "ov_ui_testing/input.h"
+#include "ov_ui_testing/screenshot.h"
+#include "ov_views/shell/modulation/modulation_drawer.h"
+#include "ov_views/shell/modulation/style.h"
+
+namespace ov_views::shell::modulation {
+namespace {
+
+using ov_ui::deck::Finish;
+
+class DrawerView : public model_host::testing::ModelHostTest {
+ protected:
+  void SetUp() override {
+    ov_ui_testing::kit();
+    ModelHostTest::SetUp();
+    make();
+    model().dispatch(ov_model::intent::PickLook{"Clean Slate"});
+    shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
+    drawer = ModulationDrawer::create(shared, std::nullopt);
+    redraws = drawer->observe([this] { ++redrawn; });
+    window = new QWidget;
+    window->setObjectName("test-panel");
+    window->resize(1060, 640);
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(0, 0, 0, 0);
+    ov_ui::adopt_window(window);
+    ov_ui_testing::show_active(window);
+  }
+  void TearDown() override {
+    delete window.data();
+    redraws.cancel();
+    drawer.reset();
+    settle();
+    ModelHostTest::TearDown();
+  }
+  static void settle() {
+    for (int i = 0; i < 3; ++i) {
+      QApplication::processEvents();
+      ov_ui_testing::collect_released();
+    }
+  }
+  // The panel as the panel window shows it: its bar over its content.
+  void render() {
+    ov_ui::update([this] {
+      QWidget* bar = drawer->panel_bar(nullptr);
+      QWidget* content = drawer->panel_content();
+      for (QWidget* piece : {bar, content}) {
+        if (piece->parentWidget() != window) {
+          piece->setParent(window);
+          window->layout()->addWidget(piece);
+          piece->show();
+        }
+      }
+      static_cast<QVBoxLayout*>(window->layout())->setStretchFactor(content, 1);
+    });
+    settle();
+  }
+  static std::string accessible_name(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).toStdString();
+  }
+  template <class W = QWidget>
+  W* element(const std::string& id) const {
+    for (QWidget* found : window->findChildren<QWidget*>(QString::fromStdString(id)))
+      if (auto* typed = dynamic_cast<W*>(found); typed && typed->isVisibleTo(window)) return typed;
+    return nullptr;
+  }
+  void set(std::uint32_t slot, bool global, std::string_view field, double value) {
+    const std::string key = "mod" + std::to_string(slot + 1) + std::string(field);
+    const auto at = ov_model::index(param(key));
+    if (global) {
+      model().state.global_values[at] = value;
+    } else {
+      model().base_values[at] = value;
+      model().values[at] = value;
+    }
+  }
+  double destination(std::string_view key) {
+    const auto& keys = model().core->schema().modulation_destination_keys;
+    for (std::size_t i = 1; i < keys.size(); ++i)
+      if (keys[i] == key) return double(i);
+    ADD_FAILURE() << key;
+    return 0;
+  }
+  void route(std::uint32_t slot, bool global, std::string_view target, double shape, double depth) {
+    set(slot, global, "Target", target.empty() ? 0 : destination(target));
+    set(slot, global, "Shape", shape);
+    set(slot, global, "Depth", depth);
+    set(slot, global, "Enabled", 1);
+  }
+  // A wave and a sound route of this look (the third bypassed), one kept
+  // across looks without a destination.
+  void several_routes() {
+    route(0, false, "flicker", 0, 0.6);
+    set(0, false, "Rate", 1.5);
+    route(1, false, "bloom", 6, 0.4);
+    set(1, false, "Audio", 7);
+    route(2, false, "wobble", 1, -0.3);
+    set(2, false, "Enabled", 0);
+    route(4, true, "", 3, 0.5);
+  }
+  void show_panel() { model_host->dispatch_system(ov_model::intent::Perform{
+      ov_model::perform_controller::intent::ShowPerformPanel{"modulation"}}); }
+
+  std::shared_ptr<model_host::ModelHost> shared;
+  std::shared_ptr<ModulationDrawer> drawer;
+  ov_ui::Subscription redraws;
+  int redrawn = 0;
+  QPointer<QWidget> window;
+};
+
+TEST_F(DrawerView, RowsBySectionWithTheirParts) {
+  several_routes();
+  render();
+  for (const char* id : {"modulation/bank/look", "modulation/bank/global", "modulation/route/look/1",
+                         "modulation/route/look/2", "modulation/route/look/3", "modulation/route/global/5",
+                         "modulation/look/1/enabled", "modulation/look/1/source", "modulation/look/1/scope",
+                         "modulation/look/1/amount/slider", "modulation/look/1/amount", "modulation/look/1/target",
+                         "modulation/look/1/menu", "modulation/global/5/target", "modulation/sound-chip",
+                         "modulation/add-route", "modulation/routes-menu", "drawer/bar", "drawer/guide"})
+    EXPECT_NE(element(id), nullptr) << id;
+  EXPECT_EQ(element("modulation/empty"), nullptr);
+  EXPECT_EQ(accessible_name(element("modulation/route/global/5")),
+            "Every Look modulator 5, Square to unassigned, amount +50%");
+  EXPECT_EQ(accessible_name(element("modulation/look/2/scope")), "Modulator response");
+  EXPECT_EQ(accessible_name(element("modulation/look/1/scope")), "Modulator wave");
+
+  // The bypassed route's columns fade; its keys do not.
+  const auto opacity = [&](const char* row) {
+    auto* columns = element(std::string(row) + "/source")->parentWidget()->parentWidget()->parentWidget();
+    auto* effect = dynamic_cast<QGraphicsOpacityEffect*>(columns->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+  };
+  EXPECT_DOUBLE_EQ(opacity("modulation/look/1"), 1.0);
+  EXPECT_DOUBLE_EQ(opacity("modulation/look/3"), 0.55);
+
+  for (const Finish finish : {Finish::Silver, Finish::Black}) {
+    ov_ui::deck::Theme::set_finish(finish);
+    render();
+    ov_ui_testing::save_png(window, finish == Finish::Black ? "drawer-panel-black" : "drawer-panel-silver");
+  }
+}
+
+TEST_F(DrawerView, RowControlsEditTheModel) {
+  several_routes();
+  render();
+  const auto& m = model_host->model();
+
+  element("modulation/look/1/enabled")->setFocus(Qt::TabFocusReason);
+  ov_ui_testing::key_click(window, "space");
+  settle();
+  EXPECT_FALSE(m.modulator_enabled(0, false)) << "the on/off key bypasses";
+
+  // One wheel notch: a whole gesture of 0.02 of the travel.
+  const double before = (Slot{&m, 0, false}.value("Depth"));
+  auto* slider = element("modulation/look/1/amount/slider");
+  ov_ui_testing::wheel(slider, slider->rect().center(), {{}, {0, 120}});
+  settle();
+  EXPECT_NEAR((Slot{&m, 0, false}.value("Depth")), before + 0.04, 1e-9) << "a wave's travel is the depth -1..1";
+  EXPECT_FALSE(drawer->state()->knob_gesture());
+
+  // A row takes the selection; Delete on it removes the route.
+  render();
+  auto* row = element("modulation/route/look/3");
+  ov_ui_testing::mouse_click(row, {4, 4});
+  settle();
+  EXPECT_EQ(drawer->state()->selected(), (RouteKey{2, false}));
+  row->setFocus(Qt::TabFocusReason);
+  ov_ui_testing::key_click(window, "delete");
+  settle();
+  EXPECT_FALSE(m.modulator_visible(2, false));
+  render();
+  EXPECT_EQ(element("modulation/route/look/3"), nullptr);
+}
+
+TEST_F(DrawerView, EmptyPanelOffersRecipes) {
+  render();
+  ASSERT_NE(element("modulation/empty"), nullptr);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(element("modulation/recipe/" + std::to_string(i)), nullptr);
+    EXPECT_NE(element("modulation/recipe/" + std::to_string(i) + "/preview"), nullptr);
+  }
+  ov_ui_testing::save_png(window, "drawer-empty");
+  ov_ui_testing::mouse_click(element("modulation/recipe/1"), {20, 20});
+  settle();
+  const auto& m = model_host->model();
+  ASSERT_TRUE(m.modulator_visible(0, false));
+  EXPECT_EQ((Slot{&m, 0, false}.value("Audio")), 7);
+  EXPECT_EQ(drawer->state()->selected(), (RouteKey{0, false}));
+  render();
+  EXPECT_EQ(element("modulation/empty"), nullptr);
+  EXPECT_NE(element("modulation/route/look/1"), nullptr);
+}
+
+TEST_F(DrawerView, TakesOverTheModelsFocusRequest) {
+  several_routes();
+  render();
+  redrawn = 0;
+  model_host->dispatch_system(ov_model::intent::General{ov_model::intent::general::ShowModulation{4u, true}});
+  settle();
+  EXPECT_EQ(drawer->state()->selected(), (RouteKey{4, true}));
+  EXPECT_FALSE(model_host->model().state.focus_modulator) << "the request is cleared";
+  EXPECT_GT(redrawn, 0);
+}
+
+TEST_F(DrawerView, RedrawsItselfOnlyWhileSomethingMoves) {
+  render();
+  EXPECT_FALSE(drawer->animating()) << "the panel is not showing";
+  show_panel();
+  render();
+  EXPECT_TRUE(drawer->animating()) << "an empty panel's previews move";
+  route(0, false, "flicker", 0, 0);
+  render();
+  EXPECT_FALSE(drawer->animating()) << "a wave without depth stands still";
+  set(0, false, "Depth", 0.5);
+  render();
+  ASSERT_TRUE(drawer->animating());
+  redrawn = 0;
+  run_for(kAnimationPeriod * 3);
+  settle();
+  EXPECT_GE(redrawn, 3);
+  set(0, false, "Depth", 0);
+  redrawn = 0;
+  run_for(kAnimationPeriod * 3);
+  settle();
+  EXPECT_FALSE(drawer->animating()) << "the loop ends after its next tick";
+  EXPECT_EQ(redrawn, 0);
+}
+
+TEST_F(DrawerView, DeckKeyShowsAndHidesThePanel) {
+  QWidget* face = drawer->face();
+  face->setParent(window);
+  window->layout()->addWidget(face);
+  face->show();
+  settle();
+  auto* key = element("drawer/modulation");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(accessible_name(key), "Modulation");
+  ov_ui_testing::mouse_click(key, key->rect().center());
+  settle();
+  EXPECT_TRUE(model_host->model().is_panel_showing("modulation"));
+}
+
+TEST_F(DrawerView, KeyAccessibilityAndDisabledPress) {
+  using style::DrawerKey;
+  const struct {
+    DrawerKey::Props props;
+    std::string label;
+    std::optional<std::string> value;
+  } cases[] = {
+      {{.id = "k", .legend = "Loop", .on = true, .toggle = true}, "Loop", "On"},
+      {{.id = "k", .legend = "Loop", .on = false, .toggle = true}, "Loop", "Off"},
+      {{.id = "k", .legend = "Lamp", .on = true}, "Lamp", std::nullopt},
+      {{.id = "k", .tooltip = QString("Modulation guide")}, "Modulation guide", std::nullopt},
+      {{.id = "k"}, "", std::nullopt},
+      {{.id = "k", .legend = "x", .accessibility = DrawerKey::Accessibility{"Modulator 1", ov_ui::a11y::Role::CheckBox,
+                                                                           "Bypassed"}},
+       "Modulator 1", "Bypassed"},
+  };
+  for (const auto& c : cases) {
+    const auto node = DrawerKey::a11y_node(c.props);
+    EXPECT_EQ(node.label, c.label);
+    EXPECT_EQ(node.value, c.value) << c.label;
+  }
+
+  int pressed = 0;
+  auto* key = new DrawerKey(window);
+  key->set({.id = "test/key", .legend = "Press", .on_press = [&] { ++pressed; }, .disabled = true});
+  key->show();
+  settle();
+  ov_ui_testing::mouse_click(key, key->rect().center());
+  settle();
+  EXPECT_EQ(pressed, 0) << "a disabled key does not react";
+  EXPECT_TRUE(ov_ui::tab_order(window).empty()) << "nor can Tab reach it";
+  key->set({.id = "test/key", .legend = "Press", .on_press = [&] { ++pressed; }});
+  settle();
+  ov_ui_testing::mouse_click(key, key->rect().center());
+  settle();
+  EXPECT_EQ(pressed, 1);
+}
+
+}  // namespace
+}  // namespace ov_views::shell::modulation

@@ -86,6 +86,7 @@ void MacroColumn::set(Props props) {
   // The wrapper takes the knob's size; a column first laid out while hidden
   // would keep it at nothing.
   learn_->setFixedSize(knob_->size());
+  if (props.learnable) props.learnable(learn_);
   value_->set(DeckText::Props{QString::fromStdString(props.value_text), DeckFont{9, 500, 100, false}, panel_ink(), 0, 1,
                               std::nullopt});
 }
@@ -122,6 +123,7 @@ void ParamColumn::set(Props props) {
   knob.changed = props_.changed;
   knob_->set(std::move(knob));
   learn_->setFixedSize(knob_->size());
+  if (props_.learnable) props_.learnable(learn_);
 
   ov_ui::numeric_entry::NumericEntry::Props entry;
   entry.id = props_.label.base + "/numeric";

@@ -72,6 +72,8 @@ class MacroColumn final : public QWidget {
     std::string value_text;
     std::optional<ov_ui::deck::EditGroup> edit_group;
     std::shared_ptr<ov_ui::deck::KnobCallback> on_change;
+    // Makes the knob's wrapper MIDI-learnable.
+    std::function<void(QWidget*)> learnable;
   };
   explicit MacroColumn(QWidget* parent = nullptr);
   void set(Props props);
@@ -102,6 +104,7 @@ class ParamColumn final : public QWidget {
     std::shared_ptr<ov_ui::deck::KnobCallback> on_change;
     std::function<void(double)> on_commit;
     std::function<void(QPointF)> on_context;  // window position
+    std::function<void(QWidget*)> learnable;
   };
   explicit ParamColumn(QWidget* parent = nullptr);
   void set(Props props);

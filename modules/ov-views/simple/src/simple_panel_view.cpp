@@ -25,6 +25,8 @@
 #include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/menus/menu_state.h"
+#include "ov_views/shell/midi_ui/control_menu.h"
+#include "ov_views/shell/midi_ui/learnable.h"
 #include "ov_views/shell/simple/simple_panel.h"
 #include "panel_controls.h"
 
@@ -595,6 +597,11 @@ void SimplePanelView::render_sections() {
   const auto* stored = model.look_index < model.looks.size() ? &model.looks[model.look_index].values : nullptr;
   const auto& macro_hints = model.core->schema().macros;
 
+  const auto learnable = [host = model_host_.get()](ov_midi::binding::Target target) {
+    return [host, target = std::move(target)](QWidget* holder) {
+      (void)midi_ui::learnable::midi_learnable(holder, *host, target);
+    };
+  };
   const auto label_of = [&](const std::string& base, std::string_view label, std::string hint, bool lit,
                             bool second) {
     return KnobLabel::Props{base, std::string(label), std::move(hint), lit, second, comfortable};
@@ -614,7 +621,8 @@ void SimplePanelView::render_sections() {
                              std::make_shared<ov_ui::deck::KnobCallback>(
                                  [panel, index = id.index()](const ov_ui::deck::KnobEvent& event) {
                                    panel->knob(KnobKind::Macro, index, event);
-                                 })};
+                                 }),
+                             learnable(ov_midi::binding::target::Macro{std::string(id.key())})};
     column.set(std::move(props));
   };
   const auto master = [&](ParamColumn& column, ParamId id, std::string_view label) {
@@ -642,6 +650,7 @@ void SimplePanelView::render_sections() {
         });
     props.on_commit = [panel, index = id.value()](double value) { panel->commit(KnobKind::Parameter, index, value); };
     props.on_context = [panel, id](QPointF at) { panel->open_control_menu(id, {float(at.x()), float(at.y())}); };
+    props.learnable = learnable(ov_midi::binding::target::Parameter{std::string(id.key())});
     column.set(std::move(props));
   };
   const auto selector_feedback = [panel](keys::KeyFeedback value) {
@@ -768,6 +777,21 @@ void SimplePanelView::render_menus() {
       panel->close_menus();
     };
     menus_->child<ov_ui::menu::ContextMenu>("simple/look-menu").set(std::move(props));
+  }
+  if (const auto& menu = panel->control_menu()) {
+    const ov_midi::binding::Target target = ov_midi::binding::target::Parameter{std::string(menu->first.key())};
+    ov_ui::menu::ContextMenu::Props props;
+    props.items = std::make_shared<std::vector<ov_ui::menu::MenuItem>>(
+        midi_ui::control_menu_items(*model_host_, target));
+    props.id = "simple/control-menu";
+    props.label = "Control actions";
+    props.position = QPointF(menu->second.first, menu->second.second);
+    props.on_event = [panel, host = model_host_.get(), target](const ov_ui::menu::ContextMenuEvent& event) {
+      panel->close_menus();
+      if (event.kind == ov_ui::menu::ContextMenuEvent::Kind::Selected)
+        midi_ui::run_control_action(*host, event.id, target);
+    };
+    menus_->child<ov_ui::menu::ContextMenu>("simple/control-menu").set(std::move(props));
   }
   menus_->end();
 }

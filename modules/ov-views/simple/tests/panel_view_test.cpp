@@ -1,12 +1,14 @@
 // The simple panel drawn offscreen: its layout by element id, the density
 // key, the look display's menu and the variation readout, and screenshots
 // in both finishes for a developer to look at.
+#include <QAccessible>
 #include <QApplication>
 #include <QToolTip>
 
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/dump.h"
 #include "ov_ui/element_scope.h"
+#include "ov_ui/menu/context_menu.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
@@ -113,6 +115,27 @@ TEST_F(PanelViewTest, EnterOnTheLookDisplayOpensTheLookMenu) {
   ov_ui_testing::key_click(window.get(), "enter");
   settle();
   EXPECT_TRUE(view->panel().look_menu().has_value());
+}
+
+TEST_F(PanelViewTest, KnobsAreLearnableAndAParameterColumnOpensItsControlMenu) {
+  for (const char* holder : {"simple/intensity/learn", "simple/lookAmount/learn"}) {
+    QWidget* learn = find(holder);
+    ASSERT_NE(learn, nullptr) << holder;
+    bool outlined = false;
+    for (QObject* sibling : learn->parentWidget()->children())
+      outlined = outlined || sibling->objectName() == "midi/outline";
+    EXPECT_TRUE(outlined) << holder;
+  }
+  ov_ui::update([&] { view->panel().open_control_menu(ParamId::intensity, {20, 30}); });
+  view->render();
+  settle();
+  const ov_ui::menu::ContextMenu* menu = nullptr;
+  for (QWidget* any : window->findChildren<QWidget*>())
+    if (auto* typed = dynamic_cast<ov_ui::menu::ContextMenu*>(any)) menu = typed;
+  ASSERT_NE(menu, nullptr);
+  ASSERT_FALSE(menu->rows().empty());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(menu->rows().back())->text(QAccessible::Name),
+            "Copy OSC Address  /orvelune/param/intensity");
 }
 
 TEST_F(PanelViewTest, TheVariationReadoutFollowsTheKeys) {

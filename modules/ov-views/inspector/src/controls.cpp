@@ -119,6 +119,16 @@ Controls::Controls(std::shared_ptr<model_host::ModelHost> host, const ov_ui::dec
     else self->parts_->stale = true;
   });
   state_->notify = [request = parts_->render_request.get()] { request->request(); };
+  // Scrolling, or a layout that moved the rows, may bring rows not built
+  // into view.
+  const auto reveal_rows = [self = QPointer<Controls>(this)] {
+    if (!self) return;
+    const auto [top, bottom] = row_band(*self->parts_->detail_area, self->height());
+    if (self->parts_->rows.stale(top, bottom)) self->parts_->render_request->request();
+  };
+  QScrollBar* scroll = parts_->detail_area->verticalScrollBar();
+  connect(scroll, &QScrollBar::valueChanged, this, reveal_rows);
+  connect(scroll, &QScrollBar::rangeChanged, this, reveal_rows);
   state_->scroll_detail_to_top = [self = QPointer<Controls>(this)] {
     if (self) self->parts_->detail_area->verticalScrollBar()->setValue(0);
   };

@@ -1,6 +1,8 @@
 // Control cells and the grid that lays them out: the legend line with its
 // badge, the control itself, its readout and the comparison lines.
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <cmath>
 
 #include "box.h"
@@ -381,8 +383,52 @@ void master_readout(Controls& view, ov_ui::ElementScope& scope, const char* labe
   row.scope().end();
 }
 
+void RowWindow::begin(QWidget* content, int top, int bottom) {
+  content_ = content;
+  top_ = top;
+  bottom_ = bottom;
+  cursor_ = 0;
+  placeholders_.clear();
+}
+
+bool RowWindow::wanted(const std::string& id, QWidget* previous, int estimate) {
+  if (!content_) return true;
+  int y = cursor_ + 16;
+  int h = height(id, estimate);
+  // A row laid out before tells where it is; a built one also its height.
+  if (previous && previous->isVisible() && previous->height() > 0) {
+    y = previous->mapTo(content_, QPoint(0, 0)).y();
+    h = previous->height();
+    if (dynamic_cast<Box*>(previous)) heights_[id] = h;
+  }
+  cursor_ = y + h;
+  return y + h >= top_ && y <= bottom_;
+}
+
+int RowWindow::height(const std::string& id, int estimate) const {
+  const auto known = heights_.find(id);
+  return known == heights_.end() ? estimate : known->second;
+}
+
+bool RowWindow::stale(int top, int bottom) const {
+  if (!content_) return false;
+  for (const auto& placeholder : placeholders_) {
+    if (!placeholder || !placeholder->isVisible()) continue;
+    const int y = placeholder->mapTo(content_, QPoint(0, 0)).y();
+    if (y + placeholder->height() >= top && y <= bottom) return true;
+  }
+  return false;
+}
+
+std::pair<int, int> row_band(const QScrollArea& area, int least_view) {
+  const int view = std::max(area.viewport()->height(), least_view);
+  const int at = area.verticalScrollBar()->value();
+  return {at - view / 2, at + view + view / 2};
+}
+
 void control_grid(Controls& view, ov_ui::ElementScope& scope, const std::string& id,
-                  const std::vector<ParamId>& params, const std::optional<ov_ui::deck::EditGroup>& edit_group) {
+                  const std::vector<ParamId>& params, const std::optional<ov_ui::deck::EditGroup>& edit_group,
+                  RowWindow* window) {
   ControlsState& state = view.state();
   const CellContext c{view, state, state.model(), edit_group, dark_finish(), state.comfortable()};
   std::vector<ParamId> choices, cells;
@@ -411,9 +457,19 @@ void control_grid(Controls& view, ov_ui::ElementScope& scope, const std::string&
     const int columns = std::max(1, int(std::floor((available + 8) / target)));
     const int width = int((available - (columns - 1) * 8) / columns);
     auto& rows = blocks.child<Box>(id + "/cells", QBoxLayout::TopToBottom, 16);
+    const bool comparing =
+        state.view_filter == InspectorFilter::FromNeutral || state.view_filter == InspectorFilter::FromLook;
+    const int estimate = (c.comfortable ? 110 : 98) + (comparing ? 48 : 0);
     rows.scope().begin();
     for (std::size_t first = 0, r = 0; first < cells.size(); first += std::size_t(columns), ++r) {
-      auto& row = rows.scope().child<Box>(id + "/row/" + std::to_string(r), QBoxLayout::LeftToRight, 8);
+      const std::string row_id = id + "/row/" + std::to_string(r);
+      if (window && !window->wanted(row_id, rows.scope().find(row_id), estimate)) {
+        auto& idle = rows.scope().child<QWidget>(row_id);
+        idle.setFixedHeight(window->height(row_id, estimate));
+        window->placed(&idle);
+        continue;
+      }
+      auto& row = rows.scope().child<Box>(row_id, QBoxLayout::LeftToRight, 8);
       row.layout().setAlignment(Qt::AlignLeft | Qt::AlignTop);
       row.scope().begin();
       for (std::size_t i = first; i < std::min(cells.size(), first + std::size_t(columns)); ++i)

@@ -2,6 +2,7 @@
 // controls a search or filter finds, grouped by category.
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "box.h"
 #include "controls_parts.h"
@@ -28,9 +29,20 @@ class TitledBox final : public ov_ui::deck::surfaces::PrintedBox {
     layout->addWidget(column_);
   }
   Box& column() { return *column_; }
+  // Setting the box repaints all of it with what it holds, so only a new
+  // title or finish does.
+  void title(const std::string& text) {
+    const auto finish = ov_ui::deck::Theme::current();
+    if (text == title_ && finish == finish_) return;
+    title_ = text;
+    finish_ = finish;
+    set({QString::fromStdString(text), std::nullopt});
+  }
 
  private:
   Box* column_;
+  std::string title_;
+  std::optional<ov_ui::deck::Finish> finish_;
 };
 
 struct Section {
@@ -75,16 +87,18 @@ void Controls::render_detail() {
   const Model& model = state.model();
   const bool dark = dark_finish();
   auto& scope = parts_->detail->scope();
+  const auto [top, bottom] = row_band(*parts_->detail_area, height());
+  parts_->rows.begin(parts_->detail, top, bottom);
   scope.begin();
   if (state.compare_active()) {
     const auto groups = state.matching_groups();
     for (const auto& group : groups) {
       const std::string id = "inspector/match/" + group.category.id;
       auto& box = scope.child<TitledBox>(id);
-      box.set({QString::fromStdString(group.category.label), std::nullopt});
+      box.title(group.category.label);
       auto& inner = box.column().scope();
       inner.begin();
-      control_grid(*this, inner, id + "/grid", group.params, parts_->edit_group);
+      control_grid(*this, inner, id + "/grid", group.params, parts_->edit_group, &parts_->rows);
       inner.end();
     }
     if (groups.empty())
@@ -104,7 +118,7 @@ void Controls::render_detail() {
   const navigation::Category& category = *found;
   const auto layout = merged_layout(state.host().core().schema(), category.label);
   auto& box = scope.child<TitledBox>("inspector/stage-detail");
-  box.set({QString::fromStdString(category.label), std::nullopt});
+  box.title(category.label);
   auto& inner = box.column().scope();
   inner.begin();
 
@@ -145,7 +159,7 @@ void Controls::render_detail() {
   std::set<std::string> covered(layout.essentials.begin(), layout.essentials.end());
   std::vector<ParamId> essentials = params_of(layout.essentials);
   if (category.label == "Feedback") std::erase(essentials, ParamId::from_key("feedbackKeyMode").value_or(ParamId{}));
-  if (!essentials.empty()) control_grid(*this, inner, "inspector/stage-detail/essentials", essentials, parts_->edit_group);
+  if (!essentials.empty()) control_grid(*this, inner, "inspector/stage-detail/essentials", essentials, parts_->edit_group, &parts_->rows);
 
   const auto open = state.open_section_ids();
   for (const Section& section : layout.sections) {
@@ -176,12 +190,12 @@ void Controls::render_detail() {
       self->state_->set_sections_open(section_id, !is_open);
     };
     key.set(std::move(props));
-    if (is_open) control_grid(*this, inner, key_id + "/grid", params, parts_->edit_group);
+    if (is_open) control_grid(*this, inner, key_id + "/grid", params, parts_->edit_group, &parts_->rows);
   }
   std::vector<ParamId> remaining;
   for (const ParamId id : category.params)
     if (!covered.contains(std::string(id.key()))) remaining.push_back(id);
-  if (!remaining.empty()) control_grid(*this, inner, "inspector/stage-detail/remaining", remaining, parts_->edit_group);
+  if (!remaining.empty()) control_grid(*this, inner, "inspector/stage-detail/remaining", remaining, parts_->edit_group, &parts_->rows);
   inner.end();
   scope.end();
 }

@@ -3,7 +3,12 @@
 // reaching the look, and pictures of three stages in both finishes.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <map>
 #include <QPointer>
 
 #include "model_host_fixture.h"
@@ -83,29 +88,70 @@ TEST_F(ControlsViewTest, ThePanelShowsItsHeaderSearchChainAndStage) {
   EXPECT_NE(element("inspector/stages/empty"), nullptr);
 }
 
-TEST_F(ControlsViewTest, PinnedControlsShowTheModelsValues) {
-  // Stages with every kind of cell: knobs, toggles, choices, triggers.
-  std::vector<ov_schema::ParamId> ids;
-  for (const auto& category : panel->state().categories)
-    if (category.label == "Beam" || category.label == "Keyer" || category.label == "Sync")
-      ids.insert(ids.end(), category.params.begin(), category.params.end());
+// What assistive technology reads from a control, as Qt's bridge shows it.
+std::string accessible_value(QWidget* control) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+  return face ? face->text(QAccessible::Value).toStdString() : std::string("(no interface)");
+}
+
+// The model's value as the control should say it: knobs their number (read
+// back within the three decimals they show), keys On or Off, choices their
+// option.
+bool says(const ov_host::core::ParamDesc& desc, double value, const std::string& said) {
+  switch (cell_kind(desc)) {
+    case CellKind::Knob: {
+      const double read = QLocale().toDouble(QString::fromStdString(said));
+      return std::abs(read - value) <= 0.0005 + 1e-9 * std::abs(value);
+    }
+    case CellKind::Trigger:
+      return said == (value >= 0 && desc.key != "feedbackResetAt" ? "On" : "Off");
+    case CellKind::Toggle:
+      return said == (value != 0 ? "On" : "Off");
+    case CellKind::SteppedKnob:
+    case CellKind::Choice:
+      return said == option_at(desc, value);
+  }
+  return false;
+}
+
+TEST_F(ControlsViewTest, EveryParameterIsAControlThatSaysTheModelsValue) {
+  QAccessible::setActive(true);
   std::vector<std::string> keys;
-  for (const auto id : ids) keys.emplace_back(id.key());
+  for (const auto id : ov_schema::ParamId::all()) keys.emplace_back(id.key());
+  ASSERT_EQ(keys.size(), 709u);
+  // Values away from neutral so that a control showing another one is seen.
+  update([&] { model_host->dispatch_system(ov_model::intent::General{ov_model::intent::general::ApplyLookById{"builtin:VHS Tape"}}); });
   store(Key::pinnedControls, PrefValue::of_string_array(keys));
   update([&] { panel->state().set_filter(InspectorFilter::Pinned); });
-  std::vector<std::string> missing;
-  for (const auto id : ids) {
+  // The list builds the rows near its view: scroll it through, a view at a
+  // time, in a tall panel.
+  panel->resize(468, 3000);
+  auto* area = element<QScrollArea>("inspector/stages");
+  ASSERT_NE(area, nullptr);
+  QScrollBar* bar = area->verticalScrollBar();
+  std::map<std::string, std::string> said;
+  for (int at = 0;; at += std::max(1, area->viewport()->height())) {
+    bar->setValue(at);
+    settle();
+    settle();
+    for (QWidget* found : panel->findChildren<QWidget*>())
+      if (const std::string name = found->objectName().toStdString();
+          name.starts_with("inspector/") && name.ends_with("/control") && found->isVisibleTo(panel))
+        said.emplace(name, accessible_value(found));
+    if (bar->value() >= bar->maximum()) break;
+  }
+  std::vector<std::string> wrong;
+  for (const auto id : ov_schema::ParamId::all()) {
     const std::string key(id.key());
-    QWidget* control = element("inspector/" + key + "/control");
-    if (!control) {
-      missing.push_back(key);
+    const auto found = said.find("inspector/" + key + "/control");
+    if (found == said.end()) {
+      wrong.push_back(key + " (missing)");
       continue;
     }
-    if (auto* knob = dynamic_cast<ov_ui::deck::Knob*>(control)) {
-      EXPECT_EQ(knob->props().value, model().values[index(id)]) << key;
-    }
+    if (!says(model().core->descriptor(id), model().values[index(id)], found->second))
+      wrong.push_back(key + " says " + found->second);
   }
-  EXPECT_TRUE(missing.empty()) << missing.size() << " missing, first " << (missing.empty() ? "" : missing[0]);
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, first " << (wrong.empty() ? "" : wrong[0]);
 }
 
 TEST_F(ControlsViewTest, TurningAKnobByKeyboardChangesTheLook) {

@@ -17,6 +17,7 @@
 #include "ov_ui/deck/edit_group.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/surfaces.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/menu/context_menu.h"
 #include "ov_ui/rack/panel_button.h"
 #include "ov_ui/rack/rack_choice.h"
@@ -176,6 +177,7 @@ DeckPartFactory deck_part() {
 
 void Controls::render() {
   state_->modulation_requested = false;
+  if (!parts_->find_control_watch) watch_find_control();
   state_->grow_comparison();
   parts_->face->setGeometry(rect());
   parts_->face->set();
@@ -210,6 +212,25 @@ void Controls::schedule_modulation_redraw() {
     }
     self->render();
     self->schedule_modulation_redraw();
+  });
+}
+
+void Controls::watch_find_control() {
+  parts_->find_control_watch = ov_ui::intercept_keys([self = QPointer<Controls>(this)](QWidget* window,
+                                                                                       const ov_ui::KeyDown& key) {
+    if (!self || window != self->window()) return false;
+    const auto& k = key.keystroke;
+    if (k.key != "f" || !k.control || k.alt || k.shift || k.meta) return false;
+    if (self->state_->simple_mode || self->state_->host().modal_up()) return false;
+    QWidget* row = self->parts_->search_row;
+    if (!row) return false;
+    const QPointer<QWidget> before = window->focusWidget();
+    ov_ui::move_focus(row, true);
+    QWidget* now = window->focusWidget();
+    if (now && now != row && row->isAncestorOf(now)) return true;
+    if (before) before->setFocus(Qt::OtherFocusReason);
+    else if (now) now->clearFocus();
+    return false;
   });
 }
 
@@ -282,6 +303,7 @@ void Controls::render_header() {
 
 void Controls::render_search() {
   auto& row = parts_->top->scope().child<Box>("inspector/search-row", QBoxLayout::LeftToRight, 8);
+  parts_->search_row = &row;
   row.scope().begin();
   auto& search = row.scope().child<ov_ui::text_input::TextInput>("inspector/search");
   ov_ui::text_input::TextInputProps props;

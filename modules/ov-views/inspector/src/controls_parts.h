@@ -67,6 +67,9 @@ struct Controls::Parts {
   bool stale = false;  // notified while hidden
   std::unique_ptr<ov_ui::RenderRequest> render_request;
   RowWindow rows;
+  // Ctrl+F's watch, made by the first render, and the row it focuses.
+  std::optional<ov_ui::Subscription> find_control_watch;
+  QPointer<QWidget> search_row;
 };
 
 // The band of the detail list whose rows are built: the view and half a view

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +17,7 @@
 #include "ov_model/model/model.h"
 #include "ov_ui/deck/knob.h"
 #include "ov_ui/deck/typography.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/window.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
@@ -152,6 +154,47 @@ TEST_F(ControlsViewTest, EveryParameterIsAControlThatSaysTheModelsValue) {
       wrong.push_back(key + " says " + found->second);
   }
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, first " << (wrong.empty() ? "" : wrong[0]);
+}
+
+TEST_F(ControlsViewTest, CtrlFFocusesTheSearchFieldUnlessItIsNotTheInspectorsToTake) {
+  // Another panel's text field holds the focus; keys the inspector leaves
+  // reach the window's own listeners.
+  auto* other = new QLineEdit(panel);
+  other->setObjectName("other/field");
+  other->show();
+  std::vector<std::string> reached;
+  auto listener = ov_ui::on_key_down(panel, [&](const ov_ui::KeyDown& key, ov_ui::DispatchContext&) {
+    reached.push_back(key.keystroke.key);
+  });
+  struct Case {
+    const char* keys;
+    bool simple;
+    bool modal;
+    bool taken;
+  };
+  // In the key tables' notation "secondary" is Ctrl and "ctrl" is Meta.
+  for (const Case& c : {Case{"secondary-f", false, false, true}, Case{"secondary-shift-f", false, false, false},
+                        Case{"secondary-alt-f", false, false, false}, Case{"ctrl-secondary-f", false, false, false},
+                        Case{"secondary-f", true, false, false}, Case{"secondary-f", false, true, false}}) {
+    SCOPED_TRACE(std::string(c.keys) + (c.simple ? " simple" : "") + (c.modal ? " modal" : ""));
+    other->setFocus();
+    settle();
+    reached.clear();
+    panel->state().simple_mode = c.simple;
+    QWidget dialog;
+    if (c.modal) {
+      ASSERT_TRUE(model_host->claim_modal(&dialog, model_host::modal::Dialog{}));
+    }
+    ov_ui_testing::key_click(panel, c.keys);
+    settle();
+    if (c.modal) model_host->release_modal(&dialog);
+    QWidget* search = element("inspector/search");
+    ASSERT_NE(search, nullptr);
+    QWidget* focused = panel->focusWidget();
+    EXPECT_EQ(focused && (focused == search || search->isAncestorOf(focused)), c.taken);
+    EXPECT_EQ(focused == other, !c.taken);
+    EXPECT_EQ(reached.empty(), c.taken);
+  }
 }
 
 TEST_F(ControlsViewTest, TurningAKnobByKeyboardChangesTheLook) {

@@ -48,6 +48,8 @@ class Controls final : public QWidget, public DeckPart {
   void render_detail();
   void render_menus();
   void schedule_modulation_redraw();
+  // Ctrl+F puts the focus into the search field.
+  void watch_find_control();
 
   std::unique_ptr<ControlsState> state_;
   std::unique_ptr<Parts> parts_;

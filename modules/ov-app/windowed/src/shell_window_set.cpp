@@ -8,6 +8,7 @@
 #include "ov_ui/update.h"
 #include "ov_ui/window.h"
 #include "ov_views/guides/reference_guide.h"
+#include "ov_views/perform/live_dock.h"
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck.h"
 #include "ov_views/shell/inspector/controls.h"
@@ -56,6 +57,7 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
   deck.services.toggle_midi_learn = [weak = std::weak_ptr<ov_views::model_host::ModelHost>(host_)] {
     if (auto host = weak.lock()) shell::midi_ui::toggle_learn(*host);
   };
+  deck.parts.live_dock = shell::perform::live_dock_part();
   views.deck = shell::Deck::factory(host_, std::move(deck));
   views.refresh_menu_bar = shell::menu_bar_refresh(menu_bars_, host_);
   // The Setup window's commands reach the windows made below.

@@ -430,6 +430,12 @@ void LiveDock::toggle_clock() {
   render();
 }
 
+void LiveDock::close_clock() {
+  if (!clock_open_) return;
+  clock_open_ = false;
+  render();
+}
+
 void LiveDock::toggle_outputs() {
   outputs_open_ = !outputs_open_;
   render();

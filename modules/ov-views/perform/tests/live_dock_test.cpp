@@ -66,6 +66,7 @@ class DockTest : public model_host::testing::ModelHostTest {
     event.id = ov_model::session::Id::fresh();
     event.cue_id = looks[look].id;
     event.time = time;
+    event.transition = "cut";
     return event;
   }
 
@@ -165,6 +166,7 @@ TEST_F(DockTest, SetLaneBlocksNamesAndTheCurrentEvent) {
   lane = dock::set_lane(model(), state);
   EXPECT_EQ(lane.empty_text, "Recording\u2026 press pads and move controls");
   EXPECT_TRUE(lane.blocks.empty());
+  document().events.clear();  // the session would not save a missing look
 }
 
 TEST_F(DockTest, SetMenuLoopMarks) {

@@ -36,6 +36,7 @@ class LiveDock final : public QWidget, public DeckPart {
   void render();
   // Drops a step drag in progress without moving the step.
   void finish_interactions() override;
+  void close_clock() override;
 
   sequence::LiveSequenceCanvas& canvas() const;
   // The dock's part of a look drop; true when it sent an intent.

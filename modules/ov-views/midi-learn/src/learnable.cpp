@@ -184,16 +184,21 @@ class Outline::MenuKey : public QWidget {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFixedSize(14, 11);
-    cap_ = new ov_ui::deck::keys::KeyCap(ov_ui::deck::keys::KeyCap::Props{std::nullopt, 2, 0.06f, false}, this);
-    cap_->setGeometry(rect());
-    dots_ = new ov_ui::deck::glyph::GlyphIcon({std::nullopt, 8, 700, ov_ui::deck::glyph::GlyphKind::More}, this);
-    dots_->setGeometry(3, 1, 8, 8);
-    for (QWidget* part : {static_cast<QWidget*>(cap_), static_cast<QWidget*>(dots_)})
-      part->setAttribute(Qt::WA_TransparentForMouseEvents);
-    node(ov_ui::a11y::Role::Button, "Control actions").apply(*this, "control-menu-key");
+    ov_ui::a11y::A11yNode key = node(ov_ui::a11y::Role::Button, "Control actions");
+    key.apply(*this, "control-menu-key");
     click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource) { outline_.open_menu({ControlMenuState::Kind::AtControl, {}}); });
   }
   void show_face(bool shown, bool dark_finish) {
+    // Made on first sight: a page holds hundreds of keys that are never shown.
+    if (shown && cap_ == nullptr) {
+      cap_ = new ov_ui::deck::keys::KeyCap(ov_ui::deck::keys::KeyCap::Props{std::nullopt, 2, 0.06f, false}, this);
+      cap_->setGeometry(rect());
+      dots_ = new ov_ui::deck::glyph::GlyphIcon({std::nullopt, 8, 700, ov_ui::deck::glyph::GlyphKind::More}, this);
+      dots_->setGeometry(3, 1, 8, 8);
+      for (QWidget* part : {static_cast<QWidget*>(cap_), static_cast<QWidget*>(dots_)})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (cap_ == nullptr) return;
     dots_->set({dark_finish ? hsla(0.133333, 0.102041, 0.8775) : hsla(0.083333, 0.04, 0.125), 8, 700,
                 ov_ui::deck::glyph::GlyphKind::More});
     for (QWidget* part : {static_cast<QWidget*>(cap_), static_cast<QWidget*>(dots_)}) part->setVisible(shown);
@@ -216,8 +221,8 @@ class Outline::MenuKey : public QWidget {
 
  private:
   Outline& outline_;
-  ov_ui::deck::keys::KeyCap* cap_;
-  ov_ui::deck::glyph::GlyphIcon* dots_;
+  ov_ui::deck::keys::KeyCap* cap_ = nullptr;
+  ov_ui::deck::glyph::GlyphIcon* dots_ = nullptr;
   bool hovered_ = false;
   ov_ui::Subscription click_;
 };
@@ -287,16 +292,7 @@ class Outline::Tag : public QWidget {
 Outline::Outline(QWidget* control, model_host::ModelHost& host, Target target)
     : QWidget(control->parentWidget()), control_(control), host_(host), target_(std::move(target)) {
   setObjectName("midi/outline");
-  mark_ = new QWidget(this);
-  mark_->setObjectName("midi-mapped");
-  mark_text_ = new DeckText(mark_);
-  mark_->setGeometry(0, 0, 24, 10);
-  mark_text_->setGeometry(mark_->rect());
   key_ = new MenuKey(*this, this);
-  help_ = new QWidget(this);
-  frame_ = new Frame(*this, help_);
-  frame_->setObjectName("midi/learn-outline");
-  tag_ = new Tag(*this, this);
 
   if (const Services* services = services_global().try_get(); services && services->midi) {
     midi_ = services->midi;
@@ -419,8 +415,16 @@ void Outline::refresh() {
   const QRect outline_rect = control_rect.marginsAdded({3, 3, 3, 3});
   QRegion reach;
 
-  // Outside learn mode: the mark and the menu key.
-  mark_->setVisible(!learning && mapped);
+  // Outside learn mode: the mark and the menu key. The parts are made when
+  // first needed.
+  if (!learning && mapped && mark_ == nullptr) {
+    mark_ = new QWidget(this);
+    mark_->setObjectName("midi-mapped");
+    mark_text_ = new DeckText(mark_);
+    mark_->setGeometry(0, 0, 24, 10);
+    mark_text_->setGeometry(mark_->rect());
+  }
+  if (mark_) mark_->setVisible(!learning && mapped);
   if (!learning && mapped) {
     mark_text_->set(small_text("MIDI", mark_ink(black)));
     node(ov_ui::a11y::Role::StaticText, "Mapped to MIDI " + *mapped).apply(*mark_, "midi-mapped");
@@ -434,9 +438,18 @@ void Outline::refresh() {
   }
 
   // In learn mode: the outline, its tip and the tag.
-  help_->setVisible(learning);
-  frame_->setFocusPolicy(learning ? Qt::TabFocus : Qt::NoFocus);
-  tag_->setVisible(learning && mapped);
+  if (learning && help_ == nullptr) {
+    help_ = new QWidget(this);
+    frame_ = new Frame(*this, help_);
+    frame_->setObjectName("midi/learn-outline");
+    help_->show();
+  }
+  if (learning && mapped && tag_ == nullptr) tag_ = new Tag(*this, this);
+  if (help_) {
+    help_->setVisible(learning);
+    frame_->setFocusPolicy(learning ? Qt::TabFocus : Qt::NoFocus);
+  }
+  if (tag_) tag_->setVisible(learning && mapped);
   if (learning) {
     const std::string tip = selected ? "Now move a knob, fader or pad on your controller"
                                      : "Click, then move a control on your controller to map it";

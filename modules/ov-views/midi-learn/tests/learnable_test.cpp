@@ -149,7 +149,8 @@ TEST_F(LearnableTest, LearnModeOutlinesPickAndMap) {
   ASSERT_NE(mark, nullptr);
   EXPECT_TRUE(mark->isVisible());
   EXPECT_EQ(accessible_name(mark), "Mapped to MIDI CC 74");
-  EXPECT_FALSE(part(0, "midi-mapped")->isVisible());
+  QWidget* unmarked = part(0, "midi-mapped");
+  EXPECT_TRUE(unmarked == nullptr || !unmarked->isVisible());
 
   set_learning(true);
   click(part(1, "midi/unmap"));

@@ -107,12 +107,12 @@ class Outline : public QWidget {
   bool hovered_ = false;
   bool focused_ = false;
 
-  QWidget* mark_;
-  ov_ui::deck::DeckText* mark_text_;
   MenuKey* key_;
-  QWidget* help_;
-  Frame* frame_;
-  Tag* tag_;
+  QWidget* mark_ = nullptr;
+  ov_ui::deck::DeckText* mark_text_ = nullptr;
+  QWidget* help_ = nullptr;
+  Frame* frame_ = nullptr;
+  Tag* tag_ = nullptr;
   QPointer<ov_ui::menu::ContextMenu> menu_element_;
 };
 

@@ -21,6 +21,7 @@
 #include "ov_views/shell/inspector/cells.h"
 #include "ov_views/shell/inspector/comparisons.h"
 #include "ov_views/shell/inspector/modulation.h"
+#include "ov_views/shell/midi_ui/learnable.h"
 #include "panel_parts.h"
 
 namespace ov_views::shell::inspector {
@@ -161,7 +162,7 @@ void control(const CellContext& c, ov_ui::ElementScope& scope, ParamId id, const
   const double v = c.model.values[index(id)];
   const bool inactive = is_inactive(c.model, id);
   ControlsState* state = &c.state;
-  // The MIDI-learn wrapper: a plain holder until learning is built.
+  // The MIDI-learn wrapper: the holder the learn outline is laid over.
   auto& learn = scope.child<Box>("inspector/" + key + "/learn", QBoxLayout::TopToBottom, 0);
   learn.layout().setAlignment(Qt::AlignCenter);
   auto& inner = learn.scope();
@@ -248,6 +249,9 @@ void control(const CellContext& c, ov_ui::ElementScope& scope, ParamId id, const
   inner.end();
   // Knobs and keys sit in a box of one height; a choice takes its own.
   if (cell_kind(desc) != CellKind::Choice) learn.setFixedHeight(c.comfortable ? 62 : 56);
+  ov_midi::binding::Target target = ov_midi::binding::target::Parameter{key};
+  if (cell_kind(desc) == CellKind::Trigger) target = ov_midi::binding::target::Trigger{key};
+  (void)midi_ui::learnable::midi_learnable(&learn, state->host(), std::move(target));
 }
 
 void readout(const CellContext& c, ov_ui::ElementScope& scope, ParamId id, const ov_ui::deck::EntryLink& link) {

@@ -9,6 +9,7 @@
 #include "ov_model/model/model.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/menus/menu_state.h"
+#include "ov_views/shell/midi_ui/control_menu.h"
 
 namespace ov_views::shell::inspector {
 
@@ -425,10 +426,7 @@ std::vector<MenuItem> ControlsState::ringing_menu_items(std::uint64_t band) cons
 }
 
 std::vector<MenuItem> ControlsState::control_menu_items(ParamId param) const {
-  const auto pinned = string_list(Key::pinnedControls);
-  const bool is_pinned = std::find(pinned.begin(), pinned.end(), param.key()) != pinned.end();
-  return {action("pin", is_pinned ? "Unpin Control" : "Pin Control"), action("reset", "Reset to Neutral"),
-          action("restore", "Restore Look Value")};
+  return midi_ui::control_menu_items(*host_, ov_midi::binding::target::Parameter{std::string(param.key())});
 }
 
 void ControlsState::menu_chosen(const std::optional<std::string>& item) {
@@ -455,14 +453,8 @@ void ControlsState::menu_chosen(const std::optional<std::string>& item) {
             "enable-" + std::to_string(band->band), {{key, off ? 1.0 : 0.0}}}});
       }
     } else if (const auto* control = std::get_if<menu_target::Control>(&*target)) {
-      const std::size_t p = index(control->param);
-      if (*item == "pin") {
-        dispatch(ov_model::intent::General{general::TogglePinnedControl{std::string(control->param.key())}});
-      } else if (*item == "reset") {
-        dispatch(ov_model::intent::ResetParameter{control->param});
-      } else if (*item == "restore") {
-        dispatch(ov_model::intent::EditParameter{model().looks[model().look_index].values[p], control->param});
-      }
+      midi_ui::run_control_action(*host_, *item,
+                                  ov_midi::binding::target::Parameter{std::string(control->param.key())});
     }
   }
   redraw();

@@ -20,6 +20,7 @@
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck_events.h"
+#include "ov_views/shell/monitor/no_signal.h"
 #include "ov_views/shell/shell_window.h"
 #include "ov_views/shell/stub_views.h"
 #include "picture_area.h"
@@ -96,9 +97,8 @@ std::unique_ptr<DeckChildren> DeckChildren::make(bool viewer, const DeckParts& p
       delete review;
     }
   }
-  children->no_signal = new StandIn("monitor/no-signal", "No signal", false, parent);
-  children->no_signal->layout()->setAlignment(Qt::AlignCenter);
-  children->no_signal->setAttribute(Qt::WA_TransparentForMouseEvents);
+  children->no_signal =
+      new monitor::no_signal::NoSignal(context.model_host, monitor::no_signal::clock_frozen(), parent);
   children->no_signal->hide();
   children->mode_hint = new ModeHint(parent);
   return children;

@@ -31,7 +31,7 @@ struct DeckChildren {
   // Both decks.
   QPointer<QWidget> transport;
   QPointer<QWidget> export_review;
-  QPointer<StandIn> no_signal;
+  QPointer<QWidget> no_signal;
   QPointer<ModeHint> mode_hint;
 
   static std::unique_ptr<DeckChildren> make(bool viewer, const DeckParts& parts, const DeckPartContext& context);

@@ -8,6 +8,7 @@
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_views/shell/deck.h"
+#include "ov_views/shell/monitor/recording_overlays.h"
 #include "picture_overlays.h"
 
 namespace ov_views::shell::monitor {
@@ -33,6 +34,20 @@ PictureArea::PictureArea(Deck& deck, QWidget* parent) : QWidget(parent), deck_(d
   setMouseTracking(true);
   setAttribute(Qt::WA_AcceptTouchEvents);
   setMinimumSize(0, 0);
+  if (!deck.viewer()) {
+    overlays_ = new recording::RecordingOverlays(
+        deck.model_host(),
+        [&deck](const recording::DeckEvent& event) {
+          using Kind = recording::DeckEvent::Kind;
+          RecordingDeckEvent asked;
+          asked.kind = event.kind == Kind::Cancel ? RecordingDeckEvent::Kind::Cancel
+                       : event.kind == Kind::Done ? RecordingDeckEvent::Kind::Done
+                                                  : RecordingDeckEvent::Kind::ShowInFolder;
+          asked.path = event.path;
+          deck.recording_event(asked);
+        },
+        this);
+  }
 }
 
 PictureArea::~PictureArea() = default;
@@ -55,6 +70,9 @@ void PictureArea::set(const PictureProps& props) {
     if (kept == nullptr) continue;
     if (kept->parentWidget() != this) kept->setParent(this);
   }
+  // A card no longer given goes.
+  if (shown_card_ && shown_card_ != props.no_signal) shown_card_->hide();
+  shown_card_ = props.no_signal;
   if (props.no_signal) props.no_signal->show();
   place();
 }
@@ -79,6 +97,11 @@ void PictureArea::place() {
     wipe->set(*props_.wipe);
     wipe->show();
     wipe->raise();
+  }
+  if (overlays_) {
+    overlays_->setGeometry(rect());
+    overlays_->show();
+    overlays_->raise();
   }
   if (props_.mode_hint != nullptr) props_.mode_hint->raise();
 }

@@ -2,9 +2,11 @@
 // tells the deck where it lies each time it paints, hands the pointer's
 // gestures to the deck, and carries what belongs to the picture: the note
 // that the picture is elsewhere, the no-signal card, the mode hint, the zoom
-// readout and the A/B wipe with its tags and handle.
+// readout, the A/B wipe with its tags and handle, and in the main window the
+// recording overlays.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -17,6 +19,10 @@ class Deck;
 }
 
 namespace ov_views::shell::monitor {
+
+namespace recording {
+class RecordingOverlays;
+}
 
 struct WipeProps {
   QString tag_a;
@@ -59,6 +65,9 @@ class PictureArea : public QWidget {
   Deck& deck_;
   PictureProps props_;
   ov_ui::ElementScope scope_;
+  // The main deck's REC display and render deck, over the picture.
+  recording::RecordingOverlays* overlays_ = nullptr;
+  QPointer<QWidget> shown_card_;  // the no-signal card last shown
 };
 
 }  // namespace ov_views::shell::monitor

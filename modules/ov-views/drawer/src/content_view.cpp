@@ -18,6 +18,7 @@
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/modulation/modulation_drawer.h"
 #include "ov_views/shell/modulation/picture_view.h"
+#include "ov_views/shell/modulation/route_detail.h"
 #include "ov_views/shell/modulation/route_row.h"
 #include "ov_views/shell/modulation/sound_status.h"
 #include "ov_views/shell/modulation/style.h"
@@ -258,6 +259,10 @@ void DrawerContent::render_sections(ModulationDrawer& drawer) {
       const bool is_selected = selected && selected->slot == route.slot && selected->global == route.global;
       section.scope().child<RouteRow>(row_id(route.slot, route.global))
           .set(state, route, is_selected, drawer.edit_group());
+      if (is_selected)
+        section.scope()
+            .child<RouteDetail>(row_prefix(route.slot, route.global) + "/detail")
+            .set(state, route.slot, route.global, drawer.edit_group());
     }
     section.scope().end();
   }

@@ -157,6 +157,94 @@ SmallKnob amount_knob(const Slot& slot) {
   return round_setting(slot.value("Shape")) == 6 ? audio_amount_knob(slot) : oscillator_amount_knob(slot);
 }
 
+SmallKnob rate_knob(const Slot& slot, bool per_line) {
+  static const double kLow = std::log10(0.02);
+  static const double kHigh = std::log10(240.0);
+  const double rate = slot.value("Rate");
+  SmallKnob knob;
+  knob.field = "Rate";
+  knob.label = per_line ? "Waves" : "Rate";
+  knob.knob_scale = KnobScale::log10();
+  knob.entry_scale = KnobScale::linear(1);
+  knob.position = std::log10(std::max(rate, 0.02));
+  knob.reset_position = std::log10(0.5);
+  knob.knob_range = {kLow, kHigh, false};
+  knob.entry_range = {0.02, 240, false};
+  knob.entry_value = rate;
+  knob.value_text = units::rate(per_line, rate);
+  knob.unit = per_line ? "/pic" : "Hz";
+  if (per_line) {
+    knob.hint = ov_ui::hint::Hint("Waves",
+                                  "How many cycles of the wave fit down the picture. Low values bend the picture in broad "
+                                  "curves; high values make fine bars and ripples.");
+    knob.hint.with_detail("0.02 to 240 cycles per picture height");
+  } else {
+    knob.hint = ov_ui::hint::Hint(
+        "Rate",
+        "How fast this modulator cycles. The picture changes once per frame, so above half the frame rate the wave "
+        "strobes and steps from frame to frame instead of moving smoothly. That can be a glitch effect of its own.");
+    knob.hint.with_detail("0.02 to 240 Hz (cycles per second)");
+  }
+  return knob;
+}
+
+SmallKnob scroll_knob(const Slot& slot) {
+  const double scroll = slot.value("Scroll");
+  SmallKnob knob;
+  knob.field = "Scroll";
+  knob.label = "Scroll";
+  knob.knob_scale = KnobScale::linear(1);
+  knob.entry_scale = KnobScale::linear(1);
+  knob.position = scroll;
+  knob.reset_position = 0;
+  knob.knob_range = {-20, 20, false};
+  knob.entry_range = {-20, 20, false};
+  knob.entry_value = scroll;
+  knob.value_text = (scroll < 0 ? "-" : "+") + units::fixed(std::abs(scroll), 1) + " /s";
+  knob.unit = "/s";
+  knob.hint = ov_ui::hint::Hint("Scroll",
+                                "How fast the pattern rolls down the picture (up, when negative), in cycles per second. "
+                                "At zero it stands still.");
+  knob.hint.with_detail("\u221220 to 20 cycles per second");
+  return knob;
+}
+
+std::optional<SweepReading> sweep(const Slot& slot) {
+  const auto* desc = destination(*slot.model, round_setting(slot.value("Target")));
+  if (!desc) return std::nullopt;
+  SweepReading r;
+  r.label = desc->target_label;
+  r.min = desc->minimum;
+  r.max = desc->maximum;
+  const double w = r.max - r.min;
+  r.span = desc->key == "flicker" ? 0.3 : w;
+  r.base = bank_value(*slot.model, desc->key, false);
+  r.sound = round_setting(slot.value("Shape")) == 6;
+  const double d = slot.value("Depth");
+  const bool enabled = slot.model->modulator_enabled(slot.index, slot.global);
+  r.depth = enabled ? d : 0;
+  const int p = w >= 100 ? 0 : (w >= 10 ? 1 : (w >= 2 ? 2 : 3));
+  const std::string suffix(units::suffix(desc->key));
+  const auto number = [&](double value) { return units::fixed(value, p) + suffix; };
+  r.minimum = number(r.min);
+  r.maximum = number(r.max);
+  if (enabled && d != 0) {
+    double low = 0;
+    double high = 0;
+    if (r.sound) {
+      low = std::max(r.min, std::min(r.base, r.base + r.span * d));
+      high = std::min(r.max, std::max(r.base, r.base + r.span * d));
+    } else {
+      low = std::max(r.min, r.base - r.span * std::abs(d) * 0.5);
+      high = std::min(r.max, r.base + r.span * std::abs(d) * 0.5);
+    }
+    r.text = "sweeps " + number(low) + " \u2192 " + number(high);
+  } else {
+    r.text = "at " + number(r.base) + ", not moving";
+  }
+  return r;
+}
+
 }  // namespace rack
 
 namespace slider {

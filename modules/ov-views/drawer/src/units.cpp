@@ -63,10 +63,13 @@ std::string_view suffix(std::string_view key) {
   return {};
 }
 
+// Never through printf: the program takes its locale from the environment,
+// and a decimal comma would change every readout.
 std::string fixed(double value, int decimals) {
-  char buffer[64];
-  const int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+  char buffer[400];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (ec != std::errc{}) return "0";
+  return std::string(buffer, end);
 }
 
 std::string shortest(double value) {

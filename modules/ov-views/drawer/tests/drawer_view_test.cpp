@@ -192,6 +192,32 @@ TEST_F(DrawerView, RowControlsEditTheModel) {
   EXPECT_EQ(element("modulation/route/look/3"), nullptr);
 }
 
+TEST_F(DrawerView, DetailOfTheSelectedRoute) {
+  several_routes();
+  render();
+  // The first row is selected until another is chosen.
+  ASSERT_NE(element("modulation/look/1/detail"), nullptr);
+  EXPECT_EQ(element("modulation/look/2/detail"), nullptr);
+  for (const char* id : {"modulation/look/1/rate", "modulation/look/1/rate/knob", "modulation/look/1/rate/hint",
+                         "modulation/look/1/sweep"})
+    EXPECT_NE(element(id), nullptr) << id;
+  EXPECT_EQ(element("modulation/look/1/scroll"), nullptr) << "no scroll while the wave runs over time";
+
+  // Resetting the rate knob puts it back to half a cycle a second.
+  auto* knob = element("modulation/look/1/rate/knob");
+  knob->setFocus(Qt::TabFocusReason);
+  ov_ui_testing::key_click(window, "delete");
+  settle();
+  EXPECT_NEAR((Slot{&model_host->model(), 0, false}.value("Rate")), 0.5, 1e-6);
+
+  // A sound route's detail shows what it hears instead of a rate.
+  ov_ui::update([&] { drawer->state()->select({1, false}); });
+  render();
+  EXPECT_NE(element("modulation/look/2/audio-scope"), nullptr);
+  EXPECT_EQ(element("modulation/look/2/rate"), nullptr);
+  ov_ui_testing::save_png(window, "drawer-detail-sound");
+}
+
 TEST_F(DrawerView, EmptyPanelOffersRecipes) {
   render();
   ASSERT_NE(element("modulation/empty"), nullptr);

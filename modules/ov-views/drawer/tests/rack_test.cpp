@@ -132,5 +132,51 @@ TEST(AmountSlider, ATravelWithoutWidthPaintsFinite) {
   EXPECT_DOUBLE_EQ(slider::fraction(knob), 0.5);
 }
 
+TEST_F(AmountKnob, RateAndScrollKnobs) {
+  set(0, false, "Rate", 0.01);
+  const auto slow = rack::rate_knob(slot(), false);
+  EXPECT_DOUBLE_EQ(slow.position, slow.knob_range.minimum) << "below 0.02 the knob rests at its stop";
+  EXPECT_EQ(slow.value_text, "0.01 Hz");
+  EXPECT_NEAR(slow.knob_scale.stored(slow.reset_position), 0.5, 1e-12) << "a double click stores 0.5";
+  EXPECT_NEAR(slow.knob_scale.stored(2), 100, 1e-9);
+  set(0, false, "Rate", 12.25);
+  const auto waves = rack::rate_knob(slot(), true);
+  EXPECT_EQ(waves.label, "Waves");
+  EXPECT_EQ(waves.unit, "/pic");
+  EXPECT_EQ(waves.value_text, "12.25 /pic");
+  for (const auto& [scroll, text] : {std::pair{2.5, "+2.5 /s"}, std::pair{-3.0, "-3.0 /s"}}) {
+    set(0, false, "Scroll", scroll);
+    EXPECT_EQ(rack::scroll_knob(slot()).value_text, text);
+  }
+}
+
+TEST_F(AmountKnob, SweepOfARoute) {
+  const std::string s(units::suffix("flicker"));
+  set_base("flicker", 1);
+  const struct {
+    double shape;
+    double depth;
+    bool enabled;
+    std::string text;
+  } cases[] = {
+      {0, 1, true, "sweeps 0.85" + s + " \u2192 1.15" + s},  // a wave on flicker swings 0.15 either side
+      {6, -0.5, true, "sweeps 0.85" + s + " \u2192 1.00" + s},  // a sound pulls down to its base
+      {6, 0.5, true, "sweeps 1.00" + s + " \u2192 1.15" + s},
+      {0, 0, true, "at 1.00" + s + ", not moving"},
+      {0, 1, false, "at 1.00" + s + ", not moving"},
+  };
+  // Flicker's range is 2 wide: two decimals.
+  for (const auto& c : cases) {
+    route(0, false, "flicker", c.shape, c.depth);
+    set(0, false, "Enabled", c.enabled ? 1 : 0);
+    const auto reading = rack::sweep(slot());
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->text, c.text) << c.shape << " " << c.depth;
+    EXPECT_EQ(reading->depth, c.enabled ? c.depth : 0);
+  }
+  set(0, false, "Target", 0);
+  EXPECT_FALSE(rack::sweep(slot())) << "no destination, no sweep";
+}
+
 }  // namespace
 }  // namespace ov_views::shell::modulation

@@ -89,6 +89,26 @@ SmallKnob audio_amount_knob(const Slot& slot);
 SmallKnob oscillator_amount_knob(const Slot& slot);
 // The amount knob of a route by its current shape: sound or wave.
 SmallKnob amount_knob(const Slot& slot);
+// A wave's rate on a logarithmic knob, in cycles per second or, per line,
+// per picture height; and the per-line pattern's scroll.
+SmallKnob rate_knob(const Slot& slot, bool per_line);
+SmallKnob scroll_knob(const Slot& slot);
+
+// How far a route moves its destination now, as the route detail says it.
+struct SweepReading {
+  std::string label;  // the destination's label in destination lists
+  std::string text;   // "sweeps 0.20 → 0.60" or "at 0.40, not moving"
+  std::string minimum;
+  std::string maximum;
+  double min = 0;
+  double max = 1;
+  double span = 0;
+  double base = 0;
+  double depth = 0;  // 0 while the route is off
+  bool sound = false;
+};
+// None for a route without a destination.
+std::optional<SweepReading> sweep(const Slot& slot);
 
 }  // namespace rack
 

@@ -25,6 +25,7 @@
 #include "ov_views/perform/clock_panel.h"
 #include "ov_views/perform/live_sequence_canvas.h"
 #include "ov_views/perform/set_colors.h"
+#include "ov_views/perform/set_strip.h"
 #include "ov_views/perform/settings_panel.h"
 #include "ov_views/shell/outputs/output_switches.h"
 #include "perform_keys.h"
@@ -157,6 +158,7 @@ struct LiveDock::Parts {
   keys::Key* tap = nullptr;
   keys::Key* outputs = nullptr;
   // Rows below.
+  strip::SetStrip* strip = nullptr;
   sequence::LiveSequenceCanvas* canvas = nullptr;
   DeckText* set_legend = nullptr;
   QWidget* record_slot = nullptr;
@@ -210,6 +212,9 @@ LiveDock::LiveDock(std::shared_ptr<model_host::ModelHost> host, std::shared_ptr<
   transport->addWidget(p.tap, 0, Qt::AlignVCenter);
   transport->addStretch(1);
   transport->addWidget(p.outputs, 0, Qt::AlignVCenter);
+
+  p.strip = new strip::SetStrip(host_, this);
+  column->addWidget(p.strip);
 
   p.canvas = new sequence::LiveSequenceCanvas(*host_, sequence::Services{[] { QApplication::beep(); }, false}, this);
   column->addWidget(p.canvas);

@@ -21,13 +21,45 @@
 #include "ov_views/shell/modulation/deck_part.h"
 #include "ov_views/shell/setup/appearance.h"
 #include "ov_views/shell/setup/shell_view.h"
+#include "ov_views/shell/session_ui/export_review.h"
+#include "ov_views/shell/session_ui/install.h"
+#include "ov_views/shell/session_ui/menu_bar_mode.h"
+#include "ov_views/shell/session_ui/opening.h"
+#include "ov_views/shell/session_ui/session_ui.h"
 #include "ov_views/shell/simple/simple_panel_view.h"
+#include "ov_views/shell/sources/source_button_view.h"
 #include "ov_views/shell/stub_views.h"
-#include "session_urls.h"
+#include "review_sheet.h"
 
 namespace ov_app {
 
 namespace shell = ov_views::shell;
+namespace session_ui = shell::session_ui;
+
+namespace {
+
+// The deck's session commands, each run while the model host lives.
+void add_session_services(shell::DeckServices& services,
+                          const std::shared_ptr<ov_views::model_host::ModelHost>& host) {
+  using Run = void (*)(const session_ui::ModelHostHandle&);
+  const std::weak_ptr<ov_views::model_host::ModelHost> weak = host;
+  const auto command = [weak](Run run) {
+    return [weak, run](QWidget*) {
+      if (auto live = weak.lock()) run(live);
+    };
+  };
+  services.new_session = command(session_ui::new_session);
+  services.open_session = command(session_ui::open_session);
+  services.save_session = command(session_ui::save_session);
+  services.save_session_as = command(session_ui::save_session_as);
+  services.recover_session = command(session_ui::recover_session);
+  services.discard_session_recovery = command(session_ui::discard_session_recovery);
+  services.open_recent_session = [weak](QWidget*, const std::string& path) {
+    if (auto live = weak.lock()) session_ui::open_recent_session(live, path);
+  };
+}
+
+}  // namespace
 
 void install_appearance(ov_views::model_host::ModelHost& host, const std::optional<std::string>& finish) {
   namespace appearance = shell::setup::appearance;
@@ -58,13 +90,32 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
     if (auto host = weak.lock()) shell::midi_ui::toggle_learn(*host);
   };
   deck.parts.live_dock = shell::perform::live_dock_part();
+  deck.parts.source_button = [](const shell::DeckPartContext& context) -> QWidget* {
+    return new shell::sources::SourceButtonView(context.model_host, shell::sources::platform_open_panel(),
+                                                context.parent);
+  };
+  deck.parts.record_key = [](const shell::DeckPartContext& context) -> QWidget* {
+    return new shell::sources::RecordingKeyView(context.model_host, context.parent);
+  };
+  deck.parts.export_button = [](const shell::DeckPartContext& context) -> QWidget* {
+    return new session_ui::ExportButton(context.model_host, context.parent);
+  };
+  deck.parts.export_review = [](const shell::DeckPartContext& context) -> QWidget* {
+    return new ReviewSheet(context.model_host, context.parent);
+  };
+  add_session_services(deck.services, host_);
+  deck.on_drop = session_ui::drop_handler(host_);
   views.deck = shell::Deck::factory(host_, std::move(deck));
   views.refresh_menu_bar = shell::menu_bar_refresh(menu_bars_, host_);
+  session_ui::install_views(views, host_);
   // The Setup window's commands reach the windows made below.
   auto made = std::make_shared<std::weak_ptr<shell::ApplicationWindows>>();
   views.setup = [host = host_, made](shell::SetupPage page, shell::ShellWindow&) -> shell::SetupView* {
     shell::setup::SetupServices services;
     if (auto windows = made->lock()) services.windows = windows->deck_windows();
+    services.show_deck = [made] {
+      if (auto windows = made->lock()) (void)windows->show_deck();
+    };
     return shell::setup::make_setup_view(*host, page, std::move(services));
   };
   views.reference_guide = [host = host_, made](shell::ShellWindow& window) -> QWidget* {
@@ -109,20 +160,11 @@ Status ShellWindowSet::open_setup(std::string_view page) {
   return {};
 }
 
-void ShellWindowSet::open_urls(const desktop::UrlBatch& urls) { open_session_urls(*host_, urls); }
+void ShellWindowSet::install_background() { background_ = session_ui::install_background(windows_, host_); }
 
-void ShellWindowSet::reopen() {
-  ov_ui::update([&] {
-    if (shell::ShellWindow* main = windows_->main_window()) {
-      main->showNormal();
-      main->raise();
-      main->activateWindow();
-      return;
-    }
-    if (auto opened = open_main(std::nullopt); !opened)
-      std::fprintf(stderr, "orvelune: window: %s\n", opened.error().c_str());
-  });
-}
+void ShellWindowSet::open_urls(const desktop::UrlBatch& urls) { session_ui::open_urls(windows_, host_, urls); }
+
+void ShellWindowSet::reopen() { session_ui::reopen(windows_); }
 
 ov_core::Result<shell::Deck*, std::string> ShellWindowSet::deck() const {
   shell::ShellWindow* main = windows_->main_window();

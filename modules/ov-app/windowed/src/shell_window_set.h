@@ -1,6 +1,7 @@
 // The application's windows as the start-up asks for them: the shell's
 // window registry with the deck in the main window, stand-ins for the views
-// still to come, and the menu bar's snapshot refreshed as the deck asks.
+// still to come, the menu bar's snapshot refreshed as the deck asks, and the
+// session flows (commands, quit, documents, menu-bar mode).
 #pragma once
 
 #include <memory>
@@ -32,8 +33,7 @@ class ShellWindowSet final : public WindowSet {
   ~ShellWindowSet() override;
 
   void install_actions() override;
-  // Menu-bar mode arrives with the background export service.
-  void install_background() override {}
+  void install_background() override;
   ov_core::Result<QWidget*, std::string> open_main(const std::optional<std::array<float, 4>>& frame) override;
   QWidget* main_window() const override;
   Status open_setup(std::string_view page) override;
@@ -49,6 +49,7 @@ class ShellWindowSet final : public WindowSet {
   std::shared_ptr<ov_views::model_host::ModelHost> host_;
   std::shared_ptr<ov_views::shell::menus::MenuBars> menu_bars_;
   std::shared_ptr<ov_views::shell::ApplicationWindows> windows_;
+  std::shared_ptr<void> background_;
 };
 
 }  // namespace ov_app

@@ -20,12 +20,11 @@
 #include "ov_ui/keys/key_router.h"
 #include "ov_ui/menu/edit_menu_presenter.h"
 #include "ov_views/model_host/model_host.h"
-#include "ov_views/model_host/remote_controls.h"
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/menus/install.h"
-#include "ov_views/shell/services.h"
 #include "shell_window_set.h"
 #include "qt_main_queue.h"
+#include "remote_bridges.h"
 
 namespace ov_app {
 
@@ -33,26 +32,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using ov_views::model_host::HostEvents;
-using ov_views::model_host::RemoteControls;
-using ov_views::model_host::RemoteLaunch;
 
 #ifdef ORVELUNE_QA_HOOKS
 constexpr bool kQaHooks = true;
 #else
 constexpr bool kQaHooks = false;
 #endif
-
-// The views reach the bridges through the services record; the bridges
-// themselves stay with the start-up, which ends them before the model host.
-struct Bridges {
-  std::unique_ptr<RemoteControls> controls;
-  ~Bridges() { ov_views::shell::services_global().set({}); }
-};
-
-template <class T>
-std::shared_ptr<T> unowned(T& bridge) {
-  return std::shared_ptr<T>(std::shared_ptr<T>(), &bridge);
-}
 
 RuntimeParts make_runtime(const WindowedStart& start) {
   const LaunchOptions& options = start.options;
@@ -95,14 +80,7 @@ Collaborators collaborators(const WindowedStart& start) {
   };
   // ToggleMidiLearn is installed with the windows' commands.
   with.install_midi_actions = [](ModelHost&) {};
-  with.start_bridges = [](ModelHost& host, const BridgeLaunch& launch) -> std::shared_ptr<void> {
-    auto bridges = std::make_shared<Bridges>();
-    bridges->controls =
-        RemoteControls::start(host, host.prefs(), RemoteLaunch{launch.osc_test, launch.osc_test_feedback, launch.mcp_test});
-    RemoteControls& controls = *bridges->controls;
-    ov_views::shell::services_global().set({unowned(controls.midi()), unowned(controls.osc()), unowned(controls.agents())});
-    return bridges;
-  };
+  with.start_bridges = [](ModelHost& host, const BridgeLaunch& launch) { return start_remote_bridges(host, launch); };
   with.install_appearance = [](ModelHost& host, std::optional<std::string> finish) {
     install_appearance(host, finish);
   };

@@ -8,6 +8,7 @@
 #include "model_host_fixture.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/update.h"
+#include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/setup/appearance.h"
 #include "ov_views/shell/setup/setup_window.h"
 #include "shell_window_set.h"
@@ -35,6 +36,9 @@ class WindowSetTest : public ov_views::model_host::testing::ModelHostTest {
   // still draw from the model host, which the program keeps to the end: so
   // do the tests.
   void close_windows() {
+    // A Setup window left open would take part in later tests.
+    if (auto registry = ov_views::shell::current_application_windows())
+      delete registry->setup_window();
     windows.reset();
     static std::vector<std::unique_ptr<ModelHost>> retired;
     if (model_host) retired.push_back(std::move(model_host));

@@ -78,6 +78,8 @@ class ExportReview final : public QWidget {
   void dismiss();
 
   bool presented() const { return presented_; }
+  // The export presentation the sheet or its save panel holds.
+  const std::optional<model_host::MovieExportPresentation>& presentation() const { return presentation_; }
   const MovieFormat& format() const { return format_; }
 
  private:

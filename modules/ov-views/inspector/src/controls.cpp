@@ -11,6 +11,7 @@
 
 #include "box.h"
 #include "controls_parts.h"
+#include "editors/editor_parts.h"
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
@@ -401,6 +402,7 @@ void Controls::render_menus() {
     else if (const auto* stage = std::get_if<menu_target::Stage>(&*state_->menu_target))
       menu("inspector/stage-menu", "Stage actions", state_->stage_menu_items(stage->id), stage->position, chosen);
   }
+  editors::editor_panel({*this, *state_, parts_->edit_group, dark_finish()}, scope);
   scope.end();
 }
 

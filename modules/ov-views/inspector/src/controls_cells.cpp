@@ -7,6 +7,7 @@
 
 #include "box.h"
 #include "controls_parts.h"
+#include "editors/editor_parts.h"
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
@@ -435,8 +436,19 @@ void control_grid(Controls& view, ov_ui::ElementScope& scope, const std::string&
                   RowWindow* window) {
   ControlsState& state = view.state();
   const CellContext c{view, state, state.model(), edit_group, dark_finish(), state.comfortable()};
+  // A colour's three parameters show as one button that opens its editor.
+  std::vector<ov_model::ColorSource> colours;
+  std::set<std::string> colour_keys;
+  for (const ParamId p : params)
+    if (auto source = ov_model::ColorSource::parameter(p.key())) {
+      for (const std::string& key : source->keys()) colour_keys.insert(key);
+      if (source->hue_key == "keyChromaHue") colour_keys.insert("keyChromaMatch");
+      colours.push_back(std::move(*source));
+    }
   std::vector<ParamId> choices, cells;
-  for (const ParamId p : params) (in_choices_panel(c.model.core->descriptor(p)) ? choices : cells).push_back(p);
+  for (const ParamId p : params)
+    if (!colour_keys.contains(std::string(p.key())))
+      (in_choices_panel(c.model.core->descriptor(p)) ? choices : cells).push_back(p);
 
   auto& grid = scope.child<Box>(id, QBoxLayout::TopToBottom, 12);
   auto& blocks = grid.scope();
@@ -454,6 +466,13 @@ void control_grid(Controls& view, ov_ui::ElementScope& scope, const std::string&
       row.scope().end();
     }
     panel.scope().end();
+  }
+  if (!colours.empty()) {
+    auto& buttons = blocks.child<Box>(id + "/colors", QBoxLayout::LeftToRight, 8);
+    buttons.scope().begin();
+    for (const auto& source : colours) editors::color_row({view, state, edit_group, c.dark}, buttons.scope(), source);
+    buttons.layout().addStretch(1);
+    buttons.scope().end();
   }
   if (!cells.empty()) {
     const double available = state.width() - 180;

@@ -6,6 +6,7 @@
 
 #include "box.h"
 #include "controls_parts.h"
+#include "editors/editor_parts.h"
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/deck/keys.h"
@@ -78,6 +79,23 @@ std::vector<ParamId> params_of(const std::vector<std::string>& keys) {
   for (const std::string& key : keys)
     if (auto id = ParamId::from_key(key)) params.push_back(*id);
   return params;
+}
+
+// Sections an editor draws in place of the generic section, or that only an
+// editor edits; true when the section is handled.
+bool editor_section(const editors::Context& c, ov_ui::ElementScope& scope, const std::string& category,
+                    const std::string& title) {
+  using ov_model::PaletteSource;
+  if (category == "Source" && title == "Colorizer") {
+    editors::palette_row(c, scope, PaletteSource::Colorizer);
+    return true;
+  }
+  if (category == "Synth" && title == "Color") {
+    editors::palette_row(c, scope, PaletteSource::Synth);
+    return true;
+  }
+  return (category == "Source" || category == "Synth") &&
+         (title == "Custom gradient" || title.starts_with("Gradient color "));
 }
 
 }  // namespace
@@ -161,9 +179,11 @@ void Controls::render_detail() {
   if (category.label == "Feedback") std::erase(essentials, ParamId::from_key("feedbackKeyMode").value_or(ParamId{}));
   if (!essentials.empty()) control_grid(*this, inner, "inspector/stage-detail/essentials", essentials, parts_->edit_group, &parts_->rows);
 
+  const editors::Context editing{*this, state, parts_->edit_group, dark};
   const auto open = state.open_section_ids();
   for (const Section& section : layout.sections) {
     covered.insert(section.keys.begin(), section.keys.end());
+    if (editor_section(editing, inner, category.label, section.title)) continue;
     const auto params = params_of(section.keys);
     if (params.empty()) continue;
     const std::string section_id = category.label + ":" + section.title;

@@ -227,7 +227,7 @@ void ControlsState::select_stage(const std::string& label) {
   selected_stage = label;
   search_query.clear();
   view_filter = InspectorFilter::All;
-  editor_open = false;
+  open_editor.reset();
   redraw();
 }
 
@@ -509,6 +509,8 @@ void ControlsState::gesture(const std::string& key, SurfacePhase phase) {
 void ControlsState::finish_interactions() {
   const auto gesture = std::exchange(open_gesture, std::nullopt);
   resize_drag.reset();
+  gradient_drag.reset();
+  qualifier_drag.reset();
   if (gesture) host_->dispatch_system(ov_model::intent::EndGesture{});
   if (model().ringing_solo) dispatch(ov_model::intent::Inspector{inspector_intent::SoloRingingBand{}});
 }

@@ -177,11 +177,11 @@ TEST_F(ControlsStateTest, SelectingAStageClearsSearchAndFilterEvenWhenUnchanged)
   v.selected_stage = "Beam";
   v.search_query = "glow";
   v.view_filter = InspectorFilter::Pinned;
-  v.editor_open = true;
+  v.open_editor = ov_model::PaletteSource::Synth;
   ov_ui::update([&] { v.select_stage("Beam"); });
   EXPECT_EQ(v.search_query, "");
   EXPECT_EQ(v.view_filter, InspectorFilter::All);
-  EXPECT_FALSE(v.editor_open);
+  EXPECT_FALSE(v.open_editor);
   EXPECT_GT(notified, 0);
 }
 

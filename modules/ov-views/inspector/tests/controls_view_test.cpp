@@ -138,13 +138,23 @@ TEST_F(ControlsViewTest, EveryParameterIsAControlThatSaysTheModelsValue) {
     settle();
     for (QWidget* found : panel->findChildren<QWidget*>())
       if (const std::string name = found->objectName().toStdString();
-          name.starts_with("inspector/") && name.ends_with("/control") && found->isVisibleTo(panel))
+          name.starts_with("inspector/") && (name.ends_with("/control") || name.ends_with("/picker")) &&
+          found->isVisibleTo(panel))
         said.emplace(name, accessible_value(found));
     if (bar->value() >= bar->maximum()) break;
   }
+  // A colour's parameters are edited behind its one button.
+  std::set<std::string> colour_keys{"keyChromaMatch"};
+  for (const char* hue : {"keyChromaHue", "keyBorderHue", "keyMatteHue"})
+    for (const std::string& key : ov_model::ColorSource::parameter(hue)->keys()) colour_keys.insert(key);
   std::vector<std::string> wrong;
   for (const auto id : ov_schema::ParamId::all()) {
     const std::string key(id.key());
+    if (colour_keys.contains(key)) {
+      if (ov_model::ColorSource::parameter(key) && !said.contains("inspector/" + key + "/picker"))
+        wrong.push_back(key + " (no colour button)");
+      continue;
+    }
     const auto found = said.find("inspector/" + key + "/control");
     if (found == said.end()) {
       wrong.push_back(key + " (missing)");

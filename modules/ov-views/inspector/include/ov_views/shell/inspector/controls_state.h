@@ -21,6 +21,7 @@
 #include "ov_ui/menu/menu_rows.h"
 #include "ov_ui/update.h"
 #include "ov_views/shell/inspector/comparisons.h"
+#include "ov_views/shell/inspector/editors.h"
 #include "ov_views/shell/inspector/navigation.h"
 
 namespace ov_model {
@@ -180,7 +181,11 @@ class ControlsState {
   std::array<std::uint64_t, 2> palette_stops{1, 1};
   std::array<std::int32_t, 2> palette_modes{0, 0};
   bool duotone_b = false;
-  bool editor_open = false;
+  std::optional<editors::Editor> open_editor;
+  Point editor_anchor;
+  std::optional<editors::GradientDrag> gradient_drag;
+  std::optional<editors::QualifierDrag> qualifier_drag;
+  std::optional<std::string> source_b_error;
   // A control drawn since the last check is moved by modulation.
   bool modulation_requested = false;
 

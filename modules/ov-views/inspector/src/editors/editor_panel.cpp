@@ -1,0 +1,64 @@
+// The popover every inspector editor opens in: the colour fields or the
+// palette editor with Reset and Done, or the qualifier editor, which brings
+// its own. Any dismissal closes it like Done.
+#include <QPointer>
+
+#include "editor_parts.h"
+#include "ov_model/model/model.h"
+#include "ov_ui/popover/popover.h"
+#include "ov_ui/rack/panel_button.h"
+
+namespace ov_views::shell::inspector::editors {
+
+namespace {
+
+void editor_footer(const Context& c, ov_ui::ElementScope& scope, std::vector<std::string> keys) {
+  auto& footer = scope.child<Box>("inspector/editor/footer", QBoxLayout::LeftToRight, 8);
+  footer.scope().begin();
+  ControlsState* state = &c.state;
+  editor_button(footer.scope(), state, "inspector/editor/reset", "Reset", std::nullopt, false,
+                [state, keys = std::move(keys)] { reset_colors(*state, keys); });
+  footer.layout().addStretch(1);
+  editor_button(footer.scope(), state, "inspector/editor/done", "Done", std::nullopt, false, [state] { close(*state); });
+  footer.scope().end();
+}
+
+}  // namespace
+
+void editor_panel(const Context& c, ov_ui::ElementScope& overlays) {
+  if (!c.state.open_editor) return;
+  const Editor editor = *c.state.open_editor;
+  auto& popover = overlays.child<ov_ui::popover::Popover>("inspector/editor");
+  ov_ui::popover::Popover::Props props;
+  props.id = "inspector/editor";
+  props.title = QStringLiteral("Control editor");
+  props.width = 316;
+  const Point at = c.state.editor_anchor;
+  props.anchor = ov_ui::popover::PopoverAnchor{{at.x, at.y, 1, 1}, ov_ui::popover::PopoverSide::Left};
+  props.style = ov_ui::popover::PopoverStyle::Panel;
+  Controls* view = &c.view;
+  ControlsState* state = &c.state;
+  props.content = [view, state, group = c.edit_group, dark = c.dark, editor](ov_ui::ElementScope& content) {
+    const Context inner{*view, *state, group, dark};
+    if (std::holds_alternative<ov_model::QualifierSource>(editor)) return;
+    auto& column = content.child<Box>("inspector/editor/column", QBoxLayout::TopToBottom, 10);
+    column.setFixedWidth(292);
+    column.scope().begin();
+    if (const auto* colour = std::get_if<ov_model::ColorSource>(&editor)) {
+      color_fields(inner, column.scope(), *colour);
+      const auto keys = colour->keys();
+      editor_footer(inner, column.scope(), {keys.begin(), keys.end()});
+    } else if (const auto* palette = std::get_if<ov_model::PaletteSource>(&editor)) {
+      palette_editor(inner, column.scope(), *palette);
+      editor_footer(inner, column.scope(), ov_model::palette_keys(*palette));
+    }
+    column.scope().end();
+  };
+  const QPointer<Controls> self(view);
+  props.on_event = [self, state](ov_ui::popover::PopoverEvent) {
+    if (self) close(*state);
+  };
+  popover.set(std::move(props));
+}
+
+}  // namespace ov_views::shell::inspector::editors

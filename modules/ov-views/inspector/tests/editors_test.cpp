@@ -1,0 +1,382 @@
+// The inspector's editors over a real model host and model: colour
+// arithmetic, gradient stop edits driven by surface events, qualifier
+// hit-testing and drags, ringing bands and hues, drift and Source B; then
+// the editors' widgets in the panel on the offscreen platform, with
+// pictures of each editor in both finishes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+
+#include "model_host_fixture.h"
+#include "ov_model/model/intent.h"
+#include "ov_model/model/model.h"
+#include "ov_ui/deck/typography.h"
+#include "ov_ui/surface/surface.h"
+#include "ov_ui/window.h"
+#include "ov_ui_testing/fake_platform.h"
+#include "ov_ui_testing/input.h"
+#include "ov_ui_testing/screenshot.h"
+#include "ov_views/shell/inspector/controls.h"
+#include "ov_views/shell/inspector/editor_actions.h"
+
+namespace ov_views::shell::inspector::editors {
+namespace {
+
+using ov_model::PaletteSource;
+using ov_model::QualifierHandle;
+using ov_model::QualifierSource;
+using Kind = SurfaceEvent::Kind;
+
+TEST(EditorColours, HexTextAndTypedHexFollowTheColourRules) {
+  struct Case {
+    std::uint32_t rgb;
+    double current_hue;
+    double hue, saturation, value;
+  };
+  const Case cases[] = {
+      {0xFF0000, 40, 0, 1, 1},           {0x00FFFF, 40, 180, 1, 1},
+      {0x0000FF, 40, -120, 1, 1},        {0x000000, 40, 40, 0, 0},
+      {0x808080, -75, -75, 0, 128 / 255.0},
+  };
+  for (const Case& c : cases) {
+    const ov_model::Hsv hsv = hex_to_hsv(c.rgb, c.current_hue);
+    EXPECT_DOUBLE_EQ(hsv.hue, c.hue) << std::hex << c.rgb;
+    EXPECT_DOUBLE_EQ(hsv.saturation, c.saturation) << std::hex << c.rgb;
+    EXPECT_DOUBLE_EQ(hsv.value, c.value) << std::hex << c.rgb;
+  }
+  EXPECT_EQ(hex_text(0, 1, 1), "#FF0000");
+  EXPECT_EQ(hex_text(60, 0.5, 1), "#FFFF80");
+  EXPECT_EQ(hex_text(-180, 1, 1), "#00FFFF");
+  EXPECT_EQ(hex_text(std::nan(""), 0, 0.5), "#808080");
+}
+
+TEST(EditorGradients, PressesPickTheNearestMarkerWithinTwelvePixels) {
+  const auto gradient = [](std::vector<double> positions) {
+    ov_model::ColorGradient g;
+    for (std::size_t i = 0; i < positions.size(); ++i) g.stops.push_back({i + 1, positions[i], 0, 0, 1});
+    return g;
+  };
+  struct Case {
+    std::vector<double> positions;
+    double x;
+    std::optional<std::uint64_t> picked;
+  };
+  const Case cases[] = {
+      {{0, 1}, 12 / 240.0, 1},            // at 12 px
+      {{0, 1}, 13 / 240.0, std::nullopt}, // at 13 px
+      {{0.5, 0.52, 1}, 0.515, 2},         // both in reach: the nearer
+      {{0.5, 0.52, 1}, 0.51, 1},          // equal distance: the earlier
+      {{0.52, 0.5, 1}, 0.51, 1},          // list order, not position order
+      {{0, 1}, 1.0, 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pick_stop(gradient(c.positions), c.x), c.picked) << c.x;
+}
+
+TEST(EditorGradients, PresetsAreFreshRgbGradients) {
+  const auto pastel = preset_gradient("Pastel");
+  ASSERT_EQ(pastel.stops.size(), 4u);
+  EXPECT_FALSE(pastel.hsv);
+  for (std::size_t j = 0; j < 4; ++j) {
+    EXPECT_EQ(pastel.stops[j].id, j + 1);
+    EXPECT_DOUBLE_EQ(pastel.stops[j].position, j / 3.0);
+  }
+  EXPECT_EQ(preset_gradient("Neon").stops[2].hue, 180);
+  EXPECT_EQ(preset_gradient("Anything").stops, preset_gradient("Mono").stops);
+  EXPECT_EQ(preset_gradient("Mono").stops[1].value, 1);
+}
+
+class EditorStateTest : public model_host::testing::ModelHostTest {
+ protected:
+  void SetUp() override {
+    ModelHostTest::SetUp();
+    make();
+    shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
+    state = std::make_unique<ControlsState>(shared);
+    state->notify = [this] { ++notified; };
+  }
+  void TearDown() override {
+    state.reset();
+    ModelHostTest::TearDown();
+  }
+  void set(std::string_view key, double value) {
+    ov_ui::update([&] { model_host->dispatch_system(ov_model::intent::EditParameter{value, param(key)}); });
+  }
+  double value(std::string_view key) { return model().value(key, false); }
+  std::size_t steps() { return model().undo.undo_steps.size(); }
+  // Runs surface events through a listener as one update each, as a surface does.
+  template <class Listener>
+  void feed(Listener listener, std::initializer_list<SurfaceEvent> events) {
+    for (const SurfaceEvent& event : events) ov_ui::update([&] { listener(event); });
+  }
+  // A colorizer in custom-gradient mode with stops at these positions.
+  void colorizer_stops(std::vector<double> positions) {
+    set("colorizer", 5);
+    set("colorizerGradientCount", double(positions.size()) - 2);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      const std::string slot = "colorizerGradient" + std::to_string(i + 1);
+      set(slot + "Position", positions[i]);
+      set(slot + "Hue", -90.0 + 60.0 * double(i));
+      set(slot + "Saturation", 1);
+      set(slot + "Value", 1);
+    }
+  }
+  std::vector<double> positions() {
+    std::vector<double> out;
+    for (const auto& stop : read_gradient(model(), PaletteSource::Colorizer).stops) out.push_back(stop.position);
+    return out;
+  }
+
+  std::shared_ptr<model_host::ModelHost> shared;
+  std::unique_ptr<ControlsState> state;
+  int notified = 0;
+};
+
+TEST_F(EditorStateTest, AddColorPutsANewStopInTheWidestGapWithTheGradientsColour) {
+  colorizer_stops({0, 1});
+  const auto before = read_gradient(model(), PaletteSource::Colorizer);
+  ov_ui::update([&] { add_stop(*state, PaletteSource::Colorizer, before.largest_gap_midpoint()); });
+  EXPECT_EQ(positions(), (std::vector<double>{0, 1, 0.5}));
+  EXPECT_EQ(value("colorizerGradientCount"), 1);
+  EXPECT_EQ(state->palette_stops[0], 3u);
+  const auto added = read_gradient(model(), PaletteSource::Colorizer).stops[2];
+  const ov_model::Hsv expected = ov_model::rgb_to_hsv(before.sample(0.5));
+  EXPECT_NEAR(added.hue, expected.hue, 1e-6);
+  EXPECT_NEAR(added.saturation, expected.saturation, 1e-6);
+
+  // A full gradient refuses a fifth stop without a word.
+  colorizer_stops({0, 0.3, 0.6, 1});
+  const int notes = notified;
+  ov_ui::update([&] { add_stop(*state, PaletteSource::Colorizer, 0.1); });
+  EXPECT_EQ(positions().size(), 4u);
+  EXPECT_EQ(notified, notes);
+}
+
+TEST_F(EditorStateTest, RemovingAStopRenumbersTheRestAndKeepsSlotsBeyond) {
+  colorizer_stops({0, 0.3, 0.6, 1});
+  const double slot4_hue = value("colorizerGradient4Hue");
+  ov_ui::update([&] { remove_stop(*state, PaletteSource::Colorizer, 2); });
+  EXPECT_EQ(positions(), (std::vector<double>{0, 0.6, 1}));
+  EXPECT_EQ(value("colorizerGradient2Hue"), -90.0 + 120);
+  EXPECT_EQ(value("colorizerGradient4Hue"), slot4_hue);  // left as it was
+  EXPECT_EQ(value("colorizerGradient4Position"), 1);
+  EXPECT_EQ(state->palette_stops[0], 2u);
+
+  ov_ui::update([&] { remove_stop(*state, PaletteSource::Colorizer, 3); });
+  EXPECT_EQ(positions(), (std::vector<double>{0, 0.6}));
+  EXPECT_EQ(state->palette_stops[0], 2u);  // the new last stop
+  ov_ui::update([&] { remove_stop(*state, PaletteSource::Colorizer, 1); });
+  EXPECT_EQ(positions().size(), 2u);  // two stops stay
+}
+
+TEST_F(EditorStateTest, TheRailPicksDragsAndAddsStops) {
+  colorizer_stops({0.25, 0.75});
+  const auto rail = [&](const SurfaceEvent& e) { gradient_rail_event(*state, PaletteSource::Colorizer, e); };
+  // 13 px from the nearest marker picks nothing and the drag sends nothing.
+  const std::size_t before = steps();
+  feed(rail, {SurfaceEvent::press(0.25 + 13 / 240.0, 0.2), SurfaceEvent::begin(), SurfaceEvent::change(0.3, 0, 0.3, 0),
+              SurfaceEvent::end(), SurfaceEvent::release()});
+  EXPECT_EQ(positions(), (std::vector<double>{0.25, 0.75}));
+  EXPECT_FALSE(state->gradient_drag);
+  EXPECT_EQ(steps(), before);
+
+  // 12 px away picks the stop, selects it, and the drag moves it by the
+  // travel, pinned at the ends, as one undo step.
+  feed(rail, {SurfaceEvent::press(0.75 + 12 / 240.0, 0.2)});
+  ASSERT_TRUE(state->gradient_drag);
+  EXPECT_EQ(state->gradient_drag->id, 2u);
+  EXPECT_EQ(state->palette_stops[0], 2u);
+  feed(rail, {SurfaceEvent::begin(), SurfaceEvent::change(-0.6, 0, -0.6, 0)});
+  EXPECT_DOUBLE_EQ(positions()[1], 0.15);  // crossing the other stop is fine
+  feed(rail, {SurfaceEvent::change(0.5, 0, 1.1, 0)});
+  EXPECT_EQ(positions()[1], 1);
+  feed(rail, {SurfaceEvent::end(), SurfaceEvent::release()});
+  EXPECT_FALSE(state->gradient_drag);
+  EXPECT_EQ(steps(), before + 1);
+
+  // A double-click on the strip adds a stop there; on the markers nothing.
+  feed(rail, {SurfaceEvent::double_click(0.25, 0.2)});
+  EXPECT_EQ(positions().size(), 2u);
+  feed(rail, {SurfaceEvent::double_click(0.25, 0.7)});
+  EXPECT_EQ(positions(), (std::vector<double>{0.25, 1, 0.25}));
+  EXPECT_EQ(state->palette_stops[0], 3u);
+}
+
+TEST_F(EditorStateTest, StopSurfacesMoveAndSelectTheirStop) {
+  colorizer_stops({0, 0.5, 1});
+  const std::size_t before = steps();
+  feed([&](const SurfaceEvent& e) { stop_surface_event(*state, PaletteSource::Colorizer, 3, e); },
+       {SurfaceEvent::press(0.2, 0.5), SurfaceEvent::begin(), SurfaceEvent::change(0.9, 0, -0.1, 0),
+        SurfaceEvent::change(-0.4, 0, -1.3, 0), SurfaceEvent::end(), SurfaceEvent::release()});
+  EXPECT_EQ(positions(), (std::vector<double>{0, 0.5, 0}));
+  EXPECT_EQ(state->palette_stops[0], 3u);
+  EXPECT_EQ(steps(), before + 1);
+}
+
+TEST_F(EditorStateTest, PresetsReplaceTheGradientAndSwitchTheMode) {
+  set("colorizer", 1);
+  set("colorizerGradientSpace", 1);
+  state->palette_stops[0] = 2;
+  ov_ui::update([&] { apply_preset(*state, PaletteSource::Colorizer, "Pastel"); });
+  EXPECT_EQ(value("colorizer"), 5);
+  EXPECT_EQ(value("colorizerGradientSpace"), 0);
+  EXPECT_EQ(positions().size(), 4u);
+  EXPECT_NEAR(positions()[1], 1 / 3.0, 1e-9);
+  set("synthMix", 1);  // a synth palette edits only while the synth shows
+  ov_ui::update([&] { apply_preset(*state, PaletteSource::Synth, "Warm"); });
+  EXPECT_EQ(value("synthPalette"), 1);
+  EXPECT_EQ(read_gradient(model(), PaletteSource::Synth).stops.size(), 3u);
+}
+
+TEST_F(EditorStateTest, AModeChangeSendsTheSelectionBackToTheFirstStop) {
+  colorizer_stops({0, 0.5, 1});
+  state->palette_stops[0] = 3;
+  set("colorizer", 1);
+  EXPECT_EQ(state->palette_stops[0], 1u);
+  state->palette_stops[0] = 3;
+  set("colorizerGradientCount", 0);  // same mode: limited to the count
+  EXPECT_EQ(state->palette_stops[0], 2u);
+}
+
+TEST_F(EditorStateTest, ThePaletteRowNamesItsModeOrItsStops) {
+  struct Case {
+    double mode;
+    double count;
+    const char* summary;
+  };
+  const Case cases[] = {{1, 0, "Bands"}, {5, 1, "3 colors"}, {5, -3, "2 colors"}, {0, 0, "Off"}};
+  for (const Case& c : cases) {
+    set("colorizer", c.mode);
+    set("colorizerGradientCount", c.count);
+    EXPECT_EQ(palette_summary(model(), PaletteSource::Colorizer), c.summary) << c.mode;
+  }
+  // A mode past the last option reads Off.
+  model().values[ov_model::index(param("colorizer"))] = 9;
+  EXPECT_EQ(palette_summary(model(), PaletteSource::Colorizer), "Off");
+}
+
+TEST_F(EditorStateTest, ColourEditsKeepTheChannelsNotNamed) {
+  const auto source = *ov_model::ColorSource::parameter("keyChromaHue");
+  set("keyMode", 2);  // the chroma key's colour is active
+  set("keyChromaHue", 30);
+  set("keyChromaSaturation", 0.5);
+  set("keyChromaValue", 0.25);
+  set("keyChromaMatch", 0);
+  ov_ui::update([&] { set_color(*state, source, 180, std::nullopt, std::nullopt); });
+  EXPECT_EQ(value("keyChromaHue"), 180);
+  EXPECT_EQ(value("keyChromaSaturation"), 0.5);
+  EXPECT_EQ(value("keyChromaMatch"), 0);  // the hue alone keeps Hue match
+  ov_ui::update([&] { set_color(*state, source, std::nullopt, 0.75, std::nullopt); });
+  EXPECT_EQ(value("keyChromaSaturation"), 0.75);
+  EXPECT_EQ(value("keyChromaValue"), 0.25);
+  EXPECT_EQ(value("keyChromaMatch"), 1);
+}
+
+// ---- The widgets in the panel ----
+
+class EditorPanelTest : public model_host::testing::ModelHostTest {
+ protected:
+  void SetUp() override {
+    ov_ui_testing::kit();
+    ModelHostTest::SetUp();
+    make();
+    shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
+    panel = new Controls(shared, nullptr);
+    panel->resize(468, 900);
+    ov_ui::adopt_window(panel);
+    ov_ui_testing::show_active(panel);
+    settle();
+  }
+  void TearDown() override {
+    ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver);
+    delete panel.data();
+    settle();
+    ModelHostTest::TearDown();
+  }
+  static void settle() {
+    for (int i = 0; i < 3; ++i) {
+      QApplication::processEvents();
+      ov_ui_testing::collect_released();
+    }
+  }
+  template <class W = QWidget>
+  W* element(const std::string& id) const {
+    for (QWidget* found : panel->window()->findChildren<QWidget*>(QString::fromStdString(id)))
+      if (auto* typed = dynamic_cast<W*>(found); typed && typed->isVisible()) return typed;
+    return nullptr;
+  }
+  void update(const std::function<void()>& fn) {
+    ov_ui::update(fn);
+    settle();
+  }
+  void set(std::string_view key, double value) {
+    update([&] { model_host->dispatch_system(ov_model::intent::EditParameter{value, param(key)}); });
+  }
+  void click(const std::string& id) {
+    QWidget* widget = element(id);
+    ASSERT_NE(widget, nullptr) << id;
+    ov_ui_testing::mouse_click(widget, widget->rect().center());
+    settle();
+  }
+  // The panel with the open editor, in both finishes.
+  void pictures(const std::string& name) {
+    for (const auto finish : {ov_ui::deck::Finish::Silver, ov_ui::deck::Finish::Black}) {
+      update([&] { ov_ui::deck::Theme::set_finish(finish); });
+      update([&] { panel->render(); });
+      const auto path = ov_ui_testing::save_png(
+          panel, "inspector-editor-" + name + (finish == ov_ui::deck::Finish::Black ? "-black" : "-silver"));
+      EXPECT_TRUE(std::filesystem::exists(path));
+    }
+  }
+
+  std::shared_ptr<model_host::ModelHost> shared;
+  QPointer<Controls> panel;
+};
+
+TEST_F(EditorPanelTest, AColourButtonOpensItsEditorWhichResetKeepsAndAnOutsideClickCloses) {
+  set("keyMode", 2);
+  update([&] { panel->reveal_control(param("keyChromaHue")); });
+  EXPECT_EQ(element("inspector/keyChromaHue/control"), nullptr);  // one button for the colour
+  click("inspector/keyChromaHue/picker");
+  ASSERT_TRUE(panel->state().open_editor);
+  for (const char* id : {"inspector/editor", "inspector/editor/keyChromaHue/sv", "inspector/editor/keyChromaHue/hue",
+                         "inspector/editor/keyChromaSaturation/numeric", "inspector/editor/keyChromaHue/hex",
+                         "inspector/keyChromaMatch/control", "inspector/editor/reset", "inspector/editor/done"})
+    EXPECT_NE(element(id), nullptr) << id;
+  pictures("color");
+  click("inspector/editor/reset");
+  EXPECT_TRUE(panel->state().open_editor);
+  // Whatever lies at the panel's corner takes the press, as under a pointer.
+  QWidget* outside = panel->childAt(QPoint(4, 890));
+  ASSERT_NE(outside, nullptr);
+  ov_ui_testing::mouse_click(outside, outside->mapFrom(panel, QPoint(4, 890)));
+  settle();
+  EXPECT_FALSE(panel->state().open_editor);
+  EXPECT_EQ(element("inspector/editor"), nullptr);
+}
+
+TEST_F(EditorPanelTest, ThePaletteRowOpensTheGradientEditor) {
+  set("colorizer", 5);
+  set("colorizerGradientCount", 1);
+  set("colorizerGradient3Position", 0.4);
+  set("colorizerGradient3Hue", 120);
+  set("colorizerGradient3Saturation", 1);
+  set("colorizerGradient3Value", 1);
+  update([&] { panel->state().select_stage("Source"); });
+  EXPECT_EQ(element("inspector/section/Source:Custom gradient"), nullptr);
+  click("inspector/colorizerGradient/picker");
+  for (const char* id : {"inspector/editor/colorizerGradient/rail", "inspector/editor/colorizerGradient/stop/3/select",
+                         "inspector/editor/colorizerGradient/stop/3/position", "inspector/editor/gradient/add",
+                         "inspector/editor/gradient/preset/Pastel", "inspector/editor/colorizerGradient1Position/numeric",
+                         "inspector/editor/colorBands/rail", "inspector/editor/colorizerMix/numeric"})
+    EXPECT_NE(element(id), nullptr) << id;
+  pictures("palette");
+  click("inspector/editor/colorizerGradient/stop/3/select");
+  EXPECT_EQ(panel->state().palette_stops[0], 3u);
+  EXPECT_NE(element("inspector/editor/colorizerGradient3Position/numeric"), nullptr);
+  click("inspector/editor/done");
+  EXPECT_FALSE(panel->state().open_editor);
+}
+
+}  // namespace
+}  // namespace ov_views::shell::inspector::editors

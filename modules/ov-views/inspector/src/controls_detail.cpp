@@ -94,6 +94,16 @@ bool editor_section(const editors::Context& c, ov_ui::ElementScope& scope, const
     editors::palette_row(c, scope, PaletteSource::Synth);
     return true;
   }
+  using Kind = ov_model::QualifierSource::Kind;
+  if ((category == "FM Link" || category == "Carrier") && title == "Where") {
+    editors::qualifier_row(c, scope, {category == "FM Link" ? Kind::FmWindow : Kind::CarrierWindow, 1});
+    return true;
+  }
+  if (category == "Feedback" && title == "Drift" && c.state.model().value("feedbackStyle", false) == 1) {
+    editors::drift(c, scope);
+    return true;
+  }
+  if (category == "Feedback" && title == "Loop key") return true;
   return (category == "Source" || category == "Synth") &&
          (title == "Custom gradient" || title.starts_with("Gradient color "));
 }
@@ -174,12 +184,20 @@ void Controls::render_detail() {
   keys.layout().addStretch(1);
   keys.scope().end();
 
+  const editors::Context editing{*this, state, parts_->edit_group, dark};
+  if (category.label == "Keyer") editors::source_b_slot(editing, inner);
+  if (category.label == "Bent") {
+    editors::ringing(editing, inner);
+    inner.end();
+    scope.end();
+    return;
+  }
   std::set<std::string> covered(layout.essentials.begin(), layout.essentials.end());
   std::vector<ParamId> essentials = params_of(layout.essentials);
   if (category.label == "Feedback") std::erase(essentials, ParamId::from_key("feedbackKeyMode").value_or(ParamId{}));
   if (!essentials.empty()) control_grid(*this, inner, "inspector/stage-detail/essentials", essentials, parts_->edit_group, &parts_->rows);
+  if (category.label == "Feedback") editors::qualifier_row(editing, inner, {ov_model::QualifierSource::Kind::FeedbackKey, 1});
 
-  const editors::Context editing{*this, state, parts_->edit_group, dark};
   const auto open = state.open_section_ids();
   for (const Section& section : layout.sections) {
     covered.insert(section.keys.begin(), section.keys.end());

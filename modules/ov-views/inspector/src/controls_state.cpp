@@ -8,6 +8,7 @@
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
 #include "ov_views/model_host/model_host.h"
+#include "ov_views/shell/inspector/editor_actions.h"
 #include "ov_views/shell/menus/menu_state.h"
 #include "ov_views/shell/midi_ui/control_menu.h"
 
@@ -451,6 +452,8 @@ void ControlsState::menu_chosen(const std::optional<std::string>& item) {
         const bool off = !ParamId::from_key(key) || !(now > 0);
         dispatch(ov_model::intent::Inspector{inspector_intent::SetRingingBands{
             "enable-" + std::to_string(band->band), {{key, off ? 1.0 : 0.0}}}});
+      } else if (*item == "remove") {
+        editors::remove_band(*this, band->band);
       }
     } else if (const auto* control = std::get_if<menu_target::Control>(&*target)) {
       midi_ui::run_control_action(*host_, *item,

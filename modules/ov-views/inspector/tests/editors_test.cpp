@@ -272,6 +272,177 @@ TEST_F(EditorStateTest, ColourEditsKeepTheChannelsNotNamed) {
   EXPECT_EQ(value("keyChromaMatch"), 1);
 }
 
+TEST(EditorQualifiers, PressesGrabTheNearestHandleOrTheBand) {
+  const auto range = [](double low, double high, double softness, bool invert = false, bool cyclic = false) {
+    ov_model::QualifierRange r;
+    r.low = low;
+    r.high = high;
+    r.softness = softness;
+    r.invert = invert;
+    r.cyclic = cyclic;
+    return r;
+  };
+  const double px = 1 / 264.0;
+  struct Case {
+    const char* what;
+    ov_model::QualifierRange range;
+    double x, y;
+    QualifierHandle handle;
+  };
+  const Case cases[] = {
+      {"halfway between close edges", range(0.5, 0.55, 0), 0.525, 0.3, QualifierHandle::Lower},
+      {"halfway between feathers", range(0.4, 0.6, 0.05), 0.5, 0.9, QualifierHandle::LowerFeather},
+      {"near the upper feather", range(0.4, 0.6, 0.05), 0.66, 0.9, QualifierHandle::UpperFeather},
+      {"deep inside a wide band", range(0.2, 0.8, 0), 0.5, 0.3, QualifierHandle::Band},
+      {"12 px inside an edge", range(0.2, 0.8, 0), 0.2 + 12 * px, 0.3, QualifierHandle::Lower},
+      {"13 px inside an edge", range(0.2, 0.8, 0.01), 0.2 + 13 * px, 0.3, QualifierHandle::Band},
+      {"outside, far away", range(0.2, 0.4, 0), 0.95, 0.3, QualifierHandle::Upper},
+      {"inverted, still the band", range(0.2, 0.8, 0, true), 0.5, 0.3, QualifierHandle::Band},
+      {"wrapped lower edge", range(-0.05, 0.1, 0, false, true), 0.97, 0.3, QualifierHandle::Lower},
+  };
+  for (const Case& c : cases) EXPECT_EQ(grab_handle(c.range, c.x, c.y), c.handle) << c.what;
+
+  EXPECT_EQ(display_position(range(0, 1, 0), -0.05), 0);
+  EXPECT_NEAR(display_position(range(0, 1, 0, false, true), -0.05), 0.95, 1e-12);
+  EXPECT_EQ(display_position(range(0, 1, 0, false, true), 1), 1);
+  EXPECT_NEAR(handle_position(range(0.3, 0.6, 0.1), QualifierHandle::UpperFeather), 0.7, 1e-12);
+  auto inside = range(0.3, 0.6, 0.1);
+  inside.placement = ov_model::FeatherPlacement::Inside;
+  EXPECT_NEAR(handle_position(inside, QualifierHandle::LowerFeather), 0.4, 1e-12);
+}
+
+TEST_F(EditorStateTest, GraphDragsMoveTheWindowFromWhereItWasGrabbed) {
+  set("enhance", 0.5);
+  set("ring1Enabled", 1);
+  set("ringWindow", 1);
+  set("ringWindowLow", 0.2);
+  set("ringWindowHigh", 0.6);
+  set("ringWindowSoftness", 0);
+  const QualifierSource band1{QualifierSource::Kind::RingingWindow, 1};
+  const auto q = model().qualifier(band1, false);
+  ASSERT_TRUE(q && q->active);
+  const double span = q->domain.max - q->domain.min;
+  const auto graph = [&](const SurfaceEvent& e) { qualifier_graph_event(*state, band1, e); };
+
+  // A click without a move sends nothing.
+  std::size_t before = steps();
+  feed(graph, {SurfaceEvent::press(0.4 / span, 0.3), SurfaceEvent::release()});
+  EXPECT_EQ(steps(), before);
+  EXPECT_FALSE(state->qualifier_drag);
+
+  // Each change starts from the grabbed window: no drift from many events.
+  feed(graph, {SurfaceEvent::press((0.4 - q->domain.min) / span, 0.3)});
+  ASSERT_TRUE(state->qualifier_drag);
+  EXPECT_EQ(state->qualifier_drag->handle, QualifierHandle::Band);
+  feed(graph, {SurfaceEvent::begin(), SurfaceEvent::change(0.05, 0, 0.05, 0), SurfaceEvent::change(0.1, 0, 0.05, 0)});
+  EXPECT_NEAR(value("ringWindowLow"), 0.2 + 0.1 * span, 1e-9);
+  EXPECT_NEAR(value("ringWindowHigh"), 0.6 + 0.1 * span, 1e-9);
+  feed(graph, {SurfaceEvent::end(), SurfaceEvent::release()});
+  EXPECT_FALSE(state->qualifier_drag);
+  EXPECT_EQ(steps(), before + 1);
+
+  // A handle follows the pointer from its own position.
+  const auto upper = [&](const SurfaceEvent& e) { qualifier_handle_event(*state, band1, QualifierHandle::Upper, e); };
+  const double high = (value("ringWindowHigh") - q->domain.min) / span;
+  feed(upper, {SurfaceEvent::press(0.5, 0.5), SurfaceEvent::begin(), SurfaceEvent::change(high + 0.05, 0, 0.05, 0),
+               SurfaceEvent::end(), SurfaceEvent::release()});
+  EXPECT_NEAR(value("ringWindowHigh"), 0.6 + 0.15 * span, 1e-9);
+  EXPECT_EQ(steps(), before + 2);
+
+  // Arrow keys arrive without a press and move the band.
+  const double low = value("ringWindowLow");
+  feed(graph, {SurfaceEvent::begin(), SurfaceEvent::change(0.01, 0, 0.01, 0), SurfaceEvent::end()});
+  EXPECT_NEAR(value("ringWindowLow"), low + 0.01 * span, 1e-9);
+}
+
+TEST_F(EditorStateTest, AHueKeyWrapsAroundTheCircle) {
+  set("feedback", 0.5);
+  set("feedbackKeyMode", 2);
+  set("feedbackKeyHue", 10);
+  set("feedbackKeyTolerance", 0.1);
+  const QualifierSource key{QualifierSource::Kind::FeedbackKey, 1};
+  const auto q = model().qualifier(key, false);
+  ASSERT_TRUE(q && q->active && q->range.cyclic);
+  // The low edge lies below the axis start and is drawn at its right end.
+  const double low = handle_position(q->range, QualifierHandle::Lower);
+  EXPECT_LT(low, 0);
+  EXPECT_GT(display_position(q->range, low), 0.9);
+  EXPECT_EQ(grab_handle(q->range, display_position(q->range, low), 0.3), QualifierHandle::Lower);
+
+  // The band crosses the ends of the axis without limit.
+  const auto graph = [&](const SurfaceEvent& e) { qualifier_graph_event(*state, key, e); };
+  feed(graph, {SurfaceEvent::begin(), SurfaceEvent::change(-0.25, 0, -0.25, 0), SurfaceEvent::end()});
+  EXPECT_NEAR(value("feedbackKeyHue"), -80, 1e-6);
+  EXPECT_NEAR(value("feedbackKeyTolerance"), 0.1, 1e-9);
+  EXPECT_EQ(qualifier_summary(model(), key), "Color \u00b7 -80\u00b0");
+}
+
+TEST_F(EditorStateTest, QualifierSummariesAndTitles) {
+  const QualifierSource key{QualifierSource::Kind::FeedbackKey, 1};
+  set("feedback", 0.5);
+  set("feedbackKeyMode", 0);
+  EXPECT_EQ(qualifier_summary(model(), key), "All");
+  set("feedbackKeyMode", 1);
+  set("feedbackKeyLow", 0.8);
+  set("feedbackKeyHigh", 0.2);
+  set("feedbackKeyInvert", 1);
+  EXPECT_EQ(qualifier_summary(model(), key), "Outside \u00b7 0.20\u2013" "0.80");
+  set("feedbackKeyMode", 2);
+  set("feedbackKeyHue", 120);
+  EXPECT_EQ(qualifier_summary(model(), key), "Outside \u00b7 Color \u00b7 120\u00b0");
+
+  struct Case {
+    double style, blend;
+    const char* title;
+  };
+  for (const Case& c : {Case{1, 0, "INPUT KEY"}, Case{0, 5, "INPUT KEY"}, Case{0, 1, "LOOP KEY"}}) {
+    set("feedbackStyle", c.style);
+    set("feedbackBlendMode", c.blend);
+    EXPECT_EQ(qualifier_title(model(), key), c.title) << c.style << "/" << c.blend;
+  }
+  EXPECT_EQ(qualifier_title(model(), {QualifierSource::Kind::FmWindow, 1}), "WINDOW");
+  EXPECT_EQ(qualifier_modes(key).size(), 3u);
+  EXPECT_EQ(qualifier_modes({QualifierSource::Kind::RingingWindow, 2}).size(), 2u);
+}
+
+TEST_F(EditorStateTest, RingingBandsComeAndGoAsOneUndoStepEach) {
+  EXPECT_EQ(ringing_bands(model()), (std::vector<std::uint64_t>{1}));
+  const auto named = [&](const char* name) { return model().undo.last_key == name; };
+  ov_ui::update([&] { add_band(*state, 3); });
+  EXPECT_TRUE(named("ringing:add-3"));
+  EXPECT_EQ(value("ring3Present"), 1);
+  EXPECT_EQ(value("ring3Strength"), 0.6);
+  EXPECT_EQ(state->ringing_band, 3u);
+  EXPECT_EQ(ringing_bands(model()), (std::vector<std::uint64_t>{1, 3}));
+  set("ring2Present", 0.5);
+  EXPECT_EQ(ringing_bands(model()), (std::vector<std::uint64_t>{1, 2, 3}));
+
+  set("ring2Strength", 0.9);
+  set("ring3Frequency", 0.7);
+  ov_ui::update([&] { remove_band(*state, 2); });
+  EXPECT_TRUE(named("ringing:remove-2"));
+  EXPECT_EQ(value("ring2Present"), 0);
+  EXPECT_EQ(value("ring2Strength"), model().core->descriptor(param("ring2Strength")).default_value);
+  EXPECT_EQ(value("ring3Frequency"), 0.7);  // band 3 keeps its number and values
+  EXPECT_EQ(ringing_bands(model()), (std::vector<std::uint64_t>{1, 3}));
+  EXPECT_EQ(shown_band(model(), 2), 1u);
+
+  ov_ui::update([&] { ringing_on(*state, 1, true); });
+  EXPECT_TRUE(named("ringing:enable-1"));
+  EXPECT_EQ(value("ring1Enabled"), 0);
+}
+
+TEST_F(EditorStateTest, SourceBAnswersShowErrorsAndLoadFiles) {
+  ov_ui::update([&] { source_b_answered(*state, {{}, std::string("The disk is gone")}); });
+  EXPECT_EQ(state->source_b_error, "The disk is gone");
+  ov_ui::update([&] { source_b_answered(*state, {}); });  // cancelled
+  EXPECT_EQ(state->source_b_error, "The disk is gone");
+  EXPECT_EQ(source_b_name(model()), "None: the cut-out is black");
+  ov_ui::update([&] { source_b_answered(*state, {{"/tmp/clip one.mov", "/tmp/other.mov"}, std::nullopt}); });
+  EXPECT_EQ(source_b_name(model()), "clip one.mov");
+  EXPECT_FALSE(state->source_b_error);
+}
+
 // ---- The widgets in the panel ----
 
 class EditorPanelTest : public model_host::testing::ModelHostTest {
@@ -376,6 +547,95 @@ TEST_F(EditorPanelTest, ThePaletteRowOpensTheGradientEditor) {
   EXPECT_NE(element("inspector/editor/colorizerGradient3Position/numeric"), nullptr);
   click("inspector/editor/done");
   EXPECT_FALSE(panel->state().open_editor);
+}
+
+TEST_F(EditorPanelTest, TheBentStageIsTheRingingEditorWithHueRails) {
+  update([&] { panel->state().select_stage("Bent"); });
+  EXPECT_NE(element("inspector/ringing/add"), nullptr);
+  for (const char* id : {"inspector/ringing/solo", "inspector/ringing/bands", "inspector/ringing/remaining",
+                         "inspector/ringing/solo-notice"})
+    EXPECT_EQ(element(id), nullptr) << id;
+  for (const char* id : {"Overdrive", "Echo", "Folds & Contours", "Color interference", "Circuit motion", "Clarity"})
+    EXPECT_NE(element(std::string("inspector/section/Bent:") + id), nullptr) << id;
+  EXPECT_NE(element("inspector/ringWindowLow/picker"), nullptr);
+
+  set("enhance", 0.5);
+  set("ringColor", 0.5);
+  update([&] { panel->state().set_sections_open("Bent:Band1:Color", true); });
+  auto* rail = element<ov_ui::surface::Surface>("inspector/ringHuePositive/rail");
+  ASSERT_NE(rail, nullptr);
+  EXPECT_NE(element("inspector/ringHueNegative/numeric"), nullptr);
+  pictures("ringing");
+  // The rail's two ends are the two ends of the hue circle; one drag is one step.
+  const std::size_t before = model().undo.undo_steps.size();
+  update([&] {
+    rail->state()->send({SurfaceEvent::begin(), SurfaceEvent::change(0, 0, -1, 0), SurfaceEvent::end()});
+  });
+  EXPECT_EQ(model().value("ringHuePositive", false), -180);
+  update([&] {
+    rail->state()->send({SurfaceEvent::begin(), SurfaceEvent::change(0.5, 0, 0.5, 0),
+                         SurfaceEvent::change(1, 0, 0.5, 0), SurfaceEvent::end()});
+  });
+  EXPECT_EQ(model().value("ringHuePositive", false), 180);
+  EXPECT_EQ(model().undo.undo_steps.size(), before + 2);
+
+  // A second band brings the band row and the solo.
+  click("inspector/ringing/add");
+  EXPECT_NE(element("inspector/ringing/band/2"), nullptr);
+  EXPECT_NE(element("inspector/ringing/solo"), nullptr);
+  EXPECT_NE(element("inspector/ringing/remove"), nullptr);
+  click("inspector/ringing/select/1");
+  EXPECT_EQ(element("inspector/ringing/remove"), nullptr);
+}
+
+TEST_F(EditorPanelTest, TheFeedbackStageSteersDriftAndOpensItsKeyEditor) {
+  set("feedback", 0.5);
+  set("feedbackStyle", 1);
+  set("feedbackKeyMode", 1);
+  set("feedbackDriftDirection", 90.4);
+  update([&] { panel->state().select_stage("Feedback"); });
+  for (const char* id : {"inspector/drift/compass", "inspector/drift/Up", "inspector/drift/stop",
+                         "inspector/editor/feedbackDriftSpeed/numeric", "inspector/editor/feedbackDriftSpeed/rail"})
+    EXPECT_NE(element(id), nullptr) << id;
+  EXPECT_EQ(panel->findChildren<QWidget*>("inspector/editor/feedbackDriftSpeed/numeric").size(), 1);
+  click("inspector/drift/Left");
+  EXPECT_EQ(model().value("feedbackDriftDirection", false), 180);
+
+  click("inspector/feedbackKeyLow/picker");
+  ASSERT_TRUE(panel->state().open_editor);
+  for (const char* id : {"inspector/editor/feedbackKeyLow/qualifier/rail", "inspector/editor/qualifier/mode/2",
+                         "inspector/editor/qualifier/lower", "inspector/editor/qualifier/upper-feather",
+                         "inspector/editor/feedbackKeyHigh/numeric", "inspector/editor/qualifier/invert"})
+    EXPECT_NE(element(id), nullptr) << id;
+  pictures("qualifier");
+  click("inspector/editor/qualifier/mode/2");
+  EXPECT_EQ(model().value("feedbackKeyMode", false), 2);
+  EXPECT_NE(element("inspector/editor/feedbackKeyTolerance/numeric"), nullptr);
+  pictures("qualifier-hue");
+  click("inspector/editor/done");
+  EXPECT_FALSE(panel->state().open_editor);
+}
+
+TEST_F(EditorPanelTest, TheKeyersSourceBSlotAsksForAFile) {
+  std::function<void(SourceBAnswer)> answer;
+  set_source_b_prompt([&](QWidget*, std::function<void(SourceBAnswer)> reply) { answer = std::move(reply); });
+  update([&] { panel->state().select_stage("Keyer"); });
+  EXPECT_EQ(element("inspector/source-b/use"), nullptr);
+  click("inspector/source-b/choose");
+  ASSERT_TRUE(answer);
+  answer({{}, std::string("Permission denied")});
+  settle();
+  EXPECT_NE(element("inspector/source-b/error"), nullptr);
+  set("keyFill", 1);
+  answer({{"/tmp/b-roll.mov"}, std::nullopt});
+  settle();
+  EXPECT_EQ(element("inspector/source-b/error"), nullptr);
+  EXPECT_NE(element("inspector/source-b/use"), nullptr);
+  pictures("source-b");
+  click("inspector/source-b/use");
+  EXPECT_EQ(model().value("keyFill", false), 4);
+  EXPECT_EQ(element("inspector/source-b/use"), nullptr);
+  set_source_b_prompt(nullptr);
 }
 
 }  // namespace

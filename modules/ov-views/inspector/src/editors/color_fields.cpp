@@ -89,7 +89,7 @@ ov_ui::rack::PanelButton& editor_button(ov_ui::ElementScope& scope, ControlsStat
   return button;
 }
 
-void scalar_rail(const Context& c, ov_ui::ElementScope& scope, const std::string& key) {
+void scalar_rail(const Context& c, ov_ui::ElementScope& scope, const std::string& key, bool with_entry) {
   const ov_schema::ParamId id = required_param(key, "scalar key");
   const Model& model = c.state.model();
   const auto& desc = model.core->descriptor(id);
@@ -100,6 +100,7 @@ void scalar_rail(const Context& c, ov_ui::ElementScope& scope, const std::string
 
   auto& block = scope.child<Box>("inspector/editor/" + key + "/block", QBoxLayout::TopToBottom, 4);
   block.scope().begin();
+  if (with_entry) {
   auto& line = block.scope().child<Box>("inspector/editor/" + key + "/line", QBoxLayout::LeftToRight, 8);
   line.scope().begin();
   deck_text(line.scope(), "inspector/editor/" + key + "/label", QString::fromStdString(desc.label),
@@ -123,6 +124,7 @@ void scalar_rail(const Context& c, ov_ui::ElementScope& scope, const std::string
   };
   entry.set(std::move(props));
   line.scope().end();
+  }
 
   auto& rail = block.scope().child<Surface>("inspector/editor/" + key + "/rail");
   Surface::Props rail_props;

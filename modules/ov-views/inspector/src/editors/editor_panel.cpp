@@ -40,7 +40,10 @@ void editor_panel(const Context& c, ov_ui::ElementScope& overlays) {
   ControlsState* state = &c.state;
   props.content = [view, state, group = c.edit_group, dark = c.dark, editor](ov_ui::ElementScope& content) {
     const Context inner{*view, *state, group, dark};
-    if (std::holds_alternative<ov_model::QualifierSource>(editor)) return;
+    if (const auto* qualifier = std::get_if<ov_model::QualifierSource>(&editor)) {
+      qualifier_editor(inner, content, *qualifier);
+      return;
+    }
     auto& column = content.child<Box>("inspector/editor/column", QBoxLayout::TopToBottom, 10);
     column.setFixedWidth(292);
     column.scope().begin();

@@ -105,7 +105,8 @@ ov_ui::rack::PanelButton& editor_button(ov_ui::ElementScope& scope, ControlsStat
                                         std::function<void()> action);
 
 // ---- Builders ----
-void scalar_rail(const Context& c, ov_ui::ElementScope& scope, const std::string& key);
+// Without its entry where the caller shows the key's entry itself.
+void scalar_rail(const Context& c, ov_ui::ElementScope& scope, const std::string& key, bool with_entry = true);
 void color_fields(const Context& c, ov_ui::ElementScope& scope, const ov_model::ColorSource& source);
 // The colour button the grid shows in place of a colour's three controls.
 void color_row(const Context& c, ov_ui::ElementScope& scope, const ov_model::ColorSource& source);

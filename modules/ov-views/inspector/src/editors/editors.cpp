@@ -210,7 +210,7 @@ QualifierHandle grab_handle(const QualifierRange& range, double x, double y) {
   QualifierRange plain = range;
   plain.amount = 1;
   plain.invert = false;
-  if (distance(chosen) * kAxisWidth > kBandReach && plain.weight(x) > 0.5) return QualifierHandle::Band;
+  if (distance(chosen) * kAxisWidth > kBandReach + 1e-9 && plain.weight(x) > 0.5) return QualifierHandle::Band;
   return chosen;
 }
 

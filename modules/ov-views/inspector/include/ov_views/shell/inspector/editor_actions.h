@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ov_ui/surface/surface_motion.h"
 #include "ov_views/shell/inspector/controls_state.h"
+
+class QWidget;
 
 namespace ov_views::shell::inspector::editors {
 
@@ -59,6 +62,10 @@ struct SourceBAnswer {
   std::optional<std::string> error;
 };
 void source_b_answered(ControlsState& state, const SourceBAnswer& answer);
+// Asks the window system for one file; the answer comes later. Tests put
+// a scripted prompt in place of the dialog.
+using FilePrompt = std::function<void(QWidget* window, std::function<void(SourceBAnswer)> answer)>;
+void set_source_b_prompt(FilePrompt prompt);
 // The shown name: the file's name, or the note that the cut-out is black.
 std::string source_b_name(const Model& model);
 

@@ -12,6 +12,7 @@
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_views/shell/inspector/comparisons.h"
+#include "ov_views/shell/midi_ui/learnable.h"
 #include "panel_parts.h"
 
 namespace ov_views::shell::inspector::editors {
@@ -111,7 +112,7 @@ void ringing_hue(const Context& c, ov_ui::ElementScope& scope, std::uint64_t ban
   ControlsState* state = &c.state;
   const ParamId param = *id;
 
-  // The learn wrapper is a plain holder until MIDI learning is built.
+  // Learnable as the hue parameter.
   auto& learn = scope.child<Box>("inspector/" + k + "/learn", QBoxLayout::TopToBottom, 0);
   learn.scope().begin();
   auto& block = learn.scope().child<Box>("inspector/" + k + "/hue", QBoxLayout::TopToBottom, 6);
@@ -174,6 +175,7 @@ void ringing_hue(const Context& c, ov_ui::ElementScope& scope, std::uint64_t ban
   rail.set(std::move(rail_props));
   block.scope().end();
   learn.scope().end();
+  (void)midi_ui::learnable::midi_learnable(&learn, state->host(), ov_midi::binding::target::Parameter{k});
 }
 
 void ringing(const Context& c, ov_ui::ElementScope& scope) {

@@ -426,8 +426,20 @@ std::vector<MenuItem> ControlsState::ringing_menu_items(std::uint64_t band) cons
   return items;
 }
 
+namespace {
+
+// What a MIDI mapping of the control would drive.
+midi_ui::Target binding_target(const Model& model, ParamId param) {
+  std::string key(param.key());
+  if (model.core->descriptor(param).kind == ov_model::ParamKind::TriggerTime)
+    return midi_ui::Target{ov_midi::binding::target::Trigger{std::move(key)}};
+  return midi_ui::Target{ov_midi::binding::target::Parameter{std::move(key)}};
+}
+
+}  // namespace
+
 std::vector<MenuItem> ControlsState::control_menu_items(ParamId param) const {
-  return midi_ui::control_menu_items(*host_, ov_midi::binding::target::Parameter{std::string(param.key())});
+  return midi_ui::control_menu_items(*host_, binding_target(model(), param));
 }
 
 void ControlsState::menu_chosen(const std::optional<std::string>& item) {
@@ -456,8 +468,7 @@ void ControlsState::menu_chosen(const std::optional<std::string>& item) {
         editors::remove_band(*this, band->band);
       }
     } else if (const auto* control = std::get_if<menu_target::Control>(&*target)) {
-      midi_ui::run_control_action(*host_, *item,
-                                  ov_midi::binding::target::Parameter{std::string(control->param.key())});
+      if (!host_->modal_up()) midi_ui::run_control_action(*host_, *item, binding_target(model(), control->param));
     }
   }
   redraw();

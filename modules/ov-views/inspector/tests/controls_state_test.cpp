@@ -3,6 +3,8 @@
 // menus, the change handler, modulation reads and gesture bracketing.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "model_host_fixture.h"
@@ -324,7 +326,7 @@ TEST_F(ControlsStateTest, RingingBandMenusBypassOrEnable) {
   EXPECT_EQ(model().value("ring1Enabled", false), 1.0);
 }
 
-TEST_F(ControlsStateTest, ControlMenuPinsResetsAndRestores) {
+TEST_F(ControlsStateTest, ControlMenuOffersTheControlsActionsAndRunsThem) {
   auto& v = view();
   const ParamId spot = param("spotSize");
   const double stored = model().looks[model().look_index].values[index(spot)];
@@ -341,6 +343,29 @@ TEST_F(ControlsStateTest, ControlMenuPinsResetsAndRestores) {
   EXPECT_EQ(model().values[index(spot)], model().neutral_values[index(spot)]);
   choose("restore");
   EXPECT_EQ(model().values[index(spot)], stored);
+  // A trigger time is bound as a trigger, any other control as a parameter;
+  // a modulation destination can be given a modulator.
+  struct Case {
+    const char* key;
+    const char* address;
+    bool modulatable;
+  };
+  for (const Case& c : {Case{"spotSize", "/orvelune/param/spotSize", true}, Case{"syncKickAt", "/orvelune/trigger/", false},
+                        Case{"enabled", "/orvelune/param/enabled", false}}) {
+    SCOPED_TRACE(c.key);
+    const auto rows = describe(v.control_menu_items(param(c.key)));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_TRUE(rows.back().starts_with("copy|Copy OSC Address  ")) << rows.back();
+    EXPECT_NE(rows.back().find(c.address), std::string::npos) << rows.back();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "add|Add Modulator"), c.modulatable ? 1 : 0);
+  }
+  // While a dialog is up the choice does nothing, and the menu closes.
+  QWidget dialog;
+  ASSERT_TRUE(model_host->claim_modal(&dialog, model_host::modal::Dialog{}));
+  choose("reset");
+  model_host->release_modal(&dialog);
+  EXPECT_EQ(model().values[index(spot)], stored);
+  EXPECT_FALSE(v.menu_target.has_value());
 }
 
 TEST_F(ControlsStateTest, ChangeEventsKeepEditorSelectionsValid) {

@@ -1,6 +1,11 @@
 // The chain overview: a key per family and per category, with lamps, the
 // selection mark and the modulators that reach each stage.
+#include <QApplication>
 #include <QCursor>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -22,6 +27,93 @@ using DeckKey = ov_ui::deck::keys::Key;
 namespace {
 
 QString upper(const std::string& text) { return QString::fromStdString(text).toUpper(); }
+
+// The picture that follows the pointer while a stage key is dragged: the
+// category's id on one line.
+QPixmap drag_preview(const QString& text, bool dark) {
+  QFont font;
+  font.setPixelSize(11);
+  const QFontMetrics metrics(font);
+  QPixmap picture(metrics.horizontalAdvance(text) + 16, metrics.height() + 8);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(dark ? QColor::fromHslF(0.1f, 0.05f, 0.2f, 0.9f) : QColor::fromHslF(0.1f, 0.05f, 0.92f, 0.9f));
+  painter.drawRoundedRect(QRectF(picture.rect()), 4, 4);
+  painter.setFont(font);
+  painter.setPen(caption_ink(dark));
+  painter.drawText(picture.rect(), Qt::AlignCenter, text);
+  return picture;
+}
+
+// Drags a stage key by its category id and takes drops of another key of
+// the same family: the dropped category lands before this one.
+class StageDrag final : public QObject {
+ public:
+  StageDrag(QWidget& key, ControlsState& state) : QObject(&key), key_(key), state_(state) {
+    key.setAcceptDrops(true);
+    key.installEventFilter(this);
+  }
+  std::string id;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) pressed_at_ = mouse->position().toPoint();
+        break;
+      }
+      case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!pressed_at_ || !(mouse->buttons() & Qt::LeftButton)) break;
+        if ((mouse->position().toPoint() - *pressed_at_).manhattanLength() < QApplication::startDragDistance()) break;
+        pressed_at_.reset();
+        auto* drag = new QDrag(&key_);
+        auto* data = new QMimeData;
+        data->setText(QString::fromStdString(id));
+        drag->setMimeData(data);
+        drag->setPixmap(drag_preview(QString::fromStdString(id), dark_finish()));
+        drag->exec(Qt::MoveAction);
+        return true;
+      }
+      case QEvent::MouseButtonRelease:
+        pressed_at_.reset();
+        break;
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (drag->mimeData()->hasText()) drag->acceptProposedAction();
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!drop->mimeData()->hasText()) return false;
+        drop->acceptProposedAction();
+        const std::string moved = drop->mimeData()->text().toStdString();
+        ov_ui::update([&] { state_.move_category(moved, id, false); });
+        return true;
+      }
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  QWidget& key_;
+  ControlsState& state_;
+  std::optional<QPoint> pressed_at_;
+};
+
+void on_stage_drag(QWidget& key, ControlsState& state, const std::string& id) {
+  StageDrag* drag = nullptr;
+  for (QObject* child : key.children())
+    if ((drag = dynamic_cast<StageDrag*>(child))) break;
+  if (!drag) drag = new StageDrag(key, state);
+  drag->id = id;
+}
 
 }  // namespace
 
@@ -105,6 +197,7 @@ void Controls::render_chain() {
       };
       key.set(std::move(props));
       key.setFixedHeight(key_height);
+      on_stage_drag(key, state, category.id);
       on_right_press(key, [self, id = category.id](QPointF at) {
         if (self) self->state_->open_menu(menu_target::Stage{id, {at.x(), at.y()}});
       });

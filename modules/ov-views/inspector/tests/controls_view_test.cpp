@@ -5,7 +5,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -205,6 +207,45 @@ TEST_F(ControlsViewTest, CtrlFFocusesTheSearchFieldUnlessItIsNotTheInspectorsToT
     EXPECT_EQ(focused == other, !c.taken);
     EXPECT_EQ(reached.empty(), c.taken);
   }
+}
+
+TEST_F(ControlsViewTest, AStageKeyDroppedOnAnotherOfItsFamilyLandsBeforeIt) {
+  const auto drop = [&](const char* moved, const char* onto) {
+    QWidget* key = element("inspector/stage/" + std::string(onto));
+    ASSERT_NE(key, nullptr) << onto;
+    QMimeData data;
+    data.setText(moved);
+    const QPointF at(key->width() / 2.0, key->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(key, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent dropped(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(key, &dropped);
+    settle();
+  };
+  const auto family = [&](const char* id) { return panel->state().family_order(id); };
+  // Families with nothing changed start collapsed: open them by their keys.
+  const auto& families = model_host->core().schema().families;
+  for (std::size_t f = 0; f < families.size(); ++f) {
+    if (!panel->state().family_collapsed(f, false)) continue;
+    QWidget* key = element("inspector/family/" + families[f].identifier);
+    ASSERT_NE(key, nullptr) << families[f].identifier;
+    ov_ui_testing::mouse_click(key, key->rect().center());
+    settle();
+  }
+  const auto creative = family("bent");
+  const auto crt = family("glass");
+  drop("glass", "tape");  // another family
+  drop("nothing", "bent");  // no such category
+  drop("bent", "bent");  // onto itself
+  EXPECT_EQ(family("bent"), creative);
+  EXPECT_EQ(family("glass"), crt);
+  drop("keyer", "bent");
+  const auto now = family("bent");
+  ASSERT_GE(now.size(), 2u);
+  EXPECT_EQ(now[0], "keyer");
+  EXPECT_EQ(now[1], "bent");
+  EXPECT_EQ(family("glass"), crt);
 }
 
 TEST_F(ControlsViewTest, TurningAKnobByKeyboardChangesTheLook) {

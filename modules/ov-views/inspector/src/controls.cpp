@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <QLinearGradient>
+
 #include "box.h"
 #include "controls_parts.h"
 #include "editors/editor_parts.h"
@@ -62,6 +64,62 @@ class Controls::Groove final : public QWidget {
   ControlsState& state_;
 };
 
+namespace {
+
+// The chain well's edges shade while keys lie beyond them: the top once the
+// list is scrolled down, the bottom while more of it lies below. Drawn over
+// the well's view, and leaves the pointer to the keys.
+class ChainShades final : public QWidget {
+ public:
+  explicit ChainShades(QScrollArea& area) : QWidget(&area), area_(area) {
+    setObjectName("inspector/chain/shades");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    QScrollBar* bar = area.verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this] { follow(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { follow(); });
+    area.viewport()->installEventFilter(this);
+  }
+  void follow() {
+    const QScrollBar* bar = area_.verticalScrollBar();
+    setProperty("top", bar->value() > bar->minimum());
+    setProperty("bottom", bar->value() < bar->maximum());
+    setGeometry(area_.viewport()->geometry());
+    raise();
+    update();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) follow();
+    return QObject::eventFilter(watched, event);
+  }
+  void paintEvent(QPaintEvent*) override {
+    constexpr int kBand = 14;
+    const QColor shade = dark_finish() ? QColor::fromHslF(0.1f, 0.06f, 0.08f, 0.55f)
+                                       : QColor::fromHslF(0.1f, 0.06f, 0.45f, 0.35f);
+    QColor clear = shade;
+    clear.setAlphaF(0);
+    QPainter painter(this);
+    if (property("top").toBool()) {
+      QLinearGradient down(0, 0, 0, kBand);
+      down.setColorAt(0, shade);
+      down.setColorAt(1, clear);
+      painter.fillRect(QRect(0, 0, width(), kBand), down);
+    }
+    if (property("bottom").toBool()) {
+      QLinearGradient up(0, height(), 0, height() - kBand);
+      up.setColorAt(0, shade);
+      up.setColorAt(1, clear);
+      painter.fillRect(QRect(0, height() - kBand, width(), kBand), up);
+    }
+  }
+
+ private:
+  QScrollArea& area_;
+};
+
+}  // namespace
+
 Controls::Controls(std::shared_ptr<model_host::ModelHost> host, const ov_ui::deck::EditGroup* edit_group,
                    ControlsState::WidthCell width_cell, QWidget* parent)
     : QWidget(parent),
@@ -103,6 +161,7 @@ Controls::Controls(std::shared_ptr<model_host::ModelHost> host, const ov_ui::dec
   parts_->chain = new Box(QBoxLayout::TopToBottom, 4);
   parts_->chain->layout().setAlignment(Qt::AlignTop);
   parts_->chain_area->setWidget(parts_->chain);
+  (new ChainShades(*parts_->chain_area))->follow();
   body->addWidget(parts_->chain_area);
   parts_->detail_area = scroller("inspector/stages");
   parts_->detail = new Box(QBoxLayout::TopToBottom, 12, QMargins(0, 4, 4, 12));

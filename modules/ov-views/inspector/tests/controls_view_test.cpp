@@ -75,6 +75,18 @@ class ControlsViewTest : public model_host::testing::ModelHostTest {
     update([&] { model_host->dispatch_system(ov_model::intent::General{std::move(set)}); });
   }
 
+  // Families with nothing changed start collapsed: open them by their keys.
+  void open_families() {
+    const auto& families = model_host->core().schema().families;
+    for (std::size_t f = 0; f < families.size(); ++f) {
+      if (!panel->state().family_collapsed(f, false)) continue;
+      QWidget* key = element("inspector/family/" + families[f].identifier);
+      ASSERT_NE(key, nullptr) << families[f].identifier;
+      ov_ui_testing::mouse_click(key, key->rect().center());
+      settle();
+    }
+  }
+
   std::shared_ptr<model_host::ModelHost> shared;
   QPointer<Controls> panel;
 };
@@ -224,15 +236,7 @@ TEST_F(ControlsViewTest, AStageKeyDroppedOnAnotherOfItsFamilyLandsBeforeIt) {
     settle();
   };
   const auto family = [&](const char* id) { return panel->state().family_order(id); };
-  // Families with nothing changed start collapsed: open them by their keys.
-  const auto& families = model_host->core().schema().families;
-  for (std::size_t f = 0; f < families.size(); ++f) {
-    if (!panel->state().family_collapsed(f, false)) continue;
-    QWidget* key = element("inspector/family/" + families[f].identifier);
-    ASSERT_NE(key, nullptr) << families[f].identifier;
-    ov_ui_testing::mouse_click(key, key->rect().center());
-    settle();
-  }
+  open_families();
   const auto creative = family("bent");
   const auto crt = family("glass");
   drop("glass", "tape");  // another family
@@ -246,6 +250,29 @@ TEST_F(ControlsViewTest, AStageKeyDroppedOnAnotherOfItsFamilyLandsBeforeIt) {
   EXPECT_EQ(now[0], "keyer");
   EXPECT_EQ(now[1], "bent");
   EXPECT_EQ(family("glass"), crt);
+}
+
+TEST_F(ControlsViewTest, TheChainShadesTheEdgesBeyondWhichKeysLie) {
+  panel->resize(468, 420);
+  open_families();
+  auto* area = element<QScrollArea>("inspector/chain");
+  QWidget* shades = element("inspector/chain/shades");
+  ASSERT_NE(area, nullptr);
+  ASSERT_NE(shades, nullptr);
+  QScrollBar* bar = area->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  struct Case {
+    int at;
+    bool top;
+    bool bottom;
+  };
+  for (const Case& c : {Case{0, false, true}, Case{bar->maximum() / 2, true, true}, Case{bar->maximum(), true, false}}) {
+    SCOPED_TRACE(c.at);
+    bar->setValue(c.at);
+    settle();
+    EXPECT_EQ(shades->property("top").toBool(), c.top);
+    EXPECT_EQ(shades->property("bottom").toBool(), c.bottom);
+  }
 }
 
 TEST_F(ControlsViewTest, TurningAKnobByKeyboardChangesTheLook) {

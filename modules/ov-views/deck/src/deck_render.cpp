@@ -11,6 +11,9 @@
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck.h"
 #include "picture_area.h"
+#include "program_strip.h"
+#include "strips.h"
+#include "ov_views/shell/menus/commands.h"
 
 namespace ov_views::shell {
 
@@ -81,6 +84,88 @@ monitor::PictureProps Deck::picture_props() const {
   return props;
 }
 
+SourceStripProps Deck::source_strip(const menus::MenuState& menu, bool dark) {
+  const auto& model = model_host_->model();
+  const auto& live = model.sources.live;
+  SourceStripProps props;
+  std::optional<std::filesystem::path> media_path;
+  if (model.media_path) media_path = *model.media_path;
+  props.source_name = source_title(media_path);
+  if (live_running(model)) props.live_name = QString::fromStdString(live.source_a->name);
+  props.latency_ms = std::lround(live.latency_ms);
+  props.latency_help = QStringLiteral("Typical latency from the source's screen or camera to this one: %1 ms. 95% of "
+                                      "frames arrive within %2 ms.")
+                           .arg(std::lround(live.latency_ms))
+                           .arg(std::lround(live.latency_peak_ms));
+  props.looks_shown = menu.library_shown;
+  props.flip = live.flip;
+  props.mirror = live.mirror;
+  props.split = model.state.split_on;
+  props.b_held = model.state.compare_values.has_value();
+  if (const auto size = picture_size()) {
+    props.width = std::uint32_t(size->width());
+    props.height = std::uint32_t(size->height());
+  }
+  props.dark = dark;
+  props.toggle_looks = [this] { ov_ui::dispatch_action(this, menus::ToggleLibrary()); };
+  // The orientation keys act on the source that runs when they are pressed.
+  const auto orient = [this](bool flip) {
+    const auto& now = model_host_->model().sources.live;
+    if (!now.live) return;
+    dispatch(ov_model::intent::Sources{ov_model::intent::sources::SetLiveOrientation{
+        flip ? !now.flip : now.flip, flip ? now.mirror : !now.mirror}});
+  };
+  props.flip_live = [orient] { orient(true); };
+  props.mirror_live = [orient] { orient(false); };
+  props.toggle_split = [this] {
+    dispatch(ov_model::intent::General{ov_model::intent::general::SetSplit{!model_host_->model().state.split_on}});
+  };
+  props.hold_b = [this, held = props.b_held] {
+    if (held) {
+      dispatch(ov_model::intent::General{ov_model::intent::general::ClearB{}});
+    } else {
+      dispatch(ov_model::intent::General{ov_model::intent::general::HoldB{}});
+    }
+  };
+  props.feedback = key_sound();
+  return props;
+}
+
+StatusStripProps Deck::status_strip() {
+  const auto& model = model_host_->model();
+  StatusStripProps props;
+  props.has_picture = has_picture();
+  props.mode_word = mode_word(props.has_picture, model.shows_original, model.state.split_on);
+  props.shows_original = model.shows_original;
+  props.zoom = model.zoom.zoom;
+  const bool loaded = model.media.kind != ov_host::MediaKind::None;
+  if (loaded && model.status.problem) {
+    props.message = QString::fromStdString(*model.status.problem);
+    props.problem = true;
+  } else if (model.status.status) {
+    props.message = QString::fromStdString(*model.status.status);
+  }
+  const auto& share = model.sources.output.frame_share;
+  props.syphon_on = share.enabled;
+  props.syphon_received = share.has_clients;
+  props.show_original = [this](bool on) { dispatch(ov_model::intent::SetShowsOriginal{on}); };
+  props.fit = [this] { fit(); };
+  props.feedback = key_sound();
+  return props;
+}
+
+void Deck::cancel_launch() {
+  dispatch(ov_model::intent::Perform{
+      ov_model::perform_controller::Intent{ov_model::perform_controller::intent::CancelPendingLaunch{}}});
+}
+
+std::function<void(std::uint8_t)> Deck::key_sound() {
+  return [host = std::weak_ptr<mh::ModelHost>(model_host_)](std::uint8_t gesture) {
+    const auto shared = host.lock();
+    if (shared && !shared->modal_up() && !shared->shut_down()) shared->play_control_feedback(gesture);
+  };
+}
+
 void Deck::render() {
   const auto windows = windows_.lock();
   if (windows) ov_ui::deck::Theme::set_finish(windows->model_host().finish());
@@ -121,17 +206,15 @@ void Deck::render() {
   props.simple = simple;
   props.midi_learn = menu.midi_learn;
   props.movie = model.transport.has_value();
-  std::optional<std::filesystem::path> media_path;
-  if (model.media_path) media_path = *model.media_path;
-  props.source_title = source_title(media_path);
-  const bool has_input = model.media.kind != ov_host::MediaKind::None || model.sources.live.live;
-  props.mode_word = mode_word(has_input, model.shows_original, model.state.split_on);
+  const bool dark = ov_ui::deck::Theme::current() == ov_ui::deck::Finish::Black;
+  props.source = source_strip(menu, dark);
+  props.status = status_strip();
   props.error_text = error_text_;
   // The export review and the save-look questions are the dialog themselves.
   props.modal_layer = is_blocked && visible_sheet() != DeckSheet::ExportReview;
   HeaderProps& header = props.header;
   header.width = width();
-  header.dark = ov_ui::deck::Theme::current() == ov_ui::deck::Finish::Black;
+  header.dark = dark;
   header.can_undo = menu.can_undo;
   header.can_redo = menu.can_redo;
   header.palette = palette_ != nullptr;

@@ -152,8 +152,8 @@ DeckLayout::DeckLayout(Deck& deck, DeckChildren& children,
   QWidget* source = container("monitor/source-strip", new QHBoxLayout, bezel);
   source->setFixedHeight(30);
   source->layout()->setContentsMargins(18, 0, 18, 0);
-  source_text_ = strip_text(source);
-  static_cast<QHBoxLayout*>(source->layout())->addWidget(source_text_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  source_strip_ = new SourceStrip(source);
+  source->layout()->addWidget(source_strip_);
   bezel_layout->addWidget(source);
 
   auto* glass = new ov_ui::deck::surfaces::SmokedGlass({5, true}, bezel);
@@ -169,16 +169,17 @@ DeckLayout::DeckLayout(Deck& deck, DeckChildren& children,
   bezel_layout->addLayout(glass_row, 1);
 
   bezel_layout->addWidget(children.transport);
-  auto* program = new StandIn("perform/program-strip", QStringLiteral("Program"), false, bezel);
-  program->setFixedHeight(26);
-  program->layout()->setContentsMargins(18, 0, 18, 0);
-  bezel_layout->addWidget(program);
+  auto* program_row = new QHBoxLayout;
+  program_row->setContentsMargins(14, 6, 14, 0);
+  program_strip_ = new ProgramStrip(deck.model_host_handle(), [&deck] { deck.cancel_launch(); }, bezel);
+  program_row->addWidget(program_strip_);
+  bezel_layout->addLayout(program_row);
 
   QWidget* status = container("monitor/status-strip", new QHBoxLayout, bezel);
   status->setFixedHeight(44);
   status->layout()->setContentsMargins(14, 6, 14, 12);
-  status_text_ = strip_text(status);
-  static_cast<QHBoxLayout*>(status->layout())->addWidget(status_text_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  status_strip_ = new StatusStrip(status);
+  status->layout()->addWidget(status_strip_);
   bezel_layout->addWidget(status);
 
   right_layout_ = new QVBoxLayout;
@@ -202,7 +203,6 @@ QWidget& DeckLayout::faceplate() { return *faceplate_; }
 void DeckLayout::resized() { faceplate_->setGeometry(deck_.rect()); }
 
 void DeckLayout::render(const MainLayoutProps& props, const monitor::PictureProps& picture) {
-  const auto finish = Theme::current();
   faceplate_->set([bounds = std::weak_ptr<std::optional<QRectF>>(deck_.picture_bounds_cell())]()
                       -> std::optional<QRectF> {
     auto cell = bounds.lock();
@@ -226,17 +226,9 @@ void DeckLayout::render(const MainLayoutProps& props, const monitor::PictureProp
   children_.simple_panel->setVisible(props.simple);
   children_.controls->setVisible(!props.simple);
 
-  const DeckFont strip_font{7.5f, 650, 115, false};
-  const QColor strip_ink = ov_ui::deck::deck_soft_ink(finish);
-  const auto strip = [&](DeckText& text, const char* id, const QString& shown) {
-    text.set(DeckText::Props{shown, strip_font, strip_ink, 0.8f, 1, std::nullopt});
-    ov_ui::a11y::A11yNode node;
-    node.role = ov_ui::a11y::Role::StaticText;
-    node.label = shown.toStdString();
-    node.apply(text, id);
-  };
-  strip(*source_text_, "monitor/source-title", props.source_title);
-  strip(*status_text_, "monitor/mode-word", props.mode_word);
+  source_strip_->set(props.source);
+  status_strip_->set(props.status);
+  program_strip_->refresh();
   children_.transport->setVisible(props.movie);
   picture_->set(picture);
 

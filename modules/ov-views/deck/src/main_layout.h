@@ -10,6 +10,8 @@
 #include <string>
 
 #include "deck_header.h"
+#include "program_strip.h"
+#include "strips.h"
 #include "ov_ui/element_scope.h"
 #include "ov_views/shell/deck_layout.h"
 
@@ -41,8 +43,8 @@ struct MainLayoutProps {
   bool simple = false;           // the right column is the compact panel
   bool midi_learn = false;
   bool movie = false;            // the transport shows
-  QString source_title;
-  QString mode_word;
+  SourceStripProps source;
+  StatusStripProps status;
   std::optional<std::string> error_text;
   bool modal_layer = false;
   HeaderProps header;
@@ -71,8 +73,9 @@ class DeckLayout {
   QWidget* right_column_;
   QBoxLayout* right_layout_;
   QWidget* bottom_strip_;
-  ov_ui::deck::DeckText* source_text_;
-  ov_ui::deck::DeckText* status_text_;
+  SourceStrip* source_strip_;
+  StatusStrip* status_strip_;
+  ProgramStrip* program_strip_;
   monitor::PictureArea* picture_;
   QWidget* status_bar_;
   ov_ui::ElementScope overlays_;

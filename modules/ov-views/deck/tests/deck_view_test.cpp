@@ -22,7 +22,17 @@ QString text_of(const QWidget* widget) {
   return text ? text->props().text : QString();
 }
 
-TEST_F(DeckTest, LaysOutItsRegionsByElementId) {
+// The text of the element the strips show under that id.
+class DeckViewTest : public DeckTest {
+ protected:
+  QString shown_text(const char* id) const {
+    for (QWidget* found : main_window->findChildren<QWidget*>(id))
+      if (found->isVisibleTo(main_window)) return text_of(found);
+    return {};
+  }
+};
+
+TEST_F(DeckViewTest, LaysOutItsRegionsByElementId) {
   open();
   EXPECT_EQ(deck().objectName(), "deck");
   for (const char* id : {"header", "deck/body", "deck/panels", "deck/sidebar", "library", "monitor/bezel",
@@ -33,8 +43,8 @@ TEST_F(DeckTest, LaysOutItsRegionsByElementId) {
   for (const char* id : {"perform/saved-looks", "inspector", "midi/banner", "monitor/transport", "deck/status",
                          "library/save-modal", "monitor/context-menu", "monitor/zoom-readout", "monitor/wipe"})
     EXPECT_FALSE(shown(id)) << id;
-  EXPECT_EQ(text_of(element("monitor/source-title")), "NO INPUT");
-  EXPECT_EQ(text_of(element("monitor/mode-word")), "NO INPUT");
+  EXPECT_EQ(shown_text("monitor/source-name"), "NO INPUT");
+  EXPECT_EQ(shown_text("monitor/preview-status"), "NO INPUT");
 }
 
 TEST_F(DeckTest, SideColumnsFollowTheWindowAndThePreferences) {
@@ -67,15 +77,15 @@ TEST_F(DeckTest, SideColumnsFollowTheWindowAndThePreferences) {
   EXPECT_EQ(*shown_deck.side_widths(), (SideWidths{0, 332}));
 }
 
-TEST_F(DeckTest, StripsShowTheSourceAndWhatThePreviewShows) {
+TEST_F(DeckViewTest, StripsShowTheSourceAndWhatThePreviewShows) {
   open();
   load_still("/Movies/clip.mov");
-  EXPECT_EQ(text_of(element("monitor/source-title")), "CLIP.MOV");
-  EXPECT_EQ(text_of(element("monitor/mode-word")), "PROCESSED");
+  EXPECT_EQ(shown_text("monitor/source-name"), "CLIP.MOV");
+  EXPECT_EQ(shown_text("monitor/preview-status"), "PROCESSED");
   dispatch(ov_model::intent::General{ov_model::intent::general::SetSplit{true}});
-  EXPECT_EQ(text_of(element("monitor/mode-word")), "A/B SPLIT");
+  EXPECT_EQ(shown_text("monitor/preview-status"), "A/B SPLIT");
   dispatch(ov_model::intent::SetShowsOriginal{true});
-  EXPECT_EQ(text_of(element("monitor/mode-word")), "ORIGINAL · HOLD O");
+  EXPECT_EQ(shown_text("monitor/preview-status"), "ORIGINAL · HOLD O");
 }
 
 TEST_F(DeckTest, AForeignModalBlocksTheDeckAndGivesTheFocusBack) {

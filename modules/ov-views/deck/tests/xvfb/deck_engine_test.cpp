@@ -121,7 +121,10 @@ TEST(DeckOnX, ShowsAClipThroughTheStartLookUnderItsPictureArea) {
     return deck->picture_bounds() && distance(window->grab().toImage().pixelColor(centre()), surround) > 60;
   };
   ASSERT_TRUE(run_until(picture_shown, 120s)) << "the preview never showed the clip";
-  auto* source = static_cast<ov_ui::deck::DeckText*>(window->findChild<QWidget*>("monitor/source-title"));
+  // The strip shows one of its arrangements.
+  ov_ui::deck::DeckText* source = nullptr;
+  for (QWidget* each : window->findChildren<QWidget*>("monitor/source-name"))
+    if (each->isVisibleTo(window)) source = static_cast<ov_ui::deck::DeckText*>(each);
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(source->props().text.toStdString(), "BARS.MP4");
   const QImage plain = window->grab().toImage();

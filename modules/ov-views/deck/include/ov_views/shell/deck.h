@@ -53,6 +53,8 @@ class ApplicationWindows;
 class ShellWindow;
 struct DeckChildren;
 class DeckLayout;
+struct SourceStripProps;
+struct StatusStripProps;
 
 // What the recording overlays' keys ask of the deck.
 struct RecordingDeckEvent {
@@ -85,6 +87,9 @@ class Deck final : public DeckView {
 
   bool viewer() const { return viewer_; }
   model_host::ModelHost& model_host() const { return *model_host_; }
+  const std::shared_ptr<model_host::ModelHost>& model_host_handle() const { return model_host_; }
+  // Drops the launch that waits for the clock.
+  void cancel_launch();
   // Stores uiMode (dropped while a dialog is up).
   void set_ui_mode(const std::string& mode);
   // The model's undo, or redo.
@@ -227,6 +232,10 @@ class Deck final : public DeckView {
   bool has_picture() const;
   std::optional<QSizeF> picture_size() const;
   monitor::PictureProps picture_props() const;
+  SourceStripProps source_strip(const menus::MenuState& menu, bool dark);
+  StatusStripProps status_strip();
+  // Plays a strip key's feedback while nothing holds the interface.
+  std::function<void(std::uint8_t)> key_sound();
   ov_core::Result<accessibility::Json, std::string> window_entry();
 
   const bool viewer_;

@@ -1,0 +1,70 @@
+// Labels cut to the width they are given, and the row that shows the first
+// of several arrangements that fits.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "ov_ui/deck/deck_text.h"
+
+namespace ov_views::shell::monitor::fitting {
+
+// Whether a candidate text fits.
+using Fits = std::function<bool(const QString&)>;
+
+// The whole text when it fits, else the longest run of its first grapheme
+// clusters followed by "…" that fits; empty when not even "…" does.
+QString cut_tail(const QString& text, const Fits& fits);
+// The whole name when it fits, else the first ⌈n/2⌉ and the last ⌊n/2⌋ of
+// n clusters round "…", n from one short of all down to 2; empty when none
+// fits or the name has fewer than three clusters.
+QString cut_middle(const QString& name, const Fits& fits);
+
+// Deck text that cuts itself to its width: at its end, with its width
+// counted at `scale` (an upper-case display line may overrun a little), or
+// in its middle, and nothing narrower than 60 px.
+class FittedText : public ov_ui::deck::DeckText {
+ public:
+  enum class Cut { Tail, Middle };
+  explicit FittedText(Cut cut, QWidget* parent = nullptr);
+  void set_text(Props props, float scale = 1);
+  const QString& whole() const { return whole_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void cut();
+
+  Cut cut_;
+  QString whole_;
+  float scale_ = 1;
+  Props props_;
+};
+
+// Shows the first of its arrangements, widest first, whose natural width
+// fits; when none does, the last, at least as wide as it must be and centred.
+class HorizontalFit : public QWidget {
+ public:
+  explicit HorizontalFit(QWidget* parent = nullptr);
+  // Takes the arrangements as children, in order.
+  void set_alternatives(std::vector<QWidget*> alternatives);
+  // Picks again after the arrangements changed.
+  void refit();
+  QWidget* chosen() const { return chosen_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  std::vector<QWidget*> alternatives_;
+  QWidget* chosen_ = nullptr;
+};
+
+}  // namespace ov_views::shell::monitor::fitting

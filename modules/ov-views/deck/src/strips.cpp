@@ -1,0 +1,390 @@
+#include "strips.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <cmath>
+
+#include "fitting.h"
+#include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/keys.h"
+#include "ov_ui/deck/lights.h"
+#include "ov_ui/deck/paint.h"
+#include "ov_ui/deck/surfaces.h"
+#include "ov_views/shell/menus/commands.h"
+#include "ov_views/shell/menus/key_bindings.h"
+
+namespace ov_views::shell {
+namespace {
+
+using monitor::fitting::FittedText;
+using ov_ui::deck::DeckFont;
+using ov_ui::deck::DeckText;
+using ov_ui::deck::keys::Key;
+using ov_ui::deck::lights::VfdText;
+using ov_ui::deck::paint::hsla;
+
+// A command's first key binding as the menus print it, in brackets.
+QString keys_of(const ov_ui::Action& command) {
+  const auto keys = menus::shortcut_label(command);
+  return keys ? QStringLiteral(" (%1)").arg(QString::fromStdString(*keys)) : QString();
+}
+
+const DeckFont kLabelFont{7.5f, 650, 115, false};
+
+QColor label_ink(bool dark) { return dark ? QColor(0xAB, 0xAA, 0xA6) : QColor(0x45, 0x42, 0x40); }
+
+DeckText::Props label(const QString& text, bool dark) {
+  return DeckText::Props{text, kLabelFont, label_ink(dark), 0, 1, std::nullopt};
+}
+
+void name_text(QWidget& widget, const char* id, const QString& name, std::optional<QString> help = std::nullopt) {
+  ov_ui::a11y::A11yNode node;
+  node.role = ov_ui::a11y::Role::StaticText;
+  node.label = name.toStdString();
+  if (help) node.description = help->toStdString();
+  node.apply(widget, id);
+  widget.setToolTip(help.value_or(QString()));
+}
+
+ov_ui::deck::keys::FeedbackHandler key_feedback(const std::function<void(std::uint8_t)>& play) {
+  if (!play) return {};
+  return [play](ov_ui::deck::keys::KeyFeedback feedback) {
+    const auto kind = std::uint8_t(feedback);
+    play(kind == 3 ? 4 : kind);
+  };
+}
+
+Key::Props key(const char* id, QString text, QString help, std::function<void()> press) {
+  Key::Props props;
+  props.id = id;
+  props.label = std::move(text);
+  props.help = std::move(help);
+  props.on_click = std::move(press);
+  props.compact = true;
+  return props;
+}
+
+Key::Props toggle(const char* id, QString text, QString help, bool on, std::function<void()> press) {
+  Key::Props props = key(id, std::move(text), std::move(help), std::move(press));
+  props.has_lamp = true;
+  props.lit = on;
+  return props;
+}
+
+}  // namespace
+
+// ---- The source strip ----
+
+class SourceStrip::Row : public QWidget {
+ public:
+  Row(bool wide, QWidget* parent) : QWidget(parent), wide_(wide) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    looks_ = new Key(this);
+    row->addWidget(looks_, 0, Qt::AlignVCenter);
+    if (wide) {
+      name_ = new DeckText(this);
+    } else {
+      name_ = new FittedText(FittedText::Cut::Middle, this);
+    }
+    name_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(name_, 1, Qt::AlignVCenter);
+    live_ = new QWidget(this);
+    auto* live_row = new QHBoxLayout(live_);
+    live_row->setContentsMargins(0, 0, 0, 0);
+    live_row->setSpacing(5);
+    auto* lamp = new ov_ui::deck::lights::Led({QColor(0xFF, 0x33, 0x29), 1, 5, true}, live_);
+    lamp->setFixedSize(5, 5);
+    live_row->addWidget(lamp, 0, Qt::AlignVCenter);
+    live_name_ = new FittedText(FittedText::Cut::Middle, live_);
+    live_row->addWidget(live_name_, 1, Qt::AlignVCenter);
+    row->addWidget(live_, 0, Qt::AlignVCenter);
+    latency_ = new DeckText(this);
+    row->addWidget(latency_, 0, Qt::AlignVCenter);
+    flip_ = new Key(this);
+    row->addWidget(flip_, 0, Qt::AlignVCenter);
+    mirror_ = new Key(this);
+    row->addWidget(mirror_, 0, Qt::AlignVCenter);
+    spacer_ = new QWidget(this);
+    spacer_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(spacer_, 1);
+    split_ = new Key(this);
+    row->addWidget(split_, 0, Qt::AlignVCenter);
+    hold_ = new Key(this);
+    row->addWidget(hold_, 0, Qt::AlignVCenter);
+    size_ = new DeckText(this);
+    row->addWidget(size_, 0, Qt::AlignVCenter);
+  }
+
+  void set(const SourceStripProps& p) {
+    feedback_ = key_feedback(p.feedback);
+    put(looks_, toggle("monitor/looks", QStringLiteral("Looks"),
+                       QStringLiteral("Show or hide the looks sidebar: Library and Session Looks") +
+                           keys_of(menus::ToggleLibrary()),
+                       p.looks_shown, p.toggle_looks));
+    const bool live = p.live_name.has_value();
+    name_->setVisible(!live);
+    if (!live) {
+      if (wide_) {
+        name_->set(label(p.source_name, p.dark));
+      } else {
+        static_cast<FittedText*>(name_)->set_text(label(p.source_name, p.dark));
+      }
+      name_text(*name_, "monitor/source-name", p.source_name);
+    }
+    live_->setVisible(live);
+    const bool latency = live && p.latency_ms >= 1;
+    latency_->setVisible(latency);
+    flip_->setVisible(live);
+    mirror_->setVisible(live);
+    spacer_->setVisible(live);
+    if (live) {
+      const QString shown = QStringLiteral("LIVE · %1").arg(*p.live_name);
+      live_name_->set_text(label(shown.toUpper(), p.dark));
+      name_text(*live_, "monitor/live-source-name", shown);
+      if (latency) {
+        const QString ms = QStringLiteral("%1 MS").arg(p.latency_ms);
+        latency_->set(label(ms, p.dark));
+        name_text(*latency_, "monitor/live-latency", ms, p.latency_help);
+      }
+      put(flip_, toggle("monitor/live-flip", QStringLiteral("Flip"),
+                        QStringLiteral("Turn the live picture upside down. Some apps, often TouchDesigner, publish "
+                                       "Syphon frames bottom-up. Remembered for this source."),
+                        p.flip, p.flip_live));
+      put(mirror_, toggle("monitor/live-mirror", QStringLiteral("Mirror"),
+                          QStringLiteral("Mirror the live picture left to right (webcams); remembered for this source."),
+                          p.mirror, p.mirror_live));
+    }
+    put(split_, toggle("monitor/split", QStringLiteral("A/B"),
+                       QStringLiteral("Split-screen compare: your look on the left, B on the right. Drag the divider "
+                                      "(\\). Hold O to preview the original."),
+                       p.split, p.toggle_split));
+    put(hold_, toggle("monitor/hold-b", p.b_held ? QStringLiteral("B Held") : QStringLiteral("Hold B"),
+                      QStringLiteral("Hold the current look as B, to compare against as you keep changing A") +
+                          keys_of(menus::HoldB()) +
+                          QStringLiteral(". Press again to compare with the original instead."),
+                      p.b_held, p.hold_b));
+    const bool sized = wide_ && p.width != 0;
+    size_->setVisible(sized);
+    if (sized) {
+      const QString text = QStringLiteral("%1 × %2").arg(p.width).arg(p.height);
+      size_->set(label(text, p.dark));
+      name_text(*size_, "monitor/source-size", text);
+    }
+    updateGeometry();
+  }
+
+ private:
+  void put(Key* key, Key::Props props) {
+    props.on_feedback = feedback_;
+    key->set(std::move(props));
+  }
+
+  ov_ui::deck::keys::FeedbackHandler feedback_;
+  bool wide_;
+  Key* looks_;
+  DeckText* name_;
+  QWidget* live_;
+  FittedText* live_name_;
+  DeckText* latency_;
+  Key* flip_;
+  Key* mirror_;
+  QWidget* spacer_;
+  Key* split_;
+  Key* hold_;
+  DeckText* size_;
+};
+
+SourceStrip::SourceStrip(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  fit_ = new monitor::fitting::HorizontalFit(this);
+  layout->addWidget(fit_);
+  rows_[0] = new Row(true, this);
+  rows_[1] = new Row(false, this);
+  fit_->set_alternatives({rows_[0], rows_[1]});
+}
+
+void SourceStrip::set(const SourceStripProps& props) {
+  for (Row* row : rows_) row->set(props);
+  fit_->refit();
+}
+
+// ---- The status strip ----
+
+// Shows the unprocessed picture while held; a click that is no hold toggles
+// it.
+class OriginalKey : public Key {
+ public:
+  explicit OriginalKey(QWidget* parent) : Key(parent) {}
+  void set_original(bool latched, bool no_picture, std::function<void(bool)> show,
+                    ov_ui::deck::keys::FeedbackHandler feedback) {
+    latched_ = latched;
+    disabled_ = no_picture;
+    show_ = std::move(show);
+    Key::Props props = key("monitor/original", QStringLiteral("Original"),
+                           QStringLiteral("Hold to see the original picture, without the look (or hold O)."), [this] {
+                             if (!holding_ && show_) show_(!latched_);
+                           });
+    props.has_lamp = true;
+    props.lit = latched || holding_;
+    props.disabled = no_picture;
+    props.on_feedback = std::move(feedback);
+    set(std::move(props));
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !latched_ && !disabled_ && show_) {
+      holding_ = true;
+      show_(true);
+    }
+    const bool handled = Key::event(event);
+    // The key's own click runs first, while the hold still counts.
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && holding_) {
+      holding_ = false;
+      if (show_) show_(false);
+    }
+    return handled;
+  }
+
+ private:
+  bool latched_ = false;
+  bool disabled_ = false;
+  bool holding_ = false;
+  std::function<void(bool)> show_;
+};
+
+class StatusStrip::Row : public QWidget {
+ public:
+  Row(bool picture_keys, bool lamps, bool readouts, QWidget* parent)
+      : QWidget(parent), picture_keys_(picture_keys), whole_message_(lamps || readouts) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    if (picture_keys) {
+      original_ = new OriginalKey(this);
+      row->addWidget(original_, 0, Qt::AlignVCenter);
+      fit_ = new Key(this);
+      row->addWidget(fit_, 0, Qt::AlignVCenter);
+    }
+    auto* glass = new ov_ui::deck::surfaces::SmokedGlass({3, false}, this);
+    const int lip = ov_ui::deck::surfaces::SmokedGlass::kLipMargin;
+    auto* inside = new QHBoxLayout(glass);
+    inside->setContentsMargins(lip + 8, lip, lip + 8, lip);
+    inside->setSpacing(10);
+    row->addWidget(glass, 1);
+    preview_ = new VfdText({}, glass);
+    inside->addWidget(preview_, 0, Qt::AlignVCenter);
+    zoom_ = new VfdText({}, glass);
+    inside->addWidget(zoom_, 0, Qt::AlignVCenter);
+    if (whole_message_) {
+      vfd_message_ = new VfdText({}, glass);
+      inside->addWidget(vfd_message_, 0, Qt::AlignVCenter);
+      problem_ = new DeckText(glass);
+      inside->addWidget(problem_, 0, Qt::AlignVCenter);
+    } else {
+      tail_message_ = new FittedText(FittedText::Cut::Tail, glass);
+      inside->addWidget(tail_message_, 1, Qt::AlignVCenter);
+    }
+    spacer_ = new QWidget(glass);
+    inside->addWidget(spacer_, 1);
+    if (lamps) {
+      syphon_ = new VfdText({}, glass);
+      inside->addWidget(syphon_, 0, Qt::AlignVCenter);
+    }
+  }
+
+  void set(const StatusStripProps& p) {
+    const auto feedback = key_feedback(p.feedback);
+    if (picture_keys_) {
+      original_->set_original(p.shows_original, !p.has_picture, p.show_original, feedback);
+      Key::Props fit = key("monitor/fit", QStringLiteral("Fit"),
+                           QStringLiteral("Back to the whole picture (Z or Ctrl+0). Scroll or pinch on the picture to "
+                                          "zoom in."),
+                           p.fit);
+      fit.disabled = !p.has_picture || p.zoom <= 1.0;
+      fit.on_feedback = feedback;
+      fit_->set(std::move(fit));
+    }
+    preview_->set({p.mode_word, 11, 1, 600, true, false});
+    name_text(*preview_, "monitor/preview-status", p.mode_word);
+    const bool zoom = picture_keys_ && p.has_picture;
+    zoom_->setVisible(zoom);
+    if (zoom) {
+      const QString percent = QStringLiteral("%1%").arg(std::llround(p.zoom * 100));
+      zoom_->set({percent, 11, 1, 600, p.zoom > 1.0, true});
+      name_text(*zoom_, "monitor/zoom", QStringLiteral("Zoom ") + percent);
+    }
+    const bool message = !p.message.isEmpty();
+    if (whole_message_) {
+      vfd_message_->setVisible(message && !p.problem);
+      problem_->setVisible(message && p.problem);
+      if (message && p.problem) {
+        problem_->set(DeckText::Props{p.message, DeckFont{10, 500, 100, false}, QColor(0xF2, 0x4D, 0x40), 0, 1,
+                                      std::nullopt});
+        name_text(*problem_, "monitor/status-message", p.message);
+      } else if (message) {
+        vfd_message_->set({p.message.toUpper(), 10, 1, 500, true, false});
+        name_text(*vfd_message_, "monitor/status-message", p.message);
+      }
+    } else {
+      tail_message_->setVisible(message);
+      if (message) {
+        if (p.problem) {
+          tail_message_->set_text(DeckText::Props{p.message, DeckFont{10, 500, 100, false},
+                                                  QColor(0xF2, 0x4D, 0x40), 0, 1, std::nullopt});
+        } else {
+          tail_message_->set_text(VfdText::deck_text({p.message.toUpper(), 10, 1, 500, true, false}), 0.9f);
+        }
+        name_text(*tail_message_, "monitor/status-message", p.message);
+      }
+    }
+    spacer_->setVisible(!message || whole_message_);
+    if (syphon_) {
+      syphon_->set({QStringLiteral("SYPHON"), 9, 1, 600, p.syphon_on && p.syphon_received, true});
+      const QString help = !p.syphon_on         ? QStringLiteral("Syphon off (Setup)")
+                           : p.syphon_received ? QStringLiteral("Syphon: sending")
+                                               : QStringLiteral("Syphon: on, no app receiving");
+      name_text(*syphon_, "output/lamp/SYPHON", QStringLiteral("SYPHON"), help);
+    }
+    updateGeometry();
+  }
+
+ private:
+  bool picture_keys_;
+  bool whole_message_;
+  OriginalKey* original_ = nullptr;
+  Key* fit_ = nullptr;
+  VfdText* preview_;
+  VfdText* zoom_;
+  VfdText* vfd_message_ = nullptr;
+  DeckText* problem_ = nullptr;
+  FittedText* tail_message_ = nullptr;
+  QWidget* spacer_;
+  VfdText* syphon_ = nullptr;
+};
+
+StatusStrip::StatusStrip(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  fit_ = new monitor::fitting::HorizontalFit(this);
+  layout->addWidget(fit_);
+  rows_[0] = new Row(true, true, true, this);
+  rows_[1] = new Row(true, true, false, this);
+  rows_[2] = new Row(true, false, true, this);
+  rows_[3] = new Row(true, false, false, this);
+  rows_[4] = new Row(false, false, false, this);
+  fit_->set_alternatives({rows_[0], rows_[1], rows_[2], rows_[3], rows_[4]});
+}
+
+void StatusStrip::set(const StatusStripProps& props) {
+  for (Row* row : rows_) row->set(props);
+  fit_->refit();
+}
+
+}  // namespace ov_views::shell

@@ -1,0 +1,404 @@
+// The strips round the picture: labels cut to their room, the program
+// strip's words and next texts, and the source and status strips on the
+// deck as the model changes under them.
+#include "deck_fixture.h"
+#include "fitting.h"
+#include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/keys.h"
+#include "program_strip.h"
+
+namespace ov_views::shell::testing {
+namespace {
+
+namespace intent = ov_model::intent;
+namespace pc = ov_model::perform_controller;
+namespace session = ov_model::session;
+using monitor::fitting::cut_middle;
+using monitor::fitting::cut_tail;
+
+// An identifier spelt by its name's first sixteen bytes.
+session::Id id(std::string_view name) {
+  session::Id::Bytes bytes{};
+  for (std::size_t i = 0; i < name.size() && i < bytes.size(); ++i) bytes[i] = std::uint8_t(name[i]);
+  return session::Id(bytes);
+}
+
+// Each character is 1 wide, "…" too.
+monitor::fitting::Fits at_most(int width) {
+  return [width](const QString& text) { return text.size() <= width; };
+}
+
+TEST(Fitting, TextsAreCutByWholeCharacters) {
+  struct Case {
+    const char* text;
+    int width;
+    bool middle;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"CLIP.MOV", 8, false, "CLIP.MOV"},
+      {"CLIP.MOV", 5, false, "CLIP…"},
+      {"CLIP.MOV", 1, false, "…"},
+      {"CLIP.MOV", 0, false, ""},
+      {"CLIP.MOV", 8, true, "CLIP.MOV"},
+      {"CLIP.MOV", 6, true, "CLI…OV"},
+      {"CLIP.MOV", 5, true, "CL…OV"},
+      {"CLIP.MOV", 3, true, "C…V"},
+      {"CLIP.MOV", 2, true, ""},
+      {"AB", 1, true, ""},
+  };
+  for (const Case& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    const QString shown = c.middle ? cut_middle(text, at_most(c.width)) : cut_tail(text, at_most(c.width));
+    EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.text << " in " << c.width << (c.middle ? " middle" : "");
+  }
+  // A letter with its combining accent is never split.
+  const QString accented = QStringLiteral("Cafe\u0301 noir");
+  EXPECT_EQ(cut_tail(accented, at_most(6)), QStringLiteral("Cafe\u0301…"));
+}
+
+TEST(Fitting, ShowsTheFirstArrangementThatFitsElseTheLastCentred) {
+  ov_ui_testing::kit();
+  monitor::fitting::HorizontalFit fit;
+  std::vector<QWidget*> arrangements;
+  for (int natural : {300, 200, 120}) {
+    auto* each = new QWidget;
+    each->setMinimumSize(natural, 10);
+    each->setMaximumSize(natural, 10);
+    arrangements.push_back(each);
+  }
+  fit.set_alternatives(arrangements);
+  fit.show();
+  struct Case {
+    int width;
+    std::size_t chosen;
+    int x;
+  };
+  for (const Case c : {Case{400, 0, 0}, Case{300, 0, 0}, Case{250, 1, 0}, Case{150, 2, 0}, Case{100, 2, -10}}) {
+    fit.resize(c.width, 20);
+    QApplication::processEvents();
+    EXPECT_EQ(fit.chosen(), arrangements[c.chosen]) << c.width;
+    EXPECT_EQ(fit.chosen()->x(), c.x) << c.width;
+    for (QWidget* each : arrangements) EXPECT_EQ(each->isVisibleTo(&fit), each == fit.chosen()) << c.width;
+  }
+}
+
+class ProgramTextTest : public ModelHostTest {
+ public:
+  using ModelHostTest::model;
+  void SetUp() override {
+    ModelHostTest::SetUp();
+    make();
+  }
+  session::Cue cue(const char* key, const char* name) {
+    session::Cue made;
+    made.id = id(key);
+    made.name = name;
+    return made;
+  }
+  // Session looks a, b and c and a performance of steps over them.
+  session::PerformDocument& perform(std::vector<const char*> steps) {
+    auto& s = model().state.session;
+    s.cues = std::vector<session::Cue>{cue("a", "Amber"), cue("b", "Blue"), cue("c", "Cyan")};
+    s.perform_document.emplace();
+    for (std::size_t i = 0; i < steps.size(); ++i)
+      s.perform_document->steps.push_back(
+          session::PerformStep{id("s" + std::to_string(i)), id(steps[i]), {}, {}});
+    return *s.perform_document;
+  }
+  session::LookEvent event(const char* cue_id, double time) {
+    session::LookEvent made;
+    made.cue_id = id(cue_id);
+    made.time = time;
+    return made;
+  }
+  // Arrange over a movie whose playhead is at `time`.
+  void arrange_movie(double time) {
+    auto& document = perform({});
+    document.workspace = "arrange";
+    document.events = {event("a", 10), event("b", 20)};
+    model().media.kind = ov_host::MediaKind::Movie;
+    model().transport.emplace();
+    model().transport->time = time;
+  }
+};
+
+TEST_F(ProgramTextTest, TheWordFollowsTheFirstStateThatApplies) {
+  struct Case {
+    const char* what;
+    std::function<void(ProgramTextTest&)> setup;
+    const char* word;
+  };
+  const Case cases[] = {
+      {"nothing", [](ProgramTextTest&) {}, "READY"},
+      {"session looks only", [](ProgramTextTest& t) { t.perform({}); }, "DIRECT"},
+      {"steps, not running", [](ProgramTextTest& t) { t.perform({"a", "b"}); }, "READY"},
+      {"steps by hand",
+       [](ProgramTextTest& t) {
+         t.perform({"a", "b"});
+         t.model().perform.current_step = id("s0");
+       },
+       "BY HAND"},
+      {"steps on hits",
+       [](ProgramTextTest& t) {
+         t.perform({"a"});
+         t.model().perform.current_step = id("s0");
+         t.model().perform.driver = pc::AdvanceDriver::Hits;
+       },
+       "ON HITS"},
+      {"held while recording",
+       [](ProgramTextTest& t) {
+         t.model().perform.program_held = true;
+         t.model().perform.recording = true;
+       },
+       "RECORDING"},
+      {"held", [](ProgramTextTest& t) { t.model().perform.program_held = true; }, "HELD"},
+      {"arrange over a paused movie", [](ProgramTextTest& t) { t.arrange_movie(0); }, "STOPPED"},
+      {"arrange over a playing movie",
+       [](ProgramTextTest& t) {
+         t.arrange_movie(0);
+         t.model().transport->playing = true;
+       },
+       "SET"},
+      {"steps on beats, the clock paused",
+       [](ProgramTextTest& t) {
+         t.perform({"a"});
+         t.model().perform.current_step = id("s0");
+         t.model().perform.driver = pc::AdvanceDriver::Beats;
+         t.model().perform.clock_paused = true;
+       },
+       "WAITING"},
+      {"arrange over a still",
+       [](ProgramTextTest& t) {
+         t.arrange_movie(0);
+         t.model().media.kind = ov_host::MediaKind::Still;
+       },
+       "NO MEDIA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.setup(*this);
+    EXPECT_EQ(program_text(model()).word, c.word);
+  }
+}
+
+TEST_F(ProgramTextTest, NextTexts) {
+  struct Case {
+    const char* what;
+    std::function<void(ProgramTextTest&)> setup;
+    std::optional<QString> next;
+  };
+  const auto running = [](ProgramTextTest& t, std::vector<const char*> steps, const char* at,
+                          pc::SequenceOrder order) {
+    t.perform(std::move(steps));
+    t.model().perform.current_step = id(at);
+    t.model().perform.order = order;
+  };
+  const Case cases[] = {
+      {"no performance", [](ProgramTextTest&) {}, std::nullopt},
+      {"in order from the last step",
+       [&](ProgramTextTest& t) { running(t, {"a", "b", "c"}, "s2", pc::SequenceOrder::Forward); },
+       QStringLiteral("NEXT  1 · Amber")},
+      {"back and forth at the last step",
+       [&](ProgramTextTest& t) { running(t, {"a", "b", "c"}, "s2", pc::SequenceOrder::PingPong); },
+       QStringLiteral("NEXT  2 · Blue")},
+      {"random", [&](ProgramTextTest& t) { running(t, {"a", "b"}, "s0", pc::SequenceOrder::Random); },
+       QStringLiteral("NEXT  Random step")},
+      {"one step", [&](ProgramTextTest& t) { running(t, {"c"}, "s0", pc::SequenceOrder::Forward); },
+       QStringLiteral("NEXT  1 · Cyan")},
+      {"a step of a look that is gone",
+       [&](ProgramTextTest& t) { running(t, {"a", "x"}, "s0", pc::SequenceOrder::Forward); },
+       QStringLiteral("NEXT  2 · Look")},
+      {"launched by hand, no step running",
+       [](ProgramTextTest& t) {
+         t.perform({"a", "b", "c"});
+         t.model().state.session.selected_cue_id = id("b");
+       },
+       QStringLiteral("NEXT  3 · Cyan")},
+      {"arrange at an event", [](ProgramTextTest& t) { t.arrange_movie(10); }, QStringLiteral("NEXT  Blue at 0:20.000")},
+      {"arrange past the last event", [](ProgramTextTest& t) { t.arrange_movie(25); },
+       QStringLiteral("NEXT  Last change holds")},
+      {"arrange over a still", [](ProgramTextTest& t) {
+         t.arrange_movie(0);
+         t.model().media.kind = ov_host::MediaKind::Still;
+       },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.setup(*this);
+    const ProgramText text = program_text(model());
+    EXPECT_EQ(text.next, c.next);
+    EXPECT_FALSE(text.queued);
+  }
+  EXPECT_EQ(set_time(65.25), "1:05.250");
+}
+
+TEST_F(ProgramTextTest, AQueuedLaunchComesFirstWhenItsLookExists) {
+  perform({"a", "b"});
+  model().perform.current_step = id("s0");
+  model().perform.pending_launch = pc::PendingLaunch{4, id("c")};
+  ProgramText text = program_text(model());
+  EXPECT_EQ(text.next, QStringLiteral("QUEUED  Cyan"));
+  EXPECT_TRUE(text.queued);
+  model().perform.pending_launch = pc::PendingLaunch{4, id("gone")};
+  text = program_text(model());
+  EXPECT_EQ(text.next, QStringLiteral("NEXT  2 · Blue"));
+  EXPECT_FALSE(text.queued);
+}
+
+class StripsTest : public DeckTest {
+ protected:
+  // The element of that id in the arrangement the strip shows.
+  template <class W = QWidget>
+  W* visible(const char* id) const {
+    for (QWidget* found : main_window->findChildren<QWidget*>(id))
+      if (auto* typed = dynamic_cast<W*>(found); typed && found->isVisibleTo(main_window)) return typed;
+    return nullptr;
+  }
+  QString text(const char* id) const {
+    const auto* shown = visible<ov_ui::deck::DeckText>(id);
+    return shown ? shown->props().text : QStringLiteral("<none>");
+  }
+  // Redraws the deck after the test changed the model under it.
+  void redraw() {
+    toggled = !toggled;
+    set_preference(ov_prefs::Key::libraryWidth, ov_prefs::PrefValue::of_double(toggled ? 240 : 236));
+  }
+  void run_live(double latency) {
+    auto& live = model().sources.live;
+    live.live = true;
+    live.source_a = ov_host::LiveSource{ov_host::LiveKind::Camera, "cam", "Desk Camera", ""};
+    live.width = 1920.7;
+    live.height = 1080.2;
+    live.latency_ms = latency;
+    live.latency_peak_ms = 12.4;
+    redraw();
+  }
+  void click(const char* id) {
+    auto* key = visible(id);
+    ASSERT_NE(key, nullptr) << id;
+    ov_ui_testing::mouse_click(key, key->rect().center());
+    settle();
+  }
+  static bool disabled(QWidget* key) {
+    auto* node = key ? QAccessible::queryAccessibleInterface(key) : nullptr;
+    return node != nullptr && node->state().disabled;
+  }
+  bool toggled = false;
+};
+
+TEST_F(StripsTest, TheSourceStripSaysWhereThePictureComesFrom) {
+  open();
+  EXPECT_EQ(text("monitor/source-name"), "NO INPUT");
+  EXPECT_EQ(visible("monitor/source-size"), nullptr);
+  load_still("/Movies/clip.mov", 1280, 720);
+  EXPECT_EQ(text("monitor/source-name"), "CLIP.MOV");
+  EXPECT_EQ(text("monitor/source-size"), "1280 × 720");
+  EXPECT_EQ(visible("monitor/live-flip"), nullptr);
+
+  struct Case {
+    double latency;
+    const char* shown;  // none: no latency element
+  };
+  for (const Case c : {Case{0.4, nullptr}, Case{0.5, "1 MS"}, Case{7.6, "8 MS"}}) {
+    run_live(c.latency);
+    EXPECT_EQ(visible("monitor/source-name"), nullptr);
+    EXPECT_EQ(name_of(visible("monitor/live-source-name")), "LIVE · Desk Camera");
+    if (c.shown) {
+      EXPECT_EQ(text("monitor/live-latency"), c.shown);
+    } else {
+      EXPECT_EQ(visible("monitor/live-latency"), nullptr) << c.latency;
+    }
+  }
+  EXPECT_EQ(text("monitor/source-size"), "1920 × 1080");
+  click("monitor/live-mirror");
+  EXPECT_EQ(deck_host->orientation, (std::pair<bool, bool>{false, true}));
+}
+
+TEST_F(StripsTest, ANarrowWindowCutsTheNameAndDropsTheSize) {
+  open({0, 0, 1100, 700});
+  load_still("/Movies/" + std::string(150, 'n') + ".mov", 1920, 1080);
+  const auto* name = visible<monitor::fitting::FittedText>("monitor/source-name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(name->props().text.contains(QStringLiteral("…"))) << name->props().text.toStdString();
+  EXPECT_TRUE(name->props().text.endsWith(QStringLiteral(".MOV"))) << name->props().text.toStdString();
+  EXPECT_EQ(visible("monitor/source-size"), nullptr);
+}
+
+TEST_F(StripsTest, TheCompareKeysActOnWhatTheStripShowed) {
+  open();
+  load_still("/p/a.png");
+  click("monitor/split");
+  EXPECT_TRUE(model_host->model().state.split_on);
+  EXPECT_EQ(name_of(visible("monitor/hold-b")), "Hold B");
+  click("monitor/hold-b");
+  ASSERT_TRUE(model_host->model().state.compare_values.has_value());
+  EXPECT_EQ(name_of(visible("monitor/hold-b")), "B Held");
+  click("monitor/hold-b");
+  EXPECT_FALSE(model_host->model().state.compare_values.has_value());
+  click("monitor/looks");
+  EXPECT_FALSE(shown("deck/sidebar"));
+}
+
+TEST_F(StripsTest, TheStatusStripShowsThePreviewStateAndTheMessage) {
+  open();
+  EXPECT_EQ(text("monitor/preview-status"), "NO INPUT");
+  EXPECT_EQ(visible("monitor/zoom"), nullptr);
+  auto* fit = visible("monitor/fit");
+  ASSERT_NE(fit, nullptr);
+  EXPECT_TRUE(disabled(fit));
+  // A problem without media shows the status text instead.
+  model().status.status = "Exported look · Night";
+  model().status.problem = "Could not read the clip";
+  redraw();
+  EXPECT_EQ(text("monitor/status-message"), "EXPORTED LOOK · NIGHT");
+
+  load_still("/p/a.png");
+  model().status.problem = "Could not read the clip";
+  redraw();
+  EXPECT_EQ(text("monitor/status-message"), "Could not read the clip");
+  EXPECT_EQ(text("monitor/zoom"), "100%");
+  EXPECT_TRUE(disabled(visible("monitor/fit")));
+  dispatch(intent::SetZoom{0.5, 0.5, 2.5});
+  EXPECT_EQ(text("monitor/zoom"), "250%");
+  EXPECT_FALSE(disabled(visible("monitor/fit")));
+  EXPECT_EQ(name_of(visible("monitor/zoom")), "Zoom 250%");
+  click("monitor/fit");
+  EXPECT_EQ(model_host->model().zoom.zoom, 1.0);
+
+  // Held, the original shows; let go, the look is back.
+  auto* original = visible("monitor/original");
+  ASSERT_NE(original, nullptr);
+  ov_ui_testing::mouse_press(original, original->rect().center());
+  settle();
+  EXPECT_TRUE(model_host->model().shows_original);
+  ov_ui_testing::mouse_release(original, original->rect().center());
+  settle();
+  EXPECT_FALSE(model_host->model().shows_original);
+}
+
+TEST_F(StripsTest, TheProgramStripFollowsThePerformanceAndCancelsAQueuedLaunch) {
+  open();
+  auto& s = model().state.session;
+  session::Cue night;
+  night.id = id("n");
+  night.name = "Night";
+  s.cues = std::vector<session::Cue>{night};
+  model().perform.pending_launch = pc::PendingLaunch{4, id("n")};
+  redraw();
+  auto* strip = visible("perform/program-strip");
+  ASSERT_NE(strip, nullptr);
+  EXPECT_TRUE(name_of(strip).startsWith("On screen: ")) << name_of(strip).toStdString();
+  EXPECT_TRUE(name_of(strip).endsWith(". DIRECT")) << name_of(strip).toStdString();
+  click("perform/cancel-queue");
+  EXPECT_FALSE(model_host->model().perform.pending_launch.has_value());
+  EXPECT_EQ(visible("perform/cancel-queue"), nullptr);
+}
+
+}  // namespace
+}  // namespace ov_views::shell::testing

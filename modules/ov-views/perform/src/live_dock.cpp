@@ -26,6 +26,7 @@
 #include "ov_views/perform/live_sequence_canvas.h"
 #include "ov_views/perform/set_colors.h"
 #include "ov_views/perform/set_strip.h"
+#include "ov_views/perform/take.h"
 #include "ov_views/perform/settings_panel.h"
 #include "ov_views/shell/outputs/output_switches.h"
 #include "perform_keys.h"
@@ -161,7 +162,8 @@ struct LiveDock::Parts {
   strip::SetStrip* strip = nullptr;
   sequence::LiveSequenceCanvas* canvas = nullptr;
   DeckText* set_legend = nullptr;
-  QWidget* record_slot = nullptr;
+  take::RecordControl* record = nullptr;
+  take::RecordedReview* review = nullptr;
   keys::Key* play_set = nullptr;
   ov_ui::deck::lights::TextReadout* position = nullptr;
   SetLaneView* lane = nullptr;
@@ -225,20 +227,21 @@ LiveDock::LiveDock(std::shared_ptr<model_host::ModelHost> host, std::shared_ptr<
   set->setSpacing(5);
   column->addWidget(set_row);
   p.set_legend = new DeckText(set_row);
-  p.record_slot = new QWidget(set_row);
-  new QHBoxLayout(p.record_slot);
-  p.record_slot->layout()->setContentsMargins(0, 0, 0, 0);
+  p.record = new take::RecordControl(host_, set_row);
   p.play_set = new keys::Key(set_row);
   p.position = new ov_ui::deck::lights::TextReadout({std::nullopt, "0:00", true, false}, set_row);
   p.position->setFixedHeight(24);
   p.lane = new SetLaneView(set_row);
   p.set_menu = new keys::IconKey(set_row);
   set->addWidget(p.set_legend, 0, Qt::AlignVCenter);
-  set->addWidget(p.record_slot, 0, Qt::AlignVCenter);
+  set->addWidget(p.record, 0, Qt::AlignVCenter);
   set->addWidget(p.play_set, 0, Qt::AlignVCenter);
   set->addWidget(p.position, 0, Qt::AlignVCenter);
   set->addWidget(p.lane, 1, Qt::AlignVCenter);
   set->addWidget(p.set_menu, 0, Qt::AlignVCenter);
+
+  p.review = new take::RecordedReview(host_, this);
+  column->addWidget(p.review);
 
   p.overlays = std::make_unique<ov_ui::ElementScope>(this);
   subscription_ = host_->subscribe([this](const model_host::ModelEvent&) { render_request_.request(); });

@@ -207,7 +207,7 @@ void DrawerContent::render_header(ModulationDrawer& drawer) {
   sound.tooltip = QString::fromStdString(status + " Choose the movie's soundtrack, a file or a live input.");
   sound.on_press = press(weak, [this](DrawerState& s) {
     const QPointF at = sound_->mapTo(window(), QPointF(0, sound_->height()));
-    s.open_overlay({OverlayKind::Sound, float(at.x()), float(at.y()), std::nullopt, std::nullopt});
+    s.open_overlay({OverlayKind::SessionSound, float(at.x()), float(at.y()), std::nullopt, std::nullopt});
     s.request_redraw();
   });
   sound_->set(std::move(sound));

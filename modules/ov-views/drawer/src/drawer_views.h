@@ -49,6 +49,18 @@ class DrawerBar final : public QWidget {
   style::DrawerKey* guide_;
 };
 
+// The open popover or menu, drawn over the panel window; it lets the
+// pointer through to the content, the kit's overlays take their own input.
+class DrawerOverlayView final : public QWidget {
+ public:
+  explicit DrawerOverlayView(QWidget* parent = nullptr);
+  // False when the open overlay has nothing to show here.
+  bool render(ModulationDrawer& drawer, QWidget* window);
+
+ private:
+  ov_ui::ElementScope scope_;
+};
+
 // In the deck: the Modulation key, and the drawer's gestures to settle.
 class DrawerFace final : public QWidget, public DeckPart {
  public:

@@ -45,7 +45,8 @@ ModulationDrawer::ModulationDrawer(std::shared_ptr<model_host::ModelHost> host,
 ModulationDrawer::~ModulationDrawer() {
   // The pieces the panel window placed come back without a parent; any
   // still placed go with their window.
-  for (QWidget* piece : {static_cast<QWidget*>(content_.data()), static_cast<QWidget*>(bar_.data())})
+  for (QWidget* piece : {static_cast<QWidget*>(content_.data()), static_cast<QWidget*>(bar_.data()),
+                         static_cast<QWidget*>(overlay_.data())})
     if (piece != nullptr && piece->parentWidget() == nullptr) delete piece;
 }
 
@@ -93,7 +94,15 @@ QWidget* ModulationDrawer::panel_content() {
   return content_;
 }
 
-QWidget* ModulationDrawer::panel_overlay(QWidget*) { return nullptr; }
+QWidget* ModulationDrawer::panel_overlay(QWidget* window) {
+  if (!state_->overlay()) {
+    // The kit's overlays close with their elements.
+    if (overlay_) overlay_->render(*this, window);
+    return nullptr;
+  }
+  if (!overlay_) overlay_ = new DrawerOverlayView;
+  return overlay_->render(*this, window) ? overlay_.data() : nullptr;
+}
 
 void ModulationDrawer::release_song_drag() {}
 

@@ -101,6 +101,10 @@ class RecordingPort : public DrawerPort {
                   else if constexpr (std::is_same_v<G, general::MoveModulator>) out << "move " << g.slot;
                   else if constexpr (std::is_same_v<G, general::AddModulator>)
                     out << "add " << g.destination.value_or("none");
+                  else if constexpr (std::is_same_v<G, general::AddAudioStarter>)
+                    out << "starter " << int(g.kind);
+                  else if constexpr (std::is_same_v<G, general::SetAllModulatorsEnabled>)
+                    out << "all enabled " << g.on;
                   else if constexpr (std::is_same_v<G, general::SetModulatorSource>)
                     out << "source " << g.slot << " " << g.shape << " " << (g.reading ? std::to_string(*g.reading) : "-");
                   else out << "general";

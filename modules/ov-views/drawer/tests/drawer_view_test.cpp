@@ -72,11 +72,25 @@ class DrawerView : public model_host::testing::ModelHostTest {
         }
       }
       static_cast<QVBoxLayout*>(window->layout())->setStretchFactor(content, 1);
+      if (QWidget* overlay = drawer->panel_overlay(window)) {
+        overlay->setParent(window);
+        overlay->setGeometry(window->rect());
+        overlay->show();
+        overlay->raise();
+      }
     });
     settle();
   }
   static std::string accessible_name(QWidget* widget) {
     return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).toStdString();
+  }
+  // Anywhere in the application: the kit's overlays live in their own host.
+  template <class W = QWidget>
+  static W* anywhere(const std::string& id) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QWidget* found : top->findChildren<QWidget*>(QString::fromStdString(id)))
+        if (auto* typed = dynamic_cast<W*>(found); typed && typed->isVisible()) return typed;
+    return nullptr;
   }
   template <class W = QWidget>
   W* element(const std::string& id) const {
@@ -216,6 +230,40 @@ TEST_F(DrawerView, DetailOfTheSelectedRoute) {
   EXPECT_NE(element("modulation/look/2/audio-scope"), nullptr);
   EXPECT_EQ(element("modulation/look/2/rate"), nullptr);
   ov_ui_testing::save_png(window, "drawer-detail-sound");
+}
+
+TEST_F(DrawerView, SourcePopoverAndRouteMenu) {
+  several_routes();
+  render();
+  const auto& m = model_host->model();
+  auto* chip = element("modulation/look/1/source");
+  ov_ui_testing::mouse_click(chip, chip->rect().center());
+  settle();
+  render();
+  ASSERT_TRUE(drawer->state()->overlay());
+  auto* frequency = anywhere("modulation/source/10");
+  ASSERT_NE(frequency, nullptr) << "the source popover lists the sources";
+  EXPECT_NE(anywhere("modulation/look/1/source-picker"), nullptr);
+  ov_ui_testing::save_png(window->window(), "drawer-source-popover");
+  ov_ui_testing::mouse_click(frequency, {10, 10});
+  settle();
+  EXPECT_EQ((Slot{&m, 0, false}.value("Shape")), 6);
+  EXPECT_EQ((Slot{&m, 0, false}.value("Audio")), 5);
+  EXPECT_FALSE(drawer->state()->overlay()) << "a choice closes the popover";
+
+  // The route menu of a route kept across looks saves it with this look.
+  auto* row = element("modulation/route/global/5");
+  ov_ui_testing::mouse_click(row, {4, 4}, Qt::RightButton);
+  settle();
+  render();
+  ASSERT_TRUE(drawer->state()->overlay());
+  EXPECT_EQ(drawer->state()->overlay()->kind, OverlayKind::RouteMenu);
+  ASSERT_NE(anywhere("modulation/route-menu"), nullptr);
+  ov_ui_testing::key_click(window, "escape");
+  settle();
+  render();
+  EXPECT_FALSE(drawer->state()->overlay()) << "Escape closes it without an intent";
+  EXPECT_TRUE(m.modulator_visible(4, true));
 }
 
 TEST_F(DrawerView, EmptyPanelOffersRecipes) {

@@ -79,8 +79,9 @@ std::string wave_reading(const WaveDescription& wave);
 
 struct RouteMenuItem {
   std::string label;
-  std::string id;  // empty for the separator
+  std::string id;  // empty for the separator and headers
   bool enabled = true;
+  bool header = false;
 };
 std::vector<RouteMenuItem> route_menu_items(bool global, bool enabled, bool can_move, bool can_duplicate);
 
@@ -96,11 +97,11 @@ inline constexpr std::uint32_t kDrawerChanges = 0x2F3;
 enum class OverlayKind : std::uint8_t {
   DestinationPicker = 0,
   SourcePicker = 1,
-  RouteMenu = 2,
-  RoutesMenu = 3,
-  Sound = 4,
-  Guide = 5,
-  Recipes = 6
+  NewRouteSource = 2,
+  RouteMenu = 3,
+  RoutesMenu = 4,
+  SessionSound = 5,
+  Guide = 6
 };
 
 struct DrawerOverlay {

@@ -25,6 +25,7 @@ namespace ov_views::shell::modulation {
 class DrawerContent;
 class DrawerBar;
 class DrawerFace;
+class DrawerOverlayView;
 
 // The redraw loop's period while something moves.
 inline constexpr std::chrono::nanoseconds kAnimationPeriod{33'333'333};
@@ -66,6 +67,7 @@ class ModulationDrawer final : public ModulationPanel, public std::enable_shared
   std::shared_ptr<DrawerState> state_;
   QPointer<DrawerContent> content_;
   QPointer<DrawerBar> bar_;
+  QPointer<DrawerOverlayView> overlay_;
   QPointer<DrawerFace> face_;
   std::optional<ov_ui::Task> animation_;
   ov_ui::Subscription events_;

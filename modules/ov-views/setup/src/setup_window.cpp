@@ -21,7 +21,9 @@
 #include "ov_views/shell/setup/kit.h"
 #include "ov_views/shell/setup/output_page.h"
 #include "ov_views/shell/setup/pages.h"
+#include "ov_views/shell/setup/plugins.h"
 #include "ov_views/shell/setup/stack.h"
+#include "ov_views/shell/setup/updates_page.h"
 #include "rail_item.h"
 
 namespace ov_views::shell::setup {
@@ -40,30 +42,6 @@ bool stored_true(ov_prefs::Prefs& prefs, Key key) {
   const bool* value = (*stored)->get_if<bool>();
   return value && *value;
 }
-
-// Stands in for a page whose module is not part of this build: its header.
-class HeaderOnlyPage final : public PageView {
- public:
-  explicit HeaderOnlyPage(SetupPage page) : page_(page), column_(new Stack) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(column_);
-    layout->addStretch(1);
-  }
-
-  void render() override {
-    const bool dark = ov_ui::deck::is_dark(ov_ui::deck::Theme::current());
-    const QString title = QString::fromUtf8(page_title(page_).data(), qsizetype(page_title(page_).size()));
-    column_->begin();
-    column_->child<kit::PageHeader>(kit::page_header_id(title))
-        .set({dark, title, QString::fromUtf8(page_subtitle(page_).data(), qsizetype(page_subtitle(page_).size()))});
-    column_->end();
-  }
-
- private:
-  SetupPage page_;
-  Stack* column_;
-};
 
 QString text(std::string_view view) { return QString::fromUtf8(view.data(), qsizetype(view.size())); }
 
@@ -95,6 +73,10 @@ SetupWindow::SetupWindow(ModelHost& host, SetupPage page, SetupServices services
       render_([this] { render(); }) {
   if (!services_.open_url)
     services_.open_url = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
+  if (!services_.refresh_installers)
+    services_.refresh_installers = [] { plugins::Plugins::global().refresh_installed(); };
+  if (!services_.plugins_need_attention)
+    services_.plugins_need_attention = [] { return plugins::Plugins::global().need_attention(); };
 
   subscriptions_.push_back(host_.subscribe([this](const model_host::ModelEvent& event) {
     // An interface preference toggled, the finish changed, a preference stored.
@@ -108,7 +90,7 @@ SetupWindow::SetupWindow(ModelHost& host, SetupPage page, SetupServices services
   }));
 
   pages_[std::size_t(SetupPage::Updates)] =
-      services_.updates_page ? services_.updates_page(host_) : new HeaderOnlyPage(SetupPage::Updates);
+      services_.updates_page ? services_.updates_page(host_) : new pages::UpdatesPage(host_);
   pages_[std::size_t(SetupPage::Output)] = new output_page::OutputPage(host_, services_.open_url);
   pages_[std::size_t(SetupPage::Osc)] =
       services_.osc_page ? services_.osc_page(host_) : new osc_page::OscPage(host_);

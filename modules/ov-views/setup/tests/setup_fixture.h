@@ -21,6 +21,7 @@
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/setup/appearance.h"
 #include "ov_views/shell/setup/paragraph.h"
+#include "ov_views/shell/setup/plugins.h"
 
 namespace ov_views::shell::setup::testing {
 
@@ -38,9 +39,13 @@ class SetupTest : public model_host::testing::ModelHostTest {
     ov_ui_testing::kit();
     appearance::AppearanceSettings::reset_for_testing();
     ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver);
+    // Installers that find nothing carried, rather than this machine's.
+    plugins::Plugins::set_global(std::make_unique<plugins::Plugins>(
+        "/nonexistent", std::nullopt, nullptr, [] { return std::vector<std::string>{}; }));
     make();
   }
   void TearDown() override {
+    plugins::Plugins::set_global(nullptr);
     appearance::AppearanceSettings::reset_for_testing();
     ModelHostTest::TearDown();
   }

@@ -12,6 +12,7 @@
 #include "ov_ui_testing/fake_scheduler.h"
 #include "ov_views/shell/setup/setup_window.h"
 #include "ov_views/shell/setup/shell_view.h"
+#include "plugin_bundles.h"
 #include "setup_fixture.h"
 
 namespace ov_views::shell::setup::testing {
@@ -228,6 +229,28 @@ TEST_F(SetupWindowTest, AStoredPreferenceRedrawsTheLamps) {
   settle();
   EXPECT_TRUE(lamp_lit(SetupPage::Agents));
   EXPECT_FALSE(lamp_lit(SetupPage::Osc));
+}
+
+TEST_F(SetupWindowTest, WithoutServicesTheUpdatesPageAndLampFollowTheInstallers) {
+  PluginFolder folder;
+  PluginFolder::bundle(folder.included(), "new", "1.1", "11");
+  plugins::Plugins::set_global(std::make_unique<plugins::Plugins>(folder.root, folder.carried, nullptr,
+                                                                  [] { return std::vector<std::string>{}; }));
+  auto window = std::make_unique<SetupWindow>(*model_host, SetupPage::Output, SetupServices{});
+  window->resize(780, 600);
+  ov_ui_testing::show_active(window.get());
+  settle();
+  const auto lamp_lit = [&] {
+    auto* led = find_type<ov_ui::deck::lights::Led>(find(window.get(), "setup/nav/updates"));
+    return led && led->props().lit;
+  };
+  EXPECT_TRUE(lamp_lit());
+
+  // Shown again, the page reads the disk again.
+  PluginFolder::bundle(folder.installed(), "new", "1.1", "11");
+  click_rail(window.get(), SetupPage::Updates);
+  EXPECT_FALSE(lamp_lit());
+  EXPECT_NE(find(window.get(), "setup/updates/resolve/reinstall"), nullptr);
 }
 
 TEST_F(SetupWindowTest, AClickAfterTheWindowIsGoneDoesNothing) {

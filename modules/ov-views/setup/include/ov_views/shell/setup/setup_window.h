@@ -49,12 +49,11 @@ class PageView : public QWidget {
 };
 
 // What the window needs from the rest of the application. Every field may
-// stay empty: a page nobody provides shows its header only.
+// stay empty: the window then uses its own pages and the installers' global.
 struct SetupServices {
   // The window manager, for the deck commands given in this window.
   std::weak_ptr<secondary_menus::DeckWindows> windows;
-  // Pages that replace the built-in ones (OSC, MIDI, Agents) or that other
-  // modules build (Updates).
+  // Pages that replace the built-in ones.
   std::function<QWidget*(ModelHost&)> updates_page;
   std::function<QWidget*(ModelHost&)> osc_page;
   std::function<QWidget*(ModelHost&)> midi_page;

@@ -1,0 +1,98 @@
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <fstream>
+#include <system_error>
+
+#include "ov_ui/tasks.h"
+#include "ov_views/shell/setup/plugins.h"
+
+namespace ov_views::shell::setup::plugins {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view kFailed = "The plugin couldn't be installed.";
+// pkexec's own statuses: the prompt was dismissed; no authorisation.
+constexpr int kDismissed = 126;
+
+fs::path program_folder() {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path() : program.parent_path();
+}
+
+std::string_view trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> elevated_result(int exit_status, std::string_view standard_error) {
+  if (exit_status == 0 || exit_status == kDismissed) return std::nullopt;
+  const std::string_view said = trimmed(standard_error);
+  return std::string(said.empty() ? kFailed : said);
+}
+
+Runner pkexec_runner(fs::path helper) {
+  return [helper = std::move(helper)](std::vector<std::string> arguments, Done done) {
+    auto* process = new QProcess;
+    QStringList list{QString::fromStdString(helper.string())};
+    for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+    // One answer, whichever of the two signals comes first.
+    auto answer = std::make_shared<Done>(std::move(done));
+    const auto reply = [process, answer](std::optional<std::string> message) {
+      process->deleteLater();
+      if (!*answer) return;
+      Done once = std::exchange(*answer, nullptr);
+      ov_ui::post([once = std::move(once), message = std::move(message)] { once(message); });
+    };
+    QObject::connect(process, &QProcess::errorOccurred, process, [reply](QProcess::ProcessError error) {
+      if (error == QProcess::FailedToStart) reply(std::string(kFailed));
+    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, reply](int status, QProcess::ExitStatus how) {
+                       const QByteArray said = process->readAllStandardError();
+                       if (how == QProcess::CrashExit)
+                         reply(std::string(kFailed));
+                       else
+                         reply(elevated_result(status, std::string_view(said.constData(), std::size_t(said.size()))));
+                     });
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start(QStringLiteral("pkexec"), list);
+  };
+}
+
+fs::path helper_path() {
+  const fs::path installed = program_folder() / ".." / "libexec" / "orvelune" / "orvelune-plugin-helper";
+  std::error_code error;
+  if (fs::is_regular_file(installed, error)) return installed.lexically_normal();
+  return fs::path(ORVELUNE_PLUGIN_HELPER_SOURCE);
+}
+
+std::vector<std::string> running_processes() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+    const std::string pid = entry->path().filename().string();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream comm(entry->path() / "comm");
+    std::string name;
+    if (std::getline(comm, name)) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::optional<fs::path> carried_plugins_folder() {
+  const fs::path candidates[] = {program_folder() / ".." / ORVELUNE_OFX_INSTALL_DIR, program_folder() / ".." / "lib"};
+  for (const fs::path& candidate : candidates) {
+    std::error_code error;
+    if (fs::exists(candidate / kind_info(PluginKind::Resolve).bundle_names.front(), error))
+      return candidate.lexically_normal();
+  }
+  return std::nullopt;
+}
+
+}  // namespace ov_views::shell::setup::plugins

@@ -40,10 +40,13 @@ void stub_tool(const fs::path& bin, Stub stub) {
   }
 }
 
-Ran run_helper(const std::vector<std::string>& arguments, const fs::path& bin) {
+Ran run_helper(const std::vector<std::string>& arguments, const fs::path& bin, bool through_pkexec = false) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("PATH", QString::fromStdString(bin.string()) + ":/usr/bin:/bin");
+  // pkexec names the user it runs the helper for.
+  if (through_pkexec) environment.insert("PKEXEC_UID", "1000");
+  else environment.remove("PKEXEC_UID");
   process.setProcessEnvironment(environment);
   QStringList list{ORVELUNE_PLUGIN_HELPER_SOURCE};
   for (const std::string& argument : arguments) list << QString::fromStdString(argument);
@@ -195,6 +198,15 @@ TEST(PluginHelper, RefusesArgumentsItCannotTrust) {
   }
   EXPECT_FALSE(fs::exists(folder.installed()));
   EXPECT_FALSE(fs::exists(folder.root.parent_path() / "elsewhere"));
+
+  // As root, no folder but the system's plug-in folder.
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{"install", source, plugins},
+                                                                     {"remove", plugins, "Orvelune.ofx.bundle"}}) {
+    const Ran ran = run_helper(arguments, folder.root / "bin", true);
+    EXPECT_EQ(ran.status, 1) << arguments[0];
+    EXPECT_EQ(ran.error, "The plugin folder must be /usr/OFX/Plugins: " + plugins);
+  }
+  EXPECT_FALSE(fs::exists(folder.installed()));
 }
 
 }  // namespace

@@ -126,34 +126,7 @@ void legend(const CellContext& c, ov_ui::ElementScope& scope, ParamId id) {
     if (self) state->open_menu(menu_target::Control{id, {at.x(), at.y()}});
   });
 
-  // The modulation badge.
-  auto& hooks = scope.child<Box>("inspector/" + key + "/hooks", QBoxLayout::LeftToRight, 3);
-  ov_ui::a11y::A11yNode node;
-  node.role = ov_ui::a11y::Role::Group;
-  node.label = desc.label + " modulation";
-  node.description = "MIDI target: " + std::string(is_trigger(c.model, id) ? "trigger" : "parameter") + ":" + key;
-  node.apply(hooks, "inspector/" + key + "/hooks");
-  hooks.scope().begin();
-  for (const Chip& chip : badge_chips(c.model, key)) {
-    auto& button = hooks.scope().child<ov_ui::deck::keys::Key>(chip.id);
-    ov_ui::deck::keys::Key::Props props;
-    props.id = chip.id;
-    props.label = qs(chip.label);
-    props.accessible_label = qs(chip.label + " \u00b7 " + chip_state_text(chip.state));
-    props.help = props.accessible_label;
-    props.lamp_color = selection_accent();
-    props.has_lamp = true;
-    props.lit = chip.state == ChipState::Active;
-    props.compact = true;
-    props.on_click = [self, state, slot = chip.slot, global = chip.global] {
-      if (!self) return;
-      state->play(2);
-      state->dispatch(ov_model::intent::General{ov_model::intent::general::ShowModulation{slot, global}});
-    };
-    button.set(std::move(props));
-  }
-  hooks.scope().end();
-  hooks.setVisible(!badge_chips(c.model, key).empty());
+  modulation_hook(c.view, scope, id);
 }
 
 void control(const CellContext& c, ov_ui::ElementScope& scope, ParamId id, const ov_ui::deck::EntryLink& link) {
@@ -354,6 +327,42 @@ void cell(const CellContext& c, ov_ui::ElementScope& scope, ParamId id, int widt
 bool in_choices_panel(const ParamDesc& desc) { return cell_kind(desc) == CellKind::Choice; }
 
 }  // namespace
+
+void modulation_hook(Controls& view, ov_ui::ElementScope& scope, ParamId id) {
+  ControlsState* state = &view.state();
+  const Model& model = state->model();
+  const ParamDesc& desc = model.core->descriptor(id);
+  const std::string key(id.key());
+  const QPointer<Controls> self(&view);
+  auto& hooks = scope.child<Box>("inspector/" + key + "/hooks", QBoxLayout::LeftToRight, 3);
+  ov_ui::a11y::A11yNode node;
+  node.role = ov_ui::a11y::Role::Group;
+  node.label = desc.label + " modulation";
+  node.description = "MIDI target: " + std::string(is_trigger(model, id) ? "trigger" : "parameter") + ":" + key;
+  node.apply(hooks, "inspector/" + key + "/hooks");
+  hooks.scope().begin();
+  const auto chips = badge_chips(model, key);
+  for (const Chip& chip : chips) {
+    auto& button = hooks.scope().child<ov_ui::deck::keys::Key>(chip.id);
+    ov_ui::deck::keys::Key::Props props;
+    props.id = chip.id;
+    props.label = qs(chip.label);
+    props.accessible_label = qs(chip.label + " \u00b7 " + chip_state_text(chip.state));
+    props.help = props.accessible_label;
+    props.lamp_color = selection_accent();
+    props.has_lamp = true;
+    props.lit = chip.state == ChipState::Active;
+    props.compact = true;
+    props.on_click = [self, state, slot = chip.slot, global = chip.global] {
+      if (!self) return;
+      state->play(2);
+      state->dispatch(ov_model::intent::General{ov_model::intent::general::ShowModulation{slot, global}});
+    };
+    button.set(std::move(props));
+  }
+  hooks.scope().end();
+  hooks.setVisible(!chips.empty());
+}
 
 void master_readout(Controls& view, ov_ui::ElementScope& scope, const char* label, std::optional<ParamId> param,
                     bool dark) {

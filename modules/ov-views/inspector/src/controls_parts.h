@@ -76,6 +76,9 @@ struct Controls::Parts {
 // around it, in the coordinates of the list's content.
 std::pair<int, int> row_band(const QScrollArea& area, int least_view);
 
+// The modulation badge of a control: its modulators' chips, hidden when none.
+void modulation_hook(Controls& view, ov_ui::ElementScope& scope, ParamId id);
+
 // One labelled percentage entry of the look header.
 void master_readout(Controls& view, ov_ui::ElementScope& scope, const char* label, std::optional<ParamId> param,
                     bool dark);

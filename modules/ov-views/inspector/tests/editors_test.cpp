@@ -5,6 +5,7 @@
 // pictures of each editor in both finishes.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPointer>
 
@@ -598,9 +599,25 @@ TEST_F(EditorPanelTest, TheFeedbackStageSteersDriftAndOpensItsKeyEditor) {
                          "inspector/editor/feedbackDriftSpeed/numeric", "inspector/editor/feedbackDriftSpeed/rail"})
     EXPECT_NE(element(id), nullptr) << id;
   EXPECT_EQ(panel->findChildren<QWidget*>("inspector/editor/feedbackDriftSpeed/numeric").size(), 1);
+  // What assistive technology reads: the lit direction and a Stop with nothing to stop.
+  QAccessible::setActive(true);
+  const auto face = [&](const char* id) { return QAccessible::queryAccessibleInterface(element(id)); };
+  set("feedbackDriftSpeed", 0);
+  EXPECT_EQ(face("inspector/drift/Up")->text(QAccessible::Value), "On");
+  EXPECT_TRUE(face("inspector/drift/stop")->state().disabled);
+  set("feedbackDriftDirection", 90.5);
+  set("feedbackDriftSpeed", 12);
+  EXPECT_EQ(face("inspector/drift/Up")->text(QAccessible::Value), "Off");
+  EXPECT_FALSE(face("inspector/drift/stop")->state().disabled);
+  click("inspector/drift/Right");
+  EXPECT_EQ(model().value("feedbackDriftSpeed", false), 12);  // a direction leaves the speed
   click("inspector/drift/Left");
   EXPECT_EQ(model().value("feedbackDriftDirection", false), 180);
 
+  panel->resize(468, 1600);
+  pictures("feedback");
+  panel->resize(468, 900);
+  settle();
   click("inspector/feedbackKeyLow/picker");
   ASSERT_TRUE(panel->state().open_editor);
   for (const char* id : {"inspector/editor/feedbackKeyLow/qualifier/rail", "inspector/editor/qualifier/mode/2",

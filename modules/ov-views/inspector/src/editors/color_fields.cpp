@@ -105,7 +105,7 @@ void scalar_rail(const Context& c, ov_ui::ElementScope& scope, const std::string
   line.scope().begin();
   deck_text(line.scope(), "inspector/editor/" + key + "/label", QString::fromStdString(desc.label),
             DeckFont{10, 400, 100, false}, secondary_ink(c.dark));
-  line.layout().addStretch(1);
+  spacer(line.scope(), 0);
   auto& entry = line.scope().child<NumericEntry>("inspector/editor/" + key + "/numeric");
   NumericEntry::Props props;
   props.id = "inspector/editor/" + key + "/numeric";

@@ -60,7 +60,7 @@ void drift(const Context& c, ov_ui::ElementScope& scope) {
   auto& head = inner.child<Box>("inspector/drift/head", QBoxLayout::LeftToRight, 8);
   head.scope().begin();
   deck_text(head.scope(), "inspector/drift/title", "Drift", DeckFont{11, 600, 100, false}, caption_ink(c.dark));
-  head.layout().addStretch(1);
+  spacer(head.scope(), 0);
   editor_button(head.scope(), state, "inspector/drift/stop", "Stop", std::nullopt,
                 inactive || model.value("feedbackDriftSpeed", false) == 0,
                 [state] { send_drift(*state, "feedbackDriftSpeed", 0); });
@@ -105,7 +105,7 @@ void drift(const Context& c, ov_ui::ElementScope& scope) {
     row.scope().begin();
     deck_text(row.scope(), "inspector/drift/" + key + "/label", QString::fromStdString(desc.label),
               DeckFont{10, 400, 100, false}, secondary_ink(c.dark));
-    row.layout().addStretch(1);
+    spacer(row.scope(), 0);
     auto& entry = row.scope().child<NumericEntry>("inspector/editor/" + key + "/numeric");
     NumericEntry::Props entry_props;
     entry_props.id = "inspector/editor/" + key + "/numeric";
@@ -134,7 +134,7 @@ void drift(const Context& c, ov_ui::ElementScope& scope) {
   for (const auto& [label, direction] : directions)
     editor_button(buttons.scope(), state, std::string("inspector/drift/") + label, label, std::abs(d - direction) < 0.5,
                   inactive, [state, direction] { send_drift(*state, "feedbackDriftDirection", direction); });
-  buttons.layout().addStretch(1);
+  spacer(buttons.scope(), 0);
   buttons.scope().end();
   inner.end();
 }
@@ -177,7 +177,7 @@ void source_b_slot(const Context& c, ov_ui::ElementScope& scope) {
                               });
     use.setToolTip(QStringLiteral("Fill the keyed-out area with Source B"));
   }
-  buttons.layout().addStretch(1);
+  spacer(buttons.scope(), 1);
   buttons.scope().end();
   if (c.state.source_b_error)
     wrapped_text(inner, "inspector/source-b/error", QString::fromStdString(*c.state.source_b_error),

@@ -18,7 +18,7 @@ void editor_footer(const Context& c, ov_ui::ElementScope& scope, std::vector<std
   ControlsState* state = &c.state;
   editor_button(footer.scope(), state, "inspector/editor/reset", "Reset", std::nullopt, false,
                 [state, keys = std::move(keys)] { reset_colors(*state, keys); });
-  footer.layout().addStretch(1);
+  spacer(footer.scope(), 0);
   editor_button(footer.scope(), state, "inspector/editor/done", "Done", std::nullopt, false, [state] { close(*state); });
   footer.scope().end();
 }

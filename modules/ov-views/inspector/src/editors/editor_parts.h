@@ -91,6 +91,11 @@ inline QLabel& wrapped_text(ov_ui::ElementScope& scope, const std::string& id, c
   return label;
 }
 
+// Takes the free width of a row, pushing what follows to its end.
+inline void spacer(ov_ui::ElementScope& scope, int n) {
+  scope.child<QWidget>("spacer/" + std::to_string(n)).setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+}
+
 // Surfaces feed their events to `listener`.
 std::shared_ptr<ov_ui::surface::SurfaceCallback> listen(std::function<void(const SurfaceEvent&)> listener);
 

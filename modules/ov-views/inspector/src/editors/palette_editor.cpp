@@ -65,7 +65,7 @@ void mode_choice(const Context& c, ov_ui::ElementScope& scope, const std::string
   row.scope().begin();
   deck_text(row.scope(), "inspector/editor/" + key + "/label", QString::fromStdString(desc.label),
             DeckFont{10, 400, 100, false}, secondary_ink(c.dark));
-  row.layout().addStretch(1);
+  spacer(row.scope(), 0);
   auto& choice = row.scope().child<ov_ui::rack::RackChoice>("inspector/" + key + "/control");
   ov_ui::rack::RackChoice::Props props;
   props.id = "inspector/" + key + "/control";
@@ -171,7 +171,7 @@ void palette_editor(const Context& c, ov_ui::ElementScope& scope, PaletteSource 
                  [state, palette] { add_stop(*state, palette, read_gradient(state->model(), palette).largest_gap_midpoint()); });
     editor_button(buttons.scope(), state, "inspector/editor/gradient/remove", "Remove", std::nullopt, n <= 2,
                  [state, palette, s] { remove_stop(*state, palette, s); });
-    buttons.layout().addStretch(1);
+    spacer(buttons.scope(), 0);
     buttons.scope().end();
 
     mode_choice(c, inner, p + "Space", "gradient space");
@@ -185,7 +185,7 @@ void palette_editor(const Context& c, ov_ui::ElementScope& scope, PaletteSource 
     position_row.scope().begin();
     deck_text(position_row.scope(), "inspector/editor/gradient/position/label", "Stop position",
               DeckFont{10, 400, 100, false}, secondary_ink(c.dark));
-    position_row.layout().addStretch(1);
+    spacer(position_row.scope(), 0);
     auto& entry = position_row.scope().child<NumericEntry>("inspector/editor/" + position_key + "/numeric");
     NumericEntry::Props entry_props;
     entry_props.id = "inspector/editor/" + position_key + "/numeric";

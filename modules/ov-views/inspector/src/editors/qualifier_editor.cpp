@@ -253,8 +253,8 @@ void qualifier_editor(const Context& c, ov_ui::ElementScope& scope, const Qualif
   const std::string& low_key = fields[0];
   ControlsState* state = &c.state;
 
-  auto& plate = scope.child<Box>("inspector/editor/qualifier", QBoxLayout::TopToBottom, 14, QMargins(16, 4, 16, 4));
-  plate.setFixedWidth(316);
+  // The popover is the 316 px faceplate; the plate fills its inner width.
+  auto& plate = scope.child<Box>("inspector/editor/qualifier", QBoxLayout::TopToBottom, 14, QMargins(0, 4, 0, 4));
   auto& column = plate.scope();
   column.begin();
 
@@ -262,7 +262,7 @@ void qualifier_editor(const Context& c, ov_ui::ElementScope& scope, const Qualif
   title.scope().begin();
   deck_text(title.scope(), "inspector/editor/qualifier/title/text", QString::fromStdString(qualifier_title(model, source)),
             DeckFont{10, 650, 115, false}, plate_ink(c.dark));
-  title.layout().addStretch(1);
+  spacer(title.scope(), 0);
   editor_button(title.scope(), state, "inspector/editor/done", "Done", std::nullopt, false, [state] { close(*state); });
   title.scope().end();
 
@@ -347,10 +347,10 @@ void qualifier_editor(const Context& c, ov_ui::ElementScope& scope, const Qualif
   const bool hue = mode == ov_model::kHueKeying;
   deck_text(axis.scope(), "inspector/editor/qualifier/axis/low",
             hue ? QStringLiteral("0\u00b0") : numeric_string(q.domain.min), axis_font, quiet_ink(c.dark));
-  axis.layout().addStretch(1);
+  spacer(axis.scope(), 0);
   deck_text(axis.scope(), "inspector/editor/qualifier/axis/name", hue ? "Hue" : "Signal level", axis_font,
             quiet_ink(c.dark));
-  axis.layout().addStretch(1);
+  spacer(axis.scope(), 1);
   deck_text(axis.scope(), "inspector/editor/qualifier/axis/high",
             hue ? QStringLiteral("360\u00b0") : numeric_string(q.domain.max), axis_font, quiet_ink(c.dark));
   axis.scope().end();
@@ -367,7 +367,7 @@ void qualifier_editor(const Context& c, ov_ui::ElementScope& scope, const Qualif
       qualifier_field(c, row.scope(), source, fields[1], "High", 1, "");
       qualifier_field(c, row.scope(), source, fields[2], "Feather", 1, "");
     }
-    row.layout().addStretch(1);
+    spacer(row.scope(), 0);
     row.scope().end();
     if (source.kind == QualifierSource::Kind::RingingWindow) {
       auto& mix = inner.child<Box>("inspector/editor/qualifier/mix", QBoxLayout::LeftToRight, 10);
@@ -375,7 +375,7 @@ void qualifier_editor(const Context& c, ov_ui::ElementScope& scope, const Qualif
       deck_text(mix.scope(), "inspector/editor/qualifier/mix/caption", "WINDOW MIX", DeckFont{8, 650, 115, false},
                 quiet_ink(c.dark));
       qualifier_field(c, mix.scope(), source, source.keys().back(), "", 100, "%");
-      mix.layout().addStretch(1);
+      spacer(mix.scope(), 0);
       mix.scope().end();
     }
   }
@@ -398,7 +398,7 @@ void qualifier_editor(const Context& c, ov_ui::ElementScope& scope, const Qualif
         ov_model::intent::inspector::EditQualifier{source, {{key, on ? 1.0 : 0.0}}, "invert", false}});
   };
   invert.set(std::move(invert_props));
-  keys.layout().addStretch(1);
+  spacer(keys.scope(), 0);
   editor_button(keys.scope(), state, "inspector/editor/reset", "Reset", std::nullopt, false, [state, source] {
     state->dispatch(ov_model::intent::Inspector{ov_model::intent::inspector::ResetQualifier{source, false}});
   });

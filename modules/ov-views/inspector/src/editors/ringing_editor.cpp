@@ -128,7 +128,8 @@ void ringing_hue(const Context& c, ov_ui::ElementScope& scope, std::uint64_t ban
   });
   deck_text(line.scope(), "inspector/" + k + "/label", QString::fromStdString(label).toUpper(),
             DeckFont{9, 650, 115, false}, secondary_ink(c.dark));
-  line.layout().addStretch(1);
+  spacer(line.scope(), 0);
+  modulation_hook(c.view, line.scope(), param);
   auto& entry = line.scope().child<NumericEntry>("inspector/" + k + "/numeric");
   NumericEntry::Props props;
   props.id = "inspector/" + k + "/numeric";
@@ -213,7 +214,7 @@ void ringing(const Context& c, ov_ui::ElementScope& scope) {
   header.layout().setAlignment(Qt::AlignVCenter);
   header.scope().begin();
   deck_text(header.scope(), "inspector/ringing/caption", "RINGING", DeckFont{9, 650, 115, false}, caption_ink(c.dark));
-  header.layout().addStretch(1);
+  spacer(header.scope(), 0);
   if (n >= 2 || !on) {
     auto& button = editor_button(header.scope(), state, "inspector/ringing/enabled", "On", on, false,
                                  [state, s, on] { ringing_on(*state, s, on); });
@@ -256,7 +257,7 @@ void ringing(const Context& c, ov_ui::ElementScope& scope) {
       select.set(std::move(props));
       tab.scope().end();
     }
-    row.layout().addStretch(1);
+    spacer(row.scope(), 0);
     if (s >= 2) {
       auto& remove = row.scope().child<ov_ui::rack::PanelButton>("inspector/ringing/remove");
       ov_ui::rack::PanelButton::Props props;

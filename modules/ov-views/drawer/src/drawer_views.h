@@ -2,15 +2,20 @@
 // deck's face with the key that shows and hides the panel.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "ov_ui/element_scope.h"
 #include "ov_views/shell/deck_parts.h"
+#include "ov_views/shell/modulation/drawer_state.h"
 
 class QScrollArea;
 
 namespace ov_ui::deck {
 class DeckText;
+}
+namespace ov_ui::text_input {
+class TextInput;
 }
 
 namespace ov_views::shell::modulation {
@@ -58,7 +63,11 @@ class DrawerOverlayView final : public QWidget {
   bool render(ModulationDrawer& drawer, QWidget* window);
 
  private:
+  void render_picker(ModulationDrawer& drawer, const DrawerOverlay& overlay);
+
   ov_ui::ElementScope scope_;
+  std::optional<ov_ui::Subscription> picker_keys_;
+  QPointer<ov_ui::text_input::TextInput> search_;
 };
 
 // In the deck: the Modulation key, and the drawer's gestures to settle.

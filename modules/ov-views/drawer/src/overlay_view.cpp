@@ -2,6 +2,11 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QApplication>
 #include <QVBoxLayout>
 
 #include "box.h"
@@ -18,6 +23,9 @@
 #include "ov_ui/popover/popover.h"
 #include "ov_views/shell/modulation/modulation_drawer.h"
 #include "ov_views/shell/modulation/overlays.h"
+#include "ov_views/shell/modulation/picker.h"
+#include "ov_ui/text_editor/text_editor_view.h"
+#include "ov_ui/text_input/text_input.h"
 #include "ov_views/shell/modulation/style.h"
 
 namespace ov_views::shell::modulation {
@@ -49,8 +57,12 @@ class ChoiceRow final : public QWidget {
     click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource) { choose(); });
   }
   void set(const std::string& id, QString label, QString description, std::optional<bool> lit,
-           std::function<void()> on_choose) {
+           std::function<void()> on_choose, std::optional<QColor> highlight = std::nullopt, bool strong = false) {
     on_choose_ = std::move(on_choose);
+    if (highlight_ != highlight) {
+      highlight_ = highlight;
+      update();
+    }
     ov_ui::a11y::render_anew(*this);
     ov_ui::a11y::A11yNode node;
     node.role = ov_ui::a11y::Role::Button;
@@ -61,9 +73,12 @@ class ChoiceRow final : public QWidget {
     lamp_->setVisible(lit.has_value());
     if (lit) lamp_->set({style::lamp_green(), 1.0f, 6.0f, *lit});
     const QColor ink = style::ink(ov_ui::deck::Finish::Black);
-    label_->set(style::body(std::move(label), 11, ink));
+    label_->set(strong ? ov_ui::deck::DeckText::Props{std::move(label), ov_ui::deck::DeckFont{11.5f, 600, 100, false},
+                                                      ink, 0, 1, std::nullopt}
+                       : style::body(std::move(label), 11, ink));
     description_->setVisible(!description.isEmpty());
-    description_->set(style::body(std::move(description), 9.5f, style::muted_ink(ov_ui::deck::Finish::Black)));
+    description_->set(style::body(std::move(description), strong ? 10 : 9.5f,
+                                  style::muted_ink(ov_ui::deck::Finish::Black)));
   }
 
  protected:
@@ -71,8 +86,19 @@ class ChoiceRow final : public QWidget {
     if (event->button() == Qt::LeftButton) choose();
     event->accept();
   }
+  void enterEvent(QEnterEvent*) override { hovered(true); }
+  void leaveEvent(QEvent*) override { hovered(false); }
+  void paintEvent(QPaintEvent*) override {
+    if (!highlight_ && !hover_) return;
+    QPainter p(this);
+    p.fillRect(rect(), highlight_ ? *highlight_ : QColor(255, 255, 255, int(0.3 * 255 * 0.25)));
+  }
 
  private:
+  void hovered(bool on) {
+    hover_ = on;
+    update();
+  }
   void choose() {
     if (auto choose = on_choose_) choose();
   }
@@ -80,6 +106,8 @@ class ChoiceRow final : public QWidget {
   DeckText* label_;
   DeckText* description_;
   std::function<void()> on_choose_;
+  std::optional<QColor> highlight_;
+  bool hover_ = false;
   ov_ui::Subscription keys_;
   ov_ui::Subscription click_;
 };
@@ -292,16 +320,196 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
         popover.set(std::move(props));
         break;
       }
+      case OverlayKind::DestinationPicker:
+        render_picker(drawer, overlay);
+        break;
       default:
-        // The destination picker and the session sound have no view here
-        // yet: nothing would take the overlay down, so it does not stay.
+        // The session sound has no view here yet: nothing would take the
+        // overlay down, so it does not stay.
         shown = false;
         break;
     }
   }
   scope_.end();
+  if (!open || open->kind != OverlayKind::DestinationPicker) picker_keys_.reset();
   if (!shown && open) state->close_overlay();
   return shown;
+}
+
+// The list of the picker scrolls inside the popover.
+class PickerList final : public QScrollArea {
+ public:
+  explicit PickerList(QWidget* parent = nullptr) : QScrollArea(parent), rows_(new modulation::Box(QBoxLayout::TopToBottom, 0)) {
+    setWidget(rows_);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFixedHeight(320);
+    viewport()->setAutoFillBackground(false);
+    rows_->setAutoFillBackground(false);
+    rows_->layout().addStretch(1);
+  }
+  modulation::Box& rows() { return *rows_; }
+  // Brings line `line` of the list into view once laid out.
+  void reveal(std::size_t line) {
+    QTimer::singleShot(0, this, [this, line] {
+      const auto children = rows_->layout().count();
+      if (int(line) >= children) return;
+      if (QWidget* row = rows_->layout().itemAt(int(line))->widget()) ensureWidgetVisible(row, 0, 0);
+    });
+  }
+
+ private:
+  modulation::Box* rows_;
+};
+
+void DrawerOverlayView::render_picker(ModulationDrawer& drawer, const DrawerOverlay& overlay) {
+  const auto& state = drawer.state();
+  const std::weak_ptr<DrawerState> weak = state;
+  const auto& model = state->port().model();
+  const bool fresh = !overlay.global.has_value();
+  const std::uint32_t slot = overlay.slot.value_or(0);
+  const std::optional<bool> global = overlay.global;
+  const auto lines = picker::picker_lines(model, slot, global, state->destination_query, state->recent_destinations);
+  const std::uint32_t current = picker::current_target(model, slot, global);
+  const std::size_t high = picker::highlighted(lines, current, state->destination_query, state->highlighted);
+  const bool dark = ov_ui::deck::is_dark(ov_ui::deck::Theme::current());
+  const QColor highlight(0, 0, 0, int((dark ? 0.55 : 0.18) * 255));
+  const float anchor_x = overlay.x;
+  const float anchor_y = overlay.y;
+
+  // A choice; a new route goes on to what drives it.
+  const auto choose = [weak, slot, global, anchor_x, anchor_y](std::uint32_t index) {
+    const auto s = weak.lock();
+    if (!s) return;
+    if (const auto added = picker::choose_destination(*s, slot, global, index))
+      s->open_overlay({OverlayKind::NewRouteSource, anchor_x, anchor_y, *added, std::nullopt});
+    s->request_redraw();
+  };
+
+  const std::string id = fresh ? "modulation/add-popover" : "modulation/destination-popover";
+  auto& popover = scope_.child<ov_ui::popover::Popover>(id);
+  ov_ui::popover::Popover::Props props;
+  props.id = id;
+  props.title = fresh ? "What should move?" : "Destination";
+  props.width = 380;
+  props.anchor = anchor_of(overlay);
+  props.on_event = [weak](ov_ui::popover::PopoverEvent) { close_overlay_of(weak); };
+  QPointer<DrawerOverlayView> self(this);
+  props.content = [weak, fresh, lines, current, high, highlight, choose, self](ov_ui::ElementScope& scope) {
+    const auto s = weak.lock();
+    if (!s || !self) return;
+    auto& column = scope.child<Box>("modulation/destination-picker", QBoxLayout::TopToBottom, 6);
+    ov_ui::a11y::A11yNode node;
+    node.role = ov_ui::a11y::Role::Group;
+    node.label = fresh ? "What should move" : "Destination";
+    node.apply(column, "modulation/destination-picker");
+    column.scope().begin();
+    column.scope()
+        .child<DeckText>("modulation/destination-picker/legend")
+        .set(style::printed(fresh ? "WHAT SHOULD MOVE?" : "DESTINATION", 9, 0.8f,
+                            style::muted_ink(ov_ui::deck::Finish::Black)));
+    auto& search = column.scope().child<ov_ui::text_input::TextInput>("modulation/destination-search");
+    ov_ui::text_input::TextInputProps input;
+    input.id = "modulation/destination-search";
+    input.label = fresh ? "Find a control" : "Find a destination";
+    input.placeholder = fresh ? "Find a control  \u2191\u2193 \u21a9" : "Find a destination  \u2191\u2193 \u21a9";
+    input.text = s->destination_query;
+    auto& list = column.scope().child<PickerList>("modulation/destination-list");
+    QPointer<PickerList> list_handle(&list);
+    input.on_event = std::make_shared<ov_ui::text_input::TextInputCallback>(
+        [weak, choose, list_handle](const ov_ui::text_input::TextInputEvent& event) {
+          using Kind = ov_ui::text_input::TextInputEvent::Kind;
+          const auto st = weak.lock();
+          if (!st) return;
+          switch (event.kind) {
+            case Kind::Changed:
+              st->destination_query = event.text;
+              st->highlighted.reset();
+              if (list_handle) list_handle->reveal(0);
+              st->request_redraw();
+              break;
+            case Kind::Submitted: {
+              const auto& m = st->port().model();
+              const auto& open = st->overlay();
+              if (!open) return;
+              const auto ls = picker::picker_lines(m, open->slot.value_or(0), open->global, st->destination_query,
+                                                   st->recent_destinations);
+              const auto cur = picker::current_target(m, open->slot.value_or(0), open->global);
+              const auto at = picker::highlighted(ls, cur, st->destination_query, st->highlighted);
+              if (const auto index = picker::index_at(ls, at)) choose(*index);
+              break;
+            }
+            case Kind::Escaped: close_overlay_of(weak); break;
+            default: break;
+          }
+        });
+    search.set_props(input);
+    self->search_ = &search;
+
+    list.rows().scope().begin();
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const auto& line = lines[i];
+      if (line.header) {
+        list.rows()
+            .scope()
+            .child<DeckText>("modulation/destination-header/" + std::to_string(i))
+            .set(style::printed(QString::fromStdString(line.text).toUpper(), 7.5f, 0.8f,
+                                style::muted_ink(ov_ui::deck::Finish::Black)));
+        continue;
+      }
+      const std::string row_id = (line.recent ? "modulation/destination/recent/" : "modulation/destination/") +
+                                 std::to_string(line.entry.index);
+      const std::uint32_t index = line.entry.index;
+      list.rows().scope().child<ChoiceRow>(row_id).set(
+          row_id, QString::fromStdString(line.entry.label), QString::fromStdString(line.entry.detail),
+          index == current, [choose, index] { choose(index); },
+          position == high ? std::optional(highlight) : std::nullopt, true);
+      ++position;
+    }
+    list.rows().scope().end();
+    column.scope().end();
+  };
+  popover.set(std::move(props));
+
+  // Up and down move the highlight while the search field has focus.
+  if (!picker_keys_) {
+    picker_keys_.emplace(ov_ui::intercept_keys([weak, self](QWidget*, const ov_ui::KeyDown& key) {
+      const std::string& name = key.keystroke.key;
+      if (name != "up" && name != "down") return false;
+      const auto st = weak.lock();
+      if (!st || !self || !self->search_) return false;
+      QWidget* focus = QApplication::focusWidget();
+      if (focus == nullptr || (focus != self->search_ && !self->search_->isAncestorOf(focus))) return false;
+      const auto& open = st->overlay();
+      if (!open || open->kind != OverlayKind::DestinationPicker) return false;
+      const auto& m = st->port().model();
+      const auto ls = picker::picker_lines(m, open->slot.value_or(0), open->global, st->destination_query,
+                                           st->recent_destinations);
+      const auto n = picker::choice_count(ls);
+      const auto at = picker::highlighted(ls, picker::current_target(m, open->slot.value_or(0), open->global),
+                                          st->destination_query, st->highlighted);
+      std::size_t next = name == "up" ? (at == 0 ? 0 : at - 1) : at + 1;
+      next = n == 0 ? 0 : std::min(next, n - 1);
+      st->highlighted = next;
+      if (const auto line = picker::line_of(ls, next))
+        if (auto* list = self->findChild<PickerList*>("modulation/destination-list")) list->reveal(*line);
+      st->request_redraw();
+      return true;
+    }));
+  }
+
+  // The search field takes focus once the popover is on screen.
+  if (state->focus_search_pending) {
+    state->focus_search_pending = false;
+    QTimer::singleShot(0, this, [self] {
+      QTimer::singleShot(0, self, [self] {
+        if (!self || !self->search_) return;
+        self->search_->editor_view().setFocus(Qt::OtherFocusReason);
+      });
+    });
+  }
 }
 
 }  // namespace ov_views::shell::modulation

@@ -21,6 +21,7 @@
 #include "ov_ui_testing/input.h"
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/modulation/modulation_drawer.h"
+#include "ov_views/shell/modulation/picker.h"
 #include "ov_views/shell/modulation/style.h"
 
 namespace ov_views::shell::modulation {
@@ -264,6 +265,45 @@ TEST_F(DrawerView, SourcePopoverAndRouteMenu) {
   render();
   EXPECT_FALSE(drawer->state()->overlay()) << "Escape closes it without an intent";
   EXPECT_TRUE(m.modulator_visible(4, true));
+}
+
+TEST_F(DrawerView, AddingARouteAsksWhatMovesThenWhatDrivesIt) {
+  render();
+  auto* add = element("modulation/add-route");
+  ov_ui_testing::mouse_click(add, add->rect().center());
+  settle();
+  render();
+  ASSERT_NE(anywhere("modulation/add-popover"), nullptr);
+  ASSERT_NE(anywhere("modulation/destination-list"), nullptr);
+  settle();  // the search field takes focus two turns later
+  ov_ui_testing::save_png(window->window(), "drawer-destination-picker");
+  EXPECT_NE(QApplication::focusWidget(), nullptr);
+
+  // Down once from the second line, then Return: the third destination.
+  const auto& m = model_host->model();
+  const auto lines = picker::picker_lines(m, 0, std::nullopt, "", {});
+  const auto third = picker::index_at(lines, 2);
+  ASSERT_TRUE(third);
+  ov_ui_testing::key_click(window, "down");
+  settle();
+  render();
+  EXPECT_EQ(drawer->state()->highlighted, std::optional<std::size_t>(2));
+  ov_ui_testing::key_click(window, "enter");
+  settle();
+  render();
+  ASSERT_TRUE(m.modulator_visible(0, false));
+  EXPECT_EQ((Slot{&m, 0, false}.value("Target")), double(*third));
+  ASSERT_TRUE(drawer->state()->overlay());
+  EXPECT_EQ(drawer->state()->overlay()->kind, OverlayKind::NewRouteSource);
+
+  auto* beat = anywhere("modulation/add-source/1");
+  ASSERT_NE(beat, nullptr);
+  ov_ui_testing::mouse_click(beat, {10, 10});
+  settle();
+  EXPECT_EQ((Slot{&m, 0, false}.value("Shape")), 6);
+  EXPECT_EQ((Slot{&m, 0, false}.value("Audio")), 7);
+  EXPECT_NEAR((Slot{&m, 0, false}.value("Depth")), 0.3, 1e-6);
+  EXPECT_FALSE(drawer->state()->overlay());
 }
 
 TEST_F(DrawerView, EmptyPanelOffersRecipes) {

@@ -156,6 +156,8 @@ class DrawerState {
   void close_overlay() { overlay_.reset(); }
   const std::optional<DrawerOverlay>& overlay() const { return overlay_; }
   std::string destination_query;
+  // The destinations chosen last, newest first, at most five.
+  std::vector<std::uint32_t> recent_destinations;
   std::optional<std::size_t> highlighted;
   bool focus_search_pending = false;
   bool menu_scope = false;

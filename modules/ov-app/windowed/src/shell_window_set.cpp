@@ -8,6 +8,7 @@
 #include "ov_ui/update.h"
 #include "ov_ui/window.h"
 #include "ov_views/guides/reference_guide.h"
+#include "ov_views/guides/workflow_guide.h"
 #include "ov_views/perform/live_dock.h"
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck.h"
@@ -117,6 +118,10 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
       if (auto windows = made->lock()) (void)windows->show_deck();
     };
     return shell::setup::make_setup_view(*host, page, std::move(services));
+  };
+  views.workflow_guide = [host = host_, made](shell::ShellWindow&) -> QWidget* {
+    const auto windows = made->lock();
+    return new shell::guides::WorkflowGuideWindow(host, windows ? windows->deck_windows() : nullptr);
   };
   views.reference_guide = [host = host_, made](shell::ShellWindow& window) -> QWidget* {
     namespace reference = shell::guides::reference;

@@ -10,6 +10,7 @@
 #include "ov_views/guides/reference_guide.h"
 #include "ov_views/guides/workflow_guide.h"
 #include "ov_views/perform/live_dock.h"
+#include "ov_views/perform/saved_looks_panel.h"
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck.h"
 #include "ov_views/shell/inspector/controls.h"
@@ -91,6 +92,7 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
     if (auto host = weak.lock()) shell::midi_ui::toggle_learn(*host);
   };
   deck.parts.live_dock = shell::perform::live_dock_part();
+  deck.parts.saved_looks = shell::perform::saved_looks::deck_part();
   deck.parts.source_button = [](const shell::DeckPartContext& context) -> QWidget* {
     return new shell::sources::SourceButtonView(context.model_host, shell::sources::platform_open_panel(),
                                                 context.parent);

@@ -1,0 +1,149 @@
+// The session-looks sidebar: row states and texts, the width, the add keys,
+// clicks on rows and the tabs.
+#include <QAccessible>
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "model_host_fixture.h"
+#include "ov_model/model/model.h"
+#include "ov_ui/deck/selector_keys.h"
+#include "ov_ui/deck/typography.h"
+#include "ov_ui/keys.h"
+#include "ov_ui_testing/input.h"
+#include "ov_ui_testing/screenshot.h"
+#include "ov_views/perform/perform.h"
+#include "ov_views/perform/rename_dialog.h"
+#include "ov_views/perform/saved_looks_panel.h"
+
+namespace ov_views::shell::perform::saved_looks {
+namespace {
+
+namespace intent = ov_model::intent;
+namespace pi = ov_model::perform_controller::intent;
+using ov_model::session::Id;
+
+TEST(SidebarRows, StatusTextsInTheirOrder) {
+  const struct {
+    RowState row;
+    std::uint8_t launch;
+    const char* text;
+  } cases[] = {
+      {{.on_screen = true, .editing = true}, 2, "Editing"},
+      {{.on_screen = true, .queued = true}, 2, "On screen"},
+      {{.queued = true, .steps = 2}, 2, "Queued \u00b7 next bar"},
+      {{.queued = true}, 4, "Queued \u00b7 next 4 bars"},
+      {{.steps = 2, .changes = 1}, 2, "2 steps \u00b7 1 change"},
+      {{.changes = 3}, 2, "3 changes"},
+      {{.steps = 1}, 2, "1 step"},
+      {{}, 2, "Ready to launch"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(status_text(c.row, c.launch), c.text);
+  EXPECT_EQ(row_label(3, "Dusk", {.on_screen = true, .queued = true}), "Session look 3, Dusk, on screen, queued");
+}
+
+class SidebarTest : public model_host::testing::ModelHostTest {
+ protected:
+  void SetUp() override {
+    ModelHostTest::SetUp();
+    make();
+    shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
+    for (const char* name : {"Verse", "Chorus"})
+      model_host->dispatch_system(intent::General{intent::general::AddCue{name}});
+    window = std::make_unique<QWidget>();
+    window->resize(400, 600);
+    panel = new SavedLooksPanel(shared, widths, window.get());
+    panel->resize(300, 600);
+  }
+  void TearDown() override {
+    window.reset();
+    shared.reset();
+    ModelHostTest::TearDown();
+  }
+  const std::vector<ov_model::session::Cue>& looks() { return *model().state.session.cues; }
+  QWidget* find(const std::string& id) { return panel->findChild<QWidget*>(QString::fromStdString(id)); }
+  bool disabled(const std::string& id) { return QAccessible::queryAccessibleInterface(find(id))->state().disabled; }
+
+  std::shared_ptr<model_host::ModelHost> shared;
+  std::shared_ptr<std::optional<SideWidths>> widths = std::make_shared<std::optional<SideWidths>>();
+  std::unique_ptr<QWidget> window;
+  SavedLooksPanel* panel = nullptr;
+};
+
+TEST_F(SidebarTest, WidthComesFromTheDeckThenThePreference) {
+  EXPECT_EQ(sidebar_width(model(), widths), 236);
+  model().state.layout.insert_or_assign(ov_prefs::Key::libraryWidth, ov_prefs::PrefValue::of_double(300));
+  EXPECT_EQ(sidebar_width(model(), widths), 300);
+  *widths = SideWidths{250, 0};
+  EXPECT_EQ(sidebar_width(model(), widths), 250);
+  EXPECT_EQ(sidebar_width(model(), nullptr), 300);
+}
+
+TEST_F(SidebarTest, AddKeysStopAtSixtyFourLooks) {
+  EXPECT_FALSE(disabled("perform/add-current"));
+  auto& all = *model().state.session.cues;
+  while (all.size() < 64) {
+    auto copy = all[0];
+    copy.id = Id::fresh();
+    all.push_back(std::move(copy));
+  }
+  panel->render();
+  EXPECT_TRUE(disabled("perform/add-current"));
+  EXPECT_TRUE(disabled("perform/add-original"));
+}
+
+TEST_F(SidebarTest, ClicksToggleTheSelectionAndADoubleClickRenamesOnlyWhenEditable) {
+  const Id verse = looks()[0].id;
+  panel->row_clicked(verse, 1);
+  EXPECT_EQ(model().perform.selected_cue, verse);
+  panel->row_clicked(verse, 1);
+  EXPECT_FALSE(model().perform.selected_cue);
+
+  model().perform.recording = true;
+  panel->row_clicked(verse, 2);
+  EXPECT_FALSE(panel->rename_dialog());
+  model().perform.recording = false;
+  panel->row_clicked(verse, 2);
+  ASSERT_TRUE(panel->rename_dialog());
+  EXPECT_TRUE(panel->rename_dialog()->active());
+  EXPECT_FALSE(model().perform.selected_cue) << "the second click selects nothing";
+}
+
+TEST_F(SidebarTest, RowKeysShowForTheSelectedRowOrInMidiLearn) {
+  panel->render();
+  const std::string add = "perform/add-" + looks()[1].id.text();
+  EXPECT_FALSE(find(add)->isVisibleTo(panel));
+  dispatch(*model_host, pi::SelectCue{looks()[1].id});
+  panel->render();
+  EXPECT_TRUE(find(add)->isVisibleTo(panel));
+  EXPECT_FALSE(find("perform/add-" + looks()[0].id.text())->isVisibleTo(panel));
+  model().state.midi_learning = true;
+  panel->render();
+  EXPECT_TRUE(find("perform/add-" + looks()[0].id.text())->isVisibleTo(panel));
+}
+
+TEST_F(SidebarTest, TabsFollowAndSetTheSidebarTab) {
+  auto* tabs = dynamic_cast<ov_ui::deck::keys::SelectorKeys*>(find("perform/sidebar-tabs"));
+  ASSERT_TRUE(tabs);
+  ov_ui::click(tabs->option_key(1), ov_ui::ClickSource::Enter);
+  const auto* tab = model().state.layout.at(ov_prefs::Key::sidebarTab).get_if<std::string>();
+  ASSERT_TRUE(tab);
+  EXPECT_EQ(*tab, "saved");
+  ov_ui::click(find("perform/sidebar-close"), ov_ui::ClickSource::Enter);
+  EXPECT_EQ(model().state.layout.at(ov_prefs::Key::showsLibrary), ov_prefs::PrefValue::of_bool(false));
+}
+
+TEST_F(SidebarTest, Screenshots) {
+  dispatch(*model_host, pi::SelectCue{looks()[1].id});
+  for (auto finish : {ov_ui::deck::Finish::Silver, ov_ui::deck::Finish::Black}) {
+    ov_ui::deck::Theme::set_finish(finish);
+    ov_ui_testing::show_active(window.get());
+    QApplication::processEvents();
+    panel->render();
+    QApplication::processEvents();
+    ov_ui_testing::save_png(panel, std::string("session-looks-") + (ov_ui::deck::is_dark(finish) ? "dark" : "light"));
+  }
+  ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver);
+}
+
+}  // namespace
+}  // namespace ov_views::shell::perform::saved_looks

@@ -67,6 +67,25 @@ std::vector<LookMenuEntry> look_menu_items(const ov_model::model::Model& model, 
   };
 }
 
+std::shared_ptr<std::vector<ov_ui::menu::MenuItem>> look_menu_rows(const ov_model::model::Model& model) {
+  auto rows = std::make_shared<std::vector<ov_ui::menu::MenuItem>>();
+  for (const auto& entry : look_menu_items(model, can_learn())) {
+    if (entry.kind == Kind::Separator) {
+      rows->emplace_back(std::in_place_type<ov_ui::menu::Separator>);
+    } else if (entry.kind == Kind::Header) {
+      rows->emplace_back(ov_ui::menu::Header{QString::fromStdString(entry.label)});
+    } else {
+      ov_ui::menu::Item item;
+      item.id = entry.id;
+      item.label = QString::fromStdString(entry.label);
+      item.enabled = entry.enabled;
+      item.destructive = entry.destructive;
+      rows->emplace_back(std::move(item));
+    }
+  }
+  return rows;
+}
+
 Outcome run_look_action(model_host::ModelHost& host, const ov_model::session::Id& look, std::string_view action) {
   namespace control = ov_osc::saved_look_control;
   const auto general_intent = [&host](auto intent) {

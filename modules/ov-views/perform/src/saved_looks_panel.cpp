@@ -470,23 +470,8 @@ void SavedLooksPanel::render() {
 
   p.overlays->begin();
   if (menu_) {
-    auto items = std::make_shared<std::vector<ov_ui::menu::MenuItem>>();
-    for (const auto& entry : look_menu_items(model, can_learn())) {
-      if (entry.kind == LookMenuEntry::Kind::Separator) {
-        items->emplace_back(std::in_place_type<ov_ui::menu::Separator>);
-      } else if (entry.kind == LookMenuEntry::Kind::Header) {
-        items->emplace_back(ov_ui::menu::Header{QString::fromStdString(entry.label)});
-      } else {
-        ov_ui::menu::Item item;
-        item.id = entry.id;
-        item.label = QString::fromStdString(entry.label);
-        item.enabled = entry.enabled;
-        item.destructive = entry.destructive;
-        items->emplace_back(std::move(item));
-      }
-    }
     ov_ui::menu::ContextMenu::Props menu;
-    menu.items = std::move(items);
+    menu.items = look_menu_rows(model);
     menu.id = "perform/cue-menu";
     menu.label = "Session look actions";
     menu.position = menu_->second;

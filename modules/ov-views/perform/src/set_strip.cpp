@@ -317,28 +317,8 @@ void SetStrip::render() {
 
   overlays_->begin();
   if (menu_) {
-    auto items = std::make_shared<std::vector<ov_ui::menu::MenuItem>>();
-    for (const auto& entry : saved_looks::look_menu_items(model, saved_looks::can_learn())) {
-      switch (entry.kind) {
-        case saved_looks::LookMenuEntry::Kind::Separator:
-          items->emplace_back(std::in_place_type<ov_ui::menu::Separator>);
-          break;
-        case saved_looks::LookMenuEntry::Kind::Header:
-          items->emplace_back(ov_ui::menu::Header{QString::fromStdString(entry.label)});
-          break;
-        case saved_looks::LookMenuEntry::Kind::Item: {
-          ov_ui::menu::Item item;
-          item.id = entry.id;
-          item.label = QString::fromStdString(entry.label);
-          item.enabled = entry.enabled;
-          item.destructive = entry.destructive;
-          items->emplace_back(std::move(item));
-          break;
-        }
-      }
-    }
     ov_ui::menu::ContextMenu::Props menu;
-    menu.items = std::move(items);
+    menu.items = saved_looks::look_menu_rows(model);
     menu.id = "perform/set-strip/menu";
     menu.label = "Session look actions";
     menu.position = menu_->second;

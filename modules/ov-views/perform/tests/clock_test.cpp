@@ -3,7 +3,7 @@
 #include <QAccessible>
 #include <gtest/gtest.h>
 
-#include "model_host_fixture.h"
+#include "perform_view_fixture.h"
 #include "ov_model/model/model.h"
 #include "ov_views/perform/clock_panel.h"
 #include "ov_views/perform/clock_rules.h"
@@ -16,19 +16,7 @@ namespace {
 namespace pi = ov_model::perform_controller::intent;
 using ov_model::perform_controller::ClockSource;
 
-class ClockTest : public model_host::testing::ModelHostTest {
- protected:
-  void SetUp() override {
-    ModelHostTest::SetUp();
-    make();
-    shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
-  }
-  void TearDown() override {
-    shared.reset();
-    ModelHostTest::TearDown();
-  }
-  std::shared_ptr<model_host::ModelHost> shared;
-};
+using ClockTest = perform::testing::PerformViewTest;
 
 TEST_F(ClockTest, StatusLineFollowsEditingPauseAndSource) {
   auto& m = model();

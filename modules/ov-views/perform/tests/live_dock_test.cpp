@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "model_host_fixture.h"
+#include "perform_view_fixture.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/selector_keys.h"
@@ -28,20 +28,13 @@ namespace intent = ov_model::intent;
 namespace pi = ov_model::perform_controller::intent;
 using ov_model::session::LookEvent;
 
-class DockTest : public model_host::testing::ModelHostTest {
+class DockTest : public testing::PerformViewTest {
  protected:
   void SetUp() override {
-    ModelHostTest::SetUp();
-    make();
-    shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
+    PerformViewTest::SetUp();
     for (const char* name : {"Verse", "Chorus"})
       model_host->dispatch_system(intent::General{intent::general::AddCue{name}});
     looks = *model().state.session.cues;
-  }
-  void TearDown() override {
-    window.reset();
-    shared.reset();
-    ModelHostTest::TearDown();
   }
   LiveDock& dock() {
     if (!window) {
@@ -70,8 +63,6 @@ class DockTest : public model_host::testing::ModelHostTest {
     return event;
   }
 
-  std::shared_ptr<model_host::ModelHost> shared;
-  std::unique_ptr<QWidget> window;
   std::vector<ov_model::session::Cue> looks;
 };
 

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "model_host_fixture.h"
+#include "perform_view_fixture.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/deck/selector_keys.h"
 #include "ov_ui/deck/typography.h"
@@ -41,12 +41,10 @@ TEST(SidebarRows, StatusTextsInTheirOrder) {
   EXPECT_EQ(row_label(3, "Dusk", {.on_screen = true, .queued = true}), "Session look 3, Dusk, on screen, queued");
 }
 
-class SidebarTest : public model_host::testing::ModelHostTest {
+class SidebarTest : public perform::testing::PerformViewTest {
  protected:
   void SetUp() override {
-    ModelHostTest::SetUp();
-    make();
-    shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
+    PerformViewTest::SetUp();
     for (const char* name : {"Verse", "Chorus"})
       model_host->dispatch_system(intent::General{intent::general::AddCue{name}});
     window = std::make_unique<QWidget>();
@@ -54,18 +52,11 @@ class SidebarTest : public model_host::testing::ModelHostTest {
     panel = new SavedLooksPanel(shared, widths, window.get());
     panel->resize(300, 600);
   }
-  void TearDown() override {
-    window.reset();
-    shared.reset();
-    ModelHostTest::TearDown();
-  }
   const std::vector<ov_model::session::Cue>& looks() { return *model().state.session.cues; }
   QWidget* find(const std::string& id) { return panel->findChild<QWidget*>(QString::fromStdString(id)); }
   bool disabled(const std::string& id) { return QAccessible::queryAccessibleInterface(find(id))->state().disabled; }
 
-  std::shared_ptr<model_host::ModelHost> shared;
   std::shared_ptr<std::optional<SideWidths>> widths = std::make_shared<std::optional<SideWidths>>();
-  std::unique_ptr<QWidget> window;
   SavedLooksPanel* panel = nullptr;
 };
 

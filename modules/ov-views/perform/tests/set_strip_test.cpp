@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
-#include "model_host_fixture.h"
+#include "perform_view_fixture.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/text_editor_view.h"
@@ -24,27 +24,14 @@ namespace intent = ov_model::intent;
 namespace pi = ov_model::perform_controller::intent;
 using ov_model::session::Id;
 
-class StripTest : public model_host::testing::ModelHostTest {
+class StripTest : public testing::PerformViewTest {
  protected:
-  void SetUp() override {
-    ModelHostTest::SetUp();
-    make();
-    shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
-  }
-  void TearDown() override {
-    window.reset();
-    shared.reset();
-    ModelHostTest::TearDown();
-  }
   void add_looks(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
       model_host->dispatch_system(intent::General{intent::general::AddCue{"Look " + std::to_string(i + 1)}});
   }
   const std::vector<ov_model::session::Cue>& looks() { return *model().state.session.cues; }
   std::size_t look_count() { return model().state.session.cues ? looks().size() : 0; }
-
-  std::shared_ptr<model_host::ModelHost> shared;
-  std::unique_ptr<QWidget> window;
 };
 
 TEST(StripRules, QueuedRingPeriod) {

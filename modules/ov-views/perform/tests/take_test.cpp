@@ -3,7 +3,7 @@
 #include <QAccessible>
 #include <gtest/gtest.h>
 
-#include "model_host_fixture.h"
+#include "perform_view_fixture.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/deck/knob_motion.h"
 #include "ov_ui/keys.h"
@@ -17,17 +17,8 @@ namespace pi = ov_model::perform_controller::intent;
 using ov_schema::ParamId;
 using ov_ui::deck::KnobEvent;
 
-class TakeTest : public model_host::testing::ModelHostTest {
+class TakeTest : public perform::testing::PerformViewTest {
  protected:
-  void SetUp() override {
-    ModelHostTest::SetUp();
-    make();
-    shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
-  }
-  void TearDown() override {
-    shared.reset();
-    ModelHostTest::TearDown();
-  }
   void movie(const std::string& path = "clip.mov") {
     const ov_host::TransportState transport{0, 10, 30, false, false};
     host->transport = transport;
@@ -43,7 +34,6 @@ class TakeTest : public model_host::testing::ModelHostTest {
   bool disabled(QWidget& view, const char* id) {
     return QAccessible::queryAccessibleInterface(view.findChild<QWidget*>(id))->state().disabled;
   }
-  std::shared_ptr<model_host::ModelHost> shared;
 };
 
 TEST(TakeTexts, TitlesSpansAndTimes) {

@@ -1,12 +1,15 @@
 // The menu every place that shows session looks opens on one, and what its
 // entries do.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ov_model/session/id.h"
+
+#include "ov_ui/menu/menu_rows.h"
 
 namespace ov_model::model {
 class Model;
@@ -28,6 +31,8 @@ struct LookMenuEntry {
 
 // The 18 entries; `can_learn` says whether an OSC controller is there.
 std::vector<LookMenuEntry> look_menu_items(const ov_model::model::Model& model, bool can_learn);
+// The entries as the context menu's rows.
+std::shared_ptr<std::vector<ov_ui::menu::MenuItem>> look_menu_rows(const ov_model::model::Model& model);
 
 struct Outcome {
   enum class Kind : std::uint8_t { Nothing, Rename, Learning, Copied };

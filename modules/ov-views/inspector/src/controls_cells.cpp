@@ -21,6 +21,7 @@
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/inspector/cells.h"
 #include "ov_views/shell/inspector/comparisons.h"
+#include "ov_views/shell/inspector/inspector_action.h"
 #include "ov_views/shell/inspector/modulation.h"
 #include "ov_views/shell/midi_ui/learnable.h"
 #include "panel_parts.h"
@@ -250,14 +251,20 @@ void readout(const CellContext& c, ov_ui::ElementScope& scope, ParamId id, const
       return text_readout(option_at(desc, v), width, lit);
     case CellKind::Trigger: {
       if (key == "feedbackResetAt" || !(v >= 0)) return text_readout(trigger_text(desc, v), 64, false);
-      auto& clear = scope.child<ov_ui::rack::PanelButton>("inspector/" + key + "/clear");
-      ov_ui::rack::PanelButton::Props props;
+      auto& clear = scope.child<InspectorAction>("inspector/" + key + "/clear");
+      InspectorAction::Props props;
       props.id = "inspector/" + key + "/clear";
-      props.label = qs(trigger_text(desc, v));
-      props.accessible_label = qs("Clear " + desc.label);
-      props.help = QStringLiteral("Clear: the trigger goes back to never firing");
-      props.on_click = [state, id] { state->dispatch(ov_model::intent::EditParameter{-1.0, id}); };
+      props.a11y.role = ov_ui::a11y::Role::Button;
+      props.a11y.label = "Clear " + desc.label;
+      props.on_press = [state, id] { state->dispatch(ov_model::intent::EditParameter{-1.0, id}); };
       clear.set(std::move(props));
+      clear.setToolTip(QStringLiteral("Clear: the trigger goes back to never firing"));
+      clear.content().begin();
+      clear.content()
+          .child<ov_ui::deck::lights::TextReadout>("inspector/" + key + "/clear/readout",
+                                                   ov_ui::deck::lights::TextReadout::Props{})
+          .set({64, qs(trigger_text(desc, v)), true, false});
+      clear.content().end();
       return;
     }
     case CellKind::Knob:

@@ -1,5 +1,7 @@
 // Control cells and the grid that lays them out: the legend line with its
 // badge, the control itself, its readout and the comparison lines.
+#include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -92,6 +94,38 @@ std::string legend_name(const Model& model, const ParamDesc& desc) {
     return "Input Key";
   return desc.label;
 }
+
+// A route chip's body: its label on a small tinted plate.
+class RoutePlate final : public QWidget {
+ public:
+  RoutePlate() : label_(new ov_ui::deck::DeckText(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(5, 1, 5, 1);
+    layout->addWidget(label_);
+  }
+  void set(QColor tint, const QString& text, QColor ink) {
+    tint_ = tint;
+    ov_ui::deck::DeckText::Props props;
+    props.text = text;
+    props.font = DeckFont{8.5f, 650, 100, false};
+    props.color = ink;
+    label_->set(props);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint_);
+    painter.drawRoundedRect(QRectF(rect()), 3, 3);
+  }
+
+ private:
+  ov_ui::deck::DeckText* label_;
+  QColor tint_;
+};
 
 struct CellContext {
   Controls& view;
@@ -349,23 +383,25 @@ void modulation_hook(Controls& view, ov_ui::ElementScope& scope, ParamId id) {
   node.apply(hooks, "inspector/" + key + "/hooks");
   hooks.scope().begin();
   const auto chips = badge_chips(model, key);
+  const bool dark = dark_finish();
   for (const Chip& chip : chips) {
-    auto& button = hooks.scope().child<ov_ui::deck::keys::Key>(chip.id);
-    ov_ui::deck::keys::Key::Props props;
+    const bool active = chip.state == ChipState::Active;
+    auto& button = hooks.scope().child<InspectorAction>(chip.id);
+    InspectorAction::Props props;
     props.id = chip.id;
-    props.label = qs(chip.label);
-    props.accessible_label = qs(chip.label + " \u00b7 " + chip_state_text(chip.state));
-    props.help = props.accessible_label;
-    props.lamp_color = selection_accent();
-    props.has_lamp = true;
-    props.lit = chip.state == ChipState::Active;
-    props.compact = true;
-    props.on_click = [self, state, slot = chip.slot, global = chip.global] {
+    props.a11y.role = ov_ui::a11y::Role::Button;
+    props.a11y.label = chip.label + " \u00b7 " + chip_state_text(chip.state);
+    props.on_press = [self, state, slot = chip.slot, global = chip.global] {
       if (!self) return;
       state->play(2);
       state->dispatch(ov_model::intent::General{ov_model::intent::general::ShowModulation{slot, global}});
     };
     button.set(std::move(props));
+    button.setToolTip(qs(chip.label + " \u00b7 " + chip_state_text(chip.state)));
+    button.content().begin();
+    auto& plate = button.content().child<RoutePlate>(chip.id + "/plate");
+    plate.set(selection_accent(active ? 0.16f : 0.05f), qs(chip.label), active ? selection_accent() : status_ink(dark));
+    button.content().end();
   }
   hooks.scope().end();
   hooks.setVisible(!chips.empty());

@@ -26,6 +26,7 @@
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/inspector/cells.h"
 #include "ov_views/shell/inspector/controls.h"
+#include "ov_views/shell/inspector/inspector_action.h"
 
 namespace ov_views::shell::inspector {
 namespace {
@@ -273,6 +274,26 @@ TEST_F(ControlsViewTest, TheChainShadesTheEdgesBeyondWhichKeysLie) {
     EXPECT_EQ(shades->property("top").toBool(), c.top);
     EXPECT_EQ(shades->property("bottom").toBool(), c.bottom);
   }
+}
+
+TEST_F(ControlsViewTest, ARouteChipNamesItsModulatorAndOpensItInTheDrawer) {
+  const auto& keys = model_host->core().schema().modulation_destination_keys;
+  const auto target = std::find(keys.begin(), keys.end(), "spotSize");
+  ASSERT_NE(target, keys.end());
+  const auto set = [&](const char* key, double value) {
+    update([&] { model_host->dispatch_system(ov_model::intent::EditParameter{value, param(key)}); });
+  };
+  set("mod2Target", double(target - keys.begin()));
+  set("mod2Enabled", 1);
+  set("mod2Depth", 0);
+  update([&] { panel->state().select_stage("Beam"); });
+  auto* chip = element<InspectorAction>("inspector/spotSize/route/M1");
+  ASSERT_NE(chip, nullptr);
+  EXPECT_EQ(chip->toolTip().toStdString(), "M2 \u00b7 Zero amount");
+  ov_ui_testing::mouse_click(chip, chip->rect().center());
+  settle();
+  EXPECT_EQ(model().state.focus_modulator, std::optional<ov_model::ModulatorSlot>(1));
+  EXPECT_FALSE(model().state.global_scope);
 }
 
 TEST_F(ControlsViewTest, TurningAKnobByKeyboardChangesTheLook) {

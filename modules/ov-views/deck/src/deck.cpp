@@ -23,6 +23,7 @@
 #include "ov_views/shell/monitor/no_signal.h"
 #include "ov_views/shell/shell_window.h"
 #include "ov_views/shell/stub_views.h"
+#include "idle_screen.h"
 #include "picture_area.h"
 
 namespace ov_views::shell {
@@ -150,6 +151,7 @@ Deck::Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared
   });
   subscriptions_.push_back(ov_ui::Subscription([focus] { QObject::disconnect(focus); }));
 
+  start_idle_card();
   prompts_ = std::move(options.prompts);
   edit_group_ = std::make_shared<ov_ui::deck::EditGroup>();
   *side_widths_ = std::nullopt;
@@ -170,6 +172,9 @@ Deck::Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared
 
 Deck::~Deck() {
   // The handlers first: nothing may reach a deck being taken apart.
+  idle_blink_first_.cancel();
+  idle_blink_.cancel();
+  if (idle_) idle_->glitch_task.cancel();
   subscriptions_.clear();
   command_listeners_.clear();
   palette_.reset();

@@ -167,6 +167,7 @@ std::function<void(std::uint8_t)> Deck::key_sound() {
 }
 
 void Deck::render() {
+  reset_unmounted_idle_menu();
   const auto windows = windows_.lock();
   if (windows) ov_ui::deck::Theme::set_finish(windows->model_host().finish());
   const bool is_blocked = blocked();
@@ -209,6 +210,8 @@ void Deck::render() {
   const bool dark = ov_ui::deck::Theme::current() == ov_ui::deck::Finish::Black;
   props.source = source_strip(menu, dark);
   props.status = status_strip();
+  props.idle_keys = idle_mounted();
+  props.live_key = children_->source_button != nullptr;
   props.error_text = error_text_;
   // The export review and the save-look questions are the dialog themselves.
   props.modal_layer = is_blocked && visible_sheet() != DeckSheet::ExportReview;

@@ -15,6 +15,7 @@
 #include "ov_ui/deck/typography.h"
 #include "ov_views/shell/deck.h"
 #include "ov_views/shell/files/modal_layer.h"
+#include "idle_screen.h"
 #include "picture_area.h"
 
 namespace ov_views::shell {
@@ -163,6 +164,13 @@ DeckLayout::DeckLayout(Deck& deck, DeckChildren& children,
   glass_layout->setContentsMargins(lip, lip, lip, lip);
   picture_ = new monitor::PictureArea(deck, glass);
   glass_layout->addWidget(picture_);
+  monitor::IdleKeyHandlers idle;
+  idle.hover = [&deck](monitor::IdleItem item, bool on) { deck.set_idle_item(item, on); };
+  idle.focus = [&deck](monitor::IdleItem item, bool on) { deck.set_idle_focus(item, on); };
+  idle.press = [&deck](monitor::IdleItem item, bool down) { deck.set_idle_pressed(item, down); };
+  idle.activate = [&deck](monitor::IdleItem item) { deck.activate_idle_key(item); };
+  idle_keys_ = new monitor::IdleKeys(std::move(idle), picture_);
+  idle_keys_->hide();
   auto* glass_row = new QHBoxLayout;
   glass_row->setContentsMargins(14, 0, 14, 0);
   glass_row->addWidget(glass);
@@ -231,6 +239,9 @@ void DeckLayout::render(const MainLayoutProps& props, const monitor::PictureProp
   program_strip_->refresh();
   children_.transport->setVisible(props.movie);
   picture_->set(picture);
+  idle_keys_->set(props.live_key);
+  idle_keys_->setVisible(props.idle_keys);
+  if (props.idle_keys) idle_keys_->raise();
 
   bottom_strip_->setVisible(children_.live_dock != nullptr);
   status_bar_->setVisible(props.error_text.has_value());

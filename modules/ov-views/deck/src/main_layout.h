@@ -32,6 +32,7 @@ class Deck;
 struct DeckChildren;
 class StandIn;
 namespace monitor {
+class IdleKeys;
 class PictureArea;
 struct PictureProps;
 }  // namespace monitor
@@ -43,6 +44,8 @@ struct MainLayoutProps {
   bool simple = false;           // the right column is the compact panel
   bool midi_learn = false;
   bool movie = false;            // the transport shows
+  bool idle_keys = false;  // the keys over the idle card
+  bool live_key = false;   // the deck has a source button
   SourceStripProps source;
   StatusStripProps status;
   std::optional<std::string> error_text;
@@ -76,6 +79,7 @@ class DeckLayout {
   SourceStrip* source_strip_;
   StatusStrip* status_strip_;
   ProgramStrip* program_strip_;
+  monitor::IdleKeys* idle_keys_;
   monitor::PictureArea* picture_;
   QWidget* status_bar_;
   ov_ui::ElementScope overlays_;

@@ -40,6 +40,10 @@ class DeckHost : public model_host::testing::FeedbackHost {
     frames.push_back({x, y, width, height, scale});
     return FeedbackHost::set_preview_frame(x, y, width, height, scale);
   }
+  HostResult<void> show_idle(const ov_host::IdleCard& card) override {
+    idle_cards.push_back(card);
+    return FeedbackHost::show_idle(card);
+  }
   HostResult<void> set_preview_visible(bool visible) override {
     visibility.push_back(visible);
     return FeedbackHost::set_preview_visible(visible);
@@ -52,6 +56,7 @@ class DeckHost : public model_host::testing::FeedbackHost {
   std::vector<std::pair<double, double>> pans;
   std::vector<model_host::PreviewFrame> frames;
   std::vector<bool> visibility;
+  std::vector<ov_host::IdleCard> idle_cards;
 };
 
 // Preferences that remember the order of their writes.

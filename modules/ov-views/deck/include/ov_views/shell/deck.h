@@ -19,6 +19,7 @@
 
 #include "ov_core/result.h"
 #include "ov_ui/element_scope.h"
+#include "ov_ui/tasks.h"
 #include "ov_ui/update.h"
 #include "ov_views/accessibility/capture.h"
 #include "ov_views/shell/deck_layout.h"
@@ -35,6 +36,7 @@ class ModelHost;
 namespace ov_views::shell::monitor {
 class PictureArea;
 struct PictureProps;
+struct IdleCard;
 }  // namespace ov_views::shell::monitor
 namespace ov_views::shell::command_palette {
 class CommandPalette;
@@ -90,6 +92,16 @@ class Deck final : public DeckView {
   const std::shared_ptr<model_host::ModelHost>& model_host_handle() const { return model_host_; }
   // Drops the launch that waits for the clock.
   void cancel_launch();
+
+  // ---- The idle screen's keys (items 1 open, 2 live, 3 plugins) ----
+
+  // The keys are laid over the card: the main deck's picture with no source.
+  bool idle_mounted() const;
+  const monitor::IdleCard& idle() const { return *idle_; }
+  void set_idle_item(std::uint8_t item, bool hovered);
+  void set_idle_focus(std::uint8_t item, bool focused);
+  void set_idle_pressed(std::uint8_t item, bool down);
+  void activate_idle_key(std::uint8_t item);
   // Stores uiMode (dropped while a dialog is up).
   void set_ui_mode(const std::string& mode);
   // The model's undo, or redo.
@@ -232,6 +244,13 @@ class Deck final : public DeckView {
   bool has_picture() const;
   std::optional<QSizeF> picture_size() const;
   monitor::PictureProps picture_props() const;
+  void start_idle_card();
+  void update_idle_highlight();
+  void start_idle_glitch(std::uint8_t item);
+  void step_idle_glitch(std::uint8_t item, std::uint32_t step);
+  void publish_idle_state();
+  void send_idle_word(std::uint64_t word);
+  void reset_unmounted_idle_menu();
   SourceStripProps source_strip(const menus::MenuState& menu, bool dark);
   StatusStripProps status_strip();
   // Plays a strip key's feedback while nothing holds the interface.
@@ -281,6 +300,11 @@ class Deck final : public DeckView {
   std::unique_ptr<ov_ui::ElementScope> modal_scope_;
   ov_ui::EventEmitter<> rendered_;
   ov_ui::RenderRequest render_request_;
+  // Last, so that they stop first.
+  std::unique_ptr<monitor::IdleCard> idle_;
+  ov_ui::Task idle_blink_first_;
+  ov_ui::Task idle_blink_;
+  bool blink_phase_ = true;
 };
 
 }  // namespace ov_views::shell

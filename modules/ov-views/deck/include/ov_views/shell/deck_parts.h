@@ -41,6 +41,8 @@ class DeckPart {
   // The live dock: closes its clock popover, as a dialog opening over the
   // deck does.
   virtual void close_clock() {}
+  // The source button: opens its source picker for the main picture.
+  virtual void present_source_picker() {}
 };
 
 // The export review sheet: presented by the deck's export request and shown

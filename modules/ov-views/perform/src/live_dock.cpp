@@ -355,39 +355,32 @@ void LiveDock::render_set_row(const dock::DockState& state) {
 void LiveDock::render_overlays() {
   auto& scope = *parts_->overlays;
   const float window_width = float(window()->width());
+  // One of the dock's three panels, open while `open` is set; its dismissal
+  // clears the flag.
+  const auto panel = [this, &scope](bool& open, const char* id, const char* title, float width, QWidget& anchor,
+                                    std::function<void(ov_ui::ElementScope&)> content) {
+    if (!open) return;
+    ov_ui::popover::Popover::Props popover;
+    popover.id = id;
+    popover.title = title;
+    popover.width = width;
+    popover.style = ov_ui::popover::PopoverStyle::Panel;
+    popover.anchor = anchor_at(window_bounds(anchor));
+    popover.content = std::move(content);
+    popover.on_event = [this, &open](ov_ui::popover::PopoverEvent) {
+      open = false;
+      render_request_.request();
+    };
+    scope.child<ov_ui::popover::Popover>(id).set(std::move(popover));
+  };
   scope.begin();
-  if (clock_open_) {
-    ov_ui::popover::Popover::Props popover;
-    popover.id = "perform/clock-popover";
-    popover.title = "Tempo, sound source and tap timing";
-    popover.width = dock::popover_width(window_width, dock::kClockWidest);
-    popover.style = ov_ui::popover::PopoverStyle::Panel;
-    popover.anchor = anchor_at(window_bounds(*parts_->readout));
-    popover.content = [host = host_](ov_ui::ElementScope& content) {
-      content.child<clock::ClockPanel>("perform/clock-panel", host);
-    };
-    popover.on_event = [this](ov_ui::popover::PopoverEvent) {
-      clock_open_ = false;
-      render_request_.request();
-    };
-    scope.child<ov_ui::popover::Popover>("perform/clock-popover").set(std::move(popover));
-  }
-  if (outputs_open_) {
-    ov_ui::popover::Popover::Props popover;
-    popover.id = "perform/outputs-popover";
-    popover.title = "Video outputs";
-    popover.width = 420;
-    popover.style = ov_ui::popover::PopoverStyle::Panel;
-    popover.anchor = anchor_at(window_bounds(*parts_->outputs));
-    popover.content = [host = host_](ov_ui::ElementScope& content) {
-      content.child<outputs::OutputSwitches>("output/switches", host);
-    };
-    popover.on_event = [this](ov_ui::popover::PopoverEvent) {
-      outputs_open_ = false;
-      render_request_.request();
-    };
-    scope.child<ov_ui::popover::Popover>("perform/outputs-popover").set(std::move(popover));
-  }
+  panel(clock_open_, "perform/clock-popover", "Tempo, sound source and tap timing",
+        dock::popover_width(window_width, dock::kClockWidest), *parts_->readout,
+        [host = host_](ov_ui::ElementScope& content) { content.child<clock::ClockPanel>("perform/clock-panel", host); });
+  panel(outputs_open_, "perform/outputs-popover", "Video outputs", 420, *parts_->outputs,
+        [host = host_](ov_ui::ElementScope& content) {
+          content.child<outputs::OutputSwitches>("output/switches", host);
+        });
   if (set_menu_ && menu_drawn_) {
     auto items = std::make_shared<std::vector<ov_ui::menu::MenuItem>>();
     for (const auto& row : dock::set_menu(*menu_drawn_)) {
@@ -412,24 +405,13 @@ void LiveDock::render_overlays() {
     };
     scope.child<ov_ui::menu::ContextMenu>("perform/set-menu/items").set(std::move(menu));
   }
-  if (settings_open_) {
-    ov_ui::popover::Popover::Props popover;
-    popover.id = "perform/settings-popover";
-    popover.title = "Auto-advance and defaults for new transitions";
-    popover.width = dock::popover_width(window_width, dock::kSettingsWidest);
-    popover.style = ov_ui::popover::PopoverStyle::Panel;
-    popover.anchor = anchor_at(window_bounds(*parts_->set_menu));
-    popover.content = [this](ov_ui::ElementScope& content) {
-      // Placed again once the new rows have been laid out.
-      if (content.child<clock::SettingsPanel>("perform/settings", host_, edit_group_).render())
-        QTimer::singleShot(0, this, [this] { render(); });
-    };
-    popover.on_event = [this](ov_ui::popover::PopoverEvent) {
-      settings_open_ = false;
-      render_request_.request();
-    };
-    scope.child<ov_ui::popover::Popover>("perform/settings-popover").set(std::move(popover));
-  }
+  panel(settings_open_, "perform/settings-popover", "Auto-advance and defaults for new transitions",
+        dock::popover_width(window_width, dock::kSettingsWidest), *parts_->set_menu,
+        [this](ov_ui::ElementScope& content) {
+          // Placed again once the new rows have been laid out.
+          if (content.child<clock::SettingsPanel>("perform/settings", host_, edit_group_).render())
+            QTimer::singleShot(0, this, [this] { render(); });
+        });
   scope.end();
 }
 

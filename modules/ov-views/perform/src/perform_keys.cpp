@@ -1,7 +1,11 @@
 #include "perform_keys.h"
 
+#include <QDrag>
+#include <QMimeData>
+
 #include "ov_ui/deck/typography.h"
 #include "ov_views/model_host/model_host.h"
+#include "ov_views/perform/live_sequence_canvas.h"
 
 namespace ov_views::shell::perform {
 
@@ -25,6 +29,16 @@ ov_ui::deck::keys::Key::Props key_sized(const std::shared_ptr<model_host::ModelH
   };
   key.on_feedback = key_feedback(host);
   return key;
+}
+
+void drag_session_look(QWidget* source, const ov_model::session::Id& look) {
+  const std::string key = "perform-cue:" + look.text();
+  auto* data = new QMimeData;
+  data->setData(sequence::kLookDragMime, QByteArray::fromStdString(key));
+  data->setText(QString::fromStdString(key));
+  auto* drag = new QDrag(source);
+  drag->setMimeData(data);
+  drag->exec(Qt::CopyAction);
 }
 
 QColor panel_ink() {

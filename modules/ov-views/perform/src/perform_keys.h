@@ -7,6 +7,7 @@
 
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
+#include "ov_model/session/id.h"
 #include "ov_views/perform/perform.h"
 
 namespace ov_views::shell::perform {
@@ -23,6 +24,9 @@ ov_ui::deck::keys::FeedbackHandler key_feedback(const std::shared_ptr<model_host
 QColor panel_ink();
 // An 8 px printed caption ("LAUNCH", "SET").
 ov_ui::deck::DeckText::Props printed_legend(const QString& text);
+
+// Drags a session look from `source` as the look drag payload.
+void drag_session_look(QWidget* source, const ov_model::session::Id& look);
 
 inline QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 

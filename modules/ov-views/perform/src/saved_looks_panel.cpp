@@ -1,8 +1,6 @@
 #include "ov_views/perform/saved_looks_panel.h"
 
-#include <QDrag>
 #include <QHBoxLayout>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -234,13 +232,7 @@ class Row final : public QWidget {
     if (!press_at_ || !(event->buttons() & Qt::LeftButton)) return;
     if ((event->position() - *press_at_).manhattanLength() < 5) return;
     press_at_.reset();
-    const std::string key = "perform-cue:" + look_.text();
-    auto* data = new QMimeData;
-    data->setData(sequence::kLookDragMime, QByteArray::fromStdString(key));
-    data->setText(QString::fromStdString(key));
-    auto* drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction);
+    drag_session_look(this, look_);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     const bool clicked = press_at_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());

@@ -1,9 +1,7 @@
 #include "ov_views/perform/set_strip.h"
 
-#include <QDrag>
 #include <QHBoxLayout>
 #include <QHelpEvent>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,6 +25,7 @@
 #include "ov_views/perform/perform.h"
 #include "ov_views/perform/rename_dialog.h"
 #include "ov_views/perform/set_colors.h"
+#include "perform_keys.h"
 
 namespace ov_views::shell::perform::strip {
 
@@ -226,13 +225,7 @@ class Cell final : public QWidget {
     if (!press_at_ || !pad_ || !(event->buttons() & Qt::LeftButton)) return;
     if ((event->position() - *press_at_).manhattanLength() < 5) return;
     press_at_.reset();
-    const std::string key = "perform-cue:" + pad_->id.text();
-    auto* data = new QMimeData;
-    data->setData(sequence::kLookDragMime, QByteArray::fromStdString(key));
-    data->setText(QString::fromStdString(key));
-    auto* drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction);
+    drag_session_look(this, pad_->id);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     const bool clicked = press_at_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());

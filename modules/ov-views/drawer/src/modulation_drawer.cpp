@@ -1,6 +1,9 @@
 #include "ov_views/shell/modulation/modulation_drawer.h"
 
+#include <QFileDialog>
+
 #include "drawer_views.h"
+#include "ov_views/shell/modulation/audio_strip.h"
 #include "ov_model/model/model.h"
 #include "ov_views/model_host/model_host.h"
 
@@ -50,7 +53,32 @@ ModulationDrawer::~ModulationDrawer() {
     if (piece != nullptr && piece->parentWidget() == nullptr) delete piece;
 }
 
+void ModulationDrawer::choose_audio_file(QWidget* window) {
+  if (!path_prompt) return;
+  const std::weak_ptr<ModulationDrawer> weak = weak_from_this();
+  path_prompt(window, [weak](std::optional<std::filesystem::path> path) {
+    const auto self = weak.lock();
+    if (!self || !path) return;
+    audio::load_song(*self->port_, *path);
+  });
+}
+
 void ModulationDrawer::start() {
+  // Any file: the song's reader refuses what it cannot play.
+  path_prompt = [](QWidget* window, PathAnswer answer) {
+    auto* dialog = new QFileDialog(window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setLabelText(QFileDialog::Accept, "Choose");
+    auto shared = std::make_shared<PathAnswer>(std::move(answer));
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [shared](const QString& file) {
+      if (auto answer = std::exchange(*shared, nullptr)) answer(std::filesystem::path(file.toStdString()));
+    });
+    QObject::connect(dialog, &QFileDialog::rejected, dialog, [shared] {
+      if (auto answer = std::exchange(*shared, nullptr)) answer(std::nullopt);
+    });
+    dialog->open();
+  };
   // Made here, after the model host's own state: a focus request made before
   // the drawer existed is taken over now.
   state_ = std::make_shared<DrawerState>(*port_);

@@ -306,6 +306,44 @@ TEST_F(DrawerView, AddingARouteAsksWhatMovesThenWhatDrivesIt) {
   EXPECT_FALSE(drawer->state()->overlay());
 }
 
+TEST_F(DrawerView, SessionSoundPopoverChoosesTheSong) {
+  std::vector<std::string> prompts;
+  drawer->path_prompt = [&](QWidget*, ModulationDrawer::PathAnswer answer) {
+    prompts.push_back("asked");
+    answer(prompts.size() == 1 ? std::nullopt : std::optional<std::filesystem::path>(folder / "Track.wav"));
+  };
+  render();
+  auto* chip = element("modulation/sound-chip");
+  ov_ui_testing::mouse_click(chip, chip->rect().center());
+  settle();
+  render();
+  ASSERT_NE(anywhere("modulation/sound-popover"), nullptr);
+  for (int i = 0; i < 5; ++i) EXPECT_NE(anywhere("modulation/audio-meter/" + std::to_string(i)), nullptr) << i;
+  ov_ui_testing::save_png(window->window(), "drawer-sound-popover");
+
+  const auto choose_file = [&] {
+    auto* key = anywhere("modulation/audio-menu");
+    ASSERT_NE(key, nullptr);
+    ov_ui_testing::mouse_click(key, key->rect().center());
+    settle();
+    render();
+    QWidget* file = nullptr;
+    for (QWidget* row : QApplication::allWidgets())
+      if (row->objectName() == "modulation/audio-menu/menu/file" && row->isVisible()) file = row;
+    ASSERT_NE(file, nullptr) << "the Audio key opens the source menu";
+    ov_ui_testing::mouse_click(file, file->rect().center());
+    settle();
+    render();
+  };
+  choose_file();
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_FALSE(model_host->model().state.song) << "a cancelled prompt sends nothing";
+  choose_file();
+  ASSERT_EQ(prompts.size(), 2u);
+  ASSERT_TRUE(model_host->model().state.song);
+  EXPECT_EQ(model_host->model().state.song->filename(), "Track.wav");
+}
+
 TEST_F(DrawerView, EmptyPanelOffersRecipes) {
   render();
   ASSERT_NE(element("modulation/empty"), nullptr);

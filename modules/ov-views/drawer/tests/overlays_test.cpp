@@ -1,5 +1,7 @@
 #include "ov_views/shell/modulation/overlays.h"
 
+#include "ov_views/shell/modulation/audio_strip.h"
+
 #include "drawer_fixture.h"
 
 namespace ov_views::shell::modulation {
@@ -91,6 +93,35 @@ TEST_F(Overlays, BankMenu) {
   EXPECT_TRUE(bank_action(*drawer, false, "starter-0")) << "no session sound: the sound popover follows";
   model->state.session.audio_source = "movie";
   EXPECT_FALSE(bank_action(*drawer, false, "starter-0"));
+}
+
+TEST_F(Overlays, SessionSoundMenu) {
+  const auto ids = [](const std::vector<RouteMenuItem>& items) {
+    std::vector<std::string> out;
+    for (const auto& item : items) out.push_back(item.header ? "[" + item.label + "]" : item.id);
+    return out;
+  };
+  EXPECT_EQ(ids(audio::audio_menu_items(*model, false)),
+            (std::vector<std::string>{"movie", "file", "[Live input device]", "[No audio inputs]", "off"}));
+  EXPECT_EQ(ids(audio::audio_menu_items(*model, true)), (std::vector<std::string>{"[No audio inputs]"}));
+
+  const struct {
+    const char* id;
+    audio::MenuOutcome outcome;
+    const char* source;
+  } cases[] = {
+      {"input:usb-1", audio::MenuOutcome::Sent, "input"},
+      {"off", audio::MenuOutcome::Sent, "off"},
+      {"movie", audio::MenuOutcome::Sent, "movie"},
+      {"file", audio::MenuOutcome::ChooseFile, "movie"},
+      {"input:", audio::MenuOutcome::Sent, "input"},
+      {"inputs", audio::MenuOutcome::Nothing, "input"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(audio::audio_menu_action(*port, c.id), c.outcome) << c.id;
+    EXPECT_EQ(model->state.session.audio_source, c.source) << c.id;
+    EXPECT_EQ(audio::source_kind(*model), c.source == std::string("input") ? 2 : c.source == std::string("off") ? 3 : 0);
+  }
 }
 
 }  // namespace

@@ -161,6 +161,10 @@ class DrawerState {
   std::optional<std::size_t> highlighted;
   bool focus_search_pending = false;
   bool menu_scope = false;
+  // The session sound strip's source menu, while open: where, and whether
+  // it lists the live inputs only.
+  std::optional<std::pair<float, float>> audio_menu;
+  bool audio_inputs_only = false;
 
   // The live readings of a sound route: sampled while it listens.
   RouteReadings& readings(RouteKey key) { return readings_[key]; }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QPointer>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,6 +58,12 @@ class ModulationDrawer final : public ModulationPanel, public std::enable_shared
   void redraw();
 
   TapTempo taps;
+  // Asks for one existing file ("Choose"); the answer comes later, none when
+  // the user cancelled. A file panel by default.
+  using PathAnswer = std::function<void(std::optional<std::filesystem::path>)>;
+  std::function<void(QWidget* window, PathAnswer answer)> path_prompt;
+  // The song file for the session sound, asked with `path_prompt`.
+  void choose_audio_file(QWidget* window);
 
  private:
   ModulationDrawer(std::shared_ptr<model_host::ModelHost> host, std::optional<ov_ui::deck::EditGroup> edit_group);

@@ -1,6 +1,7 @@
 // Control cells and the grid that lays them out: the legend line with its
 // badge, the control itself, its readout and the comparison lines.
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -16,6 +17,7 @@
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/knob.h"
 #include "ov_ui/deck/lights.h"
+#include "ov_ui/deck/surfaces.h"
 #include "ov_ui/hint/hint_label.h"
 #include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_ui/rack/panel_button.h"
@@ -94,6 +96,37 @@ std::string legend_name(const Model& model, const ParamDesc& desc) {
     return "Input Key";
   return desc.label;
 }
+
+// The inset panel of a grid's option choices, a row each.
+class ChoicesPanel final : public ov_ui::deck::surfaces::InsetPanel {
+ public:
+  ChoicesPanel() : column_(new Box(QBoxLayout::TopToBottom, 0, QMargins(10, 3, 10, 3))) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(column_);
+  }
+  Box& column() { return *column_; }
+
+ private:
+  Box* column_;
+};
+
+// The hairline between two rows of choices.
+class ChoiceRule final : public QWidget {
+ public:
+  ChoiceRule() { setFixedHeight(1); }
+  void set(QColor color) {
+    if (color == color_) return;
+    color_ = color;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color_); }
+
+ private:
+  QColor color_;
+};
 
 // A route chip's body: its label on a small tinted plate.
 class RoutePlate final : public QWidget {
@@ -506,18 +539,26 @@ void control_grid(Controls& view, ov_ui::ElementScope& scope, const std::string&
   auto& blocks = grid.scope();
   blocks.begin();
   if (!choices.empty()) {
-    auto& panel = blocks.child<Box>(id + "/choices", QBoxLayout::TopToBottom, 0, QMargins(10, 3, 10, 3));
-    panel.scope().begin();
+    auto& panel = blocks.child<ChoicesPanel>(id + "/choices");
+    auto& rows = panel.column().scope();
+    rows.begin();
+    QColor rule = status_ink(c.dark);
+    rule.setAlphaF(0.25f);
+    bool first = true;
     for (const ParamId p : choices) {
-      auto& row = panel.scope().child<Box>(id + "/choices/" + std::string(p.key()), QBoxLayout::LeftToRight, 6,
-                                           QMargins(0, 5, 0, 5));
+      const std::string key(p.key());
+      if (!std::exchange(first, false)) rows.child<ChoiceRule>(id + "/choices/" + key + "/rule").set(rule);
+      auto& row = rows.child<Box>(id + "/choices/" + key, QBoxLayout::LeftToRight, 6, QMargins(0, 5, 0, 5));
+      // The rack choice draws taller than it asks for.
       row.setMinimumHeight(40);
+      row.layout().setAlignment(Qt::AlignVCenter);
       row.scope().begin();
       legend(c, row.scope(), p);
       control(c, row.scope(), p, ov_ui::deck::EntryLink());
       row.scope().end();
+      row.layout().setStretch(0, 1);
     }
-    panel.scope().end();
+    rows.end();
   }
   if (!colours.empty()) {
     auto& buttons = blocks.child<Box>(id + "/colors", QBoxLayout::LeftToRight, 8);

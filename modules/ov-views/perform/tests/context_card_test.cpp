@@ -1,0 +1,95 @@
+// The context card: which card shows, its legends and what saving an edit
+// changes.
+#include <QAccessible>
+#include <gtest/gtest.h>
+
+#include "ov_model/model/model.h"
+#include "ov_views/perform/context_card.h"
+#include "ov_views/perform/perform.h"
+#include "perform_view_fixture.h"
+
+namespace ov_views::shell::perform::saved_looks {
+namespace {
+
+namespace intent = ov_model::intent;
+namespace pi = ov_model::perform_controller::intent;
+using ov_model::perform_controller::PadOrigin;
+
+class CardTest : public perform::testing::PerformViewTest {
+ protected:
+  void SetUp() override {
+    PerformViewTest::SetUp();
+    for (const char* name : {"Verse", "Chorus"})
+      model_host->dispatch_system(intent::General{intent::general::AddCue{name}});
+  }
+  const std::vector<ov_model::session::Cue>& looks() { return *model().state.session.cues; }
+  ov_model::session::LookEvent change_of(std::size_t look) {
+    ov_model::session::LookEvent event;
+    event.id = ov_model::session::Id::fresh();
+    event.cue_id = looks()[look].id;
+    event.transition = "cut";
+    return event;
+  }
+};
+
+TEST_F(CardTest, TheEditThenTheStepThenTheLookIsDescribed) {
+  EXPECT_FALSE(card_kind(model()));
+  dispatch(*model_host, pi::SelectCue{looks()[1].id});
+  EXPECT_EQ(card_kind(model()), CardKind::Look);
+  dispatch(*model_host, pi::InsertStep{looks()[1].id, 0});
+  dispatch(*model_host, pi::InsertStep{looks()[0].id, 1});
+  dispatch(*model_host, pi::SelectStep{model().state.session.perform_document->steps[1].id});
+  EXPECT_EQ(card_kind(model()), CardKind::Step);
+  EXPECT_EQ(step_legend(model()), "SELECTED \u00b7 STEP 2 \u00b7 Verse");
+  model().state.session.perform_document->steps[1].cue_id = ov_model::session::Id::fresh();
+  EXPECT_EQ(step_legend(model()), "SELECTED \u00b7 STEP 2 \u00b7 Missing look");
+
+  ContextCard card(shared, nullptr);
+  EXPECT_EQ(card.objectName(), "perform/step-card");
+  dispatch(*model_host, pi::BeginPadEdit{looks()[0].id});
+  ASSERT_EQ(card_kind(model()), CardKind::Editing);
+  card.render();
+  EXPECT_EQ(card.objectName(), "perform/editing-card");
+}
+
+TEST_F(CardTest, LegendsAndWhatSavingChanges) {
+  EXPECT_EQ(look_legend(2), "SELECTED \u00b7 SESSION LOOK \u00b7 KEY 3");
+  EXPECT_EQ(look_legend(9), "SELECTED \u00b7 SESSION LOOK");
+
+  dispatch(*model_host, pi::BeginPadEdit{looks()[0].id});
+  ASSERT_TRUE(model().perform.pad_edit);
+  EXPECT_EQ(editing_text(model()), "Playback holds \u00b7 Save updates this session look");
+  auto& edit = *model().perform.pad_edit;
+  auto& document = model().document_mut();
+  document.steps.push_back({ov_model::session::Id::fresh(), looks()[0].id, std::nullopt, std::nullopt});
+  document.steps.push_back({ov_model::session::Id::fresh(), looks()[0].id, std::nullopt, std::nullopt});
+  auto copy = change_of(0);
+  copy.snapshot_id = ov_model::session::Id::fresh();  // a copy's change does not count
+  document.events = {change_of(0), copy, change_of(1)};
+  EXPECT_EQ(editing_text(model()), "Playback holds \u00b7 Save updates 2 steps and 1 set change");
+  edit.origin = PadOrigin{PadOrigin::Kind::Event, document.events[0].id};
+  EXPECT_EQ(editing_text(model()), "Independent copy \u00b7 Save keeps it for this change only");
+  edit.origin = PadOrigin{PadOrigin::Kind::Step, document.steps[0].id};
+  EXPECT_EQ(editing_text(model()), "Independent copy \u00b7 Save keeps it for this step only");
+  document.events.clear();
+}
+
+TEST_F(CardTest, SaveAsNewStopsAtSixtyFourLooks) {
+  dispatch(*model_host, pi::BeginPadEdit{looks()[0].id});
+  ContextCard card(shared, nullptr);
+  const auto disabled = [&card] {
+    return QAccessible::queryAccessibleInterface(card.findChild<QWidget*>("perform/save-as-new"))->state().disabled;
+  };
+  EXPECT_FALSE(disabled());
+  auto& all = *model().state.session.cues;
+  while (all.size() < 64) {
+    auto another = all[1];
+    another.id = ov_model::session::Id::fresh();
+    all.push_back(std::move(another));
+  }
+  card.render();
+  EXPECT_TRUE(disabled());
+}
+
+}  // namespace
+}  // namespace ov_views::shell::perform::saved_looks

@@ -142,7 +142,7 @@ TEST_F(ControlsViewTest, EveryParameterIsAControlThatSaysTheModelsValue) {
   update([&] { panel->state().set_filter(InspectorFilter::Pinned); });
   // The list builds the rows near its view: scroll it through, a view at a
   // time, in a tall panel.
-  panel->resize(468, 3000);
+  panel->resize(468, 12000);
   auto* area = element<QScrollArea>("inspector/stages");
   ASSERT_NE(area, nullptr);
   QScrollBar* bar = area->verticalScrollBar();

@@ -516,6 +516,13 @@ TEST_F(EditorPanelTest, AColourButtonOpensItsEditorWhichResetKeepsAndAnOutsideCl
                          "inspector/keyChromaMatch/control", "inspector/editor/reset", "inspector/editor/done"})
     EXPECT_NE(element(id), nullptr) << id;
   pictures("color");
+  // The hue strip's ends are the two ends of the hue range.
+  auto* strip = element<ov_ui::surface::Surface>("inspector/editor/keyChromaHue/hue");
+  ASSERT_NE(strip, nullptr);
+  for (const auto& [x, hue] : {std::pair{1.0, 180.0}, std::pair{0.0, -180.0}, std::pair{0.5, 0.0}}) {
+    update([&] { strip->state()->send({SurfaceEvent::begin(), SurfaceEvent::change(x, 0, 0, 0), SurfaceEvent::end()}); });
+    EXPECT_EQ(model().value("keyChromaHue", false), hue) << x;
+  }
   click("inspector/editor/reset");
   EXPECT_TRUE(panel->state().open_editor);
   // Whatever lies at the panel's corner takes the press, as under a pointer.
@@ -543,6 +550,12 @@ TEST_F(EditorPanelTest, ThePaletteRowOpensTheGradientEditor) {
                          "inspector/editor/colorBands/rail", "inspector/editor/colorizerMix/numeric"})
     EXPECT_NE(element(id), nullptr) << id;
   pictures("palette");
+  // A rail spans its parameter's range.
+  auto* bands = element<ov_ui::surface::Surface>("inspector/editor/colorBands/rail");
+  ASSERT_NE(bands, nullptr);
+  const auto& desc = model().core->descriptor(param("colorBands"));
+  update([&] { bands->state()->send({SurfaceEvent::begin(), SurfaceEvent::change(0.5, 0, 0, 0), SurfaceEvent::end()}); });
+  EXPECT_DOUBLE_EQ(model().value("colorBands", false), (desc.minimum + desc.maximum) / 2);
   click("inspector/editor/colorizerGradient/stop/3/select");
   EXPECT_EQ(panel->state().palette_stops[0], 3u);
   EXPECT_NE(element("inspector/editor/colorizerGradient3Position/numeric"), nullptr);
@@ -585,6 +598,8 @@ TEST_F(EditorPanelTest, TheBentStageIsTheRingingEditorWithHueRails) {
   EXPECT_NE(element("inspector/ringing/band/2"), nullptr);
   EXPECT_NE(element("inspector/ringing/solo"), nullptr);
   EXPECT_NE(element("inspector/ringing/remove"), nullptr);
+  EXPECT_EQ(element("inspector/ringing/band/1")->toolTip(), "Edit Band 1");
+  EXPECT_EQ(element("inspector/ringing/band/2")->toolTip(), "Edit Band 2; right-click to remove");
   click("inspector/ringing/select/1");
   EXPECT_EQ(element("inspector/ringing/remove"), nullptr);
 }

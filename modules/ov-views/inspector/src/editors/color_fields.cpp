@@ -74,6 +74,30 @@ QColor hsv_color(double hue, double saturation, double value) {
 
 QColor hue_color(double hue) { return hsv_color(hue, 1, 1); }
 
+void parameter_entry(const Context& c, ov_ui::ElementScope& scope, const std::string& id, const QString& label,
+                     ov_schema::ParamId param, const EntryFace& face, std::function<void(double)> commit) {
+  const Model& model = c.state.model();
+  const auto& desc = model.core->descriptor(param);
+  auto& entry = scope.child<NumericEntry>(id);
+  NumericEntry::Props props;
+  props.id = id;
+  props.label = label;
+  props.range = {desc.minimum, desc.maximum};
+  props.value = model.values[ov_model::index(param)];
+  props.scale = face.scale;
+  props.unit = face.unit.trimmed().toStdString();
+  props.display_text = face.display;
+  props.disabled = is_inactive(model, param);
+  props.edit_group = c.edit_group;
+  props.width = face.width;
+  props.height = face.height;
+  props.font_size = face.font_size;
+  props.on_event = [commit = std::move(commit)](const NumericEntryEvent& event) {
+    if (event.kind == NumericEntryEvent::Kind::Committed) commit(event.value);
+  };
+  entry.set(std::move(props));
+}
+
 ov_ui::rack::PanelButton& editor_button(ov_ui::ElementScope& scope, ControlsState* state, const std::string& id,
                                         const QString& label, std::optional<bool> lit, bool disabled,
                                         std::function<void()> action) {
@@ -106,23 +130,10 @@ void scalar_rail(const Context& c, ov_ui::ElementScope& scope, const std::string
   deck_text(line.scope(), "inspector/editor/" + key + "/label", QString::fromStdString(desc.label),
             DeckFont{10, 400, 100, false}, secondary_ink(c.dark));
   spacer(line.scope(), 0);
-  auto& entry = line.scope().child<NumericEntry>("inspector/editor/" + key + "/numeric");
-  NumericEntry::Props props;
-  props.id = "inspector/editor/" + key + "/numeric";
-  props.label = QString::fromStdString(desc.label);
-  props.range = {desc.minimum, desc.maximum};
-  props.value = v;
   const std::string suffix = unit(key);
-  props.unit = QString::fromStdString(suffix).trimmed().toStdString();
-  props.display_text = fixed2(v) + QString::fromStdString(suffix);
-  props.disabled = inactive;
-  props.edit_group = c.edit_group;
-  props.width = 76;
-  props.height = 20;
-  props.on_event = [state, id](const NumericEntryEvent& event) {
-    if (event.kind == NumericEntryEvent::Kind::Committed) state->dispatch(ov_model::intent::EditParameter{event.value, id});
-  };
-  entry.set(std::move(props));
+  parameter_entry(c, line.scope(), "inspector/editor/" + key + "/numeric", QString::fromStdString(desc.label), id,
+                  {1, QString::fromStdString(suffix), fixed2(v) + QString::fromStdString(suffix)},
+                  [state, id](double x) { state->dispatch(ov_model::intent::EditParameter{x, id}); });
   line.scope().end();
   }
 
@@ -217,31 +228,17 @@ void color_fields(const Context& c, ov_ui::ElementScope& scope, const ov_model::
   for (std::size_t i = 0; i < 3; ++i) {
     const Channel& channel = channels[i];
     const ov_schema::ParamId id = required_param(channel.key, "channel key");
-    const auto& desc = model.core->descriptor(id);
     const double u = model.values[ov_model::index(id)];
     auto& cell = row.scope().child<Box>("inspector/editor/" + channel.key + "/channel", QBoxLayout::TopToBottom, 3);
     cell.scope().begin();
     deck_text(cell.scope(), "inspector/editor/" + channel.key + "/name", channel.name, DeckFont{9, 400, 100, false},
               secondary_ink(c.dark));
-    auto& entry = cell.scope().child<NumericEntry>("inspector/editor/" + channel.key + "/numeric");
-    NumericEntry::Props props;
-    props.id = "inspector/editor/" + channel.key + "/numeric";
-    props.label = channel.name;
-    props.range = {desc.minimum, desc.maximum};
-    props.value = u;
-    props.scale = channel.scale;
-    props.unit = QString::fromUtf8(channel.unit).toStdString();
-    props.display_text = fixed2(u * channel.scale) + QString::fromUtf8(channel.unit);
-    props.disabled = is_inactive(model, id);
-    props.edit_group = c.edit_group;
-    props.width = 76;
-    props.height = 20;
-    props.on_event = [state, source, i](const NumericEntryEvent& event) {
-      if (event.kind != NumericEntryEvent::Kind::Committed) return;
-      set_color(*state, source, i == 0 ? std::optional(event.value) : std::nullopt,
-                i == 1 ? std::optional(event.value) : std::nullopt, i == 2 ? std::optional(event.value) : std::nullopt);
-    };
-    entry.set(std::move(props));
+    parameter_entry(c, cell.scope(), "inspector/editor/" + channel.key + "/numeric", channel.name, id,
+                    {channel.scale, QString::fromUtf8(channel.unit), fixed2(u * channel.scale) + QString::fromUtf8(channel.unit)},
+                    [state, source, i](double x) {
+                      set_color(*state, source, i == 0 ? std::optional(x) : std::nullopt,
+                                i == 1 ? std::optional(x) : std::nullopt, i == 2 ? std::optional(x) : std::nullopt);
+                    });
     cell.scope().end();
   }
   row.scope().end();

@@ -7,15 +7,12 @@
 #include "editor_parts.h"
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
-#include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_views/shell/inspector/comparisons.h"
 #include "panel_parts.h"
 
 namespace ov_views::shell::inspector::editors {
 
 using ov_ui::deck::DeckFont;
-using ov_ui::numeric_entry::NumericEntry;
-using ov_ui::numeric_entry::NumericEntryEvent;
 using ov_ui::surface::Surface;
 using ov_ui::surface::SurfaceMode;
 
@@ -106,23 +103,10 @@ void drift(const Context& c, ov_ui::ElementScope& scope) {
     deck_text(row.scope(), "inspector/drift/" + key + "/label", QString::fromStdString(desc.label),
               DeckFont{10, 400, 100, false}, secondary_ink(c.dark));
     spacer(row.scope(), 0);
-    auto& entry = row.scope().child<NumericEntry>("inspector/editor/" + key + "/numeric");
-    NumericEntry::Props entry_props;
-    entry_props.id = "inspector/editor/" + key + "/numeric";
-    entry_props.label = QString::fromStdString(desc.label);
-    entry_props.range = {desc.minimum, desc.maximum};
-    entry_props.value = u;
-    entry_props.scale = line.scale;
-    entry_props.unit = QString::fromUtf8(line.unit).trimmed().toStdString();
-    entry_props.display_text = QString::number(u * line.scale, 'f', 2) + QString::fromUtf8(line.unit);
-    entry_props.disabled = is_inactive(model, *id);
-    entry_props.edit_group = c.edit_group;
-    entry_props.width = 84;
-    entry_props.height = 20;
-    entry_props.on_event = [state, key](const NumericEntryEvent& event) {
-      if (event.kind == NumericEntryEvent::Kind::Committed) send_drift(*state, key, event.value);
-    };
-    entry.set(std::move(entry_props));
+    parameter_entry(c, row.scope(), "inspector/editor/" + key + "/numeric", QString::fromStdString(desc.label), *id,
+                    {line.scale, QString::fromUtf8(line.unit),
+                     QString::number(u * line.scale, 'f', 2) + QString::fromUtf8(line.unit), 84},
+                    [state, key](double x) { send_drift(*state, key, x); });
     row.scope().end();
     // The line's entry is the rail's entry too: one element per id.
     if (key != "feedbackDriftDirection") scalar_rail(c, inner, key, false);

@@ -109,6 +109,21 @@ ov_ui::rack::PanelButton& editor_button(ov_ui::ElementScope& scope, ControlsStat
                                         const QString& label, std::optional<bool> lit, bool disabled,
                                         std::function<void()> action);
 
+// How a parameter's typed entry shows its value: times `scale`, followed by
+// `unit`, as `display` while closed.
+struct EntryFace {
+  double scale = 1;
+  QString unit;
+  QString display;
+  float width = 76;
+  float height = 20;
+  float font_size = 12;
+};
+// A typed entry of one parameter, off while the parameter is inactive;
+// `commit` hears each committed value, already divided by the scale.
+void parameter_entry(const Context& c, ov_ui::ElementScope& scope, const std::string& id, const QString& label,
+                     ov_schema::ParamId param, const EntryFace& face, std::function<void(double)> commit);
+
 // ---- Builders ----
 // Without its entry where the caller shows the key's entry itself.
 void scalar_rail(const Context& c, ov_ui::ElementScope& scope, const std::string& key, bool with_entry = true);

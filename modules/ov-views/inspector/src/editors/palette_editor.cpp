@@ -8,7 +8,6 @@
 #include "editor_parts.h"
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
-#include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_ui/rack/panel_button.h"
 #include "ov_ui/rack/rack_choice.h"
 #include "ov_views/shell/inspector/cells.h"
@@ -18,8 +17,6 @@ namespace ov_views::shell::inspector::editors {
 
 using ov_model::PaletteSource;
 using ov_ui::deck::DeckFont;
-using ov_ui::numeric_entry::NumericEntry;
-using ov_ui::numeric_entry::NumericEntryEvent;
 using ov_ui::rack::PanelButton;
 using ov_ui::surface::Surface;
 using ov_ui::surface::SurfaceMode;
@@ -179,32 +176,16 @@ void palette_editor(const Context& c, ov_ui::ElementScope& scope, PaletteSource 
     const std::string position_key = p + std::to_string(s) + "Position";
     const auto position_id = ov_schema::ParamId::from_key(position_key);
     if (!position_id) throw std::logic_error("stop position");
-    const auto& desc = model.core->descriptor(*position_id);
     const double v = model.values[ov_model::index(*position_id)];
     auto& position_row = inner.child<Box>("inspector/editor/gradient/position", QBoxLayout::LeftToRight, 8);
     position_row.scope().begin();
     deck_text(position_row.scope(), "inspector/editor/gradient/position/label", "Stop position",
               DeckFont{10, 400, 100, false}, secondary_ink(c.dark));
     spacer(position_row.scope(), 0);
-    auto& entry = position_row.scope().child<NumericEntry>("inspector/editor/" + position_key + "/numeric");
-    NumericEntry::Props entry_props;
-    entry_props.id = "inspector/editor/" + position_key + "/numeric";
-    entry_props.label = "Stop position";
-    entry_props.range = {desc.minimum, desc.maximum};
-    entry_props.value = v;
-    entry_props.unit = "%";
-    entry_props.scale = 100;
-    entry_props.display_text = QString::number(v * 100, 'f', 2) + "%";
-    entry_props.disabled = is_inactive(model, *position_id);
-    entry_props.edit_group = c.edit_group;
-    entry_props.width = 76;
-    entry_props.height = 20;
     const ov_schema::ParamId param = *position_id;
-    entry_props.on_event = [state, param](const NumericEntryEvent& event) {
-      if (event.kind == NumericEntryEvent::Kind::Committed)
-        state->dispatch(ov_model::intent::EditParameter{event.value, param});
-    };
-    entry.set(std::move(entry_props));
+    parameter_entry(c, position_row.scope(), "inspector/editor/" + position_key + "/numeric", "Stop position", param,
+                    {100, "%", QString::number(v * 100, 'f', 2) + "%"},
+                    [state, param](double x) { state->dispatch(ov_model::intent::EditParameter{x, param}); });
     position_row.scope().end();
 
     auto& presets = inner.child<Box>("inspector/editor/gradient/presets", QBoxLayout::LeftToRight, 4);

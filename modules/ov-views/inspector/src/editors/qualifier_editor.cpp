@@ -13,7 +13,6 @@
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/numeric/numeric_text.h"
-#include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_views/shell/inspector/cells.h"
 #include "ov_views/shell/inspector/comparisons.h"
 #include "panel_parts.h"
@@ -24,8 +23,6 @@ using ov_model::QualifierHandle;
 using ov_model::QualifierRange;
 using ov_model::QualifierSource;
 using ov_ui::deck::DeckFont;
-using ov_ui::numeric_entry::NumericEntry;
-using ov_ui::numeric_entry::NumericEntryEvent;
 using ov_ui::surface::Surface;
 using ov_ui::surface::SurfaceMode;
 
@@ -99,26 +96,14 @@ void qualifier_field(const Context& c, ov_ui::ElementScope& scope, const Qualifi
   if (!label.empty())
     deck_text(column.scope(), "inspector/editor/" + key + "/caption", QString::fromStdString(label).toUpper(),
               DeckFont{7.5f, 650, 115, false}, quiet_ink(c.dark));
-  auto& entry = column.scope().child<NumericEntry>("inspector/editor/" + key + "/numeric");
-  NumericEntry::Props props;
-  props.id = "inspector/editor/" + key + "/numeric";
-  props.label = QString::fromStdString(label.empty() ? desc.label : label);
-  props.range = {desc.minimum, desc.maximum};
-  props.value = v;
-  props.scale = scale;
-  props.unit = QString::fromUtf8(unit).toStdString();
-  props.display_text = numeric_string(v * scale) + QString::fromUtf8(unit);
-  props.edit_group = c.edit_group;
-  props.disabled = is_inactive(model, *id);
-  props.width = 84;
-  props.height = 23;
   ControlsState* state = &c.state;
-  props.on_event = [state, source, key](const NumericEntryEvent& event) {
-    if (event.kind != NumericEntryEvent::Kind::Committed) return;
-    state->dispatch(ov_model::intent::Inspector{
-        ov_model::intent::inspector::EditQualifier{source, {{key, event.value}}, key, false}});
-  };
-  entry.set(std::move(props));
+  parameter_entry(c, column.scope(), "inspector/editor/" + key + "/numeric",
+                  QString::fromStdString(label.empty() ? desc.label : label), *id,
+                  {scale, QString::fromUtf8(unit), numeric_string(v * scale) + QString::fromUtf8(unit), 84, 23},
+                  [state, source, key](double x) {
+                    state->dispatch(ov_model::intent::Inspector{
+                        ov_model::intent::inspector::EditQualifier{source, {{key, x}}, key, false}});
+                  });
   column.scope().end();
 }
 

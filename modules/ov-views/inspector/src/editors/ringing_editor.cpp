@@ -10,7 +10,6 @@
 #include "ov_model/model/inspector_order.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/deck/keys.h"
-#include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_views/shell/inspector/comparisons.h"
 #include "ov_views/shell/midi_ui/learnable.h"
 #include "panel_parts.h"
@@ -19,8 +18,6 @@ namespace ov_views::shell::inspector::editors {
 
 using ov_model::inspector::ringing_key;
 using ov_ui::deck::DeckFont;
-using ov_ui::numeric_entry::NumericEntry;
-using ov_ui::numeric_entry::NumericEntryEvent;
 using ov_ui::surface::Surface;
 using ov_ui::surface::SurfaceMode;
 
@@ -130,24 +127,9 @@ void ringing_hue(const Context& c, ov_ui::ElementScope& scope, std::uint64_t ban
             DeckFont{9, 650, 115, false}, secondary_ink(c.dark));
   spacer(line.scope(), 0);
   modulation_hook(c.view, line.scope(), param);
-  auto& entry = line.scope().child<NumericEntry>("inspector/" + k + "/numeric");
-  NumericEntry::Props props;
-  props.id = "inspector/" + k + "/numeric";
-  props.label = QString::fromStdString(label);
-  props.range = {desc.minimum, desc.maximum};
-  props.value = v;
-  props.unit = "\u00b0";
-  props.display_text = QString::number(v, 'f', 3) + QStringLiteral("\u00b0");
-  props.width = 76;
-  props.height = 22;
-  props.font_size = 11;
-  props.disabled = inactive;
-  props.edit_group = c.edit_group;
-  props.on_event = [state, param](const NumericEntryEvent& event) {
-    if (event.kind == NumericEntryEvent::Kind::Committed)
-      state->dispatch(ov_model::intent::EditParameter{event.value, param});
-  };
-  entry.set(std::move(props));
+  parameter_entry(c, line.scope(), "inspector/" + k + "/numeric", QString::fromStdString(label), param,
+                  {1, QStringLiteral("\u00b0"), QString::number(v, 'f', 3) + QStringLiteral("\u00b0"), 76, 22, 11},
+                  [state, param](double x) { state->dispatch(ov_model::intent::EditParameter{x, param}); });
   line.scope().end();
 
   auto& rail = block.scope().child<Surface>("inspector/" + k + "/rail");

@@ -101,7 +101,7 @@ std::unique_ptr<DeckChildren> DeckChildren::make(bool viewer, const DeckParts& p
   children->no_signal =
       new monitor::no_signal::NoSignal(context.model_host, monitor::no_signal::clock_frozen(), parent);
   children->no_signal->hide();
-  children->mode_hint = new ModeHint(parent);
+  children->mode_hint = new monitor::viewer::ModeHint(parent);
   return children;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ov_views/shell/deck_parts.h"
+#include "ov_views/shell/monitor/viewer.h"
 #include "stand_ins.h"
 
 namespace ov_views::shell {
@@ -32,7 +33,7 @@ struct DeckChildren {
   QPointer<QWidget> transport;
   QPointer<QWidget> export_review;
   QPointer<QWidget> no_signal;
-  QPointer<ModeHint> mode_hint;
+  QPointer<monitor::viewer::ModeHint> mode_hint;
 
   static std::unique_ptr<DeckChildren> make(bool viewer, const DeckParts& parts, const DeckPartContext& context);
 

@@ -9,6 +9,7 @@
 #include "ov_ui/deck/deck_text.h"
 #include "ov_views/shell/deck.h"
 #include "ov_views/shell/monitor/recording_overlays.h"
+#include "ov_views/shell/monitor/viewer.h"
 #include "picture_overlays.h"
 
 namespace ov_views::shell::monitor {
@@ -34,7 +35,9 @@ PictureArea::PictureArea(Deck& deck, QWidget* parent) : QWidget(parent), deck_(d
   setMouseTracking(true);
   setAttribute(Qt::WA_AcceptTouchEvents);
   setMinimumSize(0, 0);
-  if (!deck.viewer()) {
+  if (deck.viewer()) {
+    chrome_ = new viewer::ViewerChrome(deck.model_host(), viewer::ViewerLifetime::desktop(), this);
+  } else {
     overlays_ = new recording::RecordingOverlays(
         deck.model_host(),
         [&deck](const recording::DeckEvent& event) {
@@ -78,6 +81,11 @@ void PictureArea::set(const PictureProps& props) {
 }
 
 void PictureArea::place() {
+  if (chrome_) {
+    chrome_->setGeometry(rect());
+    chrome_->show();
+    chrome_->raise();
+  }
   if (auto* note = scope_.find("monitor/picture-only")) {
     note->adjustSize();
     note->move((width() - note->width()) / 2, (height() - note->height()) / 2);
@@ -132,6 +140,7 @@ void PictureArea::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void PictureArea::mouseMoveEvent(QMouseEvent* event) {
+  if (chrome_) chrome_->wake();
   deck_.drag_to(in_window(*this, event->position()), bool(event->buttons() & Qt::LeftButton));
 }
 

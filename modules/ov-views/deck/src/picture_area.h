@@ -2,8 +2,8 @@
 // tells the deck where it lies each time it paints, hands the pointer's
 // gestures to the deck, and carries what belongs to the picture: the note
 // that the picture is elsewhere, the no-signal card, the mode hint, the zoom
-// readout, the A/B wipe with its tags and handle, and in the main window the
-// recording overlays.
+// readout, the A/B wipe with its tags and handle, in the main window the
+// recording overlays and in the picture-only window its chrome.
 #pragma once
 
 #include <QPointer>
@@ -22,6 +22,9 @@ namespace ov_views::shell::monitor {
 
 namespace recording {
 class RecordingOverlays;
+}
+namespace viewer {
+class ViewerChrome;
 }
 
 struct WipeProps {
@@ -68,6 +71,8 @@ class PictureArea : public QWidget {
   // The main deck's REC display and render deck, over the picture.
   recording::RecordingOverlays* overlays_ = nullptr;
   QPointer<QWidget> shown_card_;  // the no-signal card last shown
+  // The picture-only window's caption and control bar.
+  viewer::ViewerChrome* chrome_ = nullptr;
 };
 
 }  // namespace ov_views::shell::monitor

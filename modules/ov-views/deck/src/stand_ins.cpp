@@ -4,7 +4,6 @@
 
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
-#include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/palette.h"
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui/deck/typography.h"
@@ -45,23 +44,6 @@ void StandIn::set_caption(const QString& caption) {
 void StandIn::restyle() {
   if (inset_) inset_->set(ov_ui::deck::surfaces::InsetPanel::Props{});
   set_caption(caption_text_);
-}
-
-ModeHint::ModeHint(QWidget* parent) : QWidget(parent) {
-  setObjectName("mode-hint");
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 18, 0, 0);
-  text_ = new ov_ui::deck::lights::VfdText({}, this);
-  layout->addWidget(text_, 0, Qt::AlignHCenter | Qt::AlignTop);
-  hide();
-}
-
-void ModeHint::show_text(const QString& text) {
-  text_->set(ov_ui::deck::lights::VfdText::Props{text, 11, 1, 600, true, false});
-  show();
-  raise();
-  hide_ = ov_ui::after(kShownFor, [this] { hide(); });
 }
 
 }  // namespace ov_views::shell

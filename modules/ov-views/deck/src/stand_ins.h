@@ -6,16 +6,11 @@
 
 #include <QString>
 #include <QWidget>
-#include <chrono>
 #include <string>
 
-#include "ov_ui/tasks.h"
 
 namespace ov_ui::deck {
 class DeckText;
-namespace lights {
-class VfdText;
-}
 namespace surfaces {
 class InsetPanel;
 }
@@ -36,19 +31,6 @@ class StandIn : public QWidget {
   QString caption_text_;
   ov_ui::deck::surfaces::InsetPanel* inset_ = nullptr;
   ov_ui::deck::DeckText* caption_;
-};
-
-// The hint banner over the picture: shown with a text, hidden again a while
-// later.
-class ModeHint : public QWidget {
- public:
-  static constexpr std::chrono::milliseconds kShownFor{2200};
-  explicit ModeHint(QWidget* parent = nullptr);
-  void show_text(const QString& text);
-
- private:
-  ov_ui::deck::lights::VfdText* text_;
-  ov_ui::Task hide_;
 };
 
 }  // namespace ov_views::shell

@@ -233,7 +233,7 @@ TEST_F(PictureTest, ThePictureOnlyDeck) {
   EXPECT_FALSE(in_viewer("monitor/wipe"));
   EXPECT_FALSE(in_viewer("header"));
   EXPECT_TRUE(in_viewer("mode-hint"));
-  run_for(std::chrono::milliseconds(2300));
+  run_for(std::chrono::milliseconds(2450));  // shown, then faded out
   EXPECT_FALSE(in_viewer("mode-hint"));
 
   ov_ui::update([&] {

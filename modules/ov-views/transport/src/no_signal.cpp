@@ -60,6 +60,7 @@ NoSignal::NoSignal(std::shared_ptr<model_host::ModelHost> model_host, bool froze
   column->setSpacing(12);
   column->addStretch(1);
   title_ = new ov_ui::deck::lights::VfdText({}, this);
+  title_->setObjectName("monitor/no-signal/title");
   line_ = new ov_ui::deck::DeckText(this);
   column->addWidget(title_, 0, Qt::AlignHCenter);
   column->addWidget(line_, 0, Qt::AlignHCenter);

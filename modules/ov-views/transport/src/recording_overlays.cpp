@@ -37,10 +37,18 @@ DeckText::Props osd(const QString& text, float size, double opacity = 1) {
 
 QString text_of(const std::string& text) { return QString::fromStdString(text); }
 
+// The part of `root` with that element id. (The parts have no meta-object of
+// their own, so a typed lookup would match any widget.)
+template <class T>
+T* part(QWidget* root, const char* id) {
+  return static_cast<T*>(root->findChild<QWidget*>(id));
+}
+
 // The REC lamp and its word, or the STOP square.
 class Indicator : public QWidget {
  public:
   explicit Indicator(QWidget* parent) : QWidget(parent) {
+    setObjectName("monitor/record-indicator");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -129,7 +137,10 @@ class NoteCard : public QWidget {
 // The render's progress in 40 segments.
 class ProgressBar : public QWidget {
  public:
-  explicit ProgressBar(QWidget* parent) : QWidget(parent) { setFixedHeight(12); }
+  explicit ProgressBar(QWidget* parent) : QWidget(parent) {
+    setObjectName("monitor/render-progress");
+    setFixedHeight(12);
+  }
   void set(double progress, double seconds) {
     progress_ = progress;
     seconds_ = seconds;
@@ -426,8 +437,8 @@ void RecordingOverlays::render() {
   const bool live = state_.recording && state_.phase == RenderPhase::None;
   live_->setVisible(live);
   if (live) {
-    live_->findChild<Indicator*>()->set(false, wall, 17);
-    live_->findChild<DeckText*>("monitor/live-elapsed")->set(osd(text_of(duration_text(state_.recorded_seconds)), 17));
+    part<Indicator>(live_, "monitor/record-indicator")->set(false, wall, 17);
+    part<DeckText>(live_, "monitor/live-elapsed")->set(osd(text_of(duration_text(state_.recorded_seconds)), 17));
   }
 
   deck_->setVisible(deck_shown());
@@ -441,15 +452,15 @@ void RecordingOverlays::render() {
     screen_->setVisible(screen);
     screen_->set(&preview_, with_file ? switch_off(t) : SwitchOff{}, without_file ? 0.55 : 0.92);
     info_->setVisible(!with_file || t < 0.01);
-    info_->findChild<Indicator*>()->set(without_file, wall, 20);
-    info_->findChild<DeckText*>("monitor/render-time")->set(osd(text_of(duration_text(state_.preview_time)), 20));
-    auto* total = info_->findChild<DeckText*>("monitor/render-total");
+    part<Indicator>(info_, "monitor/record-indicator")->set(without_file, wall, 20);
+    part<DeckText>(info_, "monitor/render-time")->set(osd(text_of(duration_text(state_.preview_time)), 20));
+    auto* total = part<DeckText>(info_, "monitor/render-total");
     total->setVisible(state_.duration > 0);
     total->set(osd(text_of("of " + duration_text(state_.duration)), 10, 0.7));
     panel_->setVisible(!without_file);
-    panel_->findChild<ProgressBar*>()->set(p, wall);
+    part<ProgressBar>(panel_, "monitor/render-progress")->set(p, wall);
     const auto readout = [this](const char* id, const std::optional<std::string>& text) {
-      auto* shown = panel_->findChild<DeckText*>(id);
+      auto* shown = part<DeckText>(panel_, id);
       shown->setVisible(text.has_value());
       shown->set(DeckText::Props{text_of(text.value_or("")), DeckFont{11, 600, 70, false}, readout_cyan(), 0.5f, 1,
                                  std::nullopt});
@@ -467,16 +478,16 @@ void RecordingOverlays::render() {
       props.on_click = [this, event] {
         if (on_event_) on_event_(event);
       };
-      parent->findChild<ov_ui::deck::keys::Key*>(id)->set(std::move(props));
+      part<ov_ui::deck::keys::Key>(parent, id)->set(std::move(props));
     };
     key(panel_, "monitor/render-cancel", "CANCEL", DeckEvent{DeckEvent::Kind::Cancel, {}});
 
     saved_->setVisible(with_file && t >= kSwitchOff);
     if (with_file) {
-      saved_->findChild<DeckText*>("monitor/render-saved")->set(DeckText::Props{
+      part<DeckText>(saved_, "monitor/render-saved")->set(DeckText::Props{
           QStringLiteral("SAVED"), DeckFont{30, 600, 70, false}, readout_cyan(), 1.5f, 1, std::nullopt});
       const std::string name = state_.outcome->file->filename().string();
-      auto* file = saved_->findChild<DeckText*>("monitor/render-file");
+      auto* file = part<DeckText>(saved_, "monitor/render-file");
       file->setMaximumWidth(420);
       file->set(DeckText::Props{QString::fromUtf8(name.data(), qsizetype(name.size())), DeckFont{11, 400, 100, false},
                                 hsla(0.6, 0.07, 0.645), 0, 0.6f, std::nullopt});

@@ -75,7 +75,7 @@ class NoSignalTest : public ModelHostTest {
     return card;
   }
   QString title(NoSignal& card) {
-    return card.findChild<ov_ui::deck::lights::VfdText*>()->props().text;
+    return static_cast<ov_ui::deck::lights::VfdText*>(card.findChild<QWidget*>("monitor/no-signal/title"))->props().text;
   }
   std::shared_ptr<model_host::ModelHost> shared;
 };

@@ -64,7 +64,7 @@ class RecordingViewTest : public ModelHostTest {
     return n;
   }
   QWidget* find(const char* id) const { return overlays->findChild<QWidget*>(id); }
-  QString text(const char* id) const { return overlays->findChild<ov_ui::deck::DeckText*>(id)->props().text; }
+  QString text(const char* id) const { return static_cast<ov_ui::deck::DeckText*>(find(id))->props().text; }
   bool shown(const char* id) const { return find(id) && find(id)->isVisible(); }
   void click(const char* id) {
     QWidget* key = find(id);

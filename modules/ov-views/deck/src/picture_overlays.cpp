@@ -141,28 +141,52 @@ class WipeLayer::Handle : public QWidget {
   Deck& deck_;
 };
 
+// A side's name on a small dark plate, 18 px high.
+class WipeLayer::Tag : public QWidget {
+ public:
+  explicit Tag(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedHeight(18);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 0, 6, 0);
+    text_ = new VfdText({}, this);
+    row->addWidget(text_, 0, Qt::AlignVCenter);
+  }
+  void set(const char* id, const QString& shown) {
+    text_->set(VfdText::Props{shown, 10, 1, 600, true, false});
+    ov_ui::a11y::A11yNode node;
+    node.role = ov_ui::a11y::Role::StaticText;
+    node.label = shown.toStdString();
+    node.apply(*this, id);
+    adjustSize();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath plate;
+    ov_ui::deck::paint::rounded_rect(plate, QRectF(rect()), 2);
+    painter.fillPath(plate, QColor::fromRgbF(0, 0, 0, 0.6509804f));
+  }
+
+ private:
+  VfdText* text_;
+};
+
 WipeLayer::WipeLayer(Deck& deck, QWidget* parent) : QWidget(parent) {
   ov_ui::a11y::A11yNode node;
   node.role = ov_ui::a11y::Role::Group;
   node.label = "A/B split";
   node.apply(*this, "monitor/wipe");
-  tag_a_ = new VfdText({}, this);
-  tag_b_ = new VfdText({}, this);
-  for (auto* tag : {tag_a_, tag_b_}) tag->setAttribute(Qt::WA_TransparentForMouseEvents);
+  tag_a_ = new Tag(this);
+  tag_b_ = new Tag(this);
   handle_ = new Handle(deck, this);
 }
 
 void WipeLayer::set(const WipeProps& props) {
-  const auto tag = [](VfdText& text, const char* id, const QString& shown) {
-    text.set(VfdText::Props{shown, 10, 1, 600, true, false});
-    ov_ui::a11y::A11yNode node;
-    node.role = ov_ui::a11y::Role::StaticText;
-    node.label = shown.toStdString();
-    node.apply(text, id);
-    text.adjustSize();
-  };
-  tag(*tag_a_, "monitor/wipe/a", props.tag_a);
-  tag(*tag_b_, "monitor/wipe/b", props.tag_b);
+  tag_a_->set("monitor/wipe/a", props.tag_a);
+  tag_b_->set("monitor/wipe/b", props.tag_b);
   const FittedPicture& fitted = props.fitted;
   tag_a_->move(int(fitted.left + 12), int(fitted.top + 9));
   tag_b_->move(int(float(width()) - (fitted.left + 12) - float(tag_b_->width())), int(fitted.top + 9));

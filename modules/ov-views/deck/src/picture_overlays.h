@@ -48,8 +48,9 @@ class WipeLayer : public QWidget {
 
  private:
   class Handle;
-  ov_ui::deck::lights::VfdText* tag_a_;
-  ov_ui::deck::lights::VfdText* tag_b_;
+  class Tag;
+  Tag* tag_a_;
+  Tag* tag_b_;
   Handle* handle_;
 };
 

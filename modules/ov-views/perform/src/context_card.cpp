@@ -13,6 +13,7 @@
 #include "ov_ui/element_scope.h"
 #include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_views/model_host/model_host.h"
+#include "ov_views/perform/saved_control.h"
 #include "ov_views/perform/settings_panel.h"
 #include "perform_keys.h"
 
@@ -224,6 +225,7 @@ void ContextCard::render() {
     scope.child<DeckText>("perform/look-name").set(std::move(name));
     key_row("perform/look-keys", {key_sized(host_, "perform/look-deselect", QString::fromUtf8("\u00d7"),
                                             pi::SelectCue{std::nullopt}, true, true)});
+    scope.child<saved_control::SavedLookControlPanel>("perform/saved-look-control", host_).set(looks[index].id);
   }
   scope.end();
 }

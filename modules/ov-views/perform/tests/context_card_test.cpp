@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ov_model/model/model.h"
+#include "ov_ui/deck/keys.h"
 #include "ov_views/perform/context_card.h"
 #include "ov_views/perform/perform.h"
+#include "ov_views/perform/saved_control.h"
 #include "perform_view_fixture.h"
 
 namespace ov_views::shell::perform::saved_looks {
@@ -89,6 +91,42 @@ TEST_F(CardTest, SaveAsNewStopsAtSixtyFourLooks) {
   }
   card.render();
   EXPECT_TRUE(disabled());
+}
+
+TEST_F(CardTest, ControlPanelKeysFollowWhatMayBeDoneAndCopiesAreReported) {
+  saved_control::SavedLookControlPanel panel(shared);
+  panel.set(looks()[0].id);
+  // The choice and its key share the id: the key is the one that says.
+  const auto disabled = [&panel](const char* id) -> bool {
+    for (auto* widget : panel.findChildren<QWidget*>(id))
+      if (dynamic_cast<ov_ui::deck::keys::Key*>(widget))
+        return QAccessible::queryAccessibleInterface(widget)->state().disabled != 0;
+    ADD_FAILURE() << "no key " << id;
+    return false;
+  };
+  EXPECT_EQ(saved_control::launch_policy_label(2), "KEYS 1\u20139 \u00b7 BAR");
+  model().perform.recording = true;  // a take: no edits, launching still allowed
+  panel.render();
+  EXPECT_TRUE(disabled("perform/look-edit"));
+  EXPECT_FALSE(disabled("perform/look-show"));
+  EXPECT_FALSE(disabled("perform/launch-policy"));
+  model().perform.recording = false;
+  model().services.export_running = true;
+  panel.render();
+  EXPECT_TRUE(disabled("perform/launch-policy"));
+  EXPECT_TRUE(disabled("perform/look-show"));
+  model().services.export_running = false;
+
+  panel.choose("copy-now");
+  EXPECT_EQ(panel.feedback(), "Show Now address");
+  panel.render();
+  EXPECT_TRUE(panel.findChild<QWidget*>("savedLookOSCFeedback"));
+  panel.set(looks()[1].id);
+  EXPECT_EQ(panel.feedback(), "");
+
+  model_host->dispatch_system(intent::General{intent::general::DeleteCue{looks()[1].id}});
+  panel.render();
+  EXPECT_TRUE(panel.isHidden()) << "a deleted look draws nothing";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/menus/install.h"
+#include "ov_views/shell/session_ui/session_ui.h"
 #include "shell_window_set.h"
 #include "qt_main_queue.h"
 #include "remote_bridges.h"
@@ -86,14 +87,17 @@ Collaborators collaborators(const WindowedStart& start) {
   };
   // Updates come from the package manager: there is no update feed.
   with.install_updater = [](std::shared_ptr<ov_prefs::Prefs>) {};
-  with.make_window_set = [](const std::shared_ptr<ModelHost>& host) -> std::shared_ptr<WindowSet> {
+  with.ending = Ending::process();
+  with.make_window_set = [quit = with.ending.quit](const std::shared_ptr<ModelHost>& host) -> std::shared_ptr<WindowSet> {
+    // The quit flow's last step ends the event loop without asking the
+    // windows again: the main window would hand the close back to it.
+    ov_views::shell::session_ui::set_application_quit(quit);
     return std::make_shared<ShellWindowSet>(host);
   };
   with.activate = [](QWidget& main) {
     main.raise();
     main.activateWindow();
   };
-  with.ending = Ending::process();
   return with;
 }
 

@@ -1,8 +1,8 @@
 // The orvelune program with its window on a private X server, as a user or a
 // script starts it: a timed run that dumps its interface, a live recording
-// of the screen through the look, and a second start that hands a session
-// to the first. The engine runs on the software GPU, so the pictures are
-// kept small.
+// of the screen through the look, a second start that hands a session to
+// the first, and a session saved at the quit prompt that opens again. The
+// engine runs on the software GPU, so the pictures are kept small.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -10,11 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -65,6 +68,7 @@ class Program {
     return status_;
   }
   std::string err() const { return read(err_); }
+  pid_t pid() const { return pid_; }
 
  private:
   fs::path folder_;
@@ -77,6 +81,7 @@ class OrveluneWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     has_ffmpeg = std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0;
+    has_xdotool = std::system("command -v xdotool >/dev/null 2>&1") == 0;
   }
   void SetUp() override {
     folder = fs::path(std::getenv("HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -95,7 +100,62 @@ class OrveluneWindow : public ::testing::Test {
     return ok;
   }
 
+  // The program's windows on screen: id and title.
+  std::vector<std::pair<std::string, std::string>> windows_of(const Program& program) {
+    const fs::path listed = folder / "windows.txt";
+    const std::string command = "for w in $(xdotool search --onlyvisible --pid " + std::to_string(program.pid()) +
+                                " 2>/dev/null); do echo $w; xdotool getwindowname $w; done >'" + listed.string() +
+                                "' 2>/dev/null";
+    std::vector<std::pair<std::string, std::string>> windows;
+    if (std::system(command.c_str()) != 0) return windows;
+    std::istringstream lines(read(listed));
+    for (std::string id, title; std::getline(lines, id) && std::getline(lines, title);) windows.emplace_back(id, title);
+    return windows;
+  }
+  // Waits (the engine compiles its kernels on the software GPU first) until
+  // a window shows whose title `matches`, and gives it the keyboard: without
+  // a window manager nothing else does.
+  bool focus(const Program& program, const std::function<bool(const std::string&)>& matches) {
+    for (int i = 0; i < 2400; ++i) {
+      for (const auto& [id, title] : windows_of(program))
+        if (matches(title)) return xdotool("windowfocus --sync " + id);
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  static bool xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+  }
+  // The program may compile its kernels first: up to four minutes.
+  static bool wait_for(const std::function<bool()>& done) {
+    for (int i = 0; i < 2400; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  static bool wait_for_file(const fs::path& path) {
+    return wait_for([&] { return fs::exists(path); });
+  }
+  // Every text of the deck window's text dump, in order.
+  static std::vector<std::string> dumped_texts(const fs::path& path) {
+    const auto dump = nlohmann::json::parse(read(path), nullptr, false);
+    std::vector<std::string> texts;
+    if (dump.is_discarded() || !dump.contains("windows")) return texts;
+    for (const auto& window : dump["windows"])
+      for (const auto& text : window["text"]) texts.push_back(text["text"].get<std::string>());
+    return texts;
+  }
+  // The look the deck shows: the name on the look selector.
+  static std::string current_look(const fs::path& path) {
+    const auto texts = dumped_texts(path);
+    for (std::size_t i = 0; i + 1 < texts.size(); ++i)
+      if (texts[i] == "Choose starting look") return texts[i + 1];
+    return "(none)";
+  }
+
   static inline bool has_ffmpeg = false;
+  static inline bool has_xdotool = false;
   fs::path folder;
 };
 
@@ -160,6 +220,73 @@ TEST_F(OrveluneWindow, ASecondStartHandsItsSessionToTheFirst) {
   ASSERT_TRUE(stored.contains("recentSessions.v1")) << read(prefs) << first.err();
   EXPECT_EQ(stored["recentSessions.v1"], nlohmann::json::array({session.string()}));
   EXPECT_FALSE(first.wait(0s)) << "the first instance keeps running: " << first.err();
+}
+
+TEST_F(OrveluneWindow, ASessionSavedAtTheQuitPromptOpensAgainWithItsLookAndMedia) {
+  if (!has_ffmpeg || !has_xdotool || std::system("command -v curl >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs ffmpeg for the clip, xdotool for the keys and curl for the agent";
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=s=64x48:r=10:d=1 -pix_fmt yuv420p '" +
+                         (folder / "clip.mp4").string() + "'")
+                            .c_str()),
+            0);
+  const fs::path session = folder / "Show.orvelune";
+  std::ofstream(session) << R"({"audioSource":"movie","codec":0,"feedbackWarmup":0,"hits":[],"lanes":[],)"
+                            R"("lookID":"builtin:Clean Slate","loopBlend":0,"looping":true,"macros":{},)"
+                            R"("media":{"path":")" << (folder / "clip.mp4").string()
+                         << R"("},"modulationTargets":{},"parameters":{},"playhead":0,"songIn":0,)"
+                            R"("songInRender":true,"songOffset":0,"songOut":0,"version":3})";
+  const auto hand_over = [&](const std::string& name) {
+    Program second(folder, {"Show.orvelune"}, name);
+    const auto handed = second.wait(60s);
+    return handed && *handed == 0;
+  };
+  const fs::path socket = fs::path(std::getenv("XDG_RUNTIME_DIR")) / "studio.quillfen.orvelune.open";
+  const auto deck = [](const std::string& title) { return title == "Orvelune"; };
+
+  Program first(folder, {"--dump-text", "first.json", "--window-frame", "0,0,1280,800"}, "first");
+  ASSERT_TRUE(wait_for_file(folder / "first.json")) << first.err();
+  ASSERT_TRUE(fs::exists(socket)) << first.err();
+  ASSERT_TRUE(hand_over("hand-first"));
+  const fs::path prefs = fs::path(std::getenv("XDG_CONFIG_HOME")) / "quillfen" / "studio.quillfen.orvelune.json";
+  ASSERT_TRUE(wait_for([&] { return read(prefs).find("Show.orvelune") != std::string::npos; })) << first.err();
+  ASSERT_TRUE(focus(first, deck));
+  // The next look is an unsaved change; the quit asks about it, and "Save"
+  // (which holds the focus) writes the session where it came from.
+  ASSERT_TRUE(xdotool("key ctrl+bracketright ctrl+q"));
+  ASSERT_TRUE(focus(first, [](const std::string& title) { return title == "Save this session before quitting?"; }))
+      << first.err();
+  ASSERT_TRUE(xdotool("key Return"));
+  const auto quit = first.wait(120s);
+  ASSERT_TRUE(quit) << "still running: " << first.err();
+  EXPECT_EQ(*quit, 0) << first.err();
+
+  const auto saved = nlohmann::json::parse(read(session), nullptr, false);
+  ASSERT_FALSE(saved.is_discarded()) << read(session);
+  const std::string look = saved.value("lookID", "");
+  ASSERT_TRUE(look.starts_with("builtin:")) << look;
+  const std::string look_name = look.substr(8);
+  EXPECT_NE(look_name, "Clean Slate") << "the change was not saved";
+
+  // Started again and handed the file, the program shows the same look and
+  // media, as its agent server reports; nothing is unsaved, so its quit asks
+  // nothing.
+  const std::string port = std::to_string(20000 + ::getpid() % 20000);
+  Program again(folder, {"--mcp-test", port, "--window-frame", "0,0,1280,800"}, "again");
+  ASSERT_TRUE(wait_for([&] { return fs::exists(socket); })) << again.err();
+  ASSERT_TRUE(hand_over("hand-again"));
+  const std::string call = R"(curl -s -m 20 -X POST -H 'Content-Type: application/json' --data '{"jsonrpc":"2.0","id":1,)"
+                           R"("method":"tools/call","params":{"name":"get_status","arguments":{}}}' )"
+                           "http://127.0.0.1:" + port + "/mcp >'" + (folder / "status.json").string() + "' 2>/dev/null";
+  ASSERT_TRUE(wait_for([&] {
+    if (std::system(call.c_str()) != 0) return false;
+    const std::string status = read(folder / "status.json");
+    return status.find(look_name) != std::string::npos && status.find("clip.mp4") != std::string::npos;
+  })) << read(folder / "status.json") << again.err();
+  ASSERT_TRUE(focus(again, deck));
+  ASSERT_TRUE(xdotool("key ctrl+q"));
+  const auto ended = again.wait(120s);
+  ASSERT_TRUE(ended) << "still running: " << again.err();
+  EXPECT_EQ(*ended, 0) << again.err();
 }
 
 }  // namespace

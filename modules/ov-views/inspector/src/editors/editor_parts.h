@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 #include <functional>
@@ -50,31 +49,6 @@ class Canvas final : public QWidget {
 
  private:
   Painter painter_;
-};
-
-// A row that runs an action on a left press, with the pointer in window
-// pixels.
-class PressRow final : public QWidget {
- public:
-  using Handler = std::function<void(QPointF)>;
-  PressRow() : box_(new Box(QBoxLayout::LeftToRight, 6, {}, this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(box_);
-  }
-  Box& box() { return *box_; }
-  Handler on_press;
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    // The row takes the press, so the window's own handling of it never runs.
-    event->accept();
-    if (event->button() == Qt::LeftButton && on_press && isEnabled())
-      on_press(mapTo(window(), event->position()));
-  }
-
- private:
-  Box* box_;
 };
 
 // A line of text that wraps within the width it is given.

@@ -15,6 +15,7 @@
 #include "ov_ui/numeric/numeric_text.h"
 #include "ov_views/shell/inspector/cells.h"
 #include "ov_views/shell/inspector/comparisons.h"
+#include "ov_views/shell/inspector/inspector_action.h"
 #include "panel_parts.h"
 
 namespace ov_views::shell::inspector::editors {
@@ -178,17 +179,26 @@ void qualifier_row(const Context& c, ov_ui::ElementScope& scope, const Qualifier
     if (const auto p = ov_schema::ParamId::from_key(control)) tooltip = model.core->descriptor(*p).activation_hint;
   }
 
-  auto& row = scope.child<PressRow>(id);
-  ov_ui::a11y::A11yNode node;
-  node.role = ov_ui::a11y::Role::Button;
-  node.label = "Window qualifier";
-  node.value = summary;
-  node.description = tooltip;
-  node.disabled = !q.active;
-  node.apply(row, id);
+  auto& row = scope.child<InspectorAction>(id);
+  InspectorAction::Props action;
+  action.id = id;
+  action.a11y.role = ov_ui::a11y::Role::Button;
+  action.a11y.label = "Window qualifier";
+  action.a11y.value = summary;
+  action.a11y.description = tooltip;
+  action.a11y.disabled = !q.active;
+  action.disabled = !q.active;
+  ControlsState* state = &c.state;
+  const QPointer<Controls> self(&c.view);
+  action.on_press = [self, state, source] {
+    if (!self) return;
+    state->play(1);
+    const QPointF at = self->window()->mapFromGlobal(QCursor::pos());
+    open(*state, source, {at.x(), at.y()});
+  };
+  row.set(std::move(action));
   row.setToolTip(QString::fromStdString(tooltip));
-  row.setEnabled(q.active);
-  auto& inner = row.box().scope();
+  auto& inner = row.content();
   inner.begin();
   const float alpha = q.active ? 1.f : 0.45f;
   QColor ink = caption_ink(c.dark);
@@ -219,13 +229,6 @@ void qualifier_row(const Context& c, ov_ui::ElementScope& scope, const Qualifier
   graph.setMaximumWidth(QWIDGETSIZE_MAX);
   graph.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   inner.end();
-  ControlsState* state = &c.state;
-  const QPointer<Controls> self(&c.view);
-  row.on_press = [self, state, source](QPointF at) {
-    if (!self) return;
-    state->play(1);
-    open(*state, source, {at.x(), at.y()});
-  };
 }
 
 void qualifier_editor(const Context& c, ov_ui::ElementScope& scope, const QualifierSource& source) {

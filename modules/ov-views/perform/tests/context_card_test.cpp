@@ -1,10 +1,12 @@
 // The context card: which card shows, its legends and what saving an edit
 // changes.
 #include <QAccessible>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "ov_model/model/model.h"
 #include "ov_ui/deck/keys.h"
+#include "ov_ui/keys.h"
 #include "ov_views/perform/context_card.h"
 #include "ov_views/perform/perform.h"
 #include "ov_views/perform/saved_control.h"
@@ -127,6 +129,62 @@ TEST_F(CardTest, ControlPanelKeysFollowWhatMayBeDoneAndCopiesAreReported) {
   model_host->dispatch_system(intent::General{intent::general::DeleteCue{looks()[1].id}});
   panel.render();
   EXPECT_TRUE(panel.isHidden()) << "a deleted look draws nothing";
+}
+
+TEST(TriggerTexts, LabelsAndAges) {
+  const struct {
+    const char* address;
+    const char* label;
+  } labels[] = {
+      {"/composition/layers/2/clips/5/connect", "Resolume \u00b7 Layer 2 \u00b7 Clip 5"},
+      {"/composition/columns/3/connect", "Resolume \u00b7 Column 3"},
+      {"//composition//columns/3/connect/", "Resolume \u00b7 Column 3"},
+      {"/composition/columns/0/connect", "OSC button"},
+      {"/composition/columns/x3/connect", "OSC button"},
+      {"/composition/layers/2/clips/5", "OSC button"},
+      {"/orvelune/pad/now", "OSC button"},
+  };
+  for (const auto& l : labels) EXPECT_EQ(saved_control::trigger_label(l.address), l.label) << l.address;
+  const struct {
+    double seconds;
+    const char* age;
+  } ages[] = {{0.4, "0 seconds"}, {1, "1 second"}, {59.9, "59 seconds"}, {90, "1 minute"},  {125, "2 minutes"},
+              {3600, "1 hour"},   {9000, "2 hours"}, {-5, "0 seconds"},  {NAN, "0 seconds"}};
+  for (const auto& a : ages) EXPECT_EQ(saved_control::relative_age(a.seconds), a.age) << a.seconds;
+}
+
+TEST_F(CardTest, TriggersListWithOneDetailOpenAtATime) {
+  for (const char* address : {"/composition/columns/3/connect", "/button/7"}) {
+    ov_model::session::OscLookTrigger trigger;
+    trigger.id = ov_model::session::Id::fresh();
+    trigger.address = address;
+    trigger.host = "127.0.0.1";
+    dispatch(*model_host, pi::AddOscTrigger{trigger, looks()[0].id, std::nullopt});
+  }
+  const auto& triggers = *model().find_cue(looks()[0].id)->osc_triggers;
+  ASSERT_EQ(triggers.size(), 2u);
+  saved_control::SavedLookControlPanel panel(shared);
+  panel.set(looks()[0].id);
+  ov_ui::click(panel.findChild<QWidget*>("perform/external-triggers"), ov_ui::ClickSource::Enter);
+  panel.render();
+  const auto shown = [&panel](const std::string& id) {
+    auto* w = panel.findChild<QWidget*>(QString::fromStdString(id));
+    return w && w->isVisibleTo(&panel);
+  };
+  const std::string first = triggers[0].id.text(), second = triggers[1].id.text();
+  EXPECT_TRUE(shown("perform/trigger-" + second));
+  ov_ui::click(panel.findChild<QWidget*>(QString::fromStdString("perform/trigger-details-" + first)),
+               ov_ui::ClickSource::Enter);
+  panel.render();
+  EXPECT_TRUE(shown("perform/trigger-from-" + first));
+  ov_ui::click(panel.findChild<QWidget*>(QString::fromStdString("perform/trigger-details-" + second)),
+               ov_ui::ClickSource::Enter);
+  panel.render();
+  EXPECT_FALSE(shown("perform/trigger-from-" + first));
+  EXPECT_TRUE(shown("perform/trigger-from-" + second));
+  ov_ui::click(panel.findChild<QWidget*>(QString::fromStdString("perform/remove-trigger-" + second)),
+               ov_ui::ClickSource::Enter);
+  EXPECT_EQ(model().find_cue(looks()[0].id)->osc_triggers->size(), 1u);
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ov_model/session/id.h"
 #include "ov_ui/update.h"
 
 namespace ov_model::model {
 class Model;
+}
+namespace ov_model::session {
+struct Cue;
 }
 namespace ov_ui {
 class ElementScope;
@@ -33,6 +37,10 @@ namespace saved_control {
 bool launchable(const ov_model::model::Model& model);
 // "KEYS 1–9 · BAR".
 std::string launch_policy_label(std::uint8_t launch);
+// "Resolume · Layer 2 · Clip 5", "Resolume · Column 3", else "OSC button".
+std::string trigger_label(std::string_view address);
+// "0 seconds", "1 minute", "2 hours".
+std::string relative_age(double seconds);
 
 // "perform/saved-look-control".
 class SavedLookControlPanel final : public QWidget {
@@ -53,6 +61,7 @@ class SavedLookControlPanel final : public QWidget {
  private:
   bool learning_here() const;
   void cancel_learning();
+  void render_triggers(ov_ui::ElementScope& scope, const ov_model::session::Cue& look, bool learning);
 
   std::shared_ptr<model_host::ModelHost> host_;
   std::optional<ov_model::session::Id> look_;
@@ -61,6 +70,7 @@ class SavedLookControlPanel final : public QWidget {
   std::optional<QPointF> menu_anchor_;
   bool triggers_shown_ = false;
   bool contents_shown_ = false;
+  std::optional<ov_model::session::Id> details_;
   std::unique_ptr<ov_ui::ElementScope> scope_;
   std::size_t osc_observer_ = 0;
   ov_ui::RenderRequest render_request_;

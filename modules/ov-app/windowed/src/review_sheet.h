@@ -1,6 +1,6 @@
-// The export review as the deck places it: the session module's sheet, told
-// to present itself over the deck's window, with the deck told whenever it
-// opens or closes, also by its own keys.
+// The export review as the deck places it: the session module's sheet on a
+// faceplate, told to present itself over the deck's window, with the deck
+// told whenever it opens or closes, also by its own keys.
 #pragma once
 
 #include <QWidget>
@@ -9,6 +9,9 @@
 #include "ov_ui/update.h"
 #include "ov_views/shell/deck_parts.h"
 
+namespace ov_ui::deck::surfaces {
+class Faceplate;
+}
 namespace ov_views::shell::session_ui {
 class ExportReview;
 }
@@ -34,6 +37,7 @@ class ReviewSheet final : public QWidget, public ov_views::shell::ExportReviewPa
  private:
   void sync();
 
+  ov_ui::deck::surfaces::Faceplate* plate_;
   ov_views::shell::session_ui::ExportReview* review_;
   bool open_ = false;
   ov_ui::EventEmitter<> changed_;

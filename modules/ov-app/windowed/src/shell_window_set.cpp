@@ -14,6 +14,7 @@
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck.h"
 #include "ov_views/shell/inspector/controls.h"
+#include "ov_views/shell/inspector/shortcuts.h"
 #include "ov_views/shell/library/deck_part.h"
 #include "ov_views/shell/menus/menu_bar.h"
 #include "ov_views/shell/midi_ui/banner.h"
@@ -87,6 +88,10 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
   };
   deck.parts.midi_banner = [](const shell::DeckPartContext& context) -> QWidget* {
     return new shell::midi_ui::MidiBanner(*context.model_host, context.parent);
+  };
+  deck.picture_keys = [](QWidget& picture, const std::shared_ptr<ov_views::model_host::ModelHost>& host,
+                        ov_ui::deck::EditGroup* edit_group) {
+    (void)shell::inspector::shortcuts::bind(picture, host, edit_group);
   };
   deck.services.toggle_midi_learn = [weak = std::weak_ptr<ov_views::model_host::ModelHost>(host_)] {
     if (auto host = weak.lock()) shell::midi_ui::toggle_learn(*host);

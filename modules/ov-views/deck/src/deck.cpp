@@ -117,6 +117,7 @@ Deck::Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared
            ShellWindow& window, DeckOptions options)
     : viewer_(viewer),
       services_(std::move(options.services)),
+      picture_keys_(std::move(options.picture_keys)),
       windows_(windows),
       model_host_(std::move(model_host)),
       window_(&window),

@@ -232,6 +232,7 @@ void Deck::render() {
   const monitor::PictureProps picture = picture_props();
   drawn_elsewhere_ = picture.picture_elsewhere;
   layout_->render(props, picture);
+  if (picture_keys_ && picture_ != nullptr) picture_keys_(*picture_, model_host_, edit_group_.get());
   render_preview_menu(preview_menu_at_.has_value());
   rendered_.send();
 }

@@ -259,6 +259,7 @@ class Deck final : public DeckView {
 
   const bool viewer_;
   DeckServices services_;
+  PictureKeys picture_keys_;
   std::weak_ptr<ApplicationWindows> windows_;
   std::shared_ptr<model_host::ModelHost> model_host_;
   QPointer<ShellWindow> window_;

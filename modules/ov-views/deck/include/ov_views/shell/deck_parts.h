@@ -150,8 +150,14 @@ struct DeckPrompts {
   static DeckPrompts standard();
 };
 
+// Attaches the picture's own keys to the main deck's picture area; called on
+// every render of the deck, so it must bind once and redraw afterwards.
+using PictureKeys =
+    std::function<void(QWidget& picture, const std::shared_ptr<model_host::ModelHost>&, ov_ui::deck::EditGroup*)>;
+
 struct DeckOptions {
   DropHandler on_drop;  // without it the bezel takes no files
+  PictureKeys picture_keys;
   DeckParts parts;
   DeckServices services;
   DeckPrompts prompts = DeckPrompts::standard();

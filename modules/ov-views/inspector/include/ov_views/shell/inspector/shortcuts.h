@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "ov_ui/keys/key_router.h"
 #include "ov_ui/update.h"
 
 class QWidget;

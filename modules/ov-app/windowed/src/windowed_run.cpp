@@ -19,10 +19,12 @@
 #include "ov_ui/init.h"
 #include "ov_ui/keys/key_router.h"
 #include "ov_ui/menu/edit_menu_presenter.h"
+#include "ov_views/guides/deck_dispatch.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/menus/install.h"
 #include "ov_views/shell/session_ui/session_ui.h"
+#include "ov_views/shell/setup/updater.h"
 #include "shell_window_set.h"
 #include "qt_main_queue.h"
 #include "remote_bridges.h"
@@ -76,8 +78,7 @@ Collaborators collaborators(const WindowedStart& start) {
   };
   with.install_menus = [] {
     ov_ui::menu::install_edit_menu_presenter();
-    // The acknowledgements have no window of their own yet.
-    ov_views::shell::menus::install_menus(ov_ui::key_router(), [] {});
+    ov_views::shell::menus::install_menus(ov_ui::key_router(), [] { ov_views::shell::guides::open_acknowledgements(); });
   };
   // ToggleMidiLearn is installed with the windows' commands.
   with.install_midi_actions = [](ModelHost&) {};
@@ -86,7 +87,11 @@ Collaborators collaborators(const WindowedStart& start) {
     install_appearance(host, finish);
   };
   // Updates come from the package manager: there is no update feed.
-  with.install_updater = [](std::shared_ptr<ov_prefs::Prefs>) {};
+  // No update feed on Linux: the updater says which version this is and
+  // keeps the beta choice.
+  with.install_updater = [](std::shared_ptr<ov_prefs::Prefs> prefs) {
+    if (prefs) ov_views::shell::setup::updater::Updater::install(*prefs);
+  };
   with.ending = Ending::process();
   with.make_window_set = [quit = with.ending.quit](const std::shared_ptr<ModelHost>& host) -> std::shared_ptr<WindowSet> {
     // The quit flow's last step ends the event loop without asking the

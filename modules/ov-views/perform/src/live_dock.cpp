@@ -28,6 +28,7 @@
 #include "ov_views/perform/set_strip.h"
 #include "ov_views/perform/take.h"
 #include "ov_views/perform/settings_panel.h"
+#include "ov_views/shell/midi_ui/learnable.h"
 #include "ov_views/shell/outputs/output_switches.h"
 #include "perform_keys.h"
 
@@ -307,6 +308,16 @@ void LiveDock::render_transport(const dock::DockState& state) {
   auto tap = key_sized(host_, "perform/toolbar-tap", "Tap", pi::TapTempo{}, on, true);
   tap.help = "Tap the tempo";
   p.tap->set(std::move(tap));
+
+  // A MIDI controller can drive the transport keys.
+  const auto learnable = [this](QWidget* key, const char* action) {
+    (void)midi_ui::learnable::midi_learnable(key, *host_, ov_midi::binding::target::Perform{action});
+  };
+  learnable(p.previous, "previous");
+  learnable(p.next, "next");
+  learnable(p.hold, "hold");
+  learnable(p.resume, "resume");
+  learnable(p.tap, "tap");
 
   keys::Key::Props outputs;
   outputs.id = "perform/outputs";

@@ -20,6 +20,7 @@
 #include "ov_views/perform/live_sequence_canvas.h"
 #include "ov_views/perform/perform.h"
 #include "ov_views/perform/sequence_canvas.h"
+#include "ov_views/shell/midi_ui/learnable.h"
 
 namespace ov_views::shell::perform {
 namespace {
@@ -65,6 +66,25 @@ class DockTest : public testing::PerformViewTest {
 
   std::vector<ov_model::session::Cue> looks;
 };
+
+TEST_F(DockTest, TransportKeysAreLearnableAsTheirPerformActions) {
+  dock().render();
+  const std::vector<std::pair<const char*, const char*>> keys{{"perform/previous", "previous"},
+                                                              {"perform/next", "next"},
+                                                              {"perform/hold", "hold"},
+                                                              {"perform/resume-live", "resume"},
+                                                              {"perform/toolbar-tap", "tap"}};
+  for (const auto& [id, action] : keys) {
+    QWidget* key = find(id);
+    ASSERT_NE(key, nullptr) << id;
+    const midi_ui::learnable::Outline* outline = nullptr;
+    for (QObject* sibling : key->parentWidget()->children())
+      if (auto* found = dynamic_cast<midi_ui::learnable::Outline*>(sibling); found && found->control() == key)
+        outline = found;
+    ASSERT_NE(outline, nullptr) << id;
+    EXPECT_EQ(outline->target(), ov_midi::binding::Target(ov_midi::binding::target::Perform{action}));
+  }
+}
 
 TEST_F(DockTest, StepKeysAndTheCanvasNeedStepsOrAutoAdvance) {
   dock::DockState state = dock::read_dock(model());

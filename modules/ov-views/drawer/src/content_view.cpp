@@ -16,6 +16,7 @@
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
 #include "ov_views/model_host/model_host.h"
+#include "ov_views/shell/midi_ui/learnable.h"
 #include "ov_views/shell/modulation/modulation_drawer.h"
 #include "ov_views/shell/modulation/picture_view.h"
 #include "ov_views/shell/modulation/route_detail.h"
@@ -257,8 +258,15 @@ void DrawerContent::render_sections(ModulationDrawer& drawer) {
     for (const auto& route : rows) {
       if (route.global != global) continue;
       const bool is_selected = selected && selected->slot == route.slot && selected->global == route.global;
-      section.scope().child<RouteRow>(row_id(route.slot, route.global))
-          .set(state, route, is_selected, drawer.edit_group());
+      auto& row = section.scope().child<RouteRow>(row_id(route.slot, route.global));
+      row.set(state, route, is_selected, drawer.edit_group());
+      // A This Look route's amount is its slot's depth, which a MIDI controller can drive.
+      if (!route.global)
+        if (auto* amount = row.findChild<QWidget*>(
+                QString::fromStdString(row_prefix(route.slot, route.global) + "/amount/learn")))
+          (void)midi_ui::learnable::midi_learnable(
+              amount, drawer.host(),
+              ov_midi::binding::target::Parameter{"mod" + std::to_string(route.slot + 1) + "Depth"});
       if (is_selected)
         section.scope()
             .child<RouteDetail>(row_prefix(route.slot, route.global) + "/detail")

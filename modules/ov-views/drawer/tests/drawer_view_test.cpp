@@ -20,6 +20,7 @@
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
 #include "ov_ui_testing/screenshot.h"
+#include "ov_views/shell/midi_ui/learnable.h"
 #include "ov_views/shell/modulation/modulation_drawer.h"
 #include "ov_views/shell/modulation/picker.h"
 #include "ov_views/shell/modulation/style.h"
@@ -167,6 +168,20 @@ TEST_F(DrawerView, RowsBySectionWithTheirParts) {
   };
   EXPECT_DOUBLE_EQ(opacity("modulation/look/1"), 1.0);
   EXPECT_DOUBLE_EQ(opacity("modulation/look/3"), 0.55);
+
+  // A This Look route's amount is learnable as its slot's depth; an Every Look one is not.
+  const auto outline_of = [&](const char* id) -> const midi_ui::learnable::Outline* {
+    QWidget* holder = element(id);
+    if (holder == nullptr) return nullptr;
+    for (QObject* sibling : holder->parentWidget()->children())
+      if (auto* found = dynamic_cast<midi_ui::learnable::Outline*>(sibling); found && found->control() == holder)
+        return found;
+    return nullptr;
+  };
+  const auto* depth = outline_of("modulation/look/2/amount/learn");
+  ASSERT_NE(depth, nullptr);
+  EXPECT_EQ(depth->target(), ov_midi::binding::Target(ov_midi::binding::target::Parameter{"mod2Depth"}));
+  EXPECT_EQ(outline_of("modulation/global/5/amount/learn"), nullptr);
 
   for (const Finish finish : {Finish::Silver, Finish::Black}) {
     ov_ui::deck::Theme::set_finish(finish);

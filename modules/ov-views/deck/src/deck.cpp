@@ -20,7 +20,9 @@
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck_events.h"
+#include "ov_views/shell/midi_ui/midi_button.h"
 #include "ov_views/shell/monitor/no_signal.h"
+#include "ov_views/shell/monitor/status_lamps.h"
 #include "ov_views/shell/shell_window.h"
 #include "ov_views/shell/stub_views.h"
 #include "idle_screen.h"
@@ -158,6 +160,14 @@ Deck::Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared
   *side_widths_ = std::nullopt;
   children_ = DeckChildren::make(viewer, options.parts,
                                  DeckPartContext{model_host_, edit_group_, side_widths_, &window, this});
+  if (!viewer) {
+    const auto osc = [] {
+      const auto lamp = midi_ui::osc_lamp_state();
+      return monitor::status_lamps::OscState{lamp.on != 0, lamp.flash};
+    };
+    children_->status_lamps = new monitor::status_lamps::StatusLamps(
+        *model_host_, osc, [weak = windows_](ov_schema::ParamId param) { reveal_control(weak.lock(), param); }, this);
+  }
   if (auto* review = export_review())
     subscriptions_.push_back(review->observe([this] { redraw(); }));
   build_sheets();
@@ -179,6 +189,9 @@ Deck::~Deck() {
   subscriptions_.clear();
   command_listeners_.clear();
   palette_.reset();
+  // The lamps hold a subscription to the model host, which may go with the
+  // deck's members before the children.
+  delete children_->status_lamps.data();
   // The save-look question goes with its deck; its owner widget, a child,
   // gives the modal slot back as it goes.
   if (save_look_ && save_look_->cancel) std::exchange(save_look_->cancel, {})();

@@ -29,6 +29,8 @@ struct DeckChildren {
   QPointer<QWidget> export_button;
   QPointer<QWidget> record_key;
   QPointer<QWidget> midi_banner;
+  // In the status strip; the strip moves it into the arrangement it shows.
+  QPointer<QWidget> status_lamps;
   // Both decks.
   QPointer<QWidget> transport;
   QPointer<QWidget> export_review;

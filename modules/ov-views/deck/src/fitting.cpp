@@ -126,6 +126,7 @@ void HorizontalFit::refit() {
   if (natural_width(*chosen_) > room)
     shown = std::max({room, chosen_->minimumSizeHint().width(), chosen_->minimumWidth()});
   chosen_->setGeometry((room - shown) / 2, 0, shown, height());
+  if (on_chosen_) on_chosen_(chosen_);
 }
 
 }  // namespace ov_views::shell::monitor::fitting

@@ -56,6 +56,8 @@ class HorizontalFit : public QWidget {
   // Picks again after the arrangements changed.
   void refit();
   QWidget* chosen() const { return chosen_; }
+  // Told each arrangement picked, after it shows.
+  void on_chosen(std::function<void(QWidget*)> chosen) { on_chosen_ = std::move(chosen); }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -65,6 +67,7 @@ class HorizontalFit : public QWidget {
  private:
   std::vector<QWidget*> alternatives_;
   QWidget* chosen_ = nullptr;
+  std::function<void(QWidget*)> on_chosen_;
 };
 
 }  // namespace ov_views::shell::monitor::fitting

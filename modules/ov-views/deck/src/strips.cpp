@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <cmath>
 
 #include "fitting.h"
@@ -259,6 +260,33 @@ class OriginalKey : public Key {
   std::function<void(bool)> show_;
 };
 
+// The place of the one lamp row in an arrangement with lamps. It measures as
+// the row even while another arrangement holds it, so each arrangement fits
+// as it will show.
+class StatusStrip::LampSlot : public QWidget {
+ public:
+  explicit LampSlot(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    setVisible(false);
+  }
+  void set_lamps(QWidget* lamps) {
+    lamps_ = lamps;
+    setVisible(lamps != nullptr);
+    updateGeometry();
+  }
+  void take() {
+    if (!lamps_ || lamps_->parentWidget() == this) return;
+    layout()->addWidget(lamps_);
+    lamps_->show();
+  }
+  QSize sizeHint() const override { return lamps_ ? lamps_->sizeHint() : QSize(0, 0); }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ private:
+  QPointer<QWidget> lamps_;
+};
+
 class StatusStrip::Row : public QWidget {
  public:
   Row(bool picture_keys, bool lamps, bool readouts, QWidget* parent)
@@ -294,6 +322,8 @@ class StatusStrip::Row : public QWidget {
     spacer_ = new QWidget(glass);
     inside->addWidget(spacer_, 1);
     if (lamps) {
+      lamp_slot_ = new LampSlot(glass);
+      inside->addWidget(lamp_slot_, 0, Qt::AlignVCenter);
       syphon_ = new VfdText({}, glass);
       inside->addWidget(syphon_, 0, Qt::AlignVCenter);
     }
@@ -355,6 +385,8 @@ class StatusStrip::Row : public QWidget {
     updateGeometry();
   }
 
+  LampSlot* lamp_slot() const { return lamp_slot_; }
+
  private:
   bool picture_keys_;
   bool whole_message_;
@@ -366,6 +398,7 @@ class StatusStrip::Row : public QWidget {
   DeckText* problem_ = nullptr;
   FittedText* tail_message_ = nullptr;
   QWidget* spacer_;
+  LampSlot* lamp_slot_ = nullptr;
   VfdText* syphon_ = nullptr;
 };
 
@@ -380,6 +413,15 @@ StatusStrip::StatusStrip(QWidget* parent) : QWidget(parent) {
   rows_[3] = new Row(true, false, false, this);
   rows_[4] = new Row(false, false, false, this);
   fit_->set_alternatives({rows_[0], rows_[1], rows_[2], rows_[3], rows_[4]});
+  fit_->on_chosen([](QWidget* chosen) {
+    if (auto* slot = static_cast<Row*>(chosen)->lamp_slot()) slot->take();
+  });
+}
+
+void StatusStrip::set_lamps(QWidget* lamps) {
+  for (Row* row : rows_)
+    if (LampSlot* slot = row->lamp_slot()) slot->set_lamps(lamps);
+  fit_->refit();
 }
 
 void StatusStrip::set(const StatusStripProps& props) {

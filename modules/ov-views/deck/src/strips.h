@@ -68,9 +68,13 @@ class StatusStrip : public QWidget {
  public:
   explicit StatusStrip(QWidget* parent = nullptr);
   void set(const StatusStripProps& props);
+  // The deck's status lamps, shown in the arrangements with lamps; none
+  // leaves their place empty.
+  void set_lamps(QWidget* lamps);
 
  private:
   class Row;
+  class LampSlot;
   Row* rows_[5];
   monitor::fitting::HorizontalFit* fit_;
 };

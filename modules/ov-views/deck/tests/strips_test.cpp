@@ -5,6 +5,11 @@
 #include "fitting.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
+#include "ov_ui_testing/screenshot.h"
+#include "ov_osc/bridge.h"
+#include "ov_views/model_host/osc_port.h"
+#include "ov_views/shell/monitor/status_lamps.h"
+#include "ov_views/shell/services.h"
 #include "program_strip.h"
 
 namespace ov_views::shell::testing {
@@ -398,6 +403,102 @@ TEST_F(StripsTest, TheProgramStripFollowsThePerformanceAndCancelsAQueuedLaunch) 
   click("perform/cancel-queue");
   EXPECT_FALSE(model_host->model().perform.pending_launch.has_value());
   EXPECT_EQ(visible("perform/cancel-queue"), nullptr);
+}
+
+// An inspector that keeps the controls it was asked to show.
+class RevealingInspector : public QWidget, public DeckPart {
+ public:
+  void reveal_control(ov_schema::ParamId param) override { revealed.push_back(param); }
+  std::vector<ov_schema::ParamId> revealed;
+};
+
+class StatusLampsTest : public StripsTest {
+ protected:
+  void SetUp() override {
+    parts.controls = [this](const DeckPartContext&) {
+      inspector = new RevealingInspector;
+      return inspector.data();
+    };
+    StripsTest::SetUp();
+  }
+  void TearDown() override {
+    services_global().set({});
+    StripsTest::TearDown();
+  }
+  // A receiver on a port of the system's choosing that advertises nothing.
+  void start_osc() {
+    ov_osc::bridge::Options options;
+    options.advertiser = [](std::uint16_t)
+        -> ov_core::Result<std::unique_ptr<ov_osc::bridge::Registration>, std::string> {
+      return ov_core::err(std::string("no advertising in tests"));
+    };
+    options.print_error = [](const std::string&) {};
+    osc = ov_osc::bridge::OscController::start(std::make_shared<model_host::OscHostPort>(*model_host), prefs,
+                                               ov_osc::bridge::OscSettings::test(0, std::nullopt), options);
+    services_global().set({nullptr, osc, nullptr});
+  }
+  // A change of the shown look's values, which the lamps redraw for.
+  void touch_look(double value) {
+    dispatch(intent::SetBaseParameter{*ov_schema::ParamId::from_key("verticalRoll"), value, {}});
+  }
+  QPointer<RevealingInspector> inspector;
+  std::shared_ptr<ov_osc::bridge::OscController> osc;
+};
+
+TEST_F(StatusLampsTest, TheLampsSitInTheStatusStripAndOpenTheirControls) {
+  open();
+  auto* lamps = visible("monitor/status-lamps");
+  ASSERT_NE(lamps, nullptr);
+  auto* strip = main_window->findChild<QWidget*>("monitor/status-strip");
+  ASSERT_NE(strip, nullptr);
+  EXPECT_TRUE(strip->isAncestorOf(lamps));
+  // After the message, before the Syphon lamp.
+  auto* syphon = visible("output/lamp/SYPHON");
+  ASSERT_NE(syphon, nullptr);
+  EXPECT_LT(lamps->mapTo(strip, QPoint()).x(), syphon->mapTo(strip, QPoint()).x());
+  EXPECT_LT(visible("monitor/preview-status")->mapTo(strip, QPoint()).x(), lamps->mapTo(strip, QPoint()).x());
+  for (const char* finish : {"black", "silver"}) {
+    ASSERT_TRUE(bool(model_host->set_finish(finish)));
+    settle();
+    ov_ui_testing::save_png(main_window, std::string("deck-status-lamps-") + finish);
+  }
+
+  struct Case {
+    const char* lamp;
+    bool reveals;
+  };
+  for (const Case c : {Case{"COLOR", true}, Case{"TAPE", true}, Case{"MOD", false}}) {
+    SCOPED_TRACE(c.lamp);
+    ASSERT_NE(inspector, nullptr);
+    inspector->revealed.clear();
+    click((std::string("monitor/lamp/") + c.lamp).c_str());
+    if (c.reveals) {
+      const auto target = monitor::status_lamps::lamp_target(c.lamp);
+      ASSERT_TRUE(target.has_value());
+      EXPECT_EQ(inspector->revealed, std::vector{*ov_schema::ParamId::from_key(target->param)});
+    } else {
+      EXPECT_TRUE(inspector->revealed.empty());
+    }
+  }
+}
+
+TEST_F(StatusLampsTest, TheOscLampFollowsTheReceiver) {
+  open();
+  EXPECT_EQ(name_of(visible("monitor/lamp/OSC")), "OSC off (Setup)");
+  start_osc();
+  ASSERT_TRUE(osc->settings().enabled);
+  touch_look(0.25);
+  EXPECT_EQ(name_of(visible("monitor/lamp/OSC")), "OSC on (lights when messages arrive)");
+  services_global().set({});
+  osc.reset();
+  touch_look(0.5);
+  EXPECT_EQ(name_of(visible("monitor/lamp/OSC")), "OSC off (Setup)");
+}
+
+TEST_F(StatusLampsTest, ANarrowStripLeavesTheLampsOut) {
+  open({0, 0, 700, 600});
+  EXPECT_EQ(visible("monitor/status-lamps"), nullptr);
+  EXPECT_NE(visible("monitor/preview-status"), nullptr);
 }
 
 }  // namespace

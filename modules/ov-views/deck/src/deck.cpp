@@ -21,6 +21,7 @@
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck_events.h"
 #include "ov_views/shell/midi_ui/midi_button.h"
+#include "ov_views/shell/monitor/info_strip.h"
 #include "ov_views/shell/monitor/no_signal.h"
 #include "ov_views/shell/monitor/status_lamps.h"
 #include "ov_views/shell/shell_window.h"
@@ -167,6 +168,7 @@ Deck::Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared
     };
     children_->status_lamps = new monitor::status_lamps::StatusLamps(
         *model_host_, osc, [weak = windows_](ov_schema::ParamId param) { reveal_control(weak.lock(), param); }, this);
+    children_->engine_readouts = new monitor::info_strip::EngineReadouts(*model_host_, this);
   }
   if (auto* review = export_review())
     subscriptions_.push_back(review->observe([this] { redraw(); }));
@@ -189,9 +191,10 @@ Deck::~Deck() {
   subscriptions_.clear();
   command_listeners_.clear();
   palette_.reset();
-  // The lamps hold a subscription to the model host, which may go with the
+  // These hold subscriptions to the model host, which may go with the
   // deck's members before the children.
   delete children_->status_lamps.data();
+  delete children_->engine_readouts.data();
   // The save-look question goes with its deck; its owner widget, a child,
   // gives the modal slot back as it goes.
   if (save_look_ && save_look_->cancel) std::exchange(save_look_->cancel, {})();

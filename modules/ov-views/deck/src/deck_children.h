@@ -29,8 +29,9 @@ struct DeckChildren {
   QPointer<QWidget> export_button;
   QPointer<QWidget> record_key;
   QPointer<QWidget> midi_banner;
-  // In the status strip; the strip moves it into the arrangement it shows.
+  // In the status strip; the strip moves them into the arrangement it shows.
   QPointer<QWidget> status_lamps;
+  QPointer<QWidget> engine_readouts;
   // Both decks.
   QPointer<QWidget> transport;
   QPointer<QWidget> export_review;

@@ -187,7 +187,7 @@ DeckLayout::DeckLayout(Deck& deck, DeckChildren& children,
   status->setFixedHeight(44);
   status->layout()->setContentsMargins(14, 6, 14, 12);
   status_strip_ = new StatusStrip(status);
-  status_strip_->set_lamps(children.status_lamps);
+  status_strip_->set_views(children.status_lamps, children.engine_readouts);
   status->layout()->addWidget(status_strip_);
   bezel_layout->addWidget(status);
 

@@ -260,31 +260,32 @@ class OriginalKey : public Key {
   std::function<void(bool)> show_;
 };
 
-// The place of the one lamp row in an arrangement with lamps. It measures as
-// the row even while another arrangement holds it, so each arrangement fits
-// as it will show.
-class StatusStrip::LampSlot : public QWidget {
+// The place of a view that the deck makes once (the status lamps, the
+// engine readouts) in each arrangement that shows it. It measures as the view
+// even while another arrangement holds it, so each arrangement fits as it
+// will show.
+class StatusStrip::Slot : public QWidget {
  public:
-  explicit LampSlot(QWidget* parent) : QWidget(parent) {
+  explicit Slot(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     setVisible(false);
   }
-  void set_lamps(QWidget* lamps) {
-    lamps_ = lamps;
-    setVisible(lamps != nullptr);
+  void set_view(QWidget* view) {
+    view_ = view;
+    setVisible(view != nullptr);
     updateGeometry();
   }
   void take() {
-    if (!lamps_ || lamps_->parentWidget() == this) return;
-    layout()->addWidget(lamps_);
-    lamps_->show();
+    if (!view_ || view_->parentWidget() == this) return;
+    layout()->addWidget(view_);
+    view_->show();
   }
-  QSize sizeHint() const override { return lamps_ ? lamps_->sizeHint() : QSize(0, 0); }
+  QSize sizeHint() const override { return view_ ? view_->sizeHint() : QSize(0, 0); }
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  private:
-  QPointer<QWidget> lamps_;
+  QPointer<QWidget> view_;
 };
 
 class StatusStrip::Row : public QWidget {
@@ -322,10 +323,14 @@ class StatusStrip::Row : public QWidget {
     spacer_ = new QWidget(glass);
     inside->addWidget(spacer_, 1);
     if (lamps) {
-      lamp_slot_ = new LampSlot(glass);
-      inside->addWidget(lamp_slot_, 0, Qt::AlignVCenter);
+      lamps_ = new Slot(glass);
+      inside->addWidget(lamps_, 0, Qt::AlignVCenter);
       syphon_ = new VfdText({}, glass);
       inside->addWidget(syphon_, 0, Qt::AlignVCenter);
+    }
+    if (readouts) {
+      readouts_ = new Slot(glass);
+      inside->addWidget(readouts_, 0, Qt::AlignVCenter);
     }
   }
 
@@ -385,7 +390,8 @@ class StatusStrip::Row : public QWidget {
     updateGeometry();
   }
 
-  LampSlot* lamp_slot() const { return lamp_slot_; }
+  Slot* lamps() const { return lamps_; }
+  Slot* readouts() const { return readouts_; }
 
  private:
   bool picture_keys_;
@@ -398,8 +404,9 @@ class StatusStrip::Row : public QWidget {
   DeckText* problem_ = nullptr;
   FittedText* tail_message_ = nullptr;
   QWidget* spacer_;
-  LampSlot* lamp_slot_ = nullptr;
+  Slot* lamps_ = nullptr;
   VfdText* syphon_ = nullptr;
+  Slot* readouts_ = nullptr;
 };
 
 StatusStrip::StatusStrip(QWidget* parent) : QWidget(parent) {
@@ -414,13 +421,17 @@ StatusStrip::StatusStrip(QWidget* parent) : QWidget(parent) {
   rows_[4] = new Row(false, false, false, this);
   fit_->set_alternatives({rows_[0], rows_[1], rows_[2], rows_[3], rows_[4]});
   fit_->on_chosen([](QWidget* chosen) {
-    if (auto* slot = static_cast<Row*>(chosen)->lamp_slot()) slot->take();
+    const auto* row = static_cast<Row*>(chosen);
+    for (Slot* slot : {row->lamps(), row->readouts()})
+      if (slot) slot->take();
   });
 }
 
-void StatusStrip::set_lamps(QWidget* lamps) {
-  for (Row* row : rows_)
-    if (LampSlot* slot = row->lamp_slot()) slot->set_lamps(lamps);
+void StatusStrip::set_views(QWidget* lamps, QWidget* readouts) {
+  for (Row* row : rows_) {
+    if (Slot* slot = row->lamps()) slot->set_view(lamps);
+    if (Slot* slot = row->readouts()) slot->set_view(readouts);
+  }
   fit_->refit();
 }
 

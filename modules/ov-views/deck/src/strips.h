@@ -68,13 +68,13 @@ class StatusStrip : public QWidget {
  public:
   explicit StatusStrip(QWidget* parent = nullptr);
   void set(const StatusStripProps& props);
-  // The deck's status lamps, shown in the arrangements with lamps; none
-  // leaves their place empty.
-  void set_lamps(QWidget* lamps);
+  // The deck's status lamps and engine readouts, each shown in the
+  // arrangements that have room for it; none leaves its place empty.
+  void set_views(QWidget* lamps, QWidget* readouts);
 
  private:
   class Row;
-  class LampSlot;
+  class Slot;
   Row* rows_[5];
   monitor::fitting::HorizontalFit* fit_;
 };

@@ -445,18 +445,23 @@ class StatusLampsTest : public StripsTest {
   std::shared_ptr<ov_osc::bridge::OscController> osc;
 };
 
-TEST_F(StatusLampsTest, TheLampsSitInTheStatusStripAndOpenTheirControls) {
+TEST_F(StatusLampsTest, TheLampsAndReadoutsSitInTheStatusStripAndTheLampsOpenTheirControls) {
   open();
-  auto* lamps = visible("monitor/status-lamps");
-  ASSERT_NE(lamps, nullptr);
   auto* strip = main_window->findChild<QWidget*>("monitor/status-strip");
   ASSERT_NE(strip, nullptr);
-  EXPECT_TRUE(strip->isAncestorOf(lamps));
-  // After the message, before the Syphon lamp.
-  auto* syphon = visible("output/lamp/SYPHON");
-  ASSERT_NE(syphon, nullptr);
-  EXPECT_LT(lamps->mapTo(strip, QPoint()).x(), syphon->mapTo(strip, QPoint()).x());
-  EXPECT_LT(visible("monitor/preview-status")->mapTo(strip, QPoint()).x(), lamps->mapTo(strip, QPoint()).x());
+  // The preview status, the lamps, the Syphon lamp and the readouts, in
+  // this order.
+  int left = -1;
+  for (const char* id :
+       {"monitor/preview-status", "monitor/status-lamps", "output/lamp/SYPHON", "monitor/engine-readouts"}) {
+    auto* shown = visible(id);
+    ASSERT_NE(shown, nullptr) << id;
+    ASSERT_TRUE(strip->isAncestorOf(shown)) << id;
+    const int x = shown->mapTo(strip, QPoint()).x();
+    EXPECT_GT(x, left) << id;
+    left = x;
+  }
+  EXPECT_EQ(name_of(visible("monitor/fps")), "Frames processed by the engine per second");
   for (const char* finish : {"black", "silver"}) {
     ASSERT_TRUE(bool(model_host->set_finish(finish)));
     settle();
@@ -495,10 +500,21 @@ TEST_F(StatusLampsTest, TheOscLampFollowsTheReceiver) {
   EXPECT_EQ(name_of(visible("monitor/lamp/OSC")), "OSC off (Setup)");
 }
 
-TEST_F(StatusLampsTest, ANarrowStripLeavesTheLampsOut) {
-  open({0, 0, 700, 600});
-  EXPECT_EQ(visible("monitor/status-lamps"), nullptr);
-  EXPECT_NE(visible("monitor/preview-status"), nullptr);
+// The one lamp row and the one readout row move between the arrangements.
+TEST_F(StatusLampsTest, ANarrowerStripDropsTheLampsBeforeTheReadouts) {
+  struct Case {
+    int width;  // of the window
+    bool lamps;
+  };
+  open();
+  for (const Case c : {Case{1100, false}, Case{1400, true}, Case{1100, false}}) {
+    SCOPED_TRACE(c.width);
+    main_window->resize(c.width, 600);
+    redraw();
+    EXPECT_NE(visible("monitor/original"), nullptr);
+    EXPECT_EQ(visible("monitor/status-lamps") != nullptr, c.lamps);
+    EXPECT_NE(visible("monitor/engine-readouts"), nullptr);
+  }
 }
 
 }  // namespace

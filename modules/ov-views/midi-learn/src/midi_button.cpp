@@ -71,11 +71,15 @@ MidiButton::MidiButton(model_host::ModelHost& host, QWidget* parent) : QWidget(p
 }
 
 void MidiButton::render() {
+  // Every model change arrives here; only the learn flag changes the key.
+  const bool lit = host_.model().state.midi_learning;
+  if (shown_lit_ == lit) return;
+  shown_lit_ = lit;
   ov_ui::deck::keys::Key::Props props;
   props.id = "header/midi";
   props.label = "MIDI";
   props.has_lamp = true;
-  props.lit = host_.model().state.midi_learning;
+  props.lit = lit;
   std::string help = "MIDI learn: click a control, then move a knob, fader or pad on your controller to map it";
   if (const auto shortcut = menus::shortcut_label(menus::ToggleMidiLearn())) help += " (" + *shortcut + ")";
   props.help = QString::fromStdString(help);

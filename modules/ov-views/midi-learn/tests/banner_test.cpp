@@ -95,6 +95,11 @@ TEST_F(BannerTest, TellsWhatToDoAndOffersTheWaysOut) {
   press("midi/copy-osc");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "/orvelune/clock/tap");
   ov_ui_testing::save_png(window.get(), "midi-banner-silver");
+  ov_ui::update([] { ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Black); });
+  settle();
+  ov_ui_testing::save_png(window.get(), "midi-banner-black");
+  ov_ui::update([] { ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver); });
+  settle();
 
   move_cc(74);
   run_for(std::chrono::milliseconds(125));

@@ -57,6 +57,7 @@ class MidiButton : public QWidget {
   ov_ui::deck::keys::Key* key_;
   std::vector<ov_ui::Subscription> subscriptions_;
   std::shared_ptr<void> midi_observation_;
+  std::optional<bool> shown_lit_;
 };
 
 }  // namespace ov_views::shell::midi_ui

@@ -86,7 +86,6 @@ Collaborators collaborators(const WindowedStart& start) {
   with.install_appearance = [](ModelHost& host, std::optional<std::string> finish) {
     install_appearance(host, finish);
   };
-  // Updates come from the package manager: there is no update feed.
   // No update feed on Linux: the updater says which version this is and
   // keeps the beta choice.
   with.install_updater = [](std::shared_ptr<ov_prefs::Prefs> prefs) {

@@ -175,14 +175,14 @@ void ProgramStrip::resizeEvent(QResizeEvent* event) {
 
 void ProgramStrip::set(const ProgramText& text) {
   const QColor ink = hsla(210.0 / 360, 0.111, 0.91);
-  static_cast<monitor::fitting::FittedText*>(name_)->set_text(
+  name_->set_text(
       DeckText::Props{text.name, DeckFont{12, 400, 100, false}, ink, 0, 1, std::nullopt});
   word_->set(DeckText::Props{text.word, DeckFont{7.5f, 650, 115, false}, hsla(216.0 / 360, 0.055, 0.545), 0.8f, 1,
                              std::nullopt});
   next_->setVisible(text.next.has_value());
   if (text.next) {
     const QColor color = text.queued ? hsla(34.1 / 360, 1.0, 0.56) : hsla(216.0 / 360, 0.07, 0.645);
-    static_cast<monitor::fitting::FittedText*>(next_)->set_text(
+    next_->set_text(
         DeckText::Props{*text.next, DeckFont{11, 400, 100, false}, color, 0, 1, std::nullopt});
   }
   cancel_->setVisible(text.queued);

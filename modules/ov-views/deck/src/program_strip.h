@@ -26,6 +26,9 @@ namespace surfaces {
 class SmokedGlass;
 }
 }  // namespace ov_ui::deck
+namespace ov_views::shell::monitor::fitting {
+class FittedText;
+}
 
 namespace ov_views::shell {
 
@@ -62,9 +65,9 @@ class ProgramStrip : public QWidget {
   ov_ui::Subscription subscription_;
   std::optional<ProgramText> shown_;
   ov_ui::deck::surfaces::SmokedGlass* glass_;
-  ov_ui::deck::DeckText* name_;
+  monitor::fitting::FittedText* name_;
   ov_ui::deck::DeckText* word_;
-  ov_ui::deck::DeckText* next_;
+  monitor::fitting::FittedText* next_;
   ov_ui::deck::keys::Key* cancel_;
 };
 

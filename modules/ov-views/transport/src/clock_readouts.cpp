@@ -142,8 +142,6 @@ ClockReadouts::ClockReadouts(std::shared_ptr<model_host::ModelHost> model_host, 
   time_->setFixedWidth(int(kTimeReadoutWidth));
   bar_ = new ScrubBar(*this, scrub_bounds_, this);
   duration_readout_ = new Counter("transport/duration", this);
-  measure_ = new Counter("transport/duration-measure", this);
-  measure_->hide();
   row->addWidget(time_);
   row->addWidget(bar_, 1, Qt::AlignVCenter);
   row->addWidget(duration_readout_);
@@ -175,16 +173,17 @@ void ClockReadouts::render() {
   const QString total = QString::fromStdString(time_code(state.duration, state.frame_rate));
   time_->set(now, true);
   duration_readout_->set(total, false);
-  measure_->set(total, false);
   bar_->set(progress(state.time, state.duration), ticks(state.duration), state.duration, now.toStdString());
   place();
 }
 
 void ClockReadouts::place() {
-  const ReadoutsFit fit = readouts_fit(float(width()), float(measure_->natural_width()));
+  // The natural width follows the text alone, shown or not.
+  const int duration_width = duration_readout_->natural_width();
+  const ReadoutsFit fit = readouts_fit(float(width()), float(duration_width));
   time_->setVisible(fit.time);
   duration_readout_->setVisible(fit.duration);
-  if (fit.duration) duration_readout_->setFixedWidth(measure_->natural_width());
+  if (fit.duration) duration_readout_->setFixedWidth(duration_width);
 }
 
 void ClockReadouts::resizeEvent(QResizeEvent* event) {

@@ -61,7 +61,6 @@ class ClockReadouts : public QWidget {
   Counter* time_;
   ScrubBar* bar_;
   Counter* duration_readout_;
-  Counter* measure_;
   ov_ui::Task next_frame_;
   ov_ui::RenderRequest render_request_;
 };

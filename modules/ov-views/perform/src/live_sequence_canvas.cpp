@@ -70,8 +70,9 @@ LiveSequenceCanvas::LiveSequenceCanvas(model_host::ModelHost& host, Services ser
   setMaximumHeight(int(kHeight));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   observation_ = host.subscribe([this](const model_host::ModelEvent&) { update(); });
+  // Hidden (the dock shows it only with steps), it has nothing to ease.
   tick_ = ov_ui::every(std::chrono::milliseconds(16), [this] {
-    if (canvas_.tick()) update();
+    if (isVisible() && canvas_.tick()) update();
   });
   sync_bounds();
 }

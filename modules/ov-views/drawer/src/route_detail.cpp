@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "audio_tray_view.h"
 #include "box.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
@@ -21,10 +22,6 @@ namespace ov_views::shell::modulation {
 namespace {
 
 using ov_ui::deck::DeckText;
-
-QColor detail_muted_ink(ov_ui::deck::Finish finish) {
-  return ov_ui::deck::is_dark(finish) ? QColor::fromHslF(0.125, 0.0294, 0.66) : QColor::fromHslF(0.0833, 0.0385, 0.26);
-}
 
 // A picture on smoked glass.
 class GlassPicture final : public QWidget {
@@ -53,12 +50,17 @@ class GlassPicture final : public QWidget {
 RouteDetail::RouteDetail(QWidget* parent)
     : QWidget(parent),
       left_(new Box(QBoxLayout::TopToBottom, 8)),
-      right_(new Box(QBoxLayout::TopToBottom, 8)) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 4, 0, 4);
+      right_(new Box(QBoxLayout::TopToBottom, 8)),
+      below_(new Box(QBoxLayout::TopToBottom, 0)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(12, 4, 0, 4);
+  column->setSpacing(10);
+  auto* row = new QHBoxLayout;
   row->setSpacing(20);
   row->addWidget(left_, 0, Qt::AlignTop);
   row->addWidget(right_, 1, Qt::AlignTop);
+  column->addLayout(row);
+  column->addWidget(below_);
   right_->setMinimumWidth(260);
   right_->setMaximumWidth(600);
   left_->layout().addStretch(1);
@@ -85,8 +87,26 @@ void RouteDetail::set(const std::shared_ptr<DrawerState>& drawer, std::uint32_t 
   node.label = "Modulator detail";
   node.apply(*this, prefix + "/detail");
 
+  // A sound route's tray, from the readings sampled for this render.
+  std::optional<AudioTray> tray;
+  std::vector<double> shaped;
+  std::vector<double> raw;
+  const tray_view::Route route{drawer, slot, global, edit_group, prefix};
+  const FineTune* tuning = drawer->fine_tune({slot, global});
+  const bool open = tuning && tuning->open;
+  if (sound) {
+    drawer->sample_readings(RouteSummary::read(model, slot, global),
+                            drawer->seconds_since_epoch(DrawerState::Clock::now()));
+    auto& readings = drawer->readings({slot, global});
+    shaped = readings.response.values();
+    raw = readings.sound.values();
+    tray = audio_tray(view, per_line, raw, shaped);
+  }
+
   left_->scope().begin();
-  if (!sound) {
+  if (tray) {
+    tray_view::response_controls(left_->scope(), route, *tray);
+  } else {
     auto& knobs = left_->scope().child<Box>(prefix + "/knobs", QBoxLayout::LeftToRight, 8);
     knobs.scope().begin();
     const SmallKnob rate = rack::rate_knob(view, per_line);
@@ -98,8 +118,11 @@ void RouteDetail::set(const std::shared_ptr<DrawerState>& drawer, std::uint32_t 
     }
     knobs.scope().end();
   }
+  auto& foot = left_->scope().child<Box>(prefix + "/foot", QBoxLayout::LeftToRight, 8);
+  foot.layout().setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  foot.scope().begin();
   if (line != 0 || capable) {
-    auto& group = left_->scope().child<Box>(prefix + "/per-line-group", QBoxLayout::TopToBottom, 6);
+    auto& group = foot.scope().child<Box>(prefix + "/per-line-group", QBoxLayout::TopToBottom, 6);
     group.scope().begin();
     style::DrawerKey::Props key;
     key.id = prefix + "/per-line";
@@ -120,6 +143,8 @@ void RouteDetail::set(const std::shared_ptr<DrawerState>& drawer, std::uint32_t 
                            style::muted_ink(finish)));
     group.scope().end();
   }
+  if (tray) tray_view::fine_tune_key(foot.scope(), route, *tray, open);
+  foot.scope().end();
   left_->scope().end();
 
   right_->scope().begin();
@@ -139,45 +164,29 @@ void RouteDetail::set(const std::shared_ptr<DrawerState>& drawer, std::uint32_t 
     limits.scope().begin();
     limits.scope()
         .child<DeckText>(prefix + "/sweep/min")
-        .set(style::value(QString::fromStdString(reading->minimum), 9.5f, detail_muted_ink(finish)));
+        .set(style::value(QString::fromStdString(reading->minimum), 9.5f, ov_ui::deck::deck_soft_ink(finish)));
     limits.scope()
         .child<DeckText>(prefix + "/sweep/text")
-        .set(style::body(QString::fromStdString(reading->text), 9.5f, detail_muted_ink(finish)));
+        .set(style::body(QString::fromStdString(reading->text), 9.5f, ov_ui::deck::deck_soft_ink(finish)));
     limits.scope()
         .child<DeckText>(prefix + "/sweep/max")
-        .set(style::value(QString::fromStdString(reading->maximum), 9.5f, detail_muted_ink(finish)));
+        .set(style::value(QString::fromStdString(reading->maximum), 9.5f, ov_ui::deck::deck_soft_ink(finish)));
     limits.scope().end();
     group.scope().end();
   }
-  if (sound) {
-    drawer->sample_readings(RouteSummary::read(model, slot, global),
-                            drawer->seconds_since_epoch(DrawerState::Clock::now()));
-    auto& readings = drawer->readings({slot, global});
-    const auto shaped = readings.response.values();
-    const auto raw = readings.sound.values();
-    const auto reason = rack::quiet_reason(model, round_setting(view.value("Audio")),
-                                           round_setting(view.value("TempoSource")), raw, shaped);
-    auto& scope = right_->scope().child<GlassPicture>(prefix + "/audio-scope");
-    ov_ui::a11y::A11yNode scope_node;
-    scope_node.role = ov_ui::a11y::Role::StaticText;
-    scope_node.label = "Sound reading";
-    if (reason) scope_node.value = std::string(*reason);
-    scope_node.apply(scope, prefix + "/audio-scope");
-    scope.set(
-        [shaped, raw, reason](graphics::Bounds b) {
-          return graphics::audio_scope(b, shaped, raw, reason, reason.has_value());
-        },
-        48);
-  }
+  if (tray) tray_view::scope_block(right_->scope(), route, *tray, shaped, raw);
   right_->scope().end();
+
+  below_->scope().begin();
+  if (tray && open) tray_view::fine_tune_section(below_->scope(), route, *tray, tuning->tab);
+  below_->scope().end();
+  below_->setVisible(tray && open);
 }
 
 void RouteDetail::paintEvent(QPaintEvent*) {
   // The rule down the left edge ties the detail to its row.
   QPainter p(this);
-  const bool dark = ov_ui::deck::is_dark(ov_ui::deck::Theme::current());
-  p.fillRect(QRectF(0, 0, 2, height()),
-             dark ? QColor::fromHslF(0.166667, 0.012346, 0.595) : QColor::fromHslF(0.1, 0.050505, 0.2475));
+  p.fillRect(QRectF(0, 0, 2, height()), ov_ui::deck::deck_title_ink(ov_ui::deck::Theme::current()));
 }
 
 }  // namespace ov_views::shell::modulation

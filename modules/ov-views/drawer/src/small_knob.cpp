@@ -8,6 +8,7 @@
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/knob.h"
 #include "ov_ui/deck/lights.h"
+#include "ov_ui/deck/palette.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/hint/hint_label.h"
 #include "ov_ui/numeric_entry/numeric_entry.h"
@@ -56,7 +57,7 @@ void SmallKnobView::set(const std::shared_ptr<DrawerState>& drawer, std::uint32_
   if (in_look) node.description = "MIDI target: parameter:" + key;
   node.apply(*this, id);
 
-  lamp_->set({QColor::fromHslF(0.094697, 1.0, 0.56), 1.0f, 6.5f, knob.lit()});
+  lamp_->set({ov_ui::deck::amber(), 1.0f, 6.5f, knob.lit()});
   ov_ui::hint::HintLabelProps label{knob.hint, QString::fromUtf8(knob.label.data(), qsizetype(knob.label.size()))
                                                    .toUpper()
                                                    .toStdString(),
@@ -79,7 +80,7 @@ void SmallKnobView::set(const std::shared_ptr<DrawerState>& drawer, std::uint32_
   props.max = knob.knob_range.maximum;
   props.value_text = knob.value_text;
   props.hint = knob.hint;
-  props.accent = QColor::fromHslF(0.094697, 1.0, 0.56);
+  props.accent = ov_ui::deck::amber();
   props.link = link_;
   props.edit_group = edit_group;
   props.size = 34;
@@ -100,7 +101,7 @@ void SmallKnobView::set(const std::shared_ptr<DrawerState>& drawer, std::uint32_
   entry.display_text = QString::fromStdString(knob.value_text);
   entry.edit_group = edit_group;
   entry.link = link_;
-  entry.width = 58;
+  entry.width = 64;
   entry.on_event = [weak, slot, global, field = std::string(knob.field), scale = knob.entry_scale](const auto& event) {
     if (event.kind != ov_ui::numeric_entry::NumericEntryEvent::Kind::Committed) return;
     if (const auto state = weak.lock()) state->set_setting(global, slot, field, scale.stored(event.value));

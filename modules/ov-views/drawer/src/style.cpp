@@ -15,17 +15,6 @@
 namespace ov_views::shell::modulation::style {
 
 using ov_ui::deck::Finish;
-using ov_ui::deck::paint::hsla;
-
-QColor ink(Finish finish) {
-  return ov_ui::deck::is_dark(finish) ? hsla(0.133333, 0.102041, 0.8775) : hsla(0.083333, 0.04, 0.125);
-}
-
-QColor muted_ink(Finish finish) {
-  return ov_ui::deck::is_dark(finish) ? hsla(0.166667, 0.012346, 0.595) : hsla(0.1, 0.050505, 0.2475);
-}
-
-QColor lamp_green() { return hsla(0.333333, 0.857143, 0.65); }
 
 SymbolView::SymbolView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 

@@ -89,11 +89,23 @@ std::string rate(bool per_line, double rate) {
   return shortest(rate) + " Hz";
 }
 
+namespace {
+
+// Settings come from single-precision storage, good for about seven
+// digits: 0.15 s arrives as 0.15000000596 and must read 150 ms.
+double single_precision(double v) {
+  if (v == 0 || !std::isfinite(v)) return v;
+  const double factor = std::pow(10.0, 5 - std::floor(std::log10(std::abs(v))));
+  return std::round(v * factor) / factor;
+}
+
+}  // namespace
+
 std::string response(std::string_view field, std::string_view unit, double value, double scale) {
   const double v = value * scale;
   std::string text;
   if (scale >= 500) {
-    text = shortest(v);
+    text = shortest(single_precision(v));
   } else {
     text = fixed(v, field == "BPM" ? 1 : 2);
     if (text.find('.') != std::string::npos) {

@@ -134,6 +134,16 @@ class DrawerView : public model_host::testing::ModelHostTest {
     set(2, false, "Enabled", 0);
     route(4, true, "", 3, 0.5);
   }
+  // The panel on the window colour of its finish.
+  void shoot(Finish finish, const std::string& name) {
+    const bool black = finish == Finish::Black;
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, black ? QColor(0x1d, 0x1e, 0x22) : QColor(0xe8, 0xe6, 0xe1));
+    window->setPalette(palette);
+    render();
+    ov_ui_testing::save_png(window, name + (black ? "-black" : "-silver"));
+  }
   void show_panel() { model_host->dispatch_system(ov_model::intent::Perform{
       ov_model::perform_controller::intent::ShowPerformPanel{"modulation"}}); }
 
@@ -463,6 +473,83 @@ TEST_F(DrawerView, KeyAccessibilityAndDisabledPress) {
   ov_ui_testing::mouse_click(key, key->rect().center());
   settle();
   EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(DrawerView, SoundRouteTrayAndItsFineTuneSection) {
+  route(1, false, "bloom", 6, 0.4);
+  set(1, false, "AudioMode", 1);
+  ov_ui::update([&] { drawer->state()->select({1, false}); });
+  render();
+  const auto& m = model_host->model();
+  const auto value = [&](const char* id) {
+    return QAccessible::queryAccessibleInterface(element(id))->text(QAccessible::Value).toStdString();
+  };
+  for (const char* id : {"modulation/look/2/release", "modulation/look/2/audio-scope", "modulation/look/2/fine-tune"})
+    EXPECT_NE(element(id), nullptr) << id;
+  EXPECT_EQ(element("modulation/look/2/smooth"), nullptr) << "a Live route answers through its release";
+  EXPECT_EQ(element("modulation/look/2/tuning"), nullptr);
+  EXPECT_EQ(value("modulation/look/2/fine-tune"), "Collapsed");
+
+  const auto click = [&](const char* id) {
+    QWidget* key = element(id);
+    ASSERT_NE(key, nullptr) << id;
+    ov_ui_testing::mouse_click(key, key->rect().center());
+    settle();
+    render();
+  };
+  click("modulation/look/2/fine-tune");
+  EXPECT_EQ(value("modulation/look/2/fine-tune"), "Expanded");
+  EXPECT_EQ(value("modulation/look/2/tuning/0"), "Selected");
+  EXPECT_EQ(value("modulation/look/2/tuning/1"), "Not selected");
+  for (const char* id : {"modulation/look/2/attack", "modulation/look/2/hold", "modulation/look/2/gate"})
+    EXPECT_NE(element(id), nullptr) << id;
+
+  click("modulation/look/2/tuning/1");
+  EXPECT_EQ(value("modulation/look/2/tuning/1"), "Selected");
+  EXPECT_EQ(element("modulation/look/2/attack"), nullptr);
+  for (const char* id : {"modulation/look/2/analysis", "modulation/look/2/AudioMode/choice", "modulation/look/2/gain",
+                         "modulation/look/2/Channel/choice", "modulation/look/2/auto-help", "modulation/look/2/auto"})
+    EXPECT_NE(element(id), nullptr) << id;
+  for (const Finish finish : {Finish::Silver, Finish::Black}) {
+    ov_ui::deck::Theme::set_finish(finish);
+    render();
+    shoot(finish, "drawer-tray-input");
+  }
+  ov_ui::deck::Theme::set_finish(Finish::Silver);
+  click("modulation/look/2/auto");
+  EXPECT_EQ((Slot{&m, 1, false}.value("Auto")), 0) << "the switch turns automatic sensitivity off";
+  render();
+  EXPECT_EQ(value("modulation/look/2/fine-tune"), "Expanded");
+
+  // Beat Sync: the clock block, no tabs, the phase on the response page.
+  set(1, false, "Audio", 7);
+  set(1, false, "TempoSource", 1);
+  render();
+  EXPECT_NE(element("modulation/look/2/tap"), nullptr);
+  EXPECT_NE(element("modulation/look/2/tempo"), nullptr);
+  EXPECT_NE(element("modulation/look/2/TempoSource/choice"), nullptr);
+  EXPECT_NE(element("modulation/look/2/Division/choice"), nullptr);
+  EXPECT_EQ(element("modulation/look/2/tuning/0"), nullptr);
+  EXPECT_NE(element("modulation/look/2/phase"), nullptr);
+  for (const Finish finish : {Finish::Silver, Finish::Black}) {
+    ov_ui::deck::Theme::set_finish(finish);
+    render();
+    shoot(finish, "drawer-tray-beat");
+  }
+  ov_ui::deck::Theme::set_finish(Finish::Silver);
+  set(1, false, "TempoSource", 2);
+  render();
+  EXPECT_EQ(element("modulation/look/2/tap"), nullptr);
+  EXPECT_NE(element("modulation/look/2/midi-source"), nullptr);
+
+  // A Classic route keeps the choice of analysis alone on its input page.
+  set(1, false, "Audio", 0);
+  set(1, false, "AudioMode", 0);
+  render();
+  click("modulation/look/2/tuning/1");
+  EXPECT_NE(element("modulation/look/2/AudioMode/choice"), nullptr);
+  EXPECT_EQ(element("modulation/look/2/gain"), nullptr);
+  EXPECT_EQ(element("modulation/look/2/Channel/choice"), nullptr);
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ TEST(UnitResponse, TrimsAndScales) {
       {"Gate", "%", -0.001, 1, "0 %"},
       {"Attack", "ms", 2, 1000, "2000 ms"},
       {"Attack", "ms", 0.0125, 1000, "12.5 ms"},
+      // Stored in single precision.
+      {"Release", "ms", double(0.15f), 1000, "150 ms"},
+      {"Attack", "ms", double(0.005f), 1000, "5 ms"},
+      {"Smooth", "ms", double(0.3f), 500, "150 ms"},
       {"BPM", "BPM", 120, 1, "120 BPM"},
       {"BPM", "BPM", 120.26, 1, "120.3 BPM"},
       {"Smooth", "s", 0.126, 1, "0.13 s"},

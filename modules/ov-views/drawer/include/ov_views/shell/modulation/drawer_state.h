@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ov_model/model/intent.h"
+#include "ov_views/shell/modulation/content.h"
 #include "ov_views/shell/modulation/rack.h"
 #include "ov_views/shell/modulation/route_summary.h"
 
@@ -172,6 +173,12 @@ class DrawerState {
   double seconds_since_epoch(Clock::time_point now) const;
 
   std::map<RouteKey, FineTune>& fine_tune() { return fine_tune_; }
+  const FineTune* fine_tune(RouteKey key) const {
+    const auto found = fine_tune_.find(key);
+    return found == fine_tune_.end() ? nullptr : &found->second;
+  }
+  // The recent taps of the clock block's tap key.
+  TapTempo taps;
 
   // Whether the open panel has something that moves without a model change.
   bool wants_animation(bool song_dragging) const;

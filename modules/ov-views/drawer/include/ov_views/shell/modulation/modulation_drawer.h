@@ -57,7 +57,6 @@ class ModulationDrawer final : public ModulationPanel, public std::enable_shared
   void sync_animation();
   void redraw();
 
-  TapTempo taps;
   // Asks for one existing file ("Choose"); the answer comes later, none when
   // the user cancelled. A file panel by default.
   using PathAnswer = std::function<void(std::optional<std::filesystem::path>)>;

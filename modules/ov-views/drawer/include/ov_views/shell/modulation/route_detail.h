@@ -1,6 +1,6 @@
 // The selected route's detail under its row: how far it moves its
 // destination now, the wave's rate and per-line controls, and for a route
-// that follows sound the tray's scope of what it hears.
+// that follows sound its analysis tray.
 #pragma once
 
 #include <QWidget>
@@ -28,6 +28,7 @@ class RouteDetail final : public QWidget {
  private:
   Box* left_;
   Box* right_;
+  Box* below_;
 };
 
 }  // namespace ov_views::shell::modulation

@@ -14,6 +14,8 @@
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/font.h"
 #include "ov_ui/deck/key_shell.h"
+#include "ov_ui/deck/keys.h"
+#include "ov_ui/deck/palette.h"
 #include "ov_views/shell/modulation/symbols.h"
 
 namespace ov_ui::deck {
@@ -27,10 +29,11 @@ class Led;
 
 namespace ov_views::shell::modulation::style {
 
-// The ink of the finish: light print on the black deck, dark on silver.
-QColor ink(ov_ui::deck::Finish finish);
-QColor muted_ink(ov_ui::deck::Finish finish);
-QColor lamp_green();
+// The kit's inks under the names the drawer prints with: light print on the
+// black deck, dark on silver; the dim print of captions; the lamp green.
+inline QColor ink(ov_ui::deck::Finish finish) { return ov_ui::deck::deck_ink(finish); }
+inline QColor muted_ink(ov_ui::deck::Finish finish) { return ov_ui::deck::deck_title_ink(finish); }
+inline QColor lamp_green() { return ov_ui::deck::keys::key_lamp_green(); }
 
 // A symbol drawn in a square of `size` px.
 class SymbolView final : public QWidget {

@@ -10,20 +10,8 @@ namespace {
 
 using testing::RecordingPort;
 
-class Tray : public testing::DrawerTest {
+class Tray : public testing::PortedDrawerTest {
  protected:
-  void SetUp() override {
-    DrawerTest::SetUp();
-    model->dispatch(ov_model::intent::PickLook{"Clean Slate"});
-    port = std::make_unique<RecordingPort>(*model);
-    drawer = std::make_unique<DrawerState>(*port);
-    port->log.clear();
-  }
-  void TearDown() override {
-    drawer.reset();
-    port.reset();
-    DrawerTest::TearDown();
-  }
   // Slot 2 of this look listening to `listen`, everything else at its default.
   Slot sound_route(double listen, double mode = 0, bool global = false) {
     route(1, global, "bloom", 6, 0.5);
@@ -38,8 +26,6 @@ class Tray : public testing::DrawerTest {
   }
   ov_host::AudioState& audio() { return model->perform.audio_state; }
 
-  std::unique_ptr<RecordingPort> port;
-  std::unique_ptr<DrawerState> drawer;
 };
 
 using Labels = std::vector<std::string>;

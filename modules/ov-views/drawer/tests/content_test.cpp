@@ -10,23 +10,7 @@ namespace {
 
 using testing::RecordingPort;
 
-class PanelContent : public testing::DrawerTest {
- protected:
-  void SetUp() override {
-    DrawerTest::SetUp();
-    model->dispatch(ov_model::intent::PickLook{"Clean Slate"});
-    port = std::make_unique<RecordingPort>(*model);
-    drawer = std::make_unique<DrawerState>(*port);
-    port->log.clear();
-  }
-  void TearDown() override {
-    drawer.reset();
-    port.reset();
-    DrawerTest::TearDown();
-  }
-  std::unique_ptr<RecordingPort> port;
-  std::unique_ptr<DrawerState> drawer;
-};
+class PanelContent : public testing::PortedDrawerTest {};
 
 TEST_F(PanelContent, SoundChipLabel) {
   auto& audio = model->perform.audio_state;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -124,6 +125,26 @@ class RecordingPort : public DrawerPort {
     return out.str();
   }
   ov_model::model::Model& model_;
+};
+
+// The drawer's state over the recording port, on the "Clean Slate" look,
+// with an empty log.
+class PortedDrawerTest : public DrawerTest {
+ protected:
+  void SetUp() override {
+    DrawerTest::SetUp();
+    model->dispatch(ov_model::intent::PickLook{"Clean Slate"});
+    port = std::make_unique<RecordingPort>(*model);
+    drawer = std::make_unique<DrawerState>(*port);
+    port->log.clear();
+  }
+  void TearDown() override {
+    drawer.reset();
+    port.reset();
+    DrawerTest::TearDown();
+  }
+  std::unique_ptr<RecordingPort> port;
+  std::unique_ptr<DrawerState> drawer;
 };
 
 }  // namespace ov_views::shell::modulation::testing

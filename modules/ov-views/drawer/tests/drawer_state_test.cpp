@@ -13,25 +13,11 @@ namespace general = ov_model::intent::general;
 using testing::RecordingPort;
 using ov_ui::deck::KnobEvent;
 
-class Drawer : public testing::DrawerTest {
+class Drawer : public testing::PortedDrawerTest {
  protected:
-  void SetUp() override {
-    DrawerTest::SetUp();
-    model->dispatch(ov_model::intent::PickLook{"Clean Slate"});
-    port = std::make_unique<RecordingPort>(*model);
-    drawer = std::make_unique<DrawerState>(*port);
-    port->log.clear();
-  }
-  void TearDown() override {
-    drawer.reset();
-    port.reset();
-    DrawerTest::TearDown();
-  }
   Slot slot(std::uint32_t index, bool global = false) const { return {model.get(), index, global}; }
   std::string bank_key(std::uint32_t index, std::string_view field) const { return slot(index).key(field); }
 
-  std::unique_ptr<RecordingPort> port;
-  std::unique_ptr<DrawerState> drawer;
 };
 
 TEST_F(Drawer, ListsThisLooksRoutesBeforeTheKeptOnes) {

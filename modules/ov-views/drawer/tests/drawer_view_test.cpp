@@ -510,11 +510,17 @@ TEST_F(DrawerView, SoundRouteTrayAndItsFineTuneSection) {
   for (const char* id : {"modulation/look/2/analysis", "modulation/look/2/AudioMode/choice", "modulation/look/2/gain",
                          "modulation/look/2/Channel/choice", "modulation/look/2/auto-help", "modulation/look/2/auto"})
     EXPECT_NE(element(id), nullptr) << id;
+  // A changed gain lights the fine-tune lamp; a clipping input reads in red.
+  set(1, false, "Gain", 3);
+  model().state.session.audio_source = "input";
+  model().perform.audio_state.analysis = {0.999, 0.2, 0, 0, 1};
   for (const Finish finish : {Finish::Silver, Finish::Black}) {
     ov_ui::deck::Theme::set_finish(finish);
     render();
     shoot(finish, "drawer-tray-input");
   }
+  model().state.session.audio_source = "movie";
+  model().perform.audio_state.analysis = {};
   ov_ui::deck::Theme::set_finish(Finish::Silver);
   click("modulation/look/2/auto");
   EXPECT_EQ((Slot{&m, 1, false}.value("Auto")), 0) << "the switch turns automatic sensitivity off";

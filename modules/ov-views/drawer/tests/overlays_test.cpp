@@ -9,23 +9,7 @@ namespace {
 
 using testing::RecordingPort;
 
-class Overlays : public testing::DrawerTest {
- protected:
-  void SetUp() override {
-    DrawerTest::SetUp();
-    model->dispatch(ov_model::intent::PickLook{"Clean Slate"});
-    port = std::make_unique<RecordingPort>(*model);
-    drawer = std::make_unique<DrawerState>(*port);
-    port->log.clear();
-  }
-  void TearDown() override {
-    drawer.reset();
-    port.reset();
-    DrawerTest::TearDown();
-  }
-  std::unique_ptr<RecordingPort> port;
-  std::unique_ptr<DrawerState> drawer;
-};
+class Overlays : public testing::PortedDrawerTest {};
 
 TEST_F(Overlays, CurrentSourceAndItsRow) {
   const struct {

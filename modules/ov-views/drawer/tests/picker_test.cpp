@@ -7,20 +7,8 @@ namespace {
 
 using testing::RecordingPort;
 
-class Picker : public testing::DrawerTest {
+class Picker : public testing::PortedDrawerTest {
  protected:
-  void SetUp() override {
-    DrawerTest::SetUp();
-    model->dispatch(ov_model::intent::PickLook{"Clean Slate"});
-    port = std::make_unique<RecordingPort>(*model);
-    drawer = std::make_unique<DrawerState>(*port);
-    port->log.clear();
-  }
-  void TearDown() override {
-    drawer.reset();
-    port.reset();
-    DrawerTest::TearDown();
-  }
   std::vector<std::string> later_keys(const std::vector<PickerLine>& lines) const {
     std::vector<std::string> keys;
     bool in_later = false;
@@ -33,8 +21,6 @@ class Picker : public testing::DrawerTest {
     }
     return keys;
   }
-  std::unique_ptr<RecordingPort> port;
-  std::unique_ptr<DrawerState> drawer;
 };
 
 TEST_F(Picker, LaterModulatorsAreOnlyVisibleOnesAfterTheRoute) {

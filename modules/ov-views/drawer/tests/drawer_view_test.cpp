@@ -558,5 +558,25 @@ TEST_F(DrawerView, SoundRouteTrayAndItsFineTuneSection) {
   EXPECT_EQ(element("modulation/look/2/Channel/choice"), nullptr);
 }
 
+TEST_F(DrawerView, ClockChoiceOfARouteKeptAcrossLooks) {
+  route(4, true, "bloom", 6, 0.4);
+  set(4, true, "Audio", 7);
+  route(4, false, "flicker", 6, 0.4);
+  set(4, false, "Audio", 7);
+  ov_ui::update([&] { drawer->state()->select({4, true}); });
+  render();
+  auto* choice = element("modulation/global/5/Division/choice");
+  ASSERT_NE(choice, nullptr);
+  ov_ui_testing::mouse_click(choice, QPoint(10, 10));
+  settle();
+  auto* option = anywhere("modulation/global/5/Division/choice/option/4");
+  ASSERT_NE(option, nullptr);
+  ov_ui_testing::mouse_click(option, QPoint(5, 5));
+  settle();
+  const auto& m = model_host->model();
+  EXPECT_EQ((Slot{&m, 4, true}.value("Division")), 4) << "the kept route's pulse";
+  EXPECT_EQ((Slot{&m, 4, false}.value("Division")), 3) << "not this look's slot of the same number";
+}
+
 }  // namespace
 }  // namespace ov_views::shell::modulation

@@ -215,7 +215,8 @@ bool benchPreset(Bench& bench, const std::string& preset) {
       replayPass(log.passes[p], encoder);
       encoder.endEncoding();
       passTimes[p].push_back(gpuMilliseconds(alone));
-      passCopies[p].push_back(bench.copy.time(log.passes[p].width, log.passes[p].height));
+      const EncodedPass& pass = log.passes[p];
+      passCopies[p].push_back(bench.copy.time(pass.width * pass.run, pass.height));
     }
   }
 
@@ -231,7 +232,7 @@ bool benchPreset(Bench& bench, const std::string& preset) {
   std::printf("  %2s %-25s %13s %11s %6s %8s\n", "", "pass", "size", "time", "share", "x copy");
   for (std::size_t p = 0; p < passes.passes.size(); ++p) {
     const EncodedPass& pass = passes.passes[p];
-    const std::string grid = std::to_string(pass.width) + " x " + std::to_string(pass.height);
+    const std::string grid = std::to_string(pass.width * pass.run) + " x " + std::to_string(pass.height);
     if (pass.kind == EncodedPass::Kind::Compute) {
       const double t = median(passTimes[p]), c = median(passCopies[p]);
       const double times = c > 0.0 ? t / c : 0.0;

@@ -32,7 +32,7 @@ void encodeDecode(ChainRun& run, const AnalogUniforms& analog) {
   const Kernel decoder =
       counted ? (splitQ ? Kernel::chromaDecodeCountedSplitQ : Kernel::chromaDecodeCounted)
               : (splitQ ? Kernel::chromaDecodeSplitQ : Kernel::chromaDecode);
-  run.step(decoder, analog);
+  run.stepRuns(decoder, analog, kDecodeRun);
 }
 
 // Up to three resonant bands excited by the same picture; their rings add

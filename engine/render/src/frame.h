@@ -80,6 +80,14 @@ class Frame {
     dispatch(s ? engine_.specialised(kernel, *s) : engine_.kernel(kernel), kernelName(kernel), &record,
              sizeof(Record), width, height);
   }
+  // A kernel whose threads each write `run` pixels side by side along a
+  // row of a width × height picture.
+  template <class Record>
+  void dispatchRuns(Kernel kernel, const Record& record, std::uint32_t width, std::uint32_t height,
+                    std::uint32_t run) {
+    dispatch(kernel, record, (width + run - 1) / run, height);
+    if (log_) log_->passes.back().run = run;
+  }
   // Threadgroups of the kernel's own size (logged as the threads they hold).
   void dispatchGroups(Kernel kernel, const void* bytes, std::size_t length, std::uint32_t groupsX,
                       std::uint32_t groupsY);

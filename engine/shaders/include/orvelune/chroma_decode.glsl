@@ -55,35 +55,63 @@ float phaseError(int y) {
   return turns;
 }
 
-// I and Q of line y around the (fractional) position `centre`.
-vec2 demodulate(int y, float centre) {
+// Outputs a thread decodes side by side along its line. Their taps overlap
+// and the weights of one are those of the one before a tap later, so each
+// tap is read and demodulated once for all of them.
+const int kRun = kDecodeRun;
+const int kMostTaps = 82;  // 2 × the largest reach + 2
+
+#ifdef OV_SPLIT_Q
+#define Weight vec2
+#else
+#define Weight float
+#endif
+
+// I and Q of line y around the (fractional) positions centre, centre + 1, …
+void demodulate(int y, float centre, out vec2 iq[kRun]) {
   const float sigmaI = max(u.chromaSigma, 0.3), sigmaQ = max(u.chromaSigmaQ, 0.3);
-  const int reach = int(max(u.chromaRadius, 1u));
+  const int reach = min(int(max(u.chromaRadius, 1u)), kMostTaps / 2 - 1);
   const float detune = featureOn(kDecodeBent) && u.chromaBent != 0u ? u.detunePerSample : 0.0;
   const float step = u.cyclesPerSample + detune;
   const int mid = int(floor(centre + 0.5));
   const float turns = fract(subcarrierTurns(float(mid), y) + phaseError(y) + detune * float(mid));
-  vec2 sum = vec2(0.0), weights = vec2(0.0);
+  // The first output's weights, for the 2 reach + 2 taps from reach + 1
+  // before its middle, walked outwards from the middle.
+  const int first = mid - reach - 1, taps = 2 * reach + 2;
+  Weight weight[kMostTaps];
+  Weight weights = Weight(0.0);
   for (int dir = 1; dir >= -1; dir -= 2) {
-    int j = dir > 0 ? mid : mid - 1;
-    const float d0 = float(j) - centre;
+    int n = dir > 0 ? reach + 1 : reach;
+    const float d0 = float(first + n) - centre;
     GaussianWalk wi = gaussianWalk(d0, sigmaI, float(dir));
 #ifdef OV_SPLIT_Q
     GaussianWalk wq = gaussianWalk(d0, sigmaQ, float(dir));
 #endif
-    PhaseWalk phase = phaseWalk(turns + step * float(j - mid), step * float(dir));
-    for (int n = 0; n <= reach; ++n, j += dir) {
-      const float a = nextWeight(wi);
+    for (int i = 0; i <= reach; ++i, n += dir) {
 #ifdef OV_SPLIT_Q
-      const vec2 w = vec2(a, nextWeight(wq));
+      weight[n] = vec2(nextWeight(wi), nextWeight(wq));
 #else
-      const vec2 w = vec2(a);
+      weight[n] = nextWeight(wi);
 #endif
-      sum += w * wireAt(j, y).g * nextPhase(phase);
-      weights += w;
+      weights += weight[n];
     }
   }
-  return 2.0 * sum / weights * vec2(1.0, vSwitch(y));
+  PhaseWalk phase = phaseWalk(turns + step * float(first - mid), step);
+  // lag[k]: output k's weight for the tap at hand (none before its first
+  // tap or past its last).
+  Weight lag[kRun];
+  vec2 sum[kRun];
+  for (int k = 0; k < kRun; ++k) {
+    lag[k] = Weight(0.0);
+    sum[k] = vec2(0.0);
+  }
+  for (int n = 0; n < taps + kRun - 1; ++n) {
+    for (int k = kRun - 1; k > 0; --k) lag[k] = lag[k - 1];
+    lag[0] = n < taps ? weight[n] : Weight(0.0);
+    const vec2 m = wireAt(first + n, y).g * nextPhase(phase);
+    for (int k = 0; k < kRun; ++k) sum[k] += lag[k] * m;
+  }
+  for (int k = 0; k < kRun; ++k) iq[k] = 2.0 * sum[k] / weights * vec2(1.0, vSwitch(y));
 }
 
 vec2 componentChroma(int y, float centre) {
@@ -119,29 +147,35 @@ vec2 overdrive(vec2 iq) {
 }
 
 void main() {
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
-  const vec3 w = wireAt(p.x, p.y);
+  const int x0 = int(gl_GlobalInvocationID.x) * kRun, y = int(gl_GlobalInvocationID.y);
+  if (x0 >= int(u.gridWidth) || y >= int(u.lines)) return;
+  const int count = min(kRun, int(u.gridWidth) - x0);
   if (wireIs(kWireRGB)) {
-    imageStore(outputPicture, p, vec4(w, 1.0));
+    for (int k = 0; k < count; ++k) imageStore(outputPicture, ivec2(x0 + k, y), vec4(wireAt(x0 + k, y), 1.0));
     return;
   }
-  const float centre = float(p.x) - u.chromaDelay;
-  vec2 iq;
+  const float centre = float(x0) - u.chromaDelay;
+  vec2 iq[kRun];
   float gain = 1.0;
   if (wireIs(kWireComponent)) {
-    iq = componentChroma(p.y, centre);
+    for (int k = 0; k < kRun; ++k) iq[k] = componentChroma(y, centre + float(k));
   } else {
-    iq = demodulate(p.y, centre);
-    const int previous = p.y - int(fieldLineStride());
-    if (featureOn(kDecodePal) && u.pal != 0u && previous >= 0) iq = 0.5 * (iq + demodulate(previous, centre));
+    demodulate(y, centre, iq);
+    const int previous = y - int(fieldLineStride());
+    if (featureOn(kDecodePal) && u.pal != 0u && previous >= 0) {
+      vec2 before[kRun];
+      demodulate(previous, centre, before);
+      for (int k = 0; k < kRun; ++k) iq[k] = 0.5 * (iq[k] + before[k]);
+    }
     // Colour control against the burst; the killer when it is lost.
     const float burst = featureOn(kDecodeBent) && u.chromaBent != 0u ? u.burstLevel : 1.0;
     const float heard = burst * exp(-0.7 * u.noise);
     if (featureOn(kDecodeKiller) && u.killerThreshold > 0.0) gain *= smoothstep(0.8 * u.killerThreshold, u.killerThreshold, heard);
     gain /= max(burst, 0.1);
   }
-  if (featureOn(kDecodeBent) && u.chromaBent != 0u) gain *= max(u.chromaDrive + lineOffset(p.y, kLineChromaDrive), 0.0);
-  iq = overdrive(iq * gain);
-  imageStore(outputPicture, p, vec4(fromYIQ(vec3(w.r, iq)), 1.0));
+  if (featureOn(kDecodeBent) && u.chromaBent != 0u) gain *= max(u.chromaDrive + lineOffset(y, kLineChromaDrive), 0.0);
+  for (int k = 0; k < count; ++k) {
+    const ivec2 p = ivec2(x0 + k, y);
+    imageStore(outputPicture, p, vec4(fromYIQ(vec3(wireAt(p.x, y).r, overdrive(iq[k] * gain))), 1.0));
+  }
 }

@@ -112,6 +112,13 @@ OV_FEATURE(kFootageLevels, 6)
 
 #undef OV_FEATURE
 
+// Pixels a chroma decoder's thread writes side by side along its line.
+#ifdef __cplusplus
+inline constexpr std::uint32_t kDecodeRun = 8;
+#else
+const int kDecodeRun = 8;
+#endif
+
 #ifdef __cplusplus
 // The transfer constant's value when a pipeline reads the transfer from its
 // record; the count's when it works its loop count out itself.

@@ -35,6 +35,9 @@ struct EncodedPass {
     std::uint64_t offset;
   };
   std::vector<BoundBuffer> buffers;
+  // Compute passes whose threads each write a run of pixels along a row:
+  // the run's length, so that width × run is the picture's.
+  std::uint32_t run = 1;
 };
 
 struct PassLog {

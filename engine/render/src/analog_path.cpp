@@ -26,7 +26,7 @@ void encodeComposite(ChainRun& run, const AnalogUniforms& analog) {
 }
 
 void encodeDecode(ChainRun& run, const AnalogUniforms& analog) {
-  run.step(Kernel::ycSeparate, analog);
+  run.stepRuns(Kernel::ycSeparate, analog, kSeparateRun);
   const bool splitQ = analog.chromaSigmaQ != analog.chromaSigma;
   const bool counted = analog.framePeriod != 0;
   const Kernel decoder =

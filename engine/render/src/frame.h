@@ -99,11 +99,12 @@ class Frame {
   // Input at texture 0, output at texture 1; skipped when either is missing.
   template <class Record>
   void dispatchImage(Kernel kernel, TextureHandle input, TextureHandle output,
-                     const Record& record, std::uint32_t width, std::uint32_t height) {
+                     const Record& record, std::uint32_t width, std::uint32_t height,
+                     std::uint32_t run = 1) {
     if (!input || !output) return;
     setTexture(input, 0);
     setTexture(output, 1);
-    dispatch(kernel, record, width, height);
+    dispatchRuns(kernel, record, width, height, run);
   }
 
   // One render pass outside the compute encoder: `target` cleared to zero,

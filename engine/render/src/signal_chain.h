@@ -52,9 +52,7 @@ struct ChainRun {
   // The same for a kernel whose threads each write `run` pixels of a line.
   template <class Record>
   void stepRuns(Kernel kernel, const Record& record, std::uint32_t run) {
-    frame.setTexture(current, 0);
-    frame.setTexture(other, 1);
-    frame.dispatchRuns(kernel, record, width, lines, run);
+    frame.dispatchImage(kernel, current, other, record, width, lines, run);
     advance();
   }
   void advance() { std::swap(current, other); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel_harness.h"
+#include "orvelune/features.glsl.h"
 #include "orvelune/presets.h"
 #include "test_pictures.h"
 
@@ -50,6 +51,60 @@ Picture flat(std::uint32_t width, std::uint32_t height, std::array<float, 3> rgb
 }
 
 // ---- CPU references of the kernels with fixed arithmetic -------------------
+
+// The notch separator on a composite line: a windowed cosine at the
+// subcarrier, its response at DC taken out, for chroma; the rest is luma.
+Picture notchReference(const Picture& in, const AnalogUniforms& u) {
+  Picture out(in.width, in.height);
+  const double sigma = std::clamp(0.156 * u.sampleMHz, 0.75, 16.0);
+  const int reach = std::min(static_cast<int>(std::ceil(3.0 * sigma)), 48);
+  for (int y = 0; y < static_cast<int>(in.height); ++y) {
+    for (int x = 0; x < static_cast<int>(in.width); ++x) {
+      double g = 0, gc = 0, sumC = 0, sumS = 0;
+      for (int k = -reach; k <= reach; ++k) {
+        const double w = std::exp(-0.5 * k * k / (sigma * sigma));
+        const double c = std::cos(2.0 * std::numbers::pi * u.cyclesPerSample * k);
+        const bool inside = x + k >= 0 && x + k < static_cast<int>(in.width);
+        const double s = inside ? in.clamped(x + k, y)[0] : 0.0;
+        g += w, gc += w * c, sumC += w * c * s, sumS += w * s;
+      }
+      const double chroma = 2.0 * (sumC - gc / g * sumS) / g;
+      const double signal = in.clamped(x, y)[0];
+      out.set(x, y, {static_cast<float>(signal - u.chromaTrap * chroma), static_cast<float>(chroma), 0.0f, 1.0f});
+    }
+  }
+  return out;
+}
+
+// The NTSC decoder on separated luma and chroma, with the subcarrier's
+// phase starting at zero on every line and chroma that stays below the
+// chroma amplifier's rail.
+Picture decodeReference(const Picture& in, const AnalogUniforms& u) {
+  Picture out(in.width, in.height);
+  const int reach = static_cast<int>(u.chromaRadius);
+  for (int y = 0; y < static_cast<int>(in.height); ++y) {
+    for (int x = 0; x < static_cast<int>(in.width); ++x) {
+      const double centre = x - u.chromaDelay;
+      const int mid = static_cast<int>(std::floor(centre + 0.5));
+      double i = 0, q = 0, weights = 0;
+      for (int j = mid - reach - 1; j <= mid + reach; ++j) {
+        const double d = j - centre;
+        const double w = std::exp(-0.5 * d * d / (u.chromaSigma * u.chromaSigma));
+        const double a = 2.0 * std::numbers::pi * u.cyclesPerSample * j;
+        const bool inside = j >= 0 && j < static_cast<int>(in.width);
+        const double c = inside ? in.clamped(j, y)[1] : 0.0;
+        i += w * c * std::cos(a), q += w * c * std::sin(a), weights += w;
+      }
+      i *= 2.0 / weights, q *= 2.0 / weights;
+      const double l = in.clamped(x, y)[0];
+      out.set(x, y,
+              {static_cast<float>(l + 0.956 * i + 0.619 * q), static_cast<float>(l - 0.272 * i - 0.647 * q),
+               static_cast<float>(l - 1.106 * i + 1.703 * q), 1.0f});
+    }
+  }
+  return out;
+}
+
 
 double fract(double v) { return v - std::floor(v); }
 
@@ -298,6 +353,35 @@ constexpr int kSeparations = 6;
 // Interior samples: away from the line's ends, where the blanking meets the
 // picture.
 constexpr std::uint32_t kMargin = 60;
+
+// The separator and the decoder work a run of neighbouring samples a
+// thread; every sample of a run, the short last one of a line included,
+// is what it would be on its own.
+TEST_F(AnalogKernels, SeparatorAndDecoderMatchTheirReferencesAlongTheLine) {
+  const Picture line = busyPicture(45, 3);
+  AnalogUniforms u{};
+  u.gridWidth = line.width;
+  u.lines = line.height;
+  u.mode = 3;  // composite
+  u.combStride = 1;
+  u.cyclesPerSample = 0.25f;
+  u.sampleMHz = 14.32f;
+  u.chromaTrap = 0.8f;
+  u.chromaSigma = u.chromaSigmaQ = 2.0f;
+  u.chromaRadius = 6;
+  u.chromaDelay = 0.3f;
+  const auto threads = [&](std::uint32_t run) { return (line.width + run - 1) / run; };
+  expectNear(apply("ycSeparate", line, u, threads(kSeparateRun)), notchReference(line, u), 1e-4f);
+
+  Picture separated(line.width, line.height);
+  for (std::uint32_t y = 0; y < line.height; ++y) {
+    for (std::uint32_t x = 0; x < line.width; ++x) {
+      const auto c = line.clamped(static_cast<int>(x), static_cast<int>(y));
+      separated.set(x, y, {c[0], 0.3f * c[1] - 0.15f, 0.0f, 1.0f});
+    }
+  }
+  expectNear(apply("chromaDecode", separated, u, threads(kDecodeRun)), decodeReference(separated, u), 1e-4f);
+}
 
 TEST_F(AnalogKernels, TheSetKeepsGreyFreeOfColour) {
   constexpr std::uint32_t kLines = 8;

@@ -52,39 +52,9 @@ vec2 chromaNoise(int x, int y) {
   return n;
 }
 
-void main() {
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (p.x >= int(u.gridWidth) || p.y >= int(u.gridHeight)) return;
-
-  // A line modulator on the horizontal hold moves each line as far as the
-  // hold's steady phase error would (its drift times a typical lag).
-  const float shift = featureOn(kSignalSync) && u.syncOn != 0u
-      ? lineShift(lineInfo, p.y) + 0.032 * lineOffset(p.y, kLineHHold) : 0.0;
-  const float centre = float(p.x) - shift * float(u.gridWidth);
-  const float sigma = max(u.filterSigma, 0.05);
-  // The peaking control compares the band-limited line with a softer copy.
-  const float wide = max(2.5 * sigma, 1.2);
-  const int reach = fixedCount(min(int(ceil(3.0 * (u.sharpness > 0.0 ? wide : sigma))), 48));
-  vec3 narrowSum = vec3(0.0), wideSum = vec3(0.0);
-  float narrowWeight = 0.0, wideWeight = 0.0;
-  const int first = int(floor(centre)) - reach;
-  for (int k = 0; k <= 2 * reach + 1; ++k) {
-    const int x = first + k;
-    const float d = float(x) - centre;
-    const vec3 s = tap(x, p.y);
-    const float wn = exp(-0.5 * d * d / (sigma * sigma));
-    const float ww = exp(-0.5 * d * d / (wide * wide));
-    narrowSum += wn * s;
-    narrowWeight += wn;
-    wideSum += ww * s;
-    wideWeight += ww;
-  }
-  vec3 c = narrowSum / max(narrowWeight, 1e-6);
-  if (featureOn(kSignalPeaking) && u.sharpness > 0.0) {
-    const float y = luma(c);
-    c += u.sharpness * (y - luma(wideSum / max(wideWeight, 1e-6)));
-  }
-
+// The clean picture above the clarity keyline, the per-line offsets and
+// colour noise, on the filtered colour c of sample p.
+vec3 afterFilter(vec3 c, ivec2 p) {
   if (featureOn(kSignalClarity) && u.clarity > 0.0) {
     const vec3 cleanColour = texelFetch(sampler2D(clean, nearestClamp), p, 0).rgb;
     const float soft = 0.5 * u.claritySoft + 1e-4;
@@ -108,5 +78,69 @@ void main() {
     if (chromaNoisy) yiq.yz += 0.25 * u.chromaNoise * chromaNoise(p.x, p.y);
     c = fromYIQ(yiq);
   }
-  imageStore(outputPicture, p, vec4(c, 1.0));
+  return c;
+}
+
+// Samples a thread filters side by side along its line. The line's shift is
+// the same for all of them, so the weights of one are those of the one
+// before a tap later, and each tap is read once for all.
+const int kRun = kFilterRun;
+const int kMostTaps = 98;  // 2 × the largest reach + 2
+
+void main() {
+  const int x0 = int(gl_GlobalInvocationID.x) * kRun, y = int(gl_GlobalInvocationID.y);
+  if (x0 >= int(u.gridWidth) || y >= int(u.gridHeight)) return;
+
+  // A line modulator on the horizontal hold moves each line as far as the
+  // hold's steady phase error would (its drift times a typical lag).
+  const float shift = featureOn(kSignalSync) && u.syncOn != 0u
+      ? lineShift(lineInfo, y) + 0.032 * lineOffset(y, kLineHHold) : 0.0;
+  const float centre = float(x0) - shift * float(u.gridWidth);
+  const float sigma = max(u.filterSigma, 0.05);
+  // The peaking control compares the band-limited line with a softer copy,
+  // of which only the luma counts.
+  const float wide = max(2.5 * sigma, 1.2);
+  const int reach = fixedCount(min(int(ceil(3.0 * (u.sharpness > 0.0 ? wide : sigma))), 48));
+  const int first = int(floor(centre)) - reach, taps = 2 * reach + 2;
+  float narrow[kMostTaps], soft[kMostTaps];
+  float narrowWeight = 0.0, wideWeight = 0.0;
+  for (int n = 0; n < taps; ++n) {
+    const float d = float(first + n) - centre;
+    narrow[n] = exp(-0.5 * d * d / (sigma * sigma));
+    soft[n] = exp(-0.5 * d * d / (wide * wide));
+    narrowWeight += narrow[n];
+    wideWeight += soft[n];
+  }
+  // lagN[k], lagW[k]: sample k's weights for the tap at hand (none outside
+  // its window).
+  float lagN[kRun], lagW[kRun], wideSum[kRun];
+  vec3 narrowSum[kRun];
+  for (int k = 0; k < kRun; ++k) {
+    lagN[k] = lagW[k] = wideSum[k] = 0.0;
+    narrowSum[k] = vec3(0.0);
+  }
+  for (int n = 0; n < taps + kRun - 1; ++n) {
+    for (int k = kRun - 1; k > 0; --k) {
+      lagN[k] = lagN[k - 1];
+      lagW[k] = lagW[k - 1];
+    }
+    lagN[0] = n < taps ? narrow[n] : 0.0;
+    lagW[0] = n < taps ? soft[n] : 0.0;
+    const vec3 s = tap(first + n, y);
+    const float l = luma(s);
+    for (int k = 0; k < kRun; ++k) {
+      narrowSum[k] += lagN[k] * s;
+      wideSum[k] += lagW[k] * l;
+    }
+  }
+
+  const int count = min(kRun, int(u.gridWidth) - x0);
+  for (int k = 0; k < count; ++k) {
+    const ivec2 p = ivec2(x0 + k, y);
+    vec3 c = narrowSum[k] / max(narrowWeight, 1e-6);
+    if (featureOn(kSignalPeaking) && u.sharpness > 0.0) {
+      c += u.sharpness * (luma(c) - wideSum[k] / max(wideWeight, 1e-6));
+    }
+    imageStore(outputPicture, p, vec4(afterFilter(c, p), 1.0));
+  }
 }

@@ -83,11 +83,11 @@ TextureHandle encodeSignalChain(Frame& frame, FrameContext& context, TextureHand
   frame.setTexture(clean ? clean : run.current, 7);
   if (plan.sortOn && plan.sortPosition == kSortBeforeTube) {
     frame.dispatchImage(Kernel::signalFilter, run.current, run.other, run.signal, run.width,
-                        run.lines);
+                        run.lines, kFilterRun);
     encodePixelSort(frame, context, run.other, output);
   } else {
     frame.dispatchImage(Kernel::signalFilter, run.current, output, run.signal, run.width,
-                        run.lines);
+                        run.lines, kFilterRun);
   }
   return output;
 }

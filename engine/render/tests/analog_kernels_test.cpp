@@ -76,6 +76,33 @@ Picture notchReference(const Picture& in, const AnalogUniforms& u) {
   return out;
 }
 
+// The receiver's final filter on lines that sync leaves in place: a
+// Gaussian low-pass, peaked on luma against a softer copy.
+Picture finalFilterReference(const Picture& in, const SignalUniforms& u) {
+  Picture out(in.width, in.height);
+  const double sigma = u.filterSigma, wide = std::max(2.5 * sigma, 1.2);
+  const int reach = std::min(static_cast<int>(std::ceil(3.0 * wide)), 48);
+  for (int y = 0; y < static_cast<int>(in.height); ++y) {
+    for (int x = 0; x < static_cast<int>(in.width); ++x) {
+      double narrow[3] = {0, 0, 0}, soft = 0, narrowWeight = 0, wideWeight = 0;
+      for (int j = x - reach; j <= x + reach + 1; ++j) {
+        const double d = j - x;
+        const double wn = std::exp(-0.5 * d * d / (sigma * sigma)), ww = std::exp(-0.5 * d * d / (wide * wide));
+        const bool inside = j >= 0 && j < static_cast<int>(in.width);
+        const auto c = inside ? in.clamped(j, y) : std::array<float, 4>{};
+        for (int ch = 0; ch < 3; ++ch) narrow[ch] += wn * c[ch];
+        soft += ww * lumaOf(c);
+        narrowWeight += wn, wideWeight += ww;
+      }
+      float c[3];
+      for (int ch = 0; ch < 3; ++ch) c[ch] = static_cast<float>(narrow[ch] / narrowWeight);
+      const double peak = u.sharpness * (lumaOf(c) - soft / wideWeight);
+      out.set(x, y, {static_cast<float>(c[0] + peak), static_cast<float>(c[1] + peak), static_cast<float>(c[2] + peak), 1.0f});
+    }
+  }
+  return out;
+}
+
 // The NTSC decoder on separated luma and chroma, with the subcarrier's
 // phase starting at zero on every line and chroma that stays below the
 // chroma amplifier's rail.
@@ -354,10 +381,10 @@ constexpr int kSeparations = 6;
 // picture.
 constexpr std::uint32_t kMargin = 60;
 
-// The separator and the decoder work a run of neighbouring samples a
-// thread; every sample of a run, the short last one of a line included,
-// is what it would be on its own.
-TEST_F(AnalogKernels, SeparatorAndDecoderMatchTheirReferencesAlongTheLine) {
+// The separator, the decoder and the final filter work a run of
+// neighbouring samples a thread; every sample of a run, the short last one
+// of a line included, is what it would be on its own.
+TEST_F(AnalogKernels, LineFiltersMatchTheirReferencesAlongTheLine) {
   const Picture line = busyPicture(45, 3);
   AnalogUniforms u{};
   u.gridWidth = line.width;
@@ -381,6 +408,16 @@ TEST_F(AnalogKernels, SeparatorAndDecoderMatchTheirReferencesAlongTheLine) {
     }
   }
   expectNear(apply("chromaDecode", separated, u, threads(kDecodeRun)), decodeReference(separated, u), 1e-4f);
+
+  SignalUniforms filter{};
+  filter.gridWidth = line.width;
+  filter.gridHeight = line.height;
+  filter.filterSigma = 1.3f;
+  filter.sharpness = 0.5f;
+  const TextureHandle unused = upload(Picture(1, 1));
+  const auto lineTextures = [&](Bindings& b) { b.texture(6, unused).texture(7, unused); };
+  expectNear(apply("signalFilter", line, filter, threads(kFilterRun), line.height, lineTextures),
+             finalFilterReference(line, filter), 1e-4f);
 }
 
 TEST_F(AnalogKernels, TheSetKeepsGreyFreeOfColour) {

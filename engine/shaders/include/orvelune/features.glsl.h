@@ -112,14 +112,16 @@ OV_FEATURE(kFootageLevels, 6)
 
 #undef OV_FEATURE
 
-// Pixels a thread of the Y/C separator and of the chroma decoder writes
-// side by side along its line.
+// Pixels a thread of the Y/C separator, the chroma decoder and the
+// signal's final filter writes side by side along its line.
 #ifdef __cplusplus
 inline constexpr std::uint32_t kSeparateRun = 8;
 inline constexpr std::uint32_t kDecodeRun = 8;
+inline constexpr std::uint32_t kFilterRun = 8;
 #else
 const int kSeparateRun = 8;
 const int kDecodeRun = 8;
+const int kFilterRun = 8;
 #endif
 
 #ifdef __cplusplus

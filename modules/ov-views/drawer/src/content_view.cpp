@@ -23,6 +23,7 @@
 #include "ov_views/shell/modulation/route_row.h"
 #include "ov_views/shell/modulation/sound_status.h"
 #include "ov_views/shell/modulation/style.h"
+#include "song_timeline_view.h"
 
 namespace ov_views::shell::modulation {
 
@@ -184,6 +185,8 @@ DrawerContent::~DrawerContent() = default;
 void DrawerContent::render(ModulationDrawer& drawer) {
   render_header(drawer);
   rows_->scope().begin();
+  if (drawer.state()->port().model().state.session.audio_source == "file")
+    rows_->scope().child<SongTimelineView>("modulation/song-timeline").render(drawer);
   if (drawer.state()->visible_rows().empty()) {
     render_empty(drawer);
   } else {

@@ -46,6 +46,8 @@ ModulationDrawer::ModulationDrawer(std::shared_ptr<model_host::ModelHost> host,
     : host_(std::move(host)), edit_group_(std::move(edit_group)), port_(std::make_unique<HostPort>(*host_)) {}
 
 ModulationDrawer::~ModulationDrawer() {
+  song_.drag_mode.reset();
+  if (auto token = std::exchange(song_.scrub_token, std::nullopt)) release_song_drag(*token);
   // The pieces the panel window placed come back without a parent; any
   // still placed go with their window.
   for (QWidget* piece : {static_cast<QWidget*>(content_.data()), static_cast<QWidget*>(bar_.data()),
@@ -91,6 +93,9 @@ void ModulationDrawer::start() {
     if (!self) return;
     if (const auto* changed = std::get_if<event::Changed>(&e)) {
       if (!DrawerState::follows(changed->bit)) return;
+      const auto& model = self->host_->model();
+      if (!model.is_panel_showing("modulation") || model.state.session.audio_source != "file")
+        self->end_song_drag();
       self->state_->consume_focused_modulator();
       self->redraw();
     } else if (std::holds_alternative<event::ModalChanged>(e)) {
@@ -132,7 +137,7 @@ QWidget* ModulationDrawer::panel_overlay(QWidget* window) {
   return overlay_->render(*this, window) ? overlay_.data() : nullptr;
 }
 
-void ModulationDrawer::release_song_drag() {}
+void ModulationDrawer::release_song_drag() { end_song_drag(); }
 
 ov_ui::Subscription ModulationDrawer::observe(std::function<void()> changed) {
   return changed_.subscribe([changed = std::move(changed)] { changed(); });
@@ -146,7 +151,7 @@ void ModulationDrawer::redraw() {
 }
 
 void ModulationDrawer::sync_animation() {
-  if (!state_->wants_animation(false)) {
+  if (!state_->wants_animation(song_.drag_mode.has_value())) {
     animation_.reset();
     return;
   }
@@ -157,7 +162,7 @@ void ModulationDrawer::sync_animation() {
     if (!self) return;
     // Nothing moves any more: the loop ends after this tick, once the
     // timer's own callback has returned.
-    if (!self->state_->wants_animation(false)) {
+    if (!self->state_->wants_animation(self->song_.drag_mode.has_value())) {
       ov_ui::defer([weak] {
         if (const auto drawer = weak.lock()) drawer->animation_.reset();
       });

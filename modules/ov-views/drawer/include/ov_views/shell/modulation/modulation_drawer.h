@@ -16,6 +16,7 @@
 #include "ov_ui/update.h"
 #include "ov_views/shell/modulation/content.h"
 #include "ov_views/shell/modulation/drawer_state.h"
+#include "ov_views/shell/modulation/song_timeline.h"
 #include "ov_views/shell/views.h"
 
 namespace ov_views::model_host {
@@ -64,6 +65,21 @@ class ModulationDrawer final : public ModulationPanel, public std::enable_shared
   // The song file for the session sound, asked with `path_prompt`.
   void choose_audio_file(QWidget* window);
 
+  // The song timeline: its view state, and the gestures of its lane.
+  song_timeline::SongTimelineState& song_timeline() { return song_; }
+  // Asks the host for the song's levels when the song changed.
+  const std::shared_ptr<const std::vector<double>>& song_levels();
+  void place_song(const song_timeline::Placement& placement);
+  // A left press at lane point (x, y); false when it was ignored.
+  bool press_song_lane(double x, double y);
+  void continue_song_drag(double x);
+  // Ends the drag in progress, giving back its scrub.
+  void end_song_drag();
+  // The pointer over the lane at (x, y), or gone from it.
+  void hover_song_lane(std::optional<std::pair<double, double>> at);
+  std::optional<model_host::SongScrubToken> begin_song_drag();
+  void release_song_drag(const model_host::SongScrubToken& token);
+
  private:
   ModulationDrawer(std::shared_ptr<model_host::ModelHost> host, std::optional<ov_ui::deck::EditGroup> edit_group);
   void start();
@@ -76,6 +92,7 @@ class ModulationDrawer final : public ModulationPanel, public std::enable_shared
   QPointer<DrawerBar> bar_;
   QPointer<DrawerOverlayView> overlay_;
   QPointer<DrawerFace> face_;
+  song_timeline::SongTimelineState song_;
   std::optional<ov_ui::Task> animation_;
   ov_ui::Subscription events_;
   ov_ui::EventEmitter<> changed_;

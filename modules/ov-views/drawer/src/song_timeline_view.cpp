@@ -24,8 +24,8 @@ namespace song_intent = ov_model::intent::audio;
 using ov_ui::deck::DeckText;
 using song_timeline::SongValues;
 
-QColor qcolor(const graphics::Hsla& c) { return QColor::fromHslF(c.h, c.s, c.l, c.a); }
-QString qt(const std::string& s) { return QString::fromStdString(s); }
+QColor hsla_colour(const graphics::Hsla& c) { return QColor::fromHslF(c.h, c.s, c.l, c.a); }
+QString qtext(const std::string& s) { return QString::fromStdString(s); }
 
 // A lane's name, centred in a box of the lane's height.
 DeckText* lane_label(QVBoxLayout& column, int height) {
@@ -136,13 +136,13 @@ void SongLane::place_labels() {
     DeckText::Props props;
     switch (label.kind) {
       case song_timeline::LaneLabel::Kind::Ruler:
-        props = style::value(qt(label.text), 8.5f, qcolor(song_timeline::quiet_text(dark)));
+        props = style::value(qtext(label.text), 8.5f, hsla_colour(song_timeline::quiet_text(dark)));
         break;
       case song_timeline::LaneLabel::Kind::Movie:
-        props = style::body(qt(label.text), 9.5f, qcolor(song_timeline::quiet_text(dark)));
+        props = style::body(qtext(label.text), 9.5f, hsla_colour(song_timeline::quiet_text(dark)));
         break;
       case song_timeline::LaneLabel::Kind::Song:
-        props = style::printed(qt(label.text), 7, 0, qcolor(song_timeline::kSongTeal));
+        props = style::printed(qtext(label.text), 7, 0, hsla_colour(song_timeline::kSongTeal));
         break;
     }
     text->set(std::move(props));
@@ -168,14 +168,14 @@ void SongLane::paintEvent(QPaintEvent*) {
         if (shape.fill) {
           QPainterPath path;
           path.addRoundedRect(r, shape.radius, shape.radius);
-          p.fillPath(path, qcolor(*shape.fill));
+          p.fillPath(path, hsla_colour(*shape.fill));
         }
         if (shape.border) {
           // 1 px inside the rectangle.
           const QRectF inner = r.adjusted(0.5, 0.5, -0.5, -0.5);
           const double radius = std::max(shape.radius - 0.5, 0.0);
           p.setBrush(Qt::NoBrush);
-          p.setPen(QPen(qcolor(*shape.border), 1));
+          p.setPen(QPen(hsla_colour(*shape.border), 1));
           p.drawRoundedRect(inner, radius, radius);
         }
         break;
@@ -183,7 +183,7 @@ void SongLane::paintEvent(QPaintEvent*) {
       case song_timeline::LaneShape::Kind::Bars: {
         QPainterPath path;
         for (const auto& bar : shape.bars) path.addRect(QRectF(bar.x, bar.y, bar.w, bar.h));
-        p.fillPath(path, qcolor(*shape.fill));
+        p.fillPath(path, hsla_colour(*shape.fill));
         break;
       }
       case song_timeline::LaneShape::Kind::Triangle: {
@@ -192,7 +192,7 @@ void SongLane::paintEvent(QPaintEvent*) {
         path.lineTo(shape.corners[1].x, shape.corners[1].y);
         path.lineTo(shape.corners[2].x, shape.corners[2].y);
         path.closeSubpath();
-        p.fillPath(path, qcolor(*shape.fill));
+        p.fillPath(path, hsla_colour(*shape.fill));
         break;
       }
     }
@@ -258,8 +258,8 @@ class SongTimelineView::Readout final : public QWidget {
     row->addWidget(value_, 0, Qt::AlignVCenter);
   }
   void set(const QString& label, const QString& value, bool dark) {
-    label_->set(style::printed(label, 7, 1.2f, qcolor(song_timeline::dim_print(dark))));
-    value_->set(style::value(value, 10.5f, qcolor(song_timeline::kSongTeal)));
+    label_->set(style::printed(label, 7, 1.2f, hsla_colour(song_timeline::dim_print(dark))));
+    value_->set(style::value(value, 10.5f, hsla_colour(song_timeline::kSongTeal)));
   }
 
  private:
@@ -355,7 +355,7 @@ void SongTimelineView::render(ModulationDrawer& drawer) {
   const SongValues song = SongValues::read(model);
   const bool movie = song.movie;
   const bool dark = ov_ui::deck::is_dark(ov_ui::deck::Theme::current());
-  const QColor dim = qcolor(song_timeline::dim_print(dark));
+  const QColor dim = hsla_colour(song_timeline::dim_print(dark));
   const std::weak_ptr<DrawerState> weak_state = drawer.state();
   const std::weak_ptr<ModulationDrawer> weak = drawer.weak_from_this();
   // Runs `action` on the drawer through the drawer's press.
@@ -396,7 +396,7 @@ void SongTimelineView::render(ModulationDrawer& drawer) {
   play_->set(std::move(play));
 
   title_->set(style::printed("SONG SYNC", 7.5f, 1.4f, style::ink(ov_ui::deck::Theme::current())));
-  name_->set(style::body(qt(song_timeline::file_name(song.path)), 10, qcolor(song_timeline::quiet_text(dark))), false);
+  name_->set(style::body(qtext(song_timeline::file_name(song.path)), 10, hsla_colour(song_timeline::quiet_text(dark))), false);
   hint_->set(style::body(movie ? "Drag the song to move it \u00b7 drag its edges to trim \u00b7 click the ruler to "
                                  "move the playhead"
                                : "Drag the loop's edges to set what repeats \u00b7 click to jump",
@@ -404,7 +404,7 @@ void SongTimelineView::render(ModulationDrawer& drawer) {
              true);
 
   const double r = song.frame_rate;
-  const auto frames = [r](double t) { return qt(song_timeline::frame_format(t, r)); };
+  const auto frames = [r](double t) { return qtext(song_timeline::frame_format(t, r)); };
   if (movie) {
     readouts_[0]->set("STARTS AT", frames(song.starts_at), dark);
     readouts_[1]->set("IN", frames(song.in), dark);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 #include "model_host_fixture.h"
 #include "ov_model/model/intent.h"
@@ -522,6 +523,36 @@ TEST_F(SongPanel, AModalIgnoresPressesAndEndsTheScrubInProgress) {
   render();
   ov_ui_testing::mouse_click(element("song/in-render"), {5, 5});
   EXPECT_TRUE(model().state.session.song_in_render);
+}
+
+TEST_F(SongPanel, EveryOtherWayOutOfADragGivesTheScrubBack) {
+  namespace audio = ov_model::intent::audio;
+  const struct {
+    const char* name;
+    std::function<void()> end;
+  } cases[] = {
+      {"the panel window let go", [this] { drawer->release_song_drag(); }},
+      {"the sound left the song",
+       [this] {
+         model_host->dispatch_system(
+             ov_model::intent::Audio{audio::SetAudioSource{ov_host::AudioSource::Off, std::nullopt}});
+       }},
+      {"the drawer went", [this] { drawer.reset(); }},
+  };
+  for (const auto& c : cases) {
+    song();
+    movie(8);
+    render();
+    ov_ui_testing::mouse_press(lane(), {lane_x(4, 0, 10), 10});
+    ASSERT_TRUE(model().perform.scrub) << c.name;
+    c.end();
+    EXPECT_FALSE(model().perform.scrub) << c.name;
+    EXPECT_FALSE(model_host->song_scrub()) << c.name;
+    if (drawer) {
+      EXPECT_FALSE(drawer->song_timeline().drag_mode) << c.name;
+      ov_ui_testing::mouse_release(lane(), {lane_x(4, 0, 10), 10});
+    }
+  }
 }
 
 TEST_F(SongPanel, PicturesOfBothLayoutsInBothFinishes) {

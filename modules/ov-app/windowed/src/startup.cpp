@@ -171,7 +171,6 @@ std::unique_ptr<Application> start_windowed(StartupContext context, Collaborator
   }
   parts->host = std::move(*created);
   ModelHost& host = *parts->host;
-  with.install_midi_actions(host);
   parts->bridges = with.start_bridges(host, {options.osc_test, options.osc_test_feedback, options.mcp_test});
 
   // 13 to 15: the launch run, the appearance, the updater.

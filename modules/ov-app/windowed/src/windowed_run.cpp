@@ -80,8 +80,6 @@ Collaborators collaborators(const WindowedStart& start) {
     ov_ui::menu::install_edit_menu_presenter();
     ov_views::shell::menus::install_menus(ov_ui::key_router(), [] { ov_views::shell::guides::open_acknowledgements(); });
   };
-  // ToggleMidiLearn is installed with the windows' commands.
-  with.install_midi_actions = [](ModelHost&) {};
   with.start_bridges = [](ModelHost& host, const BridgeLaunch& launch) { return start_remote_bridges(host, launch); };
   with.install_appearance = [](ModelHost& host, std::optional<std::string> finish) {
     install_appearance(host, finish);

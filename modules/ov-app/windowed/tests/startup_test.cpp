@@ -132,7 +132,6 @@ class Startup : public ov_views::model_host::testing::ModelHostTest {
                                std::make_shared<ov_ui_testing::FakeHintPanel>()};
     };
     with.install_menus = [this] { steps("menus"); };
-    with.install_midi_actions = [this](ModelHost&) { steps("midi_actions"); };
     with.start_bridges = [this](ModelHost&, const BridgeLaunch& launch) {
       steps("bridges " + std::to_string(launch.osc_test.value_or(0)));
       return std::make_shared<int>(0);
@@ -183,7 +182,7 @@ TEST_F(Startup, BuildsEverythingInItsOrder) {
           "--show", "osc"});
   ASSERT_NE(app, nullptr) << failures.front();
   EXPECT_EQ(steps.done, (std::vector<std::string>{"plugins /usr", "runtime", "deck_fonts", "kit", "menus",
-                                                  "midi_actions", "bridges 9100", "appearance black", "updater",
+                                                  "bridges 9100", "appearance black", "updater",
                                                   "stats_start", "window_set", "install_actions", "install_background",
                                                   "open_main 640", "activate", "open_setup osc"}));
   EXPECT_EQ(cell->lock(), windows) << "published for re-open requests";

@@ -21,6 +21,7 @@
 #include "ov_views/shell/modulation/picture_view.h"
 #include "ov_views/shell/modulation/route_detail.h"
 #include "ov_views/shell/modulation/route_row.h"
+#include "ov_views/shell/modulation/small_knob.h"
 #include "ov_views/shell/modulation/sound_status.h"
 #include "ov_views/shell/modulation/style.h"
 #include "song_timeline_view.h"
@@ -270,10 +271,17 @@ void DrawerContent::render_sections(ModulationDrawer& drawer) {
           (void)midi_ui::learnable::midi_learnable(
               amount, drawer.host(),
               ov_midi::binding::target::Parameter{"mod" + std::to_string(route.slot + 1) + "Depth"});
-      if (is_selected)
-        section.scope()
-            .child<RouteDetail>(row_prefix(route.slot, route.global) + "/detail")
-            .set(state, route.slot, route.global, drawer.edit_group());
+      if (is_selected) {
+        auto& detail = section.scope().child<RouteDetail>(row_prefix(route.slot, route.global) + "/detail");
+        detail.set(state, route.slot, route.global, drawer.edit_group());
+        for (QWidget* child : detail.findChildren<QWidget*>()) {
+          auto* knob = dynamic_cast<SmallKnobView*>(child);
+          if (knob == nullptr) continue;
+          std::optional<ov_midi::binding::Target> target;
+          if (knob->learn_key()) target = ov_midi::binding::target::Parameter{*knob->learn_key()};
+          (void)midi_ui::learnable::midi_learnable(knob->learn_holder(), drawer.host(), std::move(target));
+        }
+      }
     }
     section.scope().end();
   }

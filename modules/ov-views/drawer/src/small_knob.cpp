@@ -26,7 +26,8 @@ SmallKnobView::SmallKnobView(QWidget* parent)
     : QWidget(parent),
       lamp_(new ov_ui::deck::lights::Led),
       label_(new ov_ui::hint::HintLabel),
-      knob_(new ov_ui::deck::Knob),
+      learn_(new QWidget),
+      knob_(new ov_ui::deck::Knob(learn_)),
       entry_(new ov_ui::numeric_entry::NumericEntry) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -38,7 +39,10 @@ SmallKnobView::SmallKnobView(QWidget* parent)
   header->addWidget(label_, 0, Qt::AlignVCenter);
   header->addStretch(1);
   column->addLayout(header);
-  column->addWidget(knob_, 0, Qt::AlignHCenter);
+  auto* learn = new QVBoxLayout(learn_);
+  learn->setContentsMargins(0, 0, 0, 0);
+  learn->addWidget(knob_);
+  column->addWidget(learn_, 0, Qt::AlignHCenter);
   column->addWidget(entry_, 0, Qt::AlignHCenter);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -49,6 +53,8 @@ void SmallKnobView::set(const std::shared_ptr<DrawerState>& drawer, std::uint32_
   const bool in_look = !global;
   const auto& model = drawer->port().model();
   const std::string key = Slot{&model, slot, global}.key(knob.field);
+  learn_->setObjectName(QString::fromStdString(id + "/learn"));
+  learn_key_ = in_look ? std::optional(key) : std::nullopt;
 
   ov_ui::a11y::render_anew(*this);
   ov_ui::a11y::A11yNode node;

@@ -196,8 +196,10 @@ void ClockPanel::render() {
       {"perform/nudge-later", "\u25b6", pi::NudgeBeat{0.05}},
       {"perform/restart-bar", "Restart Bar", pi::RestartBar{}},
   };
-  for (std::size_t i = 0; i < p.keys.size(); ++i)
+  for (std::size_t i = 0; i < p.keys.size(); ++i) {
     p.keys[i]->set(key_sized(host_, row[i].id, QString::fromUtf8(row[i].label), row[i].intent.clone(), enabled, true));
+    make_learnable(p.keys[i], *host_, row[i].intent);
+  }
 }
 
 // ---------------------------------------------------------------------------

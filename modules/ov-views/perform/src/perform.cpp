@@ -30,7 +30,8 @@ std::optional<std::string> midi_action(const std::vector<ov_model::session::Cue>
   }
   if (const auto* show = std::get_if<pi::ShowSessionLook>(&intent.value)) {
     for (std::size_t i = 0; i < looks.size(); ++i)
-      if (looks[i].id == show->cue) return std::to_string(i + 1);
+      // The bare position would be stored but never act: the model launches "pad<n>".
+      if (looks[i].id == show->cue) return "pad" + std::to_string(i + 1);
   }
   return std::nullopt;
 }

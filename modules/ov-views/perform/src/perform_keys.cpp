@@ -3,9 +3,11 @@
 #include <QDrag>
 #include <QMimeData>
 
+#include "ov_model/model/model.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/perform/live_sequence_canvas.h"
+#include "ov_views/shell/midi_ui/learnable.h"
 
 namespace ov_views::shell::perform {
 
@@ -15,6 +17,18 @@ ov_ui::deck::keys::FeedbackHandler key_feedback(const std::shared_ptr<model_host
     if (!live || live->modal_up() || live->shut_down()) return;
     live->play_control_feedback(2);
   };
+}
+
+void make_learnable(QWidget* key, model_host::ModelHost& host, const PerformIntent& intent) {
+  static const std::vector<ov_model::session::Cue> kNone;
+  const auto& looks = host.model().state.session.cues;
+  make_learnable(key, host, midi_action(looks ? *looks : kNone, intent));
+}
+
+void make_learnable(QWidget* control, model_host::ModelHost& host, std::optional<std::string> action) {
+  std::optional<ov_midi::binding::Target> target;
+  if (action) target = ov_midi::binding::target::Perform{std::move(*action)};
+  (void)midi_ui::learnable::midi_learnable(control, host, std::move(target));
 }
 
 ov_ui::deck::keys::Key::Props key_sized(const std::shared_ptr<model_host::ModelHost>& host, std::string id,

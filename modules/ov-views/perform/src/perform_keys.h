@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ov_ui/deck/deck_text.h"
@@ -16,6 +17,12 @@ namespace ov_views::shell::perform {
 // click unless a dialog is up.
 ov_ui::deck::keys::Key::Props key_sized(const std::shared_ptr<model_host::ModelHost>& host, std::string id,
                                         QString label, PerformIntent intent, bool enabled, bool compact);
+
+// Makes a performance key learnable by a MIDI controller as the action of
+// its intent, or another control as the action named; without an action it
+// stays plain. Views call it on every render.
+void make_learnable(QWidget* key, model_host::ModelHost& host, const PerformIntent& intent);
+void make_learnable(QWidget* control, model_host::ModelHost& host, std::optional<std::string> action);
 
 // The press click of performance keys and of the dock's own keys.
 ov_ui::deck::keys::FeedbackHandler key_feedback(const std::shared_ptr<model_host::ModelHost>& host);

@@ -25,6 +25,7 @@
 #include "ov_views/perform/perform.h"
 #include "ov_views/perform/rename_dialog.h"
 #include "ov_views/perform/set_colors.h"
+#include "ov_views/shell/midi_ui/learnable.h"
 #include "perform_keys.h"
 
 namespace ov_views::shell::perform::strip {
@@ -265,12 +266,22 @@ SetStrip::SetStrip(std::shared_ptr<model_host::ModelHost> host, QWidget* parent)
   ov_ui::deck::deck_font(*this, ov_ui::deck::DeckFont{11, 400, 100, false});
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
+  // Room for the MIDI learn outline, mark and tag, which reach past a pad.
+  row->setContentsMargins(midi_ui::learnable::Outline::kRoom);
   row->setSpacing(6);
   for (int i = 0; i < 9; ++i) {
+    // A pad is learnt through a holder of its own, so that its right press
+    // still opens the look menu outside learn mode.
+    auto* holder = new QWidget(this);
+    holder->setMinimumWidth(64);
+    holder->setMaximumWidth(124);
+    holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* fill = new QHBoxLayout(holder);
+    fill->setContentsMargins(0, 0, 0, 0);
     auto* cell = new strip_parts::Cell(this);
+    fill->addWidget(cell);
     cells_.push_back(cell);
-    row->addWidget(cell);
+    row->addWidget(holder);
   }
   overlays_ = std::make_unique<ov_ui::ElementScope>(this);
   subscription_ = host_->subscribe([this](const model_host::ModelEvent&) { render_request_.request(); });
@@ -296,6 +307,9 @@ void SetStrip::render() {
     } else {
       cell->set(std::nullopt, i + 1, can_add, host_, previews_.get());
     }
+    QWidget* holder = cell->parentWidget();
+    holder->setObjectName(cell->objectName() + "/learn");
+    make_learnable(holder, *host_, i < shown.size() ? std::optional("pad" + std::to_string(i + 1)) : std::nullopt);
   }
   // The ring's progress comes from the clock; it only needs repainting.
   if (queued && !ring_.active()) {

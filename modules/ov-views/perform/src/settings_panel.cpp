@@ -239,8 +239,9 @@ bool SettingsPanel::render() {
     tempo.font = DeckFont{11, 400, 100, false};
     tempo.color = panel_ink();
     static_cast<DeckText*>(row->itemAt(2)->widget())->set(std::move(tempo));
-    static_cast<keys::Key*>(row->itemAt(3)->widget())
-        ->set(key_sized(host_, "perform/settings-tap", "Tap", pi::TapTempo{}, enabled, true));
+    auto* tap = static_cast<keys::Key*>(row->itemAt(3)->widget());
+    tap->set(key_sized(host_, "perform/settings-tap", "Tap", pi::TapTempo{}, enabled, true));
+    make_learnable(tap, *host_, pi::TapTempo{});
   }
   if (mode == 1) {
     auto& tuning = panel_->child<QWidget>("perform/hit-tuning");
@@ -290,6 +291,7 @@ bool SettingsPanel::render() {
         if (auto host = weak.lock()) dispatch(*host, make(event.value));
       });
       knob->set(std::move(k));
+      make_learnable(knob, *host_, std::string(spec.gap ? "gap" : "sensitivity"));
       legend->set(printed_legend(spec.legend));
       ov_ui::numeric_entry::NumericEntry::Props e;
       e.id = spec.id;

@@ -114,6 +114,7 @@ void RecordControl::render() {
   key.on_click = [this] { press(); };
   key.on_feedback = key_feedback(host_);
   key_->set(std::move(key));
+  make_learnable(key_, *host_, std::string("record"));
 
   overlay_->begin();
   if (view_ && anchor_) {

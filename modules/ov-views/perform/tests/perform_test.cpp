@@ -53,7 +53,7 @@ TEST_F(PerformDispatch, KeysAreLearntByTheirIntentsAction) {
       {pi::Step{2}, std::nullopt},
       {pi::HoldProgram{}, "hold"},
       {pi::ResumeProgram{}, "resume"},
-      {pi::ShowSessionLook{looks[1].id}, "2"},
+      {pi::ShowSessionLook{looks[1].id}, "pad2"},
       {pi::ShowSessionLook{ov_model::session::Id::fresh()}, std::nullopt},  // no longer in the session
       {pi::PlaySet{}, std::nullopt},
   };

@@ -72,7 +72,6 @@ struct Collaborators {
   std::function<ov_core::Result<void, std::string>()> register_deck_fonts;
   std::function<ov_ui::UiPlatform()> ui_platform;
   std::function<void()> install_menus;
-  std::function<void(ModelHost&)> install_midi_actions;
   // The three remote bridges, kept for the life of the application.
   std::function<std::shared_ptr<void>(ModelHost&, const BridgeLaunch&)> start_bridges;
   std::function<void(ModelHost&, std::optional<std::string> finish)> install_appearance;

@@ -27,8 +27,8 @@ class WindowSet {
  public:
   virtual ~WindowSet() = default;
 
-  // The application's commands and the quit handling; once, before the
-  // first window.
+  // The application's commands (MIDI learn's toggle among them) and the
+  // quit handling; once, before the first window.
   virtual void install_actions() = 0;
   // The menu-bar mode that keeps exports running without the deck window.
   virtual void install_background() = 0;

@@ -30,8 +30,9 @@ bool passes_modal(const PerformIntent& intent);
 ov_model::changes::Changes dispatch(model_host::ModelHost& host, PerformIntent intent);
 
 // The MIDI perform action a key sending `intent` is learnt as: "tap",
-// "restartBar", "previous", "next", "hold", "resume" or a session look's
-// 1-based position; none for anything else or a look not in the session.
+// "restartBar", "previous", "next", "hold", "resume" or "pad" and a session
+// look's 1-based position; none for anything else or a look not in the
+// session.
 std::optional<std::string> midi_action(const std::vector<ov_model::session::Cue>& looks,
                                        const PerformIntent& intent);
 

@@ -1,5 +1,6 @@
 // The deck's other learnable controls: the modulation drawer's wave knob
-// and the performance view's pads, record key, clock keys and hit knobs.
+// and the performance view's pads, Show Now, record key, clock keys and hit
+// knobs.
 // Each is picked in learn mode, learns a message from the fake MIDI input,
 // and then follows or fires when that message comes again.
 #include <QVBoxLayout>
@@ -12,6 +13,8 @@
 #include "ov_views/perform/clock_panel.h"
 #include "ov_views/perform/live_dock.h"
 #include "ov_views/perform/perform.h"
+#include "ov_views/perform/saved_looks_panel.h"
+#include "ov_views/perform/set_strip.h"
 #include "ov_views/perform/settings_panel.h"
 #include "ov_views/shell/midi_ui/learnable.h"
 #include "ov_views/shell/modulation/modulation_drawer.h"
@@ -47,6 +50,8 @@ class DeckControlsTest : public LearnTest {
     settings = new perform::clock::SettingsPanel(shared, nullptr, window.get());
     row->addWidget(clock_panel);
     row->addWidget(settings);
+    row->addWidget(new perform::saved_looks::SavedLooksPanel(
+        shared, std::make_shared<std::optional<SideWidths>>(), window.get()));
     ov_ui_testing::show_active(window.get());
     render();
   }
@@ -144,6 +149,8 @@ TEST_F(DeckControlsTest, EachControlLearnsAMessageAndThenFollowsIt) {
       {"pad", "perform/set-strip/pads/pad-" + looks[1].id.text() + "/learn", target::Perform{"pad2"}, true,
        [this] { perform::dispatch(*model_host, pi::SetLaunch{ov_model::perform_controller::Launch::Now}); },
        [this, id = looks[1].id] { return model().on_screen_cue() && model().on_screen_cue()->id == id; }},
+      {"show now", "perform/show-" + looks[0].id.text(), target::Perform{"pad1"}, true, nullptr,
+       [this, id = looks[0].id] { return model().on_screen_cue() && model().on_screen_cue()->id == id; }},
       {"record", "perform/record-take", target::Perform{"record"}, true, nullptr,
        [this] { return model().perform.recording; }},
       {"clock tap", "perform/tap", target::Perform{"tap"}, true, nullptr,
@@ -168,13 +175,12 @@ TEST_F(DeckControlsTest, EachControlLearnsAMessageAndThenFollowsIt) {
     SCOPED_TRACE(c.name);
     ++number;
     if (c.arrange) c.arrange();
+    // Learn mode shows the session looks' row keys too.
+    ov_ui::update([&] { controller->set_learning(true); });
     render();
     Outline* outline = outline_of(element(c.control));
     ASSERT_NE(outline, nullptr);
     EXPECT_EQ(outline->target(), c.target);
-
-    ov_ui::update([&] { controller->set_learning(true); });
-    settle();
     QWidget* frame = outline->findChild<QWidget*>("midi/learn-outline");
     ASSERT_NE(frame, nullptr);
     ov_ui_testing::mouse_click(frame, frame->rect().center());
@@ -206,6 +212,32 @@ TEST_F(DeckControlsTest, OnlyControlsWithATargetAreLearnable) {
   // Keys whose intent is no performance action stay plain.
   EXPECT_EQ(outline_of(element("perform/half")), nullptr);
   EXPECT_EQ(outline_of(element("perform/source-MIDI")), nullptr);
+}
+
+TEST_F(DeckControlsTest, APadsRightPressOpensTheLookMenuOutsideLearnModeAndTheControlMenuInIt) {
+  const std::string id = "perform/set-strip/pads/pad-" + (*model().state.session.cues)[0].id.text();
+  QWidget* pad = element(id);
+  ASSERT_NE(pad, nullptr);
+  Outline* outline = outline_of(element(id + "/learn"));
+  ASSERT_NE(outline, nullptr);
+  auto* strip = dynamic_cast<perform::strip::SetStrip*>(window->findChild<QWidget*>("perform/set-strip/pads"));
+  ASSERT_NE(strip, nullptr);
+
+  ov_ui_testing::mouse_click(pad, {20, 20}, Qt::RightButton);
+  settle();
+  EXPECT_TRUE(strip->menu_open());
+  EXPECT_EQ(outline->menu().kind, learnable::ControlMenuState::Kind::Closed);
+  strip->choose({});
+  settle();
+
+  ov_ui::update([&] { controller->set_learning(true); });
+  settle();
+  QWidget* frame = outline->findChild<QWidget*>("midi/learn-outline");
+  ASSERT_NE(frame, nullptr);
+  ov_ui_testing::mouse_click(frame, {20, 20}, Qt::RightButton);
+  settle();
+  EXPECT_FALSE(strip->menu_open());
+  EXPECT_EQ(outline->menu().kind, learnable::ControlMenuState::Kind::AtPointer);
 }
 
 TEST_F(DeckControlsTest, TheOutlineOverAKnobAndAPadInBothFinishes) {

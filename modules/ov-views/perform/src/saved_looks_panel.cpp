@@ -205,6 +205,7 @@ class Row final : public QWidget {
     const bool showing = !model.is_recording() && !model.services.export_running && !model.perform.pad_edit;
     show_->set(key_sized(host, "perform/show-" + look.id.text(), "Show Now", pi::ShowSessionLook{look.id}, showing,
                          true));
+    make_learnable(show_, *host, pi::ShowSessionLook{look.id});
     update();
   }
 

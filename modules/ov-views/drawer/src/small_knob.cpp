@@ -54,7 +54,7 @@ void SmallKnobView::set(const std::shared_ptr<DrawerState>& drawer, std::uint32_
   const auto& model = drawer->port().model();
   const std::string key = Slot{&model, slot, global}.key(knob.field);
   learn_->setObjectName(QString::fromStdString(id + "/learn"));
-  learn_key_ = in_look ? std::optional(key) : std::nullopt;
+  learn_key_ = in_look && ov_model::ParamId::from_key(key) ? std::optional(key) : std::nullopt;
 
   ov_ui::a11y::render_anew(*this);
   ov_ui::a11y::A11yNode node;

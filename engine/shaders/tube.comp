@@ -108,6 +108,15 @@ float spotProfile(float d, float sigma) {
   return u.spotNormBase / sigma * exp(gaussianSpot() ? -t * t : -pow(t, u.spotShape));
 }
 
+// How far from its centre (in line spacings) the widest spot reaches: a
+// line farther than three of its widths adds less than e^-9 of its peak
+// light (under 2e-4 of a flat field), far below an 8-bit step, and is
+// skipped.
+float spotReach() {
+  const float widest = sqrt(sq(u.spotSigma * max(1.0, 1.0 + 1.5 * u.blooming)) + u.linePrefilter);
+  return widest * (gaussianSpot() ? 3.0 : pow(9.0, 1.0 / u.spotShape));
+}
+
 // Light of the beam at raster position rp (0..1 across and down). `line` is
 // the position in scan lines, which the full raster may have rolled.
 vec3 rasterLight(vec2 rp, float line) {
@@ -132,10 +141,7 @@ vec3 rasterLight(vec2 rp, float line) {
     return blank * sum / float(rows);
   }
 
-  // Lines farther than the widest spot's reach add less than e^-16 of their
-  // light, far below what a picture can show: they are skipped.
-  const float widest = sqrt(sq(u.spotSigma * max(1.0, 1.0 + 1.5 * u.blooming)) + u.linePrefilter);
-  const float reach = widest * (gaussianSpot() ? 4.0 : pow(16.0, 1.0 / u.spotShape));
+  const float reach = spotReach();
   const int nearest = int(floor(line));
   const int first = max(max(nearest - u.gatherRadius, int(ceil(line - 0.5 - reach))), 0);
   const int last = min(min(nearest + u.gatherRadius, int(floor(line - 0.5 + reach))), int(lines) - 1);
@@ -155,8 +161,7 @@ vec3 rasterLight(vec2 rp, float line) {
 // rasterLight, at much less than three times the cost.
 vec3 gunsLight(vec2 rp, float line, vec2 shift, float shiftLines) {
   const vec2 grid = vec2(imageSize(signal));
-  const float widest = sqrt(sq(u.spotSigma * max(1.0, 1.0 + 1.5 * u.blooming)) + u.linePrefilter);
-  const float reach = widest * (gaussianSpot() ? 4.0 : pow(16.0, 1.0 / u.spotShape));
+  const float reach = spotReach();
   vec3 x, at, blank;
   ivec3 first, last;
   for (int gun = 0; gun < 3; ++gun) {
@@ -336,7 +341,7 @@ vec3 faceLight(vec2 q) {
   const float rho2 = radial2(q);
   light *= 1.0 - u.vignette * rho2 * (0.55 + 0.45 * rho2);
   // Mains hum: a soft dark bar rolling slowly down the raster.
-  light *= 1.0 - u.hum * sq(0.5 + 0.5 * cos(2.0 * kPi * (rp.y - u.humPhase)));
+  if (featureOn(kTubeHum)) light *= 1.0 - u.hum * sq(0.5 + 0.5 * cos(2.0 * kPi * (rp.y - u.humPhase)));
   // Room light on the glass, and the glass's own sheen.
   light += u.ambient + u.screenSurface * 0.015 * (1.0 - 0.5 * rho2);
   return light;

@@ -130,7 +130,9 @@ Specialisation tubeSpecialisation(const TubeUniforms& t, const RasterUniforms& r
   f |= when(r.magnetOn != 0u && t.maskType != 0u, kTubePurity) | when(r.stain > 0.0f, kTubeStain);
   f |= maskFeatures(t);
   f |= when(t.damperWires != 0u && t.maskType == 1u, kTubeDamper);
-  f |= when(!(t.phosphorTexture <= 0.0f), kTubeCoating);
+  // The coating's grains finer than a pixel do not show.
+  f |= when(!(t.phosphorTexture <= 0.0f) && !(2.0f * t.triadsPerPH * t.pixelPH >= 0.75f), kTubeCoating);
+  f |= when(t.hum != 0.0f, kTubeHum);
   f |= when(r.cameraMode != 0u, kTubeShutter);
   f |= when(t.screenBorder >= 2u, kTubeBorder);
   // The emission leaves the finish to the composite.

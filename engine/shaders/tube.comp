@@ -58,7 +58,6 @@ layout(std430, set = 0, binding = 33) readonly buffer Raster { RasterUniforms r;
 
 OV_ALONG_ROW(signalAlong, signal)
 OV_ALONG_ROW(previousAlong, previousField)
-OV_ALONG_ROW(currentAlong, beamCurrent)
 
 #include "orvelune/tube_face.glsl"
 #include "orvelune/tube_mask.glsl"
@@ -98,7 +97,24 @@ vec3 signalCurrent(float x, int line, int taps, float spread) {
 
 // The same where lines are sparser than pixels and each pixel gathers
 // several of them: the beam current pass worked it out along every line.
-vec3 lineCurrent(float x, int line) { return currentAlong(x, line).rgb; }
+// A place across the raster is the same on every line, so the two places
+// it lies between and its share of each are found once for all of them.
+struct Along {
+  ivec2 places;
+  float f;
+};
+
+Along alongLines(float x) {
+  const int width = imageSize(beamCurrent).x;
+  const float at = x * float(width) - 0.5;
+  const float left = floor(at);
+  const int i = int(left);
+  return Along(clamp(ivec2(i, i + 1), 0, width - 1), at - left);
+}
+
+vec3 lineCurrent(Along a, int line) {
+  return mix(imageLoad(beamCurrent, ivec2(a.places.x, line)), imageLoad(beamCurrent, ivec2(a.places.y, line)), a.f).rgb;
+}
 
 bool gaussianSpot() { return pathOn(kTubeGaussianSpot, kTubeShapedSpot, u.gaussianSpot != 0u); }
 
@@ -145,10 +161,11 @@ vec3 rasterLight(vec2 rp, float line) {
   const int nearest = int(floor(line));
   const int first = max(max(nearest - u.gatherRadius, int(ceil(line - 0.5 - reach))), 0);
   const int last = min(min(nearest + u.gatherRadius, int(floor(line - 0.5 + reach))), int(lines) - 1);
+  const Along along = alongLines(rp.x);
   vec3 light = vec3(0.0);
   for (int k = first; k <= last; ++k) {
     const float centre = float(k) + 0.5;
-    const vec3 current = lineCurrent(rp.x, k);
+    const vec3 current = lineCurrent(along, k);
     const float sigma = u.spotSigma * (1.0 + u.blooming * clamp(luma(current), 0.0, 1.5));
     // The pixel's own height widens the profile it samples (line prefilter).
     light += current * spotProfile(line - centre, sqrt(sigma * sigma + u.linePrefilter));
@@ -164,11 +181,13 @@ vec3 gunsLight(vec2 rp, float line, vec2 shift, float shiftLines) {
   const float reach = spotReach();
   vec3 x, at, blank;
   ivec3 first, last;
+  Along along[3];
   for (int gun = 0; gun < 3; ++gun) {
     const float side = float(1 - gun);
     x[gun] = rp.x + side * shift.x;
     at[gun] = line + side * shiftLines;
     blank[gun] = clamp((0.5 - abs(x[gun] - 0.5)) * grid.x + 0.5, 0.0, 1.0);
+    along[gun] = alongLines(x[gun]);
     const int nearest = int(floor(at[gun]));
     first[gun] = max(max(nearest - u.gatherRadius, int(ceil(at[gun] - 0.5 - reach))), 0);
     last[gun] = min(min(nearest + u.gatherRadius, int(floor(at[gun] - 0.5 + reach))), int(grid.y) - 1);
@@ -179,7 +198,7 @@ vec3 gunsLight(vec2 rp, float line, vec2 shift, float shiftLines) {
     const float centre = float(k) + 0.5;
     for (int gun = 0; gun < 3; ++gun) {
       if (k < first[gun] || k > last[gun]) continue;
-      const vec3 current = lineCurrent(x[gun], k);
+      const vec3 current = lineCurrent(along[gun], k);
       const float sigma = u.spotSigma * (1.0 + u.blooming * clamp(luma(current), 0.0, 1.5));
       light[gun] += current[gun] * spotProfile(at[gun] - centre, sqrt(sigma * sigma + u.linePrefilter));
     }

@@ -22,6 +22,7 @@
 #include "ov_views/shell/monitor/transport.h"
 #include "ov_views/shell/model_host_adapter.h"
 #include "ov_views/shell/modulation/deck_part.h"
+#include "ov_views/shell/outputs/output_switches.h"
 #include "ov_views/shell/setup/appearance.h"
 #include "ov_views/shell/setup/shell_view.h"
 #include "ov_views/shell/session_ui/export_review.h"
@@ -101,6 +102,9 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
   deck.parts.source_button = [](const shell::DeckPartContext& context) -> QWidget* {
     return new shell::sources::SourceButtonView(context.model_host, shell::sources::platform_open_panel(),
                                                 context.parent);
+  };
+  deck.parts.output_lamps = [](const shell::DeckPartContext& context) -> QWidget* {
+    return new shell::outputs::OutputLamps(context.model_host, context.parent);
   };
   deck.parts.record_key = [](const shell::DeckPartContext& context) -> QWidget* {
     return new shell::sources::RecordingKeyView(context.model_host, context.parent);

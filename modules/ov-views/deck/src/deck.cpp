@@ -63,6 +63,7 @@ std::unique_ptr<DeckChildren> DeckChildren::make(bool viewer, const DeckParts& p
     children->export_button = key(parts.export_button);
     children->record_key = key(parts.record_key);
     children->midi_banner = key(parts.midi_banner);
+    children->output_lamps = key(parts.output_lamps);
     DrawerPiece drawer;
     if (parts.modulation_drawer) drawer = parts.modulation_drawer(context);
     if (drawer.face != nullptr) {

@@ -31,6 +31,7 @@ struct DeckChildren {
   QPointer<QWidget> midi_banner;
   // In the status strip; the strip moves them into the arrangement it shows.
   QPointer<QWidget> status_lamps;
+  QPointer<QWidget> output_lamps;
   QPointer<QWidget> engine_readouts;
   // Both decks.
   QPointer<QWidget> transport;

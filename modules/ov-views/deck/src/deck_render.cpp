@@ -10,6 +10,7 @@
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck.h"
+#include "ov_views/shell/monitor/key_feedback.h"
 #include "picture_area.h"
 #include "program_strip.h"
 #include "strips.h"
@@ -127,7 +128,7 @@ SourceStripProps Deck::source_strip(const menus::MenuState& menu, bool dark) {
       dispatch(ov_model::intent::General{ov_model::intent::general::HoldB{}});
     }
   };
-  props.feedback = key_sound();
+  props.feedback = monitor::key_feedback(std::weak_ptr<mh::ModelHost>(model_host_));
   return props;
 }
 
@@ -145,25 +146,14 @@ StatusStripProps Deck::status_strip() {
   } else if (model.status.status) {
     props.message = QString::fromStdString(*model.status.status);
   }
-  const auto& share = model.sources.output.frame_share;
-  props.syphon_on = share.enabled;
-  props.syphon_received = share.has_clients;
-  props.show_original = [this](bool on) { dispatch(ov_model::intent::SetShowsOriginal{on}); };
   props.fit = [this] { fit(); };
-  props.feedback = key_sound();
+  props.feedback = monitor::key_feedback(std::weak_ptr<mh::ModelHost>(model_host_));
   return props;
 }
 
 void Deck::cancel_launch() {
   dispatch(ov_model::intent::Perform{
       ov_model::perform_controller::Intent{ov_model::perform_controller::intent::CancelPendingLaunch{}}});
-}
-
-std::function<void(std::uint8_t)> Deck::key_sound() {
-  return [host = std::weak_ptr<mh::ModelHost>(model_host_)](std::uint8_t gesture) {
-    const auto shared = host.lock();
-    if (shared && !shared->modal_up() && !shared->shut_down()) shared->play_control_feedback(gesture);
-  };
 }
 
 void Deck::render() {

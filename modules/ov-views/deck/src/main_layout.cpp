@@ -186,8 +186,8 @@ DeckLayout::DeckLayout(Deck& deck, DeckChildren& children,
   QWidget* status = container("monitor/status-strip", new QHBoxLayout, bezel);
   status->setFixedHeight(44);
   status->layout()->setContentsMargins(14, 6, 14, 12);
-  status_strip_ = new StatusStrip(status);
-  status_strip_->set_views(children.status_lamps, children.engine_readouts);
+  status_strip_ = new StatusStrip(*deck.model_host_handle(), status);
+  status_strip_->set_views(children.status_lamps, children.output_lamps, children.engine_readouts);
   status->layout()->addWidget(status_strip_);
   bezel_layout->addWidget(status);
 

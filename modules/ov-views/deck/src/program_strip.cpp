@@ -4,9 +4,9 @@
 #include <QResizeEvent>
 #include <cmath>
 
-#include "fitting.h"
 #include "ov_model/model/model.h"
 #include "ov_views/model_host/model_host.h"
+#include "ov_views/shell/monitor/fitted_labels.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/lights.h"

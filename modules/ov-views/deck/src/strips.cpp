@@ -1,12 +1,9 @@
 #include "strips.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPointer>
 #include <cmath>
 
-#include "fitting.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/lights.h"
@@ -14,6 +11,8 @@
 #include "ov_ui/deck/surfaces.h"
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/menus/key_bindings.h"
+#include "ov_views/shell/monitor/fitted_labels.h"
+#include "ov_views/shell/monitor/info_strip.h"
 
 namespace ov_views::shell {
 namespace {
@@ -46,14 +45,6 @@ void name_text(QWidget& widget, const char* id, const QString& name, std::option
   if (help) node.description = help->toStdString();
   node.apply(widget, id);
   widget.setToolTip(help.value_or(QString()));
-}
-
-ov_ui::deck::keys::FeedbackHandler key_feedback(const std::function<void(std::uint8_t)>& play) {
-  if (!play) return {};
-  return [play](ov_ui::deck::keys::KeyFeedback feedback) {
-    const auto kind = std::uint8_t(feedback);
-    play(kind == 3 ? 4 : kind);
-  };
 }
 
 Key::Props key(const char* id, QString text, QString help, std::function<void()> press) {
@@ -120,7 +111,7 @@ class SourceStrip::Row : public QWidget {
   }
 
   void set(const SourceStripProps& p) {
-    feedback_ = key_feedback(p.feedback);
+    feedback_ = p.feedback;
     put(looks_, toggle("monitor/looks", QStringLiteral("Looks"),
                        QStringLiteral("Show or hide the looks sidebar: Library and Session Looks") +
                            keys_of(menus::ToggleLibrary()),
@@ -215,51 +206,6 @@ void SourceStrip::set(const SourceStripProps& props) {
 
 // ---- The status strip ----
 
-// Shows the unprocessed picture while held; a click that is no hold toggles
-// it.
-class OriginalKey : public Key {
- public:
-  explicit OriginalKey(QWidget* parent) : Key(parent) {}
-  void set_original(bool latched, bool no_picture, std::function<void(bool)> show,
-                    ov_ui::deck::keys::FeedbackHandler feedback) {
-    latched_ = latched;
-    disabled_ = no_picture;
-    show_ = std::move(show);
-    Key::Props props = key("monitor/original", QStringLiteral("Original"),
-                           QStringLiteral("Hold to see the original picture, without the look (or hold O)."), [this] {
-                             if (!holding_ && show_) show_(!latched_);
-                           });
-    props.has_lamp = true;
-    props.lit = latched || holding_;
-    props.disabled = no_picture;
-    props.on_feedback = std::move(feedback);
-    set(std::move(props));
-  }
-
- protected:
-  bool event(QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !latched_ && !disabled_ && show_) {
-      holding_ = true;
-      show_(true);
-    }
-    const bool handled = Key::event(event);
-    // The key's own click runs first, while the hold still counts.
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && holding_) {
-      holding_ = false;
-      if (show_) show_(false);
-    }
-    return handled;
-  }
-
- private:
-  bool latched_ = false;
-  bool disabled_ = false;
-  bool holding_ = false;
-  std::function<void(bool)> show_;
-};
-
 // The place of a view that the deck makes once (the status lamps, the
 // engine readouts) in each arrangement that shows it. It measures as the view
 // even while another arrangement holds it, so each arrangement fits as it
@@ -290,13 +236,13 @@ class StatusStrip::Slot : public QWidget {
 
 class StatusStrip::Row : public QWidget {
  public:
-  Row(bool picture_keys, bool lamps, bool readouts, QWidget* parent)
+  Row(model_host::ModelHost& model_host, bool picture_keys, bool lamps, bool readouts, QWidget* parent)
       : QWidget(parent), picture_keys_(picture_keys), whole_message_(lamps || readouts) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     if (picture_keys) {
-      original_ = new OriginalKey(this);
+      original_ = new monitor::info_strip::OriginalKey(model_host, this);
       row->addWidget(original_, 0, Qt::AlignVCenter);
       fit_ = new Key(this);
       row->addWidget(fit_, 0, Qt::AlignVCenter);
@@ -325,8 +271,8 @@ class StatusStrip::Row : public QWidget {
     if (lamps) {
       lamps_ = new Slot(glass);
       inside->addWidget(lamps_, 0, Qt::AlignVCenter);
-      syphon_ = new VfdText({}, glass);
-      inside->addWidget(syphon_, 0, Qt::AlignVCenter);
+      output_lamps_ = new Slot(glass);
+      inside->addWidget(output_lamps_, 0, Qt::AlignVCenter);
     }
     if (readouts) {
       readouts_ = new Slot(glass);
@@ -335,9 +281,9 @@ class StatusStrip::Row : public QWidget {
   }
 
   void set(const StatusStripProps& p) {
-    const auto feedback = key_feedback(p.feedback);
+    const auto& feedback = p.feedback;
     if (picture_keys_) {
-      original_->set_original(p.shows_original, !p.has_picture, p.show_original, feedback);
+      original_->set(!p.has_picture);
       Key::Props fit = key("monitor/fit", QStringLiteral("Fit"),
                            QStringLiteral("Back to the whole picture (Z or Ctrl+0). Scroll or pinch on the picture to "
                                           "zoom in."),
@@ -380,23 +326,17 @@ class StatusStrip::Row : public QWidget {
       }
     }
     spacer_->setVisible(!message || whole_message_);
-    if (syphon_) {
-      syphon_->set({QStringLiteral("SYPHON"), 9, 1, 600, p.syphon_on && p.syphon_received, true});
-      const QString help = !p.syphon_on         ? QStringLiteral("Syphon off (Setup)")
-                           : p.syphon_received ? QStringLiteral("Syphon: sending")
-                                               : QStringLiteral("Syphon: on, no app receiving");
-      name_text(*syphon_, "output/lamp/SYPHON", QStringLiteral("SYPHON"), help);
-    }
     updateGeometry();
   }
 
   Slot* lamps() const { return lamps_; }
+  Slot* output_lamps() const { return output_lamps_; }
   Slot* readouts() const { return readouts_; }
 
  private:
   bool picture_keys_;
   bool whole_message_;
-  OriginalKey* original_ = nullptr;
+  monitor::info_strip::OriginalKey* original_ = nullptr;
   Key* fit_ = nullptr;
   VfdText* preview_;
   VfdText* zoom_;
@@ -405,31 +345,32 @@ class StatusStrip::Row : public QWidget {
   FittedText* tail_message_ = nullptr;
   QWidget* spacer_;
   Slot* lamps_ = nullptr;
-  VfdText* syphon_ = nullptr;
+  Slot* output_lamps_ = nullptr;
   Slot* readouts_ = nullptr;
 };
 
-StatusStrip::StatusStrip(QWidget* parent) : QWidget(parent) {
+StatusStrip::StatusStrip(model_host::ModelHost& model_host, QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   fit_ = new monitor::fitting::HorizontalFit(this);
   layout->addWidget(fit_);
-  rows_[0] = new Row(true, true, true, this);
-  rows_[1] = new Row(true, true, false, this);
-  rows_[2] = new Row(true, false, true, this);
-  rows_[3] = new Row(true, false, false, this);
-  rows_[4] = new Row(false, false, false, this);
+  rows_[0] = new Row(model_host, true, true, true, this);
+  rows_[1] = new Row(model_host, true, true, false, this);
+  rows_[2] = new Row(model_host, true, false, true, this);
+  rows_[3] = new Row(model_host, true, false, false, this);
+  rows_[4] = new Row(model_host, false, false, false, this);
   fit_->set_alternatives({rows_[0], rows_[1], rows_[2], rows_[3], rows_[4]});
   fit_->on_chosen([](QWidget* chosen) {
     const auto* row = static_cast<Row*>(chosen);
-    for (Slot* slot : {row->lamps(), row->readouts()})
+    for (Slot* slot : {row->lamps(), row->output_lamps(), row->readouts()})
       if (slot) slot->take();
   });
 }
 
-void StatusStrip::set_views(QWidget* lamps, QWidget* readouts) {
+void StatusStrip::set_views(QWidget* lamps, QWidget* output_lamps, QWidget* readouts) {
   for (Row* row : rows_) {
     if (Slot* slot = row->lamps()) slot->set_view(lamps);
+    if (Slot* slot = row->output_lamps()) slot->set_view(output_lamps);
     if (Slot* slot = row->readouts()) slot->set_view(readouts);
   }
   fit_->refit();

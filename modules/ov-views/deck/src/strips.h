@@ -10,7 +10,12 @@
 #include <functional>
 #include <optional>
 
+#include "ov_ui/deck/key_shell.h"
 #include "ov_ui/update.h"
+
+namespace ov_views::model_host {
+class ModelHost;
+}
 
 namespace ov_views::shell {
 
@@ -36,7 +41,7 @@ struct SourceStripProps {
   std::function<void()> mirror_live;
   std::function<void()> toggle_split;
   std::function<void()> hold_b;  // clears B when the strip showed it held
-  std::function<void(std::uint8_t)> feedback;  // a key's feedback kind
+  ov_ui::deck::keys::FeedbackHandler feedback;
 };
 
 struct StatusStripProps {
@@ -46,11 +51,8 @@ struct StatusStripProps {
   double zoom = 1;
   QString message;
   bool problem = false;  // the message is a problem text
-  bool syphon_on = false;
-  bool syphon_received = false;
-  std::function<void(bool)> show_original;
   std::function<void()> fit;
-  std::function<void(std::uint8_t)> feedback;  // a key's feedback kind
+  ov_ui::deck::keys::FeedbackHandler feedback;
 };
 
 class SourceStrip : public QWidget {
@@ -66,11 +68,13 @@ class SourceStrip : public QWidget {
 
 class StatusStrip : public QWidget {
  public:
-  explicit StatusStrip(QWidget* parent = nullptr);
+  // The original key shows the picture without the look through the model
+  // host.
+  StatusStrip(model_host::ModelHost& model_host, QWidget* parent = nullptr);
   void set(const StatusStripProps& props);
-  // The deck's status lamps and engine readouts, each shown in the
-  // arrangements that have room for it; none leaves its place empty.
-  void set_views(QWidget* lamps, QWidget* readouts);
+  // The deck's status lamps, output lamps and engine readouts, each shown
+  // in the arrangements that have room for it; none leaves its place empty.
+  void set_views(QWidget* lamps, QWidget* output_lamps, QWidget* readouts);
 
  private:
   class Row;

@@ -2,13 +2,15 @@
 // strip's words and next texts, and the source and status strips on the
 // deck as the model changes under them.
 #include "deck_fixture.h"
-#include "fitting.h"
+#include "ov_views/shell/monitor/fitted_labels.h"
+#include "ov_views/shell/monitor/fitting.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui_testing/screenshot.h"
 #include "ov_osc/bridge.h"
 #include "ov_views/model_host/osc_port.h"
 #include "ov_views/shell/monitor/status_lamps.h"
+#include "ov_views/shell/outputs/output_switches.h"
 #include "ov_views/shell/services.h"
 #include "program_strip.h"
 
@@ -18,8 +20,6 @@ namespace {
 namespace intent = ov_model::intent;
 namespace pc = ov_model::perform_controller;
 namespace session = ov_model::session;
-using monitor::fitting::cut_middle;
-using monitor::fitting::cut_tail;
 
 // An identifier spelt by its name's first sixteen bytes.
 session::Id id(std::string_view name) {
@@ -28,10 +28,8 @@ session::Id id(std::string_view name) {
   return session::Id(bytes);
 }
 
-// Each character is 1 wide, "…" too.
-monitor::fitting::Fits at_most(int width) {
-  return [width](const QString& text) { return text.size() <= width; };
-}
+// Each UTF-16 unit is 1 wide, "…" too.
+float units(const std::string& text) { return float(QString::fromStdString(text).size()); }
 
 TEST(Fitting, TextsAreCutByWholeCharacters) {
   struct Case {
@@ -53,13 +51,12 @@ TEST(Fitting, TextsAreCutByWholeCharacters) {
       {"AB", 1, true, ""},
   };
   for (const Case& c : cases) {
-    const QString text = QString::fromUtf8(c.text);
-    const QString shown = c.middle ? cut_middle(text, at_most(c.width)) : cut_tail(text, at_most(c.width));
-    EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.text << " in " << c.width << (c.middle ? " middle" : "");
+    const std::string shown = c.middle ? monitor::fitting::middle_truncated(c.text, float(c.width), units)
+                                       : monitor::fitting::tail_text(c.text, 1, float(c.width), units);
+    EXPECT_EQ(shown, c.shown) << c.text << " in " << c.width << (c.middle ? " middle" : "");
   }
   // A letter with its combining accent is never split.
-  const QString accented = QStringLiteral("Cafe\u0301 noir");
-  EXPECT_EQ(cut_tail(accented, at_most(6)), QStringLiteral("Cafe\u0301…"));
+  EXPECT_EQ(monitor::fitting::tail_text("Cafe\u0301 noir", 1, 6, units), "Cafe\u0301…");
 }
 
 TEST(Fitting, ShowsTheFirstArrangementThatFitsElseTheLastCentred) {
@@ -419,6 +416,9 @@ class StatusLampsTest : public StripsTest {
       inspector = new RevealingInspector;
       return inspector.data();
     };
+    parts.output_lamps = [](const DeckPartContext& context) -> QWidget* {
+      return new outputs::OutputLamps(context.model_host, context.parent);
+    };
     StripsTest::SetUp();
   }
   void TearDown() override {
@@ -462,6 +462,9 @@ TEST_F(StatusLampsTest, TheLampsAndReadoutsSitInTheStatusStripAndTheLampsOpenThe
     left = x;
   }
   EXPECT_EQ(name_of(visible("monitor/fps")), "Frames processed by the engine per second");
+  model().sources.output.frame_share = {true, true};
+  redraw();
+  EXPECT_EQ(visible("monitor/output-lamps")->toolTip(), "Syphon: sending");
   for (const char* finish : {"black", "silver"}) {
     ASSERT_TRUE(bool(model_host->set_finish(finish)));
     settle();
@@ -514,6 +517,27 @@ TEST_F(StatusLampsTest, ANarrowerStripDropsTheLampsBeforeTheReadouts) {
     EXPECT_NE(visible("monitor/original"), nullptr);
     EXPECT_EQ(visible("monitor/status-lamps") != nullptr, c.lamps);
     EXPECT_NE(visible("monitor/engine-readouts"), nullptr);
+  }
+}
+
+// The arrangements the strip does not show still follow the message, so
+// the widest comes back once a long message goes.
+TEST_F(StatusLampsTest, TheStripWidensAgainWhenALongMessageGoes) {
+  struct Case {
+    std::optional<std::string> message;
+    bool widest;  // else the narrowest, without keys or lamps
+  };
+  open();
+  main_window->resize(1700, 600);
+  for (const Case& c : {Case{std::nullopt, true}, Case{std::string(200, 'W'), false}, Case{std::nullopt, true},
+                        Case{std::string("Saved"), true}}) {
+    SCOPED_TRACE(c.message.value_or("no message"));
+    model().status.status = c.message;
+    redraw();
+    EXPECT_EQ(visible("monitor/original") != nullptr, c.widest);
+    EXPECT_EQ(visible("monitor/status-lamps") != nullptr, c.widest);
+    EXPECT_EQ(visible("monitor/output-lamps") != nullptr, c.widest);
+    EXPECT_EQ(visible("monitor/engine-readouts") != nullptr, c.widest);
   }
 }
 

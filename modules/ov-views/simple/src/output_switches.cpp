@@ -101,7 +101,7 @@ void OutputSwitches::render() {
   setup_->set(std::move(setup));
 }
 
-OutputLamp::OutputLamp(std::shared_ptr<model_host::ModelHost> model_host, QWidget* parent)
+OutputLamps::OutputLamps(std::shared_ptr<model_host::ModelHost> model_host, QWidget* parent)
     : QWidget(parent), model_host_(std::move(model_host)) {
   setObjectName("monitor/output-lamps");
   auto* row = new QHBoxLayout(this);
@@ -118,7 +118,7 @@ OutputLamp::OutputLamp(std::shared_ptr<model_host::ModelHost> model_host, QWidge
   render();
 }
 
-void OutputLamp::render() {
+void OutputLamps::render() {
   const auto& share = model_host_->model().sources.output.frame_share;
   static_cast<QGraphicsOpacityEffect*>(lamp_->graphicsEffect())->setOpacity(share.enabled ? 1.0 : 0.35);
   name_->set({"SYPHON", 10, 1, 600, share.has_clients, true});

@@ -1,10 +1,12 @@
 // The source picker's actions and content, the record key's label and the
 // output switches, over a real model host with the model's fake host.
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
+#include "ov_ui/deck/lights.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
 #include "ov_views/shell/outputs/output_switches.h"
@@ -263,6 +265,33 @@ TEST_F(SourcesTest, SwitchesReadTheOutputStateAndSendTheNewState) {
   ov_ui_testing::mouse_click(share, share->rect().center());
   EXPECT_EQ(host->configured.size(), before);
   model_host->release_modal(&dialog);
+}
+
+// The lamp dims while the output is off and lights its name only while an
+// app receives, which the host may still report after the output went off.
+TEST_F(SourcesTest, TheFrameShareLampFollowsTheOutput) {
+  outputs::OutputLamps lamps(shared);
+  EXPECT_EQ(lamps.objectName(), "monitor/output-lamps");
+  auto* lamp = lamps.findChild<QWidget*>("output/lamp/SYPHON");
+  ASSERT_NE(lamp, nullptr);
+  auto* name = lamp->findChild<ov_ui::deck::lights::VfdText*>();
+  ASSERT_NE(name, nullptr);
+  struct Case {
+    bool on, received;
+    double opacity;
+    const char* hint;
+  };
+  for (const Case c : {Case{true, false, 1.0, "Syphon: on, no app receiving"}, Case{true, true, 1.0, "Syphon: sending"},
+                       Case{false, true, 0.35, "Syphon off (Setup)"}, Case{false, false, 0.35, "Syphon off (Setup)"}}) {
+    SCOPED_TRACE(c.hint);
+    model().sources.output.frame_share = {c.on, c.received};
+    lamps.render();
+    const auto* effect = dynamic_cast<QGraphicsOpacityEffect*>(lamp->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_DOUBLE_EQ(effect->opacity(), c.opacity);
+    EXPECT_EQ(name->props(), ov_ui::deck::lights::VfdText::deck_text({"SYPHON", 10, 1, 600, c.received, true}));
+    EXPECT_EQ(lamps.toolTip(), c.hint);
+  }
 }
 
 }  // namespace

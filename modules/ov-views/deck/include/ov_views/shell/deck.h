@@ -253,8 +253,6 @@ class Deck final : public DeckView {
   void reset_unmounted_idle_menu();
   SourceStripProps source_strip(const menus::MenuState& menu, bool dark);
   StatusStripProps status_strip();
-  // Plays a strip key's feedback while nothing holds the interface.
-  std::function<void(std::uint8_t)> key_sound();
   ov_core::Result<accessibility::Json, std::string> window_entry();
 
   const bool viewer_;

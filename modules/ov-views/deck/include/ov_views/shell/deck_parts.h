@@ -101,6 +101,8 @@ struct DeckParts {
   DeckPartFactory record_key;     // "Record Output", shown while a live source runs
   // Under the header while MIDI learn mode is on.
   DeckPartFactory midi_banner;  // "midi/banner"
+  // The frame-sharing lamp in the status strip beside the status lamps.
+  DeckPartFactory output_lamps;  // "monitor/output-lamps"
 };
 
 // The session flows, each given the deck's window.

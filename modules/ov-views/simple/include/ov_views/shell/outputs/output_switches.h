@@ -44,9 +44,9 @@ class OutputSwitches final : public QWidget {
 };
 
 // "monitor/output-lamps" around "output/lamp/SYPHON".
-class OutputLamp final : public QWidget {
+class OutputLamps final : public QWidget {
  public:
-  explicit OutputLamp(std::shared_ptr<model_host::ModelHost> model_host, QWidget* parent = nullptr);
+  explicit OutputLamps(std::shared_ptr<model_host::ModelHost> model_host, QWidget* parent = nullptr);
   void render();
 
  private:

@@ -1,5 +1,6 @@
-// Labels cut to the width they are given, and the row that shows the first
-// of several arrangements that fits.
+// The fitting rules as widgets: deck text that cuts itself to the width it
+// is given, and the row that shows the first of several arrangements that
+// fits.
 #pragma once
 
 #include <QString>
@@ -11,26 +12,15 @@
 
 namespace ov_views::shell::monitor::fitting {
 
-// Whether a candidate text fits.
-using Fits = std::function<bool(const QString&)>;
-
-// The whole text when it fits, else the longest run of its first grapheme
-// clusters followed by "…" that fits; empty when not even "…" does.
-QString cut_tail(const QString& text, const Fits& fits);
-// The whole name when it fits, else the first ⌈n/2⌉ and the last ⌊n/2⌋ of
-// n clusters round "…", n from one short of all down to 2; empty when none
-// fits or the name has fewer than three clusters.
-QString cut_middle(const QString& name, const Fits& fits);
-
-// Deck text that cuts itself to its width: at its end, with its width
-// counted at `scale` (an upper-case display line may overrun a little), or
-// in its middle, and nothing narrower than 60 px.
+// Cut at its end (`tail_text`, its width counted at `scale`: an upper-case
+// display line may overrun a little) or in its middle (`middle_name`).
 class FittedText : public ov_ui::deck::DeckText {
  public:
   enum class Cut { Tail, Middle };
   explicit FittedText(Cut cut, QWidget* parent = nullptr);
   void set_text(Props props, float scale = 1);
   const QString& whole() const { return whole_; }
+  // The whole text's width; nothing at least, so a row can shrink it away.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 

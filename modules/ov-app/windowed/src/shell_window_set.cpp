@@ -20,6 +20,7 @@
 #include "ov_views/shell/midi_ui/banner.h"
 #include "ov_views/shell/midi_ui/midi_button.h"
 #include "ov_views/shell/monitor/transport.h"
+#include "ov_views/shell/monitor/viewer.h"
 #include "ov_views/shell/model_host_adapter.h"
 #include "ov_views/shell/modulation/deck_part.h"
 #include "ov_views/shell/outputs/output_switches.h"
@@ -118,6 +119,12 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
   add_session_services(deck.services, host_);
   deck.on_drop = session_ui::drop_handler(host_);
   views.deck = shell::Deck::factory(host_, std::move(deck));
+  views.configure_viewer = [weak = std::weak_ptr<ov_views::model_host::ModelHost>(host_)](
+                               shell::ShellWindow& window) -> ov_core::Result<void, std::string> {
+    auto host = weak.lock();
+    if (!host) return ov_core::err(std::string("the model host is gone"));
+    return shell::monitor::viewer::configure_viewer(window, *host);
+  };
   views.refresh_menu_bar = shell::menu_bar_refresh(menu_bars_, host_);
   session_ui::install_views(views, host_);
   // The Setup window's commands reach the windows made below.

@@ -5,35 +5,14 @@
 #include "deck_children.h"
 #include "deck_report.h"
 #include "ov_model/model/model.h"
-#include "ov_prefs/prefs.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/deck.h"
 #include "ov_views/shell/files/modal_layer.h"
+#include "ov_views/shell/monitor/viewer.h"
 #include "ov_views/shell/shell_window.h"
 #include "picture_area.h"
 
 namespace ov_views::shell {
-
-namespace {
-
-using ov_prefs::Key;
-
-// The viewer's background: the low 24 bits of a stored integer, else black.
-QColor viewer_background(ov_prefs::Prefs& prefs) {
-  const auto stored = prefs.get(Key::viewerBackgroundRGB);
-  if (!stored || !*stored) return Qt::black;
-  const auto* rgb = (*stored)->get_if<std::int64_t>();
-  return rgb ? QColor::fromRgb(QRgb(std::uint32_t(*rgb) & 0xFFFFFF)) : QColor(Qt::black);
-}
-
-bool capture_compatible(ov_prefs::Prefs& prefs) {
-  const auto stored = prefs.get(Key::viewerCaptureCompatibility);
-  if (!stored || !*stored) return false;
-  const bool* flag = (*stored)->get_if<bool>();
-  return flag && *flag;
-}
-
-}  // namespace
 
 void Deck::build_viewer() {
   auto* column = new QVBoxLayout(this);
@@ -44,21 +23,15 @@ void Deck::build_viewer() {
 }
 
 void Deck::render_viewer() {
-  if (window_) {
-    if (window_->windowTitle() != QLatin1String("Orvelune Picture Only"))
-      window_->setWindowTitle(QStringLiteral("Orvelune Picture Only"));
-    QPalette background = window_->palette();
-    const QColor colour = viewer_background(*model_host_->prefs());
-    if (background.color(QPalette::Window) != colour) {
-      background.setColor(QPalette::Window, colour);
-      window_->setPalette(background);
-    }
-    // A capture program reads a window that is not quite opaque.
-    const double opacity = capture_compatible(*model_host_->prefs()) ? 0.99 : 1.0;
-    if (window_->windowOpacity() != opacity) window_->setWindowOpacity(opacity);
-  }
+  namespace viewer = monitor::viewer;
+  // The window was configured when it opened; a failure now changes nothing.
+  if (window_) (void)viewer::configure_viewer(*window_, *model_host_);
   if (auto surround = model_host_->update_preview_surround(true); !surround)
     deck_detail::report("viewer surround", surround.error().message);
+  if (window_) {
+    auto& prefs = *model_host_->prefs();
+    viewer::appearance(*window_, viewer::viewer_background(prefs), viewer::capture_compatible(prefs));
+  }
 
   const monitor::PictureProps picture = picture_props();
   drawn_elsewhere_ = picture.picture_elsewhere;

@@ -162,7 +162,13 @@ class SourceRow final : public PlainButton {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     name_ = new DeckText(texts);
-    detail_ = new DeckText(texts);
+    // A long detail wraps rather than running under the row's edge.
+    detail_ = new QLabel(texts);
+    detail_->setWordWrap(true);
+    ov_ui::deck::deck_font(*detail_, DeckFont{10, 400, 100, false});
+    QPalette ink = detail_->palette();
+    ink.setColor(QPalette::WindowText, dim_ink());
+    detail_->setPalette(ink);
     column->addWidget(name_);
     column->addWidget(detail_);
     texts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -209,7 +215,7 @@ class SourceRow final : public PlainButton {
     const QColor glyph = lit ? accent() : hovered() ? bright_ink() : idle_glyph();
     tile_->set(props_.glyph, glyph, lit || hovered() ? 0.07 : 0.035);
     put(*name_, QString::fromStdString(props_.name), DeckFont{11.5f, 600, 100, false}, lit ? accent() : bright_ink());
-    put(*detail_, QString::fromStdString(props_.detail), DeckFont{10, 400, 100, false}, dim_ink());
+    detail_->setText(QString::fromStdString(props_.detail));
     const QColor live = hsla(0.00794, 1.0, 0.58);
     lamp_->set({live, 1, 5, true});
     put(*live_, "LIVE", DeckFont{7, 650, 115, false}, live, 1.2f);
@@ -220,7 +226,7 @@ class SourceRow final : public PlainButton {
   Props props_;
   IconTile* tile_;
   DeckText* name_;
-  DeckText* detail_;
+  QLabel* detail_;
   QWidget* tag_;
   ov_ui::deck::lights::Led* lamp_;
   DeckText* live_;
@@ -365,6 +371,23 @@ class Group final : public QWidget {
   std::unique_ptr<ov_ui::ElementScope> scope_;
 };
 
+// Asks for the height of its whole list: the picker's own limit, not the
+// scroll area's small default, decides when it scrolls.
+class ListArea final : public QScrollArea {
+ public:
+  explicit ListArea(QWidget* parent) : QScrollArea(parent) {}
+  QSize sizeHint() const override {
+    const QWidget* list = widget();
+    const int height = list ? list->sizeHint().height() + 2 * frameWidth() : QScrollArea::sizeHint().height();
+    return {QScrollArea::sizeHint().width(), height};
+  }
+  // Wrapped lines take the height they need at the width the popover gives.
+  bool hasHeightForWidth() const override { return widget() != nullptr && widget()->hasHeightForWidth(); }
+  int heightForWidth(int width) const override {
+    return widget()->heightForWidth(width - 2 * frameWidth()) + 2 * frameWidth();
+  }
+};
+
 void empty_line(ov_ui::ElementScope& rows, const char* id, const char* text) {
   rows.child<TextBlock>(id).set(text, QColor(0x85, 0x8A, 0x91), QMargins(10, 8, 10, 8));
 }
@@ -386,12 +409,13 @@ struct SourcePicker::Parts {
   Group* cameras = nullptr;
   Group* servers = nullptr;
   Group* screens = nullptr;
+  ListArea* list = nullptr;
 };
 
 SourcePicker::SourcePicker(QWidget* parent) : QWidget(parent), parts_(std::make_unique<Parts>()) {
   Parts& p = *parts_;
   setObjectName("source/picker");
-  setFixedWidth(360);
+  // As wide as the popover leaves it.
   setMaximumHeight(500);
   setAutoFillBackground(true);
   QPalette palette = this->palette();
@@ -452,7 +476,8 @@ SourcePicker::SourcePicker(QWidget* parent) : QWidget(parent), parts_(std::make_
   divider->setPalette(rule);
   column->addWidget(divider);
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new ListArea(this);
+  p.list = scroll;
   scroll->setObjectName("source/list");
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -586,6 +611,7 @@ void SourcePicker::set(const std::shared_ptr<SourceButton>& button) {
     if (button->windows_expanded()) source_rows(*p.screens, windows);
   }
   screens.end();
+  p.list->updateGeometry();
   adjustSize();
 }
 

@@ -3,14 +3,19 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/lights.h"
+#include "ov_ui/deck/typography.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
+#include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/outputs/output_switches.h"
 #include "ov_views/shell/sources/source_button.h"
+#include "ov_views/shell/sources/source_button_view.h"
 #include "ov_views/shell/sources/source_rules.h"
 #include "panel_fixture.h"
 #include "source_picker.h"
@@ -65,8 +70,9 @@ class SourcesTest : public model_host::testing::ModelHostTest {
     if (!widget) return "(none)";
     QStringList texts;
     for (QWidget* child : widget->findChildren<QWidget*>())
-      if (auto* text = dynamic_cast<ov_ui::deck::DeckText*>(child); text && text->isVisibleTo(picker.get()))
-        texts << text->props().text;
+      if (!child->isVisibleTo(picker.get())) continue;
+      else if (auto* text = dynamic_cast<ov_ui::deck::DeckText*>(child)) texts << text->props().text;
+      else if (auto* label = dynamic_cast<QLabel*>(child)) texts << label->text();
     return texts.join(" | ");
   }
   // The visible texts of the picker, in layout order.
@@ -265,6 +271,55 @@ TEST_F(SourcesTest, SwitchesReadTheOutputStateAndSendTheNewState) {
   ov_ui_testing::mouse_click(share, share->rect().center());
   EXPECT_EQ(host->configured.size(), before);
   model_host->release_modal(&dialog);
+}
+
+// The picker in its popover under the Input key: every line of an empty
+// group is whole, and the list is as tall as its groups while they fit.
+TEST_F(SourcesTest, ThePopoverShowsTheWholeList) {
+  const auto settle = [] {
+    for (int i = 0; i < 3; ++i) {
+      QApplication::processEvents();
+      ov_ui_testing::collect_released();
+    }
+  };
+  QWidget window;
+  window.resize(900, 800);
+  auto* view = new SourceButtonView(shared, {}, &window);
+  view->move(20, 10);
+  window.show();
+  settle();
+  view->button().press_input();
+  settle();
+  auto* list = window.findChild<QWidget*>("source/list");
+  auto* content = window.findChild<QWidget*>("source/list/content");
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(content, nullptr);
+  for (auto finish : {ov_ui::deck::Finish::Black, ov_ui::deck::Finish::Silver}) {
+    ov_ui::deck::Theme::set_finish(finish);
+    view->render();
+    settle();
+    ov_ui_testing::save_png(&window, std::string("source-picker-") + (ov_ui::deck::is_dark(finish) ? "black" : "silver"));
+  }
+  EXPECT_EQ(static_cast<QScrollArea*>(list)->verticalScrollBar()->maximum(), 0);
+  // Each line within its box, and the box within the list.
+  for (const char* id : {"source/empty/cameras", "source/empty/servers", "source/request-screens"}) {
+    auto* line = window.findChild<QWidget*>(id);
+    ASSERT_NE(line, nullptr) << id;
+    for (auto* label : line->findChildren<QLabel*>())
+      EXPECT_GE(label->height(), label->heightForWidth(label->width())) << id;
+    EXPECT_TRUE(line->parentWidget()->rect().contains(line->geometry())) << id;
+    const QRect box(line->parentWidget()->mapTo(content, QPoint()), line->parentWidget()->size());
+    EXPECT_LE(box.right(), static_cast<QScrollArea*>(list)->viewport()->width()) << id;
+  }
+
+  // A list longer than the picker may be scrolls inside it.
+  std::vector<LiveSource> cameras;
+  for (int i = 0; i < 12; ++i) cameras.push_back({LiveKind::Camera, std::to_string(i), "Camera", "USB"});
+  show_sources(cameras);
+  view->render();
+  settle();
+  EXPECT_LE(window.findChild<QWidget*>("source/picker")->height(), 500);
+  EXPECT_GT(static_cast<QScrollArea*>(list)->verticalScrollBar()->maximum(), 0);
 }
 
 // The lamp dims while the output is off and lights its name only while an

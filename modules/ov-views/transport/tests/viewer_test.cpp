@@ -47,6 +47,49 @@ TEST(ChannelCaption, PlaceSizeAndLabel) {
   EXPECT_EQ(channel_label(123, "X").substr(0, 6), "CH 123");
 }
 
+// The window's frame, title, opacity and background follow the stored
+// preferences; a widget inside another window is refused and left alone.
+TEST_F(ModelHostTest, ConfiguringTheViewerWindow) {
+  using ov_prefs::Key;
+  using ov_prefs::PrefValue;
+  ov_ui_testing::kit();
+  make();
+  struct Case {
+    std::optional<PrefValue> background, capture;
+    QColor colour;
+    double opacity;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, QColor(0, 0, 0), 1.0},
+      {PrefValue::of_integer(0xFF8000), PrefValue::of_bool(true), QColor(255, 128, 0), 0.99},
+      {PrefValue::of_integer(0x7F102030), PrefValue::of_bool(false), QColor(0x10, 0x20, 0x30), 1.0},
+      // Of other types: black and opaque.
+      {PrefValue::of_double(1.0), PrefValue::of_integer(1), QColor(0, 0, 0), 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour.name().toStdString());
+    prefs->values.erase(Key::viewerBackgroundRGB);
+    prefs->values.erase(Key::viewerCaptureCompatibility);
+    if (c.background) prefs->values.insert_or_assign(Key::viewerBackgroundRGB, *c.background);
+    if (c.capture) prefs->values.insert_or_assign(Key::viewerCaptureCompatibility, *c.capture);
+    QWidget window;
+    window.setWindowTitle("Orvelune");
+    ASSERT_TRUE(bool(configure_viewer(window, *model_host)));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::NoDropShadowWindowHint));
+    EXPECT_EQ(window.windowTitle(), "Orvelune Picture Only");
+    EXPECT_EQ(window.palette().color(QPalette::Window), c.colour);
+    EXPECT_NEAR(window.windowOpacity(), c.opacity, 0.005);
+  }
+
+  QWidget outer;
+  auto* inner = new QWidget(&outer);
+  const auto refused = configure_viewer(*inner, *model_host);
+  ASSERT_FALSE(bool(refused));
+  EXPECT_EQ(refused.error(), "viewer has no native window");
+  EXPECT_TRUE(inner->windowTitle().isEmpty());
+}
+
 // A picture under the chrome that counts the presses reaching it.
 class Picture : public QWidget {
  public:

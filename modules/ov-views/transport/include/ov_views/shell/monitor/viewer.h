@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "ov_core/result.h"
 #include "ov_host/records.h"
 #include "ov_ui/tasks.h"
 #include "ov_ui/update.h"
@@ -23,11 +24,29 @@ class QGraphicsOpacityEffect;
 namespace ov_ui::deck::lights {
 class VfdText;
 }
+namespace ov_prefs {
+class Prefs;
+}
 namespace ov_views::model_host {
 class ModelHost;
 }
 
 namespace ov_views::shell::monitor::viewer {
+
+// The stored viewer preferences: the background's low 24 bits of a stored
+// integer, else black; capture compatibility only when stored as a true
+// Bool.
+std::uint32_t viewer_background(ov_prefs::Prefs& prefs);
+bool capture_compatible(ov_prefs::Prefs& prefs);
+
+// Makes `window` the picture-only window: borderless without a shadow,
+// titled, slightly translucent for capture programs when asked, the engine's
+// surround in the viewer's colour, then `appearance` from the preferences.
+// Fails when `window` has no native window of its own or the surround cannot
+// be set; the window then keeps what it had.
+ov_core::Result<void, std::string> configure_viewer(QWidget& window, model_host::ModelHost& model_host);
+// The window's background (0xRRGGBB) and its opacity.
+void appearance(QWidget& window, std::uint32_t rgb, bool capture_compatibility);
 
 // A cubic Bézier easing with y control points 0 and 1, solved for x by 24
 // bisections.

@@ -207,9 +207,9 @@ void SourceStrip::set(const SourceStripProps& props) {
 // ---- The status strip ----
 
 // The place of a view that the deck makes once (the status lamps, the
-// engine readouts) in each arrangement that shows it. It measures as the view
-// even while another arrangement holds it, so each arrangement fits as it
-// will show.
+// output lamps, the engine readouts) in each arrangement that shows it. It
+// measures as the view even while another arrangement holds it, so each
+// arrangement fits as it will show.
 class StatusStrip::Slot : public QWidget {
  public:
   explicit Slot(QWidget* parent) : QWidget(parent) {

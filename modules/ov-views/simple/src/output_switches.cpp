@@ -6,6 +6,7 @@
 
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
+#include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/lights.h"
@@ -122,7 +123,13 @@ void OutputLamps::render() {
   const auto& share = model_host_->model().sources.output.frame_share;
   static_cast<QGraphicsOpacityEffect*>(lamp_->graphicsEffect())->setOpacity(share.enabled ? 1.0 : 0.35);
   name_->set({"SYPHON", 10, 1, 600, share.has_clients, true});
-  setToolTip(QString::fromStdString(lamp_text(share.enabled, share.has_clients)));
+  const std::string text = lamp_text(share.enabled, share.has_clients);
+  ov_ui::a11y::A11yNode node;
+  node.role = ov_ui::a11y::Role::StaticText;
+  node.label = "SYPHON";
+  node.description = text;
+  node.apply(*lamp_, "output/lamp/SYPHON");
+  setToolTip(QString::fromStdString(text));
 }
 
 }  // namespace ov_views::shell::outputs

@@ -45,8 +45,10 @@ Region emissionArea(const FramePlan& plan, TubeUniforms& tube, const Region& tub
   return area;
 }
 
+// A chain's reach: its blurs' radii, and the few texels that its halved
+// grids' boxes and their reading between texels add.
 std::uint32_t radiusSum(const GlowUniforms* passes, std::initializer_list<int> which) {
-  std::uint32_t sum = 0;
+  std::uint32_t sum = 12;
   for (int i : which) sum += passes[i].radius;
   return sum;
 }
@@ -69,8 +71,8 @@ void encodeEmission(Frame& frame, FrameContext& context, DisplayFrame& display,
       ry = radiusSum(plan.glassGlow.data(), {1, 3, 5});
     }
     if (tube.halation > 0.0f) {
-      rx = std::max(rx, plan.glassHalo[0].radius);
-      ry = std::max(ry, plan.glassHalo[1].radius);
+      rx = std::max(rx, radiusSum(plan.glassHalo.data(), {0}));
+      ry = std::max(ry, radiusSum(plan.glassHalo.data(), {1}));
     }
     const std::uint32_t outW = context.outWidth, outH = context.outHeight;
     const std::uint32_t m = lensMargin(tube, outW, outH) + 2;
@@ -108,6 +110,67 @@ TextureHandle blur2(Frame& frame, TextureHandle from, TextureHandle scratch, con
   return to;
 }
 
+// A level of a glow chain on a grid `factor` times smaller than the glow
+// grid (the combine reads it between its texels), with the Gaussian width
+// of the light it holds, in glow-grid texels.
+struct Level {
+  TextureHandle texture;
+  Size size;
+  std::uint32_t factor = 1;
+  double width = 0.0;
+};
+
+// The variance, in glow-grid texels squared, that reading a level of this
+// factor between its texels adds on average; a reduced level holds that much
+// less, so that it reads back as the wide blur.
+double readSpread(std::uint32_t factor) { return factor > 1 ? (2.0 * factor * factor + 1.0) / 12.0 : 0.0; }
+
+// The widening of a level by one separable blur. A blur much wider than the
+// grid, of light already smoothed over a few texels, runs on a grid halved
+// once or twice: the light it drops above the smaller grid's limit is
+// already gone, the small grid's boxes and the combine's reading spread it a
+// known amount that the blur leaves out, and its taps shrink by the factor
+// in both directions.
+Level widen(Frame& frame, const Level& from, const GlowUniforms& h, const GlowUniforms& v, Size grid) {
+  const double sigma = h.sigmaTexels;
+  std::uint32_t factor = from.factor;
+  while (true) {
+    const std::uint32_t next = 2 * factor;
+    if (next > 4 || 2.0 * from.width < next || sigma < next || grid.width < 16 * next ||
+        grid.height < 16 * next) {
+      break;
+    }
+    factor = next;
+  }
+  Level level{{}, from.size, factor, std::sqrt(from.width * from.width + sigma * sigma)};
+  TextureHandle source = from.texture;
+  // What the source holds beyond its light's own spread.
+  double spread = -readSpread(from.factor);
+  for (std::uint32_t f = from.factor; f < factor; f *= 2) {
+    const Size half{(level.size.width + 1) / 2, (level.size.height + 1) / 2};
+    const TextureHandle reduced = frame.workingTexture(half.width, half.height);
+    const std::uint8_t none[4] = {};
+    frame.setTexture(source, 0);
+    frame.setTexture(reduced, 1);
+    frame.dispatch(Kernel::glowReduce, none, sizeof none, half.width, half.height);
+    spread += 0.25 * f * f;
+    source = reduced;
+    level.size = half;
+  }
+  GlowUniforms across = h, down = v;
+  if (factor > 1) {
+    const double variance = sigma * sigma - readSpread(factor) - spread;
+    const double scaled = std::sqrt(std::max(variance, 0.09)) / factor;
+    for (GlowUniforms* u : {&across, &down}) {
+      u->radius = std::max(static_cast<std::uint32_t>(std::ceil(u->radius * scaled / sigma)), 1u);
+      u->sigmaTexels = static_cast<float>(scaled);
+    }
+  }
+  const TextureHandle scratch = frame.workingTexture(level.size.width, level.size.height);
+  level.texture = blur2(frame, source, scratch, across, down, level.size);
+  return level;
+}
+
 TextureHandle combine(Frame& frame, const BloomUniforms& weights, TextureHandle a, TextureHandle b,
                       TextureHandle c, TextureHandle d, Size size) {
   const TextureHandle out = frame.workingTexture(size.width, size.height);
@@ -135,15 +198,18 @@ void encodeGlass(Frame& frame, const FramePlan& plan, const TubeUniforms& tube,
   frame.setTexture(emission, 0);
   frame.setTexture(g, 1);
   frame.dispatch(Kernel::glowFromEmission, none, sizeof none, size.width, size.height);
-  const TextureHandle scratch = frame.workingTexture(size.width, size.height);
   const auto& pass = plan.glassGlow;
   TextureHandle a, b, c, halo;
   if (tube.diffusion > 0.0f || tube.glassDust > 0.0f) {
-    a = blur2(frame, g, scratch, pass[0], pass[1], size);
-    b = blur2(frame, a, scratch, pass[2], pass[3], size);
-    c = blur2(frame, b, scratch, pass[4], pass[5], size);
+    Level level{g, size, 1, 0.0};
+    level = widen(frame, level, pass[0], pass[1], size);
+    a = level.texture;
+    level = widen(frame, level, pass[2], pass[3], size);
+    b = level.texture;
+    level = widen(frame, level, pass[4], pass[5], size);
+    c = level.texture;
   }
-  if (tube.halation > 0.0f) halo = blur2(frame, g, scratch, plan.glassHalo[0], plan.glassHalo[1], size);
+  if (tube.halation > 0.0f) halo = widen(frame, {g, size, 1, 0.0}, plan.glassHalo[0], plan.glassHalo[1], size).texture;
   if (tube.glassDust > 0.0f) glows.diffusion = combine(frame, plan.glassBloom, a, b, c, c, size);
   if (tube.glowOn == 0u) return;
   // The diffusion less its tight core, which stays in place, and the
@@ -164,16 +230,16 @@ void encodeGlass(Frame& frame, const FramePlan& plan, const TubeUniforms& tube,
 // in place.
 void encodeBloom(Frame& frame, const FramePlan& plan, const TubeUniforms& tube, TextureHandle emission,
                  Size size, Glows& glows) {
-  TextureHandle level[5];
-  level[0] = frame.workingTexture(size.width, size.height);
-  frame.dispatchImage(Kernel::bloomSource, emission, level[0], plan.bloom, size.width, size.height);
-  const TextureHandle scratch = frame.workingTexture(size.width, size.height);
+  Level level[5];
+  level[0] = {frame.workingTexture(size.width, size.height), size, 1, 0.0};
+  frame.dispatchImage(Kernel::bloomSource, emission, level[0].texture, plan.bloom, size.width, size.height);
   for (std::size_t k = 0; k < 4; ++k) {
-    level[k + 1] = blur2(frame, level[k], scratch, plan.bloomGlow[2 * k], plan.bloomGlow[2 * k + 1], size);
+    level[k + 1] = widen(frame, level[k], plan.bloomGlow[2 * k], plan.bloomGlow[2 * k + 1], size);
   }
   BloomUniforms weights = plan.bloom;
   weights.weightA -= tube.bloomCoreWeight;
-  glows.bloom = combine(frame, weights, level[1], level[2], level[3], level[4], size);
+  glows.bloom = combine(frame, weights, level[1].texture, level[2].texture, level[3].texture,
+                        level[4].texture, size);
 }
 
 // The glow of each lit phosphor cell into the dark around it, worked into

@@ -111,7 +111,11 @@ class DisplayPasses : public testing::EngineTest {
 TEST_F(DisplayPasses, EachStageRunsOnlyWhenTheLookAsks) {
   const TextureHandle source = texture(kWidth, kHeight, card(kWidth, kHeight));
   const TextureHandle destination = texture(kWidth, kHeight);
-  const std::vector<std::string> glass(6, "glowBlur"), bloom(8, "glowBlur");
+  // The wide levels run on halved grids.
+  const std::vector<std::string> glass{"glowBlur", "glowBlur",   "glowReduce", "glowBlur",
+                                       "glowBlur", "glowReduce", "glowBlur",   "glowBlur"};
+  const std::vector<std::string> bloom{"glowBlur",   "glowBlur", "glowBlur", "glowBlur", "glowReduce",
+                                       "glowReduce", "glowBlur", "glowBlur", "glowBlur", "glowBlur"};
   auto join = [](std::vector<std::vector<std::string>> parts) {
     std::vector<std::string> out;
     for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -168,8 +172,9 @@ TEST_F(DisplayPasses, AnEdgeRegionDrawsTheEmissionBandTheGlassNeeds) {
   ASSERT_EQ(tubes.size(), 1u);
   const auto emit = recordOf<TubeUniforms>(*tubes[0]);
   EXPECT_EQ(emit.emitOnly, 1u);
-  // 87 cells of the 455-cell glass grid before the region, two pixels more.
-  EXPECT_EQ(emit.emissionOffsetX, 1534u);
+  // 87 cells of the 455-cell glass grid before the region, twelve more for
+  // the halved grids, two pixels more.
+  EXPECT_EQ(emit.emissionOffsetX, 1483u);
   EXPECT_EQ(emit.emissionOffsetX + tubes[0]->width, kOutW);
   const auto composite = passesNamed(log, "tubeComposite");
   ASSERT_EQ(composite.size(), 1u);

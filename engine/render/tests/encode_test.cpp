@@ -198,11 +198,12 @@ TEST_F(EngineEncode, TheMainRoadRunsResampleFilterAndTube) {
   } cases[] = {
       {"Clean Slate", {"signalResample", "signalFilter", "tube"}},
       // Its composite signal runs the analog path; its glass glows around
-      // the tube.
+      // the tube, the wide levels on halved grids.
       {"Living Room TV",
        {"signalResample", "analogEncode", "syncTimebase", "ycSeparate", "chromaDecode",
-        "signalFilter", "tube", "glowFromEmission", "glowBlur", "glowBlur", "glowBlur", "glowBlur",
-        "glowBlur", "glowBlur", "glowBlur", "glowBlur", "bloomCombine", "tubeComposite"}},
+        "signalFilter", "tube", "glowFromEmission", "glowBlur", "glowBlur", "glowReduce", "glowBlur",
+        "glowBlur", "glowReduce", "glowBlur", "glowBlur", "glowBlur", "glowBlur", "bloomCombine",
+        "tubeComposite"}},
   };
   for (const auto& c : cases) {
     PassLog log;

@@ -1,7 +1,7 @@
 // The glow kernels of the display passes against CPU references of their
-// formulas: the glass and bloom blurs, the bloom's soft-knee source and its
-// combination, the emission brought onto the glass grid, and the three
-// passes of the phosphor-cell glow.
+// formulas: the glass and bloom blurs and the halving of their grids, the
+// bloom's soft-knee source and its combination, the emission brought onto
+// the glass grid, and the three passes of the phosphor-cell glow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,6 +114,60 @@ TEST_F(GlowKernels, BloomCombineWeighsFourLevels) {
                                       .texture(12, upload(c)).texture(14, upload(d))
                                       .texture(1, out).record(0, u), 9, 6));
   expectNear(download(out), expected, 1e-5f);
+}
+
+// Levels of a wide glow live on grids halved once or twice; the combine
+// reads each where the output texel's centre falls on it, between texels.
+TEST_F(GlowKernels, BloomCombineReadsSmallerLevelsBetweenTheirTexels) {
+  constexpr std::uint32_t kW = 18, kH = 12;
+  const Picture a = noise(kW, kH, 0, 2, false, 3), b = noise(9, 6, 0, 2, false, 4),
+                c = noise(5, 3, 0, 2, false, 5), d = noise(9, 6, 0, 2, false, 6);
+  const BloomUniforms u{0.5f, 0.25f, 0.4f, 0.3f, 0.2f, 0.1f};
+  const auto at = [](const Picture& level, std::uint32_t x, std::uint32_t y, double factor) {
+    return level.sampled((x + 0.5) / (factor * level.width), (y + 0.5) / (factor * level.height));
+  };
+  Picture expected(kW, kH);
+  for (std::uint32_t y = 0; y < kH; ++y) {
+    for (std::uint32_t x = 0; x < kW; ++x) {
+      const auto lb = at(b, x, y, 2), lc = at(c, x, y, 4), ld = at(d, x, y, 2);
+      std::array<float, 4> v{0, 0, 0, 1};
+      for (int ch = 0; ch < 3; ++ch) {
+        v[ch] = u.weightA * a.at(x, y)[ch] + u.weightB * lb[ch] + u.weightC * lc[ch] + u.weightD * ld[ch];
+      }
+      expected.set(x, y, v);
+    }
+  }
+  const TextureHandle out = blank(kW, kH);
+  ASSERT_TRUE(run("bloomCombine", Bindings{}.texture(10, upload(a)).texture(11, upload(b))
+                                      .texture(12, upload(c)).texture(14, upload(d))
+                                      .texture(1, out).record(0, u), kW, kH));
+  expectNear(download(out), expected, 1e-3f);
+}
+
+TEST_F(GlowKernels, GlowReduceHalvesWithBlackPastTheEdge) {
+  struct Case {
+    std::uint32_t width, height;
+  } cases[] = {{8, 6}, {9, 7}};  // even, and odd with a half-empty last row and column
+  for (const Case& c : cases) {
+    const Picture input = noise(c.width, c.height, -0.5f, 2.0f, false, 8);
+    const std::uint32_t w = (c.width + 1) / 2, h = (c.height + 1) / 2;
+    Picture expected(w, h);
+    for (std::uint32_t y = 0; y < h; ++y) {
+      for (std::uint32_t x = 0; x < w; ++x) {
+        std::array<float, 4> v{0, 0, 0, 1};
+        for (std::uint32_t j = 2 * y; j < 2 * y + 2 && j < c.height; ++j) {
+          for (std::uint32_t i = 2 * x; i < 2 * x + 2 && i < c.width; ++i) {
+            for (int ch = 0; ch < 3; ++ch) v[ch] += 0.25f * input.at(i, j)[ch];
+          }
+        }
+        expected.set(x, y, v);
+      }
+    }
+    const TextureHandle out = blank(w, h);
+    ASSERT_TRUE(run("glowReduce", Bindings{}.texture(0, upload(input)).texture(1, out), w, h));
+    SCOPED_TRACE(c.width);
+    expectNear(download(out), expected, 1e-5f);
+  }
 }
 
 TEST_F(GlowKernels, GlowFromEmissionAveragesCoveredLight) {

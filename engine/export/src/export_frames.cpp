@@ -1,6 +1,7 @@
 // The work done for each frame of an export: rendering a source frame with
-// the look of its time, and handing the oldest rendered frame to the writer
-// with the loop seam blended in, the statistics and the notifications.
+// the look of its time, handing the oldest rendered frame to the encoder
+// with the loop seam blended in, and once it is written the statistics and
+// the notifications.
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -196,25 +197,26 @@ std::optional<Error> OVLExportSession::appendPendingFrame(exporting::ExportRun& 
 #ifdef ORVELUNE_QA_HOOKS
   if (hooks_.onAppend) hooks_.onAppend(pending.seconds, weight);
 #endif
-  if (run.writer->appendVideo(frame.bytes(), frame.bytesPerRow, pending.ticks).failed) {
-    return exportError(8, "The encoder rejected a frame.");
+  if (!run.encoder->push({pending.frame, pending.ticks, pending.seconds}, cancelled_)) {
+    return run.encoder->failed() ? std::optional(exportError(8, "The encoder rejected a frame.")) : std::nullopt;
   }
-
-  std::unique_ptr<exporting::PendingExportFrame> written = std::move(pendingFrames_.front());
   pendingFrames_.pop_front();
+  return std::nullopt;
+}
+
+void OVLExportSession::frameWritten(const exporting::OutputFrame& frame, double seconds) {
   ++frames_;
   const double elapsed = detail::hostSeconds() - startTime_;
   fps_ = elapsed > 0 ? double(frames_) / elapsed : 0.0;
-  if (durationSeconds_ > 0) progress_ = std::min(written->seconds / durationSeconds_, 1.0);
+  if (durationSeconds_ > 0) progress_ = std::min(seconds / durationSeconds_, 1.0);
   if (PreviewHandler preview = onPreview(); preview && elapsed - lastPreview_ > kNotifyInterval) {
     lastPreview_ = elapsed;
-    sendPreview(*written->frame, written->seconds, preview);
+    sendPreview(frame, seconds, preview);
   }
   if (elapsed - lastProgressReport_ > kNotifyInterval) {
     lastProgressReport_ = elapsed;
     if (progressHandler_) onMain([handler = progressHandler_, progress = progress_.load()] { handler(progress); });
   }
-  return std::nullopt;
 }
 
 void OVLExportSession::sendPreview(const exporting::OutputFrame& frame, double seconds, const PreviewHandler& handler) {

@@ -3,10 +3,15 @@
 // state of one run.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "orvelune/error.h"
@@ -80,6 +85,46 @@ struct PendingExportFrame {
   double seconds = 0;
 };
 
+// The writer's side of an export on a thread of its own: rendered frames,
+// a few at most, wait here for colour conversion and compression, which
+// then run beside the rendering of the next frames.
+class FrameEncoder {
+ public:
+  struct Frame {
+    std::shared_ptr<OutputFrame> frame;
+    std::int64_t ticks = 0;  // presentation time in the movie's time scale
+    double seconds = 0;
+  };
+  static constexpr std::size_t kDepth = 2;
+
+  // `written` runs on the encoder's thread after each frame the writer took.
+  FrameEncoder(MovieWriter& writer, std::function<void(const Frame&)> written);
+  ~FrameEncoder();
+  FrameEncoder(const FrameEncoder&) = delete;
+  FrameEncoder& operator=(const FrameEncoder&) = delete;
+
+  // Hands a frame over, waiting while kDepth frames wait. False when the
+  // writer refused a frame, or on `cancel`.
+  bool push(Frame frame, const std::atomic<bool>& cancel);
+  // Ends the thread once every waiting frame is written, or at once with
+  // them dropped.
+  void finish(bool dropWaiting);
+  // True once the writer refused a frame; nothing after it is written.
+  bool failed() const { return failed_; }
+
+ private:
+  void run();
+
+  MovieWriter& writer_;
+  std::function<void(const Frame&)> written_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Frame> waiting_;
+  bool ending_ = false;
+  std::atomic<bool> failed_{false};
+  std::thread thread_;
+};
+
 // Scales rendered frames down into BGRA previews.
 class PreviewScaler {
  public:
@@ -121,6 +166,7 @@ struct ExportRun {
   std::unique_ptr<SoundSource> sound;
   std::unique_ptr<MovieWriter> writer;
   std::shared_ptr<OutputFramePool> outputs;
+  std::unique_ptr<FrameEncoder> encoder;
   int timescale = 90000;
   // Written by the video pump.
   std::shared_ptr<const Sample> pendingSample;

@@ -170,6 +170,9 @@ void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, c
     finishWithError(writerError(status));
     return;
   }
+#ifdef ORVELUNE_QA_HOOKS
+  if (hooks_.failAppendsAfter) run->writer->failAppendsAfterForTesting(*hooks_.failAppendsAfter);
+#endif
   MovieVideoSettings settings;
   settings.codec = exporting::videoCodecFor(codec_);
   settings.width = width;
@@ -232,6 +235,8 @@ std::optional<Error> OVLExportSession::warmUp(ExportRun& run, const Sample& firs
 }
 
 void OVLExportSession::startPumps(const std::shared_ptr<ExportRun>& run) {
+  run->encoder = std::make_unique<exporting::FrameEncoder>(
+      *run->writer, [this](const exporting::FrameEncoder::Frame& written) { frameWritten(*written.frame, written.seconds); });
   run->group.enter();
   videoQueue_->async(holding([this, run] { videoPump(*run); }));
   if (run->sound) {
@@ -249,6 +254,7 @@ void OVLExportSession::videoPump(ExportRun& run) {
     cancelled_ = true;
   };
   while (!run.videoDone) {
+    if (run.encoder->failed()) stop(exportError(8, "The encoder rejected a frame."));
     if (!run.writer->waitUntilReady(Track::Video, cancelled_) && run.writer->failed()) cancelled_ = true;
     if (cancelled_) {
       // A cancel while paused ends as the paused frame does, wherever the pump was held.
@@ -275,6 +281,8 @@ void OVLExportSession::videoPump(ExportRun& run) {
     }
     if (std::optional<Error> error = processSample(*sample, run)) stop(*error);
   }
+  run.encoder->finish(cancelled_);
+  if (run.encoder->failed() && !run.error) stop(exportError(8, "The encoder rejected a frame."));
   run.writer->markFinished(Track::Video);
   run.videoDone = true;
   run.group.leave();

@@ -1,7 +1,7 @@
 // The run of an export seen from inside, through the test hooks: the
 // treatments of each frame (warm-up, loop seam, evaluator, held inputs), the
-// disk estimate, control (pause, cancel) and notifications (progress,
-// previews).
+// disk estimate, control (pause, cancel), a writer's failure and
+// notifications (progress, previews).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include "media_files.h"
 #include "orvelune/exec/queue.h"
 #include "orvelune/gpu/render_request.h"
+#include "orvelune/media/decode_settings.h"
 #include "orvelune/parameter_schema.h"
 
 #ifdef ORVELUNE_QA_HOOKS
@@ -99,6 +100,24 @@ TEST_F(ExportTest, ACancelBetweenFramesEndsAsCancelledByTheUser) {
   EXPECT_EQ(outcome.error->domain, kUserCancelledErrorDomain);
   EXPECT_EQ(outcome.error->code, kUserCancelledErrorCode);
   EXPECT_EQ(renders, 5);
+  EXPECT_TRUE(namesIn(folder).empty());
+}
+
+// The writer works on a thread of its own, frames behind the renderer: a
+// frame it refuses still ends the run with the writer's reason.
+TEST_F(ExportTest, AFrameTheWriterRefusesEndsTheExportWithItsReasonAndLeavesNothing) {
+  auto session = OVLExportSession::create(configuration(testClip(1), folder / "full.mov"));
+  std::atomic<int> renders{0};
+  Hooks hooks;
+  hooks.failAppendsAfter = 3;
+  hooks.onRender = [&](const gpu::RenderRequest&, double) { ++renders; };
+  session->setTestHooks(hooks);
+  runToEnd(session);
+  ASSERT_TRUE(outcome.finished);
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.error->domain, kMediaErrorDomain);
+  EXPECT_EQ(outcome.error->message, "Couldn't write the movie: couldn't write a frame: No space left on device");
+  EXPECT_LT(renders, 25);  // the renderer stopped too
   EXPECT_TRUE(namesIn(folder).empty());
 }
 

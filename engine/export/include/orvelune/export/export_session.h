@@ -137,6 +137,7 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
     std::optional<std::int64_t> availableBytes;  // in place of the volume's free space
     std::function<void(const gpu::RenderRequest& request, double seconds)> onRender;  // before each encode
     std::function<void(double seconds, double seamWeight)> onAppend;
+    std::optional<std::int64_t> failAppendsAfter;  // the writer refuses frames after this many
   };
   void setTestHooks(TestHooks hooks) { hooks_ = std::move(hooks); }
 #endif
@@ -164,6 +165,8 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
   // The frames (export_frames.cpp).
   std::optional<Error> processSample(const Sample& sample, exporting::ExportRun& run);
   std::optional<Error> appendPendingFrame(exporting::ExportRun& run, bool finalFrame);
+  // On the encoder's thread, after the writer took a frame.
+  void frameWritten(const exporting::OutputFrame& frame, double seconds);
   void sendPreview(const exporting::OutputFrame& frame, double seconds, const PreviewHandler& handler);
   CRTParameters lookAt(double seconds);
 

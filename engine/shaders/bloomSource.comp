@@ -35,7 +35,8 @@ void main() {
       const vec4 e = imageLoad(emission, ivec2(x, y));
       const float l = dot(e.rgb, vec3(0.2126, 0.7152, 0.0722));
       const float d = l - u.threshold;
-      const float q = pow(clamp(d + u.knee, 0.0, 2.0 * u.knee), 2.0) / (4.0 * u.knee + 0.00001);
+      const float k = clamp(d + u.knee, 0.0, 2.0 * u.knee);
+      const float q = k * k / (4.0 * u.knee + 0.00001);
       const float f = max(q, d) / max(l, 0.00001);
       sum += ox * oy * e.rgb * e.a * f;
     }

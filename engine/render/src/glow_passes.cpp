@@ -71,8 +71,9 @@ void encodeEmission(Frame& frame, FrameContext& context, DisplayFrame& display,
       ry = radiusSum(plan.glassGlow.data(), {1, 3, 5});
     }
     if (tube.halation > 0.0f) {
-      rx = std::max(rx, radiusSum(plan.glassHalo.data(), {0}));
-      ry = std::max(ry, radiusSum(plan.glassHalo.data(), {1}));
+      // The halation may widen the tightest diffusion level.
+      rx = std::max(rx, radiusSum(plan.glassHalo.data(), {0}) + plan.glassGlow[0].radius);
+      ry = std::max(ry, radiusSum(plan.glassHalo.data(), {1}) + plan.glassGlow[1].radius);
     }
     const std::uint32_t outW = context.outWidth, outH = context.outHeight;
     const std::uint32_t m = lensMargin(tube, outW, outH) + 2;
@@ -131,17 +132,21 @@ double readSpread(std::uint32_t factor) { return factor > 1 ? (2.0 * factor * fa
 // already gone, the small grid's boxes and the combine's reading spread it a
 // known amount that the blur leaves out, and its taps shrink by the factor
 // in both directions.
-Level widen(Frame& frame, const Level& from, const GlowUniforms& h, const GlowUniforms& v, Size grid) {
-  const double sigma = h.sigmaTexels;
+std::uint32_t reduction(const Level& from, double sigma, Size grid) {
   std::uint32_t factor = from.factor;
   while (true) {
     const std::uint32_t next = 2 * factor;
     if (next > 4 || 2.0 * from.width < next || sigma < next || grid.width < 16 * next ||
         grid.height < 16 * next) {
-      break;
+      return factor;
     }
     factor = next;
   }
+}
+
+Level widen(Frame& frame, const Level& from, const GlowUniforms& h, const GlowUniforms& v, Size grid) {
+  const double sigma = h.sigmaTexels;
+  const std::uint32_t factor = reduction(from, sigma, grid);
   Level level{{}, from.size, factor, std::sqrt(from.width * from.width + sigma * sigma)};
   TextureHandle source = from.texture;
   // What the source holds beyond its light's own spread.
@@ -200,16 +205,35 @@ void encodeGlass(Frame& frame, const FramePlan& plan, const TubeUniforms& tube,
   frame.dispatch(Kernel::glowFromEmission, none, sizeof none, size.width, size.height);
   const auto& pass = plan.glassGlow;
   TextureHandle a, b, c, halo;
+  Level tight;
   if (tube.diffusion > 0.0f || tube.glassDust > 0.0f) {
-    Level level{g, size, 1, 0.0};
-    level = widen(frame, level, pass[0], pass[1], size);
-    a = level.texture;
-    level = widen(frame, level, pass[2], pass[3], size);
+    tight = widen(frame, {g, size, 1, 0.0}, pass[0], pass[1], size);
+    a = tight.texture;
+    Level level = widen(frame, tight, pass[2], pass[3], size);
     b = level.texture;
     level = widen(frame, level, pass[4], pass[5], size);
     c = level.texture;
   }
-  if (tube.halation > 0.0f) halo = widen(frame, {g, size, 1, 0.0}, plan.glassHalo[0], plan.glassHalo[1], size).texture;
+  if (tube.halation > 0.0f) {
+    // A wide halation is the tightest diffusion level widened by the rest of
+    // its spread (Gaussians add their variances): that level is smooth
+    // enough to widen on a halved grid, the emission is not.
+    const GlowUniforms* h = plan.glassHalo.data();
+    const double tightSigma = pass[0].sigmaTexels;
+    const double rest = std::sqrt(std::max(h[0].sigmaTexels * h[0].sigmaTexels - tightSigma * tightSigma, 0.0));
+    const Level smooth{{}, size, 1, tightSigma};
+    if (reduction(smooth, rest, size) > 1) {
+      if (!tight.texture) tight = widen(frame, {g, size, 1, 0.0}, pass[0], pass[1], size);
+      GlowUniforms across = h[0], down = h[1];
+      for (GlowUniforms* u : {&across, &down}) {
+        u->radius = static_cast<std::uint32_t>(std::ceil(u->radius * rest / u->sigmaTexels));
+        u->sigmaTexels = static_cast<float>(rest);
+      }
+      halo = widen(frame, tight, across, down, size).texture;
+    } else {
+      halo = widen(frame, {g, size, 1, 0.0}, h[0], h[1], size).texture;
+    }
+  }
   if (tube.glassDust > 0.0f) glows.diffusion = combine(frame, plan.glassBloom, a, b, c, c, size);
   if (tube.glowOn == 0u) return;
   // The diffusion less its tight core, which stays in place, and the

@@ -130,7 +130,9 @@ TEST_F(DisplayPasses, EachStageRunsOnlyWhenTheLookAsks) {
       {"glass diffusion", look("Clean Slate", {{"diffusion", 0.2}}),
        join({{"tube", "glowFromEmission"}, glass, {"bloomCombine", "tubeComposite"}})},
       {"halation", look("Clean Slate", {{"halation", 0.2}}),
-       {"tube", "glowFromEmission", "glowBlur", "glowBlur", "bloomCombine", "tubeComposite"}},
+       // The tightest diffusion level, widened on a halved grid.
+       {"tube", "glowFromEmission", "glowBlur", "glowBlur", "glowReduce", "glowBlur", "glowBlur", "bloomCombine",
+        "tubeComposite"}},
       {"bloom", look("Clean Slate", {{"bloom", 1.0}}),
        join({{"tube", "bloomSource"}, bloom, {"bloomCombine", "tubeComposite"}})},
       {"cell glow", look("Clean Slate", {{"cellGlow", 0.5}}),

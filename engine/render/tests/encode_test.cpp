@@ -202,7 +202,7 @@ TEST_F(EngineEncode, TheMainRoadRunsResampleFilterAndTube) {
       {"Living Room TV",
        {"signalResample", "analogEncode", "syncTimebase", "ycSeparate", "chromaDecode",
         "signalFilter", "tube", "glowFromEmission", "glowBlur", "glowBlur", "glowReduce", "glowBlur",
-        "glowBlur", "glowReduce", "glowBlur", "glowBlur", "glowBlur", "glowBlur", "bloomCombine",
+        "glowBlur", "glowReduce", "glowBlur", "glowBlur", "glowReduce", "glowBlur", "glowBlur", "bloomCombine",
         "tubeComposite"}},
   };
   for (const auto& c : cases) {

@@ -11,7 +11,7 @@
 // merely reading and writing its pixels costs on this device, whatever else
 // the machine is doing. Each pass shows its share of the frame; passes over
 // four copies are marked, with the reason where their work is inherently
-// wide.
+// wide, and summed by name below the table.
 //
 //   bench-engine [--preset NAME]... [--set key=value]... [--frames N] [--size WxH]
 //   bench-engine --preset "Feedback Tunnel" --frames 60
@@ -108,6 +108,10 @@ struct WidePass {
 };
 constexpr WidePass kWidePasses[] = {
     {"tube", "every pixel gathers the spots of the lines around it"},
+    {"glowBlur", "a Gaussian over up to four sigmas of the glow grid each side"},
+    {"cellGlowBlur", "a phosphor cell's wide skirt, up to 256 tap pairs"},
+    {"bloomSource", "every bloom cell gathers the emission it covers"},
+    {"glowFromEmission", "every glass cell gathers up to 12 x 12 samples"},
 };
 
 const char* wideReason(const std::string& name) {
@@ -230,6 +234,13 @@ bool benchPreset(Bench& bench, const std::string& preset) {
   std::printf("  frame %33.2f ms  %6.1f x copy\n", frame, copy > 0.0 ? frame / copy : 0.0);
   std::printf("  copy kernel, same size %16.2f ms\n", copy);
   std::printf("  %2s %-25s %13s %11s %6s %8s\n", "", "pass", "size", "time", "share", "x copy");
+  // The passes over four copies, by name, for the summary below the table.
+  struct Over {
+    std::string name;
+    double time = 0.0;
+    int count = 0;
+  };
+  std::vector<Over> over;
   for (std::size_t p = 0; p < passes.passes.size(); ++p) {
     const EncodedPass& pass = passes.passes[p];
     const std::string grid = std::to_string(pass.width * pass.run) + " x " + std::to_string(pass.height);
@@ -241,11 +252,30 @@ bool benchPreset(Bench& bench, const std::string& preset) {
       if (times > 4.0) {
         const char* why = wideReason(pass.name);
         std::printf("  over 4 x copy%s%s", why ? ": " : "", why ? why : "");
+        auto o = std::find_if(over.begin(), over.end(), [&](const Over& v) { return v.name == pass.name; });
+        if (o == over.end()) o = over.insert(over.end(), Over{pass.name});
+        o->time += t;
+        ++o->count;
       }
       std::printf("\n");
     } else {
       std::printf("  %2zu %-25s %13s  (not a compute pass)\n", p + 1, pass.name.c_str(), grid.c_str());
     }
+  }
+  // Those whose work is wide by nature first, then the rest: what is left
+  // to make cheaper.
+  for (const bool wide : {true, false}) {
+    std::string line;
+    for (const Over& o : over) {
+      if ((wideReason(o.name) != nullptr) != wide) continue;
+      char item[96];
+      std::snprintf(item, sizeof item, "%s%s %.1f ms (%.1f%%%s)", line.empty() ? "" : ", ", o.name.c_str(),
+                    o.time, frame > 0.0 ? 100.0 * o.time / frame : 0.0,
+                    o.count > 1 ? (", " + std::to_string(o.count) + " passes").c_str() : "");
+      line += item;
+    }
+    std::printf("  over 4 x copy, %s: %s\n", wide ? "wide by nature" : "otherwise",
+                line.empty() ? "none" : line.c_str());
   }
   std::fflush(stdout);
   return true;

@@ -153,9 +153,13 @@ class Row final : public QWidget {
  public:
   explicit Row(SavedLooksPanel* panel) : QWidget(), panel_(panel) {
     setMouseTracking(true);
-    auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(5, 5, 5, 5);
-    line->setSpacing(8);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(5, 5, 5, 5);
+    column_->setSpacing(5);
+    line_ = new QHBoxLayout;
+    line_->setSpacing(8);
+    column_->addLayout(line_);
+    auto* line = line_;
     thumb_ = new Thumb(this);
     line->addWidget(thumb_);
     auto* texts = new QVBoxLayout;
@@ -167,10 +171,20 @@ class Row final : public QWidget {
     texts->addWidget(name_);
     texts->addWidget(status_);
     line->addLayout(texts, 1);
-    add_ = new keys::Key(this);
-    show_ = new keys::Key(this);
-    line->addWidget(add_);
-    line->addWidget(show_);
+    keys_ = new QWidget(this);
+    auto* keys = new QHBoxLayout(keys_);
+    keys->setContentsMargins(0, 0, 0, 0);
+    keys->setSpacing(5);
+    add_ = new keys::Key(keys_);
+    show_ = new keys::Key(keys_);
+    keys->addWidget(add_);
+    keys->addWidget(show_);
+    line->addWidget(keys_);
+  }
+  // Only the thumbnail is needed: the keys wrap under it when the row is
+  // too narrow, so they never stretch the list past its edge.
+  QSize minimumSizeHint() const override {
+    return {5 + kThumbWidth + 5, QWidget::minimumSizeHint().height()};
   }
   void set(const std::shared_ptr<model_host::ModelHost>& host, const ov_model::session::Cue& look, std::size_t index,
            const preview::CuePreviews& previews, bool hovered) {
@@ -190,8 +204,7 @@ class Row final : public QWidget {
     status_->set(text_props(status_text(row_, std::uint8_t(model.perform.launch)), 10,
                             (row_.queued || row_.editing) ? amber : row_.on_screen ? red : grey));
     const bool keys_shown = row_.selected || hovered || model.state.midi_learning;
-    add_->setVisible(keys_shown);
-    show_->setVisible(keys_shown);
+    keys_->setVisible(keys_shown);
     keys::Key::Props add;
     add.id = "perform/add-" + look.id.text();
     add.label = "Add";
@@ -206,8 +219,11 @@ class Row final : public QWidget {
     show_->set(key_sized(host, "perform/show-" + look.id.text(), "Show Now", pi::ShowSessionLook{look.id}, showing,
                          true));
     make_learnable(show_, *host, pi::ShowSessionLook{look.id});
+    arrange();
     update();
   }
+  // Whether the keys sit beside the texts or wrapped below them.
+  bool keys_wrapped() const { return column_->indexOf(keys_) >= 0; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -242,11 +258,34 @@ class Row final : public QWidget {
     if (std::exchange(second_click_, false)) return;
     if (clicked) panel_->row_clicked(look_, 1);
   }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    arrange();
+  }
   void enterEvent(QEnterEvent*) override { panel_->hover(look_, true); }
   void leaveEvent(QEvent*) override { panel_->hover(look_, false); }
 
  private:
+  void arrange() {
+    // Beside the texts while a name keeps some room, else on a line of their own.
+    const int beside = 5 + kThumbWidth + 8 + kNameRoom + 8 + keys_->sizeHint().width() + 5;
+    const bool wrap = width() < beside;
+    if (wrap == keys_wrapped()) return;
+    if (wrap) {
+      line_->removeWidget(keys_);
+      column_->addWidget(keys_, 0, Qt::AlignRight);
+    } else {
+      column_->removeWidget(keys_);
+      line_->addWidget(keys_);
+    }
+  }
+  static constexpr int kThumbWidth = 60;
+  static constexpr int kNameRoom = 48;
+
   SavedLooksPanel* panel_;
+  QVBoxLayout* column_;
+  QHBoxLayout* line_;
+  QWidget* keys_;
   ov_model::session::Id look_;
   RowState row_;
   Thumb* thumb_;

@@ -1,6 +1,7 @@
 // The session-looks sidebar: row states and texts, the width, the add keys,
 // clicks on rows and the tabs.
 #include <QAccessible>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -110,6 +111,30 @@ TEST_F(SidebarTest, RowKeysShowForTheSelectedRowOrInMidiLearn) {
   model().state.midi_learning = true;
   panel->render();
   EXPECT_TRUE(find("perform/add-" + looks()[0].id.text())->isVisibleTo(panel));
+}
+
+TEST_F(SidebarTest, TheSelectedRowsKeysStayInsideTheList) {
+  dispatch(*model_host, pi::SelectCue{looks()[1].id});
+  ov_ui_testing::show_active(window.get());
+  // The narrowest sidebar wraps the keys under the texts; a wide one keeps
+  // them beside.
+  for (const double width : {200.0, 236.0, 420.0}) {
+    SCOPED_TRACE(width);
+    *widths = SideWidths{width, 0};
+    panel->render();
+    QApplication::processEvents();
+    panel->render();
+    QApplication::processEvents();
+    auto* list = dynamic_cast<QAbstractScrollArea*>(find("perform/saved-look-list"));
+    ASSERT_TRUE(list);
+    const QRect visible = list->viewport()->rect();
+    for (const std::string key : {"perform/add-", "perform/show-"}) {
+      auto* shown = find(key + looks()[1].id.text());
+      ASSERT_TRUE(shown && shown->isVisibleTo(panel));
+      const QRect at(shown->mapTo(list->viewport(), QPoint()), shown->size());
+      EXPECT_TRUE(visible.contains(at)) << key << " at " << at.x() << "+" << at.width() << " in " << visible.width();
+    }
+  }
 }
 
 TEST_F(SidebarTest, TabsFollowAndSetTheSidebarTab) {

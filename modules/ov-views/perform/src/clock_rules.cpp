@@ -1,9 +1,9 @@
 #include "ov_views/perform/clock_rules.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "ov_model/model/model.h"
+#include "ov_views/shell/modulation/units.h"
 
 namespace ov_views::shell::perform::clock {
 
@@ -14,9 +14,7 @@ bool controls_enabled(const ov_model::model::Model& model) {
 }
 
 std::string tempo_text(double bpm) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", std::isfinite(bpm) ? bpm : 0.0);
-  return text;
+  return modulation::units::fixed(std::isfinite(bpm) ? bpm : 0.0, 1);
 }
 
 std::string multiplier_suffix(double multiplier) {

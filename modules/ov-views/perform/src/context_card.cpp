@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <cstdio>
 
 #include "ov_model/model/model.h"
 #include "ov_ui/deck/deck_text.h"
@@ -15,6 +14,7 @@
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/perform/saved_control.h"
 #include "ov_views/perform/settings_panel.h"
+#include "ov_views/shell/modulation/units.h"
 #include "perform_keys.h"
 
 namespace ov_views::shell::perform::saved_looks {
@@ -195,9 +195,7 @@ void ContextCard::render() {
       entry.range = {0, 60};
       entry.value = duration;
       entry.unit = "s";
-      char shown[32];
-      std::snprintf(shown, sizeof shown, "%.2f s", duration);
-      entry.display_text = QString::fromUtf8(shown);
+      entry.display_text = qtext(modulation::units::fixed(duration, 2) + " s");
       entry.width = 58;
       entry.height = 24;
       entry.font_size = 12;

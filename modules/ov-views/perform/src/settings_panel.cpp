@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 #include "ov_model/model/model.h"
@@ -20,6 +19,7 @@
 #include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/perform/clock_rules.h"
+#include "ov_views/shell/modulation/units.h"
 #include "perform_keys.h"
 
 namespace ov_views::shell::perform::clock {
@@ -49,15 +49,11 @@ std::string glide_label(double beats) {
 }
 
 std::string sensitivity_text(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f\u00d7", value);
-  return text;
+  return modulation::units::fixed(value, 2) + "\u00d7";
 }
 
 std::string gap_text(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0f ms", seconds * 1000);
-  return text;
+  return modulation::units::fixed(seconds * 1000, 0) + " ms";
 }
 
 std::vector<ChoiceOption> cadence_options() {

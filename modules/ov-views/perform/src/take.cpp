@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
-#include <cstdio>
 
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
@@ -15,6 +14,7 @@
 #include "ov_ui/popover/popover.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/perform/set_colors.h"
+#include "ov_views/shell/modulation/units.h"
 #include "perform_keys.h"
 
 namespace ov_views::shell::perform::take {
@@ -33,9 +33,9 @@ bool editable_take(const ov_model::model::Model& model) {
 std::string take_time(double seconds) {
   const double s = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0;
   const double minutes = std::floor(s / 60);
-  char text[48];
-  std::snprintf(text, sizeof text, "%.0f:%06.3f", minutes, s - minutes * 60);
-  return text;
+  std::string seconds_part = modulation::units::fixed(s - minutes * 60, 3);
+  if (seconds_part.size() < 6) seconds_part.insert(0, 6 - seconds_part.size(), '0');
+  return modulation::units::fixed(minutes, 0) + ":" + seconds_part;
 }
 
 std::string review_title(std::size_t changes, bool reviewable) {

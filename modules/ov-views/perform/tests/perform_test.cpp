@@ -1,11 +1,15 @@
 // The one dispatch road and its modal gate, the MIDI actions keys are learnt
 // as, and what a dragged text may carry.
 #include <QWidget>
+#include <clocale>
 #include <gtest/gtest.h>
 
 #include "model_host_fixture.h"
 #include "ov_model/model/model.h"
+#include "ov_views/perform/clock_rules.h"
 #include "ov_views/perform/perform.h"
+#include "ov_views/perform/settings_panel.h"
+#include "ov_views/perform/take.h"
 
 namespace ov_views::shell::perform {
 namespace {
@@ -74,6 +78,33 @@ TEST(LookDragPayload, OnlyTheTwoFormsOfTextAreTaken) {
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(LookDragPayload::from_text(c.text).has_value(), c.taken) << c.text;
+}
+
+
+// The application takes its locale from the environment; a decimal comma
+// there must not reach the numbers the views show.
+TEST(PerformNumbers, ReadTheSameUnderADecimalCommaLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  const char* comma = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "it_IT.UTF-8"})
+    if (std::setlocale(LC_NUMERIC, name)) {
+      comma = name;
+      break;
+    }
+  if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  ASSERT_EQ(std::localeconv()->decimal_point, std::string(","));
+  const struct {
+    std::string shown;
+    const char* expected;
+  } cases[] = {
+      {clock::tempo_text(128), "128.0"},
+      {clock::sensitivity_text(1.5), "1.50\u00d7"},
+      {clock::gap_text(0.15), "150 ms"},
+      {take::take_time(65.25), "1:05.250"},
+      {take::take_time(5.5), "0:05.500"},
+  };
+  std::setlocale(LC_NUMERIC, before.c_str());
+  for (const auto& c : cases) EXPECT_EQ(c.shown, c.expected) << comma;
 }
 
 }  // namespace

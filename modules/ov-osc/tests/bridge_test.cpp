@@ -395,6 +395,60 @@ TEST_F(OscBridge, LearnsATriggerAndFiresItsLook) {
   EXPECT_TRUE(osc->test_trigger(intro, triggers->front()));
 }
 
+TEST_F(OscBridge, ChoosingAnotherWaitsForTheNextMessageWithTheChosenTiming) {
+  prefs->values.insert_or_assign(Key::oscPort, PrefValue::of_integer(0));
+  start();
+  const Id intro = pad("Intro");
+  const Id outro = pad("Outro");
+  osc->set_learning_timing(ov_model::session::Timing::bar);
+  EXPECT_FALSE(osc->session().learning.timing) << "nothing is learned";
+  ASSERT_TRUE(osc->begin_learning(intro, std::nullopt));
+  const std::uint16_t port = listening_port();
+  send_datagram(port, bytes({str("/clip/1"), str(",i"), i32(1)}));
+  ASSERT_TRUE(host_access->pump_until([&] { return osc->session().learning.candidate.has_value(); }));
+
+  osc->set_learning_timing(ov_model::session::Timing::bar);
+  osc->choose_another();
+  EXPECT_FALSE(osc->session().learning.candidate);
+  EXPECT_TRUE(osc->session().learning.active);
+  send_datagram(port, bytes({str("/clip/2"), str(",")}));
+  ASSERT_TRUE(host_access->pump_until([&] { return osc->session().learning.candidate.has_value(); }));
+  EXPECT_EQ(osc->session().learning.candidate->address, "/clip/2");
+  ASSERT_TRUE(osc->confirm_learning());
+  const auto& triggers = *model->find_cue(intro)->osc_triggers;
+  ASSERT_EQ(triggers.size(), 1u);
+  EXPECT_EQ(triggers.front().address, "/clip/2");
+  EXPECT_EQ(triggers.front().timing, ov_model::session::Timing::bar);
+
+  EXPECT_FALSE(osc->last_trigger_age(intro)) << "nothing fired yet";
+  ASSERT_TRUE(osc->test_trigger(intro, triggers.front()));
+  clock->advance(90);
+  ASSERT_TRUE(osc->last_trigger_age(intro));
+  EXPECT_DOUBLE_EQ(*osc->last_trigger_age(intro), 90);
+  EXPECT_FALSE(osc->last_trigger_age(outro));
+}
+
+TEST_F(OscBridge, LearningAgainRetriesAFailedListener) {
+  auto holder = std::make_unique<UdpReceiver>();
+  OscSettings settings = on_any_port();
+  settings.port = holder->port();
+  start(settings);
+  const auto failed = [this] {
+    return osc->status() && std::holds_alternative<server::state::Failed>(*osc->status());
+  };
+  ASSERT_TRUE(failed());
+  const Id intro = pad("Intro");
+  ASSERT_TRUE(osc->begin_learning(intro, std::nullopt));
+  EXPECT_TRUE(failed()) << "the port is still taken";
+  EXPECT_TRUE(osc->session().learning.active);
+
+  holder.reset();
+  ASSERT_TRUE(osc->begin_learning(intro, osc->session().learning.replacing));
+  EXPECT_EQ(listening_port(), settings.port);
+  EXPECT_TRUE(osc->session().learning.active);
+  EXPECT_EQ(osc->session().learning.look, intro);
+}
+
 TEST_F(OscBridge, AnotherSessionDropsTheCandidate) {
   prefs->values.insert_or_assign(Key::oscPort, PrefValue::of_integer(0));
   start();

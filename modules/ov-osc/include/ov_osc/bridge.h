@@ -115,11 +115,18 @@ class OscController : public std::enable_shared_from_this<OscController> {
   // Fires a session look's trigger as if its message had come.
   bool test_trigger(const Id& look, const ov_model::session::OscLookTrigger& trigger);
   // Switches OSC on (and saves that) and learns a trigger for the look,
-  // replacing `replacing` when given.
+  // replacing `replacing` when given. A listener that failed starts again.
   ov_core::Result<bool, ov_prefs::PrefError> begin_learning(const Id& look, const std::optional<Id>& replacing);
+  // When the learned trigger will launch its look; nothing while idle.
+  void set_learning_timing(ov_model::session::Timing timing);
+  // Drops the captured message; learning waits for the next one.
+  void choose_another();
   // Stores the learned trigger on its look; true once the look has it.
   bool confirm_learning();
   void cancel_learning(const std::optional<Id>& look);
+  // Seconds since a trigger last launched `look`, never below 0; none when
+  // the last trigger launched another look or none fired yet.
+  std::optional<double> last_trigger_age(const Id& look) const;
   // The model host's change events.
   void model_changed(ov_model::changes::Changes changes);
   // At quit.

@@ -97,9 +97,13 @@ bool OscController::test_trigger(const Id& look, const ov_model::session::OscLoo
 ov_core::Result<bool, ov_prefs::PrefError> OscController::begin_learning(const Id& look,
                                                                          const std::optional<Id>& replacing) {
   if (!session_.can_begin_learning(look, replacing, host_->model())) return false;
+  // Switching on starts the listener; one that is on but failed (its port
+  // was taken, say) gets another try.
+  const bool retry = settings_.enabled && session_.state && std::holds_alternative<server::state::Failed>(*session_.state);
   OscSettings on = settings_;
   on.enabled = true;
   if (auto configured = configure(on); !configured) return ov_core::err(configured.error());
+  if (retry) restart();
   const bool started = session_.begin_learning(look, replacing, host_->model());
   session_generation_ = host_->model().session_generation;
   notify();
@@ -126,6 +130,24 @@ bool OscController::confirm_learning() {
   session_.learning.cancel();
   notify();
   return true;
+}
+
+void OscController::set_learning_timing(ov_model::session::Timing timing) {
+  if (!session_.learning.active) return;
+  session_.learning.timing = timing;
+  notify();
+}
+
+void OscController::choose_another() {
+  if (!session_.learning.active) return;
+  session_.learning.candidate.reset();
+  notify();
+}
+
+std::optional<double> OscController::last_trigger_age(const Id& look) const {
+  const auto& fired = session_.last_fired;
+  if (!fired || fired->first != look) return std::nullopt;
+  return std::max(0.0, std::max(0.0, elapsed()) - fired->second);
 }
 
 void OscController::cancel_learning(const std::optional<Id>& look) {

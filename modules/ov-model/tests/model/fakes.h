@@ -286,7 +286,7 @@ class FakeHost : public ov_host::Host {
   }
   HostResult<void> clear_media() override { return done("clear_media"); }
   HostResult<std::vector<ov_host::AudioDevice>> audio_devices() override {
-    return answer("audio_devices", std::vector<ov_host::AudioDevice>{});
+    return answer("audio_devices", audio_inputs);
   }
   HostResult<std::vector<double>> audio_waveform(bool) override {
     return answer("audio_waveform", std::vector<double>{});
@@ -379,6 +379,7 @@ class FakeHost : public ov_host::Host {
   std::optional<std::optional<std::string>> audio_device;
   double clock = 0;  // the effect clock
   std::optional<ov_host::AudioSource> audio_source;
+  std::vector<ov_host::AudioDevice> audio_inputs;  // what audio_devices lists
   std::optional<std::pair<bool, bool>> analysis;  // hits gated, wanted
   ov_host::AudioState audio;
   std::map<std::string, HostError> failures;

@@ -3,7 +3,7 @@
 #include <QBoxLayout>
 #include <QPainter>
 
-#include "box.h"
+#include "ov_views/shell/modulation/box.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/glyph.h"

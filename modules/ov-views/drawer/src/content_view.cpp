@@ -4,7 +4,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "box.h"
+#include "ov_views/shell/modulation/box.h"
 #include "drawer_views.h"
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"

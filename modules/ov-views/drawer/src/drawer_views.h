@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "ov_ui/element_scope.h"
+#include "ov_ui/menu/menu_rows.h"
 #include "ov_views/shell/deck_parts.h"
 #include "ov_views/shell/modulation/drawer_state.h"
 
@@ -22,6 +23,10 @@ namespace ov_views::shell::modulation {
 
 class ModulationDrawer;
 class Box;
+
+// A menu's rows from the drawer's entries: a header, a separator for an
+// entry without id, else an item ("remove" drawn as destructive).
+std::shared_ptr<std::vector<ov_ui::menu::MenuItem>> menu_items(const std::vector<RouteMenuItem>& entries);
 namespace style {
 class DrawerKey;
 }

@@ -1,8 +1,7 @@
 #include "ov_views/shell/modulation/modulation_drawer.h"
 
-#include <QFileDialog>
-
 #include "drawer_views.h"
+#include "ov_views/shell/modulation/audio_in_strip.h"
 #include "ov_views/shell/modulation/audio_strip.h"
 #include "ov_model/model/model.h"
 #include "ov_views/model_host/model_host.h"
@@ -34,6 +33,8 @@ class HostPort final : public DrawerPort {
 
 }  // namespace
 
+std::unique_ptr<DrawerPort> host_port(model_host::ModelHost& host) { return std::make_unique<HostPort>(host); }
+
 std::shared_ptr<ModulationDrawer> ModulationDrawer::create(std::shared_ptr<model_host::ModelHost> host,
                                                            std::optional<ov_ui::deck::EditGroup> edit_group) {
   std::shared_ptr<ModulationDrawer> drawer(new ModulationDrawer(std::move(host), std::move(edit_group)));
@@ -43,7 +44,7 @@ std::shared_ptr<ModulationDrawer> ModulationDrawer::create(std::shared_ptr<model
 
 ModulationDrawer::ModulationDrawer(std::shared_ptr<model_host::ModelHost> host,
                                    std::optional<ov_ui::deck::EditGroup> edit_group)
-    : host_(std::move(host)), edit_group_(std::move(edit_group)), port_(std::make_unique<HostPort>(*host_)) {}
+    : host_(std::move(host)), edit_group_(std::move(edit_group)), port_(host_port(*host_)) {}
 
 ModulationDrawer::~ModulationDrawer() {
   song_.drag_mode.reset();
@@ -66,21 +67,7 @@ void ModulationDrawer::choose_audio_file(QWidget* window) {
 }
 
 void ModulationDrawer::start() {
-  // Any file: the song's reader refuses what it cannot play.
-  path_prompt = [](QWidget* window, PathAnswer answer) {
-    auto* dialog = new QFileDialog(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setLabelText(QFileDialog::Accept, "Choose");
-    auto shared = std::make_shared<PathAnswer>(std::move(answer));
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [shared](const QString& file) {
-      if (auto answer = std::exchange(*shared, nullptr)) answer(std::filesystem::path(file.toStdString()));
-    });
-    QObject::connect(dialog, &QFileDialog::rejected, dialog, [shared] {
-      if (auto answer = std::exchange(*shared, nullptr)) answer(std::nullopt);
-    });
-    dialog->open();
-  };
+  path_prompt = audio::file_dialog_prompt();
   // Made here, after the model host's own state: a focus request made before
   // the drawer existed is taken over now.
   state_ = std::make_shared<DrawerState>(*port_);

@@ -12,7 +12,7 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
-#include "box.h"
+#include "ov_views/shell/modulation/box.h"
 #include "drawer_views.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
@@ -27,6 +27,7 @@
 #include "ov_views/shell/modulation/modulation_drawer.h"
 #include "ov_views/shell/modulation/overlays.h"
 #include "ov_views/shell/modulation/picker.h"
+#include "ov_views/shell/modulation/audio_in_strip.h"
 #include "ov_views/shell/modulation/audio_strip.h"
 #include "ov_views/shell/modulation/sound_status.h"
 #include "ov_ui/deck/surfaces.h"
@@ -120,132 +121,22 @@ class ChoiceRow final : public QWidget {
   ov_ui::Subscription click_;
 };
 
-// One of the strip's five level meters: a track with its fill from the
-// bottom and its letter under it.
-class Meter final : public QWidget {
- public:
-  explicit Meter(QWidget* parent = nullptr) : QWidget(parent) { setFixedSize(12, 34); }
-  void set(const std::string& id, const char* name, QString letter, double level, bool beat) {
-    level_ = std::isfinite(level) ? std::clamp(level, 0.0, 1.0) : 0.0;
-    letter_ = std::move(letter);
-    beat_ = beat;
-    ov_ui::a11y::render_anew(*this);
-    ov_ui::a11y::A11yNode node;
-    node.role = ov_ui::a11y::Role::Slider;
-    node.label = name;
-    node.value = units::fixed(level_, 2);
-    node.range = ov_ui::a11y::A11yRange{level_, 0, 1, 0};
-    node.read_only = true;
-    node.apply(*this, id);
-    update();
-  }
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QRectF track(3, 0, 6, 22);
-    p.setBrush(QColor::fromHslF(0.487654, 0.870968, 0.69, 0.1));
-    p.drawRoundedRect(track, 1.5, 1.5);
-    p.setBrush(beat_ ? QColor::fromHslF(0.094697, 1.0, 0.56) : QColor::fromHslF(0.487654, 0.870968, 0.69));
-    const double h = 22 * level_;
-    if (h > 0) p.drawRoundedRect(QRectF(3, 22 - h, 6, h), 1.5, 1.5);
-    p.setPen(QColor::fromHslF(0.6, 0.0704, 0.645));
-    p.setFont(ov_ui::deck::DeckFont{7, 500, 100, true}.font());
-    p.drawText(QRectF(0, 24, width(), 10), Qt::AlignCenter, letter_);
-  }
+const Model& model_of(ModulationDrawer& drawer) { return drawer.state()->port().model(); }
 
- private:
-  double level_ = 0;
-  QString letter_;
-  bool beat_ = false;
-};
+ov_ui::popover::PopoverAnchor anchor_of(const DrawerOverlay& overlay) {
+  return {{overlay.x, overlay.y, 1, 1}, ov_ui::popover::PopoverSide::Below};
+}
 
-// The session sound in the drawer: its state, five meters and the Audio
-// key that opens the source menu.
-class AudioInStrip final : public QWidget {
- public:
-  explicit AudioInStrip(QWidget* parent = nullptr)
-      : QWidget(parent),
-        panel_(new ov_ui::deck::surfaces::SmokedGlass({3, false}, this)),
-        title_(new DeckText),
-        status_(new DeckText),
-        meters_(new QWidget),
-        key_(new style::DrawerKey) {
-    panel_->lower();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(6);
-    column->addWidget(title_, 0, Qt::AlignLeft);
-    column->addWidget(status_, 0, Qt::AlignLeft);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    auto* meter_row = new QHBoxLayout(meters_);
-    meter_row->setContentsMargins(6, 4, 6, 4);
-    meter_row->setSpacing(2);
-    for (auto*& meter : meter_list_) {
-      meter = new Meter;
-      meter_row->addWidget(meter);
-    }
-    row->addWidget(meters_);
-    row->addStretch(1);
-    row->addWidget(key_, 0, Qt::AlignVCenter);
-    column->addLayout(row);
+// Closes the overlay after its choice or its dismissal.
+void close_overlay_of(const std::weak_ptr<DrawerState>& weak) {
+  if (const auto state = weak.lock()) {
+    state->close_overlay();
+    state->request_redraw();
   }
-  void set(ModulationDrawer& drawer) {
-    const auto& state = drawer.state();
-    const auto& model = state->port().model();
-    const std::string status = rack::audio_status(model);
-    ov_ui::a11y::render_anew(*this);
-    ov_ui::a11y::A11yNode node;
-    node.role = ov_ui::a11y::Role::Group;
-    node.label = "Session sound";
-    node.apply(*this, "modulation/audio-in");
-    title_->set(style::printed("SESSION AUDIO", 8, 0.8f, style::muted_ink(ov_ui::deck::Finish::Black)));
-    status_->set(style::body(QString::fromStdString(status), 11, style::ink(ov_ui::deck::Finish::Black)));
-    ov_ui::a11y::A11yNode meters;
-    meters.role = ov_ui::a11y::Role::Group;
-    meters.label = "Audio meters";
-    meters.apply(*meters_, "modulation/audio-meters");
-    ov_ui::deck::set_tooltip(*meters_, QStringLiteral("The session sound's level, bass, mids, highs and beat"));
-    static const char* const kNames[] = {"Level", "Bass", "Mid", "High", "Beat"};
-    static const char* const kLetters[] = {"L", "B", "M", "H", "\u266a"};
-    const auto& levels = model.perform.audio_state.levels;
-    for (std::size_t i = 0; i < meter_list_.size(); ++i)
-      meter_list_[i]->set("modulation/audio-meter/" + std::to_string(i), kNames[i], QString::fromUtf8(kLetters[i]),
-                          i < levels.size() ? levels[i] : 0, i == 4);
-    style::DrawerKey::Props key;
-    key.id = "modulation/audio-menu";
-    key.legend = "Audio";
-    key.accessibility =
-        style::DrawerKey::Accessibility{"Session audio source", ov_ui::a11y::Role::Button, QString::fromStdString(status)};
-    key.tooltip = "This Look and Every Look modulators share this sound. Off closes live input; bypassing modulators "
-                  "leaves input monitoring active.";
-    key.on_press = press(state, [this](DrawerState& s) {
-      QWidget* top = window();
-      const QPointF at = top->mapFromGlobal(QCursor::pos());
-      s.audio_menu = std::pair{float(at.x()), float(at.y())};
-      s.audio_inputs_only = false;
-      s.request_redraw();
-    });
-    key_->set(std::move(key));
-  }
+}
 
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    panel_->setGeometry(rect());
-  }
-
- private:
-  ov_ui::deck::surfaces::SmokedGlass* panel_;
-  DeckText* title_;
-  DeckText* status_;
-  QWidget* meters_;
-  std::array<Meter*, 5> meter_list_{};
-  style::DrawerKey* key_;
-};
+}  // namespace
 
 std::shared_ptr<std::vector<ov_ui::menu::MenuItem>> menu_items(const std::vector<RouteMenuItem>& entries) {
   auto items = std::make_shared<std::vector<ov_ui::menu::MenuItem>>();
@@ -263,22 +154,6 @@ std::shared_ptr<std::vector<ov_ui::menu::MenuItem>> menu_items(const std::vector
   }
   return items;
 }
-
-const Model& model_of(ModulationDrawer& drawer) { return drawer.state()->port().model(); }
-
-ov_ui::popover::PopoverAnchor anchor_of(const DrawerOverlay& overlay) {
-  return {{overlay.x, overlay.y, 1, 1}, ov_ui::popover::PopoverSide::Below};
-}
-
-// Closes the overlay after its choice or its dismissal.
-void close_overlay_of(const std::weak_ptr<DrawerState>& weak) {
-  if (const auto state = weak.lock()) {
-    state->close_overlay();
-    state->request_redraw();
-  }
-}
-
-}  // namespace
 
 DrawerOverlayView::DrawerOverlayView(QWidget* parent) : QWidget(parent), scope_(this) {
   setObjectName("modulation/overlay");
@@ -472,7 +347,16 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
         const std::weak_ptr<ModulationDrawer> life = drawer.weak_from_this();
         props.content = [owner, life](ov_ui::ElementScope& scope) {
           if (life.expired()) return;
-          scope.child<AudioInStrip>("modulation/audio-in").set(*owner);
+          const auto& state = owner->state();
+          audio::AudioInStrip::Props strip;
+          strip.open_menu = [weak = std::weak_ptr<DrawerState>(state)](QPointF at) {
+            press(weak, [at](DrawerState& s) {
+              s.audio_menu = std::pair{float(at.x()), float(at.y())};
+              s.audio_inputs_only = false;
+              s.request_redraw();
+            })();
+          };
+          scope.child<audio::AudioInStrip>("modulation/audio-in").set(state->port().model(), std::move(strip));
         };
         popover.set(std::move(props));
         break;

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "audio_tray_view.h"
-#include "box.h"
+#include "ov_views/shell/modulation/box.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"

@@ -4,7 +4,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 
-#include "box.h"
+#include "ov_views/shell/modulation/box.h"
 #include "chip.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"

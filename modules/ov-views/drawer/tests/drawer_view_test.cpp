@@ -21,6 +21,7 @@
 #include "ov_ui_testing/input.h"
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/midi_ui/learnable.h"
+#include "ov_views/shell/modulation/audio_in_strip.h"
 #include "ov_views/shell/modulation/modulation_drawer.h"
 #include "ov_views/shell/modulation/picker.h"
 #include "ov_views/shell/modulation/style.h"
@@ -367,6 +368,77 @@ TEST_F(DrawerView, SessionSoundPopoverChoosesTheSong) {
   ASSERT_EQ(prompts.size(), 2u);
   ASSERT_TRUE(model_host->model().state.song);
   EXPECT_EQ(model_host->model().state.song->filename(), "Track.wav");
+}
+
+TEST_F(DrawerView, TheDocksSoundStripChoosesBySourceKeys) {
+  host->audio_inputs = {{"Desk Mic", "mic-1"}, {"Loopback", "loop-2"}, {"Interface", "if-3"}};
+  auto* strip = new audio::SoundStrip(shared, window);
+  window->layout()->addWidget(strip);
+  std::vector<std::string> prompts;
+  strip->path_prompt = [&](QWidget*, audio::PathAnswer answer) {
+    prompts.push_back("asked");
+    answer(prompts.size() == 1 ? std::nullopt : std::optional<std::filesystem::path>(folder / "Track.wav"));
+  };
+  settle();
+  const auto press = [&](const char* id) {
+    auto* key = element(id);
+    ASSERT_NE(key, nullptr) << id;
+    ov_ui_testing::mouse_click(key, key->rect().center());
+    settle();
+  };
+  const auto value = [&](const char* id) {
+    return QAccessible::queryAccessibleInterface(element(id))->text(QAccessible::Value).toStdString();
+  };
+  const auto menu_ids = [] {
+    std::vector<std::string> ids;
+    for (QWidget* row : QApplication::allWidgets())
+      if (row->isVisible() && row->objectName().startsWith("modulation/audio-menu/menu/"))
+        ids.push_back(row->objectName().toStdString().substr(27));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+
+  press("modulation/audio/input");
+  ASSERT_TRUE(strip->menu_open());
+  EXPECT_EQ(menu_ids(), (std::vector<std::string>{"input:if-3", "input:loop-2", "input:mic-1"}))
+      << "only the live inputs";
+  strip->choose("input:loop-2");
+  EXPECT_FALSE(strip->menu_open());
+  EXPECT_EQ(host->audio_device, std::optional<std::string>("loop-2"));
+  EXPECT_EQ(model().state.session.audio_source, "input");
+  const struct {
+    const char* key;
+    const char* value;
+  } lamps[] = {{"modulation/audio/input", "On"},
+               {"modulation/audio/movie", "Off"},
+               {"modulation/audio/file", "Off"},
+               {"modulation/audio/off", "Off"}};
+  for (const auto& lamp : lamps) EXPECT_EQ(value(lamp.key), lamp.value) << lamp.key;
+  EXPECT_TRUE(strip->refreshing()) << "live input flows";
+  for (const std::string finish : {"black", "silver"}) {
+    ASSERT_TRUE(bool(model_host->set_finish(finish)));
+    settle();
+    ov_ui_testing::save_png(strip, "dock-sound-strip-" + finish);
+  }
+
+  press("modulation/audio/off");
+  EXPECT_EQ(model().state.session.audio_source, "off");
+  settle();
+  strip->render();
+  EXPECT_FALSE(strip->refreshing()) << "no sound, no meter refresh";
+  press("modulation/audio/file");
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_FALSE(model_host->model().state.song) << "a cancelled prompt sends nothing";
+  press("modulation/audio/file");
+  ASSERT_TRUE(model_host->model().state.song);
+  EXPECT_EQ(model_host->model().state.song->filename(), "Track.wav");
+
+  host->audio_inputs.clear();
+  strip->open_menu({10, 10}, true);
+  settle();
+  EXPECT_TRUE(menu_ids().empty()) << "no inputs: only the header";
+  strip->choose("");
+  EXPECT_FALSE(strip->menu_open());
 }
 
 TEST_F(DrawerView, EmptyPanelOffersRecipes) {

@@ -17,6 +17,7 @@
 #include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/perform/clock_rules.h"
+#include "ov_views/shell/modulation/audio_in_strip.h"
 #include "perform_keys.h"
 
 namespace ov_views::shell::perform::clock {
@@ -63,6 +64,7 @@ struct ClockPanel::Parts {
   std::array<keys::Key*, 4> sources{};
   DeckText* status = nullptr;
   std::array<keys::Key*, 8> keys{};
+  modulation::audio::SoundStrip* sound = nullptr;
 };
 
 ClockPanel::ClockPanel(std::shared_ptr<model_host::ModelHost> host, QWidget* parent)
@@ -114,6 +116,10 @@ ClockPanel::ClockPanel(std::shared_ptr<model_host::ModelHost> host, QWidget* par
     row->addWidget(key);
   }
   row->addStretch(1);
+
+  // The sound the Audio source follows.
+  p.sound = new modulation::audio::SoundStrip(host_, this);
+  column->addWidget(p.sound);
 
   subscription_ = host_->subscribe([this](const model_host::ModelEvent&) { render(); });
   render();

@@ -2,11 +2,13 @@
 
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <charconv>
 #include <cmath>
 
 #include "ov_model/model/model.h"
+#include "ov_ui/a11y/a11y_node.h"
 #include "ov_osc/bridge.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
@@ -17,6 +19,7 @@
 #include "ov_views/perform/look_menu.h"
 #include "ov_views/perform/rename_dialog.h"
 #include "ov_views/perform/settings_panel.h"
+#include "ov_views/shell/modulation/box.h"
 #include "ov_views/shell/services.h"
 #include "perform_keys.h"
 
@@ -88,8 +91,14 @@ SavedLookControlPanel::SavedLookControlPanel(std::shared_ptr<model_host::ModelHo
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
+  column->addStretch(1);
   scope_ = std::make_unique<ov_ui::ElementScope>(this, column);
   if (auto controller = osc()) osc_observer_ = controller->add_observer([this] { render_request_.request(); });
+  // Keeps the age of the last trigger current.
+  auto* tick = new QTimer(this);
+  tick->setInterval(std::chrono::seconds(1));
+  QObject::connect(tick, &QTimer::timeout, this, [this] { render_request_.request(); });
+  tick->start();
 }
 
 SavedLookControlPanel::~SavedLookControlPanel() {
@@ -139,7 +148,12 @@ void SavedLookControlPanel::render() {
       auto* line = new QHBoxLayout(&row);
       line->setContentsMargins(0, 0, 0, 0);
       line->setSpacing(5);
-      for (int i = 0; i < 3; ++i) line->addWidget(new keys::Key(&row));
+      // The row may be on screen already: its keys must be shown too.
+      for (int i = 0; i < 3; ++i) {
+        auto* key = new keys::Key(&row);
+        line->addWidget(key);
+        key->show();
+      }
       line->addStretch(1);
     }
     const auto key = [&row](int i) { return static_cast<keys::Key*>(row.layout()->itemAt(i)->widget()); };
@@ -215,102 +229,240 @@ void SavedLookControlPanel::render() {
   scope.end();
 }
 
-void SavedLookControlPanel::render_triggers(ov_ui::ElementScope& scope, const ov_model::session::Cue& look,
+namespace {
+
+using ov_views::shell::modulation::Box;
+
+// A row of the section; its first child takes the room a row has left.
+Box& row_box(ov_ui::ElementScope& scope, const std::string& id) {
+  auto& row = scope.child<Box>(id, QBoxLayout::LeftToRight, 5);
+  if (!row.property("stretched").toBool()) {
+    row.layout().addStretch(1);
+    row.setProperty("stretched", true);
+  }
+  return row;
+}
+
+Box& column_box(ov_ui::ElementScope& scope, const std::string& id, int gap) {
+  return scope.child<Box>(id, QBoxLayout::TopToBottom, gap);
+}
+
+void text_line(ov_ui::ElementScope& scope, const std::string& id, const std::string& text) {
+  DeckText::Props props;
+  props.text = qtext(text);
+  props.font = DeckFont{10, 400, 100, false};
+  props.color = panel_ink();
+  props.min_scale = 0.6f;
+  scope.child<DeckText>(id).set(std::move(props));
+}
+
+// The learned trigger's timing keys and the list's: at once, beat, bar.
+constexpr const char* kLearnTimings[] = {"Now", "Next Beat", "Next Bar"};
+constexpr const char* kTriggerTimings[] = {"Immediately", "Next Beat", "Next Bar"};
+
+}  // namespace
+
+void SavedLookControlPanel::render_triggers(ov_ui::ElementScope& outer, const ov_model::session::Cue& look,
                                             bool learning) {
   const auto& model = host_->model();
   const auto controller = osc();
   const bool edit = model.can_edit_perform();
-  const auto line = [&scope](const std::string& id, const std::string& text) {
-    DeckText::Props props;
-    props.text = qtext(text);
-    props.font = DeckFont{10, 400, 100, false};
-    props.color = panel_ink();
-    props.min_scale = 0.6f;
-    scope.child<DeckText>(id).set(std::move(props));
-  };
-  const auto plain_key = [this, &scope](const std::string& id, const std::string& label, bool enabled, bool lit,
-                                        std::function<void()> press) {
+  const auto plain_key = [this](ov_ui::ElementScope& scope, const std::string& id, const std::string& label,
+                                bool enabled, std::optional<bool> lit, std::function<void()> press) {
     keys::Key::Props key;
     key.id = id;
     key.label = qtext(label);
     key.compact = true;
     key.disabled = !enabled;
-    key.lit = lit;
-    key.has_lamp = lit;
+    key.has_lamp = lit.has_value();
+    key.lit = lit.value_or(false);
     key.on_click = std::move(press);
     key.on_feedback = key_feedback(host_);
     scope.child<keys::Key>(id).set(std::move(key));
   };
   const std::vector<ov_model::session::OscLookTrigger> none;
   const auto& triggers = look.osc_triggers ? *look.osc_triggers : none;
-  scope.child<DeckText>("perform/trigger-panel").set(printed_legend(learning ? "LEARN TRIGGER" : "OSC TRIGGERS"));
-  plain_key("perform/learn-trigger", learning ? "Cancel" : "Learn Trigger",
-            learning || (triggers.size() < 8 && edit && controller), false, [this, id = look.id] {
+  auto& panel = column_box(outer, "perform/trigger-panel", 6);
+  ov_ui::deck::deck_font(panel, DeckFont{11, 400, 100, false});
+  auto& scope = panel.scope();
+  scope.begin();
+
+  auto& header = scope.child<Box>("perform/trigger-header", QBoxLayout::LeftToRight, 5);
+  header.scope().begin();
+  header.scope().child<DeckText>("perform/trigger-legend").set(printed_legend(learning ? "LEARN TRIGGER" : "OSC TRIGGERS"));
+  plain_key(header.scope(), "perform/learn-trigger", learning ? "Cancel" : "Learn Trigger",
+            learning || (triggers.size() < 8 && edit && controller), std::nullopt, [this, id = look.id] {
               if (learning_here()) {
-                osc()->cancel_learning(id);
-              } else {
-                saved_looks::learn(id, std::nullopt);
+                osc()->cancel_learning(std::nullopt);
+              } else if (auto c = osc()) {
+                (void)c->begin_learning(id, std::nullopt);
               }
               render_request_.request();
             });
+  header.scope().end();
+  // The key keeps to the right edge.
+  if (auto* key = header.scope().find("perform/learn-trigger")) {
+    header.layout().setStretchFactor(key, 1);
+    header.layout().setAlignment(key, Qt::AlignRight);
+  }
+
   if (learning) {
-    const auto& session = controller->session();
-    if (const auto& candidate = session.learning.candidate) {
-      line("perform/candidate-label", trigger_label(candidate->address));
-      line("perform/candidate-address", candidate->address);
-      plain_key("perform/connect-trigger", "Connect Trigger", edit, false, [this] {
-        if (auto c = osc()) c->confirm_learning();
-        render_request_.request();
-      });
-      line("perform/connect-note", "Connecting keeps the current picture on air.");
-    } else {
-      line("perform/learn-wait", "Trigger the clip or button you want to connect.");
-      line("perform/learn-paused", "External OSC controls are paused while learning.");
-      scope.child<DeckText>("perform/resolume-legend").set(printed_legend("Resolume setup"));
-      line("perform/resolume-help",
-           "Preferences \u2192 OSC: enable Output, choose Localhost and outgoing port " +
-               std::to_string(controller->settings().port) +
-               ". In Shortcuts \u2192 Edit OSC, enable output for your clip triggers or choose Output All OSC Messages. "
-               "Exit shortcut editing, then trigger a clip. Knob and playhead messages are ignored.");
-    }
+    render_learning(scope, look);
+    scope.end();
     return;
   }
-  if (triggers.empty()) {
-    line("perform/no-triggers", "Connect a Resolume clip or OSC button.");
-  }
-  static constexpr const char* kTimings[] = {"Immediately", "Next Beat", "Next Bar"};
+  if (triggers.empty()) text_line(scope, "perform/no-triggers", "Connect a Resolume clip or OSC button.");
   const bool launch = launchable(model);
   for (const auto& trigger : triggers) {
     const std::string id = trigger.id.text();
     const std::size_t timing = std::min<std::size_t>(std::size_t(trigger.timing), 2);
-    line("perform/trigger-" + id, trigger_label(trigger.address));
-    line("perform/trigger-launch-" + id, std::string("Launch: ") + kTimings[timing]);
+    auto& entry = column_box(scope, "perform/trigger-" + id, 4);
+    auto& parts = entry.scope();
+    parts.begin();
+    auto& title = row_box(parts, "perform/trigger-title-" + id);
+    title.scope().begin();
+    auto& names = column_box(title.scope(), "perform/trigger-names-" + id, 2);
+    title.layout().setStretchFactor(&names, 1);
+    names.scope().begin();
+    text_line(names.scope(), "perform/trigger-label-" + id, trigger_label(trigger.address));
+    text_line(names.scope(), "perform/trigger-launch-" + id, std::string("Launch: ") + kTriggerTimings[timing]);
+    names.scope().end();
     const bool open = details_ == trigger.id;
-    plain_key("perform/trigger-details-" + id, open ? "Hide Details" : "Show Details", true, false,
-              [this, tid = trigger.id] {
+    plain_key(title.scope(), "perform/trigger-details-" + id, open ? "Hide Details" : "Show Details", true,
+              std::nullopt, [this, tid = trigger.id] {
                 details_ = details_ == tid ? std::nullopt : std::optional(tid);
                 render_request_.request();
               });
-    if (open) line("perform/trigger-from-" + id, "From " + trigger.host + " " + trigger.address);
-    plain_key("perform/test-trigger-" + id, "Test Trigger", launch, false, [this, look_id = look.id, trigger] {
-      if (auto c = osc()) c->test_trigger(look_id, trigger);
-    });
-    plain_key("perform/relearn-trigger-" + id, "Relearn Trigger\u2026", edit, false,
+    title.scope().end();
+    if (open) {
+      // "From {host}", then the address, on two lines.
+      auto& from = column_box(parts, "perform/trigger-from-" + id, 2);
+      from.scope().begin();
+      text_line(from.scope(), "perform/trigger-host-" + id, "From " + trigger.host);
+      text_line(from.scope(), "perform/trigger-address-" + id, trigger.address);
+      from.scope().end();
+      ov_ui::a11y::render_anew(from);
+      ov_ui::a11y::A11yNode node;
+      node.role = ov_ui::a11y::Role::StaticText;
+      node.label = "From " + trigger.host + "\n" + trigger.address;
+      node.apply(from, "perform/trigger-from-" + id);
+    }
+    auto& actions = row_box(parts, "perform/trigger-actions-" + id);
+    actions.scope().begin();
+    plain_key(actions.scope(), "perform/test-trigger-" + id, "Test Trigger", launch, std::nullopt,
+              [this, look_id = look.id, trigger] {
+                if (auto c = osc()) c->test_trigger(look_id, trigger);
+              });
+    plain_key(actions.scope(), "perform/relearn-trigger-" + id, "Relearn Trigger\u2026", edit, std::nullopt,
               [look_id = look.id, tid = trigger.id] { saved_looks::learn(look_id, tid); });
-    scope.child<keys::Key>("perform/remove-trigger-" + id)
+    actions.scope()
+        .child<keys::Key>("perform/remove-trigger-" + id)
         .set(key_sized(host_, "perform/remove-trigger-" + id, "Remove Trigger", pi::RemoveOscTrigger{look.id, trigger.id},
                        edit, true));
+    actions.scope().end();
+    auto& timings = row_box(parts, "perform/trigger-timings-" + id);
+    timings.scope().begin();
     for (std::size_t t = 0; t < 3; ++t) {
-      const std::string key_id = "perform/trigger-timing-" + id + "-" + kTimings[t];
-      auto key = key_sized(host_, key_id, kTimings[t],
+      const std::string key_id = "perform/trigger-timing-" + id + "-" + kTriggerTimings[t];
+      auto key = key_sized(host_, key_id, kTriggerTimings[t],
                            pi::SetOscTriggerTiming{ov_model::session::Timing(t), look.id, trigger.id}, edit, true);
       key.has_lamp = true;
       key.lit = t == timing;
-      scope.child<keys::Key>(key_id).set(std::move(key));
+      timings.scope().child<keys::Key>(key_id).set(std::move(key));
     }
+    timings.scope().end();
+    parts.end();
   }
   if (!triggers.empty() && controller && !controller->settings().enabled)
-    line("perform/osc-off", "OSC is off \u00b7 enable it in Setup \u203a OSC.");
+    text_line(scope, "perform/osc-off", "OSC is off \u00b7 enable it in Setup \u203a OSC.");
+  if (controller)
+    if (const auto age = controller->last_trigger_age(look.id)) {
+      const std::string text = "Last trigger " + relative_age(*age) + " ago";
+      text_line(scope, "perform/last-trigger", text);
+      if (auto* line = scope.find("perform/last-trigger")) {
+        ov_ui::a11y::render_anew(*line);
+        ov_ui::a11y::A11yNode node;
+        node.role = ov_ui::a11y::Role::StaticText;
+        node.label = text;
+        node.apply(*line, "perform/last-trigger");
+      }
+    }
+  scope.end();
+}
+
+void SavedLookControlPanel::render_learning(ov_ui::ElementScope& scope, const ov_model::session::Cue& look) {
+  const auto controller = osc();
+  const auto& session = controller->session();
+  const bool edit = host_->model().can_edit_perform();
+  const auto key = [this](ov_ui::ElementScope& in, const std::string& id, const std::string& label, bool enabled,
+                          std::optional<bool> lit, std::function<void()> press) {
+    keys::Key::Props props;
+    props.id = id;
+    props.label = qtext(label);
+    props.compact = true;
+    props.disabled = !enabled;
+    props.has_lamp = lit.has_value();
+    props.lit = lit.value_or(false);
+    props.on_click = std::move(press);
+    props.on_feedback = key_feedback(host_);
+    in.child<keys::Key>(id).set(std::move(props));
+  };
+  const auto* failed = session.state ? std::get_if<ov_osc::server::state::Failed>(&*session.state) : nullptr;
+  if (failed) {
+    text_line(scope, "perform/listener-error", failed->text);
+    auto& row = row_box(scope, "perform/retry-row");
+    row.scope().begin();
+    key(row.scope(), "perform/retry-listening", "Retry Listening", true, std::nullopt, [this, id = look.id] {
+      if (auto c = osc()) (void)c->begin_learning(id, c->session().learning.replacing);
+      render_request_.request();
+    });
+    row.scope().end();
+    return;
+  }
+  if (const auto& candidate = session.learning.candidate) {
+    auto& box = column_box(scope, "perform/candidate", 2);
+    box.scope().begin();
+    text_line(box.scope(), "perform/candidate-label", trigger_label(candidate->address));
+    text_line(box.scope(), "perform/candidate-address", candidate->address);
+    box.scope().end();
+    scope.child<DeckText>("perform/learn-launch").set(printed_legend("LAUNCH"));
+    const auto chosen = std::size_t(session.learning.timing.value_or(ov_model::session::Timing::now));
+    auto& timings = row_box(scope, "perform/learn-timings");
+    timings.scope().begin();
+    for (std::size_t t = 0; t < 3; ++t)
+      key(timings.scope(), std::string("perform/learn-timing-") + kLearnTimings[t], kLearnTimings[t], true,
+          t == chosen, [this, t] {
+            if (auto c = osc()) c->set_learning_timing(ov_model::session::Timing(t));
+          });
+    timings.scope().end();
+    const auto conflict = session.conflicting_look_name(host_->model());
+    if (conflict)
+      text_line(scope, "perform/trigger-conflict",
+                "Already connected to " + *conflict + ". Replace moves this trigger here.");
+    auto& choices = row_box(scope, "perform/connect-row");
+    choices.scope().begin();
+    key(choices.scope(), "perform/connect-trigger", conflict ? "Replace Trigger" : "Connect Trigger", edit,
+        std::nullopt, [this] {
+          if (auto c = osc()) c->confirm_learning();
+          render_request_.request();
+        });
+    key(choices.scope(), "perform/choose-another", "Choose another", true, std::nullopt, [this] {
+      if (auto c = osc()) c->choose_another();
+    });
+    choices.scope().end();
+    text_line(scope, "perform/connect-note", "Connecting keeps the current picture on air.");
+    return;
+  }
+  const bool starting = session.state && std::holds_alternative<ov_osc::server::state::Starting>(*session.state);
+  text_line(scope, "perform/learn-wait",
+            starting ? "Starting listener\u2026" : "Trigger the clip or button you want to connect.");
+  text_line(scope, "perform/learn-paused", "External OSC controls are paused while learning.");
+  scope.child<DeckText>("perform/resolume-legend").set(printed_legend("Resolume setup"));
+  text_line(scope, "perform/resolume-help",
+            "Preferences \u2192 OSC: enable Output, choose Localhost and outgoing port " +
+                std::to_string(controller->settings().port) +
+                ". In Shortcuts \u2192 Edit OSC, enable output for your clip triggers or choose Output All OSC "
+                "Messages. Exit shortcut editing, then trigger a clip. Knob and playhead messages are ignored.");
 }
 
 void SavedLookControlPanel::open_menu(QPointF at) {

@@ -62,6 +62,7 @@ class SavedLookControlPanel final : public QWidget {
   bool learning_here() const;
   void cancel_learning();
   void render_triggers(ov_ui::ElementScope& scope, const ov_model::session::Cue& look, bool learning);
+  void render_learning(ov_ui::ElementScope& scope, const ov_model::session::Cue& look);
 
   std::shared_ptr<model_host::ModelHost> host_;
   std::optional<ov_model::session::Id> look_;

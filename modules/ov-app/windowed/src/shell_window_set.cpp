@@ -9,6 +9,7 @@
 #include "ov_ui/window.h"
 #include "ov_views/guides/reference_guide.h"
 #include "ov_views/guides/workflow_guide.h"
+#include "ov_views/perform/context_card.h"
 #include "ov_views/perform/live_dock.h"
 #include "ov_views/perform/saved_looks_panel.h"
 #include "ov_views/shell/application_windows.h"
@@ -100,6 +101,7 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
   };
   deck.parts.live_dock = shell::perform::live_dock_part();
   deck.parts.saved_looks = shell::perform::saved_looks::deck_part();
+  deck.parts.context_card = shell::perform::saved_looks::context_card_part();
   deck.parts.source_button = [](const shell::DeckPartContext& context) -> QWidget* {
     return new shell::sources::SourceButtonView(context.model_host, shell::sources::platform_open_panel(),
                                                 context.parent);

@@ -52,6 +52,8 @@ std::unique_ptr<DeckChildren> DeckChildren::make(bool viewer, const DeckParts& p
     children->saved_looks = place(parts.saved_looks, "perform/saved-looks", "Session Looks");
     children->controls = place(parts.controls, "inspector", "Controls");
     children->simple_panel = place(parts.simple_panel, "simple", "Tovi");
+    if (parts.context_card) children->context_card = parts.context_card(context);
+    if (children->context_card) children->context_card->setParent(parent);
     // The header's keys; none until their modules give them.
     const auto key = [&](const DeckPartFactory& factory) -> QWidget* {
       QWidget* built = factory ? factory(context) : nullptr;

@@ -18,6 +18,8 @@ struct DeckChildren {
   QPointer<QWidget> saved_looks;
   QPointer<QWidget> controls;
   QPointer<QWidget> simple_panel;
+  // Over either, in the right column; none without its module.
+  QPointer<QWidget> context_card;
   // The bottom strip: the drawer's face, when its module gives one, over the
   // live dock.
   QPointer<QWidget> modulation_drawer;

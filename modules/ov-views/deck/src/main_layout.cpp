@@ -194,7 +194,9 @@ DeckLayout::DeckLayout(Deck& deck, DeckChildren& children,
   right_layout_ = new QVBoxLayout;
   right_column_ = container("deck/right-column", right_layout_, body);
   body->layout()->addWidget(right_column_);
-  for (QWidget* view : {children.controls.data(), children.simple_panel.data()}) right_layout_->addWidget(view);
+  // The card first, over the panel.
+  if (children.context_card) right_layout_->addWidget(children.context_card);
+  for (QWidget* view : {children.controls.data(), children.simple_panel.data()}) right_layout_->addWidget(view, 1);
 
   bottom_strip_ = container("deck/bottom-strip", new QVBoxLayout, &deck);
   for (QWidget* view : {children.modulation_drawer.data(), children.live_dock.data()})

@@ -100,6 +100,42 @@ class DeckFlowsTest : public DeckTest {
   QPointer<FakeInspector> drawer_face;
 };
 
+// The context card's module fills its slot: the card sits over the right
+// column's panel in both interface modes and shares the deck's edit group.
+class ContextCardSlotTest : public DeckFlowsTest {
+ protected:
+  void SetUp() override {
+    parts.context_card = [this](const DeckPartContext& context) {
+      card = new QWidget;
+      card->setObjectName("perform/look-card");
+      card->setFixedHeight(120);
+      card_group = context.edit_group;
+      return card.data();
+    };
+    DeckFlowsTest::SetUp();
+  }
+  QPointer<QWidget> card;
+  std::shared_ptr<ov_ui::deck::EditGroup> card_group;
+};
+
+TEST_F(ContextCardSlotTest, TheCardSitsOverTheRightColumnsPanel) {
+  open({0, 0, 1400, 900});
+  ASSERT_TRUE(card);
+  EXPECT_TRUE(card_group) << "the card's entry commits with the deck's edits";
+  for (const char* mode : {"full", "simple"}) {
+    SCOPED_TRACE(mode);
+    set_preference(ov_prefs::Key::uiMode, ov_prefs::PrefValue::of_string(mode));
+    QWidget* column = element("deck/right-column");
+    QWidget* panel = std::string(mode) == "full" ? static_cast<QWidget*>(inspector.data()) : element("simple");
+    ASSERT_TRUE(column && panel);
+    ASSERT_TRUE(column->isAncestorOf(card));
+    EXPECT_TRUE(shown("perform/look-card"));
+    const int card_bottom = card->mapTo(column, QPoint(0, card->height())).y();
+    EXPECT_LE(card_bottom, panel->mapTo(column, QPoint()).y());
+    EXPECT_GT(panel->height(), card->height()) << "the panel keeps the rest of the column";
+  }
+}
+
 TEST_F(DeckFlowsTest, TheShortcutSheetClosesThePaletteAndTheOriginalView) {
   open();
   load_still("/p/a.png");

@@ -16,6 +16,7 @@
 #include "ov_views/perform/settings_panel.h"
 #include "ov_views/shell/modulation/units.h"
 #include "perform_keys.h"
+#include "wrap_layout.h"
 
 namespace ov_views::shell::perform::saved_looks {
 
@@ -141,15 +142,18 @@ void ContextCard::render() {
   const bool edit = model.can_edit_perform();
   const bool show = !model.is_recording() && !model.services.export_running && !model.perform.pad_edit;
   auto& scope = *parts_->scope;
-  // A row of keys made once under `id` and set in order.
+  // A row of keys made once under `id` and set in order; it wraps in a
+  // narrow column.
   const auto key_row = [&scope](const std::string& id, std::vector<keys::Key::Props> props) {
     auto& row = scope.child<QWidget>(id);
     if (!row.layout()) {
-      auto* line = new QHBoxLayout(&row);
-      line->setContentsMargins(0, 0, 0, 0);
-      line->setSpacing(5);
-      for (std::size_t i = 0; i < props.size(); ++i) line->addWidget(new keys::Key(&row));
-      line->addStretch(1);
+      auto* line = new WrapLayout(&row, 5);
+      // The row may be on screen already: its keys must be shown too.
+      for (std::size_t i = 0; i < props.size(); ++i) {
+        auto* key = new keys::Key(&row);
+        line->addWidget(key);
+        key->show();
+      }
     }
     for (std::size_t i = 0; i < props.size(); ++i)
       static_cast<keys::Key*>(row.layout()->itemAt(int(i))->widget())->set(std::move(props[i]));
@@ -226,6 +230,12 @@ void ContextCard::render() {
     scope.child<saved_control::SavedLookControlPanel>("perform/saved-look-control", host_).set(looks[index].id);
   }
   scope.end();
+}
+
+DeckPartFactory context_card_part() {
+  return [](const DeckPartContext& context) -> QWidget* {
+    return new ContextCard(context.model_host, context.edit_group, context.parent);
+  };
 }
 
 }  // namespace ov_views::shell::perform::saved_looks

@@ -92,6 +92,9 @@ struct DeckParts {
   DeckPartFactory simple_panel;   // "simple", the right column in the Tovi mode
   DeckPartFactory transport;      // "monitor/transport", under the picture while a movie plays
   DeckPartFactory live_dock;      // "perform/live-dock", the bottom strip: the drawer's face in the deck
+  // What the performer works on, over the inspector or the simple panel; it
+  // hides itself while there is nothing to describe.
+  DeckPartFactory context_card;
   DeckPartFactory export_review;  // must return an ExportReviewPart
   DrawerPartFactory modulation_drawer;  // the bottom strip and the panel window
   // The header's keys of other views.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ov_ui/update.h"
+#include "ov_views/shell/deck_parts.h"
 
 namespace ov_model::model {
 class Model;
@@ -47,5 +48,8 @@ class ContextCard final : public QWidget {
   ov_ui::RenderRequest render_request_;
   ov_ui::Subscription subscription_;
 };
+
+// The card over the main deck's right column, sharing the deck's edit group.
+DeckPartFactory context_card_part();
 
 }  // namespace ov_views::shell::perform::saved_looks

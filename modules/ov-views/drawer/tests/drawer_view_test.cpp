@@ -3,6 +3,7 @@
 // deck's key, what the drawer follows and when it redraws on its own, and
 // pictures of the panel in both finishes.
 #include <gtest/gtest.h>
+#include <chrono>
 
 #include <QAccessible>
 #include <QApplication>
@@ -423,8 +424,9 @@ TEST_F(DrawerView, TheDocksSoundStripChoosesBySourceKeys) {
 
   press("modulation/audio/off");
   EXPECT_EQ(model().state.session.audio_source, "off");
-  settle();
-  strip->render();
+  // The refresh already waiting runs once; none follows it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (strip->refreshing() && std::chrono::steady_clock::now() < deadline) settle();
   EXPECT_FALSE(strip->refreshing()) << "no sound, no meter refresh";
   press("modulation/audio/file");
   ASSERT_EQ(prompts.size(), 1u);

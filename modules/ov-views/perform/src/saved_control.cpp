@@ -262,24 +262,26 @@ constexpr const char* kTriggerTimings[] = {"Immediately", "Next Beat", "Next Bar
 
 }  // namespace
 
+// A control-kit key of the section, with a lamp when `lit` says.
+void SavedLookControlPanel::plain_key(ov_ui::ElementScope& scope, const std::string& id, const std::string& label,
+                                      bool enabled, std::optional<bool> lit, std::function<void()> press) {
+  keys::Key::Props key;
+  key.id = id;
+  key.label = qtext(label);
+  key.compact = true;
+  key.disabled = !enabled;
+  key.has_lamp = lit.has_value();
+  key.lit = lit.value_or(false);
+  key.on_click = std::move(press);
+  key.on_feedback = key_feedback(host_);
+  scope.child<keys::Key>(id).set(std::move(key));
+}
+
 void SavedLookControlPanel::render_triggers(ov_ui::ElementScope& outer, const ov_model::session::Cue& look,
                                             bool learning) {
   const auto& model = host_->model();
   const auto controller = osc();
   const bool edit = model.can_edit_perform();
-  const auto plain_key = [this](ov_ui::ElementScope& scope, const std::string& id, const std::string& label,
-                                bool enabled, std::optional<bool> lit, std::function<void()> press) {
-    keys::Key::Props key;
-    key.id = id;
-    key.label = qtext(label);
-    key.compact = true;
-    key.disabled = !enabled;
-    key.has_lamp = lit.has_value();
-    key.lit = lit.value_or(false);
-    key.on_click = std::move(press);
-    key.on_feedback = key_feedback(host_);
-    scope.child<keys::Key>(id).set(std::move(key));
-  };
   const std::vector<ov_model::session::OscLookTrigger> none;
   const auto& triggers = look.osc_triggers ? *look.osc_triggers : none;
   auto& panel = column_box(outer, "perform/trigger-panel", 6);
@@ -394,25 +396,12 @@ void SavedLookControlPanel::render_learning(ov_ui::ElementScope& scope, const ov
   const auto controller = osc();
   const auto& session = controller->session();
   const bool edit = host_->model().can_edit_perform();
-  const auto key = [this](ov_ui::ElementScope& in, const std::string& id, const std::string& label, bool enabled,
-                          std::optional<bool> lit, std::function<void()> press) {
-    keys::Key::Props props;
-    props.id = id;
-    props.label = qtext(label);
-    props.compact = true;
-    props.disabled = !enabled;
-    props.has_lamp = lit.has_value();
-    props.lit = lit.value_or(false);
-    props.on_click = std::move(press);
-    props.on_feedback = key_feedback(host_);
-    in.child<keys::Key>(id).set(std::move(props));
-  };
   const auto* failed = session.state ? std::get_if<ov_osc::server::state::Failed>(&*session.state) : nullptr;
   if (failed) {
     text_line(scope, "perform/listener-error", failed->text);
     auto& row = row_box(scope, "perform/retry-row");
     row.scope().begin();
-    key(row.scope(), "perform/retry-listening", "Retry Listening", true, std::nullopt, [this, id = look.id] {
+    plain_key(row.scope(), "perform/retry-listening", "Retry Listening", true, std::nullopt, [this, id = look.id] {
       if (auto c = osc()) (void)c->begin_learning(id, c->session().learning.replacing);
       render_request_.request();
     });
@@ -430,7 +419,7 @@ void SavedLookControlPanel::render_learning(ov_ui::ElementScope& scope, const ov
     auto& timings = row_box(scope, "perform/learn-timings");
     timings.scope().begin();
     for (std::size_t t = 0; t < 3; ++t)
-      key(timings.scope(), std::string("perform/learn-timing-") + kLearnTimings[t], kLearnTimings[t], true,
+      plain_key(timings.scope(), std::string("perform/learn-timing-") + kLearnTimings[t], kLearnTimings[t], true,
           t == chosen, [this, t] {
             if (auto c = osc()) c->set_learning_timing(ov_model::session::Timing(t));
           });
@@ -441,12 +430,12 @@ void SavedLookControlPanel::render_learning(ov_ui::ElementScope& scope, const ov
                 "Already connected to " + *conflict + ". Replace moves this trigger here.");
     auto& choices = row_box(scope, "perform/connect-row");
     choices.scope().begin();
-    key(choices.scope(), "perform/connect-trigger", conflict ? "Replace Trigger" : "Connect Trigger", edit,
+    plain_key(choices.scope(), "perform/connect-trigger", conflict ? "Replace Trigger" : "Connect Trigger", edit,
         std::nullopt, [this] {
           if (auto c = osc()) c->confirm_learning();
           render_request_.request();
         });
-    key(choices.scope(), "perform/choose-another", "Choose another", true, std::nullopt, [this] {
+    plain_key(choices.scope(), "perform/choose-another", "Choose another", true, std::nullopt, [this] {
       if (auto c = osc()) c->choose_another();
     });
     choices.scope().end();

@@ -6,9 +6,7 @@
 
 #include "ov_model/model/model.h"
 #include "ov_ui/deck/keys.h"
-#include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
-#include "ov_ui_testing/screenshot.h"
 #include "ov_views/perform/context_card.h"
 #include "ov_views/perform/perform.h"
 #include "ov_views/perform/saved_control.h"
@@ -192,29 +190,11 @@ TEST_F(CardTest, TriggersListWithOneDetailOpenAtATime) {
 TEST_F(CardTest, Screenshots) {
   dispatch(*model_host, pi::InsertStep{looks()[1].id, 0});
   dispatch(*model_host, pi::SelectCue{looks()[1].id});
-  for (auto finish : {ov_ui::deck::Finish::Black, ov_ui::deck::Finish::Silver}) {
-    ov_ui::deck::Theme::set_finish(finish);
-    QWidget surface;
-    surface.setAutoFillBackground(true);
-    QPalette palette = surface.palette();
-    palette.setColor(QPalette::Window, ov_ui::deck::is_dark(finish) ? QColor(40, 41, 44) : QColor(214, 212, 206));
-    surface.setPalette(palette);
-    // As wide as the right column of the simple mode.
-    ContextCard card(shared, nullptr, &surface);
-    const char* const names[] = {"look", "step"};
-    for (const char* name : names) {
-      if (std::string(name) == "step")
-        dispatch(*model_host, pi::SelectStep{model().state.session.perform_document->steps[0].id});
-      card.render();
-      card.setFixedWidth(332);
-      card.setFixedHeight(card.heightForWidth(332) > 0 ? card.heightForWidth(332) : card.sizeHint().height());
-      surface.resize(card.size());
-      ov_ui_testing::save_png(&surface, std::string("context-card-") + name +
-                                            (ov_ui::deck::is_dark(finish) ? "-dark" : "-light"));
-    }
-    dispatch(*model_host, pi::SelectCue{looks()[1].id});
-  }
-  ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver);
+  // As wide as the right column of the simple mode.
+  ContextCard card(shared, nullptr);
+  perform::testing::save_in_both_finishes(card, "context-card-look", [&card] { card.render(); }, 332);
+  dispatch(*model_host, pi::SelectStep{model().state.session.perform_document->steps[0].id});
+  perform::testing::save_in_both_finishes(card, "context-card-step", [&card] { card.render(); }, 332);
 }
 
 }  // namespace

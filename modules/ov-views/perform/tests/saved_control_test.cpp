@@ -16,9 +16,7 @@
 #include "ov_osc/codec.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
-#include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
-#include "ov_ui_testing/screenshot.h"
 #include "ov_views/model_host/osc_port.h"
 #include "ov_views/perform/perform.h"
 #include "ov_views/perform/saved_control.h"
@@ -137,24 +135,8 @@ class TriggerSection : public perform::testing::PerformViewTest {
     return key && QAccessible::queryAccessibleInterface(key)->text(QAccessible::Value) == "On";
   }
 
-  // On a card's surface of each finish.
   void screenshots(const std::string& name) {
-    for (auto finish : {ov_ui::deck::Finish::Black, ov_ui::deck::Finish::Silver}) {
-      ov_ui::deck::Theme::set_finish(finish);
-      QWidget card;
-      card.setAutoFillBackground(true);
-      QPalette palette = card.palette();
-      palette.setColor(QPalette::Window, ov_ui::deck::is_dark(finish) ? QColor(40, 41, 44) : QColor(214, 212, 206));
-      card.setPalette(palette);
-      panel->setParent(&card);
-      panel->render();
-      panel->adjustSize();
-      card.resize(panel->size() + QSize(36, 36));
-      panel->move(18, 18);
-      ov_ui_testing::save_png(&card, name + (ov_ui::deck::is_dark(finish) ? "-dark" : "-light"));
-      panel->setParent(nullptr);
-    }
-    ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver);
+    perform::testing::save_in_both_finishes(*panel, name, [this] { panel->render(); });
   }
 
   std::shared_ptr<ov_osc::bridge::OscController> osc;

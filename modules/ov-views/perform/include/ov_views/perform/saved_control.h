@@ -4,6 +4,7 @@
 #pragma once
 #include <QPointF>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,8 @@ class SavedLookControlPanel final : public QWidget {
   void cancel_learning();
   void render_triggers(ov_ui::ElementScope& scope, const ov_model::session::Cue& look, bool learning);
   void render_learning(ov_ui::ElementScope& scope, const ov_model::session::Cue& look);
+  void plain_key(ov_ui::ElementScope& scope, const std::string& id, const std::string& label, bool enabled,
+                 std::optional<bool> lit, std::function<void()> press);
 
   std::shared_ptr<model_host::ModelHost> host_;
   std::optional<ov_model::session::Id> look_;

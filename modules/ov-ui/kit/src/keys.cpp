@@ -12,6 +12,11 @@
 
 namespace ov_ui::deck::keys {
 
+namespace {
+// How far a filling key's legend may shrink before it is clipped.
+constexpr float kFilledLegendMinScale = 0.7f;
+}  // namespace
+
 using paint::hsla;
 
 QColor key_lamp_green() { return hsla(0.3333, 0.8571, 0.65); }
@@ -47,6 +52,8 @@ Key::Key(QWidget* parent)
   for (QWidget* child : {static_cast<QWidget*>(dot_), static_cast<QWidget*>(lamp_), static_cast<QWidget*>(icon_),
                          static_cast<QWidget*>(legend_)})
     row->addWidget(child);
+  // A filling key keeps its legend at the left.
+  row->addStretch(1);
 }
 
 void Key::set(Props props) {
@@ -81,8 +88,18 @@ void Key::set(Props props) {
   icon_->setVisible(icon);
   if (icon) icon_->set({ink, 10, 600, *props_.icon});
   legend_->setVisible(!props_.label.isEmpty());
-  legend_->set(parts::legend(uppercase(props_.label), props_.compact ? 9 : 10, 650, 115, 0.8f, ink));
-  fit(std::nullopt, 24);
+  auto legend = parts::legend(uppercase(props_.label), props_.compact ? 9 : 10, 650, 115, 0.8f, ink);
+  if (!props_.fill) {
+    legend_->set(std::move(legend));
+    fit(std::nullopt, 24);
+    return;
+  }
+  legend.min_scale = kFilledLegendMinScale;
+  legend_->set(std::move(legend));
+  setMinimumWidth(0);
+  setMaximumWidth(QWIDGETSIZE_MAX);
+  setFixedHeight(24);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 ToggleKey::ToggleKey(QWidget* parent) : KeyShell(parent), cap_(new KeyCap), lamp_(new lights::Led) {

@@ -116,6 +116,7 @@ void FamilyKey::set(Props props) {
   shell.node.label = props_.label.toStdString();
   shell.node.value = family_value(props_.collapsed, props_.in_use, props_.total).toStdString();
   shell.node.expanded = !props_.collapsed;
+  if (props_.help) shell.node.description = props_.help->toStdString();
   shell.id = props_.id;
   shell.on_click = [this] { parts::press_with(props_.on_feedback, KeyFeedback::Step, props_.on_click); };
   render_shell(std::move(shell));
@@ -131,7 +132,8 @@ void FamilyKey::set(Props props) {
     }
   }
   title_->setVisible(!custom_title_);
-  title_->set(parts::legend(uppercase(props_.label), props_.large ? 8 : 7, 650, 115, 0.9f, deck_title_ink(finish)));
+  const QString title = uppercase(props_.label) + (props_.marked ? QStringLiteral(" \u2022") : QString());
+  title_->set(parts::legend(title, props_.large ? 8 : 7, 650, 115, 0.9f, deck_title_ink(finish)));
   rule_->color = deck_title_ink(finish, 0.35);
   rule_->update();
   const bool summary = props_.collapsed && !props_.stages.isEmpty();

@@ -67,8 +67,10 @@ class Controls::Groove final : public QWidget {
 namespace {
 
 // The chain well's edges shade while keys lie beyond them: the top once the
-// list is scrolled down, the bottom while more of it lies below. Drawn over
-// the well's view, and leaves the pointer to the keys.
+// list is scrolled down, the bottom while more of it lies below; a thin
+// indicator at the right edge shows where the view is, so that no scroll
+// bar takes width from the keys. Drawn over the well's view, and leaves the
+// pointer to the keys.
 class ChainShades final : public QWidget {
  public:
   explicit ChainShades(QScrollArea& area) : QWidget(&area), area_(area) {
@@ -112,6 +114,16 @@ class ChainShades final : public QWidget {
       up.setColorAt(1, clear);
       painter.fillRect(QRect(0, height() - kBand, width(), kBand), up);
     }
+    const QScrollBar* bar = area_.verticalScrollBar();
+    const int range = bar->maximum() - bar->minimum();
+    if (range <= 0) return;
+    constexpr qreal kThumbWidth = 3;
+    const qreal length = std::max<qreal>(16, height() * qreal(bar->pageStep()) / (range + bar->pageStep()));
+    const qreal top = (height() - length) * (bar->value() - bar->minimum()) / range;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dark_finish() ? QColor::fromHslF(0.1f, 0.05f, 0.8f, 0.35f) : QColor::fromHslF(0.1f, 0.05f, 0.2f, 0.3f));
+    painter.drawRoundedRect(QRectF(width() - kThumbWidth - 1, top, kThumbWidth, length), 1.5, 1.5);
   }
 
  private:
@@ -158,6 +170,7 @@ Controls::Controls(std::shared_ptr<model_host::ModelHost> host, const ov_ui::dec
   };
   parts_->chain_area = scroller("inspector/chain");
   parts_->chain_area->setFixedWidth(124);
+  parts_->chain_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   parts_->chain = new Box(QBoxLayout::TopToBottom, 4);
   parts_->chain->layout().setAlignment(Qt::AlignTop);
   parts_->chain_area->setWidget(parts_->chain);

@@ -15,6 +15,7 @@
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/lights.h"
+#include "ov_ui/deck/rack_keys.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/inspector/modulation.h"
 #include "panel_parts.h"
@@ -23,6 +24,7 @@ namespace ov_views::shell::inspector {
 
 using ov_ui::deck::DeckFont;
 using DeckKey = ov_ui::deck::keys::Key;
+using ov_ui::deck::keys::FamilyKey;
 
 namespace {
 
@@ -135,28 +137,29 @@ void Controls::render_chain() {
     const auto& family = families[f];
     const bool collapsed = state.family_collapsed(f, filtering);
     if (!family.title.empty()) {
-      std::size_t lit = 0;
+      std::size_t lit = 0, total = 0;
       bool marked = false;
       for (const auto& category : ordered) {
         if (category.family != f) continue;
+        ++total;
         if (category_lit(model, category)) ++lit;
         marked = marked || category_marked(model, category);
       }
       const std::string id = "inspector/family/" + family.identifier;
-      auto& key = scope.child<DeckKey>(id);
-      DeckKey::Props props;
+      auto& key = scope.child<FamilyKey>(id);
+      FamilyKey::Props props;
       props.id = id;
-      props.label = upper(family.title) + (lit > 0 ? QStringLiteral(" %1").arg(lit) : QString()) +
-                    (marked ? QStringLiteral(" \u2022") : QString());
-      props.accessible_label = QString::fromStdString(family.title);
+      props.label = QString::fromStdString(family.title);
       props.help = QString::fromStdString(navigation::family_description(family));
-      props.icon = collapsed ? ov_ui::deck::glyph::GlyphKind::ChevronRight : ov_ui::deck::glyph::GlyphKind::ChevronDown;
-      props.compact = true;
+      props.total = total;
+      props.in_use = lit;
+      props.collapsed = collapsed;
+      props.large = comfortable;
+      props.marked = marked;
       props.on_click = [self, identifier = family.identifier, collapsed] {
         if (self) self->state_->toggle_family(identifier, collapsed);
       };
       key.set(std::move(props));
-      key.setFixedHeight(key_height);
     }
     for (const auto& category : ordered) {
       if (category.family != f) continue;
@@ -175,6 +178,7 @@ void Controls::render_chain() {
         props.has_lamp = true;
         props.lit = !routes.empty();
         props.compact = true;
+        props.fill = true;
         key.set(std::move(props));
         key.setFixedHeight(key_height);
         continue;
@@ -190,6 +194,7 @@ void Controls::render_chain() {
       props.has_lamp = true;
       props.lit = category_lit(model, category);
       props.compact = true;
+      props.fill = true;
       props.on_click = [self, label = category.label] {
         if (!self) return;
         self->state_->play(4);

@@ -17,6 +17,7 @@
 #include "model_host_fixture.h"
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
+#include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/knob.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
@@ -273,6 +274,32 @@ TEST_F(ControlsViewTest, TheChainShadesTheEdgesBeyondWhichKeysLie) {
     settle();
     EXPECT_EQ(shades->property("top").toBool(), c.top);
     EXPECT_EQ(shades->property("bottom").toBool(), c.bottom);
+  }
+}
+
+// Every key of the chain, and every text on it, lies inside the column,
+// also while the list scrolls and with the longest captions shown.
+TEST_F(ControlsViewTest, TheChainsKeysAndTheirTextsFitItsColumn) {
+  panel->resize(468, 420);
+  open_families();
+  update([&] { panel->state().select_stage("Blob Tracking"); });
+  auto* area = element<QScrollArea>("inspector/chain");
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->width(), 124);
+  for (const bool comfortable : {true, false}) {
+    SCOPED_TRACE(comfortable);
+    store(Key::comfortableControls, PrefValue::of_bool(comfortable));
+    const int column = area->viewport()->width();
+    EXPECT_EQ(column, 124);
+    for (const char* id : {"inspector/stage/modulation", "inspector/family/camera", "inspector/stage/region-marks"})
+      EXPECT_NE(element(id), nullptr) << id;
+    for (QWidget* key : area->widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (!key->isVisible()) continue;
+      SCOPED_TRACE(key->objectName().toStdString());
+      EXPECT_LE(key->geometry().right(), column - 1);
+      for (auto* text : key->findChildren<ov_ui::deck::DeckText*>())
+        if (text->isVisible()) EXPECT_GE(text->width(), text->minimumSizeHint().width());
+    }
   }
 }
 

@@ -48,6 +48,8 @@ class Key : public KeyShell {
     bool accent = false;
     bool compact = false;
     bool disabled = false;
+    // Takes the width its parent gives; a longer legend is drawn smaller.
+    bool fill = false;
     std::optional<glyph::GlyphKind> icon{};
   };
 

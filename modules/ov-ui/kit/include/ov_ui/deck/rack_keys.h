@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ov_ui/deck/glyph_recipe.h"
@@ -69,10 +70,14 @@ class FamilyKey : public KeyShell {
     // Shown instead of the drawn title; the key takes it.
     QPointer<QWidget> title{};
     FeedbackHandler on_feedback{};
+    std::optional<QString> help{};
     bool collapsed = false;
     bool green = false;
     // Title size 8 instead of 7.
     bool large = false;
+    // A dot after the drawn title: something in the family differs from
+    // the look as stored.
+    bool marked = false;
   };
 
   explicit FamilyKey(QWidget* parent = nullptr);

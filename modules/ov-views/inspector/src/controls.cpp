@@ -67,10 +67,8 @@ class Controls::Groove final : public QWidget {
 namespace {
 
 // The chain well's edges shade while keys lie beyond them: the top once the
-// list is scrolled down, the bottom while more of it lies below; a thin
-// indicator at the right edge shows where the view is, so that no scroll
-// bar takes width from the keys. Drawn over the well's view, and leaves the
-// pointer to the keys.
+// list is scrolled down, the bottom while more of it lies below. Drawn over
+// the well's view, and leaves the pointer to the keys.
 class ChainShades final : public QWidget {
  public:
   explicit ChainShades(QScrollArea& area) : QWidget(&area), area_(area) {
@@ -114,19 +112,53 @@ class ChainShades final : public QWidget {
       up.setColorAt(1, clear);
       painter.fillRect(QRect(0, height() - kBand, width(), kBand), up);
     }
+  }
+
+ private:
+  QScrollArea& area_;
+};
+
+// A thin indicator at the right edge of a list, instead of a scroll bar
+// that would take width from the keys and cells the panel's widths allow
+// for. Drawn over the list's view; the wheel still scrolls it.
+class ScrollIndicator final : public QWidget {
+ public:
+  explicit ScrollIndicator(QScrollArea& area) : QWidget(&area), area_(area) {
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    QScrollBar* bar = area.verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this] { follow(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { follow(); });
+    area.viewport()->installEventFilter(this);
+    follow();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) follow();
+    return QObject::eventFilter(watched, event);
+  }
+  void paintEvent(QPaintEvent*) override {
     const QScrollBar* bar = area_.verticalScrollBar();
     const int range = bar->maximum() - bar->minimum();
     if (range <= 0) return;
     constexpr qreal kThumbWidth = 3;
     const qreal length = std::max<qreal>(16, height() * qreal(bar->pageStep()) / (range + bar->pageStep()));
     const qreal top = (height() - length) * (bar->value() - bar->minimum()) / range;
+    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(dark_finish() ? QColor::fromHslF(0.1f, 0.05f, 0.8f, 0.35f) : QColor::fromHslF(0.1f, 0.05f, 0.2f, 0.3f));
+    painter.setBrush(dark_finish() ? QColor::fromHslF(0.1f, 0.05f, 0.8f, 0.35f)
+                                   : QColor::fromHslF(0.1f, 0.05f, 0.2f, 0.3f));
     painter.drawRoundedRect(QRectF(width() - kThumbWidth - 1, top, kThumbWidth, length), 1.5, 1.5);
   }
 
  private:
+  void follow() {
+    setGeometry(area_.viewport()->geometry());
+    raise();
+    update();
+  }
   QScrollArea& area_;
 };
 
@@ -170,18 +202,22 @@ Controls::Controls(std::shared_ptr<model_host::ModelHost> host, const ov_ui::dec
   };
   parts_->chain_area = scroller("inspector/chain");
   parts_->chain_area->setFixedWidth(124);
-  parts_->chain_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   parts_->chain = new Box(QBoxLayout::TopToBottom, 4);
   parts_->chain->layout().setAlignment(Qt::AlignTop);
   parts_->chain_area->setWidget(parts_->chain);
   (new ChainShades(*parts_->chain_area))->follow();
   body->addWidget(parts_->chain_area);
   parts_->detail_area = scroller("inspector/stages");
-  parts_->detail = new Box(QBoxLayout::TopToBottom, 12, QMargins(0, 4, 4, 12));
+  // Its printed boxes pad the cells: the grid's width leaves room for them,
+  // none for more.
+  parts_->detail = new Box(QBoxLayout::TopToBottom, 12, QMargins(0, 4, 0, 12));
   parts_->detail->layout().setAlignment(Qt::AlignTop);
   parts_->detail_area->setWidget(parts_->detail);
   body->addWidget(parts_->detail_area, 1);
-  for (QScrollArea* area : {parts_->chain_area, parts_->detail_area}) area->widget()->setAutoFillBackground(false);
+  for (QScrollArea* area : {parts_->chain_area, parts_->detail_area}) {
+    area->widget()->setAutoFillBackground(false);
+    new ScrollIndicator(*area);
+  }
 
   parts_->overlays = std::make_unique<ov_ui::ElementScope>(this);
 

@@ -25,8 +25,9 @@ namespace {
 class TitledBox final : public ov_ui::deck::surfaces::PrintedBox {
  public:
   TitledBox() : PrintedBox(Props{}), column_(new Box(QBoxLayout::TopToBottom, 10)) {
+    // The box's own padding already insets the layout.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(contentsMargins());
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(column_);
   }
   Box& column() { return *column_; }

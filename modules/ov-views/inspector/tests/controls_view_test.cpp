@@ -303,6 +303,40 @@ TEST_F(ControlsViewTest, TheChainsKeysAndTheirTextsFitItsColumn) {
   }
 }
 
+// The cells of a row share the width the chain leaves, and the row still
+// lies inside the detail list, with or without its scroll bar.
+TEST_F(ControlsViewTest, StageCellsFillTheRowsTheInspectorsWidthAllows) {
+  struct Case {
+    double width;
+    bool comfortable;
+    int columns;
+    int cell_width;
+  };
+  update([&] { panel->state().select_stage("Beam"); });
+  for (const Case& c : {Case{460, false, 3, 88}, Case{460, true, 2, 136}, Case{400, true, 1, 220},
+                        Case{680, false, 5, 93}}) {
+    for (const int height : {900, 300}) {
+      SCOPED_TRACE(testing::Message() << c.width << (c.comfortable ? " comfortable " : " ") << height);
+      store(Key::inspectorWidth, PrefValue::of_double(c.width));
+      store(Key::comfortableControls, PrefValue::of_bool(c.comfortable));
+      panel->resize(int(c.width) + 8, height);
+      settle();
+      QWidget* row = element("inspector/stage-detail/essentials/row/0");
+      ASSERT_NE(row, nullptr);
+      int cells = 0;
+      for (QWidget* cell : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!cell->isVisible()) continue;
+        ++cells;
+        EXPECT_EQ(cell->width(), c.cell_width) << cell->objectName().toStdString();
+      }
+      EXPECT_EQ(cells, std::min(c.columns, 3));
+      auto* area = element<QScrollArea>("inspector/stages");
+      ASSERT_NE(area, nullptr);
+      EXPECT_LE(row->mapTo(area->viewport(), QPoint(row->width(), 0)).x(), area->viewport()->width());
+    }
+  }
+}
+
 TEST_F(ControlsViewTest, ARouteChipNamesItsModulatorAndOpensItInTheDrawer) {
   const auto& keys = model_host->core().schema().modulation_destination_keys;
   const auto target = std::find(keys.begin(), keys.end(), "spotSize");

@@ -64,9 +64,14 @@ void OutputSwitches::render() {
   // A listing that fails counts as empty.
   const auto screens = model.host->screens();
   const auto capabilities = model.host->output_capabilities();
-  const auto entries = switch_entries(model, screens ? *screens : std::vector<ov_host::Screen>{},
-                                      capabilities ? *capabilities : std::vector<ov_host::OutputCapability>{});
-  const bool dark = ov_ui::deck::is_dark(ov_ui::deck::Theme::current());
+  auto entries = switch_entries(model, screens ? *screens : std::vector<ov_host::Screen>{},
+                                capabilities ? *capabilities : std::vector<ov_host::OutputCapability>{});
+  // Most model events change nothing shown here.
+  const auto finish = ov_ui::deck::Theme::current();
+  if (drawn_ && drawn_->first == finish && drawn_->second == entries) return;
+  ++draws_;
+  drawn_.emplace(finish, entries);
+  const bool dark = ov_ui::deck::is_dark(finish);
   const QColor ink = dark ? hsla(0.13333, 0.10204, 0.8775) : hsla(0.08333, 0.04, 0.125);
   const auto feedback = [host = model_host_](ov_ui::deck::keys::KeyFeedback value) {
     sources::feedback(*host, value);

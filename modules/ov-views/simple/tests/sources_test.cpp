@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <functional>
 
+#include "ov_model/model/intent.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/lights.h"
@@ -347,6 +349,32 @@ TEST_F(SourcesTest, TheFrameShareLampFollowsTheOutput) {
     EXPECT_EQ(name->props(), ov_ui::deck::lights::VfdText::deck_text({"SYPHON", 10, 1, 600, c.received, true}));
     EXPECT_EQ(lamps.toolTip(), c.hint);
   }
+}
+
+TEST_F(SourcesTest, TheSwitchesRedrawOnlyWhenWhatTheyShowChanged) {
+  outputs::OutputSwitches switches(shared);
+  auto& share = model().sources.output.frame_share;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool redraws;
+  } steps[] = {
+      {"an unrelated event", [] {}, false},
+      {"sharing on", [&] { share.enabled = true; }, true},
+      {"nothing new", [] {}, false},
+      {"an app receiving", [&] { share.has_clients = true; }, true},
+      {"the finish", [] { ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Black); }, true},
+  };
+  double zoom = 1;
+  for (const auto& s : steps) {
+    const std::size_t before = switches.draws();
+    s.change();
+    zoom = zoom == 2 ? 4 : 2;
+    model_host->dispatch_system(ov_model::intent::SetZoom{0.5, 0.5, zoom});
+    QApplication::processEvents();
+    EXPECT_EQ(switches.draws() - before, s.redraws ? 1u : 0u) << s.what;
+  }
+  ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver);
 }
 
 }  // namespace

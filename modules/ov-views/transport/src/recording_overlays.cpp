@@ -12,6 +12,7 @@
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/paint.h"
+#include "ov_ui/deck/typography.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/monitor/key_feedback.h"
 
@@ -36,6 +37,15 @@ DeckText::Props osd(const QString& text, float size, double opacity = 1) {
 }
 
 QString text_of(const std::string& text) { return QString::fromStdString(text); }
+
+// Whether two readings of the model draw the same overlays.
+bool same_overlay_state(const OverlayState& a, const OverlayState& b) {
+  const bool outcome = a.outcome.has_value() == b.outcome.has_value() &&
+                       (!a.outcome || same_outcome(*a.outcome, *b.outcome));
+  return outcome && a.recording == b.recording && a.recorded_seconds == b.recorded_seconds && a.phase == b.phase &&
+         a.progress == b.progress && a.speed == b.speed && a.preview_time == b.preview_time &&
+         a.duration == b.duration && a.window_stalled == b.window_stalled;
+}
 
 // The part of `root` with that element id. (The parts have no meta-object of
 // their own, so a typed lookup would match any widget.)
@@ -369,7 +379,7 @@ RecordingOverlays::RecordingOverlays(model_host::ModelHost& model_host, std::fun
   card->addLayout(keys);
   card->addStretch(1);
 
-  subscription_ = model_host_.subscribe([this](const model_host::ModelEvent&) { render(); });
+  subscription_ = model_host_.subscribe([this](const model_host::ModelEvent&) { model_changed(); });
   render();
 }
 
@@ -417,8 +427,27 @@ void RecordingOverlays::gather() {
   }
 }
 
+void RecordingOverlays::model_changed() {
+  // Most model events concern nothing shown here; what moves with time
+  // redraws on its own timer.
+  const OverlayState before = state_;
+  const bool had_preview = preview_bytes_.has_value();
+  const std::size_t decodes = decodes_;
+  gather();
+  if (drawn_finish_ == ov_ui::deck::Theme::current() && same_overlay_state(before, state_) &&
+      had_preview == preview_bytes_.has_value() && decodes == decodes_)
+    return;
+  draw();
+}
+
 void RecordingOverlays::render() {
   gather();
+  draw();
+}
+
+void RecordingOverlays::draw() {
+  ++draws_;
+  drawn_finish_ = ov_ui::deck::Theme::current();
   const double now = ov_ui::now();
   const OverlayInput input{state_.recording, state_.phase, state_.outcome, now};
   for (const auto sound : memory_.step(input)) model_host_.recording_feedback(sound);

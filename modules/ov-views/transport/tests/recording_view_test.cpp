@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <functional>
 
 #include "model_host_fixture.h"
 #include "ov_model/model/model.h"
@@ -52,7 +53,7 @@ class RecordingViewTest : public ModelHostTest {
     overlays.reset();
     ModelHostTest::TearDown();
   }
-  // Any model event redraws the overlays.
+  // A model event that touches nothing shown: the overlays read `state`.
   void changed() {
     zoom = zoom == 2 ? 4 : 2;
     model_host->dispatch_system(ov_model::intent::SetZoom{0.5, 0.5, zoom});
@@ -181,6 +182,31 @@ TEST_F(RecordingViewTest, ACancelledRenderKeepsItsScreenWithoutThePanel) {
   state.outcome.reset();
   changed();
   EXPECT_FALSE(overlays->deck_shown());
+}
+
+TEST_F(RecordingViewTest, OnlyAChangeOfWhatTheyShowRedrawsThem) {
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool redraws;
+  } steps[] = {
+      {"an unrelated event", [] {}, false},
+      {"progress", [this] { state.progress = 0.4; }, true},
+      {"the same progress again", [] {}, false},
+      {"a preview", [this] { preview = png_bytes(); }, true},
+      {"the same preview", [this] { preview = png_bytes(); }, false},
+      {"the preview gone", [this] { preview.reset(); }, true},
+      {"the finish", [] { ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Black); }, true},
+      {"a stalled window", [this] { state.window_stalled = true; }, true},
+  };
+  start_render(0.3);
+  for (const auto& s : steps) {
+    const std::size_t before = overlays->draws();
+    s.change();
+    changed();
+    EXPECT_EQ(overlays->draws() - before, s.redraws ? 1u : 0u) << s.what;
+  }
+  ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver);
 }
 
 TEST_F(RecordingViewTest, PreviewDecodesOncePerPicture) {

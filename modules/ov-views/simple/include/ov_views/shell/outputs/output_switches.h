@@ -1,13 +1,18 @@
 // The four output switches with their status lines and the link to the
 // outputs' setup, and the frame-sharing lamp of the monitor's status strip.
-// Each reads the model's output state and the host on every render.
+// Each reads the model's output state and the host on every render; the
+// switches redraw only when what they show changed.
 #pragma once
 
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "ov_ui/deck/font.h"
 #include "ov_ui/update.h"
+#include "ov_views/shell/sources/source_rules.h"
 
 namespace ov_ui::deck {
 class DeckText;
@@ -30,6 +35,8 @@ class OutputSwitches final : public QWidget {
  public:
   explicit OutputSwitches(std::shared_ptr<model_host::ModelHost> model_host, QWidget* parent = nullptr);
   void render();
+  // How often the switches have been drawn.
+  std::size_t draws() const { return draws_; }
 
  private:
   struct Row {
@@ -41,6 +48,8 @@ class OutputSwitches final : public QWidget {
   std::vector<Row> rows_;
   ov_ui::deck::keys::Key* setup_;
   ov_ui::Subscription subscription_;
+  std::optional<std::pair<ov_ui::deck::Finish, std::vector<SwitchEntry>>> drawn_;
+  std::size_t draws_ = 0;
 };
 
 // "monitor/output-lamps" around "output/lamp/SYPHON".

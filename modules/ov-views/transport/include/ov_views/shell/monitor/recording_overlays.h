@@ -1,8 +1,8 @@
 // "monitor/overlays": the layer in front of the picture with the note that a
 // captured window stopped drawing, the live recording's REC display and the
 // render deck (progress while a movie renders, the screen switching off and
-// the saved card after it). It reads the model at every model event and
-// redraws on its own while something moves.
+// the saved card after it). It reads the model at every model event, redraws
+// when what it shows changed, and on its own while something moves.
 #pragma once
 
 #include <QImage>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ov_ui/deck/font.h"
 #include "ov_ui/tasks.h"
 #include "ov_ui/update.h"
 #include "ov_views/shell/monitor/recording.h"
@@ -64,6 +65,8 @@ class RecordingOverlays : public QWidget {
   // decode.
   const std::optional<QImage>& preview() const { return preview_; }
   std::size_t decodes() const { return decodes_; }
+  // How often the overlays have been drawn.
+  std::size_t draws() const { return draws_; }
   bool refreshing() const { return refresh_.active(); }
   // Whether the deck covers the picture.
   bool deck_shown() const { return state_.phase != RenderPhase::None; }
@@ -75,6 +78,8 @@ class RecordingOverlays : public QWidget {
  private:
   class Screen;
   void render();
+  void model_changed();
+  void draw();
   void gather();
   void place();
 
@@ -86,6 +91,8 @@ class RecordingOverlays : public QWidget {
   std::optional<std::vector<std::uint8_t>> preview_bytes_;
   std::optional<QImage> preview_;
   std::size_t decodes_ = 0;
+  std::size_t draws_ = 0;
+  std::optional<ov_ui::deck::Finish> drawn_finish_;
   ov_ui::Subscription subscription_;
   ov_ui::Task refresh_;
   QWidget* stalled_;

@@ -314,12 +314,14 @@ void ViewerChrome::look_seen() {
 }
 
 void ViewerChrome::wake() {
-  const double now = ov_ui::now();
-  if (!controls_shown_) control_fade_ = Fade{now, 0.18, control_opacity_, 1, true};
+  // Every move starts the rest again; only a sleeping or fading bar has
+  // more to do.
+  controls_task_ = ov_ui::after(kControlsRest, [this] { fall_asleep(); });
+  if (controls_shown_) return;
+  control_fade_ = Fade{ov_ui::now(), 0.18, control_opacity_, 1, true};
   controls_shown_ = true;
   controls_present_ = true;
   unsetCursor();
-  controls_task_ = ov_ui::after(kControlsRest, [this] { fall_asleep(); });
   start_frames();
   render_request_.request();
 }
@@ -383,6 +385,7 @@ void ViewerChrome::animate() {
 }
 
 void ViewerChrome::render() {
+  ++renders_;
   const auto& model = model_host_.model();
   const std::uint64_t number = model.look_index + 1;
   const std::string name = model.look_index < model.looks.size() ? upper(model.looks[model.look_index].name) : "";

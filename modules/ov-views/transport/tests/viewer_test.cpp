@@ -156,6 +156,24 @@ TEST_F(ViewerTest, BarStaysWhileTheMouseMovesAndGoesWhenItRests) {
   EXPECT_FALSE(find("viewer/controls")->isVisible());
 }
 
+TEST_F(ViewerTest, MovesOverAnAwakeBarOnlyPutOffItsRest) {
+  QApplication::processEvents();
+  std::size_t renders = chrome->renders();
+  for (int i = 0; i < 3; ++i) {
+    run_for(500ms);
+    chrome->wake();
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(chrome->renders(), renders);
+  run_for(2200ms);
+  EXPECT_FALSE(chrome->controls_shown());
+  renders = chrome->renders();
+  chrome->wake();
+  QApplication::processEvents();
+  EXPECT_TRUE(chrome->controls_shown());
+  EXPECT_EQ(chrome->renders(), renders + 1);
+}
+
 TEST_F(ViewerTest, WakingMidFadeStartsFromTheCurrentOpacity) {
   run_for(2200ms + 200ms);
   const double faded = chrome->control_opacity();

@@ -117,6 +117,8 @@ class ViewerChrome : public QWidget {
   double control_opacity() const { return control_opacity_; }
   double channel_opacity() const;
   const ViewerLifetime& lifetime() const { return lifetime_; }
+  // How often the chrome has been rendered.
+  std::size_t renders() const { return renders_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -150,6 +152,7 @@ class ViewerChrome : public QWidget {
   Bar* bar_;
   QPixmap bar_picture_;  // what the bar looked like when its fade began
   QWidget* channel_;
+  std::size_t renders_ = 0;
   ov_ui::RenderRequest render_request_;
 };
 

@@ -188,10 +188,12 @@ void DrawerContent::render(ModulationDrawer& drawer) {
   rows_->scope().begin();
   if (drawer.state()->port().model().state.session.audio_source == "file")
     rows_->scope().child<SongTimelineView>("modulation/song-timeline").render(drawer);
-  if (drawer.state()->visible_rows().empty()) {
+  // Each row reads the model; read them once per redraw.
+  const auto rows = drawer.state()->visible_rows();
+  if (rows.empty()) {
     render_empty(drawer);
   } else {
-    render_sections(drawer);
+    render_sections(drawer, rows);
   }
   rows_->scope().end();
 }
@@ -247,10 +249,9 @@ void DrawerContent::render_header(ModulationDrawer& drawer) {
   menu_->set(std::move(more));
 }
 
-void DrawerContent::render_sections(ModulationDrawer& drawer) {
+void DrawerContent::render_sections(ModulationDrawer& drawer, const std::vector<RouteSummary>& rows) {
   const auto& state = drawer.state();
-  const auto rows = state->visible_rows();
-  const auto selected = state->selected_row();
+  const auto selected = state->selected_row(rows);
   for (const bool global : {false, true}) {
     const std::string bank = std::string("modulation/bank/") + (global ? "global" : "look");
     bool any = false;

@@ -97,8 +97,9 @@ std::vector<RouteSummary> DrawerState::visible_rows() const {
   return rows;
 }
 
-std::optional<RouteKey> DrawerState::selected_row() const {
-  const auto rows = visible_rows();
+std::optional<RouteKey> DrawerState::selected_row() const { return selected_row(visible_rows()); }
+
+std::optional<RouteKey> DrawerState::selected_row(const std::vector<RouteSummary>& rows) const {
   if (rows.empty()) return std::nullopt;
   if (selected_)
     for (const auto& row : rows)

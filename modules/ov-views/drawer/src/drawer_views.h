@@ -39,7 +39,7 @@ class DrawerContent final : public QWidget {
 
  private:
   void render_header(ModulationDrawer& drawer);
-  void render_sections(ModulationDrawer& drawer);
+  void render_sections(ModulationDrawer& drawer, const std::vector<RouteSummary>& rows);
   void render_empty(ModulationDrawer& drawer);
 
   style::DrawerKey* sound_;

@@ -129,6 +129,8 @@ class DrawerState {
   // This look's visible slots in slot order, then those kept across looks.
   std::vector<RouteSummary> visible_rows() const;
   std::optional<RouteKey> selected_row() const;
+  // The same, from rows the caller has already read.
+  std::optional<RouteKey> selected_row(const std::vector<RouteSummary>& rows) const;
   void select(RouteKey key) { selected_ = key; }
   const std::optional<RouteKey>& selected() const { return selected_; }
   // Drops a selection that is no longer visible and takes over the model's

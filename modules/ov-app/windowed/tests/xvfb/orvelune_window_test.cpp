@@ -200,8 +200,9 @@ TEST_F(OrveluneWindow, ASecondStartHandsItsSessionToTheFirst) {
                             R"("songInRender":true,"songOffset":0,"songOut":0,"version":3})";
   Program first(folder, {"--dump-text", "started.json"}, "first");
   const auto socket = fs::path(std::getenv("XDG_RUNTIME_DIR")) / "studio.quillfen.orvelune.open";
-  for (int i = 0; i < 2400 && !fs::exists(folder / "started.json"); ++i) std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(fs::exists(socket)) << first.err();
+  // The dump and the socket come from different stages of the start.
+  ASSERT_TRUE(wait_for_file(folder / "started.json")) << first.err();
+  ASSERT_TRUE(wait_for_file(socket)) << first.err();
 
   Program second(folder, {"Show.orvelune"}, "second");
   const auto handed = second.wait(30s);
@@ -212,12 +213,10 @@ TEST_F(OrveluneWindow, ASecondStartHandsItsSessionToTheFirst) {
   // The first remembers the session it opened among the recent ones.
   const fs::path prefs = fs::path(std::getenv("XDG_CONFIG_HOME")) / "quillfen" / "studio.quillfen.orvelune.json";
   nlohmann::json stored;
-  for (int i = 0; i < 300; ++i) {
+  ASSERT_TRUE(wait_for([&] {
     stored = nlohmann::json::parse(read(prefs), nullptr, false);
-    if (!stored.is_discarded() && stored.contains("recentSessions.v1")) break;
-    std::this_thread::sleep_for(100ms);
-  }
-  ASSERT_TRUE(stored.contains("recentSessions.v1")) << read(prefs) << first.err();
+    return !stored.is_discarded() && stored.contains("recentSessions.v1");
+  })) << read(prefs) << first.err();
   EXPECT_EQ(stored["recentSessions.v1"], nlohmann::json::array({session.string()}));
   EXPECT_FALSE(first.wait(0s)) << "the first instance keeps running: " << first.err();
 }
@@ -245,7 +244,7 @@ TEST_F(OrveluneWindow, ASessionSavedAtTheQuitPromptOpensAgainWithItsLookAndMedia
 
   Program first(folder, {"--dump-text", "first.json", "--window-frame", "0,0,1280,800"}, "first");
   ASSERT_TRUE(wait_for_file(folder / "first.json")) << first.err();
-  ASSERT_TRUE(fs::exists(socket)) << first.err();
+  ASSERT_TRUE(wait_for_file(socket)) << first.err();
   ASSERT_TRUE(hand_over("hand-first"));
   const fs::path prefs = fs::path(std::getenv("XDG_CONFIG_HOME")) / "quillfen" / "studio.quillfen.orvelune.json";
   ASSERT_TRUE(wait_for([&] { return read(prefs).find("Show.orvelune") != std::string::npos; })) << first.err();
@@ -259,6 +258,8 @@ TEST_F(OrveluneWindow, ASessionSavedAtTheQuitPromptOpensAgainWithItsLookAndMedia
   const auto quit = first.wait(120s);
   ASSERT_TRUE(quit) << "still running: " << first.err();
   EXPECT_EQ(*quit, 0) << first.err();
+  // Else the next start could find the first one's socket and not its own.
+  ASSERT_TRUE(wait_for([&] { return !fs::exists(socket); })) << first.err();
 
   const auto saved = nlohmann::json::parse(read(session), nullptr, false);
   ASSERT_FALSE(saved.is_discarded()) << read(session);

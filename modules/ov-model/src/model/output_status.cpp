@@ -11,6 +11,11 @@ std::string ndi_status(const ov_host::NdiState& ndi, bool runtime_available) {
   return "Sending to " + std::to_string(ndi.connections) + (ndi.on_program ? " \u00b7 on air" : "");
 }
 
+std::string frame_share_status(const ov_host::FrameShareState& share) {
+  if (!share.enabled) return "Off";
+  return share.has_clients ? "Sending" : "Waiting for an app";
+}
+
 std::string camera_status(const ov_host::CameraState& camera, const ov_host::CameraInstallState& install) {
   if (!camera.enabled) return "Off";
   using Kind = ov_host::CameraInstallState::Kind;

@@ -95,8 +95,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 OutputStatus frame_share_status(const ov_host::FrameShareState& state) {
-  const char* text = !state.enabled ? "Off" : state.has_clients ? "Sending" : "Waiting for an app";
-  return {text, state.enabled, state.has_clients};
+  return {ov_model::frame_share_status(state), state.enabled, state.has_clients};
 }
 
 OutputStatus display_status(const ov_host::DisplayState& state, const std::vector<ov_host::Screen>& screens) {

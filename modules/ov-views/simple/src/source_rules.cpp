@@ -81,11 +81,6 @@ namespace ov_views::shell::outputs {
 
 using ov_host::OutputKind;
 
-std::string frame_share_status(const ov_host::FrameShareState& state) {
-  if (!state.enabled) return "Off";
-  return state.has_clients ? "Sending" : "Waiting for an app";
-}
-
 std::vector<SwitchEntry> switch_entries(const ov_model::model::Model& model,
                                         std::span<const ov_host::Screen> screens,
                                         std::span<const ov_host::OutputCapability> capabilities) {
@@ -98,7 +93,8 @@ std::vector<SwitchEntry> switch_entries(const ov_model::model::Model& model,
       {OutputKind::Display, "Display out", output.display.enabled, ov_model::display_status(output.display, screens),
        false},
       {OutputKind::Ndi, "NDI out", output.ndi.enabled, ov_model::ndi_status(output.ndi, ndi_runtime), false},
-      {OutputKind::FrameShare, "Syphon out", output.frame_share.enabled, frame_share_status(output.frame_share), false},
+      {OutputKind::FrameShare, "Syphon out", output.frame_share.enabled, ov_model::frame_share_status(output.frame_share),
+       false},
       {OutputKind::VirtualCamera, "Camera out", output.camera.enabled, ov_model::camera_status(output.camera, install),
        install.kind == ov_host::CameraInstallState::Kind::Unavailable},
   };

@@ -14,6 +14,7 @@ namespace ov_model {
 std::string ndi_status(const ov_host::NdiState& ndi, bool runtime_available);
 std::string camera_status(const ov_host::CameraState& camera, const ov_host::CameraInstallState& install);
 std::string display_status(const ov_host::DisplayState& display, std::span<const ov_host::Screen> screens);
+std::string frame_share_status(const ov_host::FrameShareState& share);
 
 // `kind` switched on or off with the settings it has now.
 ov_host::OutputConfig output_config(const ov_host::OutputState& state, ov_host::OutputKind kind, bool enabled);

@@ -41,9 +41,6 @@ std::string record_help(const ov_host::RecordingState& recording);
 
 namespace ov_views::shell::outputs {
 
-// "Off", "Sending" or "Waiting for an app".
-std::string frame_share_status(const ov_host::FrameShareState& state);
-
 struct SwitchEntry {
   ov_host::OutputKind kind{};
   std::string label;

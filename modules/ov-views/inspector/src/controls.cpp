@@ -66,13 +66,11 @@ class Controls::Groove final : public QWidget {
 
 namespace {
 
-// The chain well's edges shade while keys lie beyond them: the top once the
-// list is scrolled down, the bottom while more of it lies below. Drawn over
-// the well's view, and leaves the pointer to the keys.
-class ChainShades final : public QWidget {
+// Drawn over a list's view, following its size and scrolling, and leaves
+// the pointer to what lies under it.
+class ViewOverlay : public QWidget {
  public:
-  explicit ChainShades(QScrollArea& area) : QWidget(&area), area_(area) {
-    setObjectName("inspector/chain/shades");
+  explicit ViewOverlay(QScrollArea& area) : QWidget(&area), area_(area) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     QScrollBar* bar = area.verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, [this] { follow(); });
@@ -80,18 +78,31 @@ class ChainShades final : public QWidget {
     area.viewport()->installEventFilter(this);
   }
   void follow() {
-    const QScrollBar* bar = area_.verticalScrollBar();
-    setProperty("top", bar->value() > bar->minimum());
-    setProperty("bottom", bar->value() < bar->maximum());
+    scrolled(*area_.verticalScrollBar());
     setGeometry(area_.viewport()->geometry());
     raise();
     update();
   }
 
  protected:
+  virtual void scrolled(const QScrollBar&) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Resize) follow();
     return QObject::eventFilter(watched, event);
+  }
+  QScrollArea& area_;
+};
+
+// The chain well's edges shade while keys lie beyond them: the top once the
+// list is scrolled down, the bottom while more of it lies below.
+class ChainShades final : public ViewOverlay {
+ public:
+  explicit ChainShades(QScrollArea& area) : ViewOverlay(area) { setObjectName("inspector/chain/shades"); }
+
+ protected:
+  void scrolled(const QScrollBar& bar) override {
+    setProperty("top", bar.value() > bar.minimum());
+    setProperty("bottom", bar.value() < bar.maximum());
   }
   void paintEvent(QPaintEvent*) override {
     constexpr int kBand = 14;
@@ -113,31 +124,19 @@ class ChainShades final : public QWidget {
       painter.fillRect(QRect(0, height() - kBand, width(), kBand), up);
     }
   }
-
- private:
-  QScrollArea& area_;
 };
 
 // A thin indicator at the right edge of a list, instead of a scroll bar
 // that would take width from the keys and cells the panel's widths allow
-// for. Drawn over the list's view; the wheel still scrolls it.
-class ScrollIndicator final : public QWidget {
+// for; the wheel still scrolls it.
+class ScrollIndicator final : public ViewOverlay {
  public:
-  explicit ScrollIndicator(QScrollArea& area) : QWidget(&area), area_(area) {
+  explicit ScrollIndicator(QScrollArea& area) : ViewOverlay(area) {
     area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    QScrollBar* bar = area.verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this] { follow(); });
-    connect(bar, &QScrollBar::rangeChanged, this, [this] { follow(); });
-    area.viewport()->installEventFilter(this);
     follow();
   }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) follow();
-    return QObject::eventFilter(watched, event);
-  }
   void paintEvent(QPaintEvent*) override {
     const QScrollBar* bar = area_.verticalScrollBar();
     const int range = bar->maximum() - bar->minimum();
@@ -152,14 +151,6 @@ class ScrollIndicator final : public QWidget {
                                    : QColor::fromHslF(0.1f, 0.05f, 0.2f, 0.3f));
     painter.drawRoundedRect(QRectF(width() - kThumbWidth - 1, top, kThumbWidth, length), 1.5, 1.5);
   }
-
- private:
-  void follow() {
-    setGeometry(area_.viewport()->geometry());
-    raise();
-    update();
-  }
-  QScrollArea& area_;
 };
 
 }  // namespace

@@ -297,8 +297,11 @@ TEST_F(ControlsViewTest, TheChainsKeysAndTheirTextsFitItsColumn) {
       if (!key->isVisible()) continue;
       SCOPED_TRACE(key->objectName().toStdString());
       EXPECT_LE(key->geometry().right(), column - 1);
-      for (auto* text : key->findChildren<ov_ui::deck::DeckText*>())
-        if (text->isVisible()) EXPECT_GE(text->width(), text->minimumSizeHint().width());
+      for (auto* text : key->findChildren<ov_ui::deck::DeckText*>()) {
+        if (text->isVisible()) {
+          EXPECT_GE(text->width(), text->minimumSizeHint().width());
+        }
+      }
     }
   }
 }

@@ -44,11 +44,16 @@ inline void save_in_both_finishes(QWidget& widget, const std::string& name, cons
     palette.setColor(QPalette::Window, dark ? QColor(40, 41, 44) : QColor(214, 212, 206));
     surface.setPalette(palette);
     widget.setParent(&surface);
-    render();
     if (width > 0) widget.setFixedWidth(width);
-    widget.adjustSize();
-    widget.move(18, 18);
-    surface.resize(widget.size() + QSize(36, 36));
+    render();
+    // A widget that was never on screen lays its rows out only when first
+    // drawn: draw once, then measure.
+    for (int pass = 0; pass < 2; ++pass) {
+      widget.adjustSize();
+      widget.move(18, 18);
+      surface.resize(widget.size() + QSize(36, 36));
+      if (pass == 0) (void)surface.grab();
+    }
     ov_ui_testing::save_png(&surface, name + (dark ? "-dark" : "-light"));
     widget.setParent(parent);
   }

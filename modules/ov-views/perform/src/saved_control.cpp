@@ -94,10 +94,13 @@ SavedLookControlPanel::SavedLookControlPanel(std::shared_ptr<model_host::ModelHo
   column->addStretch(1);
   scope_ = std::make_unique<ov_ui::ElementScope>(this, column);
   if (auto controller = osc()) osc_observer_ = controller->add_observer([this] { render_request_.request(); });
-  // Keeps the age of the last trigger current.
+  // Keeps the age of the last trigger current while the panel shows; a
+  // hidden one redraws nothing and catches up at the first tick once shown.
   auto* tick = new QTimer(this);
   tick->setInterval(std::chrono::seconds(1));
-  QObject::connect(tick, &QTimer::timeout, this, [this] { render_request_.request(); });
+  QObject::connect(tick, &QTimer::timeout, this, [this] {
+    if (isVisible()) render_request_.request();
+  });
   tick->start();
 }
 

@@ -8,6 +8,7 @@
 #include <unicode/unistr.h>
 
 #include "ov_model/model/model.h"
+#include "ov_views/shell/modulation/units.h"
 
 namespace ov_views::shell::modulation::song_timeline {
 
@@ -176,14 +177,15 @@ std::vector<double> ruler_times(TimeRange range, double step) {
 std::string ruler_label(double t, double step) {
   std::string text = t < -0.0001 ? "\u2212" : "";
   const double a = std::fabs(t);
-  char part[32];
   if (step < 1) {
-    std::snprintf(part, sizeof part, "%lld:%04.1f", static_cast<long long>(std::trunc(a)) / 60, std::fmod(a, 60));
-  } else {
-    const auto whole = static_cast<long long>(std::round(a));
-    std::snprintf(part, sizeof part, "%lld:%02lld", whole / 60, whole % 60);
+    // Tenths through the drawer's locale-free digits: the program takes its
+    // locale from the environment, and printf would print a decimal comma.
+    std::string seconds = units::fixed(std::fmod(a, 60), 1);
+    if (seconds.size() < 4) seconds.insert(0, 4 - seconds.size(), '0');
+    return text + std::to_string(static_cast<long long>(std::trunc(a)) / 60) + ":" + seconds;
   }
-  return text + part;
+  const auto whole = static_cast<long long>(std::round(a));
+  return text + std::to_string(whole / 60) + ":" + two_digits(whole % 60);
 }
 
 Hsla ink(bool dark) { return dark ? Hsla{0.133333, 0.102041, 0.8775, 1} : Hsla{0.083333, 0.04, 0.125, 1}; }

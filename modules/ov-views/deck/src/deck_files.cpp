@@ -18,6 +18,7 @@
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck.h"
 #include "ov_views/shell/shell_window.h"
+#include "ov_views/shell/sheet/sheet_focus.h"
 
 namespace ov_views::shell {
 

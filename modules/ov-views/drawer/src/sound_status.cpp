@@ -9,6 +9,8 @@
 namespace ov_views::shell::modulation::rack {
 namespace {
 
+using ov_model::model::Model;
+
 const std::string& source_of(const Model& model) { return model.state.session.audio_source; }
 
 bool song_playing(const Model& model) { return model.perform.song_playing; }

@@ -21,6 +21,7 @@
 #include "ov_ui/keys.h"
 #include "ov_ui/rack/rack_choice.h"
 #include "ov_ui/tasks.h"
+#include "ov_model/model/model.h"
 #include "ov_views/guides/plate.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/secondary_menus/secondary_menus.h"

@@ -97,7 +97,7 @@ void State::key_down(const ov_ui::KeyDown& key, ov_ui::DispatchContext& context)
   if (command == Command::None || help_open_ || key.repeat) return;
   switch (command) {
     case Command::Hold: {
-      const Model& model = host_->model();
+      const ov_model::model::Model& model = host_->model();
       if (model.media.kind != ov_host::MediaKind::None || model.sources.live.live) {
         dispatch_original(true);
         original_held_ = true;

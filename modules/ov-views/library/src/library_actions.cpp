@@ -1,5 +1,6 @@
 // What the library does to looks: apply, audition, rename, move between
 // tiles, step, explore; the browse filter; the tile menu's entries.
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>

@@ -23,6 +23,7 @@
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/element_scope.h"
 #include "ov_ui/keys.h"
+#include "ov_ui/text_editor/text_editor_view.h"
 #include "ov_ui/text_input/text_input.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/library/browse.h"

@@ -9,6 +9,7 @@
 #include "ov_model/model/model.h"
 #include "ov_model/model/output_status.h"
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/palette.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/text_editor/text_editor_view.h"
 #include "ov_views/model_host/model_host.h"

@@ -80,13 +80,18 @@ std::optional<double> number(std::string_view typed, std::string_view unit) {
   return value;
 }
 
+std::string fixed(double value, int decimals) {
+  char buffer[400];  // room for the largest double written out in full
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  std::string out(buffer, error == std::errc() ? end : buffer);
+  if (out.size() > 1 && out.front() == '-' && out.find_first_not_of("0.", 1) == std::string::npos) out.erase(0, 1);
+  return out;
+}
+
 std::string string(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char buffer[400];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-  std::string out(buffer, error == std::errc() ? end : buffer);
-  return out == "-0.00" ? "0.00" : out;
+  return fixed(value, 2);
 }
 
 std::string help_text(Range range, std::string_view unit, double scale) {

@@ -1,5 +1,7 @@
 #include "ov_views/shell/modulation/units.h"
 
+#include "ov_ui/numeric/numeric_text.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -63,14 +65,7 @@ std::string_view suffix(std::string_view key) {
   return {};
 }
 
-// Never through printf: the program takes its locale from the environment,
-// and a decimal comma would change every readout.
-std::string fixed(double value, int decimals) {
-  char buffer[400];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (ec != std::errc{}) return "0";
-  return std::string(buffer, end);
-}
+std::string fixed(double value, int decimals) { return ov_ui::numeric::fixed(value, decimals); }
 
 std::string shortest(double value) {
   char buffer[64];

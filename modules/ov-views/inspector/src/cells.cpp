@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "ov_host/core.h"
+#include "ov_ui/numeric/numeric_text.h"
 
 namespace ov_views::shell::inspector {
 namespace {
@@ -21,14 +22,7 @@ bool one_of(std::string_view key, std::initializer_list<std::string_view> keys) 
   return false;
 }
 
-std::string fixed(double value, int digits) {
-  char buffer[64];
-  auto done = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
-  if (done.ec != std::errc()) return "";
-  std::string text(buffer, done.ptr);
-  if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-  return text;
-}
+using ov_ui::numeric::fixed;
 
 }  // namespace
 

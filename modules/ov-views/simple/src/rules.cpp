@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ov_model/model/model.h"
+#include "ov_ui/numeric/numeric_text.h"
 
 namespace ov_views::shell::simple {
 
@@ -91,13 +92,7 @@ ValueFormat value_format(ParamId param, const ov_host::core::ParamDesc& desc) {
 }
 
 std::string format_value(double value, const ValueFormat& format) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", format.decimals, value * format.scale);
-  std::string shown = text;
-  // No minus on a value that rounds to zero.
-  if (shown.size() > 1 && shown.front() == '-' && shown.find_first_not_of("0.", 1) == std::string::npos)
-    shown.erase(0, 1);
-  return shown + format.unit;
+  return ov_ui::numeric::fixed(value * format.scale, format.decimals) + format.unit;
 }
 
 std::string position_text(double position) {

@@ -10,6 +10,7 @@
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/lights.h"
+#include "ov_ui/numeric/numeric_text.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/monitor/key_feedback.h"
 
@@ -19,16 +20,12 @@ using ov_ui::deck::lights::VfdText;
 
 std::string fps_text(std::optional<double> frames_per_second) {
   if (!frames_per_second) return "--.- FPS";
-  char text[48];
-  std::snprintf(text, sizeof text, "%.1f FPS", *frames_per_second);
-  return text;
+  return ov_ui::numeric::fixed(*frames_per_second, 1) + " FPS";
 }
 
 std::string gpu_text(std::optional<double> milliseconds) {
   if (!milliseconds) return "GPU -.-- MS";
-  char text[48];
-  std::snprintf(text, sizeof text, "GPU %.2f MS", *milliseconds);
-  return text;
+  return "GPU " + ov_ui::numeric::fixed(*milliseconds, 2) + " MS";
 }
 
 EngineReadouts::EngineReadouts(model_host::ModelHost& model_host, QWidget* parent)

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ov_ui/numeric/numeric_text.h"
 #include "ov_views/shell/monitor/recording.h"
 
 namespace ov_views::shell::monitor::recording {
@@ -29,9 +30,7 @@ std::string percent_text(double progress) {
 }
 
 std::string rate_text(double frames_per_second) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.1f FPS", frames_per_second);
-  return text;
+  return ov_ui::numeric::fixed(frames_per_second, 1) + " FPS";
 }
 
 std::optional<double> time_left(double elapsed, double progress) {

@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <clocale>
+#include <string>
 
 #include "model_host_fixture.h"
 #include "ov_model/model/model.h"
@@ -17,6 +19,23 @@ TEST(InfoStripTexts, ReadoutsWithAndWithoutValues) {
   EXPECT_EQ(fps_text(23.96), "24.0 FPS");
   EXPECT_EQ(gpu_text(std::nullopt), "GPU -.-- MS");
   EXPECT_EQ(gpu_text(4.25), "GPU 4.25 MS");
+}
+
+// The application takes its locale from the environment; a decimal comma
+// there must not reach the readouts.
+TEST(InfoStripTexts, KeepTheirPointUnderADecimalCommaLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  const char* comma = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "it_IT.UTF-8"})
+    if (std::setlocale(LC_NUMERIC, name)) {
+      comma = name;
+      break;
+    }
+  if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  const std::string fps = fps_text(29.97), gpu = gpu_text(4.25);
+  std::setlocale(LC_NUMERIC, before.c_str());
+  EXPECT_EQ(fps, "30.0 FPS") << comma;
+  EXPECT_EQ(gpu, "GPU 4.25 MS") << comma;
 }
 
 // Each step of the gesture and what it asks of the model.

@@ -6,6 +6,7 @@
 
 #include "ov_model/model/inspector_order.h"
 #include "ov_model/model/model.h"
+#include "ov_ui/numeric/numeric_text.h"
 
 namespace ov_views::shell::inspector::editors {
 
@@ -28,11 +29,7 @@ constexpr double kFeatherStrip = 29.0 / 39.0;
 
 double shown_value(const Model& model, std::string_view key) { return model.value(key, false); }
 
-std::string two_decimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
+std::string two_decimals(double value) { return ov_ui::numeric::fixed(value, 2); }
 
 }  // namespace
 

@@ -20,6 +20,11 @@ struct Range {
 // Nothing for text that breaks the grammar or reads as a non-finite value.
 std::optional<double> number(std::string_view text, std::string_view unit);
 
+// `decimals` digits after a point, whatever the process's locale (the
+// application takes it from the environment, and printf would then write a
+// decimal comma); a value that rounds to zero has no minus.
+std::string fixed(double value, int decimals);
+
 // Two decimals, rounded from the exact value with ties to even; "-0.00"
 // becomes "0.00"; "NaN", "inf", "-inf".
 std::string string(double value);

@@ -3,7 +3,8 @@
 // picks up its column's smear (stronger towards the readout at the bottom
 // of the picture), retains some of the past pictures as a pickup tube does
 // (lag: comet tails, worst in the dark), goes through the highlight knee of
-// the sensor's white clip and gains shot noise, amplified by the gain.
+// the sensor's white clip and gains shot noise, amplified by the gain. A
+// look fixes the past pictures the lag reads as kCount.
 // texture 0 low
 // texture 1 captured write
 // texture 3 meter
@@ -14,6 +15,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 #include "orvelune/footage.glsl"
 #include "orvelune/noise.glsl"
 #include "orvelune/history.glsl"
@@ -32,6 +34,9 @@ vec3 knee(vec3 c) {
   return mix(c, k + (1.0 - k) * (1.0 - exp(-(c - k) / (1.0 - k))), greaterThan(c, vec3(k)));
 }
 
+// The source's transfer, which a look fixes.
+uint transfer() { return fixedTransfer(u.transfer); }
+
 void main() {
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.lowWidth) || p.y >= int(u.lowHeight)) return;
@@ -39,17 +44,17 @@ void main() {
   const vec2 uv = (vec2(p) + 0.5) / vec2(u.lowWidth, u.lowHeight);
   const int row = pictureRow(p.y, int(u.lowHeight), u.rowZeroIsBottom);
 
-  vec3 c = max(decodeTransfer(texelFetch(sampler2D(low, nearestClamp), p, 0).rgb, u.transfer), 0.0) * exposure;
+  vec3 c = max(decodeTransfer(texelFetch(sampler2D(low, nearestClamp), p, 0).rgb, transfer()), 0.0) * exposure;
 
-  if (u.lag > 0.0) {
+  if (featureOn(kCaptureLag) && u.lag > 0.0) {
     // The target's charge decays over frames, and slower where it is dark.
     const float dark = 1.0 - clamp(luma(c), 0.0, 1.0);
     const float keep = clamp(u.lag, 0.0, 1.0) * (0.55 + 0.45 * dark);
     vec3 sum = c;
     float total = 1.0, w = 1.0;
-    for (int k = 0; k < min(int(u.historyCount), 7); ++k) {
+    for (int k = 0; k < fixedCount(min(int(u.historyCount), 7)); ++k) {
       w *= keep;
-      sum += w * max(decodeTransfer(pastPicture(k, uv), u.transfer), 0.0) * exposure;
+      sum += w * max(decodeTransfer(pastPicture(k, uv), transfer()), 0.0) * exposure;
       total += w;
     }
     c = sum / total;
@@ -57,14 +62,16 @@ void main() {
 
   const float readout = 0.7 + 0.6 * (float(row) + 0.5) / float(u.lowHeight);
   // Without smear the columns' image is never written.
-  if (u.smear > 0.0) c += readout * texelFetch(sampler2D(columns, nearestClamp), ivec2(p.x, 0), 0).rgb;
+  if (featureOn(kCaptureSmear) && u.smear > 0.0) {
+    c += readout * texelFetch(sampler2D(columns, nearestClamp), ivec2(p.x, 0), 0).rgb;
+  }
   c = knee(c);
 
-  if (u.grain > 0.0) {
+  if (featureOn(kCaptureGrain) && u.grain > 0.0) {
     const float sigma = 0.02 * u.grain * sqrt(max(exposure, 0.25)) * sqrt(luma(c) + 0.02);
     const uvec3 key = uvec3(noiseCell(ivec2(p.x, row)), u.frameIndex * 2u + 1u);
     c += sigma * (gaussianNoise(key) + 0.3 * vec3(gaussianNoise(key ^ uvec3(1u, 0u, 0u)), 0.0,
                                                   gaussianNoise(key ^ uvec3(2u, 0u, 0u))));
   }
-  imageStore(captured, p, vec4(encodeTransfer(c, u.transfer), 1.0));
+  imageStore(captured, p, vec4(encodeTransfer(c, transfer()), 1.0));
 }

@@ -82,7 +82,8 @@ void encodeFootage(ChainRun& run, TextureHandle& input) {
     // on the soft picture; the degrade pass then has no focus left to do.
     if (footage.focusPx > 0.3f) {
       const TextureHandle focused = run.cached(cache.footageFocused, lowWidth, lowHeight);
-      frame.dispatchImage(Kernel::footageFocus, low, focused, footage, lowWidth, lowHeight);
+      frame.dispatchImage(Kernel::footageFocus, low, focused, footage, lowWidth, lowHeight,
+                          kFocusRun);
       low = focused;
       footage.focusPx = 0.0f;
     }

@@ -112,12 +112,35 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
 }
 
 std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUniforms& f) {
+  if (kernel == Kernel::footageDown) {
+    // The point samples a low pixel averages across and down.
+    const float rx = static_cast<float>(f.sourceWidth) / static_cast<float>(f.lowWidth);
+    const float ry = static_cast<float>(f.sourceHeight) / static_cast<float>(f.lowHeight);
+    const auto samples = [](float r) {
+      return static_cast<std::int32_t>(std::clamp(std::ceil(r), 1.0f, 16.0f));
+    };
+    return Specialisation{0xffffffffu, kAnyTransfer, samples(rx) + 32 * samples(ry)};
+  }
+  if (kernel == Kernel::footageFocus) {
+    // Discs reaching past four texels keep filtering their taps.
+    if (!(f.focusPx > 0.05f) || !(f.focusPx < 4.0f)) return std::nullopt;
+    return Specialisation{0xffffffffu, kAnyTransfer, static_cast<std::int32_t>(std::floor(f.focusPx)) + 1};
+  }
   if (kernel != Kernel::footageDegrade) return std::nullopt;
   return Specialisation{when(f.focusPx > 0.0f, kFootageFocus) | when(f.sharpen > 0.0f, kFootageSharpen) |
                             when(f.chromaBlock > 1u, kFootageChromaBlock) | when(f.captureEnabled != 0u, kFootageCapture) |
                             when(f.grain > 0.0f, kFootageGrain) | when(f.chromaNoise > 0.0f, kFootageChromaNoise) |
                             when(f.levels >= 2.0f, kFootageLevels),
                         f.transfer};
+}
+
+std::optional<Specialisation> specialisationFor(Kernel kernel, const CameraCaptureUniforms& c) {
+  if (kernel != Kernel::cameraCapture) return std::nullopt;
+  // Without past pictures the lag's mean is the picture itself.
+  const std::int32_t past = static_cast<std::int32_t>(std::min(c.historyCount, 7u));
+  return Specialisation{when(c.lag > 0.0f && past > 0, kCaptureLag) | when(c.smear > 0.0f, kCaptureSmear) |
+                            when(c.grain > 0.0f, kCaptureGrain),
+                        c.transfer, past > 0 ? past : kAnyCount};
 }
 
 Specialisation tubeSpecialisation(const TubeUniforms& t, const RasterUniforms& r) {

@@ -41,6 +41,9 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
 // The recording camera's degrade pass.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUniforms& footage);
 
+// The recording camera's capture pass.
+std::optional<Specialisation> specialisationFor(Kernel kernel, const CameraCaptureUniforms& capture);
+
 // The tube pass drawing `tube` (its emission or its finished picture).
 Specialisation tubeSpecialisation(const TubeUniforms& tube, const RasterUniforms& raster);
 

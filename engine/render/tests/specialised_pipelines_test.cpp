@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -250,6 +251,95 @@ TEST_F(SpecialisedKernels, TheFootageDegradeDrawsWhatItsOwnPipelineDraws) {
       }
       EXPECT_LT(worst, 1e-4);
     }
+  }
+}
+
+// The recording camera's kernels through their own pipelines and through
+// those specialised for records that switch on each of their paths: the
+// sample grids of the reduction, the reach of the defocus (its runs ending
+// inside the picture, its reads clamped at the edges) and the capture's lag,
+// smear and grain in every transfer.
+TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDraw) {
+  const auto compare = [&](const char* kernel, const Specialisation& sp, const testing::Bindings& in,
+                           std::uint32_t width, std::uint32_t height, std::uint32_t threadsX) {
+    testing::Picture pictures[2];
+    for (const bool specialise : {false, true}) {
+      std::vector<FunctionConstant> constants;
+      if (specialise) constants = {{"kFeatures", sp.features}, {"kTransfer", sp.transfer}, {"kCount", sp.count}};
+      const TextureHandle out = blank(width, height);
+      testing::Bindings b = in;
+      b.texture(1, out);
+      EXPECT_TRUE(run(kernel, b, threadsX, height, constants));
+      pictures[specialise] = download(out);
+    }
+    double worst = 0.0;
+    for (std::size_t i = 0; i < pictures[0].pixels.size(); ++i) {
+      worst = std::max(worst, static_cast<double>(std::abs(pictures[0].pixels[i] - pictures[1].pixels[i])));
+    }
+    EXPECT_LT(worst, 1e-4);
+  };
+
+  const TextureHandle source = upload(testing::noisePicture(160, 120, 5));
+  const struct {
+    std::uint32_t width, height;
+  } grids[] = {{64, 48}, {53, 40}, {160, 120}, {9, 7}};
+  for (const auto& g : grids) {
+    SCOPED_TRACE("footageDown to " + std::to_string(g.width) + " x " + std::to_string(g.height));
+    FootageUniforms u{};
+    u.sourceWidth = 160;
+    u.sourceHeight = 120;
+    u.lowWidth = g.width;
+    u.lowHeight = g.height;
+    const std::optional<Specialisation> sp = specialisationFor(Kernel::footageDown, u);
+    ASSERT_TRUE(sp);
+    compare("footageDown", *sp, testing::Bindings{}.texture(0, source).record(0, u), g.width, g.height,
+            g.width);
+  }
+
+  const TextureHandle low = upload(testing::noisePicture(37, 23, 6));
+  for (const float radius : {0.46f, 1.3f, 2.0f, 3.9f}) {
+    SCOPED_TRACE("footageFocus over " + std::to_string(radius));
+    FootageUniforms u{};
+    u.lowWidth = 37;
+    u.lowHeight = 23;
+    u.focusPx = radius;
+    const std::optional<Specialisation> sp = specialisationFor(Kernel::footageFocus, u);
+    ASSERT_TRUE(sp);
+    compare("footageFocus", *sp, testing::Bindings{}.texture(0, low).record(0, u), 37, 23,
+            (37 + kFocusRun - 1) / kFocusRun);
+  }
+
+  testing::Bindings capture;
+  capture.texture(0, low).texture(3, upload(testing::Picture(1, 1, 1.5f)))
+      .texture(4, upload(testing::noisePicture(37, 1, 7)));
+  for (std::uint32_t k = 0; k < 7; ++k) capture.texture(8 + k, upload(testing::noisePicture(80, 60, 8 + k)));
+  const struct {
+    const char* paths;
+    float lag, smear, grain;
+    std::uint32_t past, transfer;
+  } captures[] = {
+      {"none", 0.0f, 0.0f, 0.0f, 7, 0},
+      {"lag over three past pictures", 0.5f, 0.0f, 0.0f, 3, 1},
+      {"lag over seven, smear, grain", 0.8f, 0.2f, 0.5f, 9, 0},
+      {"lag over seven, smear, grain", 0.8f, 0.2f, 0.5f, 9, 2},
+      {"lag without past pictures", 0.5f, 0.0f, 0.0f, 0, 3},
+  };
+  for (const auto& c : captures) {
+    SCOPED_TRACE(std::string("cameraCapture, ") + c.paths + ", transfer " + std::to_string(c.transfer));
+    CameraCaptureUniforms u{};
+    u.lowWidth = 37;
+    u.lowHeight = 23;
+    u.transfer = c.transfer;
+    u.historyCount = c.past;
+    u.frameIndex = 4;
+    u.lag = c.lag;
+    u.smear = c.smear;
+    u.grain = c.grain;
+    const std::optional<Specialisation> sp = specialisationFor(Kernel::cameraCapture, u);
+    ASSERT_TRUE(sp);
+    testing::Bindings b = capture;
+    b.record(0, u);
+    compare("cameraCapture", *sp, b, 37, 23, 37);
   }
 }
 

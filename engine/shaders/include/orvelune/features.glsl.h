@@ -111,18 +111,26 @@ OV_FEATURE(kFootageGrain, 4)
 OV_FEATURE(kFootageChromaNoise, 5)
 OV_FEATURE(kFootageLevels, 6)
 
+// The recording camera's capture pass (CameraCaptureUniforms).
+OV_FEATURE(kCaptureLag, 0)         // past pictures retained on the target
+OV_FEATURE(kCaptureSmear, 1)
+OV_FEATURE(kCaptureGrain, 2)
+
 #undef OV_FEATURE
 
-// Pixels a thread of the Y/C separator, the chroma decoder and the
-// signal's final filter writes side by side along its line.
+// Pixels a thread of the Y/C separator, the chroma decoder, the signal's
+// final filter and the recording camera's defocus writes side by side along
+// its line.
 #ifdef __cplusplus
 inline constexpr std::uint32_t kSeparateRun = 8;
 inline constexpr std::uint32_t kDecodeRun = 8;
 inline constexpr std::uint32_t kFilterRun = 8;
+inline constexpr std::uint32_t kFocusRun = 8;
 #else
 const int kSeparateRun = 8;
 const int kDecodeRun = 8;
 const int kFilterRun = 8;
+const int kFocusRun = 8;
 #endif
 
 #ifdef __cplusplus

@@ -30,19 +30,25 @@ vec3 fromYCbCr(vec3 v) {
 // An out-of-focus lens spreads every point over a disc (the circle of
 // confusion) of `radius` texels. A fixed spiral of filtered taps covers the
 // disc evenly, so the cost does not grow with the radius.
+const int kDefocusTaps = 32;
+
+// Where tap i of the spiral lands, from the texel's centre.
+vec2 defocusTap(int i, float radius) {
+  const float goldenAngle = 2.3999632;
+  const float r = radius * sqrt((float(i) + 0.5) / float(kDefocusTaps));
+  const float a = goldenAngle * float(i);
+  return r * vec2(cos(a), sin(a));
+}
+
 vec3 defocus(texture2D t, ivec2 p, float radius) {
   const vec2 size = vec2(textureSize(sampler2D(t, nearestClamp), 0));
   const vec2 centre = vec2(p) + 0.5;
   if (radius <= 0.05) return texelFetch(sampler2D(t, nearestClamp), p, 0).rgb;
-  const int taps = 32;
-  const float goldenAngle = 2.3999632;
   vec3 sum = vec3(0.0);
-  for (int i = 0; i < taps; ++i) {
-    const float r = radius * sqrt((float(i) + 0.5) / float(taps));
-    const float a = goldenAngle * float(i);
-    sum += textureLod(sampler2D(t, linearClamp), (centre + r * vec2(cos(a), sin(a))) / size, 0.0).rgb;
+  for (int i = 0; i < kDefocusTaps; ++i) {
+    sum += textureLod(sampler2D(t, linearClamp), (centre + defocusTap(i, radius)) / size, 0.0).rgb;
   }
-  return sum / float(taps);
+  return sum / float(kDefocusTaps);
 }
 
 // The row of a texel counted from the top of the picture.

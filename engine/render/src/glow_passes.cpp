@@ -102,12 +102,18 @@ void encodeEmission(Frame& frame, FrameContext& context, DisplayFrame& display,
   dispatchTube(frame, context, display, emit, band.width, band.height);
 }
 
-// Two passes of a separable glow blur through `scratch`.
+// The texels a glowBlur thread blurs along its direction (its kRun).
+constexpr std::uint32_t kGlowBlurRun = 8;
+
+// Two passes of a separable glow blur through `scratch`. The pass down runs
+// its threads kGlowBlurRun texels apart down the columns; it is logged as
+// runs along the rows, which counts the same texels.
 TextureHandle blur2(Frame& frame, TextureHandle from, TextureHandle scratch, const GlowUniforms& h,
                     const GlowUniforms& v, Size size) {
   const TextureHandle to = frame.workingTexture(size.width, size.height);
-  frame.dispatchImage(Kernel::glowBlur, from, scratch, h, size.width, size.height);
-  frame.dispatchImage(Kernel::glowBlur, scratch, to, v, size.width, size.height);
+  frame.dispatchImage(Kernel::glowBlur, from, scratch, h, size.width, size.height, kGlowBlurRun);
+  const std::uint32_t runs = (size.height + kGlowBlurRun - 1) / kGlowBlurRun;
+  frame.dispatchImage(Kernel::glowBlur, scratch, to, v, size.width * kGlowBlurRun, runs, kGlowBlurRun);
   return to;
 }
 

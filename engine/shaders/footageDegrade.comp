@@ -5,7 +5,8 @@
 // resolution than luma (chromaBlock samples by chromaRows rows, aligned to
 // the picture's top-left); the sensor adds grain and slow colour blotches,
 // both stronger in the shadows and amplified by any gain the capture stage
-// applied (its meter); the converter quantises to `levels`.
+// applied (its meter); the converter quantises to `levels`. A look fixes
+// the chroma block as kCount = across + 16 × down.
 // texture 0 low
 // texture 1 degraded write
 // texture 2 blurred
@@ -34,8 +35,9 @@ uint transfer() { return fixedTransfer(u.transfer); }
 
 // Colour of the chroma block the pixel belongs to.
 vec2 blockChroma(ivec2 p, int row) {
-  const int across = int(clamp(u.chromaBlock, 1u, 8u));
-  const int down = u.chromaBlock > 1u ? int(clamp(u.chromaRows, 1u, 2u)) : 1;
+  const bool counted = kCount != kAnyCount;
+  const int across = counted ? kCount % 16 : int(clamp(u.chromaBlock, 1u, 8u));
+  const int down = counted ? kCount / 16 : u.chromaBlock > 1u ? int(clamp(u.chromaRows, 1u, 2u)) : 1;
   const int x0 = p.x - p.x % across;
   const int row0 = row - row % down;
   vec2 sum = vec2(0.0);

@@ -1,31 +1,47 @@
 // footageSharpenBlur: one direction of the Gaussian blur that the camera's
-// edge enhancement compares the picture with.
-// texture 0 inputPicture
+// edge enhancement compares the picture with. A look fixes the blur's
+// radius as kCount; the group then works the weights out once.
+// texture 0 inputPicture read
 // texture 1 outputPicture write
 // buffer 0 u GlowUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
-#include "orvelune/sampling.glsl"
+#include "orvelune/features.glsl.h"
 
 OV_THREADGROUP(8, 8, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { GlowUniforms u; };
 
+const int kMaxCountedRadius = 16;
+shared float tapWeight[2 * kMaxCountedRadius + 1];
+
+float weightAt(int k, float sigma) { return exp(-0.5 * float(k * k) / (sigma * sigma)); }
+
 void main() {
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (any(greaterThanEqual(p, imageSize(outputPicture)))) return;
-  const ivec2 axis = u.horizontal != 0u ? ivec2(1, 0) : ivec2(0, 1);
+  const bool counted = kCount != kAnyCount;
   const float sigma = max(u.sigmaTexels, 1e-3);
-  const int radius = int(u.radius);
+  const int radius = counted ? min(kCount, kMaxCountedRadius) : int(u.radius);
+  if (counted) {
+    const uint threads = gl_WorkGroupSize.x * gl_WorkGroupSize.y * gl_WorkGroupSize.z;
+    for (uint i = gl_LocalInvocationIndex; i <= 2 * radius; i += threads) {
+      tapWeight[i] = weightAt(int(i) - radius, sigma);
+    }
+    barrier();
+  }
+  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 size = imageSize(outputPicture);
+  if (any(greaterThanEqual(p, size))) return;
+  const ivec2 axis = u.horizontal != 0u ? ivec2(1, 0) : ivec2(0, 1);
+  const ivec2 last = imageSize(inputPicture) - 1;
   vec3 sum = vec3(0.0);
   float total = 0.0;
   for (int k = -radius; k <= radius; ++k) {
-    const float w = exp(-0.5 * float(k * k) / (sigma * sigma));
-    sum += w * texelClamped(inputPicture, p + k * axis).rgb;
+    const float w = counted ? tapWeight[k + radius] : weightAt(k, sigma);
+    sum += w * imageLoad(inputPicture, clamp(p + k * axis, ivec2(0), last)).rgb;
     total += w;
   }
   imageStore(outputPicture, p, vec4(sum / total, 1.0));

@@ -127,11 +127,22 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUnif
     return Specialisation{0xffffffffu, kAnyTransfer, static_cast<std::int32_t>(std::floor(f.focusPx)) + 1};
   }
   if (kernel != Kernel::footageDegrade) return std::nullopt;
+  // The chroma block's samples across and down.
+  const std::int32_t block =
+      f.chromaBlock > 1u
+          ? static_cast<std::int32_t>(std::min(f.chromaBlock, 8u) + 16u * std::clamp(f.chromaRows, 1u, 2u))
+          : kAnyCount;
   return Specialisation{when(f.focusPx > 0.0f, kFootageFocus) | when(f.sharpen > 0.0f, kFootageSharpen) |
                             when(f.chromaBlock > 1u, kFootageChromaBlock) | when(f.captureEnabled != 0u, kFootageCapture) |
                             when(f.grain > 0.0f, kFootageGrain) | when(f.chromaNoise > 0.0f, kFootageChromaNoise) |
                             when(f.levels >= 2.0f, kFootageLevels),
-                        f.transfer};
+                        f.transfer, block};
+}
+
+std::optional<Specialisation> specialisationFor(Kernel kernel, const GlowUniforms& g) {
+  // The camera's sharpening blur, up to the radius its weights are kept for.
+  if (kernel != Kernel::footageSharpenBlur || g.radius == 0u || g.radius > 16u) return std::nullopt;
+  return Specialisation{0xffffffffu, kAnyTransfer, static_cast<std::int32_t>(g.radius)};
 }
 
 std::optional<Specialisation> specialisationFor(Kernel kernel, const CameraCaptureUniforms& c) {

@@ -44,6 +44,9 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUnif
 // The recording camera's capture pass.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const CameraCaptureUniforms& capture);
 
+// The recording camera's sharpening blur.
+std::optional<Specialisation> specialisationFor(Kernel kernel, const GlowUniforms& blur);
+
 // The tube pass drawing `tube` (its emission or its finished picture).
 Specialisation tubeSpecialisation(const TubeUniforms& tube, const RasterUniforms& raster);
 

@@ -257,8 +257,8 @@ TEST_F(SpecialisedKernels, TheFootageDegradeDrawsWhatItsOwnPipelineDraws) {
 // The recording camera's kernels through their own pipelines and through
 // those specialised for records that switch on each of their paths: the
 // sample grids of the reduction, the reach of the defocus (its runs ending
-// inside the picture, its reads clamped at the edges) and the capture's lag,
-// smear and grain in every transfer.
+// inside the picture, its reads clamped at the edges), the sharpening blur's
+// radius and the capture's lag, smear and grain in every transfer.
 TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDraw) {
   const auto compare = [&](const char* kernel, const Specialisation& sp, const testing::Bindings& in,
                            std::uint32_t width, std::uint32_t height, std::uint32_t threadsX) {
@@ -307,6 +307,16 @@ TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDr
     ASSERT_TRUE(sp);
     compare("footageFocus", *sp, testing::Bindings{}.texture(0, low).record(0, u), 37, 23,
             (37 + kFocusRun - 1) / kFocusRun);
+  }
+
+  for (const std::uint32_t radius : {1u, 3u, 12u}) {
+    for (const std::uint32_t horizontal : {0u, 1u}) {
+      SCOPED_TRACE("footageSharpenBlur over " + std::to_string(radius) + (horizontal ? " across" : " down"));
+      const GlowUniforms u{0.0f, static_cast<float>(radius) / 3.0f, horizontal, radius};
+      const std::optional<Specialisation> sp = specialisationFor(Kernel::footageSharpenBlur, u);
+      ASSERT_TRUE(sp);
+      compare("footageSharpenBlur", *sp, testing::Bindings{}.texture(0, low).record(0, u), 37, 23, 37);
+    }
   }
 
   testing::Bindings capture;

@@ -109,6 +109,7 @@ struct WidePass {
 constexpr WidePass kWidePasses[] = {
     {"tube", "every pixel gathers the spots of the lines around it"},
     {"glowBlur", "a Gaussian over up to four sigmas of the glow grid each side"},
+    {"glowReduceBlur", "the glow blur, each tap the mean of the two by two texels it halves"},
     {"cellGlowBlur", "a phosphor cell's wide skirt, up to 256 tap pairs"},
     {"bloomSource", "every bloom cell gathers the emission it covers"},
     {"glowFromEmission", "every glass cell gathers up to 12 x 12 samples"},

@@ -102,19 +102,31 @@ void encodeEmission(Frame& frame, FrameContext& context, DisplayFrame& display,
   dispatchTube(frame, context, display, emit, band.width, band.height);
 }
 
-// The texels a glowBlur thread blurs along its direction (its kRun).
+// The texels a glow blur thread blurs along its direction (its kRun).
 constexpr std::uint32_t kGlowBlurRun = 8;
 
-// Two passes of a separable glow blur through `scratch`. The pass down runs
-// its threads kGlowBlurRun texels apart down the columns; it is logged as
-// runs along the rows, which counts the same texels.
+// Two passes of a separable glow blur through `scratch`, on `from`'s grid or,
+// `halve`d, on its grid halved. The pass down runs its threads kGlowBlurRun
+// texels apart down the columns; it is logged as runs along the rows, which
+// counts the same texels.
 TextureHandle blur2(Frame& frame, TextureHandle from, TextureHandle scratch, const GlowUniforms& h,
-                    const GlowUniforms& v, Size size) {
+                    const GlowUniforms& v, Size size, bool halve) {
   const TextureHandle to = frame.workingTexture(size.width, size.height);
-  frame.dispatchImage(Kernel::glowBlur, from, scratch, h, size.width, size.height, kGlowBlurRun);
+  frame.dispatchImage(halve ? Kernel::glowReduceBlur : Kernel::glowBlur, from, scratch, h, size.width,
+                      size.height, kGlowBlurRun);
   const std::uint32_t runs = (size.height + kGlowBlurRun - 1) / kGlowBlurRun;
   frame.dispatchImage(Kernel::glowBlur, scratch, to, v, size.width * kGlowBlurRun, runs, kGlowBlurRun);
   return to;
+}
+
+// `from` on a grid halved to `half`.
+TextureHandle reduce(Frame& frame, TextureHandle from, Size half) {
+  const TextureHandle reduced = frame.workingTexture(half.width, half.height);
+  const std::uint8_t none[4] = {};
+  frame.setTexture(from, 0);
+  frame.setTexture(reduced, 1);
+  frame.dispatch(Kernel::glowReduce, none, sizeof none, half.width, half.height);
+  return reduced;
 }
 
 // A level of a glow chain on a grid `factor` times smaller than the glow
@@ -157,16 +169,13 @@ Level widen(Frame& frame, const Level& from, const GlowUniforms& h, const GlowUn
   TextureHandle source = from.texture;
   // What the source holds beyond its light's own spread.
   double spread = -readSpread(from.factor);
+  // The last halving is the first blur's own; those before it run alone.
+  bool halve = false;
   for (std::uint32_t f = from.factor; f < factor; f *= 2) {
-    const Size half{(level.size.width + 1) / 2, (level.size.height + 1) / 2};
-    const TextureHandle reduced = frame.workingTexture(half.width, half.height);
-    const std::uint8_t none[4] = {};
-    frame.setTexture(source, 0);
-    frame.setTexture(reduced, 1);
-    frame.dispatch(Kernel::glowReduce, none, sizeof none, half.width, half.height);
+    if (halve) source = reduce(frame, source, level.size);
+    halve = true;
+    level.size = {(level.size.width + 1) / 2, (level.size.height + 1) / 2};
     spread += 0.25 * f * f;
-    source = reduced;
-    level.size = half;
   }
   GlowUniforms across = h, down = v;
   if (factor > 1) {
@@ -178,7 +187,7 @@ Level widen(Frame& frame, const Level& from, const GlowUniforms& h, const GlowUn
     }
   }
   const TextureHandle scratch = frame.workingTexture(level.size.width, level.size.height);
-  level.texture = blur2(frame, source, scratch, across, down, level.size);
+  level.texture = blur2(frame, source, scratch, across, down, level.size, halve);
   return level;
 }
 

@@ -111,11 +111,12 @@ class DisplayPasses : public testing::EngineTest {
 TEST_F(DisplayPasses, EachStageRunsOnlyWhenTheLookAsks) {
   const TextureHandle source = texture(kWidth, kHeight, card(kWidth, kHeight));
   const TextureHandle destination = texture(kWidth, kHeight);
-  // The wide levels run on halved grids.
-  const std::vector<std::string> glass{"glowBlur", "glowBlur",   "glowReduce", "glowBlur",
-                                       "glowBlur", "glowReduce", "glowBlur",   "glowBlur"};
-  const std::vector<std::string> bloom{"glowBlur",   "glowBlur", "glowBlur", "glowBlur", "glowReduce",
-                                       "glowReduce", "glowBlur", "glowBlur", "glowBlur", "glowBlur"};
+  // The wide levels run on halved grids; the blur across halves the grid
+  // itself, after a reduce of its own where it halves twice.
+  const std::vector<std::string> glass{"glowBlur", "glowBlur", "glowReduceBlur", "glowBlur",
+                                       "glowReduceBlur", "glowBlur"};
+  const std::vector<std::string> bloom{"glowBlur",   "glowBlur",       "glowBlur", "glowBlur",
+                                       "glowReduce", "glowReduceBlur", "glowBlur", "glowBlur", "glowBlur"};
   auto join = [](std::vector<std::vector<std::string>> parts) {
     std::vector<std::string> out;
     for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -131,7 +132,7 @@ TEST_F(DisplayPasses, EachStageRunsOnlyWhenTheLookAsks) {
        join({{"tube", "glowFromEmission"}, glass, {"bloomCombine", "tubeComposite"}})},
       {"halation", look("Clean Slate", {{"halation", 0.2}}),
        // The tightest diffusion level, widened on a halved grid.
-       {"tube", "glowFromEmission", "glowBlur", "glowBlur", "glowReduce", "glowBlur", "glowBlur", "bloomCombine",
+       {"tube", "glowFromEmission", "glowBlur", "glowBlur", "glowReduceBlur", "glowBlur", "bloomCombine",
         "tubeComposite"}},
       {"bloom", look("Clean Slate", {{"bloom", 1.0}}),
        join({{"tube", "bloomSource"}, bloom, {"bloomCombine", "tubeComposite"}})},

@@ -201,8 +201,8 @@ TEST_F(EngineEncode, TheMainRoadRunsResampleFilterAndTube) {
       // the tube, the wide levels on halved grids.
       {"Living Room TV",
        {"signalResample", "analogEncode", "syncTimebase", "ycSeparate", "chromaDecode",
-        "signalFilter", "tube", "glowFromEmission", "glowBlur", "glowBlur", "glowReduce", "glowBlur",
-        "glowBlur", "glowReduce", "glowBlur", "glowBlur", "glowReduce", "glowBlur", "glowBlur", "bloomCombine",
+        "signalFilter", "tube", "glowFromEmission", "glowBlur", "glowBlur", "glowReduceBlur", "glowBlur",
+        "glowReduceBlur", "glowBlur", "glowReduceBlur", "glowBlur", "bloomCombine",
         "tubeComposite"}},
   };
   for (const auto& c : cases) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "kernel_harness.h"
 #include "test_pictures.h"
@@ -166,6 +168,68 @@ TEST_F(GlowKernels, GlowReduceHalvesWithBlackPastTheEdge) {
     const TextureHandle out = blank(w, h);
     ASSERT_TRUE(run("glowReduce", Bindings{}.texture(0, upload(input)).texture(1, out), w, h));
     SCOPED_TRACE(c.width);
+    expectNear(download(out), expected, 1e-5f);
+  }
+}
+
+// glowReduce's halving, then one direction of glowBlur, as the CPU works
+// them out.
+Picture halvedThenBlurred(const Picture& input, const GlowUniforms& u) {
+  const std::uint32_t w = (input.width + 1) / 2, h = (input.height + 1) / 2;
+  std::vector<std::array<double, 3>> half(std::size_t{w} * h);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      for (std::uint32_t j = 2 * y; j < 2 * y + 2 && j < input.height; ++j) {
+        for (std::uint32_t i = 2 * x; i < 2 * x + 2 && i < input.width; ++i) {
+          for (int ch = 0; ch < 3; ++ch) half[std::size_t{y} * w + x][ch] += 0.25 * input.at(i, j)[ch];
+        }
+      }
+    }
+  }
+  Picture out(w, h);
+  const int radius = static_cast<int>(u.radius);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      double sum[3] = {}, weights = 0.0;
+      for (int k = -radius; k <= radius; ++k) {
+        const double d = std::abs(k) / static_cast<double>(u.sigmaTexels);
+        const double t = std::clamp(d - 3.0, 0.0, 1.0);
+        const double weight = std::exp(-0.5 * d * d) * (1.0 - t * t * (3.0 - 2.0 * t));
+        weights += weight;
+        const int sx = static_cast<int>(x) + (u.horizontal ? k : 0);
+        const int sy = static_cast<int>(y) + (u.horizontal ? 0 : k);
+        if (sx < 0 || sy < 0 || sx >= static_cast<int>(w) || sy >= static_cast<int>(h)) continue;
+        for (int ch = 0; ch < 3; ++ch) sum[ch] += weight * half[std::size_t(sy) * w + std::size_t(sx)][ch];
+      }
+      out.set(x, y, {static_cast<float>(sum[0] / weights), static_cast<float>(sum[1] / weights),
+                     static_cast<float>(sum[2] / weights), 1.0f});
+    }
+  }
+  return out;
+}
+
+// The blur that halves its grid on the way: a run of texels per thread that
+// ends part-way, odd sizes with a half-empty last row and column, and taps
+// past the halved picture, not the input.
+TEST_F(GlowKernels, GlowReduceBlurIsTheBlurOfTheHalvedGrid) {
+  struct Case {
+    const char* name;
+    std::uint32_t width, height;
+    GlowUniforms u;
+  } cases[] = {
+      {"across, even", 46, 12, {2.5f, 1.7f, 1, 6}},
+      {"across, odd", 45, 13, {2.5f, 1.7f, 1, 6}},
+      {"down, odd", 13, 45, {2.5f, 1.7f, 0, 6}},
+      {"wider than the picture", 21, 9, {2.5f, 4.0f, 1, 30}},
+  };
+  for (const Case& c : cases) {
+    const Picture input = noise(c.width, c.height, 0.0f, 2.0f, false, 11);
+    const Picture expected = halvedThenBlurred(input, c.u);
+    const TextureHandle out = blank(expected.width, expected.height);
+    ASSERT_TRUE(run("glowReduceBlur", Bindings{}.texture(0, upload(input)).texture(1, out).record(0, c.u),
+                    expected.width, expected.height))
+        << c.name;
+    SCOPED_TRACE(c.name);
     expectNear(download(out), expected, 1e-5f);
   }
 }

@@ -33,11 +33,52 @@ vec3 lowAt(ivec2 q) { return texelFetch(sampler2D(low, nearestClamp), q, 0).rgb;
 // The source's transfer, which a look fixes.
 uint transfer() { return fixedTransfer(u.transfer); }
 
+// With a fixed chroma block the group first codes each texel its blocks
+// cover once, into a tile that starts at its first block's left edge and
+// one block row above its own rows; every pixel then adds its block up from
+// the tile in the order it would have read the texels.
+const int kTileTexels = 22 * 10;
+shared vec2 tileChroma[kTileTexels];
+
+int tileSpan(int across) {
+  const int gx0 = int(gl_WorkGroupID.x * gl_WorkGroupSize.x);
+  const int last = gx0 + int(gl_WorkGroupSize.x) - 1;
+  return last - last % across + across - (gx0 - gx0 % across);
+}
+
+ivec2 tileOrigin(int across, int down) {
+  const ivec2 g = ivec2(gl_WorkGroupID.xy * gl_WorkGroupSize.xy);
+  return ivec2(g.x - g.x % across, g.y - (down - 1));
+}
+
+// Whether the group's blocks fit the tile (they do unless the pipeline's
+// groups are wider or taller than eight).
+bool tiled(int across, int down) {
+  return kCount != kAnyCount && featureOn(kFootageChromaBlock) &&
+         (int(gl_WorkGroupSize.x) + 2 * (across - 1)) * (int(gl_WorkGroupSize.y) + 2 * (down - 1)) <= kTileTexels;
+}
+
+vec2 texelChroma(ivec2 q) { return toYCbCr(toCameraVideo(lowAt(q), transfer())).yz; }
+
+void fillTile(int across, int down) {
+  const int span = tileSpan(across);
+  const int rows = int(gl_WorkGroupSize.y) + 2 * (down - 1);
+  const ivec2 origin = tileOrigin(across, down);
+  const int threads = int(gl_WorkGroupSize.x * gl_WorkGroupSize.y * gl_WorkGroupSize.z);
+  for (int e = int(gl_LocalInvocationIndex); e < span * rows; e += threads) {
+    const ivec2 q = origin + ivec2(e % span, e / span);
+    if (q.x < int(u.lowWidth) && q.y >= 0 && q.y < int(u.lowHeight)) tileChroma[e] = texelChroma(q);
+  }
+}
+
 // Colour of the chroma block the pixel belongs to.
 vec2 blockChroma(ivec2 p, int row) {
   const bool counted = kCount != kAnyCount;
   const int across = counted ? kCount % 16 : int(clamp(u.chromaBlock, 1u, 8u));
   const int down = counted ? kCount / 16 : u.chromaBlock > 1u ? int(clamp(u.chromaRows, 1u, 2u)) : 1;
+  const bool fromTile = tiled(across, down);
+  const int span = tileSpan(across);
+  const ivec2 origin = tileOrigin(across, down);
   const int x0 = p.x - p.x % across;
   const int row0 = row - row % down;
   vec2 sum = vec2(0.0);
@@ -46,7 +87,8 @@ vec2 blockChroma(ivec2 p, int row) {
     const int y = pictureRow(row0 + j, int(u.lowHeight), u.rowZeroIsBottom);
     if (y < 0 || y >= int(u.lowHeight)) continue;
     for (int i = 0; i < across && x0 + i < int(u.lowWidth); ++i) {
-      sum += toYCbCr(toCameraVideo(lowAt(ivec2(x0 + i, y)), transfer())).yz;
+      const ivec2 q = ivec2(x0 + i, y);
+      sum += fromTile ? tileChroma[(q.y - origin.y) * span + q.x - origin.x] : texelChroma(q);
       ++n;
     }
   }
@@ -69,6 +111,10 @@ float quantiseChroma(float v) {
 }
 
 void main() {
+  if (kCount != kAnyCount && tiled(kCount % 16, kCount / 16)) {
+    fillTile(kCount % 16, kCount / 16);
+    barrier();
+  }
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.lowWidth) || p.y >= int(u.lowHeight)) return;
   const int row = pictureRow(p.y, int(u.lowHeight), u.rowZeroIsBottom);

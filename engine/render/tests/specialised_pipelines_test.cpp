@@ -258,7 +258,8 @@ TEST_F(SpecialisedKernels, TheFootageDegradeDrawsWhatItsOwnPipelineDraws) {
 // those specialised for records that switch on each of their paths: the
 // sample grids of the reduction, the reach of the defocus (its runs ending
 // inside the picture, its reads clamped at the edges), the sharpening blur's
-// radius and the capture's lag, smear and grain in every transfer.
+// radius, the degrade's chroma blocks and the capture's lag, smear and
+// grain in every transfer.
 TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDraw) {
   const auto compare = [&](const char* kernel, const Specialisation& sp, const testing::Bindings& in,
                            std::uint32_t width, std::uint32_t height, std::uint32_t threadsX) {
@@ -319,8 +320,28 @@ TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDr
     }
   }
 
+  // Chroma blocks that do and do not line up with the groups, both ways up.
+  const struct {
+    std::uint32_t across, rows, rowZeroIsBottom;
+  } blocks[] = {{8, 2, 0}, {3, 2, 1}, {7, 1, 0}, {2, 2, 1}};
+  const TextureHandle meter = upload(testing::Picture(1, 1, 1.5f));
+  for (const auto& b : blocks) {
+    SCOPED_TRACE("footageDegrade, chroma blocks of " + std::to_string(b.across) + " x " + std::to_string(b.rows) +
+                 (b.rowZeroIsBottom ? ", rows from the bottom" : ""));
+    FootageUniforms u{};
+    u.lowWidth = 37;
+    u.lowHeight = 23;
+    u.chromaBlock = b.across;
+    u.chromaRows = b.rows;
+    u.rowZeroIsBottom = b.rowZeroIsBottom;
+    const std::optional<Specialisation> sp = specialisationFor(Kernel::footageDegrade, u);
+    ASSERT_TRUE(sp);
+    compare("footageDegrade", *sp,
+            testing::Bindings{}.texture(0, low).texture(2, low).texture(3, meter).record(0, u), 37, 23, 37);
+  }
+
   testing::Bindings capture;
-  capture.texture(0, low).texture(3, upload(testing::Picture(1, 1, 1.5f)))
+  capture.texture(0, low).texture(3, meter)
       .texture(4, upload(testing::noisePicture(37, 1, 7)));
   for (std::uint32_t k = 0; k < 7; ++k) capture.texture(8 + k, upload(testing::noisePicture(80, 60, 8 + k)));
   const struct {

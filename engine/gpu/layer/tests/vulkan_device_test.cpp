@@ -203,6 +203,54 @@ TEST_F(GpuDevice, ArraysTakeConsecutiveTextureIndices) {
   for (float v : read(target)) EXPECT_EQ(v, 7.0f);
 }
 
+TEST_F(GpuDevice, ChainedCommandsInOneBufferSeeEachOthersWrites) {
+  // Each step reads what the one before wrote (or overwrites what it read);
+  // the CPU follows the same steps. Under the validation layers a barrier
+  // too narrow for the pair it separates is reported as a hazard.
+  struct Step {
+    bool copy;  // a blit copy; else scaleImage (× 2, + 1)
+    int from, to;
+  };
+  const std::vector<std::vector<Step>> chains = {
+      {{false, 0, 1}, {false, 1, 2}, {false, 2, 0}},  // read after write
+      {{false, 0, 1}, {false, 2, 0}, {false, 1, 0}},  // write after read, write after write
+      {{false, 0, 1}, {true, 1, 2}, {false, 2, 0}},   // through a copy
+      {{true, 0, 1}, {false, 1, 2}, {true, 2, 0}, {false, 0, 1}},
+  };
+  const std::uint32_t w = 5, h = 3;
+  const std::size_t n = std::size_t{w} * h * 4;
+  const ComputePipelineHandle scale = pipeline(tests(), "scaleImage");
+  for (std::size_t c = 0; c < chains.size(); ++c) {
+    std::vector<std::vector<float>> want(3, std::vector<float>(n));
+    TextureHandle slot[3];
+    for (int t = 0; t < 3; ++t) {
+      for (std::size_t i = 0; i < n; ++i) want[t][i] = float(i % 7) + 10.0f * float(t);
+      slot[t] = texture(w, h, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+      ASSERT_FALSE(device->replaceRegion(slot[t], want[t].data(), w * 16).failed);
+    }
+    CommandBuffer cb = queue->commandBuffer();
+    for (const Step& step : chains[c]) {
+      if (step.copy) {
+        BlitEncoder blit = cb.blitCommandEncoder();
+        blit.copyTexture(slot[step.from], {0, 0}, {w, h}, slot[step.to], {0, 0});
+        blit.endEncoding();
+        want[step.to] = want[step.from];
+      } else {
+        ComputeEncoder encoder = cb.computeCommandEncoder();
+        encoder.setComputePipeline(scale);
+        encoder.setTexture(slot[step.from], 0);
+        encoder.setTexture(slot[step.to], 1);
+        encoder.setBytes(ScaleUniforms{{1.0f, 1.0f, 1.0f, 1.0f}, 2.0f}, 0);
+        encoder.dispatchThreads(w, h);
+        encoder.endEncoding();
+        for (std::size_t i = 0; i < n; ++i) want[step.to][i] = 2.0f * want[step.from][i] + 1.0f;
+      }
+    }
+    runAndWait(cb);
+    for (int t = 0; t < 3; ++t) EXPECT_EQ(read(slot[t]), want[t]) << "chain " << c << ", texture " << t;
+  }
+}
+
 TEST_F(GpuDevice, CopyKernelReadsASwizzledViewFromAnOrigin) {
   // BGRA bytes seen through a red/blue swap read as RGBA; the copy covers
   // the rectangle from the origin and leaves the rest alone.

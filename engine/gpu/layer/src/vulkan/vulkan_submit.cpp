@@ -1,7 +1,8 @@
 // Turns a checked command list into a Vulkan command buffer and submits it.
-// Images stay in the GENERAL layout, and a full memory barrier separates
-// consecutive commands, which is what the engine's strictly ordered passes
-// need.
+// Images stay in the GENERAL layout, and a barrier separates consecutive
+// commands, which is what the engine's strictly ordered passes need: between
+// two dispatches only compute shaders touch memory, so that one waits for
+// compute alone; any other neighbour gets a full memory barrier.
 #include "vulkan_submit.h"
 
 #include <algorithm>
@@ -208,6 +209,14 @@ void fullBarrier(VkCommandBuffer cb) {
                        1, &barrier, 0, nullptr, 0, nullptr);
 }
 
+void computeBarrier(VkCommandBuffer cb) {
+  auto barrier = vk<VkMemoryBarrier>(VK_STRUCTURE_TYPE_MEMORY_BARRIER);
+  barrier.srcAccessMask = VK_ACCESS_SHADER_WRITE_BIT;
+  barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT;
+  vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
+                       0, 1, &barrier, 0, nullptr, 0, nullptr);
+}
+
 const VkImageSubresourceLayers kColorLayers{VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
 
 class Recorder {
@@ -394,8 +403,15 @@ std::unique_ptr<Submission> submitList(const std::shared_ptr<VulkanCore>& core, 
     vkCmdWriteTimestamp(cb, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, context->timestamps, 0);
   }
   Recorder recorder(*core, *context, cb);
+  const Command* previous = nullptr;
   for (const auto& command : list.commands) {
-    fullBarrier(cb);
+    if (previous && std::holds_alternative<DispatchCommand>(*previous) &&
+        std::holds_alternative<DispatchCommand>(command)) {
+      computeBarrier(cb);
+    } else {
+      fullBarrier(cb);
+    }
+    previous = &command;
     r = std::visit([&](const auto& c) { return recorder.record(c); }, command);
     if (r != VK_SUCCESS) {
       vkEndCommandBuffer(cb);

@@ -1,10 +1,16 @@
 // The engine's cost for one frame: a 1920 × 1080 still through each look
 // named (the looks of the signal path's acceptance unless named), as the
 // GPU's own time for the whole frame and for each of its passes, medians
-// over several frames. Each pass is timed by encoding it again on its own,
-// with the bindings the frame gave it. Frames follow one another as in a
-// playback, so that feedback loops build up; --set changes a number of
-// every look (a pixel sort, say).
+// over several frames. The frame is one command buffer timed only at its two
+// ends, as a real frame runs. Each pass is timed by encoding it again on its
+// own, with the bindings the frame gave it, less what an empty command buffer
+// costs (timed just before it): a frame pays that once, not once a pass.
+// Frames follow one another as in a playback, so that feedback loops build
+// up; --set changes a number of every look (a pixel sort, say).
+//
+// What a dispatch costs however small (a 1 x 1 copy among others in one
+// command buffer) is shown too: the part of every pass that no shader
+// change can remove.
 //
 // A plain copy kernel over the same number of pixels is timed in the same
 // run beside every pass, so that a pass's cost reads as a multiple of what
@@ -139,22 +145,39 @@ class CopyReference {
   }
 
   // The copy's GPU time at this size, once more.
-  double time(std::uint32_t width, std::uint32_t height) {
+  double time(std::uint32_t width, std::uint32_t height) { return copies(width, height, 1); }
+
+  // The GPU time of a command buffer with nothing in it.
+  double empty() {
+    CommandBuffer cb = queue_.commandBuffer();
+    return gpuMilliseconds(cb);
+  }
+
+  // What one more 1 x 1 dispatch adds to a command buffer.
+  double dispatchCost() {
+    constexpr std::uint32_t kMore = 32;
+    return (copies(1, 1, kMore + 1) - copies(1, 1, 1)) / kMore;
+  }
+
+ private:
+  // `count` copies at this size, one after another in one command buffer.
+  double copies(std::uint32_t width, std::uint32_t height, std::uint32_t count) {
     if (!pipeline_ || width == 0 || height == 0) return 0.0;
     const Sized& s = textures(width, height);
     CommandBuffer cb = queue_.commandBuffer();
     ComputeEncoder encoder = cb.computeCommandEncoder();
-    encoder.setComputePipeline(pipeline_);
-    encoder.setTexture(s.from, 0);
-    encoder.setTexture(s.to, 1);
     const std::uint32_t origin[4] = {0, 0, width, height};
-    encoder.setBytes(origin, sizeof origin, 0);
-    encoder.dispatchThreads(width, height);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      encoder.setComputePipeline(pipeline_);
+      encoder.setTexture(i % 2 ? s.to : s.from, 0);
+      encoder.setTexture(i % 2 ? s.from : s.to, 1);
+      encoder.setBytes(origin, sizeof origin, 0);
+      encoder.dispatchThreads(width, height);
+    }
     encoder.endEncoding();
     return gpuMilliseconds(cb);
   }
 
- private:
   struct Sized {
     std::uint32_t width, height;
     TextureHandle from, to;
@@ -191,7 +214,7 @@ bool benchPreset(Bench& bench, const std::string& preset) {
   request.look = parametersFor(preset);
   for (const Setting& s : bench.settings) setValue(request.look, s.id, s.value);
   request.feedbackState = std::make_shared<FeedbackState>();
-  std::vector<double> frameTimes, copyTimes;
+  std::vector<double> frameTimes, copyTimes, emptyTimes, dispatchTimes;
   std::vector<std::vector<double>> passTimes, passCopies;
   PassLog passes;
   // The first frame fills the pool and warms the device; it is not counted.
@@ -213,15 +236,18 @@ bool benchPreset(Bench& bench, const std::string& preset) {
     frameTimes.push_back(frameTime);
     const auto size = bench.engine.device()->textureInfo(request.destination.texture());
     if (size) copyTimes.push_back(bench.copy.time(size->width, size->height));
+    dispatchTimes.push_back(bench.copy.dispatchCost());
     for (std::size_t p = 0; p < log.passes.size() && p < passTimes.size(); ++p) {
       if (log.passes[p].kind != EncodedPass::Kind::Compute) continue;
+      const double empty = bench.copy.empty();
+      emptyTimes.push_back(empty);
       CommandBuffer alone = bench.queue.commandBuffer();
       ComputeEncoder encoder = alone.computeCommandEncoder();
       replayPass(log.passes[p], encoder);
       encoder.endEncoding();
-      passTimes[p].push_back(gpuMilliseconds(alone));
+      passTimes[p].push_back(std::max(0.0, gpuMilliseconds(alone) - empty));
       const EncodedPass& pass = log.passes[p];
-      passCopies[p].push_back(bench.copy.time(pass.width * pass.run, pass.height));
+      passCopies[p].push_back(std::max(0.0, bench.copy.time(pass.width * pass.run, pass.height) - empty));
     }
   }
 
@@ -232,8 +258,13 @@ bool benchPreset(Bench& bench, const std::string& preset) {
               preset.c_str(), bench.frames);
   const double frame = median(frameTimes);
   const double copy = median(copyTimes);
-  std::printf("  frame %33.2f ms  %6.1f x copy\n", frame, copy > 0.0 ? frame / copy : 0.0);
+  std::printf("  frame %33.2f ms  %6.1f x copy  (no per-pass timing in it)\n", frame,
+              copy > 0.0 ? frame / copy : 0.0);
   std::printf("  copy kernel, same size %16.2f ms\n", copy);
+  std::printf("  empty command buffer %18.2f ms  (taken off every pass and copy below)\n",
+              median(emptyTimes));
+  std::printf("  a 1 x 1 dispatch in a frame %11.2f ms  (the least any pass costs)\n",
+              median(dispatchTimes));
   std::printf("  %2s %-25s %13s %11s %6s %8s\n", "", "pass", "size", "time", "share", "x copy");
   // The passes over four copies, by name, for the summary below the table.
   struct Over {

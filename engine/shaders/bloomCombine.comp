@@ -18,7 +18,7 @@ layout(set = 0, binding = 10, rgba32f) uniform readonly image2D a;
 layout(set = 0, binding = 11, rgba32f) uniform readonly image2D b;
 layout(set = 0, binding = 12, rgba32f) uniform readonly image2D c;
 layout(set = 0, binding = 14, rgba32f) uniform readonly image2D d;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { BloomUniforms u; };
+OV_RECORD(BloomUniforms);
 
 // A level a whole factor smaller is read where the output texel's centre
 // falls on it, between its texels with clamped edges, from four loads: a
@@ -45,6 +45,7 @@ OV_LEVEL(levelC, c)
 OV_LEVEL(levelD, d)
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   const ivec2 outSize = imageSize(outputPicture);
   if (any(greaterThanEqual(p, outSize))) return;

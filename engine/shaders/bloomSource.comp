@@ -14,9 +14,10 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0, rgba16f) uniform readonly image2D emission;
 layout(set = 0, binding = 1) uniform writeonly image2D bloom;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { BloomUniforms u; };
+OV_RECORD(BloomUniforms);
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   const ivec2 outSize = imageSize(bloom);
   if (any(greaterThanEqual(p, outSize))) return;

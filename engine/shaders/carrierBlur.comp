@@ -15,7 +15,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { CarrierBlurUniforms u; };
+OV_RECORD(CarrierBlurUniforms);
 
 float control(ivec2 p) {
   const vec3 c = texelFetch(sampler2D(inputPicture, nearestClamp), p, 0).rgb;
@@ -23,6 +23,7 @@ float control(ivec2 p) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
   const bool down = u.axis == 1u;

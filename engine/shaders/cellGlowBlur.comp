@@ -14,7 +14,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { CellGlowUniforms u; };
+OV_RECORD(CellGlowUniforms);
 // The area's corner, and its size when given: dispatches cover whole
 // work-groups.
 layout(std430, set = 0, binding = 33) readonly buffer Origin {
@@ -25,6 +25,7 @@ layout(std430, set = 0, binding = 33) readonly buffer Origin {
 vec3 tap(vec2 at) { return textureLod(sampler2D(inputPicture, linearClamp), at, 0.0).rgb; }
 
 void main() {
+  OV_READ_RECORD();
   if (extent.length() > 0 && any(greaterThanEqual(gl_GlobalInvocationID.xy, extent[0]))) return;
   const ivec2 p = ivec2(origin + gl_GlobalInvocationID.xy);
   const ivec2 size = imageSize(outputPicture);

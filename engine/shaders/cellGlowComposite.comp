@@ -16,7 +16,7 @@ OV_THREADGROUP(8, 8, 1)
 layout(set = 0, binding = 0) uniform texture2D emission;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(set = 0, binding = 7) uniform texture2D spread;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms u; };
+OV_RECORD(TubeUniforms);
 // The area's corner, and its size when given: dispatches cover whole
 // work-groups.
 layout(std430, set = 0, binding = 33) readonly buffer Origin {
@@ -27,6 +27,7 @@ layout(std430, set = 0, binding = 33) readonly buffer Origin {
 #include "orvelune/cell_glow.glsl"
 
 void main() {
+  OV_READ_RECORD();
   if (extent.length() > 0 && any(greaterThanEqual(gl_GlobalInvocationID.xy, extent[0]))) return;
   const ivec2 p = ivec2(origin + gl_GlobalInvocationID.xy);
   if (any(greaterThanEqual(p, imageSize(outputPicture)))) return;

@@ -19,7 +19,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { ColorizeUniforms u; };
+OV_RECORD(ColorizeUniforms);
 
 const float kTurn = 0.15915494;  // turns per radian
 
@@ -69,6 +69,7 @@ vec3 coloured(vec3 c) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (any(greaterThanEqual(p, imageSize(outputPicture)))) return;
   vec3 c = source(p);

@@ -18,7 +18,7 @@ OV_THREADGROUP(8, 8, 1)
 layout(set = 0, binding = 0) uniform texture2D picture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(set = 0, binding = 20) uniform texture2D levels[7];
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms u; };
+OV_RECORD(TubeUniforms);
 
 #include "orvelune/tube_face.glsl"
 
@@ -36,6 +36,7 @@ vec4 level(int k, ivec2 p, vec2 size) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const uvec2 t = gl_GlobalInvocationID.xy;
   if (t.x >= u.regionWidth || t.y >= u.regionHeight) return;
   const uvec2 pixel = uvec2(u.originX, u.originY) + t;

@@ -16,7 +16,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
+OV_RECORD(AnalogUniforms);
 
 const uint kBoxPrefilter = 1u;
 
@@ -25,6 +25,7 @@ vec3 at(int x, int y) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
   const vec3 source = at(p.x, p.y);

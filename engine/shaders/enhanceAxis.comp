@@ -12,6 +12,6 @@ OV_THREADGROUP(64, 1, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1, rgba32f) uniform image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
+OV_RECORD(AnalogUniforms);
 
 #include "orvelune/enhance_axis.glsl"

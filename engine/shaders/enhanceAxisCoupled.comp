@@ -18,6 +18,6 @@ layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1, rgba32f) uniform image2D outputPicture;
 layout(set = 0, binding = 17) uniform texture2D driver;
 layout(set = 0, binding = 18, rgba32f) uniform image2D response;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
+OV_RECORD(AnalogUniforms);
 
 #include "orvelune/enhance_axis.glsl"

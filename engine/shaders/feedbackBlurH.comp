@@ -13,7 +13,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D blurred;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FeedbackUniforms u; };
+OV_RECORD(FeedbackUniforms);
 
 #define OV_BLUR_AXIS ivec2(1, 0)
 #include "orvelune/feedback_blur.glsl"

@@ -13,11 +13,12 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D reduced;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FeedbackUniforms u; };
+OV_RECORD(FeedbackUniforms);
 
 #include "orvelune/feedback.glsl"
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   const ivec2 size = imageSize(reduced);
   if (any(greaterThanEqual(p, size))) return;

@@ -25,7 +25,7 @@ layout(set = 0, binding = 0) uniform texture2D current;
 layout(set = 0, binding = 1) uniform writeonly image2D stepped;
 layout(set = 0, binding = 2) uniform texture2D motion;
 layout(set = 0, binding = 7) uniform texture2D previous;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FeedbackUniforms u; };
+OV_RECORD(FeedbackUniforms);
 
 #include "orvelune/feedback.glsl"
 
@@ -83,6 +83,7 @@ vec3 blend(vec3 f, vec3 l, float amount) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   const ivec2 size = imageSize(stepped);
   if (any(greaterThanEqual(p, size))) return;

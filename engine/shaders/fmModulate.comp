@@ -24,7 +24,7 @@ OV_THREADGROUP(64, 1, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FmUniforms u; };
+OV_RECORD(FmUniforms);
 
 const float kTau = 6.28318531;
 
@@ -68,6 +68,7 @@ float window(float y) {
 vec2 turn(vec2 z, float a) { return vec2(z.x * cos(a) - z.y * sin(a), z.x * sin(a) + z.y * cos(a)); }
 
 void main() {
+  OV_READ_RECORD();
   const int line = int(gl_GlobalInvocationID.x);
   const bool vertical = u.vertical != 0u;
   const int lines = int(vertical ? u.gridWidth : u.lines);

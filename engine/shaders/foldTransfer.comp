@@ -15,7 +15,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
+OV_RECORD(AnalogUniforms);
 
 vec3 at(ivec2 p) {
   const ivec2 last = ivec2(u.gridWidth, u.lines) - 1;
@@ -23,6 +23,7 @@ vec3 at(ivec2 p) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
   const int sx = max(1, int(u.gridWidth) / 400), sy = max(1, int(u.lines) / 240);

@@ -14,7 +14,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FrameStoreUniforms u; };
+OV_RECORD(FrameStoreUniforms);
 
 float store(float v, float lo, float hi) {
   const float t = clamp((v - lo) / (hi - lo), 0.0, 1.0);
@@ -29,6 +29,7 @@ float store(float v, float lo, float hi) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
   const vec3 yiq = toYIQ(texelFetch(sampler2D(inputPicture, nearestClamp), p, 0).rgb);

@@ -12,6 +12,6 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { GlowUniforms u; };
+OV_RECORD(GlowUniforms);
 
 #include "orvelune/glow_blur.glsl"

@@ -21,7 +21,7 @@ OV_THREADGROUP(64, 1, 1)
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1, rgba32f) uniform image2D outputPicture;
 layout(set = 0, binding = 6) uniform writeonly image2D lineInfo;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
+OV_RECORD(AnalogUniforms);
 layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };
 
 #include "orvelune/colour.glsl"
@@ -53,6 +53,7 @@ vec3 outputAt(float x, int y, int now) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const int y = int(gl_GlobalInvocationID.x);
   if (y >= int(u.lines)) return;
   const int width = int(u.gridWidth);

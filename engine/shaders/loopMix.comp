@@ -19,9 +19,10 @@ OV_THREADGROUP(8, 8, 1)
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(set = 0, binding = 7) uniform texture2D previous;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { LoopUniforms u; };
+OV_RECORD(LoopUniforms);
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (any(greaterThanEqual(p, imageSize(outputPicture)))) return;
   const vec3 back = bilinearAt(previous, vec2(float(p.x) + 0.5 - u.shiftSamples, float(p.y) + 0.5)).rgb;

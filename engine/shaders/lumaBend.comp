@@ -15,7 +15,7 @@ OV_THREADGROUP(64, 1, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { BendUniforms u; };
+OV_RECORD(BendUniforms);
 
 vec4 texel(int x, int y) { return texelFetch(sampler2D(inputPicture, nearestClamp), ivec2(x, y), 0); }
 
@@ -35,6 +35,7 @@ vec3 sampleRow(float at, int y) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const int y = int(gl_GlobalInvocationID.x);
   if (y >= int(u.lines)) return;
   const float reach = 0.125 * u.amount;

@@ -13,9 +13,10 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D destination;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { MagnifyUniforms u; };
+OV_RECORD(MagnifyUniforms);
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (any(greaterThanEqual(p, imageSize(destination)))) return;
   const vec2 at = (vec2(p) + 0.5) * u.scale + u.offset;

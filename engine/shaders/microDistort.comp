@@ -17,7 +17,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { DistortUniforms u; };
+OV_RECORD(DistortUniforms);
 
 // Signed displacement noise, −1 … 1, at `q` (picture heights).
 float displacement(vec2 q, uint seed) {
@@ -37,6 +37,7 @@ float displacement(vec2 q, uint seed) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
   const vec2 uv = (vec2(p) + 0.5) / vec2(u.gridWidth, u.lines);

@@ -14,9 +14,10 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D frames[8];
 layout(set = 0, binding = 8) uniform writeonly image2D accumulated;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { PersistUniforms u; };
+OV_RECORD(PersistUniforms);
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (any(greaterThanEqual(p, imageSize(accumulated)))) return;
   vec3 sum = vec3(0.0);

@@ -13,7 +13,7 @@ OV_THREADGROUP(256, 1, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SortUniforms u; };
+OV_RECORD(SortUniforms);
 
 #define SORT_CAPACITY 2048u
 shared float sortKeys[SORT_CAPACITY];
@@ -23,4 +23,7 @@ shared uint sortOrder[SORT_CAPACITY];
 #define SORT_SYNC() barrier()
 #include "orvelune/pixel_sort.glsl"
 
-void main() { sortRun(); }
+void main() {
+  OV_READ_RECORD();
+  sortRun();
+}

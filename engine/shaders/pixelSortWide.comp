@@ -16,7 +16,7 @@ OV_THREADGROUP(256, 1, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SortUniforms u; };
+OV_RECORD(SortUniforms);
 layout(std430, set = 0, binding = 40) coherent buffer Keys { float keys[]; };
 layout(std430, set = 0, binding = 41) coherent buffer Order { uint order[]; };
 
@@ -29,4 +29,7 @@ layout(std430, set = 0, binding = 41) coherent buffer Order { uint order[]; };
   barrier()
 #include "orvelune/pixel_sort.glsl"
 
-void main() { sortRun(); }
+void main() {
+  OV_READ_RECORD();
+  sortRun();
+}

@@ -19,7 +19,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { PixelateUniforms u; };
+OV_RECORD(PixelateUniforms);
 
 vec3 at(vec2 uv) { return textureLod(sampler2D(source, linearClamp), uv, 0.0).rgb; }
 
@@ -31,6 +31,7 @@ float edgeStrength(vec2 uv, vec2 reach) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
   const vec2 grid = vec2(u.gridWidth, u.lines);

@@ -14,9 +14,10 @@ OV_THREADGROUP(8, 8, 1)
 layout(set = 0, binding = 0) uniform texture2D picture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(set = 0, binding = 7) uniform texture2D glow;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { PreGlowUniforms u; };
+OV_RECORD(PreGlowUniforms);
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   const ivec2 size = imageSize(outputPicture);
   if (any(greaterThanEqual(p, size))) return;

@@ -16,13 +16,14 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { PreGlowUniforms u; };
+OV_RECORD(PreGlowUniforms);
 
 vec3 tap(vec2 centre, vec2 halfTexel, vec2 inputSize, float a, float b) {
   return bilinearAt(inputPicture, (centre + halfTexel * vec2(a, b)) * inputSize).rgb;
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   const ivec2 size = imageSize(outputPicture);
   if (any(greaterThanEqual(p, size))) return;

@@ -15,10 +15,11 @@
 OV_THREADGROUP(16, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { RegionMarksUniforms u; };
+OV_RECORD(RegionMarksUniforms);
 layout(std430, set = 0, binding = 40) buffer Mask { uint mask[]; };
 
 void main() {
+  OV_READ_RECORD();
   const uvec2 cell = gl_GlobalInvocationID.xy;
   if (cell.x >= kCellsAcross || cell.y >= kCellsDown) return;
   const ivec2 size = textureSize(sampler2D(inputPicture, nearestClamp), 0);

@@ -19,7 +19,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { RegionMarksUniforms u; };
+OV_RECORD(RegionMarksUniforms);
 layout(std430, set = 0, binding = 42) readonly buffer Result { RegionMarksResult result; };
 
 // 3 × 5 glyphs, three bits a row from the top: 0 … 9, comma, percent.
@@ -88,6 +88,7 @@ float label(vec2 p, uint k, RegionMark m) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (any(greaterThanEqual(p, imageSize(outputPicture)))) return;
   const vec4 c = texelFetch(sampler2D(inputPicture, nearestClamp), p, 0);

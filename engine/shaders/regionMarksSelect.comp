@@ -15,13 +15,14 @@
 
 OV_THREADGROUP(1, 1, 1)
 
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { RegionMarksUniforms u; };
+OV_RECORD(RegionMarksUniforms);
 layout(std430, set = 0, binding = 42) buffer Result { RegionMarksResult result; };
 layout(std430, set = 0, binding = 43) readonly buffer Statistics { RegionMark statistics[]; };
 
 bool overlaps(vec4 a, vec4 b) { return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w; }
 
 void main() {
+  OV_READ_RECORD();
   if (gl_GlobalInvocationID.x != 0u) return;
   const uint limit = clamp(u.limit, 1u, 16u);
   const float smallest = max(u.minimumArea * float(kCells), 1.0);

@@ -23,7 +23,7 @@ layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(set = 0, binding = 7) uniform texture2D blurred;
 layout(set = 0, binding = 15) uniform texture2D control;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { CarrierUniforms u; };
+OV_RECORD(CarrierUniforms);
 
 #include "orvelune/colour.glsl"
 #include "orvelune/noise.glsl"
@@ -39,6 +39,7 @@ float windowWeight(float level) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const uint walker = gl_GlobalInvocationID.x;
   const bool down = u.direction == kDown;
   if (walker >= (down ? u.gridWidth : u.lines)) return;

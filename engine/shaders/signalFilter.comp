@@ -25,7 +25,7 @@ layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(set = 0, binding = 6) uniform texture2D lineInfo;
 layout(set = 0, binding = 7) uniform texture2D clean;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SignalUniforms u; };
+OV_RECORD(SignalUniforms);
 layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };
 
 #include "orvelune/line_records.glsl"
@@ -88,6 +88,7 @@ const int kRun = kFilterRun;
 const int kMostTaps = 98;  // 2 × the largest reach + 2
 
 void main() {
+  OV_READ_RECORD();
   const int x0 = int(gl_GlobalInvocationID.x) * kRun, y = int(gl_GlobalInvocationID.y);
   if (x0 >= int(u.gridWidth) || y >= int(u.gridHeight)) return;
 

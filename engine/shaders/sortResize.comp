@@ -13,9 +13,10 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D resized;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SortResizeUniforms u; };
+OV_RECORD(SortResizeUniforms);
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   const ivec2 size = min(ivec2(u.width, u.height), imageSize(resized));
   if (any(greaterThanEqual(p, size))) return;

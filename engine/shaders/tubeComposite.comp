@@ -34,7 +34,7 @@ layout(set = 0, binding = 3, rgba32f) uniform readonly image2D diffusionGlow;
 layout(set = 0, binding = 4, rgba32f) uniform readonly image2D scatteredGlow;
 layout(set = 0, binding = 9, rgba32f) uniform readonly image2D bloomGlow;
 layout(set = 0, binding = 13, rgba16f) uniform readonly image2D emission;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms u; };
+OV_RECORD(TubeUniforms);
 
 #include "orvelune/tube_face.glsl"
 #include "orvelune/tube_mask.glsl"
@@ -141,6 +141,7 @@ vec3 grain(vec3 light, uvec2 pixel) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const uvec2 t = gl_GlobalInvocationID.xy;
   if (t.x >= u.regionWidth || t.y >= u.regionHeight) return;
   const uvec2 pixel = uvec2(u.originX, u.originY) + t;

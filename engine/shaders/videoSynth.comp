@@ -22,7 +22,7 @@ OV_THREADGROUP(8, 8, 1)
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(set = 0, binding = 15) uniform texture2D sourceB;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SynthUniforms u; };
+OV_RECORD(SynthUniforms);
 
 const float kTau = 6.28318531;
 
@@ -108,6 +108,7 @@ float keySignal(vec3 picture, vec3 b, vec2 q, float level) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.gridHeight)) return;
   const vec3 picture = texelFetch(sampler2D(inputPicture, nearestClamp), p, 0).rgb;

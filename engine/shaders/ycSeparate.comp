@@ -20,7 +20,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
+OV_RECORD(AnalogUniforms);
 layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };
 
 #include "orvelune/colour.glsl"
@@ -102,6 +102,7 @@ void filterRows(int x0, ivec3 rows, vec3 mixes, float sigma, out Bands bands[kRu
 }
 
 void main() {
+  OV_READ_RECORD();
   const int x0 = int(gl_GlobalInvocationID.x) * kRun, y = int(gl_GlobalInvocationID.y);
   if (x0 >= int(u.gridWidth) || y >= int(u.lines)) return;
   const int count = min(kRun, int(u.gridWidth) - x0);

@@ -147,6 +147,7 @@ vec2 overdrive(vec2 iq) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const int x0 = int(gl_GlobalInvocationID.x) * kRun, y = int(gl_GlobalInvocationID.y);
   if (x0 >= int(u.gridWidth) || y >= int(u.lines)) return;
   const int count = min(kRun, int(u.gridWidth) - x0);

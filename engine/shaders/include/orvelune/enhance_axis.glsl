@@ -48,6 +48,7 @@ void walk(uint walker, bool columns, bool forward, bool firstOfTwo) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const uint walker = gl_GlobalInvocationID.x;
   const bool columns = u.enhanceDir >= kDown;
   if (walker >= (columns ? u.gridWidth : u.lines)) return;

@@ -3,6 +3,7 @@
 // than its rows by the picture's aspect). Define OV_BLUR_AXIS (ivec2(1, 0)
 // or ivec2(0, 1)) and declare `source`, `blurred` and `u` before including.
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   const ivec2 size = imageSize(blurred);
   if (any(greaterThanEqual(p, size))) return;

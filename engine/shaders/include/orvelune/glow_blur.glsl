@@ -48,6 +48,7 @@ vec3 texel(ivec2 p, int along, int k) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 g = ivec2(gl_GlobalInvocationID.xy);
   const bool across = u.horizontal != 0u;
   step = across ? ivec2(1, 0) : ivec2(0, 1);

@@ -11,3 +11,12 @@ layout(set = 0, binding = 61) uniform sampler nearestClamp;
 #define OV_THREADGROUP(x, y, z)                                              \
   layout(local_size_x = x, local_size_y = y, local_size_z = z,               \
          local_size_x_id = 100, local_size_y_id = 101, local_size_z_id = 102) in;
+
+// A kernel's record of settings. OV_RECORD(Type) declares it as `u`, a copy
+// that main fills first with OV_READ_RECORD(): a software device reads a
+// buffer once for all lanes only outside branches and loops, and lane by
+// lane inside them, where most kernels read their settings.
+#define OV_RECORD(Type)                                                       \
+  layout(std430, set = 0, binding = 32) readonly buffer Uniforms { Type record; }; \
+  Type u
+#define OV_READ_RECORD() u = record

@@ -19,9 +19,10 @@ OV_THREADGROUP(64, 1, 1)
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D columns;
 layout(set = 0, binding = 3) uniform texture2D meter;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { CameraCaptureUniforms u; };
+OV_RECORD(CameraCaptureUniforms);
 
 void main() {
+  OV_READ_RECORD();
   const int x = int(gl_GlobalInvocationID.x);
   if (x >= int(u.lowWidth) || gl_GlobalInvocationID.y > 0u) return;
   const float exposure = texelFetch(sampler2D(meter, nearestClamp), ivec2(0), 0).b;

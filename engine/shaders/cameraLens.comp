@@ -37,7 +37,7 @@ layout(set = 0, binding = 3) uniform texture2D halfPicture;
 layout(set = 0, binding = 4) uniform texture2D quarterPicture;
 layout(set = 0, binding = 7) uniform texture2D source;
 layout(set = 0, binding = 16) uniform texture2D focusMask;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms u; };
+OV_RECORD(TubeUniforms);
 
 #include "orvelune/tube_face.glsl"
 #include "orvelune/tube_finish.glsl"
@@ -195,6 +195,7 @@ vec3 blurred(vec2 uv, float radius, uvec2 pixel) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const uvec2 t = gl_GlobalInvocationID.xy;
   if (t.x >= u.regionWidth || t.y >= u.regionHeight) return;
   const uvec2 pixel = uvec2(u.originX, u.originY) + t;

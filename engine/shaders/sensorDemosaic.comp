@@ -13,7 +13,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D sites;
 layout(set = 0, binding = 1) uniform writeonly image2D developed;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SensorUniforms u; };
+OV_RECORD(SensorUniforms);
 
 ivec2 size;
 ivec2 here;
@@ -23,6 +23,7 @@ float v(int dx, int dy) {
 }
 
 void main() {
+  OV_READ_RECORD();
   here = ivec2(gl_GlobalInvocationID.xy);
   size = textureSize(sampler2D(sites, nearestClamp), 0);
   if (here.x >= int(u.sitesW) || here.y >= int(u.sitesH) || any(greaterThanEqual(here, size)) ||

@@ -16,11 +16,12 @@ OV_THREADGROUP(8, 8, 1)
 layout(set = 0, binding = 0) uniform texture2D developed;
 layout(set = 0, binding = 1) uniform writeonly image2D destination;
 layout(set = 0, binding = 7) uniform texture2D source;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SensorUniforms u; };
+OV_RECORD(SensorUniforms);
 
 vec3 site(vec2 at) { return textureLod(sampler2D(developed, linearClamp), at, 0.0).rgb; }
 
 void main() {
+  OV_READ_RECORD();
   const uvec2 t = gl_GlobalInvocationID.xy;
   if (t.x >= u.regionWidth || t.y >= u.regionHeight) return;
   const uvec2 pixel = uvec2(u.originX, u.originY) + t;

@@ -14,9 +14,10 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D picture;
 layout(set = 0, binding = 1) uniform writeonly image2D sites;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SensorUniforms u; };
+OV_RECORD(SensorUniforms);
 
 void main() {
+  OV_READ_RECORD();
   const uvec2 t = gl_GlobalInvocationID.xy;
   if (t.x >= u.sitesW || t.y >= u.sitesH || any(greaterThanEqual(ivec2(t), imageSize(sites)))) return;
   const ivec2 s = ivec2(u.siteX0, u.siteY0) + ivec2(t);

@@ -23,7 +23,7 @@
 OV_THREADGROUP(1, 1, 1)
 
 layout(set = 0, binding = 6, rgba32f) uniform image2D lineInfo;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SyncUniforms u; };
+OV_RECORD(SyncUniforms);
 
 const float kTwoPi = 6.283185307179586;
 // The whole line, blanking included, in active lines.
@@ -48,6 +48,7 @@ float wobble(float v) {
 }
 
 void main() {
+  OV_READ_RECORD();
   if (gl_GlobalInvocationID.x != 0u) return;
   const int lines = int(u.lines);
   const float rows = float(max(u.lines, 1u));

@@ -105,7 +105,7 @@ void encodeDubs(ChainRun& run) {
   for (int g = 1; g <= generations; ++g) {
     retimeDub(dub, run.analog, plan, static_cast<std::uint32_t>(g), run.fieldIndex,
               run.context.request.frameRate);
-    run.step(Kernel::tapeDeck, dub);
+    run.stepRuns(Kernel::tapeDeck, dub, kTapeRun);
     if (plan.videoInputOn) {
       encodeComposite(run, dub);
       encodeDecode(run, dub);
@@ -124,7 +124,7 @@ void encodeAnalogPath(ChainRun& run) {
   }
   const AnalogUniforms& analog = run.analog;
 
-  if (plan.tapeOn) run.step(Kernel::tapeDeck, analog);
+  if (plan.tapeOn) run.stepRuns(Kernel::tapeDeck, analog, kTapeRun);
   if (analog.folds > 0.0f) run.step(Kernel::foldTransfer, analog);
   encodeComposite(run, analog);
 

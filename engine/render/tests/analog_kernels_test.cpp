@@ -950,6 +950,39 @@ TEST_F(AnalogKernels, TapeDamageStaysWhereItBelongs) {
   EXPECT_TRUE(disturbed(kLines - 2));  // the head switch
 }
 
+// The deck records a line in stretches, each thread a run of samples: a
+// line longer than a stretch, moved by a distance that is no multiple of
+// either, gives each sample the same colour wherever it lands, with the
+// colour's delay inside a stretch's margin and beyond it.
+TEST_F(AnalogKernels, TapeRecordsASampleTheSameWhereverItsLineStarts) {
+  constexpr std::uint32_t kLines = 3, kWidth = 1300, kShift = 37, kEdge = 200;
+  AnalogUniforms u = smallPlan(parametersFor("VHS Tape")).analog;
+  u.lines = kLines;
+  u.tapeNoise = u.dropouts = u.tracking = u.headSwitchLines = u.chromaLoss = 0.0f;
+  u.tapeChromaBlend = 1;
+  const Picture line = testing::noisePicture(kWidth, kLines, 5);
+  Picture moved(kWidth - kShift, kLines);
+  for (std::uint32_t y = 0; y < kLines; ++y) {
+    for (std::uint32_t x = 0; x < moved.width; ++x) std::copy_n(line.at(x + kShift, y), 4, moved.at(x, y));
+  }
+  auto middle = [&](const Picture& p, std::uint32_t from) {
+    Picture m(moved.width - 2 * kEdge, kLines);
+    for (std::uint32_t y = 0; y < kLines; ++y) {
+      for (std::uint32_t x = 0; x < m.width; ++x) std::copy_n(p.at(from + kEdge + x, y), 4, m.at(x, y));
+    }
+    return m;
+  };
+  for (const float delay : {u.tapeChromaDelay, 90.0f}) {
+    SCOPED_TRACE(delay);
+    u.tapeChromaDelay = delay;
+    u.gridWidth = line.width;
+    const Picture whole = apply("tapeDeck", line, u, (line.width + kTapeRun - 1) / kTapeRun);
+    u.gridWidth = moved.width;
+    const Picture part = apply("tapeDeck", moved, u, (moved.width + kTapeRun - 1) / kTapeRun);
+    expectNear(middle(part, 0), middle(whole, kShift), 1e-4f);
+  }
+}
+
 // ---- ring carrier -----------------------------------------------------------
 
 TEST_F(AnalogKernels, TheRingCarrierDrawsItsWaveAtItsFrequency) {

@@ -119,18 +119,20 @@ OV_FEATURE(kCaptureGrain, 2)
 #undef OV_FEATURE
 
 // Pixels a thread of the Y/C separator, the chroma decoder, the signal's
-// final filter and the recording camera's defocus writes side by side along
-// its line.
+// final filter, the recording camera's defocus and the tape deck writes
+// side by side along its line.
 #ifdef __cplusplus
 inline constexpr std::uint32_t kSeparateRun = 8;
 inline constexpr std::uint32_t kDecodeRun = 8;
 inline constexpr std::uint32_t kFilterRun = 8;
 inline constexpr std::uint32_t kFocusRun = 8;
+inline constexpr std::uint32_t kTapeRun = 8;
 #else
 const int kSeparateRun = 8;
 const int kDecodeRun = 8;
 const int kFilterRun = 8;
 const int kFocusRun = 8;
+const int kTapeRun = 8;
 #endif
 
 #ifdef __cplusplus

@@ -20,7 +20,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D grid;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SignalUniforms u; };
+OV_RECORD(SignalUniforms);
 
 // Crisp sampling keeps hard pixel edges: one nearest sample per grid cell.
 bool crisp() { return pathOn(kSignalCrisp, kSignalSmooth, u.rasterSampling == 1u); }
@@ -91,6 +91,7 @@ vec3 testSignal(ivec2 p) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.gridHeight)) return;
   vec3 s = pathOn(kSignalPicture, kSignalTestCard, u.source == 0u) ? scanPicture(p) : testSignal(p);

@@ -23,7 +23,7 @@ OV_THREADGROUP(64, 1, 1)
 
 layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
+OV_RECORD(AnalogUniforms);
 
 const uint kVideo8 = 3u, kHi8 = 4u;
 
@@ -107,6 +107,7 @@ float valueNoise(RunNoise n, int x) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const int row = int(gl_GlobalInvocationID.y);
   if (row >= int(u.lines)) return;  // the whole group
   const int x0 = int(gl_GlobalInvocationID.x) * kRun;

@@ -17,7 +17,7 @@ OV_THREADGROUP(8, 8, 1)
 layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(set = 0, binding = 6) uniform texture2D lineInfo;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { AnalogUniforms u; };
+OV_RECORD(AnalogUniforms);
 
 vec3 at(int x, int y) {
   if (x < 0 || x >= int(u.gridWidth)) return vec3(0.0);
@@ -25,6 +25,7 @@ vec3 at(int x, int y) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
   const float from = float(p.x) - tapeShift(lineInfo, p.y) * float(u.gridWidth);

@@ -64,6 +64,7 @@ float sparkles(int x, int y) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
   vec3 w = wireAt(p.x, p.y);

@@ -53,8 +53,9 @@ void export_movie(ov_model::model::Model& model, ExportCodec codec, const fs::pa
   namespace services = ov_model::intent::services;
   auto& main = static_cast<orvelune::exec::PumpedMainQueue&>(*orvelune::exec::mainQueue());
   const auto& session = model.state.session;
+  // Nobody sees previews here: the export skips scaling and encoding them.
   service(model, services::StartExport{destination.string(), session.loop_blend, session.feedback_warmup,
-                                       static_cast<std::uint32_t>(codec), false});
+                                       static_cast<std::uint32_t>(codec), false, false});
   if (model.services.export_running) {
     ExportActivity activity;
     const auto tick = [&] {

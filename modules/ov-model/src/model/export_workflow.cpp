@@ -164,6 +164,7 @@ void Model::start_export(const services_intent::StartExport& i) {
   ov_host::ExportRequest request =
       export_request(i.destination, i.codec, i.overwrite, false, i.loop_blend, i.feedback_warmup);
   request.background = s.background_rendering;
+  request.preview = request.preview && i.preview;
   auto [sender, receiver] = ov_host::unbounded_channel<ov_host::ExportEvent>();
   auto prepared = host->prepare_export(std::nullopt, request, export_evaluator(), std::move(sender));
   if (!prepared) {

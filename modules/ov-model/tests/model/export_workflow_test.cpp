@@ -90,6 +90,13 @@ TEST_F(ExportWorkflowTest, StartsOnlyForAMovieAndOnlyOnce) {
   EXPECT_EQ(e.calls, std::vector<std::string>{"start"});
 }
 
+TEST_F(ExportWorkflowTest, AnExportNobodyWatchesAsksForNoPreviews) {
+  service(services::StartExport{(folder / "out.mov").string(), 0, 0, 2, false, false});
+  ASSERT_EQ(host->exports.size(), 1u);
+  EXPECT_FALSE(host->exports[0]->request.preview);
+  EXPECT_TRUE(model->services.export_running);
+}
+
 TEST_F(ExportWorkflowTest, AFinishedExportShowsItsFileForFourSeconds) {
   start();
   const FakeExport& e = *host->exports[0];

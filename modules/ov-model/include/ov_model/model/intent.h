@@ -232,6 +232,8 @@ struct StartExport {
   double feedback_warmup = 0;
   std::uint32_t codec = 0;
   bool overwrite = false;
+  // Off where nobody sees the pictures: each costs a scaled copy and a PNG.
+  bool preview = true;
 };
 struct EnqueueRenders { std::vector<std::pair<std::string, std::string>> jobs; std::uint32_t codec = 0; };
 struct SetQueuePaused { bool paused = false; };

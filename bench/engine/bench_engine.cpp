@@ -275,7 +275,8 @@ bool benchPreset(Bench& bench, const std::string& preset) {
   std::vector<Over> over;
   for (std::size_t p = 0; p < passes.passes.size(); ++p) {
     const EncodedPass& pass = passes.passes[p];
-    const std::string grid = std::to_string(pass.width * pass.run) + " x " + std::to_string(pass.height);
+    const std::uint32_t across = pass.runDown ? 1 : pass.run, down = pass.runDown ? pass.run : 1;
+    const std::string grid = std::to_string(pass.width * across) + " x " + std::to_string(pass.height * down);
     if (pass.kind == EncodedPass::Kind::Compute) {
       const double t = median(passTimes[p]), c = median(passCopies[p]);
       const double times = c > 0.0 ? t / c : 0.0;

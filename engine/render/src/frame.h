@@ -88,6 +88,11 @@ class Frame {
     dispatch(kernel, record, (width + run - 1) / run, height);
     if (log_) log_->passes.back().run = run;
   }
+  // The pass just dispatched by dispatchRuns or dispatchImage runs its
+  // threads down columns rather than along rows.
+  void runsGoDown() {
+    if (log_ && !log_->passes.empty()) log_->passes.back().runDown = true;
+  }
   // Threadgroups of the kernel's own size (logged as the threads they hold).
   void dispatchGroups(Kernel kernel, const void* bytes, std::size_t length, std::uint32_t groupsX,
                       std::uint32_t groupsY);

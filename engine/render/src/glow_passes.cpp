@@ -116,6 +116,7 @@ TextureHandle blur2(Frame& frame, TextureHandle from, TextureHandle scratch, con
                       size.height, kGlowBlurRun);
   const std::uint32_t runs = (size.height + kGlowBlurRun - 1) / kGlowBlurRun;
   frame.dispatchImage(Kernel::glowBlur, scratch, to, v, size.width * kGlowBlurRun, runs, kGlowBlurRun);
+  frame.runsGoDown();
   return to;
 }
 

@@ -38,6 +38,8 @@ struct EncodedPass {
   // Compute passes whose threads each write a run of pixels along a row:
   // the run's length, so that width × run is the picture's.
   std::uint32_t run = 1;
+  // The run goes down a column instead, so that height × run is the picture's.
+  bool runDown = false;
 };
 
 struct PassLog {

@@ -139,6 +139,17 @@ float spotReach() {
   return widest * (gaussianSpot() ? 3.0 : pow(9.0, 1.0 / u.spotShape));
 }
 
+// How many lines one gun gathers at most: those within reach on either
+// side, and no more than the gather radius allows. The pipeline fixes the
+// count where the look fixes the spot (kCount, worked out as here with
+// room for rounding); a line past the gun's last adds nothing.
+int gatherCount() { return kCount == kAnyCount ? 2 * u.gatherRadius + 1 : kCount; }
+
+// Where lines are denser than pixels, kCount holds the samples averaged
+// along a line plus 16 times the lines averaged down a pixel.
+int denseTaps(int taps) { return kCount == kAnyCount ? taps : kCount % 16; }
+int denseRows(int rows) { return kCount == kAnyCount ? rows : kCount / 16; }
+
 // Light of the beam at raster position rp (0..1 across and down). `line` is
 // the position in scan lines, which the full raster may have rolled.
 vec3 rasterLight(vec2 rp, float line) {
@@ -151,9 +162,9 @@ vec3 rasterLight(vec2 rp, float line) {
   if (pathOn(kTubeDenseRaster, kTubeSparseRaster, u.denseRaster != 0u)) {
     // Several lines fall on one pixel: the pixel shows their average.
     const float across = u.pixelPH / (u.aspect * u.overscanScale);
-    const int taps = clamp(int(ceil(0.5 * across * grid.x)), 1, 8);
+    const int taps = denseTaps(clamp(int(ceil(0.5 * across * grid.x)), 1, 8));
     const float down = lines * u.pixelPH / u.overscanScale;
-    const int rows = clamp(int(ceil(0.5 * down)), 1, 8);
+    const int rows = denseRows(clamp(int(ceil(0.5 * down)), 1, 8));
     vec3 sum = vec3(0.0);
     for (int j = 0; j < rows; ++j) {
       const float at = line + ((float(j) + 0.5) / float(rows) - 0.5) * down;
@@ -169,19 +180,20 @@ vec3 rasterLight(vec2 rp, float line) {
   const int last = min(min(nearest + u.gatherRadius, int(floor(line - 0.5 + reach))), int(lines) - 1);
   const Along along = alongLines(rp.x);
   vec3 light = vec3(0.0);
-  for (int k = first; k <= last; ++k) {
-    const float centre = float(k) + 0.5;
-    const vec3 current = lineCurrent(along, k);
+  for (int i = 0; i < gatherCount(); ++i) {
+    const int k = first + i;
+    const vec3 current = lineCurrent(along, min(k, int(lines) - 1));
     const float sigma = u.spotSigma * (1.0 + u.blooming * clamp(luma(current), 0.0, 1.5));
     // The pixel's own height widens the profile it samples (line prefilter).
-    light += current * spotProfile(line - centre, sqrt(sigma * sigma + u.linePrefilter));
+    const vec3 spot = current * spotProfile(line - (float(k) + 0.5), sqrt(sigma * sigma + u.linePrefilter));
+    light += k <= last ? spot : vec3(0.0);
   }
   return blank * light;
 }
 
 // The three guns of a sparse raster, each landing `side` times `shift`
-// away, in one pass over the lines around them: as three calls of
-// rasterLight, at much less than three times the cost.
+// away: as three calls of rasterLight, each gun working out only its own
+// light.
 vec3 gunsLight(vec2 rp, float line, vec2 shift, float shiftLines) {
   const vec2 grid = vec2(imageSize(signal));
   const float reach = spotReach();
@@ -199,14 +211,13 @@ vec3 gunsLight(vec2 rp, float line, vec2 shift, float shiftLines) {
     last[gun] = min(min(nearest + u.gatherRadius, int(floor(at[gun] - 0.5 + reach))), int(grid.y) - 1);
   }
   vec3 light = vec3(0.0);
-  const int from = min(first.x, min(first.y, first.z)), to = max(last.x, max(last.y, last.z));
-  for (int k = from; k <= to; ++k) {
-    const float centre = float(k) + 0.5;
-    for (int gun = 0; gun < 3; ++gun) {
-      if (k < first[gun] || k > last[gun]) continue;
-      const vec3 current = lineCurrent(along[gun], k);
+  for (int gun = 0; gun < 3; ++gun) {
+    for (int i = 0; i < gatherCount(); ++i) {
+      const int k = first[gun] + i;
+      const vec3 current = lineCurrent(along[gun], min(k, int(grid.y) - 1));
       const float sigma = u.spotSigma * (1.0 + u.blooming * clamp(luma(current), 0.0, 1.5));
-      light[gun] += current[gun] * spotProfile(at[gun] - centre, sqrt(sigma * sigma + u.linePrefilter));
+      const float spot = current[gun] * spotProfile(at[gun] - (float(k) + 0.5), sqrt(sigma * sigma + u.linePrefilter));
+      light[gun] += k <= last[gun] ? spot : 0.0;
     }
   }
   return blank * light;

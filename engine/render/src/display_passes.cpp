@@ -63,8 +63,10 @@ void bindTubeInputs(Frame& frame, FrameContext& context, const DisplayFrame& dis
 
 void dispatchTube(Frame& frame, const FrameContext& context, const DisplayFrame& display,
                   const TubeUniforms& record, std::uint32_t width, std::uint32_t height) {
+  const auto grid = frame.device().textureInfo(display.current);
   const ComputePipelineHandle pipeline = frame.engine().specialisedTube(
-      display.fullRaster, display.splatBeam, tubeSpecialisation(record, context.plan.raster));
+      display.fullRaster, display.splatBeam,
+      tubeSpecialisation(record, context.plan.raster, grid ? grid->width : 0u, grid ? grid->height : 0u));
   frame.dispatch(pipeline, "tube", &record, sizeof record, width, height);
 }
 

@@ -154,7 +154,38 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const CameraCaptu
                         c.transfer, past > 0 ? past : kAnyCount};
 }
 
-Specialisation tubeSpecialisation(const TubeUniforms& t, const RasterUniforms& r) {
+namespace {
+
+// The tube's gather counts (tube.comp's gatherCount, denseTaps and
+// denseRows), in its float arithmetic.
+std::int32_t tubeCount(const TubeUniforms& t, std::uint32_t gridWidth, std::uint32_t gridLines) {
+  if (t.denseRaster != 0u) {
+    const float across = t.pixelPH / (t.aspect * t.overscanScale);
+    const float taps = std::ceil(0.5f * across * static_cast<float>(gridWidth));
+    const float down = static_cast<float>(gridLines) * t.pixelPH / t.overscanScale;
+    const float rows = std::ceil(0.5f * down);
+    if (std::isnan(taps) || std::isnan(rows)) return kAnyCount;
+    return static_cast<std::int32_t>(std::clamp(taps, 1.0f, 8.0f)) +
+           16 * static_cast<std::int32_t>(std::clamp(rows, 1.0f, 8.0f));
+  }
+  // A gun's first and last lines lie within its reach on either side of
+  // one place, and within the gather radius of its nearest line; 0.01 more
+  // reach covers the rounding of the kernel's bounds.
+  if (t.gatherRadius < 0 || t.gatherRadius > 5) return kAnyCount;
+  std::int32_t lines = 2 * t.gatherRadius + 1;
+  const float sigma = t.spotSigma * std::max(1.0f, 1.0f + 1.5f * t.blooming);
+  const float widest = std::sqrt(sigma * sigma + t.linePrefilter);
+  const float reach = widest * (t.gaussianSpot != 0u ? 3.0f : std::pow(9.0f, 1.0f / t.spotShape));
+  if (std::isfinite(reach) && reach >= 0.0f && 2.0f * reach < static_cast<float>(lines)) {
+    lines = std::min(lines, static_cast<std::int32_t>(std::floor(2.0f * reach + 0.01f)) + 1);
+  }
+  return std::max(lines, 1);
+}
+
+}  // namespace
+
+Specialisation tubeSpecialisation(const TubeUniforms& t, const RasterUniforms& r, std::uint32_t gridWidth,
+                                  std::uint32_t gridLines) {
   std::uint32_t f = t.denseRaster != 0u ? kTubeDenseRaster : kTubeSparseRaster;
   f |= t.gaussianSpot != 0u ? kTubeGaussianSpot : kTubeShapedSpot;
   f |= t.convergenceOn != 0u ? kTubeConvergence : kTubeConverged;
@@ -171,7 +202,7 @@ Specialisation tubeSpecialisation(const TubeUniforms& t, const RasterUniforms& r
   f |= when(t.screenBorder >= 2u, kTubeBorder);
   // The emission leaves the finish to the composite.
   f |= t.emitOnly != 0u ? kTubeEmission : kTubePicture | finishFeatures(t);
-  return {f, t.transfer};
+  return {f, t.transfer, tubeCount(t, gridWidth, gridLines)};
 }
 
 Specialisation beamCurrentSpecialisation(const TubeUniforms& t, std::uint32_t gridWidth) {

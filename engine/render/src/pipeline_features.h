@@ -47,8 +47,10 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const CameraCaptu
 // The recording camera's sharpening blur.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const GlowUniforms& blur);
 
-// The tube pass drawing `tube` (its emission or its finished picture).
-Specialisation tubeSpecialisation(const TubeUniforms& tube, const RasterUniforms& raster);
+// The tube pass drawing `tube` (its emission or its finished picture) from
+// a signal grid of `gridWidth` samples by `gridLines` lines.
+Specialisation tubeSpecialisation(const TubeUniforms& tube, const RasterUniforms& raster,
+                                  std::uint32_t gridWidth, std::uint32_t gridLines);
 
 // The beam current pass over a signal `gridWidth` samples wide.
 Specialisation beamCurrentSpecialisation(const TubeUniforms& tube, std::uint32_t gridWidth);

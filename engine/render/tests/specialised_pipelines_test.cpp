@@ -67,6 +67,8 @@ const Case kCases[] = {
       {"screenSize", 9}, {"glowMask", 0.7}, {"glassDust", 0.8}},
      true},
     {"Aperture-Grille TV", "aperture grille, damper wires", {{"damperWires", 1}}, true},
+    {"Living Room TV", "the widest blooming spot, gathering eleven lines", {{"spotSize", 0.7}, {"blooming", 1.0}},
+     true},
     {"Living Room TV",
      "geometry, wobble, magnet, stain, breathing, interlace, hum",
      {{"pincushion", 0.1}, {"tilt", 2.0}, {"wobble", 0.3}, {"magnet", 0.6}, {"magnetization", 0.7},

@@ -26,7 +26,7 @@ layout(set = 0, binding = 0) uniform texture2D low;
 layout(set = 0, binding = 1) uniform writeonly image2D captured;
 layout(set = 0, binding = 3) uniform texture2D meter;
 layout(set = 0, binding = 4) uniform texture2D columns;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { CameraCaptureUniforms u; };
+OV_RECORD(CameraCaptureUniforms);
 
 // A sensor's white clip with the soft knee of a camera's knee circuit.
 vec3 knee(vec3 c) {
@@ -38,6 +38,7 @@ vec3 knee(vec3 c) {
 uint transfer() { return fixedTransfer(u.transfer); }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.lowWidth) || p.y >= int(u.lowHeight)) return;
   const float exposure = texelFetch(sampler2D(meter, nearestClamp), ivec2(0), 0).b;

@@ -22,7 +22,7 @@ OV_THREADGROUP(128, 1, 1)
 
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D meter;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { CameraCaptureUniforms u; };
+OV_RECORD(CameraCaptureUniforms);
 
 const int kThreads = 128;
 const ivec2 kSamples = ivec2(32, 24);
@@ -46,6 +46,7 @@ vec2 meterShare(int k, int thread) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const int thread = int(gl_LocalInvocationID.x);
   const int memory = max(int(round(u.exposureMemory)), 1);
   const int frames = 1 + min(min(int(u.historyCount), 7), memory - 1);

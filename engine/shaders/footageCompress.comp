@@ -18,7 +18,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FootageUniforms u; };
+OV_RECORD(FootageUniforms);
 
 // Quantiser steps in 8-bit units, rows of vertical frequency.
 const float kLumaSteps[64] = float[](
@@ -42,6 +42,7 @@ float basis(int k, int n) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 l = ivec2(gl_LocalInvocationID.xy);
   const ivec2 block = ivec2(gl_WorkGroupID.xy) * 8;
   const int width = int(u.lowWidth), height = int(u.lowHeight);

@@ -26,7 +26,7 @@ layout(set = 0, binding = 0) uniform texture2D low;
 layout(set = 0, binding = 1) uniform writeonly image2D degraded;
 layout(set = 0, binding = 2) uniform texture2D blurred;
 layout(set = 0, binding = 3) uniform texture2D meter;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FootageUniforms u; };
+OV_RECORD(FootageUniforms);
 
 vec3 lowAt(ivec2 q) { return texelFetch(sampler2D(low, nearestClamp), q, 0).rgb; }
 
@@ -111,6 +111,7 @@ float quantiseChroma(float v) {
 }
 
 void main() {
+  OV_READ_RECORD();
   if (kCount != kAnyCount && tiled(kCount % 16, kCount / 16)) {
     fillTile(kCount % 16, kCount / 16);
     barrier();

@@ -15,11 +15,12 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D low;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FootageUniforms u; };
+OV_RECORD(FootageUniforms);
 
 const int kMaxSamples = 16;
 
 void main() {
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.lowWidth) || p.y >= int(u.lowHeight)) return;
   const vec2 ratio = vec2(u.sourceWidth, u.sourceHeight) / vec2(u.lowWidth, u.lowHeight);

@@ -22,7 +22,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D low;
 layout(set = 0, binding = 1) uniform writeonly image2D focused;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FootageUniforms u; };
+OV_RECORD(FootageUniforms);
 
 const int kMaxReach = 4;
 shared vec2 tapOffset[kDefocusTaps];
@@ -37,6 +37,7 @@ float tapWeight(int d, float o) {
 }
 
 void main() {
+  OV_READ_RECORD();
   const bool counted = kCount != kAnyCount;
   const int reach = clamp(kCount, 0, kMaxReach);
   const int span = 2 * reach + 1;

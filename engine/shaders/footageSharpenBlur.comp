@@ -14,7 +14,7 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { GlowUniforms u; };
+OV_RECORD(GlowUniforms);
 
 const int kMaxCountedRadius = 16;
 shared float tapWeight[2 * kMaxCountedRadius + 1];
@@ -22,6 +22,7 @@ shared float tapWeight[2 * kMaxCountedRadius + 1];
 float weightAt(int k, float sigma) { return exp(-0.5 * float(k * k) / (sigma * sigma)); }
 
 void main() {
+  OV_READ_RECORD();
   const bool counted = kCount != kAnyCount;
   const float sigma = max(u.sigmaTexels, 1e-3);
   const int radius = counted ? min(kCount, kMaxCountedRadius) : int(u.radius);

@@ -12,9 +12,10 @@ OV_THREADGROUP(8, 8, 1)
 
 layout(set = 0, binding = 0) uniform texture2D low;
 layout(set = 0, binding = 1) uniform writeonly image2D enlarged;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { FootageUniforms u; };
+OV_RECORD(FootageUniforms);
 
 void main() {
+  OV_READ_RECORD();
   const uvec2 p = gl_GlobalInvocationID.xy;
   if (p.x >= u.sourceWidth || p.y >= u.sourceHeight) return;
   const uvec2 lowSize = uvec2(u.lowWidth, u.lowHeight);

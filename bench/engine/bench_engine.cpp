@@ -119,6 +119,8 @@ constexpr WidePass kWidePasses[] = {
     {"cellGlowBlur", "a phosphor cell's wide skirt, up to 256 tap pairs"},
     {"bloomSource", "every bloom cell gathers the emission it covers"},
     {"glowFromEmission", "every glass cell gathers up to 12 x 12 samples"},
+    {"tapeDeck", "the tape's narrow bands: every sample filters luma over up to 48 samples each side, and chroma"},
+    {"syncTimebase", "one thread walks every line of the field, as the set's sync does"},
 };
 
 const char* wideReason(const std::string& name) {

@@ -25,17 +25,13 @@ OV_THREADGROUP(64, 1, 1)
 layout(set = 0, binding = 1) uniform writeonly image2D current;
 layout(set = 0, binding = 2, rgba32f) uniform readonly image2D signal;
 layout(set = 0, binding = 5, rgba32f) uniform readonly image2D previousField;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms record; };
-
-// The record, read once at the top of main: a software device reads a
-// buffer lane by lane inside a branch.
-TubeUniforms u;
+OV_RECORD(TubeUniforms);
 
 OV_ALONG_ROW(signalAlong, signal)
 OV_ALONG_ROW(previousAlong, previousField)
 
 void main() {
-  u = record;
+  OV_READ_RECORD();
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   const ivec2 size = imageSize(current);
   if (any(greaterThanEqual(p, size))) return;

@@ -53,13 +53,9 @@ layout(set = 0, binding = 6) uniform texture2D lineInfo;
 layout(set = 0, binding = 8) uniform texture2D beamLight;
 layout(set = 0, binding = 11, rgba32f) uniform readonly image2D beamCurrent;
 layout(set = 0, binding = 13) uniform writeonly image2D emission;
-layout(std430, set = 0, binding = 32) readonly buffer Uniforms { TubeUniforms tubeRecord; };
+OV_RECORD(TubeUniforms);
 layout(std430, set = 0, binding = 33) readonly buffer Raster { RasterUniforms rasterRecord; };
-
-// The records, read once at the top of main. A software device reads a
-// buffer once for all lanes only outside any branch or loop; inside one it
-// reads it lane by lane, and nearly all of this kernel runs inside one.
-TubeUniforms u;
+// Read once at the top of main, as the record is (see OV_RECORD).
 RasterUniforms r;
 
 OV_ALONG_ROW(signalAlong, signal)
@@ -405,7 +401,7 @@ vec3 pictureLight(vec2 pixel, out float cover) {
 }
 
 void main() {
-  u = tubeRecord;
+  OV_READ_RECORD();
   r = rasterRecord;
   const uvec2 t = gl_GlobalInvocationID.xy;
   uvec2 at;     // where the result is stored

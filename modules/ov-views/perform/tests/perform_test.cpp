@@ -10,6 +10,7 @@
 #include "ov_views/perform/perform.h"
 #include "ov_views/perform/settings_panel.h"
 #include "ov_views/perform/take.h"
+#include "ov_ui_testing/decimal_comma.h"
 
 namespace ov_views::shell::perform {
 namespace {
@@ -84,13 +85,8 @@ TEST(LookDragPayload, OnlyTheTwoFormsOfTextAreTaken) {
 // The application takes its locale from the environment; a decimal comma
 // there must not reach the numbers the views show.
 TEST(PerformNumbers, ReadTheSameUnderADecimalCommaLocale) {
-  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-  const char* comma = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "it_IT.UTF-8"})
-    if (std::setlocale(LC_NUMERIC, name)) {
-      comma = name;
-      break;
-    }
+  ov_ui_testing::DecimalCommaLocale locale;
+  const char* comma = locale.name();
   if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
   ASSERT_EQ(std::localeconv()->decimal_point, std::string(","));
   const struct {
@@ -103,7 +99,7 @@ TEST(PerformNumbers, ReadTheSameUnderADecimalCommaLocale) {
       {take::take_time(65.25), "1:05.250"},
       {take::take_time(5.5), "0:05.500"},
   };
-  std::setlocale(LC_NUMERIC, before.c_str());
+  locale.restore();
   for (const auto& c : cases) EXPECT_EQ(c.shown, c.expected) << comma;
 }
 

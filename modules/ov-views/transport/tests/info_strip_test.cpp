@@ -2,11 +2,11 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <clocale>
 #include <string>
 
 #include "model_host_fixture.h"
 #include "ov_model/model/model.h"
+#include "ov_ui_testing/decimal_comma.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
 #include "ov_views/shell/monitor/info_strip.h"
@@ -24,16 +24,11 @@ TEST(InfoStripTexts, ReadoutsWithAndWithoutValues) {
 // The application takes its locale from the environment; a decimal comma
 // there must not reach the readouts.
 TEST(InfoStripTexts, KeepTheirPointUnderADecimalCommaLocale) {
-  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-  const char* comma = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "it_IT.UTF-8"})
-    if (std::setlocale(LC_NUMERIC, name)) {
-      comma = name;
-      break;
-    }
+  ov_ui_testing::DecimalCommaLocale locale;
+  const char* comma = locale.name();
   if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
   const std::string fps = fps_text(29.97), gpu = gpu_text(4.25);
-  std::setlocale(LC_NUMERIC, before.c_str());
+  locale.restore();
   EXPECT_EQ(fps, "30.0 FPS") << comma;
   EXPECT_EQ(gpu, "GPU 4.25 MS") << comma;
 }

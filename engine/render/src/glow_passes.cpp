@@ -107,8 +107,7 @@ constexpr std::uint32_t kGlowBlurRun = 8;
 
 // Two passes of a separable glow blur through `scratch`, on `from`'s grid or,
 // `halve`d, on its grid halved. The pass down runs its threads kGlowBlurRun
-// texels apart down the columns; it is logged as runs along the rows, which
-// counts the same texels.
+// texels apart down the columns, and is logged so.
 TextureHandle blur2(Frame& frame, TextureHandle from, TextureHandle scratch, const GlowUniforms& h,
                     const GlowUniforms& v, Size size, bool halve) {
   const TextureHandle to = frame.workingTexture(size.width, size.height);

@@ -10,6 +10,20 @@ namespace {
 
 constexpr gpu::TextureUsage kConvertedUsageAdded = gpu::kTextureUsageShaderWrite;
 
+// Staging buffers a conversion copies out of, back to the pool once its
+// command buffer is done with them.
+struct StagingLoan {
+  StagingLoan(std::shared_ptr<OVLUploadPool> pool, std::vector<gpu::BufferHandle> buffers)
+      : pool(std::move(pool)), buffers(std::move(buffers)) {}
+  ~StagingLoan() {
+    for (gpu::BufferHandle buffer : buffers) pool->give(buffer);
+  }
+  StagingLoan(const StagingLoan&) = delete;
+  StagingLoan& operator=(const StagingLoan&) = delete;
+  std::shared_ptr<OVLUploadPool> pool;
+  std::vector<gpu::BufferHandle> buffers;
+};
+
 }  // namespace
 
 OVLOwnedTexture::~OVLOwnedTexture() {
@@ -22,9 +36,63 @@ OVLTextureBacking::OVLTextureBacking(std::shared_ptr<OVLTextureCache> cache, Pix
 
 OVLTextureBacking::~OVLTextureBacking() {
   for (gpu::TextureHandle texture : textures_) {
-    if (texture) cache_->device()->release(texture);
+    if (texture) cache_->uploadPool()->give(texture);
   }
   pixelBuffer_.reset();
+}
+
+OVLUploadPool::~OVLUploadPool() { clear(); }
+
+gpu::TextureHandle OVLUploadPool::takeTexture(const gpu::TextureDescriptor& descriptor) {
+  std::lock_guard lock(mutex);
+  for (auto it = textures.begin(); it != textures.end(); ++it) {
+    const auto info = device->textureInfo(*it);
+    if (info && info->format == descriptor.format && info->width == descriptor.width &&
+        info->height == descriptor.height && info->usage == descriptor.usage && info->storage == descriptor.storage) {
+      const gpu::TextureHandle texture = *it;
+      textures.erase(it);
+      return texture;
+    }
+  }
+  return {};
+}
+
+gpu::BufferHandle OVLUploadPool::takeBuffer(std::uint64_t length) {
+  std::lock_guard lock(mutex);
+  for (auto it = buffers.begin(); it != buffers.end(); ++it) {
+    if (device->bufferLength(*it) == length) {
+      const gpu::BufferHandle buffer = *it;
+      buffers.erase(it);
+      return buffer;
+    }
+  }
+  return {};
+}
+
+void OVLUploadPool::give(gpu::TextureHandle texture) {
+  std::lock_guard lock(mutex);
+  textures.push_back(texture);
+  if (textures.size() > kMaxIdleTextures) {
+    device->release(textures.front());
+    textures.erase(textures.begin());
+  }
+}
+
+void OVLUploadPool::give(gpu::BufferHandle buffer) {
+  std::lock_guard lock(mutex);
+  buffers.push_back(buffer);
+  if (buffers.size() > kMaxIdleBuffers) {
+    device->release(buffers.front());
+    buffers.erase(buffers.begin());
+  }
+}
+
+void OVLUploadPool::clear() {
+  std::lock_guard lock(mutex);
+  for (gpu::TextureHandle texture : textures) device->release(texture);
+  for (gpu::BufferHandle buffer : buffers) device->release(buffer);
+  textures.clear();
+  buffers.clear();
 }
 
 OVLConversionPool::~OVLConversionPool() {
@@ -47,6 +115,7 @@ std::shared_ptr<OVLTextureCache> OVLTextureCache::create(std::shared_ptr<gpu::De
   cache->asynchronousDecode_ = consumerQueue != nullptr;
   cache->decodeQueue_ = consumerQueue != nullptr ? std::move(consumerQueue) : device->newCommandQueue("Orvelune decode");
   cache->conversionPool_ = std::make_shared<OVLConversionPool>(device);
+  cache->uploadPool_ = std::make_shared<OVLUploadPool>(device);
   Status status;
   gpu::ComputePipelineDescriptor pipeline;
   pipeline.library = &presentShaderLibrary();
@@ -94,20 +163,22 @@ gpu::TextureHandle OVLTextureCache::upload(const PixelBuffer& buffer, int plane,
   descriptor.width = std::uint32_t(buffer.planeWidth(plane));
   descriptor.height = std::uint32_t(buffer.planeHeight(plane));
   descriptor.usage = usage;
-  gpu::TextureHandle texture = device_->newTexture(descriptor);
+  gpu::TextureHandle texture = uploadPool_->takeTexture(descriptor);
+  if (!texture) texture = device_->newTexture(descriptor);
   if (!texture) return {};
   const std::uint64_t bytesPerRow = buffer.bytesPerRow(plane);
   if (commandBuffer == nullptr) {
     if (device_->replaceRegion(texture, buffer.planeData(plane), bytesPerRow).ok()) return texture;
-    device_->release(texture);
+    uploadPool_->give(texture);
     return {};
   }
   const std::uint64_t length = bytesPerRow * descriptor.height;
-  gpu::BufferHandle bytes = device_->newBuffer(length, gpu::StorageMode::Shared);
+  gpu::BufferHandle bytes = uploadPool_->takeBuffer(length);
+  if (!bytes) bytes = device_->newBuffer(length, gpu::StorageMode::Shared);
   void* mapped = bytes ? device_->contents(bytes) : nullptr;
   if (mapped == nullptr) {
     if (bytes) device_->release(bytes);
-    device_->release(texture);
+    uploadPool_->give(texture);
     return {};
   }
   std::memcpy(mapped, buffer.planeData(plane), length);
@@ -131,9 +202,9 @@ std::shared_ptr<OVLFrame> OVLTextureCache::convert(const PixelBufferRef& pixelBu
   if (!commandBuffer) return nullptr;
   commandBuffer.setLabel("Orvelune decode");
   std::vector<gpu::BufferHandle> staging;
+  // Nothing has read the staging buffers before the commit.
   auto releaseStaging = [&] {
-    // Buffers a committed command buffer still reads live until it completes.
-    for (gpu::BufferHandle bytes : staging) device_->release(bytes);
+    for (gpu::BufferHandle bytes : staging) uploadPool_->give(bytes);
   };
   const gpu::TextureUsage planeUsage = gpu::kTextureUsageShaderRead;
   gpu::TextureHandle luma = upload(*pixelBuffer, 0, gpu::PixelFormat::R16Unorm, planeUsage, &commandBuffer, &staging);
@@ -143,7 +214,7 @@ std::shared_ptr<OVLFrame> OVLTextureCache::convert(const PixelBufferRef& pixelBu
   }
   gpu::TextureHandle chroma = upload(*pixelBuffer, 1, gpu::PixelFormat::RG16Unorm, planeUsage, &commandBuffer, &staging);
   if (!chroma) {
-    device_->release(luma);
+    uploadPool_->give(luma);
     releaseStaging();
     return nullptr;
   }
@@ -191,9 +262,10 @@ std::shared_ptr<OVLFrame> OVLTextureCache::convert(const PixelBufferRef& pixelBu
   if (!failConversions_) encoder.setTexture(result, 2);
   encoder.dispatchThreads(width, height, 1);
   encoder.endEncoding();
-  commandBuffer.addCompletedHandler([backing, lease](const gpu::CompletedCommandBuffer&) {});
+  auto copied = std::make_shared<StagingLoan>(uploadPool_, std::move(staging));
+  commandBuffer.addCompletedHandler([backing, lease, copied](const gpu::CompletedCommandBuffer&) {});
+  copied.reset();
   commandBuffer.commit();
-  releaseStaging();
   if (!asynchronousDecode_) {
     commandBuffer.waitUntilCompleted();
     if (commandBuffer.status() == gpu::CommandBufferStatus::Error) return nullptr;

@@ -200,5 +200,48 @@ TEST_F(TextureCacheTest, FramesKeepTheCacheAndTheirTexturesAlive) {
   EXPECT_EQ(own->validationMessageCount(), 0u);
 }
 
+TEST_F(TextureCacheTest, SteadyUploadsMakeNoNewMemoryUntilFlushed) {
+  Status status;
+  gpu::DeviceOptions options;
+  options.pipelineCacheDirectory = gpu::testing::temporaryFolder("upload-device");
+  auto own = gpu::Device::createSystemDefault(status, options);
+  ASSERT_NE(own, nullptr) << status.message;
+  auto cache = OVLTextureCache::create(own);
+  auto settled = [&] {
+    return eventually([&] {
+      return cache->idleConversionCount() == 1 && own->liveBufferCount() == 2 && own->liveTextureCount() == 3;
+    });
+  };
+  // Each conversion is waited for; its result, two planes and two staging
+  // buffers go back to the cache once the frame is let go.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto frame = cache->frameForPixelBuffer(x420(8, 8, 500, 512, 512), 1);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(own->liveTextureCount(), 3u);
+    frame.reset();
+    ASSERT_TRUE(settled());
+  }
+  // A direct upload reuses its texture the same way.
+  auto bgra = PixelBuffer::create(PixelFormat::BGRA8, 8, 8);
+  gpu::TextureHandle first;
+  {
+    auto frame = cache->frameForPixelBuffer(bgra, 1);
+    ASSERT_NE(frame, nullptr);
+    first = frame->texture();
+  }
+  auto again = cache->frameForPixelBuffer(bgra, 1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->texture(), first);
+  again.reset();
+
+  cache->flush();
+  EXPECT_EQ(own->liveBufferCount(), 0u);
+  EXPECT_EQ(own->liveTextureCount(), 1u);  // the idle conversion stays
+  cache.reset();
+  EXPECT_TRUE(eventually([&] { return own->liveTextureCount() == 0; }));
+  EXPECT_EQ(own->validationMessageCount(), 0u);
+}
+
 }  // namespace
 }  // namespace orvelune::media

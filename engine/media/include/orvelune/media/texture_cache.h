@@ -54,7 +54,7 @@ class OVLOwnedTexture {
 };
 
 // The textures made from one pixel buffer; keeps the cache alive as long as
-// any of them.
+// any of them, and gives them back to its upload pool.
 class OVLTextureBacking {
  public:
   OVLTextureBacking(std::shared_ptr<OVLTextureCache> cache, PixelBufferRef pixelBuffer, gpu::TextureHandle texture,
@@ -67,6 +67,31 @@ class OVLTextureBacking {
   std::shared_ptr<OVLTextureCache> cache_;
   PixelBufferRef pixelBuffer_;
   gpu::TextureHandle textures_[2];
+};
+
+// Plane textures and staging buffers of the last uploads, oldest first, kept
+// for the next picture of the same size: fresh memory costs a software
+// device a page fault on every first touch, and freeing it stalls every
+// thread of the process.
+struct OVLUploadPool {
+  static constexpr std::size_t kMaxIdleTextures = 6;
+  static constexpr std::size_t kMaxIdleBuffers = 4;
+  explicit OVLUploadPool(std::shared_ptr<gpu::Device> device) : device(std::move(device)) {}
+  ~OVLUploadPool();
+
+  // An idle texture made from an equal descriptor, else none.
+  gpu::TextureHandle takeTexture(const gpu::TextureDescriptor& descriptor);
+  // An idle buffer of exactly this length, else none.
+  gpu::BufferHandle takeBuffer(std::uint64_t length);
+  // Back to idle; the oldest beyond the limit are released.
+  void give(gpu::TextureHandle texture);
+  void give(gpu::BufferHandle buffer);
+  void clear();
+
+  std::shared_ptr<gpu::Device> device;
+  std::mutex mutex;
+  std::vector<gpu::TextureHandle> textures;
+  std::vector<gpu::BufferHandle> buffers;
 };
 
 // Idle converted textures, oldest first; at most three are kept.
@@ -110,14 +135,14 @@ class OVLTextureCache : public std::enable_shared_from_this<OVLTextureCache> {
   // texture the caller reads (1 read, 2 write, 4 render target). None for any
   // other format or a failure; the cache stays usable.
   std::shared_ptr<OVLFrame> frameForPixelBuffer(const PixelBufferRef& pixelBuffer, gpu::TextureUsage usage);
-  // Kept for the callers that release idle resources when playback stops;
-  // uploads keep no idle textures, so there is nothing to let go.
-  void flush() {}
+  // Lets the idle upload textures and buffers go, as playback stops.
+  void flush() { uploadPool_->clear(); }
 
   const std::shared_ptr<gpu::Device>& device() const { return device_; }
   bool asynchronousDecode() const { return asynchronousDecode_; }
   std::size_t idleConversionCount() const;
   std::vector<gpu::TextureHandle> idleConversions() const;
+  const std::shared_ptr<OVLUploadPool>& uploadPool() const { return uploadPool_; }
 
 #ifdef ORVELUNE_QA_HOOKS
   // Makes every conversion's command buffer end with an error.
@@ -135,6 +160,7 @@ class OVLTextureCache : public std::enable_shared_from_this<OVLTextureCache> {
   std::shared_ptr<gpu::CommandQueue> decodeQueue_;
   gpu::ComputePipelineHandle decodePipeline_;
   std::shared_ptr<OVLConversionPool> conversionPool_;
+  std::shared_ptr<OVLUploadPool> uploadPool_;
   bool asynchronousDecode_ = false;
   bool failConversions_ = false;
 };

@@ -1,19 +1,11 @@
 #include "orvelune/media/png_data.h"
 
-#include <OpenImageIO/filesystem.h>
-#include <OpenImageIO/imageio.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "image_io_module.h"
+
 namespace orvelune::media {
-
-namespace {
-
-// libpng's PNG_FILTER_SUB: each byte less the one to its left.
-constexpr int kPngFilterSub = 0x10;
-
-}  // namespace
 
 std::optional<std::vector<std::uint8_t>> encodePng(const std::uint8_t* pixels, std::uint32_t width,
                                                    std::uint32_t height, std::size_t bytesPerRow, ByteOrder order) {
@@ -36,20 +28,13 @@ std::optional<std::vector<std::uint8_t>> encodePng(const std::uint8_t* pixels, s
     }
     rows = rgba.data();
   }
-  std::vector<unsigned char> file;
-  OIIO::Filesystem::IOVecOutput memory(file);
-  auto output = OIIO::ImageOutput::create("picture.png", &memory);
-  if (!output) return std::nullopt;
-  OIIO::ImageSpec spec(int(width), int(height), 4, OIIO::TypeDesc::UINT8);
-  // These pictures go straight to a viewer in memory, several a second
-  // during an export: the fastest deflate and one cheap row filter encode
-  // one about eight times faster than the defaults, a fifth larger.
-  spec.attribute("png:compressionLevel", 1);
-  spec.attribute("png:filter", kPngFilterSub);
-  if (!output->open("picture.png", spec)) return std::nullopt;
-  const bool written = output->write_image(OIIO::TypeDesc::UINT8, rows, 4, OIIO::stride_t(stride));
-  if (!output->close() || !written) return std::nullopt;
-  return std::vector<std::uint8_t>(file.begin(), file.end());
+  const image_io::Module& io = image_io::module();
+  if (!io.functions) return std::nullopt;
+  std::uint8_t* encoded = nullptr;
+  std::size_t length = 0;
+  if (!io.functions->encodePng(rows, width, height, stride, &encoded, &length)) return std::nullopt;
+  const image_io::Owned<std::uint8_t> png(encoded, {io.functions->release});
+  return std::vector<std::uint8_t>(png.get(), png.get() + length);
 }
 
 Status writeRGBA16Png(const std::filesystem::path& file, const std::uint16_t* halfPixels, std::uint32_t width,
@@ -57,17 +42,13 @@ Status writeRGBA16Png(const std::filesystem::path& file, const std::uint16_t* ha
   if (halfPixels == nullptr || width == 0 || height == 0 || bytesPerRow < std::size_t(width) * 8) {
     return Status::failure("There is no picture to write.");
   }
-  // The format goes by the content, not by the working file's name.
-  auto output = OIIO::ImageOutput::create("png");
-  if (!output) return Status::failure(OIIO::geterror());
-  OIIO::ImageSpec spec(int(width), int(height), 4, OIIO::TypeDesc::UINT16);
-  spec.attribute("oiio:ColorSpace", "sRGB");
-  if (!output->open(file.string(), spec)) return Status::failure(output->geterror());
-  const bool written = output->write_image(OIIO::TypeDesc::HALF, halfPixels, 8, OIIO::stride_t(bytesPerRow));
-  const std::string writeError = written ? std::string() : output->geterror();
-  if (!output->close()) return Status::failure(output->geterror());
-  if (!written) return Status::failure(writeError);
-  return Status::success();
+  const image_io::Module& io = image_io::module();
+  if (!io.functions) return Status::failure(io.problem);
+  char* error = nullptr;
+  const bool written = io.functions->writePng16(file.c_str(), halfPixels, width, height, bytesPerRow, &error);
+  const image_io::Owned<char> text(error, {io.functions->release});
+  if (written) return Status::success();
+  return Status::failure(text ? text.get() : "The picture could not be written.");
 }
 
 PixelBufferRef premultipliedBgra(const std::uint8_t* samples, int channels, int width, int height) {
@@ -94,22 +75,12 @@ PixelBufferRef premultipliedBgra(const std::uint8_t* samples, int channels, int 
 PixelBufferRef decodePng(const std::uint8_t* bytes, std::size_t length) {
   static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (bytes == nullptr || length < sizeof kSignature || !std::equal(kSignature, kSignature + 8, bytes)) return nullptr;
-  // Only the PNG reader sees the bytes, and it reads them as stored.
-  auto input = OIIO::ImageInput::create("png");
-  OIIO::Filesystem::IOMemReader memory(bytes, length);
-  if (!input || !input->set_ioproxy(&memory)) return nullptr;
-  OIIO::ImageSpec config;
-  config.attribute("oiio:UnassociatedAlpha", 1);
-  OIIO::ImageSpec spec;
-  if (!input->open("picture.png", spec, config)) return nullptr;
-  if (spec.width <= 0 || spec.height <= 0 || spec.nchannels < 1 || spec.width > kMaxPixelBufferDimension ||
-      spec.height > kMaxPixelBufferDimension) {
-    return nullptr;
-  }
-  const int channels = std::min(spec.nchannels, 4);
-  std::vector<std::uint8_t> samples(std::size_t(spec.width) * spec.height * channels);
-  if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::UINT8, samples.data())) return nullptr;
-  return premultipliedBgra(samples.data(), channels, spec.width, spec.height);
+  const image_io::Module& io = image_io::module();
+  if (!io.functions) return nullptr;
+  OrveluneImageIoPicture decoded{};
+  if (!io.functions->decodePng(bytes, length, kMaxPixelBufferDimension, &decoded)) return nullptr;
+  const image_io::Owned<std::uint8_t> samples(decoded.samples, {io.functions->release});
+  return premultipliedBgra(samples.get(), decoded.channels, decoded.width, decoded.height);
 }
 
 }  // namespace orvelune::media

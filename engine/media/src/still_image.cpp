@@ -1,11 +1,10 @@
 #include "orvelune/media/still_image.h"
 
-#include <OpenImageIO/imageio.h>
-
 #include <cctype>
 #include <cstdint>
 #include <fstream>
 
+#include "image_io_module.h"
 #include "orvelune/media/media_file_kinds.h"
 #include "orvelune/media/pixel_buffer.h"
 
@@ -112,32 +111,35 @@ StillImageRead readStillImage(const std::filesystem::path& file) {
     read.error = std::move(*problem);
     return read;
   }
-  // A reader made by format name opens the file as that format or not at all.
-  auto input = OIIO::ImageInput::create(*format);
-  if (!input) return read;
-  // As stored: readers otherwise premultiply by alpha.
-  OIIO::ImageSpec config;
-  config.attribute("oiio:UnassociatedAlpha", 1);
-  OIIO::ImageSpec spec;
-  if (!input->open(file.string(), spec, config)) return read;
+  const image_io::Module& io = image_io::module();
+  if (!io.functions) {
+    read.recognised = true;
+    read.error = io.problem;
+    return read;
+  }
+  OrveluneImageIoPicture decoded{};
+  char* readerError = nullptr;
+  const int outcome =
+      io.functions->readStill(file.c_str(), format->c_str(), kMaxPixelBufferDimension, &decoded, &readerError);
+  const image_io::Owned<std::uint8_t> raw(decoded.samples, {io.functions->release});
+  const image_io::Owned<char> readerText(readerError, {io.functions->release});
+  if (outcome == ORVELUNE_IMAGE_IO_NOT_OPENED) return read;
   read.recognised = true;
-  if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0 || spec.depth > 1 ||
-      spec.width > kMaxPixelBufferDimension || spec.height > kMaxPixelBufferDimension) {
+  if (outcome == ORVELUNE_IMAGE_IO_SIZE_NOT_SUPPORTED) {
     read.error = kSizeNotSupported;
     return read;
   }
-  const int channels = spec.nchannels;
-  const std::size_t pixels = std::size_t(spec.width) * std::size_t(spec.height);
-  std::vector<std::uint8_t> raw(pixels * std::size_t(channels));
-  if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::UINT8, raw.data())) {
-    read.error = input->geterror();
+  if (outcome != ORVELUNE_IMAGE_IO_READ) {
+    read.error = readerText ? readerText.get() : "";
     if (read.error.empty()) read.error = "The picture could not be read.";
     return read;
   }
-  StillImage image{std::uint32_t(spec.width), std::uint32_t(spec.height), std::vector<std::uint8_t>(pixels * 4)};
-  const int alpha = spec.alpha_channel >= 0 ? spec.alpha_channel : (channels == 2 ? 1 : channels >= 4 ? 3 : -1);
+  const int channels = decoded.channels;
+  const std::size_t pixels = std::size_t(decoded.width) * std::size_t(decoded.height);
+  StillImage image{std::uint32_t(decoded.width), std::uint32_t(decoded.height), std::vector<std::uint8_t>(pixels * 4)};
+  const int alpha = decoded.alphaChannel >= 0 ? decoded.alphaChannel : (channels == 2 ? 1 : channels >= 4 ? 3 : -1);
   for (std::size_t i = 0; i < pixels; ++i) {
-    const std::uint8_t* p = &raw[i * std::size_t(channels)];
+    const std::uint8_t* p = raw.get() + i * std::size_t(channels);
     std::uint8_t* q = &image.rgba[i * 4];
     const bool grey = channels < 3;
     q[0] = p[0];

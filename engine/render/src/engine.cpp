@@ -19,12 +19,24 @@ struct Built {
 };
 
 // Builds the pipelines on several threads (a software device compiles each
-// one on the CPU); results stay in their places.
+// one on the CPU); results stay in their places. The longest shaders go
+// first, so that none of them starts last and keeps the others waiting.
 std::vector<Built> buildAll(Device& device, const std::vector<ComputePipelineDescriptor>& descriptors) {
   std::vector<Built> built(descriptors.size());
+  std::vector<std::size_t> order(descriptors.size());
+  std::vector<std::size_t> words(descriptors.size(), 0);
+  for (std::size_t i = 0; i < descriptors.size(); ++i) {
+    order[i] = i;
+    const ComputePipelineDescriptor& d = descriptors[i];
+    if (const ShaderFunction* function = d.library ? d.library->find(d.function) : nullptr) {
+      words[i] = function->wordCount;
+    }
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return words[a] > words[b]; });
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    for (std::size_t i = next++; i < descriptors.size(); i = next++) {
+    for (std::size_t n = next++; n < order.size(); n = next++) {
+      const std::size_t i = order[n];
       built[i].pipeline = device.newComputePipeline(descriptors[i], built[i].status);
     }
   };

@@ -178,14 +178,21 @@ TEST_F(TextureCacheTest, AFailedConversionGivesNothingOnlyWhenWaitedFor) {
 }
 #endif
 
-TEST_F(TextureCacheTest, FramesKeepTheCacheAndTheirTexturesAlive) {
-  // Counted on a device of its own: on the shared one, textures of earlier
-  // tests still being let go by their command buffers move the count.
+// Textures and buffers are counted on a device of their own: on the shared
+// one, those of earlier tests still being let go by their command buffers
+// move the count.
+std::shared_ptr<gpu::Device> ownDevice(const char* folder) {
   Status status;
   gpu::DeviceOptions options;
-  options.pipelineCacheDirectory = gpu::testing::temporaryFolder("own-device");
-  auto own = gpu::Device::createSystemDefault(status, options);
-  ASSERT_NE(own, nullptr) << status.message;
+  options.pipelineCacheDirectory = gpu::testing::temporaryFolder(folder);
+  auto device = gpu::Device::createSystemDefault(status, options);
+  EXPECT_NE(device, nullptr) << status.message;
+  return device;
+}
+
+TEST_F(TextureCacheTest, FramesKeepTheCacheAndTheirTexturesAlive) {
+  auto own = ownDevice("own-device");
+  ASSERT_NE(own, nullptr);
   std::shared_ptr<OVLFrame> frame;
   {
     auto cache = OVLTextureCache::create(own);
@@ -201,11 +208,8 @@ TEST_F(TextureCacheTest, FramesKeepTheCacheAndTheirTexturesAlive) {
 }
 
 TEST_F(TextureCacheTest, SteadyUploadsMakeNoNewMemoryUntilFlushed) {
-  Status status;
-  gpu::DeviceOptions options;
-  options.pipelineCacheDirectory = gpu::testing::temporaryFolder("upload-device");
-  auto own = gpu::Device::createSystemDefault(status, options);
-  ASSERT_NE(own, nullptr) << status.message;
+  auto own = ownDevice("upload-device");
+  ASSERT_NE(own, nullptr);
   auto cache = OVLTextureCache::create(own);
   auto settled = [&] {
     return eventually([&] {

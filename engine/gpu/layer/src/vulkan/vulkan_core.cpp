@@ -1,6 +1,8 @@
 #include "vulkan_core.h"
 
 #include <pwd.h>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -248,6 +250,52 @@ int rank(VkPhysicalDeviceType type) {
   }
 }
 
+// A software device renders on threads its driver starts with the device,
+// which wake for every dispatch and all wait for the slowest. Started with a
+// short scheduler slice, they take a core from a long-running thread (an
+// encoder's, say) at once rather than when its slice runs out. Threads
+// inherit the slice from the thread that starts them; this one gets its own
+// back afterwards. Kernels without slices of choice ignore the request.
+class ShortSlices {
+  // The kernel's scheduling attributes, first version of the layout.
+  struct Attributes {
+    std::uint32_t size;
+    std::uint32_t policy;
+    std::uint64_t flags;
+    std::int32_t nice;
+    std::uint32_t priority;
+    std::uint64_t runtime;  // the slice, for the normal policies
+    std::uint64_t deadline;
+    std::uint64_t period;
+  };
+
+ public:
+  ShortSlices() {
+    saved_.size = sizeof saved_;
+    if (syscall(SYS_sched_getattr, 0, &saved_, sizeof saved_, 0) != 0) return;
+    if (saved_.policy != SCHED_OTHER && saved_.policy != SCHED_BATCH) return;
+    Attributes shorter = saved_;
+    shorter.flags = 0;
+    shorter.runtime = kSliceNanoseconds;
+    active_ = syscall(SYS_sched_setattr, 0, &shorter, 0) == 0;
+  }
+  ~ShortSlices() { end(); }
+  ShortSlices(const ShortSlices&) = delete;
+  ShortSlices& operator=(const ShortSlices&) = delete;
+
+  void end() {
+    if (!active_) return;
+    active_ = false;
+    saved_.flags = 0;
+    syscall(SYS_sched_setattr, 0, &saved_, 0);
+  }
+
+ private:
+  static constexpr std::uint64_t kSliceNanoseconds = 500'000;
+  Attributes saved_{};
+  bool active_ = false;
+};
+
 VkSampler makeSampler(VkDevice device, VkFilter filter) {
   auto info = vk<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
   info.magFilter = filter;
@@ -270,6 +318,7 @@ std::shared_ptr<VulkanCore> createVulkanCore(const DeviceOptions& options, Statu
     validation = env && std::strcmp(env, "1") == 0;
   }
   auto core = std::make_shared<VulkanCore>();
+  ShortSlices driverThreads;
 
   auto app = vk<VkApplicationInfo>(VK_STRUCTURE_TYPE_APPLICATION_INFO);
   app.pApplicationName = "Orvelune";
@@ -373,6 +422,7 @@ std::shared_ptr<VulkanCore> createVulkanCore(const DeviceOptions& options, Statu
     return nullptr;
   }
   vkGetDeviceQueue(core->device, core->queueFamily, 0, &core->queue);
+  driverThreads.end();
 
   auto subgroup = vk<VkPhysicalDeviceSubgroupProperties>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_SUBGROUP_PROPERTIES);
   auto props2 = vk<VkPhysicalDeviceProperties2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2);

@@ -69,23 +69,19 @@ gpu::BufferHandle OVLUploadPool::takeBuffer(std::uint64_t length) {
   return {};
 }
 
-void OVLUploadPool::give(gpu::TextureHandle texture) {
+template <class Handle>
+void OVLUploadPool::keep(std::vector<Handle>& idle, Handle handle, std::size_t most) {
   std::lock_guard lock(mutex);
-  textures.push_back(texture);
-  if (textures.size() > kMaxIdleTextures) {
-    device->release(textures.front());
-    textures.erase(textures.begin());
+  idle.push_back(handle);
+  if (idle.size() > most) {
+    device->release(idle.front());
+    idle.erase(idle.begin());
   }
 }
 
-void OVLUploadPool::give(gpu::BufferHandle buffer) {
-  std::lock_guard lock(mutex);
-  buffers.push_back(buffer);
-  if (buffers.size() > kMaxIdleBuffers) {
-    device->release(buffers.front());
-    buffers.erase(buffers.begin());
-  }
-}
+void OVLUploadPool::give(gpu::TextureHandle texture) { keep(textures, texture, kMaxIdleTextures); }
+
+void OVLUploadPool::give(gpu::BufferHandle buffer) { keep(buffers, buffer, kMaxIdleBuffers); }
 
 void OVLUploadPool::clear() {
   std::lock_guard lock(mutex);
@@ -262,9 +258,9 @@ std::shared_ptr<OVLFrame> OVLTextureCache::convert(const PixelBufferRef& pixelBu
   if (!failConversions_) encoder.setTexture(result, 2);
   encoder.dispatchThreads(width, height, 1);
   encoder.endEncoding();
-  auto copied = std::make_shared<StagingLoan>(uploadPool_, std::move(staging));
-  commandBuffer.addCompletedHandler([backing, lease, copied](const gpu::CompletedCommandBuffer&) {});
-  copied.reset();
+  commandBuffer.addCompletedHandler(
+      [backing, lease, copied = std::make_shared<StagingLoan>(uploadPool_, std::move(staging))](
+          const gpu::CompletedCommandBuffer&) {});
   commandBuffer.commit();
   if (!asynchronousDecode_) {
     commandBuffer.waitUntilCompleted();

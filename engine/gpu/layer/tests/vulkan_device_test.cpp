@@ -1,8 +1,6 @@
 // The layer on a real Vulkan device (lavapipe where there is no GPU): kernels,
 // function constants, the render pass, views, arrays and completion.
 #include <gtest/gtest.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include "orvelune_gpu_test_shaders/testShaderLibrary.h"
 #include "orvelune_shaders/engineShaderLibrary.h"
 #include "shared_device.h"
+#include "thread_scheduling.h"
 
 namespace orvelune::gpu {
 namespace {
@@ -368,43 +367,24 @@ TEST_F(GpuDevice, PipelineCacheIsWrittenToItsFolder) {
   EXPECT_EQ(own->validationMessageCount(), 0u);
 }
 
-// The scheduling attributes a thread reads back, first version of the layout.
-struct SchedulingAttributes {
-  std::uint32_t size = sizeof(SchedulingAttributes);
-  std::uint32_t policy = 0;
-  std::uint64_t flags = 0;
-  std::int32_t nice = 0;
-  std::uint32_t priority = 0;
-  std::uint64_t slice = 0;
-  std::uint64_t deadline = 0;
-  std::uint64_t period = 0;
-};
-
-SchedulingAttributes schedulingOfThisThread() {
-  SchedulingAttributes attributes;
-  EXPECT_EQ(syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0), 0);
-  return attributes;
-}
-
 TEST_F(GpuDevice, MakingADeviceLeavesTheCallersSchedulingAsItWas) {
   // The driver's threads start with a short slice; the thread that made the
   // device, and every thread it starts later, keep their own. A slice of
   // this test's choosing shows what came back.
-  const SchedulingAttributes original = schedulingOfThisThread();
-  SchedulingAttributes chosen = original;
-  chosen.flags = 0;
+  using detail::schedulingOfThisThread;
+  const std::optional<detail::ThreadScheduling> original = schedulingOfThisThread();
+  ASSERT_TRUE(original);
+  detail::ThreadScheduling chosen = *original;
   chosen.slice = 2'345'000;
-  if (syscall(SYS_sched_setattr, 0, &chosen, 0) != 0 || schedulingOfThisThread().slice != chosen.slice) {
+  if (!detail::setSchedulingOfThisThread(chosen) || schedulingOfThisThread()->slice != chosen.slice) {
     GTEST_SKIP() << "this kernel has no slices of choice";
   }
   DeviceOptions options;
   options.pipelineCacheDirectory = testing::temporaryFolder("scheduling-device");
   Status status;
   auto own = Device::createSystemDefault(status, options);
-  const SchedulingAttributes after = schedulingOfThisThread();
-  SchedulingAttributes back = original;
-  back.flags = 0;
-  syscall(SYS_sched_setattr, 0, &back, 0);
+  const detail::ThreadScheduling after = *schedulingOfThisThread();
+  detail::setSchedulingOfThisThread(*original);
   ASSERT_TRUE(own) << status.message;
   EXPECT_EQ(after.policy, chosen.policy);
   EXPECT_EQ(after.nice, chosen.nice);

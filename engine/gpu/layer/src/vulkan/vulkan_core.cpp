@@ -2,7 +2,6 @@
 
 #include <pwd.h>
 #include <sched.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <fstream>
 
 #include "orvelune/log.h"
+#include "thread_scheduling.h"
 #include "vulkan_submit.h"
 
 namespace orvelune::gpu::detail {
@@ -257,43 +257,26 @@ int rank(VkPhysicalDeviceType type) {
 // inherit the slice from the thread that starts them; this one gets its own
 // back afterwards. Kernels without slices of choice ignore the request.
 class ShortSlices {
-  // The kernel's scheduling attributes, first version of the layout.
-  struct Attributes {
-    std::uint32_t size;
-    std::uint32_t policy;
-    std::uint64_t flags;
-    std::int32_t nice;
-    std::uint32_t priority;
-    std::uint64_t runtime;  // the slice, for the normal policies
-    std::uint64_t deadline;
-    std::uint64_t period;
-  };
-
  public:
   ShortSlices() {
-    saved_.size = sizeof saved_;
-    if (syscall(SYS_sched_getattr, 0, &saved_, sizeof saved_, 0) != 0) return;
-    if (saved_.policy != SCHED_OTHER && saved_.policy != SCHED_BATCH) return;
-    Attributes shorter = saved_;
-    shorter.flags = 0;
-    shorter.runtime = kSliceNanoseconds;
-    active_ = syscall(SYS_sched_setattr, 0, &shorter, 0) == 0;
+    const std::optional<ThreadScheduling> own = schedulingOfThisThread();
+    if (!own || (own->policy != SCHED_OTHER && own->policy != SCHED_BATCH)) return;
+    ThreadScheduling shorter = *own;
+    shorter.slice = kSliceNanoseconds;
+    if (setSchedulingOfThisThread(shorter)) saved_ = own;
   }
   ~ShortSlices() { end(); }
   ShortSlices(const ShortSlices&) = delete;
   ShortSlices& operator=(const ShortSlices&) = delete;
 
   void end() {
-    if (!active_) return;
-    active_ = false;
-    saved_.flags = 0;
-    syscall(SYS_sched_setattr, 0, &saved_, 0);
+    if (saved_) setSchedulingOfThisThread(*saved_);
+    saved_.reset();
   }
 
  private:
   static constexpr std::uint64_t kSliceNanoseconds = 500'000;
-  Attributes saved_{};
-  bool active_ = false;
+  std::optional<ThreadScheduling> saved_;  // while the short slice is on
 };
 
 VkSampler makeSampler(VkDevice device, VkFilter filter) {

@@ -92,6 +92,10 @@ struct OVLUploadPool {
   std::mutex mutex;
   std::vector<gpu::TextureHandle> textures;
   std::vector<gpu::BufferHandle> buffers;
+
+ private:
+  template <class Handle>
+  void keep(std::vector<Handle>& idle, Handle handle, std::size_t most);
 };
 
 // Idle converted textures, oldest first; at most three are kept.

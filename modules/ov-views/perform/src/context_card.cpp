@@ -1,6 +1,7 @@
 #include "ov_views/perform/context_card.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "ov_model/model/model.h"
@@ -72,6 +73,19 @@ DeckText::Props card_text(const std::string& text) {
   props.color = card_ink();
   props.min_scale = 0.6f;
   return props;
+}
+
+// A sentence of help, too long for one line of the column: it wraps.
+void set_card_note(QLabel& label, const std::string& text) {
+  if (!label.wordWrap()) {
+    label.setWordWrap(true);
+    label.setTextFormat(Qt::PlainText);
+    ov_ui::deck::deck_font(label, DeckFont{10, 400, 100, false});
+  }
+  QPalette palette = label.palette();
+  palette.setColor(QPalette::WindowText, card_ink());
+  label.setPalette(palette);
+  label.setText(qtext(text));
 }
 
 }  // namespace
@@ -212,10 +226,10 @@ void ContextCard::render() {
       };
       scope.child<ov_ui::numeric_entry::NumericEntry>("perform/step-duration").set(std::move(entry));
     }
-    scope.child<DeckText>("perform/step-uses")
-        .set(card_text("Linked session look \u00b7 " + std::to_string(uses_in_steps(model, step.cue_id)) +
-                       " sequence uses. Edit Copy changes only this step. Drag or Ctrl+\u2190 / Ctrl+\u2192 to "
-                       "reorder."));
+    set_card_note(scope.child<QLabel>("perform/step-uses"),
+                  "Linked session look \u00b7 " + std::to_string(uses_in_steps(model, step.cue_id)) +
+                      " sequence uses. Edit Copy changes only this step. Drag or Ctrl+\u2190 / Ctrl+\u2192 to "
+                      "reorder.");
   } else if (kind == CardKind::Look) {
     setObjectName("perform/look-card");
     const auto& looks = *model.state.session.cues;

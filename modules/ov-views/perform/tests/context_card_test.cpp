@@ -1,10 +1,14 @@
 // The context card: which card shows, its legends and what saving an edit
 // changes.
 #include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include "ov_model/model/model.h"
+#include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/keys.h"
 #include "ov_views/perform/context_card.h"
@@ -185,6 +189,39 @@ TEST_F(CardTest, TriggersListWithOneDetailOpenAtATime) {
   ov_ui::click(panel.findChild<QWidget*>(QString::fromStdString("perform/remove-trigger-" + second)),
                ov_ui::ClickSource::Enter);
   EXPECT_EQ(model().find_cue(looks()[0].id)->osc_triggers->size(), 1u);
+}
+
+// In the 332 px column every line of a card is drawn whole: a one-line text
+// fits at its smallest scale, a wrapping one gets the height of its lines.
+TEST_F(CardTest, EveryTextFitsTheColumn) {
+  dispatch(*model_host, pi::InsertStep{looks()[1].id, 0});
+  dispatch(*model_host, pi::InsertStep{looks()[1].id, 1});
+  const std::function<void()> cards[] = {
+      [&] { dispatch(*model_host, pi::SelectCue{looks()[1].id}); },
+      [&] { dispatch(*model_host, pi::SelectStep{model().state.session.perform_document->steps[0].id}); },
+      [&] { dispatch(*model_host, pi::BeginPadEdit{looks()[1].id}); },
+  };
+  ContextCard card(shared, nullptr);
+  card.setFixedWidth(332);
+  card.show();
+  for (const auto& select : cards) {
+    select();
+    card.render();
+    card.resize(332, card.heightForWidth(332));
+    QApplication::processEvents();
+    const QRect column = card.contentsRect().marginsRemoved(card.layout()->contentsMargins());
+    for (QWidget* line : card.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (!line->isVisibleTo(&card)) continue;
+      const std::string id = card.objectName().toStdString() + " " + line->objectName().toStdString();
+      EXPECT_TRUE(column.contains(line->geometry())) << id;
+      if (const auto* text = dynamic_cast<ov_ui::deck::DeckText*>(line)) {
+        EXPECT_LE(text->natural_width() * text->props().min_scale, float(text->width())) << id;
+      }
+      if (const auto* note = dynamic_cast<QLabel*>(line)) {
+        EXPECT_GE(note->height(), note->heightForWidth(note->width())) << id;
+      }
+    }
+  }
 }
 
 TEST_F(CardTest, Screenshots) {

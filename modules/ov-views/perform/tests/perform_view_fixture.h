@@ -50,6 +50,9 @@ inline void save_in_both_finishes(QWidget& widget, const std::string& name, cons
     // drawn: draw once, then measure.
     for (int pass = 0; pass < 2; ++pass) {
       widget.adjustSize();
+      // adjustSize() asks for the one-line height of rows that wrap: a
+      // column of fixed width takes the height its wrapped rows need.
+      if (width > 0 && widget.hasHeightForWidth()) widget.resize(width, widget.heightForWidth(width));
       widget.move(18, 18);
       surface.resize(widget.size() + QSize(36, 36));
       if (pass == 0) (void)surface.grab();

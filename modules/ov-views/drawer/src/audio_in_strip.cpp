@@ -23,6 +23,7 @@
 #include "ov_views/shell/modulation/sound_status.h"
 #include "ov_views/shell/modulation/style.h"
 #include "ov_views/shell/modulation/units.h"
+#include "ov_views/shell/monitor/fitted_labels.h"
 
 namespace ov_views::shell::modulation::audio {
 
@@ -113,7 +114,7 @@ AudioInStrip::AudioInStrip(QWidget* parent)
       panel_(new ov_ui::deck::surfaces::SmokedGlass({3, false})),
       face_(new QWidget(this)),
       title_(new ov_ui::deck::DeckText),
-      status_(new ov_ui::deck::DeckText),
+      status_(new monitor::fitting::FittedText(monitor::fitting::FittedText::Cut::Tail)),
       meters_(new QWidget),
       key_(new style::DrawerKey),
       source_row_(new QWidget(this)) {
@@ -129,7 +130,7 @@ AudioInStrip::AudioInStrip(QWidget* parent)
   column->setContentsMargins(12, 10, 12, 10);
   column->setSpacing(6);
   column->addWidget(title_, 0, Qt::AlignLeft);
-  // A long state gives way to the strip's width.
+  // A long state gives way to the strip's width and ends in an ellipsis.
   status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   column->addWidget(status_);
   auto* row = new QHBoxLayout;
@@ -174,7 +175,9 @@ void AudioInStrip::set(const Model& model, Props props) {
   node.label = "Session sound";
   node.apply(*this, "modulation/audio-in");
   title_->set(style::printed("SESSION AUDIO", 8, 0.8f, style::muted_ink(ov_ui::deck::Finish::Black)));
-  status_->set(style::body(QString::fromStdString(status), 11, style::ink(ov_ui::deck::Finish::Black)));
+  // Cut anew only when the state changes, not at every meter refresh.
+  if (const QString line = QString::fromStdString(status); line != status_->whole())
+    status_->set_text(style::body(line, 11, style::ink(ov_ui::deck::Finish::Black)));
   ov_ui::a11y::A11yNode meters;
   meters.role = ov_ui::a11y::Role::Group;
   meters.label = "Audio meters";

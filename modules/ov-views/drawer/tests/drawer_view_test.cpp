@@ -14,6 +14,7 @@
 #include "model_host_fixture.h"
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
+#include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
@@ -441,6 +442,49 @@ TEST_F(DrawerView, TheDocksSoundStripChoosesBySourceKeys) {
   EXPECT_TRUE(menu_ids().empty()) << "no inputs: only the header";
   strip->choose("");
   EXPECT_FALSE(strip->menu_open());
+}
+
+// In a narrow column a sound state too long for the strip ends in "…" and
+// stays inside the strip; a short one shows whole.
+TEST_F(DrawerView, TheSoundStateIsCutToTheStrip) {
+  host->audio_inputs = {{"Desk Mic", "mic-1"},
+                        {"Studio Interface 18i20 (Line In 3+4) \u2014 Aggregate Loopback", "agg-2"}};
+  const struct {
+    const char* name;
+    const char* source;
+    const char* device;
+    bool compact;
+    const char* head;  // what the line starts with, cut or not
+    bool cut;
+  } cases[] = {
+      {"long-input", "input", "agg-2", true, "Monitoring: Studio", true},
+      {"long-file", "file", nullptr, false, "Nightdrive", true},
+      {"short-input", "input", "mic-1", false, "Monitoring: Desk Mic", false},
+  };
+  model().state.song = folder / "Nightdrive \u2014 Extended Club Mix (Remastered 2026) [Stems Bounce 04].wav";
+  model().perform.audio_state.song.ready = true;
+  for (const auto& c : cases) {
+    model().state.session.audio_source = c.source;
+    model().perform.audio_state.device_uid = c.device ? std::optional<std::string>(c.device) : std::nullopt;
+    audio::AudioInStrip strip;
+    strip.setFixedWidth(300);
+    audio::AudioInStrip::Props props;
+    props.compact = c.compact;
+    strip.set(model(), std::move(props));
+    strip.resize(300, strip.sizeHint().height());
+    strip.show();
+    settle();
+    const ov_ui::deck::DeckText* line = nullptr;
+    for (const QWidget* each : strip.findChildren<QWidget*>())
+      if (const auto* text = dynamic_cast<const ov_ui::deck::DeckText*>(each);
+          text && text->isVisible() && text->props().text.startsWith(QString::fromUtf8(c.head)))
+        line = text;
+    ASSERT_NE(line, nullptr) << c.name;
+    EXPECT_EQ(line->props().text.endsWith(QString::fromUtf8("\u2026")), c.cut) << c.name;
+    EXPECT_LE(line->natural_width(), float(line->width())) << c.name << " is drawn whole";
+    EXPECT_LE(line->mapTo(&strip, QPoint(line->width(), 0)).x(), strip.width()) << c.name;
+    ov_ui_testing::save_png(&strip, std::string("sound-strip-") + c.name);
+  }
 }
 
 TEST_F(DrawerView, EmptyPanelOffersRecipes) {

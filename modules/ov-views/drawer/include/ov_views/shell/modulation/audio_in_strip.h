@@ -33,6 +33,9 @@ class SmokedGlass;
 namespace ov_views::model_host {
 class ModelHost;
 }
+namespace ov_views::shell::monitor::fitting {
+class FittedText;
+}
 
 namespace ov_views::shell::modulation {
 
@@ -78,7 +81,7 @@ class AudioInStrip final : public QWidget {
   ov_ui::deck::surfaces::SmokedGlass* panel_;
   QWidget* face_;
   ov_ui::deck::DeckText* title_;
-  ov_ui::deck::DeckText* status_;
+  monitor::fitting::FittedText* status_;
   QWidget* meters_;
   std::array<Meter*, 5> meter_list_{};
   style::DrawerKey* key_;

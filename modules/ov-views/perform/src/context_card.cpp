@@ -16,6 +16,7 @@
 #include "ov_views/perform/saved_control.h"
 #include "ov_views/perform/settings_panel.h"
 #include "ov_views/shell/modulation/units.h"
+#include "ov_views/shell/monitor/fitted_labels.h"
 #include "perform_keys.h"
 #include "wrap_layout.h"
 
@@ -27,6 +28,7 @@ using ov_model::perform_controller::PadOrigin;
 using ov_model::perform_controller::Transition;
 using ov_ui::deck::DeckFont;
 using ov_ui::deck::DeckText;
+using ov_views::shell::monitor::fitting::FittedText;
 
 namespace {
 
@@ -86,6 +88,14 @@ void set_card_note(QLabel& label, const std::string& text) {
   palette.setColor(QPalette::WindowText, card_ink());
   label.setPalette(palette);
   label.setText(qtext(text));
+}
+
+// A legend that carries a look's name, which may be long: it ends in an
+// ellipsis at the column's edge. Cut again only when it changes.
+void set_named_legend(FittedText& legend, const QString& text) {
+  auto props = printed_legend(text);
+  if (legend.whole() == props.text && legend.props().color == props.color) return;
+  legend.set_text(std::move(props));
 }
 
 }  // namespace
@@ -176,7 +186,8 @@ void ContextCard::render() {
   if (kind == CardKind::Editing) {
     setObjectName("perform/editing-card");
     const auto& cue = *model.find_cue(model.perform.pad_edit->cue);
-    scope.child<DeckText>("perform/editing-legend").set(printed_legend(qtext("\u25cf EDITING ON AIR \u00b7 " + cue.name)));
+    set_named_legend(scope.child<FittedText>("perform/editing-legend", FittedText::Cut::Tail),
+                     qtext("\u25cf EDITING ON AIR \u00b7 " + cue.name));
     scope.child<DeckText>("perform/editing-text").set(card_text(editing_text(model)));
     const bool free = !model.perform.recording && !model.services.export_running;
     const std::size_t looks = model.state.session.cues ? model.state.session.cues->size() : 0;
@@ -188,7 +199,7 @@ void ContextCard::render() {
   } else if (kind == CardKind::Step) {
     setObjectName("perform/step-card");
     const auto& step = *selected_step(model, nullptr);
-    scope.child<DeckText>("perform/step-legend").set(printed_legend(qtext(step_legend(model))));
+    set_named_legend(scope.child<FittedText>("perform/step-legend", FittedText::Cut::Tail), qtext(step_legend(model)));
     key_row("perform/step-keys",
             {key_sized(host_, "perform/step-edit", "Edit look on air", pi::BeginPadEdit{step.cue_id}, edit, true),
              key_sized(host_, "perform/step-show", "Show now", pi::ShowSessionLook{step.cue_id}, show, true),

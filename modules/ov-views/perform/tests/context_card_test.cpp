@@ -191,9 +191,11 @@ TEST_F(CardTest, TriggersListWithOneDetailOpenAtATime) {
   EXPECT_EQ(model().find_cue(looks()[0].id)->osc_triggers->size(), 1u);
 }
 
-// In the 332 px column every line of a card is drawn whole: a one-line text
-// fits at its smallest scale, a wrapping one gets the height of its lines.
+// In the 332 px column every line of a card is drawn whole, even with a long
+// look name: a one-line text fits at its smallest scale (cut with an ellipsis
+// where it must), a wrapping one gets the height of its lines.
 TEST_F(CardTest, EveryTextFitsTheColumn) {
+  (*model().state.session.cues)[1].name = "Chorus \u2014 Second Pass With The Strobe Wall And Haze";
   dispatch(*model_host, pi::InsertStep{looks()[1].id, 0});
   dispatch(*model_host, pi::InsertStep{looks()[1].id, 1});
   const std::function<void()> cards[] = {

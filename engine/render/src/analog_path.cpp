@@ -18,10 +18,32 @@ std::uint32_t walkers(const ChainRun& run, bool alongColumns) {
   return alongColumns ? run.width : run.lines;
 }
 
+constexpr std::uint32_t kScanRecordIndex = 1;
+
+bool bandLimited(const AnalogUniforms& analog) {
+  return analog.lumaPrefilter != 0 || analog.encodeRadius != 0;
+}
+
+// The encoder on the picture scanned as signalResample would scan it onto
+// the grid.
+void encodeScanned(ChainRun& run, const AnalogUniforms& analog) {
+  Frame& frame = run.frame;
+  constexpr Kernel kernel = Kernel::analogEncodeScanned;
+  frame.setTexture(run.scanned, 0);
+  frame.setTexture(run.other, 1);
+  frame.setBytes(run.signal, kScanRecordIndex);
+  frame.dispatch(frame.engine().specialised(kernel, scannedEncodeSpecialisation(analog, run.signal)),
+                 kernelName(kernel), &analog, sizeof analog, run.width, run.lines);
+  run.scanned = {};
+  run.advance();
+}
+
 void encodeComposite(ChainRun& run, const AnalogUniforms& analog) {
-  if (analog.lumaPrefilter != 0 || analog.encodeRadius != 0) {
-    run.step(Kernel::encodeBandLimit, analog);
+  if (run.scanned) {
+    encodeScanned(run, analog);
+    return;
   }
+  if (bandLimited(analog)) run.step(Kernel::encodeBandLimit, analog);
   run.step(analog.framePeriod != 0 ? Kernel::analogEncodeCounted : Kernel::analogEncode, analog);
 }
 
@@ -146,6 +168,12 @@ void encodeAnalogPath(ChainRun& run) {
   }
 
   if (plan.tapeOn && run.context.request.look.tapeGenerations >= 1) encodeDubs(run);
+}
+
+bool analogPathOpensWithEncoder(const ChainRun& run) {
+  const AnalogUniforms& analog = run.analog;
+  return run.plan.analogOn && !run.plan.tapeOn && !(analog.folds > 0.0f) && !bandLimited(analog) &&
+         analog.framePeriod == 0;
 }
 
 }  // namespace orvelune::gpu

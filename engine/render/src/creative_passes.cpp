@@ -121,4 +121,9 @@ void encodeCreativeStages(ChainRun& run) {
   if (plan.preGlowOn) encodePreGlow(run);
 }
 
+bool creativeStagesOn(const FramePlan& plan) {
+  return plan.regionMarksOn || plan.synthOn || plan.fmOn || plan.carrierOn || plan.colorizeOn ||
+         plan.pixelateOn || plan.preGlowOn;
+}
+
 }  // namespace orvelune::gpu

@@ -170,7 +170,9 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<Device> device,
 }
 
 ComputePipelineHandle Engine::Impl::specialised(Kernel k, const Specialisation& s) {
-  return variant(static_cast<std::size_t>(k), kernelName(k), s, {}, kernel(k));
+  std::vector<FunctionConstant> constants;
+  if (k == Kernel::analogEncodeScanned) constants.push_back({"kScanFeatures", s.scanFeatures});
+  return variant(static_cast<std::size_t>(k), kernelName(k), s, std::move(constants), kernel(k));
 }
 
 ComputePipelineHandle Engine::Impl::specialisedTube(bool fullRaster, bool splatBeam,

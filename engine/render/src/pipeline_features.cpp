@@ -86,6 +86,7 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
   switch (kernel) {
     case Kernel::analogEncode:
     case Kernel::analogEncodeCounted:
+    case Kernel::analogEncodeScanned:
       return Specialisation{input | when(a.noise > 0.0f, kEncodeNoise) | when(a.ghost > 0.0f, kEncodeGhost) |
                             when(a.snow > 0.0f, kEncodeSnow)};
     case Kernel::ycSeparate: {
@@ -109,6 +110,13 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
     default:
       return std::nullopt;
   }
+}
+
+Specialisation scannedEncodeSpecialisation(const AnalogUniforms& analog, const SignalUniforms& signal) {
+  Specialisation s = *specialisationFor(Kernel::signalResample, signal);
+  s.scanFeatures = s.features;
+  s.features = specialisationFor(Kernel::analogEncodeScanned, analog)->features;
+  return s;
 }
 
 std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUniforms& f) {

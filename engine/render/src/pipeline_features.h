@@ -18,9 +18,13 @@ struct Specialisation {
   std::uint32_t features = 0xffffffffu;
   std::uint32_t transfer = kAnyTransfer;
   std::int32_t count = kAnyCount;
+  // The scan's paths in the encoder that scans the picture itself, whose
+  // `features` are the encoder's.
+  std::uint32_t scanFeatures = 0xffffffffu;
 
   friend bool operator<(const Specialisation& a, const Specialisation& b) {
-    return std::tie(a.features, a.transfer, a.count) < std::tie(b.features, b.transfer, b.count);
+    return std::tie(a.features, a.transfer, a.count, a.scanFeatures) <
+           std::tie(b.features, b.transfer, b.count, b.scanFeatures);
   }
 };
 
@@ -37,6 +41,10 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const SignalUnifo
 
 // The analog path's encoder, Y/C separation, chroma decoders and tape deck.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUniforms& analog);
+
+// The encoder scanning the picture itself: the encoder's paths for
+// `analog`, the scan's for `signal`.
+Specialisation scannedEncodeSpecialisation(const AnalogUniforms& analog, const SignalUniforms& signal);
 
 // The recording camera's degrade pass.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUniforms& footage);

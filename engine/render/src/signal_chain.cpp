@@ -54,7 +54,16 @@ TextureHandle encodeSignalChain(Frame& frame, FrameContext& context, TextureHand
 
   run.current = context.grid[0];
   run.other = context.grid[1];
-  frame.dispatchImage(Kernel::signalResample, input, run.current, run.signal, run.width, run.lines);
+  // Where the encoder is the chain's first pass, it scans the picture
+  // itself rather than reading the scan back from the grid.
+  const bool feedback = lastField && signalFeedbackAllowed && plan.feedbackPathSignal;
+  const bool sortFirst = plan.sortOn && plan.sortPosition == kSortBeforeSignal;
+  if (!previousTrip && !feedback && !plan.distortOn && !sortFirst && !creativeStagesOn(plan) &&
+      analogPathOpensWithEncoder(run)) {
+    run.scanned = input;
+  } else {
+    frame.dispatchImage(Kernel::signalResample, input, run.current, run.signal, run.width, run.lines);
+  }
 
   encodeCreativeStages(run);
   TextureHandle clean = cleanPicture(run, input);
@@ -63,11 +72,11 @@ TextureHandle encodeSignalChain(Frame& frame, FrameContext& context, TextureHand
     frame.setTexture(previousTrip, 7);
     run.step(Kernel::loopMix, plan.loop);
   }
-  if (lastField && signalFeedbackAllowed && plan.feedbackPathSignal) {
+  if (feedback) {
     run.adopt(encodeChainFeedback(frame, context, run.current, run.other, clean));
   }
   if (plan.distortOn) run.step(Kernel::microDistort, plan.distort);
-  if (plan.sortOn && plan.sortPosition == kSortBeforeSignal) {
+  if (sortFirst) {
     encodePixelSort(frame, context, run.current, run.other);
     run.advance();
   }

@@ -35,6 +35,9 @@ struct ChainRun {
   bool syncPass = false;
   // The picture so far, and the grid texture free to write.
   TextureHandle current, other;
+  // The picture that the encoder scans onto the grid itself, when it is
+  // the chain's first pass; the scan is then never written out.
+  TextureHandle scanned;
 
   std::uint32_t field32() const { return static_cast<std::uint32_t>(fieldIndex); }
 
@@ -83,8 +86,14 @@ void encodeFootage(ChainRun& run, TextureHandle& input);
 // Blob marks, synthesiser, FM link, carrier control, colorizer, pixelate
 // and pre-glow, on the resampled picture.
 void encodeCreativeStages(ChainRun& run);
+// Whether any of them runs.
+bool creativeStagesOn(const FramePlan& plan);
 // The emulated analog path: tape, encode, rings, line processing, carrier,
-// sync, decode, bend and the tape's dub generations.
+// sync, decode, bend and the tape's dub generations. With `run.scanned` set,
+// its encoder scans that picture instead of reading the current one.
 void encodeAnalogPath(ChainRun& run);
+// Whether the path's first pass is the encoder, which can scan the picture
+// itself.
+bool analogPathOpensWithEncoder(const ChainRun& run);
 
 }  // namespace orvelune::gpu

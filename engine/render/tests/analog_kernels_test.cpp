@@ -15,7 +15,9 @@
 
 #include "kernel_harness.h"
 #include "orvelune/features.glsl.h"
+#include "orvelune/parameters.h"
 #include "orvelune/presets.h"
+#include "pipeline_features.h"
 #include "test_pictures.h"
 
 namespace orvelune::gpu::testing {
@@ -1019,6 +1021,61 @@ TEST_F(AnalogKernels, TheRingCarrierDrawsItsWaveAtItsFrequency) {
       apply("ringCarrier", flat(kWidth, kLines, {0.1f, 0.1f, 0.1f}), c, kLines, 1,
             [&](Bindings& b) { b.texture(7, controlTexture).texture(15, controlTexture); });
   for (std::uint32_t x = 0; x < kWidth; ++x) EXPECT_NEAR(gated.at(x, 1)[0], 0.0f, 1e-3f) << x;
+}
+
+// The encoder that scans the picture itself draws what the scan onto the
+// grid and the encoder reading it back draw, through the pipelines
+// specialised for the records, as the chain runs them.
+TEST_F(AnalogKernels, TheScanningEncoderDrawsWhatTheScanThenTheEncoderDraw) {
+  const auto constantsOf = [](const Specialisation& s) {
+    return std::vector<FunctionConstant>{{"kFeatures", s.features}, {"kTransfer", s.transfer},
+                                         {"kCount", s.count}};
+  };
+  struct Case {
+    const char* paths;
+    std::vector<std::pair<const char*, double>> settings;
+  };
+  const Case cases[] = {
+      {"composite, noise, sparkles", {{"noise", 0.3}, {"snow", 0.6}}},
+      {"a ghost reaching back past the line's start", {{"ghost", 0.5}}},
+      {"crisp sampling on RGB", {{"rasterSampling", 1}, {"videoInput", 0}}},
+      {"S-Video, input grade, slicer, tint",
+       {{"videoInput", 2}, {"preExposure", 0.5}, {"slice", 0.3}, {"hue", 10}}},
+      {"component, a test signal", {{"videoInput", 1}, {"signalSource", 1}}},
+  };
+  const Picture source = busyPicture(160, 120);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paths);
+    CRTParameters look = parametersFor("Living Room TV");
+    for (const auto& [key, value] : c.settings) {
+      const auto id = findParam(key);
+      ASSERT_TRUE(id) << key;
+      setValue(look, *id, value);
+    }
+    const FramePlan plan = smallPlan(look);
+    const std::uint32_t width = plan.gridWidth, lines = plan.lines;
+    const BufferHandle lineRecords = buffer(plan.lineRecords);
+    const TextureHandle input = upload(source);
+
+    const TextureHandle grid = blank(width, lines), encoded = blank(width, lines);
+    Bindings scan, encode;
+    scan.texture(0, input).texture(1, grid).record(0, plan.signal);
+    ASSERT_TRUE(run("signalResample", scan, width, lines,
+                    constantsOf(*specialisationFor(Kernel::signalResample, plan.signal))));
+    encode.texture(0, grid).texture(1, encoded).record(0, plan.analog).buffer(2, lineRecords);
+    ASSERT_TRUE(run("analogEncode", encode, width, lines,
+                    constantsOf(*specialisationFor(Kernel::analogEncode, plan.analog))));
+
+    const Specialisation s = scannedEncodeSpecialisation(plan.analog, plan.signal);
+    std::vector<FunctionConstant> constants = constantsOf(s);
+    constants.push_back({"kScanFeatures", s.scanFeatures});
+    const TextureHandle scanned = blank(width, lines);
+    Bindings both;
+    both.texture(0, input).texture(1, scanned).record(0, plan.analog).record(1, plan.signal);
+    both.buffer(2, lineRecords);
+    ASSERT_TRUE(run("analogEncodeScanned", both, width, lines, constants));
+    expectNear(download(scanned), download(encoded), 0.0f);
+  }
 }
 
 }  // namespace

@@ -197,13 +197,13 @@ TEST_F(EngineEncode, TheMainRoadRunsResampleFilterAndTube) {
     std::vector<std::string> passes;
   } cases[] = {
       {"Clean Slate", {"signalResample", "signalFilter", "tube"}},
-      // Its composite signal runs the analog path; its glass glows around
-      // the tube, the wide levels on halved grids.
+      // Its composite signal runs the analog path, whose encoder scans the
+      // picture itself; its glass glows around the tube, the wide levels on
+      // halved grids.
       {"Living Room TV",
-       {"signalResample", "analogEncode", "syncTimebase", "ycSeparate", "chromaDecode",
-        "signalFilter", "tube", "glowFromEmission", "glowBlur", "glowBlur", "glowReduceBlur", "glowBlur",
-        "glowReduceBlur", "glowBlur", "glowReduceBlur", "glowBlur", "bloomCombine",
-        "tubeComposite"}},
+       {"analogEncodeScanned", "syncTimebase", "ycSeparate", "chromaDecode", "signalFilter", "tube",
+        "glowFromEmission", "glowBlur", "glowBlur", "glowReduceBlur", "glowBlur", "glowReduceBlur",
+        "glowBlur", "glowReduceBlur", "glowBlur", "bloomCombine", "tubeComposite"}},
   };
   for (const auto& c : cases) {
     PassLog log;

@@ -1,9 +1,11 @@
-// The body of analogEncode and analogEncodeCounted (which defines
-// OV_COUNTED): the picture becomes the video signal of the set's input,
-// line by line, and picks up what happens on the way: the drive, bias and
-// clipping of the amplifier, a multipath ghost, noise and sparkles.
+// The body of analogEncode, analogEncodeCounted (which defines OV_COUNTED)
+// and analogEncodeScanned (OV_SCANNED): the picture becomes the video
+// signal of the set's input, line by line, and picks up what happens on the
+// way: the drive, bias and clipping of the amplifier, a multipath ghost,
+// noise and sparkles.
 // Expects inputPicture (0), outputPicture (1), u (AnalogUniforms) and
-// lineMod (2) to be declared.
+// lineMod (2) to be declared; a scanned kernel declares the scan's source
+// and record (signal_scan.glsl) in place of inputPicture.
 #include "orvelune/colour.glsl"
 #include "orvelune/noise.glsl"
 #include "orvelune/wire.glsl"
@@ -11,9 +13,14 @@
 #include "orvelune/line_records.glsl"
 #include "orvelune/analog_clip.glsl"
 
+#ifdef OV_SCANNED
+// The grid's sample, scanned here from the source instead of read back.
+vec3 picture(int x, int y) { return gridSignal(ivec2(clamp(x, 0, int(u.gridWidth) - 1), y)); }
+#else
 vec3 picture(int x, int y) {
   return imageLoad(inputPicture, ivec2(clamp(x, 0, int(u.gridWidth) - 1), y)).rgb;
 }
+#endif
 
 // The amplifier: gain and bias on the signal, into its rails.
 vec3 amplify(vec3 w, int y) {
@@ -65,6 +72,9 @@ float sparkles(int x, int y) {
 
 void main() {
   OV_READ_RECORD();
+#ifdef OV_SCANNED
+  scan = scanRecord;
+#endif
   const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
   vec3 w = wireAt(p.x, p.y);

@@ -1,0 +1,31 @@
+// analogEncodeScanned: analogEncode on the picture scanned from the source
+// as signalResample scans it, for a chain where nothing runs between the
+// two: the signal grid is never written and read back.
+// texture 0 source sampled
+// texture 1 outputPicture write
+// buffer 0 u AnalogUniforms
+// buffer 1 scanRecord SignalUniforms
+// buffer 2 lineMod float[]
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#define OV_SCANNED 1
+#include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
+#include "orvelune/colour.glsl"
+
+OV_THREADGROUP(8, 8, 1)
+
+layout(set = 0, binding = 0) uniform texture2D source;
+layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+OV_RECORD(AnalogUniforms);
+layout(std430, set = 0, binding = 33) readonly buffer ScanRecord { SignalUniforms scanRecord; };
+layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };
+
+// The scan's own paths; kFeatures holds the encoder's.
+layout(constant_id = 43) const uint kScanFeatures = 0xffffffffu;
+#define OV_SCAN_FEATURES kScanFeatures
+SignalUniforms scan;
+#include "orvelune/signal_scan.glsl"
+
+#include "orvelune/analog_encode.glsl"

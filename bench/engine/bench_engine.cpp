@@ -17,7 +17,8 @@
 // merely reading and writing its pixels costs on this device, whatever else
 // the machine is doing. Each pass shows its share of the frame; passes over
 // four copies are marked, with the reason where their work is inherently
-// wide, and summed by name below the table.
+// wide, and summed by name below the table. A pass that does the work of
+// several in one is allowed four copies for each.
 //
 //   bench-engine [--preset NAME]... [--set key=value]... [--frames N] [--size WxH]
 //   bench-engine --preset "Feedback Tunnel" --frames 60
@@ -126,6 +127,24 @@ constexpr WidePass kWidePasses[] = {
 const char* wideReason(const std::string& name) {
   for (const WidePass& w : kWidePasses) {
     if (name == w.name) return w.why;
+  }
+  return nullptr;
+}
+
+// Passes that do the work of several in one, so that a picture between them
+// is never written and read back; each is allowed four copies a pass.
+struct MergedPass {
+  const char* name;
+  int passes;
+  const char* what;
+};
+constexpr MergedPass kMergedPasses[] = {
+    {"analogEncodeScanned", 2, "the scan onto the grid and the encoder in one pass"},
+};
+
+const MergedPass* merged(const std::string& name) {
+  for (const MergedPass& m : kMergedPasses) {
+    if (name == m.name) return &m;
   }
   return nullptr;
 }
@@ -284,9 +303,11 @@ bool benchPreset(Bench& bench, const std::string& preset) {
       const double times = c > 0.0 ? t / c : 0.0;
       std::printf("  %2zu %-25s %13s %8.2f ms %5.1f%% %8.1f", p + 1, pass.name.c_str(), grid.c_str(),
                   t, frame > 0.0 ? 100.0 * t / frame : 0.0, times);
-      if (times > 4.0) {
+      const MergedPass* m = merged(pass.name);
+      if (m) std::printf("  (%s: up to %d x copy)", m->what, 4 * m->passes);
+      if (times > 4.0 * (m ? m->passes : 1)) {
         const char* why = wideReason(pass.name);
-        std::printf("  over 4 x copy%s%s", why ? ": " : "", why ? why : "");
+        std::printf("  over 4 x copy%s%s%s", m ? " a pass" : "", why ? ": " : "", why ? why : "");
         auto o = std::find_if(over.begin(), over.end(), [&](const Over& v) { return v.name == pass.name; });
         if (o == over.end()) o = over.insert(over.end(), Over{pass.name});
         o->time += t;

@@ -170,9 +170,7 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<Device> device,
 }
 
 ComputePipelineHandle Engine::Impl::specialised(Kernel k, const Specialisation& s) {
-  std::vector<FunctionConstant> constants;
-  if (k == Kernel::analogEncodeScanned) constants.push_back({"kScanFeatures", s.scanFeatures});
-  return variant(static_cast<std::size_t>(k), kernelName(k), s, std::move(constants), kernel(k));
+  return variant(static_cast<std::size_t>(k), kernelName(k), s, {}, kernel(k));
 }
 
 ComputePipelineHandle Engine::Impl::specialisedTube(bool fullRaster, bool splatBeam,
@@ -198,9 +196,7 @@ ComputePipelineHandle Engine::Impl::variant(std::size_t slot, const char* name,
     return found->second ? found->second : plain;
   }
   if (variants_.size() >= kMostVariants || !library) return plain;
-  constants.push_back({"kFeatures", s.features});
-  constants.push_back({"kTransfer", s.transfer});
-  constants.push_back({"kCount", s.count});
+  for (FunctionConstant& c : functionConstants(s)) constants.push_back(std::move(c));
   Status status;
   const ComputePipelineHandle made =
       device->newComputePipeline({library, name, std::move(constants), {0, 0, 0}}, status);

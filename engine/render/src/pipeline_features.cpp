@@ -43,6 +43,13 @@ std::uint32_t compositeFeatures(const TubeUniforms& t) {
 
 }  // namespace
 
+std::vector<FunctionConstant> functionConstants(const Specialisation& s) {
+  std::vector<FunctionConstant> constants{
+      {"kFeatures", s.features}, {"kTransfer", s.transfer}, {"kCount", s.count}};
+  if (s.scanFeatures != Specialisation{}.scanFeatures) constants.push_back({"kScanFeatures", s.scanFeatures});
+  return constants;
+}
+
 std::optional<Specialisation> specialisationFor(Kernel kernel, const TubeUniforms& tube) {
   if (kernel != Kernel::tubeComposite) return std::nullopt;
   return Specialisation{compositeFeatures(tube), tube.transfer};

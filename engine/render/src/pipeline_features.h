@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 #include "kernels.h"
 #include "orvelune/features.glsl.h"
+#include "orvelune/gpu/device.h"
 #include "orvelune/uniforms.glsl.h"
 
 namespace orvelune::gpu {
@@ -27,6 +29,10 @@ struct Specialisation {
            std::tie(b.features, b.transfer, b.count, b.scanFeatures);
   }
 };
+
+// The function constants that compile a pipeline for `s`; the scan's only
+// where it has any, as only the encoder that scans declares them.
+std::vector<FunctionConstant> functionConstants(const Specialisation& s);
 
 // None for a kernel that nothing specialises: its own pipeline serves.
 template <class Record>

@@ -1027,10 +1027,6 @@ TEST_F(AnalogKernels, TheRingCarrierDrawsItsWaveAtItsFrequency) {
 // grid and the encoder reading it back draw, through the pipelines
 // specialised for the records, as the chain runs them.
 TEST_F(AnalogKernels, TheScanningEncoderDrawsWhatTheScanThenTheEncoderDraw) {
-  const auto constantsOf = [](const Specialisation& s) {
-    return std::vector<FunctionConstant>{{"kFeatures", s.features}, {"kTransfer", s.transfer},
-                                         {"kCount", s.count}};
-  };
   struct Case {
     const char* paths;
     std::vector<std::pair<const char*, double>> settings;
@@ -1061,19 +1057,17 @@ TEST_F(AnalogKernels, TheScanningEncoderDrawsWhatTheScanThenTheEncoderDraw) {
     Bindings scan, encode;
     scan.texture(0, input).texture(1, grid).record(0, plan.signal);
     ASSERT_TRUE(run("signalResample", scan, width, lines,
-                    constantsOf(*specialisationFor(Kernel::signalResample, plan.signal))));
+                    functionConstants(*specialisationFor(Kernel::signalResample, plan.signal))));
     encode.texture(0, grid).texture(1, encoded).record(0, plan.analog).buffer(2, lineRecords);
     ASSERT_TRUE(run("analogEncode", encode, width, lines,
-                    constantsOf(*specialisationFor(Kernel::analogEncode, plan.analog))));
+                    functionConstants(*specialisationFor(Kernel::analogEncode, plan.analog))));
 
-    const Specialisation s = scannedEncodeSpecialisation(plan.analog, plan.signal);
-    std::vector<FunctionConstant> constants = constantsOf(s);
-    constants.push_back({"kScanFeatures", s.scanFeatures});
     const TextureHandle scanned = blank(width, lines);
     Bindings both;
     both.texture(0, input).texture(1, scanned).record(0, plan.analog).record(1, plan.signal);
     both.buffer(2, lineRecords);
-    ASSERT_TRUE(run("analogEncodeScanned", both, width, lines, constants));
+    ASSERT_TRUE(run("analogEncodeScanned", both, width, lines,
+                    functionConstants(scannedEncodeSpecialisation(plan.analog, plan.signal))));
     expectNear(download(scanned), download(encoded), 0.0f);
   }
 }

@@ -138,7 +138,7 @@ class SpecialisedKernels : public testing::KernelTest {
     if (specialise) {
       const std::optional<Specialisation> s = specialisationFor(kernel, u);
       EXPECT_TRUE(s);
-      if (s) constants = {{"kFeatures", s->features}, {"kTransfer", s->transfer}, {"kCount", s->count}};
+      if (s) constants = functionConstants(*s);
     }
     const TextureHandle out = blank(input.width, input.height);
     testing::Bindings b;
@@ -239,7 +239,7 @@ TEST_F(SpecialisedKernels, TheFootageDegradeDrawsWhatItsOwnPipelineDraws) {
         std::vector<FunctionConstant> constants;
         if (specialise) {
           const Specialisation sp = *specialisationFor(Kernel::footageDegrade, u);
-          constants = {{"kFeatures", sp.features}, {"kTransfer", sp.transfer}, {"kCount", sp.count}};
+          constants = functionConstants(sp);
         }
         const TextureHandle out = blank(u.lowWidth, u.lowHeight);
         testing::Bindings b;
@@ -268,7 +268,7 @@ TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDr
     testing::Picture pictures[2];
     for (const bool specialise : {false, true}) {
       std::vector<FunctionConstant> constants;
-      if (specialise) constants = {{"kFeatures", sp.features}, {"kTransfer", sp.transfer}, {"kCount", sp.count}};
+      if (specialise) constants = functionConstants(sp);
       const TextureHandle out = blank(width, height);
       testing::Bindings b = in;
       b.texture(1, out);

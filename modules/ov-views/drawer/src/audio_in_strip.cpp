@@ -175,9 +175,7 @@ void AudioInStrip::set(const Model& model, Props props) {
   node.label = "Session sound";
   node.apply(*this, "modulation/audio-in");
   title_->set(style::printed("SESSION AUDIO", 8, 0.8f, style::muted_ink(ov_ui::deck::Finish::Black)));
-  // Cut anew only when the state changes, not at every meter refresh.
-  if (const QString line = QString::fromStdString(status); line != status_->whole())
-    status_->set_text(style::body(line, 11, style::ink(ov_ui::deck::Finish::Black)));
+  status_->set_text(style::body(QString::fromStdString(status), 11, style::ink(ov_ui::deck::Finish::Black)));
   ov_ui::a11y::A11yNode meters;
   meters.role = ov_ui::a11y::Role::Group;
   meters.label = "Audio meters";

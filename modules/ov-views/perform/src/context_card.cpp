@@ -90,14 +90,6 @@ void set_card_note(QLabel& label, const std::string& text) {
   label.setText(qtext(text));
 }
 
-// A legend that carries a look's name, which may be long: it ends in an
-// ellipsis at the column's edge. Cut again only when it changes.
-void set_named_legend(FittedText& legend, const QString& text) {
-  auto props = printed_legend(text);
-  if (legend.whole() == props.text && legend.props().color == props.color) return;
-  legend.set_text(std::move(props));
-}
-
 }  // namespace
 
 std::optional<CardKind> card_kind(const ov_model::model::Model& model) {
@@ -186,8 +178,10 @@ void ContextCard::render() {
   if (kind == CardKind::Editing) {
     setObjectName("perform/editing-card");
     const auto& cue = *model.find_cue(model.perform.pad_edit->cue);
-    set_named_legend(scope.child<FittedText>("perform/editing-legend", FittedText::Cut::Tail),
-                     qtext("\u25cf EDITING ON AIR \u00b7 " + cue.name));
+    // The legends carry a look's name, which may be long: they end in an
+    // ellipsis at the column's edge.
+    scope.child<FittedText>("perform/editing-legend", FittedText::Cut::Tail)
+        .set_text(printed_legend(qtext("\u25cf EDITING ON AIR \u00b7 " + cue.name)));
     scope.child<DeckText>("perform/editing-text").set(card_text(editing_text(model)));
     const bool free = !model.perform.recording && !model.services.export_running;
     const std::size_t looks = model.state.session.cues ? model.state.session.cues->size() : 0;
@@ -199,7 +193,8 @@ void ContextCard::render() {
   } else if (kind == CardKind::Step) {
     setObjectName("perform/step-card");
     const auto& step = *selected_step(model, nullptr);
-    set_named_legend(scope.child<FittedText>("perform/step-legend", FittedText::Cut::Tail), qtext(step_legend(model)));
+    scope.child<FittedText>("perform/step-legend", FittedText::Cut::Tail)
+        .set_text(printed_legend(qtext(step_legend(model))));
     key_row("perform/step-keys",
             {key_sized(host_, "perform/step-edit", "Edit look on air", pi::BeginPadEdit{step.cue_id}, edit, true),
              key_sized(host_, "perform/step-show", "Show now", pi::ShowSessionLook{step.cue_id}, show, true),

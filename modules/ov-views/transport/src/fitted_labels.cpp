@@ -11,6 +11,9 @@ namespace ov_views::shell::monitor::fitting {
 FittedText::FittedText(Cut cut, QWidget* parent) : DeckText(parent), cut_(cut) {}
 
 void FittedText::set_text(Props props, float scale) {
+  // A view's render at every refresh gives the same text: nothing to cut.
+  if (has_text_ && props == props_ && scale == scale_) return;
+  has_text_ = true;
   whole_ = props.text;
   scale_ = scale;
   props_ = std::move(props);

@@ -272,7 +272,8 @@ TEST_F(OrveluneWindow, ASessionSavedAtTheQuitPromptOpensAgainWithItsLookAndMedia
   // media, as its agent server reports; nothing is unsaved, so its quit asks
   // nothing.
   const std::string port = std::to_string(20000 + ::getpid() % 20000);
-  Program again(folder, {"--dump-text", "again.json", "--mcp-test", port, "--window-frame", "0,0,1280,800"}, "again");
+  Program again(folder, {"--dump-text", "again.json", "--mcp-test", port, "--window-frame", "0,0,1280,800"},
+                "again");
   // The socket listens before the start-up ends, and a start waits only a few
   // seconds for the receipt: hand over once the window is up.
   ASSERT_TRUE(wait_for_file(folder / "again.json")) << again.err();

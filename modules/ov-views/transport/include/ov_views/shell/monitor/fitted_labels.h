@@ -34,6 +34,7 @@ class FittedText : public ov_ui::deck::DeckText {
   QString whole_;
   float scale_ = 1;
   Props props_;
+  bool has_text_ = false;
 };
 
 // Shows the first of its arrangements, widest first, whose natural width

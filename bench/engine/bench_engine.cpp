@@ -121,6 +121,7 @@ constexpr WidePass kWidePasses[] = {
     {"bloomSource", "every bloom cell gathers the emission it covers"},
     {"glowFromEmission", "every glass cell gathers up to 12 x 12 samples"},
     {"tapeDeck", "the tape's narrow bands: every sample filters luma over up to 48 samples each side, and chroma"},
+    {"tapeDeckEncode", "the tape's narrow bands, as tapeDeck, then the encoder"},
     {"syncTimebase", "one thread walks every line of the field, as the set's sync does"},
 };
 
@@ -140,6 +141,7 @@ struct MergedPass {
 };
 constexpr MergedPass kMergedPasses[] = {
     {"analogEncodeScanned", 2, "the scan onto the grid and the encoder in one pass"},
+    {"tapeDeckEncode", 2, "the tape deck and the encoder in one pass"},
 };
 
 const MergedPass* merged(const std::string& name) {

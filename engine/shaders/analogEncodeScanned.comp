@@ -23,8 +23,8 @@ layout(std430, set = 0, binding = 33) readonly buffer ScanRecord { SignalUniform
 layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };
 
 // The scan's own paths; kFeatures holds the encoder's.
-layout(constant_id = 43) const uint kScanFeatures = 0xffffffffu;
-#define OV_SCAN_FEATURES kScanFeatures
+layout(constant_id = 43) const uint kLeadFeatures = 0xffffffffu;
+#define OV_SCAN_FEATURES kLeadFeatures
 SignalUniforms scan;
 #include "orvelune/signal_scan.glsl"
 

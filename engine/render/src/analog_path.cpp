@@ -24,6 +24,13 @@ bool bandLimited(const AnalogUniforms& analog) {
   return analog.lumaPrefilter != 0 || analog.encodeRadius != 0;
 }
 
+// Whether the encoder can take each sample as the tape deck plays it back:
+// nothing runs between the two, and the encoder reads no sample but its own
+// (a ghost reads those before it).
+bool encoderTakesTape(const AnalogUniforms& analog) {
+  return !(analog.folds > 0.0f) && !bandLimited(analog) && analog.framePeriod == 0 && !(analog.ghost > 0.0f);
+}
+
 // The encoder on the picture scanned as signalResample would scan it onto
 // the grid.
 void encodeScanned(ChainRun& run, const AnalogUniforms& analog) {
@@ -127,10 +134,15 @@ void encodeDubs(ChainRun& run) {
   for (int g = 1; g <= generations; ++g) {
     retimeDub(dub, run.analog, plan, static_cast<std::uint32_t>(g), run.fieldIndex,
               run.context.request.frameRate);
-    run.stepRuns(Kernel::tapeDeck, dub, kTapeRun);
-    if (plan.videoInputOn) {
-      encodeComposite(run, dub);
+    if (plan.videoInputOn && encoderTakesTape(dub)) {
+      run.stepRuns(Kernel::tapeDeckEncode, dub, kTapeRun);
       encodeDecode(run, dub);
+    } else {
+      run.stepRuns(Kernel::tapeDeck, dub, kTapeRun);
+      if (plan.videoInputOn) {
+        encodeComposite(run, dub);
+        encodeDecode(run, dub);
+      }
     }
   }
 }
@@ -146,9 +158,13 @@ void encodeAnalogPath(ChainRun& run) {
   }
   const AnalogUniforms& analog = run.analog;
 
-  if (plan.tapeOn) run.stepRuns(Kernel::tapeDeck, analog, kTapeRun);
-  if (analog.folds > 0.0f) run.step(Kernel::foldTransfer, analog);
-  encodeComposite(run, analog);
+  if (plan.tapeOn && encoderTakesTape(analog)) {
+    run.stepRuns(Kernel::tapeDeckEncode, analog, kTapeRun);
+  } else {
+    if (plan.tapeOn) run.stepRuns(Kernel::tapeDeck, analog, kTapeRun);
+    if (analog.folds > 0.0f) run.step(Kernel::foldTransfer, analog);
+    encodeComposite(run, analog);
+  }
 
   if (plan.ringPassesOn) encodeRingPasses(run);
   if (analog.enhanceOn != 0 && analog.enhanceDir != 0) {

@@ -46,7 +46,7 @@ std::uint32_t compositeFeatures(const TubeUniforms& t) {
 std::vector<FunctionConstant> functionConstants(const Specialisation& s) {
   std::vector<FunctionConstant> constants{
       {"kFeatures", s.features}, {"kTransfer", s.transfer}, {"kCount", s.count}};
-  if (s.scanFeatures != Specialisation{}.scanFeatures) constants.push_back({"kScanFeatures", s.scanFeatures});
+  if (s.leadFeatures != Specialisation{}.leadFeatures) constants.push_back({"kLeadFeatures", s.leadFeatures});
   return constants;
 }
 
@@ -114,6 +114,11 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
       return Specialisation{when(a.tapeChromaBlend != 0u, kTapeChromaBlend) | when(a.chromaLoss > 0.0f, kTapeChromaLoss) |
                             when(a.tapeNoise > 0.0f, kTapeNoise) | when(a.tracking > 0.0f, kTapeTracking) |
                             when(a.headSwitchLines > 0.0f, kTapeHeadSwitch) | when(a.dropouts > 0.0f, kTapeDropouts)};
+    case Kernel::tapeDeckEncode: {
+      Specialisation s = *specialisationFor(Kernel::analogEncode, a);
+      s.leadFeatures = specialisationFor(Kernel::tapeDeck, a)->features;
+      return s;
+    }
     default:
       return std::nullopt;
   }
@@ -121,7 +126,7 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
 
 Specialisation scannedEncodeSpecialisation(const AnalogUniforms& analog, const SignalUniforms& signal) {
   Specialisation s = *specialisationFor(Kernel::signalResample, signal);
-  s.scanFeatures = s.features;
+  s.leadFeatures = s.features;
   s.features = specialisationFor(Kernel::analogEncodeScanned, analog)->features;
   return s;
 }

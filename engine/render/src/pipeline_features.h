@@ -20,18 +20,19 @@ struct Specialisation {
   std::uint32_t features = 0xffffffffu;
   std::uint32_t transfer = kAnyTransfer;
   std::int32_t count = kAnyCount;
-  // The scan's paths in the encoder that scans the picture itself, whose
-  // `features` are the encoder's.
-  std::uint32_t scanFeatures = 0xffffffffu;
+  // The paths of the pass that a merged kernel runs in front of its own,
+  // whose `features` are its own: the scan in the encoder that scans the
+  // picture itself, the deck in the tape deck that encodes.
+  std::uint32_t leadFeatures = 0xffffffffu;
 
   friend bool operator<(const Specialisation& a, const Specialisation& b) {
-    return std::tie(a.features, a.transfer, a.count, a.scanFeatures) <
-           std::tie(b.features, b.transfer, b.count, b.scanFeatures);
+    return std::tie(a.features, a.transfer, a.count, a.leadFeatures) <
+           std::tie(b.features, b.transfer, b.count, b.leadFeatures);
   }
 };
 
-// The function constants that compile a pipeline for `s`; the scan's only
-// where it has any, as only the encoder that scans declares them.
+// The function constants that compile a pipeline for `s`; the leading
+// pass's only where it has any, as only the merged kernels declare them.
 std::vector<FunctionConstant> functionConstants(const Specialisation& s);
 
 // None for a kernel that nothing specialises: its own pipeline serves.
@@ -45,7 +46,8 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const TubeUniform
 // The signal grid's resample and final filter.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const SignalUniforms& signal);
 
-// The analog path's encoder, Y/C separation, chroma decoders and tape deck.
+// The analog path's encoder, Y/C separation, chroma decoders and tape deck,
+// and the tape deck that encodes.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUniforms& analog);
 
 // The encoder scanning the picture itself: the encoder's paths for

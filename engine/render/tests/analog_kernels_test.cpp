@@ -1072,5 +1072,58 @@ TEST_F(AnalogKernels, TheScanningEncoderDrawsWhatTheScanThenTheEncoderDraw) {
   }
 }
 
+TEST_F(AnalogKernels, TheEncodingTapeDeckDrawsWhatTheDeckThenTheEncoderDraw) {
+  struct Case {
+    const char* paths;
+    std::vector<std::pair<const char*, double>> settings;
+    // The encoder's drive modulated on every line.
+    bool lineModulated = false;
+  };
+  const Case cases[] = {
+      {"composite, every tape path, noise, sparkles",
+       {{"tapeChromaBlend", 1}, {"chromaLoss", 0.5}, {"tapeWear", 0.5}, {"tracking", 1}, {"headSwitch", 1},
+        {"dropouts", 1}, {"noise", 0.3}, {"snow", 0.6}}},
+      {"RGB, the drive on each line", {{"videoInput", 0}, {"noise", 0.3}}, true},
+      {"S-Video, no tape paths", {{"videoInput", 2}, {"tapeWear", 0}, {"tracking", 0}, {"dropouts", 0}}},
+      {"component, noise", {{"videoInput", 1}, {"noise", 0.3}}},
+  };
+  const Picture source = busyPicture(160, 120);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paths);
+    CRTParameters look = parametersFor("VHS Tape");
+    for (const auto& [key, value] : c.settings) {
+      const auto id = findParam(key);
+      ASSERT_TRUE(id) << key;
+      setValue(look, *id, value);
+    }
+    const FramePlan plan = smallPlan(look);
+    AnalogUniforms u = plan.analog;
+    std::vector<float> offsets(9 * plan.lines, 0.0f);
+    if (c.lineModulated) {
+      u.lineMod = 1u << 1;  // the drive
+      for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = 0.05f * static_cast<float>(i % 7);
+    }
+    const std::uint32_t width = u.gridWidth, lines = u.lines, runs = (width + kTapeRun - 1) / kTapeRun;
+    const BufferHandle lineRecords = buffer(offsets);
+    const TextureHandle input = upload(source);
+    const TextureHandle grid = blank(width, lines), played = blank(width, lines), encoded = blank(width, lines);
+    Bindings scan, deck, encode;
+    scan.texture(0, input).texture(1, grid).record(0, plan.signal);
+    ASSERT_TRUE(run("signalResample", scan, width, lines));
+    deck.texture(0, grid).texture(1, played).record(0, u).buffer(2, lineRecords);
+    ASSERT_TRUE(run("tapeDeck", deck, runs, lines, functionConstants(*specialisationFor(Kernel::tapeDeck, u))));
+    encode.texture(0, played).texture(1, encoded).record(0, u).buffer(2, lineRecords);
+    ASSERT_TRUE(run("analogEncode", encode, width, lines,
+                    functionConstants(*specialisationFor(Kernel::analogEncode, u))));
+
+    const TextureHandle both = blank(width, lines);
+    Bindings merged;
+    merged.texture(0, grid).texture(1, both).record(0, u).buffer(2, lineRecords);
+    ASSERT_TRUE(run("tapeDeckEncode", merged, runs, lines,
+                    functionConstants(*specialisationFor(Kernel::tapeDeckEncode, u))));
+    expectNear(download(both), download(encoded), 0.0f);
+  }
+}
+
 }  // namespace
 }  // namespace orvelune::gpu::testing

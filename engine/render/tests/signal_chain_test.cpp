@@ -102,6 +102,8 @@ TEST_F(SignalChain, RunsThePassesOfTheStagesItsLookSwitchesOn) {
     look->scanlines = 240;
     look->resolution = 160;
   }
+  CRTParameters ghosted = tape;
+  ghosted.ghost = 0.3f;
   ntscBroadcast.phaseSequence = 3;  // a console's three-phase sequence counts frames
   CRTParameters bent = clean();
   bent.drive = 2.0f;
@@ -124,8 +126,14 @@ TEST_F(SignalChain, RunsThePassesOfTheStagesItsLookSwitchesOn) {
       {"Living Room TV",
        parametersFor("Living Room TV"),
        {"analogEncodeScanned", "syncTimebase", "ycSeparate", "chromaDecode", "signalFilter"}},
+      // The encoder takes each sample as the deck plays it back...
       {"tape on composite",
        tape,
+       {"signalResample", "tapeDeckEncode", "syncTimebase", "timebaseShift", "ycSeparate", "chromaDecode",
+        "signalFilter"}},
+      // ...unless its ghost reads the samples before.
+      {"tape and a ghost",
+       ghosted,
        {"signalResample", "tapeDeck", "analogEncode", "syncTimebase", "timebaseShift", "ycSeparate",
         "chromaDecode", "signalFilter"}},
       {"broadcast bandwidths and a counted phase sequence",
@@ -144,15 +152,21 @@ TEST_F(SignalChain, RunsThePassesOfTheStagesItsLookSwitchesOn) {
 }
 
 TEST_F(SignalChain, EachTapeGenerationRecordsTheDecodedPictureAgain) {
-  for (int generations : {0, 4}) {
-    CRTParameters look = parametersFor("Worn Dub");
-    look.tapeGenerations = generations;
-    look.scanlines = 240;
-    look.resolution = 160;
-    const PassLog log = run(look);
-    EXPECT_EQ(log.count("tapeDeck"), 1u + generations) << generations;
-    EXPECT_EQ(log.count("analogEncode"), 1u + generations) << generations;
-    EXPECT_EQ(log.count("chromaDecode"), 1u + generations) << generations;
+  // A ghost keeps the encoder apart from the deck, in every generation.
+  for (const float ghost : {0.0f, 0.3f}) {
+    for (int generations : {0, 4}) {
+      CRTParameters look = parametersFor("Worn Dub");
+      look.tapeGenerations = generations;
+      look.ghost = ghost;
+      look.scanlines = 240;
+      look.resolution = 160;
+      const PassLog log = run(look);
+      const std::size_t apart = ghost > 0.0f ? 1u + generations : 0u;
+      EXPECT_EQ(log.count("tapeDeckEncode"), 1u + generations - apart) << generations << " " << ghost;
+      EXPECT_EQ(log.count("tapeDeck"), apart) << generations << " " << ghost;
+      EXPECT_EQ(log.count("analogEncode"), apart) << generations << " " << ghost;
+      EXPECT_EQ(log.count("chromaDecode"), 1u + generations) << generations << " " << ghost;
+    }
   }
 }
 

@@ -5,22 +5,15 @@
 // noise and sparkles.
 // Expects inputPicture (0), outputPicture (1), u (AnalogUniforms) and
 // lineMod (2) to be declared; a scanned kernel declares the scan's source
-// and record (signal_scan.glsl) in place of inputPicture.
+// and record (signal_scan.glsl) in place of inputPicture. With OV_TAPE_FIRST
+// defined only the per-sample parts are declared, for tapeDeckEncode to call
+// on each sample its deck plays back.
 #include "orvelune/colour.glsl"
 #include "orvelune/noise.glsl"
 #include "orvelune/wire.glsl"
 #include "orvelune/subcarrier.glsl"
 #include "orvelune/line_records.glsl"
 #include "orvelune/analog_clip.glsl"
-
-#ifdef OV_SCANNED
-// The grid's sample, scanned here from the source instead of read back.
-vec3 picture(int x, int y) { return gridSignal(ivec2(clamp(x, 0, int(u.gridWidth) - 1), y)); }
-#else
-vec3 picture(int x, int y) {
-  return imageLoad(inputPicture, ivec2(clamp(x, 0, int(u.gridWidth) - 1), y)).rgb;
-}
-#endif
 
 // The amplifier: gain and bias on the signal, into its rails.
 vec3 amplify(vec3 w, int y) {
@@ -30,8 +23,9 @@ vec3 amplify(vec3 w, int y) {
   return mix(w, clipSignal(w), lumaMask);
 }
 
-vec3 wireAt(int x, int y) {
-  return amplify(encodeWire(picture(x, y), subcarrierTurns(float(x), y), vSwitch(y)), y);
+// The amplified signal of the picture's sample at x, y.
+vec3 wireOf(vec3 picture, int x, int y) {
+  return amplify(encodeWire(picture, subcarrierTurns(float(x), y), vSwitch(y)), y);
 }
 
 // Receiver noise: grains about one picture element long, stretched along
@@ -70,25 +64,8 @@ float sparkles(int x, int y) {
   return s;
 }
 
-void main() {
-  OV_READ_RECORD();
-#ifdef OV_SCANNED
-  scan = scanRecord;
-#endif
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
-  vec3 w = wireAt(p.x, p.y);
-
-  if (featureOn(kEncodeGhost) && u.ghost > 0.0) {
-    // A reflection arrives ghostDelay later, weaker; its chroma comes with
-    // the phase of where it left, so a ghost's colour is off.
-    const float at = float(p.x) - u.ghostDelay;
-    const float i = floor(at);
-    const vec3 echo = at < 0.0 ? vec3(0.0)
-                               : mix(wireAt(int(i), p.y), wireAt(int(i) + 1, p.y), at - i);
-    w += u.ghost * echo;
-  }
-
+// The signal w at p as the set receives it: with its noise and sparkles.
+vec3 received(ivec2 p, vec3 w) {
   const vec3 lumaMask = lumaChannels();
   if (featureOn(kEncodeNoise) && u.noise > 0.0) {
     const float sigma = 0.25 * u.noise;
@@ -109,5 +86,39 @@ void main() {
     w += u.noisePedestal * lumaMask + sigma * n;
   }
   if (featureOn(kEncodeSnow) && u.snow > 0.0) w += sparkles(p.x, p.y) * lumaMask;
-  imageStore(outputPicture, p, vec4(w, 1.0));
+  return w;
 }
+
+#ifndef OV_TAPE_FIRST
+#ifdef OV_SCANNED
+// The grid's sample, scanned here from the source instead of read back.
+vec3 picture(int x, int y) { return gridSignal(ivec2(clamp(x, 0, int(u.gridWidth) - 1), y)); }
+#else
+vec3 picture(int x, int y) {
+  return imageLoad(inputPicture, ivec2(clamp(x, 0, int(u.gridWidth) - 1), y)).rgb;
+}
+#endif
+
+vec3 wireAt(int x, int y) { return wireOf(picture(x, y), x, y); }
+
+void main() {
+  OV_READ_RECORD();
+#ifdef OV_SCANNED
+  scan = scanRecord;
+#endif
+  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
+  vec3 w = wireAt(p.x, p.y);
+
+  if (featureOn(kEncodeGhost) && u.ghost > 0.0) {
+    // A reflection arrives ghostDelay later, weaker; its chroma comes with
+    // the phase of where it left, so a ghost's colour is off.
+    const float at = float(p.x) - u.ghostDelay;
+    const float i = floor(at);
+    const vec3 echo = at < 0.0 ? vec3(0.0)
+                               : mix(wireAt(int(i), p.y), wireAt(int(i) + 1, p.y), at - i);
+    w += u.ghost * echo;
+  }
+  imageStore(outputPicture, p, vec4(received(p, w), 1.0));
+}
+#endif

@@ -1026,10 +1026,26 @@ TEST_F(AnalogKernels, TheRingCarrierDrawsItsWaveAtItsFrequency) {
 // The encoder that scans the picture itself draws what the scan onto the
 // grid and the encoder reading it back draw, through the pipelines
 // specialised for the records, as the chain runs them.
+using Settings = std::vector<std::pair<const char*, double>>;
+
+// The built-in look `name` with `settings` changed.
+CRTParameters lookWith(const char* name, const Settings& settings) {
+  CRTParameters look = parametersFor(name);
+  for (const auto& [key, value] : settings) {
+    const auto id = findParam(key);
+    if (!id) {
+      ADD_FAILURE() << "no parameter " << key;
+      continue;
+    }
+    setValue(look, *id, value);
+  }
+  return look;
+}
+
 TEST_F(AnalogKernels, TheScanningEncoderDrawsWhatTheScanThenTheEncoderDraw) {
   struct Case {
     const char* paths;
-    std::vector<std::pair<const char*, double>> settings;
+    Settings settings;
   };
   const Case cases[] = {
       {"composite, noise, sparkles", {{"noise", 0.3}, {"snow", 0.6}}},
@@ -1042,13 +1058,7 @@ TEST_F(AnalogKernels, TheScanningEncoderDrawsWhatTheScanThenTheEncoderDraw) {
   const Picture source = busyPicture(160, 120);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.paths);
-    CRTParameters look = parametersFor("Living Room TV");
-    for (const auto& [key, value] : c.settings) {
-      const auto id = findParam(key);
-      ASSERT_TRUE(id) << key;
-      setValue(look, *id, value);
-    }
-    const FramePlan plan = smallPlan(look);
+    const FramePlan plan = smallPlan(lookWith("Living Room TV", c.settings));
     const std::uint32_t width = plan.gridWidth, lines = plan.lines;
     const BufferHandle lineRecords = buffer(plan.lineRecords);
     const TextureHandle input = upload(source);
@@ -1075,7 +1085,7 @@ TEST_F(AnalogKernels, TheScanningEncoderDrawsWhatTheScanThenTheEncoderDraw) {
 TEST_F(AnalogKernels, TheEncodingTapeDeckDrawsWhatTheDeckThenTheEncoderDraw) {
   struct Case {
     const char* paths;
-    std::vector<std::pair<const char*, double>> settings;
+    Settings settings;
     // The encoder's drive modulated on every line.
     bool lineModulated = false;
   };
@@ -1090,13 +1100,7 @@ TEST_F(AnalogKernels, TheEncodingTapeDeckDrawsWhatTheDeckThenTheEncoderDraw) {
   const Picture source = busyPicture(160, 120);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.paths);
-    CRTParameters look = parametersFor("VHS Tape");
-    for (const auto& [key, value] : c.settings) {
-      const auto id = findParam(key);
-      ASSERT_TRUE(id) << key;
-      setValue(look, *id, value);
-    }
-    const FramePlan plan = smallPlan(look);
+    const FramePlan plan = smallPlan(lookWith("VHS Tape", c.settings));
     AnalogUniforms u = plan.analog;
     std::vector<float> offsets(9 * plan.lines, 0.0f);
     if (c.lineModulated) {

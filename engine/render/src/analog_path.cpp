@@ -11,6 +11,7 @@ namespace {
 constexpr std::uint32_t kDirectionDown = 3;  // Down and Up run along columns
 constexpr std::uint32_t kCarrierDown = 1;
 constexpr std::uint32_t kLineInfoIndex = 6;
+constexpr std::uint32_t kCompositeWire = 3;  // the input kinds' order of wire.glsl
 
 // Line-walking passes: one thread per line, or per column when they run
 // down the picture.
@@ -55,7 +56,9 @@ void encodeComposite(ChainRun& run, const AnalogUniforms& analog) {
 }
 
 void encodeDecode(ChainRun& run, const AnalogUniforms& analog) {
-  run.stepRuns(Kernel::ycSeparate, analog, kSeparateRun);
+  // S-Video and component arrive separated: the separator would only copy
+  // them.
+  if (analog.mode == kCompositeWire) run.stepRuns(Kernel::ycSeparate, analog, kSeparateRun);
   const bool splitQ = analog.chromaSigmaQ != analog.chromaSigma;
   const bool counted = analog.framePeriod != 0;
   const Kernel decoder =

@@ -98,7 +98,8 @@ TEST_F(SignalChain, RunsThePassesOfTheStagesItsLookSwitchesOn) {
   CRTParameters ntscBroadcast = parametersFor("Living Room TV");
   ntscBroadcast.iqBandwidth = 1;
   // The passes do not depend on the grid's size: small ones are quicker.
-  for (CRTParameters* look : {&tape, &ntscBroadcast}) {
+  CRTParameters sVideo = parametersFor("CRT S-Video");
+  for (CRTParameters* look : {&tape, &ntscBroadcast, &sVideo}) {
     look->scanlines = 240;
     look->resolution = 160;
   }
@@ -136,6 +137,8 @@ TEST_F(SignalChain, RunsThePassesOfTheStagesItsLookSwitchesOn) {
        ghosted,
        {"signalResample", "tapeDeck", "analogEncode", "syncTimebase", "timebaseShift", "ycSeparate",
         "chromaDecode", "signalFilter"}},
+      // Its luma and chroma arrive apart: nothing to separate.
+      {"S-Video", sVideo, {"analogEncodeScanned", "chromaDecode", "signalFilter"}},
       {"broadcast bandwidths and a counted phase sequence",
        ntscBroadcast,
        {"signalResample", "encodeBandLimit", "analogEncodeCounted", "syncTimebase", "ycSeparate",

@@ -15,6 +15,7 @@
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/modulation/modulation_drawer.h"
 #include "ov_views/shell/modulation/style.h"
+#include "ov_views/shell/monitor/fitting.h"
 
 namespace ov_views::shell::modulation {
 
@@ -72,24 +73,12 @@ void ElidedText::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidedText::fit() {
-  const auto width_of = [&](const QString& text) {
-    return ov_ui::deck::deck_text_width(text, props_.font, props_.tracking);
+  const ov_views::shell::monitor::fitting::Measure measure = [this](const std::string& text) {
+    return ov_ui::deck::deck_text_width(QString::fromStdString(text), props_.font, props_.tracking);
   };
   DeckText::Props shown = props_;
-  if (width_of(props_.text) > float(width())) {
-    // The longest beginning that fits with the ellipsis after it.
-    qsizetype low = 0;
-    qsizetype high = props_.text.size();
-    while (low < high) {
-      const qsizetype mid = (low + high + 1) / 2;
-      if (width_of(props_.text.left(mid) + "\u2026") <= float(width())) {
-        low = mid;
-      } else {
-        high = mid - 1;
-      }
-    }
-    shown.text = low == 0 && width_of("\u2026") > float(width()) ? QString() : props_.text.left(low) + "\u2026";
-  }
+  shown.text = QString::fromStdString(
+      ov_views::shell::monitor::fitting::tail_text(props_.text.toStdString(), 1, float(width()), measure));
   line_->set(std::move(shown));
   line_->setGeometry(rect());
 }

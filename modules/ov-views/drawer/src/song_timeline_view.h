@@ -22,7 +22,8 @@ namespace style {
 class DrawerKey;
 }
 
-// One line of text cut with an ellipsis when its box is narrower.
+// One line of text cut with an ellipsis, between whole characters, when its
+// box is narrower.
 class ElidedText final : public QWidget {
  public:
   explicit ElidedText(QWidget* parent = nullptr);

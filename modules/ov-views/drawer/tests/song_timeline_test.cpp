@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -22,6 +23,8 @@
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/modulation/modulation_drawer.h"
 #include "ov_views/shell/modulation/song_timeline.h"
+#include "ov_views/shell/modulation/style.h"
+#include "song_timeline_view.h"
 
 namespace ov_views::shell::modulation::song_timeline {
 namespace {
@@ -96,6 +99,44 @@ TEST(SongTimelineTexts, TheRulerStepKeepsItsTimesApart) {
   EXPECT_LE(ruler_times({0, 1e9}, step).size(), 700 / 70 + 2u);
   EXPECT_EQ(ruler_times({-1.2, 2.1}, 1), (std::vector<double>{-1, 0, 1, 2}));
   EXPECT_TRUE(ruler_times({0, 10}, ruler_step(0, 10)).empty());
+}
+
+// At every width a name shows whole, or a head ending between two characters
+// and then "\u2026", no wider than its box: a character of several code
+// points (the jamo spelling a syllable cut in two on this system's fonts;
+// emoji wherever a face draws them) is never drawn in part.
+TEST(SongTimelineTexts, ANameIsCutOnlyBetweenCharacters) {
+  ov_ui_testing::kit();
+  const char* names[] = {
+      "\u1112\u1161\u11AB \u1100\u1173\u11AF",  // two syllables spelled in jamo
+      "Cafe\u0301",                              // e with a combining accent
+      "Intro \U0001F44D\U0001F3FD",              // an emoji with its skin tone
+      "Ligne \U0001F1EB\U0001F1F7",              // a flag
+      "Crew \U0001F469\u200D\U0001F680",         // two emoji joined by a ZWJ
+  };
+  for (const char* name : names) {
+    const QString whole = QString::fromUtf8(name);
+    ElidedText text;
+    text.set(style::body(whole, 10, Qt::black), true);
+    text.show();
+    const auto* line = text.findChild<ov_ui::deck::DeckText*>();
+    ASSERT_NE(line, nullptr);
+    for (int width = 0; width <= text.sizeHint().width(); ++width) {
+      text.resize(width, text.sizeHint().height());
+      QString shown = line->props().text;
+      EXPECT_LE(line->natural_width(), float(width)) << name << " at " << width;
+      if (shown == whole || shown.isEmpty()) continue;
+      ASSERT_TRUE(shown.endsWith(u'\u2026')) << name << " at " << width;
+      shown.chop(1);
+      ASSERT_TRUE(whole.startsWith(shown)) << name << " at " << width;
+      QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, whole);
+      characters.setPosition(shown.size());
+      if (!characters.isAtBoundary()) {
+        ADD_FAILURE() << name << " cut after " << shown.size() << " code units at " << width << " px";
+        break;
+      }
+    }
+  }
 }
 
 TEST(SongTimelineRange, TheLaneShowsTheMovieAndTheSongWithinLimits) {

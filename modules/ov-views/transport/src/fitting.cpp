@@ -28,11 +28,22 @@ std::vector<std::string> graphemes(std::string_view text) {
 std::string tail_text(const std::string& text, float factor, float width, const Measure& measure) {
   if (measure(text) * factor <= width) return text;
   const auto parts = graphemes(text);
-  for (std::size_t n = parts.size(); n-- > 0;) {
-    std::string candidate = joined(parts, 0, n) + kEllipsis;
-    if (measure(candidate) * factor <= width) return candidate;
+  const auto fits = [&](std::size_t n) { return measure(joined(parts, 0, n) + kEllipsis) * factor <= width; };
+  if (parts.empty() || !fits(0)) return {};
+  // A head is never narrower than a shorter one, so the longest that fits is
+  // found by halving: a long text in a narrow box is shaped a few times, not
+  // once per character.
+  std::size_t low = 0;
+  std::size_t high = parts.size() - 1;
+  while (low < high) {
+    const std::size_t mid = (low + high + 1) / 2;
+    if (fits(mid)) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
   }
-  return {};
+  return joined(parts, 0, low) + kEllipsis;
 }
 
 std::string middle_truncated(const std::string& text, float width, const Measure& measure) {

@@ -244,7 +244,13 @@ void ContextCard::render() {
     scope.child<DeckText>("perform/look-legend").set(printed_legend(qtext(look_legend(index))));
     auto name = card_text(looks[index].name);
     name.font.size = 13;
-    scope.child<DeckText>("perform/look-name").set(std::move(name));
+    // The name shrinks to fit the column; one too long even at its smallest
+    // size ends in an ellipsis at the column's edge. It takes the column's
+    // width, as it asks only for its width at that smallest size.
+    auto& name_line = scope.child<FittedText>("perform/look-name", FittedText::Cut::Tail);
+    name_line.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    const float smallest = name.min_scale;
+    name_line.set_text(std::move(name), smallest);
     key_row("perform/look-keys", {key_sized(host_, "perform/look-deselect", QString::fromUtf8("\u00d7"),
                                             pi::SelectCue{std::nullopt}, true, true)});
     scope.child<saved_control::SavedLookControlPanel>("perform/saved-look-control", host_).set(looks[index].id);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QTextBoundaryFinder>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -193,9 +194,19 @@ TEST_F(CardTest, TriggersListWithOneDetailOpenAtATime) {
 
 // In the 332 px column every line of a card is drawn whole, even with a long
 // look name: a one-line text fits at its smallest scale (cut with an ellipsis
-// where it must), a wrapping one gets the height of its lines.
+// where it must), a wrapping one gets the height of its lines. The look's
+// name shrinks while it fits at its smallest size and is cut, between
+// characters, only past that.
 TEST_F(CardTest, EveryTextFitsTheColumn) {
-  (*model().state.session.cues)[1].name = "Chorus \u2014 Second Pass With The Strobe Wall And Haze";
+  const struct {
+    const char* name;
+    bool cut;
+  } names[] = {
+      {"Chorus \u2014 Second Pass With The Strobe Wall And Haze", false},
+      {"Chorus \u2014 Second Pass With The Strobe Wall And Haze, Then The Wide Shot From The Balcony Before The "
+       "Last Re\u0301prise Of The Set",
+       true},
+  };
   dispatch(*model_host, pi::InsertStep{looks()[1].id, 0});
   dispatch(*model_host, pi::InsertStep{looks()[1].id, 1});
   const std::function<void()> cards[] = {
@@ -208,19 +219,39 @@ TEST_F(CardTest, EveryTextFitsTheColumn) {
   card.show();
   for (const auto& select : cards) {
     select();
-    card.render();
-    card.resize(332, card.heightForWidth(332));
-    QApplication::processEvents();
-    const QRect column = card.contentsRect().marginsRemoved(card.layout()->contentsMargins());
-    for (QWidget* line : card.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-      if (!line->isVisibleTo(&card)) continue;
-      const std::string id = card.objectName().toStdString() + " " + line->objectName().toStdString();
-      EXPECT_TRUE(column.contains(line->geometry())) << id;
-      if (const auto* text = dynamic_cast<ov_ui::deck::DeckText*>(line)) {
-        EXPECT_LE(text->natural_width() * text->props().min_scale, float(text->width())) << id;
+    for (const auto& n : names) {
+      (*model().state.session.cues)[1].name = n.name;
+      card.render();
+      card.resize(332, card.heightForWidth(332));
+      QApplication::processEvents();
+      const QRect column = card.contentsRect().marginsRemoved(card.layout()->contentsMargins());
+      for (QWidget* line : card.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!line->isVisibleTo(&card)) continue;
+        const std::string id = card.objectName().toStdString() + " " + line->objectName().toStdString() + " with " +
+                               n.name;
+        EXPECT_TRUE(column.contains(line->geometry())) << id;
+        if (const auto* text = dynamic_cast<ov_ui::deck::DeckText*>(line)) {
+          EXPECT_LE(text->natural_width() * text->props().min_scale, float(text->width())) << id;
+        }
+        if (const auto* note = dynamic_cast<QLabel*>(line)) {
+          EXPECT_GE(note->height(), note->heightForWidth(note->width())) << id;
+        }
       }
-      if (const auto* note = dynamic_cast<QLabel*>(line)) {
-        EXPECT_GE(note->height(), note->heightForWidth(note->width())) << id;
+      if (const auto* name = card.findChild<ov_ui::deck::DeckText*>("perform/look-name");
+          name && name->isVisibleTo(&card)) {
+        const QString whole = QString::fromUtf8(n.name);
+        QString shown = name->props().text;
+        if (!n.cut) {
+          EXPECT_EQ(shown, whole);
+          EXPECT_LT(name->scale(), 1) << "shrunk to fit";
+          continue;
+        }
+        ASSERT_TRUE(shown.endsWith(u'\u2026')) << shown.toStdString();
+        shown.chop(1);
+        EXPECT_TRUE(whole.startsWith(shown)) << shown.toStdString();
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, whole);
+        characters.setPosition(shown.size());
+        EXPECT_TRUE(characters.isAtBoundary()) << shown.toStdString();
       }
     }
   }
@@ -232,6 +263,13 @@ TEST_F(CardTest, Screenshots) {
   // As wide as the right column of the simple mode.
   ContextCard card(shared, nullptr);
   perform::testing::save_in_both_finishes(card, "context-card-look", [&card] { card.render(); }, 332);
+  // A name too long for the column even at its smallest size.
+  const std::string name = looks()[1].name;
+  (*model().state.session.cues)[1].name =
+      "Chorus \u2014 Second Pass With The Strobe Wall And Haze, Then The Wide Shot From The Balcony Before The Last "
+      "Reprise Of The Set";
+  perform::testing::save_in_both_finishes(card, "context-card-look-long-name", [&card] { card.render(); }, 332);
+  (*model().state.session.cues)[1].name = name;
   dispatch(*model_host, pi::SelectStep{model().state.session.perform_document->steps[0].id});
   perform::testing::save_in_both_finishes(card, "context-card-step", [&card] { card.render(); }, 332);
 }

@@ -142,6 +142,7 @@ struct MergedPass {
 constexpr MergedPass kMergedPasses[] = {
     {"analogEncodeScanned", 2, "the scan onto the grid and the encoder in one pass"},
     {"tapeDeckEncode", 2, "the tape deck and the encoder in one pass"},
+    {"ycSeparateDecode", 2, "the Y/C separator and the chroma decoder in one pass"},
 };
 
 const MergedPass* merged(const std::string& name) {

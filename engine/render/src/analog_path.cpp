@@ -1,6 +1,8 @@
 // The emulated analog path: the tape deck, the encoder with its bent
 // circuits (folds, rings, enhance, echo, drive), the ring carrier, the set's
 // sync and timebase, the decoder, and the tape's dub generations.
+#include <cmath>
+
 #include "orvelune/plan/pass_records.h"
 #include "signal_chain.h"
 
@@ -12,6 +14,9 @@ constexpr std::uint32_t kDirectionDown = 3;  // Down and Up run along columns
 constexpr std::uint32_t kCarrierDown = 1;
 constexpr std::uint32_t kLineInfoIndex = 6;
 constexpr std::uint32_t kCompositeWire = 3;  // the input kinds' order of wire.glsl
+// ycSeparateDecode's room for the chroma's delay, in samples, less a sample
+// of rounding.
+constexpr float kMostSeparatedDelay = 31.0f;
 
 // Line-walking passes: one thread per line, or per column when they run
 // down the picture.
@@ -56,11 +61,19 @@ void encodeComposite(ChainRun& run, const AnalogUniforms& analog) {
 }
 
 void encodeDecode(ChainRun& run, const AnalogUniforms& analog) {
-  // S-Video and component arrive separated: the separator would only copy
-  // them.
-  if (analog.mode == kCompositeWire) run.stepRuns(Kernel::ycSeparate, analog, kSeparateRun);
+  const bool composite = analog.mode == kCompositeWire;
   const bool splitQ = analog.chromaSigmaQ != analog.chromaSigma;
   const bool counted = analog.framePeriod != 0;
+  // The plain decoder separates what it reads itself, when its chroma delay
+  // leaves its stretch of the line room enough.
+  if (composite && !splitQ && !counted && analog.pal == 0 &&
+      std::abs(analog.chromaDelay) <= kMostSeparatedDelay) {
+    run.stepRuns(Kernel::ycSeparateDecode, analog, kDecodeRun);
+    return;
+  }
+  // S-Video and component arrive separated: the separator would only copy
+  // them.
+  if (composite) run.stepRuns(Kernel::ycSeparate, analog, kSeparateRun);
   const Kernel decoder =
       counted ? (splitQ ? Kernel::chromaDecodeCountedSplitQ : Kernel::chromaDecodeCounted)
               : (splitQ ? Kernel::chromaDecodeSplitQ : Kernel::chromaDecode);

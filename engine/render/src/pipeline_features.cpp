@@ -114,6 +114,11 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
       return Specialisation{when(a.tapeChromaBlend != 0u, kTapeChromaBlend) | when(a.chromaLoss > 0.0f, kTapeChromaLoss) |
                             when(a.tapeNoise > 0.0f, kTapeNoise) | when(a.tracking > 0.0f, kTapeTracking) |
                             when(a.headSwitchLines > 0.0f, kTapeHeadSwitch) | when(a.dropouts > 0.0f, kTapeDropouts)};
+    case Kernel::ycSeparateDecode: {
+      Specialisation s = *specialisationFor(Kernel::chromaDecode, a);
+      s.leadFeatures = specialisationFor(Kernel::ycSeparate, a)->features;
+      return s;
+    }
     case Kernel::tapeDeckEncode: {
       Specialisation s = *specialisationFor(Kernel::analogEncode, a);
       s.leadFeatures = specialisationFor(Kernel::tapeDeck, a)->features;

@@ -22,7 +22,8 @@ struct Specialisation {
   std::int32_t count = kAnyCount;
   // The paths of the pass that a merged kernel runs in front of its own,
   // whose `features` are its own: the scan in the encoder that scans the
-  // picture itself, the deck in the tape deck that encodes.
+  // picture itself, the deck in the tape deck that encodes, the separator in
+  // the decoder that separates.
   std::uint32_t leadFeatures = 0xffffffffu;
 
   friend bool operator<(const Specialisation& a, const Specialisation& b) {
@@ -47,7 +48,7 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const TubeUniform
 std::optional<Specialisation> specialisationFor(Kernel kernel, const SignalUniforms& signal);
 
 // The analog path's encoder, Y/C separation, chroma decoders and tape deck,
-// and the tape deck that encodes.
+// and the merged kernels of two of them.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUniforms& analog);
 
 // The encoder scanning the picture itself: the encoder's paths for

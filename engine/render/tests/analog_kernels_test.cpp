@@ -1129,5 +1129,63 @@ TEST_F(AnalogKernels, TheEncodingTapeDeckDrawsWhatTheDeckThenTheEncoderDraw) {
   }
 }
 
+TEST_F(AnalogKernels, TheSeparatingDecoderDrawsWhatTheSeparatorThenTheDecoderDraw) {
+  struct Case {
+    const char* paths;
+    Settings settings;
+    // Cross colour from its line modulator alone, on every line.
+    bool lineModulated = false;
+    float chromaDelay = 0.0f;  // samples
+  };
+  const Case cases[] = {
+      {"notch, colour killer", {}},
+      {"comb, cross colour from the lines", {{"ycSeparation", 1}}, true},
+      {"sharp notch, chroma late by the most", {{"ycSeparation", 2}}, false, 31.0f},
+      {"three-line comb, chroma early by the most", {{"ycSeparation", 3}}, false, -31.0f},
+      {"2D comb, bent burst, jitter, slips",
+       {{"ycSeparation", 4}, {"burstPhase", 20}, {"burstJitter", 0.3}, {"burstSlip", 0.5}}},
+      {"adaptive comb, cross colour, a wide band",
+       {{"ycSeparation", 5}, {"crossColor", 0.5}, {"chromaBandwidth", 0.1}}},
+  };
+  // Wider than two stretches of a work group (2048 samples), and not a
+  // multiple of one.
+  constexpr std::uint32_t kWidth = 4500, kLines = 4;
+  const Picture signal = testing::noisePicture(kWidth, kLines, 9);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paths);
+    AnalogUniforms u = smallPlan(lookWith("Living Room TV", c.settings)).analog;
+    u.gridWidth = kWidth;
+    u.lines = kLines;
+    u.chromaDelay = c.chromaDelay;
+    std::vector<float> offsets(9 * kLines, 0.0f);
+    if (c.lineModulated) {
+      u.lineMod = 1u << 4;  // cross colour
+      u.crossColor = 0.0f;
+      for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = 0.05f * static_cast<float>(i % 7);
+    }
+    ASSERT_EQ(u.mode, 3u);
+    ASSERT_EQ(u.pal, 0u);
+    ASSERT_EQ(u.chromaSigmaQ, u.chromaSigma);
+    const std::uint32_t runs = (kWidth + kDecodeRun - 1) / kDecodeRun;
+    const BufferHandle lineRecords = buffer(offsets);
+    const TextureHandle input = upload(signal);
+    const TextureHandle separated = blank(kWidth, kLines), decoded = blank(kWidth, kLines);
+    Bindings separate, decode;
+    separate.texture(0, input).texture(1, separated).record(0, u).buffer(2, lineRecords);
+    ASSERT_TRUE(run("ycSeparate", separate, runs, kLines,
+                    functionConstants(*specialisationFor(Kernel::ycSeparate, u))));
+    decode.texture(0, separated).texture(1, decoded).record(0, u).buffer(2, lineRecords);
+    ASSERT_TRUE(run("chromaDecode", decode, runs, kLines,
+                    functionConstants(*specialisationFor(Kernel::chromaDecode, u))));
+
+    const TextureHandle both = blank(kWidth, kLines);
+    Bindings merged;
+    merged.texture(0, input).texture(1, both).record(0, u).buffer(2, lineRecords);
+    ASSERT_TRUE(run("ycSeparateDecode", merged, runs, kLines,
+                    functionConstants(*specialisationFor(Kernel::ycSeparateDecode, u))));
+    expectNear(download(both), download(decoded), 0.0f);
+  }
+}
+
 }  // namespace
 }  // namespace orvelune::gpu::testing

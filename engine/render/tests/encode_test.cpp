@@ -198,10 +198,10 @@ TEST_F(EngineEncode, TheMainRoadRunsResampleFilterAndTube) {
   } cases[] = {
       {"Clean Slate", {"signalResample", "signalFilter", "tube"}},
       // Its composite signal runs the analog path, whose encoder scans the
-      // picture itself; its glass glows around the tube, the wide levels on
-      // halved grids.
+      // picture itself and whose decoder separates what it reads; its glass
+      // glows around the tube, the wide levels on halved grids.
       {"Living Room TV",
-       {"analogEncodeScanned", "syncTimebase", "ycSeparate", "chromaDecode", "signalFilter", "tube",
+       {"analogEncodeScanned", "syncTimebase", "ycSeparateDecode", "signalFilter", "tube",
         "glowFromEmission", "glowBlur", "glowBlur", "glowReduceBlur", "glowBlur", "glowReduceBlur",
         "glowBlur", "glowReduceBlur", "glowBlur", "bloomCombine", "tubeComposite"}},
   };

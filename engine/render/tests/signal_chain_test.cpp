@@ -99,7 +99,9 @@ TEST_F(SignalChain, RunsThePassesOfTheStagesItsLookSwitchesOn) {
   ntscBroadcast.iqBandwidth = 1;
   // The passes do not depend on the grid's size: small ones are quicker.
   CRTParameters sVideo = parametersFor("CRT S-Video");
-  for (CRTParameters* look : {&tape, &ntscBroadcast, &sVideo}) {
+  CRTParameters pal = parametersFor("Living Room TV");
+  pal.colorStandard = 1;
+  for (CRTParameters* look : {&tape, &ntscBroadcast, &sVideo, &pal}) {
     look->scanlines = 240;
     look->resolution = 160;
   }
@@ -126,17 +128,19 @@ TEST_F(SignalChain, RunsThePassesOfTheStagesItsLookSwitchesOn) {
       {"sync alone", lostSync, {"signalResample", "syncTimebase", "signalFilter"}},
       {"Living Room TV",
        parametersFor("Living Room TV"),
-       {"analogEncodeScanned", "syncTimebase", "ycSeparate", "chromaDecode", "signalFilter"}},
+       {"analogEncodeScanned", "syncTimebase", "ycSeparateDecode", "signalFilter"}},
       // The encoder takes each sample as the deck plays it back...
       {"tape on composite",
        tape,
-       {"signalResample", "tapeDeckEncode", "syncTimebase", "timebaseShift", "ycSeparate", "chromaDecode",
-        "signalFilter"}},
+       {"signalResample", "tapeDeckEncode", "syncTimebase", "timebaseShift", "ycSeparateDecode", "signalFilter"}},
       // ...unless its ghost reads the samples before.
       {"tape and a ghost",
        ghosted,
-       {"signalResample", "tapeDeck", "analogEncode", "syncTimebase", "timebaseShift", "ycSeparate",
-        "chromaDecode", "signalFilter"}},
+       {"signalResample", "tapeDeck", "analogEncode", "syncTimebase", "timebaseShift", "ycSeparateDecode",
+        "signalFilter"}},
+      // PAL's decoder averages each line with the one before it, which the
+      // separating decoder's stretch of one line does not hold.
+      {"PAL", pal, {"analogEncodeScanned", "syncTimebase", "ycSeparate", "chromaDecode", "signalFilter"}},
       // Its luma and chroma arrive apart: nothing to separate.
       {"S-Video", sVideo, {"analogEncodeScanned", "chromaDecode", "signalFilter"}},
       {"broadcast bandwidths and a counted phase sequence",
@@ -168,7 +172,7 @@ TEST_F(SignalChain, EachTapeGenerationRecordsTheDecodedPictureAgain) {
       EXPECT_EQ(log.count("tapeDeckEncode"), 1u + generations - apart) << generations << " " << ghost;
       EXPECT_EQ(log.count("tapeDeck"), apart) << generations << " " << ghost;
       EXPECT_EQ(log.count("analogEncode"), apart) << generations << " " << ghost;
-      EXPECT_EQ(log.count("chromaDecode"), 1u + generations) << generations << " " << ghost;
+      EXPECT_EQ(log.count("ycSeparateDecode"), 1u + generations) << generations << " " << ghost;
     }
   }
 }

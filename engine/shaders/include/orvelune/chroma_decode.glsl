@@ -11,7 +11,8 @@
 // an overdriven chroma amplifier clips, folds or wraps strong colour.
 // Component input is low-passed to its own bandwidth, without a burst.
 // Expects inputPicture (0), outputPicture (1), u (AnalogUniforms) and
-// lineMod (2) to be declared.
+// lineMod (2) to be declared; with OV_SEPARATED_HERE defined the kernel
+// gives `vec3 wireAt(int x, int y)` and its own main, which calls decodeRun.
 #include "orvelune/colour.glsl"
 #include "orvelune/noise.glsl"
 #include "orvelune/wire.glsl"
@@ -22,10 +23,12 @@
 const float kChromaRail = 0.6;  // the chroma amplifier's largest clean swing
 const uint kChromaClip = 0u, kChromaFold = 1u;
 
+#ifndef OV_SEPARATED_HERE
 vec3 wireAt(int x, int y) {
   if (x < 0 || x >= int(u.gridWidth)) return vec3(0.0);
   return imageLoad(inputPicture, ivec2(x, y)).rgb;
 }
+#endif
 
 // The receiver's subcarrier error on line y, in turns.
 float phaseError(int y) {
@@ -146,10 +149,8 @@ vec2 overdrive(vec2 iq) {
   return iq * (limited / a);
 }
 
-void main() {
-  OV_READ_RECORD();
-  const int x0 = int(gl_GlobalInvocationID.x) * kRun, y = int(gl_GlobalInvocationID.y);
-  if (x0 >= int(u.gridWidth) || y >= int(u.lines)) return;
+// The kRun outputs from x0 on line y.
+void decodeRun(int x0, int y) {
   const int count = min(kRun, int(u.gridWidth) - x0);
   if (wireIs(kWireRGB)) {
     for (int k = 0; k < count; ++k) imageStore(outputPicture, ivec2(x0 + k, y), vec4(wireAt(x0 + k, y), 1.0));
@@ -180,3 +181,12 @@ void main() {
     imageStore(outputPicture, p, vec4(fromYIQ(vec3(wireAt(p.x, y).r, overdrive(iq[k] * gain))), 1.0));
   }
 }
+
+#ifndef OV_SEPARATED_HERE
+void main() {
+  OV_READ_RECORD();
+  const int x0 = int(gl_GlobalInvocationID.x) * kRun, y = int(gl_GlobalInvocationID.y);
+  if (x0 >= int(u.gridWidth) || y >= int(u.lines)) return;
+  decodeRun(x0, y);
+}
+#endif

@@ -1,0 +1,71 @@
+// ycSeparateDecode: ycSeparate with chromaDecode after it, for a composite
+// signal that the plain decoder takes (no PAL average of two lines, no
+// counted phase sequence, one bandwidth for I and Q) with no more chroma
+// delay than kMostDelay: a work group separates the part of its line that
+// its decoders read into shared memory, so the separated signal is never
+// written and read back.
+// texture 0 inputPicture read
+// texture 1 outputPicture write
+// buffer 0 u AnalogUniforms
+// buffer 2 lineMod float[]
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#define OV_SEPARATED_HERE 1
+#include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
+
+// A work group decodes a stretch of one line, most lines whole: the
+// samples at its ends are separated again by the stretch beside it.
+OV_THREADGROUP(256, 1, 1)
+
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
+layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+OV_RECORD(AnalogUniforms);
+layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };
+
+// The separator's paths; kFeatures holds the decoder's.
+layout(constant_id = 43) const uint kLeadFeatures = 0xffffffffu;
+#define OV_SEPARATE_FEATURES kLeadFeatures
+#include "orvelune/yc_separate.glsl"
+
+// The stretch's decoders read from their largest reach (40) + 1 before
+// their middles to a run past them, and their middles lie up to the chroma
+// delay off their outputs; a sample of rounding either side.
+const int kStretch = int(gl_WorkGroupSize.x) * kDecodeRun;
+const int kMostDelay = 32;
+const int kCache = kStretch + 2 * (41 + kDecodeRun + 1) + kMostDelay;
+
+// The separated luma and chroma of the samples the stretch's decoders read.
+shared vec2 cache[kCache];
+int cacheFirst;
+
+// The decoder reads its own line only, as no PAL average runs here.
+vec3 wireAt(int x, int y) {
+  if (x < 0 || x >= int(u.gridWidth)) return vec3(0.0);
+  return vec3(cache[clamp(x - cacheFirst, 0, kCache - 1)], 0.0);
+}
+
+#include "orvelune/chroma_decode.glsl"
+
+void main() {
+  OV_READ_RECORD();
+  const int y = int(gl_GlobalInvocationID.y);
+  if (y >= int(u.lines)) return;  // the whole group
+  const int stretch = int(gl_WorkGroupID.x) * kStretch;
+  const int reach = min(int(max(u.chromaRadius, 1u)), kMostTaps / 2 - 1);
+  const int lag = int(floor(float(stretch) - u.chromaDelay + 0.5)) - stretch;
+  cacheFirst = max(stretch + min(lag, 0) - reach - 2, 0);
+  const int end = min(stretch + kStretch + max(lag, 0) + reach + kDecodeRun + 1, int(u.gridWidth));
+  const int step = kSeparateRun * int(gl_WorkGroupSize.x);
+  for (int x = cacheFirst + kSeparateRun * int(gl_LocalInvocationID.x); x < end; x += step) {
+    vec2 run[kSeparateRun];
+    separateRun(x, y, run);
+    for (int k = 0; k < kSeparateRun; ++k) {
+      if (x + k - cacheFirst < kCache) cache[x + k - cacheFirst] = run[k];
+    }
+  }
+  barrier();
+  const int x0 = stretch + int(gl_LocalInvocationID.x) * kDecodeRun;
+  if (x0 < int(u.gridWidth)) decodeRun(x0, y);
+}

@@ -8,6 +8,7 @@
 // buffer 2 lineMod float[]
 #version 450
 #extension GL_GOOGLE_include_directive : require
+#define OV_MERGED 1
 #define OV_SCANNED 1
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
@@ -22,9 +23,6 @@ OV_RECORD(AnalogUniforms);
 layout(std430, set = 0, binding = 33) readonly buffer ScanRecord { SignalUniforms scanRecord; };
 layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };
 
-// The scan's own paths; kFeatures holds the encoder's.
-layout(constant_id = 43) const uint kLeadFeatures = 0xffffffffu;
-#define OV_SCAN_FEATURES kLeadFeatures
 SignalUniforms scan;
 #include "orvelune/signal_scan.glsl"
 

@@ -8,6 +8,7 @@
 // buffer 2 lineMod float[]
 #version 450
 #extension GL_GOOGLE_include_directive : require
+#define OV_MERGED 1
 #define OV_TAPE_FIRST 1
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
@@ -20,10 +21,6 @@ layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 OV_RECORD(AnalogUniforms);
 layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };
-
-// The deck's paths; kFeatures holds the encoder's.
-layout(constant_id = 43) const uint kLeadFeatures = 0xffffffffu;
-#define OV_TAPE_FEATURES kLeadFeatures
 
 #include "orvelune/analog_encode.glsl"
 

@@ -10,6 +10,7 @@
 // buffer 2 lineMod float[]
 #version 450
 #extension GL_GOOGLE_include_directive : require
+#define OV_MERGED 1
 #define OV_SEPARATED_HERE 1
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
@@ -24,9 +25,6 @@ layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 OV_RECORD(AnalogUniforms);
 layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };
 
-// The separator's paths; kFeatures holds the decoder's.
-layout(constant_id = 43) const uint kLeadFeatures = 0xffffffffu;
-#define OV_SEPARATE_FEATURES kLeadFeatures
 #include "orvelune/yc_separate.glsl"
 
 // The stretch's decoders read from their largest reach (40) + 1 before

@@ -30,11 +30,23 @@ bool bandLimited(const AnalogUniforms& analog) {
   return analog.lumaPrefilter != 0 || analog.encodeRadius != 0;
 }
 
-// Whether the encoder can take each sample as the tape deck plays it back:
-// nothing runs between the two, and the encoder reads no sample but its own
-// (a ghost reads those before it).
-bool encoderTakesTape(const AnalogUniforms& analog) {
-  return !(analog.folds > 0.0f) && !bandLimited(analog) && analog.framePeriod == 0 && !(analog.ghost > 0.0f);
+// Whether the plain encoder comes first in the set's part of the path: no
+// folds and no band limit in front of it, no counted phase sequence. A pass
+// before the path (the scan, the tape deck) can then feed it directly.
+bool plainEncoderFirst(const AnalogUniforms& analog) {
+  return !(analog.folds > 0.0f) && !bandLimited(analog) && analog.framePeriod == 0;
+}
+
+// The tape deck, with the encoder in the same pass where `encoderNext` and
+// the encoder can take each sample as the deck plays it back (it reads no
+// sample but its own: a ghost reads those before it). True when it encoded.
+bool recordTape(ChainRun& run, const AnalogUniforms& analog, bool encoderNext) {
+  if (encoderNext && plainEncoderFirst(analog) && !(analog.ghost > 0.0f)) {
+    run.stepRuns(Kernel::tapeDeckEncode, analog, kTapeRun);
+    return true;
+  }
+  run.stepRuns(Kernel::tapeDeck, analog, kTapeRun);
+  return false;
 }
 
 // The encoder on the picture scanned as signalResample would scan it onto
@@ -150,15 +162,10 @@ void encodeDubs(ChainRun& run) {
   for (int g = 1; g <= generations; ++g) {
     retimeDub(dub, run.analog, plan, static_cast<std::uint32_t>(g), run.fieldIndex,
               run.context.request.frameRate);
-    if (plan.videoInputOn && encoderTakesTape(dub)) {
-      run.stepRuns(Kernel::tapeDeckEncode, dub, kTapeRun);
+    const bool encoded = recordTape(run, dub, plan.videoInputOn);
+    if (plan.videoInputOn) {
+      if (!encoded) encodeComposite(run, dub);
       encodeDecode(run, dub);
-    } else {
-      run.stepRuns(Kernel::tapeDeck, dub, kTapeRun);
-      if (plan.videoInputOn) {
-        encodeComposite(run, dub);
-        encodeDecode(run, dub);
-      }
     }
   }
 }
@@ -174,10 +181,8 @@ void encodeAnalogPath(ChainRun& run) {
   }
   const AnalogUniforms& analog = run.analog;
 
-  if (plan.tapeOn && encoderTakesTape(analog)) {
-    run.stepRuns(Kernel::tapeDeckEncode, analog, kTapeRun);
-  } else {
-    if (plan.tapeOn) run.stepRuns(Kernel::tapeDeck, analog, kTapeRun);
+  const bool encoded = plan.tapeOn && recordTape(run, analog, true);
+  if (!encoded) {
     if (analog.folds > 0.0f) run.step(Kernel::foldTransfer, analog);
     encodeComposite(run, analog);
   }
@@ -203,9 +208,7 @@ void encodeAnalogPath(ChainRun& run) {
 }
 
 bool analogPathOpensWithEncoder(const ChainRun& run) {
-  const AnalogUniforms& analog = run.analog;
-  return run.plan.analogOn && !run.plan.tapeOn && !(analog.folds > 0.0f) && !bandLimited(analog) &&
-         analog.framePeriod == 0;
+  return run.plan.analogOn && !run.plan.tapeOn && plainEncoderFirst(run.analog);
 }
 
 }  // namespace orvelune::gpu

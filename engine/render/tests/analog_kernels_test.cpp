@@ -300,6 +300,29 @@ class AnalogKernels : public KernelTest {
     return noLineRecords_;
   }
 
+  // A kernel and its threads across a line.
+  struct Pass {
+    Kernel kernel;
+    std::uint32_t threads;
+  };
+
+  // `merged` on `input` against `first` then `second`, each through the
+  // pipeline the chain specialises for `u`: the same picture exactly.
+  void expectOnePassDrawsTwo(Pass first, Pass second, Pass merged, TextureHandle input,
+                             const AnalogUniforms& u, BufferHandle lines) {
+    const auto pass = [&](Pass p, TextureHandle from, TextureHandle to) {
+      Bindings b;
+      b.texture(0, from).texture(1, to).record(0, u).buffer(2, lines);
+      return run(kernelName(p.kernel), b, p.threads, u.lines, functionConstants(*specialisationFor(p.kernel, u)));
+    };
+    const TextureHandle between = blank(u.gridWidth, u.lines), twice = blank(u.gridWidth, u.lines);
+    const TextureHandle once = blank(u.gridWidth, u.lines);
+    ASSERT_TRUE(pass(first, input, between));
+    ASSERT_TRUE(pass(second, between, twice));
+    ASSERT_TRUE(pass(merged, input, once));
+    expectNear(download(once), download(twice), 0.0f);
+  }
+
   // Composite (or another input) through the set: encoder, separator and
   // the decoder named.
   Picture throughTheSet(const Picture& picture, const AnalogUniforms& u,
@@ -1023,9 +1046,6 @@ TEST_F(AnalogKernels, TheRingCarrierDrawsItsWaveAtItsFrequency) {
   for (std::uint32_t x = 0; x < kWidth; ++x) EXPECT_NEAR(gated.at(x, 1)[0], 0.0f, 1e-3f) << x;
 }
 
-// The encoder that scans the picture itself draws what the scan onto the
-// grid and the encoder reading it back draw, through the pipelines
-// specialised for the records, as the chain runs them.
 using Settings = std::vector<std::pair<const char*, double>>;
 
 // The built-in look `name` with `settings` changed.
@@ -1042,6 +1062,19 @@ CRTParameters lookWith(const char* name, const Settings& settings) {
   return look;
 }
 
+// Nine offsets a line: every channel of every line moved a little where
+// `modulated`, none otherwise.
+std::vector<float> lineOffsets(std::uint32_t lines, bool modulated) {
+  std::vector<float> offsets(9 * lines, 0.0f);
+  if (modulated) {
+    for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = 0.05f * static_cast<float>(i % 7);
+  }
+  return offsets;
+}
+
+// The encoder that scans the picture itself draws what the scan onto the
+// grid and the encoder reading it back draw, through the pipelines
+// specialised for the records, as the chain runs them.
 TEST_F(AnalogKernels, TheScanningEncoderDrawsWhatTheScanThenTheEncoderDraw) {
   struct Case {
     const char* paths;
@@ -1102,30 +1135,14 @@ TEST_F(AnalogKernels, TheEncodingTapeDeckDrawsWhatTheDeckThenTheEncoderDraw) {
     SCOPED_TRACE(c.paths);
     const FramePlan plan = smallPlan(lookWith("VHS Tape", c.settings));
     AnalogUniforms u = plan.analog;
-    std::vector<float> offsets(9 * plan.lines, 0.0f);
-    if (c.lineModulated) {
-      u.lineMod = 1u << 1;  // the drive
-      for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = 0.05f * static_cast<float>(i % 7);
-    }
-    const std::uint32_t width = u.gridWidth, lines = u.lines, runs = (width + kTapeRun - 1) / kTapeRun;
-    const BufferHandle lineRecords = buffer(offsets);
-    const TextureHandle input = upload(source);
-    const TextureHandle grid = blank(width, lines), played = blank(width, lines), encoded = blank(width, lines);
-    Bindings scan, deck, encode;
-    scan.texture(0, input).texture(1, grid).record(0, plan.signal);
-    ASSERT_TRUE(run("signalResample", scan, width, lines));
-    deck.texture(0, grid).texture(1, played).record(0, u).buffer(2, lineRecords);
-    ASSERT_TRUE(run("tapeDeck", deck, runs, lines, functionConstants(*specialisationFor(Kernel::tapeDeck, u))));
-    encode.texture(0, played).texture(1, encoded).record(0, u).buffer(2, lineRecords);
-    ASSERT_TRUE(run("analogEncode", encode, width, lines,
-                    functionConstants(*specialisationFor(Kernel::analogEncode, u))));
-
-    const TextureHandle both = blank(width, lines);
-    Bindings merged;
-    merged.texture(0, grid).texture(1, both).record(0, u).buffer(2, lineRecords);
-    ASSERT_TRUE(run("tapeDeckEncode", merged, runs, lines,
-                    functionConstants(*specialisationFor(Kernel::tapeDeckEncode, u))));
-    expectNear(download(both), download(encoded), 0.0f);
+    if (c.lineModulated) u.lineMod = 1u << 1;  // the drive
+    const std::uint32_t width = u.gridWidth, runs = (width + kTapeRun - 1) / kTapeRun;
+    const TextureHandle grid = blank(width, u.lines);
+    Bindings scan;
+    scan.texture(0, upload(source)).texture(1, grid).record(0, plan.signal);
+    ASSERT_TRUE(run("signalResample", scan, width, u.lines));
+    expectOnePassDrawsTwo({Kernel::tapeDeck, runs}, {Kernel::analogEncode, width}, {Kernel::tapeDeckEncode, runs},
+                          grid, u, buffer(lineOffsets(u.lines, c.lineModulated)));
   }
 }
 
@@ -1157,33 +1174,17 @@ TEST_F(AnalogKernels, TheSeparatingDecoderDrawsWhatTheSeparatorThenTheDecoderDra
     u.gridWidth = kWidth;
     u.lines = kLines;
     u.chromaDelay = c.chromaDelay;
-    std::vector<float> offsets(9 * kLines, 0.0f);
     if (c.lineModulated) {
       u.lineMod = 1u << 4;  // cross colour
       u.crossColor = 0.0f;
-      for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = 0.05f * static_cast<float>(i % 7);
     }
     ASSERT_EQ(u.mode, 3u);
     ASSERT_EQ(u.pal, 0u);
     ASSERT_EQ(u.chromaSigmaQ, u.chromaSigma);
     const std::uint32_t runs = (kWidth + kDecodeRun - 1) / kDecodeRun;
-    const BufferHandle lineRecords = buffer(offsets);
-    const TextureHandle input = upload(signal);
-    const TextureHandle separated = blank(kWidth, kLines), decoded = blank(kWidth, kLines);
-    Bindings separate, decode;
-    separate.texture(0, input).texture(1, separated).record(0, u).buffer(2, lineRecords);
-    ASSERT_TRUE(run("ycSeparate", separate, runs, kLines,
-                    functionConstants(*specialisationFor(Kernel::ycSeparate, u))));
-    decode.texture(0, separated).texture(1, decoded).record(0, u).buffer(2, lineRecords);
-    ASSERT_TRUE(run("chromaDecode", decode, runs, kLines,
-                    functionConstants(*specialisationFor(Kernel::chromaDecode, u))));
-
-    const TextureHandle both = blank(kWidth, kLines);
-    Bindings merged;
-    merged.texture(0, input).texture(1, both).record(0, u).buffer(2, lineRecords);
-    ASSERT_TRUE(run("ycSeparateDecode", merged, runs, kLines,
-                    functionConstants(*specialisationFor(Kernel::ycSeparateDecode, u))));
-    expectNear(download(both), download(decoded), 0.0f);
+    expectOnePassDrawsTwo({Kernel::ycSeparate, runs}, {Kernel::chromaDecode, runs},
+                          {Kernel::ycSeparateDecode, runs}, upload(signal), u,
+                          buffer(lineOffsets(kLines, c.lineModulated)));
   }
 }
 

@@ -154,6 +154,18 @@ const int kAnyCount = 0;
 
 bool featureOn(uint feature) { return (kFeatures & feature) != 0u; }
 
+// A kernel that runs another pass in front of its own (OV_MERGED: the
+// encoder that scans, the tape deck that encodes, the decoder that
+// separates) has the leading pass's paths in kLeadFeatures, as the two
+// passes' bits share numbers. The bodies that can lead test theirs with
+// leadOn, which in their own kernels is featureOn.
+#ifdef OV_MERGED
+layout(constant_id = 43) const uint kLeadFeatures = 0xffffffffu;
+bool leadOn(uint feature) { return (kLeadFeatures & feature) != 0u; }
+#else
+bool leadOn(uint feature) { return featureOn(feature); }
+#endif
+
 // Which of two exclusive paths runs: decided by `on` only where the pipeline
 // has both.
 bool pathOn(uint feature, uint other, bool on) {

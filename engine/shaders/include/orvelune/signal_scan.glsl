@@ -5,16 +5,9 @@
 // contrast and brightness apply on the way, and test signals replace the
 // picture when chosen.
 // Expects `source` (a sampled texture) and `scan` (SignalUniforms) to be
-// declared; OV_SCAN_FEATURES names the specialisation constant that holds
-// the scan's feature bits (kFeatures unless the kernel has others).
-#ifndef OV_SCAN_FEATURES
-#define OV_SCAN_FEATURES kFeatures
-#endif
-
-bool scanOn(uint feature) { return (OV_SCAN_FEATURES & feature) != 0u; }
-
+// declared. It can lead a merged kernel: its paths test leadOn.
 bool scanPathOn(uint feature, uint other, bool on) {
-  return scanOn(feature) && (!scanOn(other) || on);
+  return leadOn(feature) && (!leadOn(other) || on);
 }
 
 // Crisp sampling keeps hard pixel edges: one nearest sample per grid cell.
@@ -48,14 +41,14 @@ vec3 scanPicture(ivec2 p) {
   const vec3 light = max(sum / float(nx * ny), 0.0);
   vec3 s = pow(light, vec3(1.0 / max(scan.tubeGamma, 0.1)));
 
-  if (scanOn(kSignalPreGrade) && scan.preOn != 0u) {
+  if (leadOn(kSignalPreGrade) && scan.preOn != 0u) {
     s *= vec3(scan.preGainR, scan.preGainG, scan.preGainB);
     s += scan.preLift * (1.0 - s);
     s = pow(max(s, 0.0), vec3(scan.preGammaInv));
     s = (s - 0.5) * scan.preContrast + 0.5;
     s = mix(vec3(luma(s)), s, scan.preSaturation);
   }
-  if (scanOn(kSignalSlice) && scan.slice > 0.0) {
+  if (leadOn(kSignalSlice) && scan.slice > 0.0) {
     // The slicer keys luma against a level: a hard two-tone silhouette.
     s = mix(s, vec3(step(scan.sliceLevel, luma(s))), scan.slice);
   }
@@ -92,7 +85,7 @@ vec3 gridSignal(ivec2 p) {
 
   // The set's controls: tint turns the chroma, colour scales it, contrast is
   // the video gain and brightness the black level.
-  if (scanOn(kSignalTint) && (scan.saturation != 1.0 || scan.hueSin != 0.0)) {
+  if (leadOn(kSignalTint) && (scan.saturation != 1.0 || scan.hueSin != 0.0)) {
     vec3 yiq = toYIQ(s);
     yiq.yz = mat2(scan.hueCos, scan.hueSin, -scan.hueSin, scan.hueCos) * yiq.yz * scan.saturation;
     s = fromYIQ(yiq);

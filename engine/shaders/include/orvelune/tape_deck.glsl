@@ -2,9 +2,8 @@
 // sample at once: a work group records a stretch of one line.
 // Expects inputPicture (0), outputPicture (1) and u (AnalogUniforms) to be
 // declared, and `vec3 playedBack(ivec2 p, vec3 picture)`, what the kernel
-// writes of the deck's sample at p. OV_TAPE_FEATURES names the
-// specialisation constant that holds the deck's feature bits (kFeatures
-// unless the kernel has others).
+// writes of the deck's sample at p. It can lead a merged kernel: its paths
+// test leadOn.
 #ifndef ORVELUNE_TAPE_DECK_GLSL
 #define ORVELUNE_TAPE_DECK_GLSL
 
@@ -12,12 +11,6 @@
 #include "orvelune/noise.glsl"
 #include "orvelune/walks.glsl"
 #include "orvelune/features.glsl.h"
-
-#ifndef OV_TAPE_FEATURES
-#define OV_TAPE_FEATURES kFeatures
-#endif
-
-bool tapeOn(uint feature) { return (OV_TAPE_FEATURES & feature) != 0u; }
 
 const uint kVideo8 = 3u, kHi8 = 4u;
 
@@ -106,7 +99,7 @@ void main() {
   if (row >= int(u.lines)) return;  // the whole group
   const int x0 = int(gl_GlobalInvocationID.x) * kRun;
   const float lines = float(u.lines);
-  const bool blend = tapeOn(kTapeChromaBlend) && u.tapeChromaBlend != 0u && row > 0;
+  const bool blend = leadOn(kTapeChromaBlend) && u.tapeChromaBlend != 0u && row > 0;
 
   // Chroma is late: sample x's taps start at mid(x) = x + floor(0.5 − delay)
   // (give or take the rounding of a distant sample).
@@ -207,7 +200,7 @@ void main() {
 
   // The colour fades and flickers from line to line; some lines lose it.
   float colourLeft = 1.0;
-  if (tapeOn(kTapeChromaLoss) && u.chromaLoss > 0.0) {
+  if (leadOn(kTapeChromaLoss) && u.chromaLoss > 0.0) {
     const float r = hash01(uvec3(uint(row), u.frameIndex, 0x85ebca6bu));
     colourLeft = r < 0.25 * u.chromaLoss ? 0.0 : 1.0 - u.chromaLoss * (0.6 + 0.4 * r);
   }
@@ -215,7 +208,7 @@ void main() {
   // Tape noise: FM noise in streaks a few luma bandwidths long, colour
   // noise in blotches of the chroma's bandwidth.
   const uvec2 line = uvec2(uint(row), u.frameIndex);
-  const bool noisy = tapeOn(kTapeNoise) && u.tapeNoise > 0.0;
+  const bool noisy = leadOn(kTapeNoise) && u.tapeNoise > 0.0;
   RunNoise lumaNoise, iNoise, qNoise;
   if (noisy) {
     const float blotch = 3.0 * max(u.tapeChromaSigma, 0.5);
@@ -228,7 +221,7 @@ void main() {
   // it hits this line.
   bool tracked = false;
   float trackingHit = 0.0;
-  if (tapeOn(kTapeTracking) && u.tracking > 0.0) {
+  if (leadOn(kTapeTracking) && u.tracking > 0.0) {
     const float v = (float(row) + 0.5) / lines;
     float d = abs(v - u.trackingPos);
     d = min(d, 1.0 - d);
@@ -242,12 +235,12 @@ void main() {
   // Head switching: how far into the last lines of the field, which come
   // from the other head.
   float switched = 0.0;
-  if (tapeOn(kTapeHeadSwitch) && u.headSwitchLines > 0.0) {
+  if (leadOn(kTapeHeadSwitch) && u.headSwitchLines > 0.0) {
     switched = (float(row) + 1.0 - (lines - u.headSwitchLines)) / u.headSwitchLines;
   }
   // The line's dropouts: white streaks where the oxide is gone (shorter on
   // 8 mm metal tape).
-  const bool dropping = tapeOn(kTapeDropouts) && u.dropouts > 0.0;
+  const bool dropping = leadOn(kTapeDropouts) && u.dropouts > 0.0;
   vec2 dropoutSpan[3];
   bool dropoutOn[3];
   if (dropping) {

@@ -1,9 +1,7 @@
 // The body of the set's luma/chroma separator (ycSeparate, and
 // ycSeparateDecode, which decodes what it separates without writing it).
 // Expects inputPicture (0, the signal), u (AnalogUniforms) and lineMod (2)
-// to be declared; OV_SEPARATE_FEATURES names the specialisation constant
-// that holds the separator's feature bits (kFeatures unless the kernel has
-// others).
+// to be declared. It can lead a merged kernel: its paths test leadOn.
 #ifndef ORVELUNE_YC_SEPARATE_GLSL
 #define ORVELUNE_YC_SEPARATE_GLSL
 
@@ -13,22 +11,16 @@
 #include "orvelune/walks.glsl"
 #include "orvelune/features.glsl.h"
 
-#ifndef OV_SEPARATE_FEATURES
-#define OV_SEPARATE_FEATURES kFeatures
-#endif
-
-bool separateOn(uint feature) { return (OV_SEPARATE_FEATURES & feature) != 0u; }
-
 const uint kNotch = 0u, kComb = 1u, kSharpNotch = 2u, kThreeLineComb = 3u, kComb2D = 4u, kAdaptive = 5u;
 
 // Whether the separator works as `mode` (kAdaptive: any past kComb2D); a
 // pipeline compiled for one has the others folded away.
 bool separatedBy(uint mode) {
-  return separateOn(kSeparateNotch << mode) &&
+  return leadOn(kSeparateNotch << mode) &&
          (mode == kAdaptive ? u.ycSeparation > kComb2D : u.ycSeparation == mode);
 }
 
-bool crossing(float crossColor) { return separateOn(kSeparateCrossColor) && crossColor > 0.0; }
+bool crossing(float crossColor) { return leadOn(kSeparateCrossColor) && crossColor > 0.0; }
 
 // The composite signal; blanking (0) outside the active line.
 float signalAt(int x, int y) {

@@ -15,7 +15,6 @@
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/modulation/modulation_drawer.h"
 #include "ov_views/shell/modulation/style.h"
-#include "ov_views/shell/monitor/fitting.h"
 
 namespace ov_views::shell::modulation {
 
@@ -44,43 +43,23 @@ DeckText* lane_label(QVBoxLayout& column, int height) {
 
 // ---- ElidedText
 
-ElidedText::ElidedText(QWidget* parent) : QWidget(parent), line_(new DeckText(this)) {
+ElidedText::ElidedText(QWidget* parent) : FittedText(Cut::Tail, parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void ElidedText::set(DeckText::Props props, bool shrinks) {
-  if (props == props_ && shrinks == shrinks_) return;
-  props_ = std::move(props);
-  shrinks_ = shrinks;
-  updateGeometry();
-  fit();
-}
-
-QSize ElidedText::sizeHint() const {
-  const QSize line = line_->sizeHint();
-  return {int(std::ceil(ov_ui::deck::deck_text_width(props_.text, props_.font, props_.tracking))), line.height()};
+void ElidedText::set(Props props, bool shrinks) {
+  if (shrinks != shrinks_) {
+    shrinks_ = shrinks;
+    updateGeometry();
+  }
+  set_text(std::move(props));
 }
 
 QSize ElidedText::minimumSizeHint() const {
-  if (shrinks_) return {0, sizeHint().height()};
-  const float ellipsis = ov_ui::deck::deck_text_width("\u2026", props_.font, props_.tracking);
-  return {std::min(int(std::ceil(ellipsis)), sizeHint().width()), sizeHint().height()};
-}
-
-void ElidedText::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  fit();
-}
-
-void ElidedText::fit() {
-  const ov_views::shell::monitor::fitting::Measure measure = [this](const std::string& text) {
-    return ov_ui::deck::deck_text_width(QString::fromStdString(text), props_.font, props_.tracking);
-  };
-  DeckText::Props shown = props_;
-  shown.text = QString::fromStdString(
-      ov_views::shell::monitor::fitting::tail_text(props_.text.toStdString(), 1, float(width()), measure));
-  line_->set(std::move(shown));
-  line_->setGeometry(rect());
+  const QSize whole = sizeHint();
+  if (shrinks_) return {0, whole.height()};
+  const float ellipsis = ov_ui::deck::deck_text_width("\u2026", props().font, props().tracking);
+  return {std::min(int(std::ceil(ellipsis)), whole.width()), whole.height()};
 }
 
 // ---- SongLane

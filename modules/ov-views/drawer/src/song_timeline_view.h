@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ov_ui/deck/deck_text.h"
+#include "ov_views/shell/monitor/fitted_labels.h"
 #include "ov_views/shell/modulation/song_timeline.h"
 
 namespace ov_ui::deck {
@@ -23,24 +24,16 @@ class DrawerKey;
 }
 
 // One line of text cut with an ellipsis, between whole characters, when its
-// box is narrower.
-class ElidedText final : public QWidget {
+// box is narrower; unless it shrinks, never narrower than the ellipsis.
+class ElidedText final : public monitor::fitting::FittedText {
  public:
   explicit ElidedText(QWidget* parent = nullptr);
   // `shrinks`: the box may narrow to nothing.
-  void set(ov_ui::deck::DeckText::Props props, bool shrinks);
-  QSize sizeHint() const override;
+  void set(Props props, bool shrinks);
   QSize minimumSizeHint() const override;
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
-  void fit();
-
-  ov_ui::deck::DeckText::Props props_;
   bool shrinks_ = false;
-  ov_ui::deck::DeckText* line_;
 };
 
 // The lane: ruler, movie, song block with its waveform and the playhead,

@@ -119,8 +119,7 @@ TEST(SongTimelineTexts, ANameIsCutOnlyBetweenCharacters) {
     ElidedText text;
     text.set(style::body(whole, 10, Qt::black), true);
     text.show();
-    const auto* line = text.findChild<ov_ui::deck::DeckText*>();
-    ASSERT_NE(line, nullptr);
+    const ov_ui::deck::DeckText* line = &text;
     for (int width = 0; width <= text.sizeHint().width(); ++width) {
       text.resize(width, text.sizeHint().height());
       QString shown = line->props().text;

@@ -11,7 +11,7 @@
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
 
-OV_THREADGROUP(8, 8, 1)
+OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 layout(set = 0, binding = 10, rgba32f) uniform readonly image2D a;

@@ -11,7 +11,7 @@
 #include "orvelune/colour.glsl"
 #include "orvelune/focus_mask.glsl"
 
-OV_THREADGROUP(8, 8, 1)
+OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D mask;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;

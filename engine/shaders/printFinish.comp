@@ -25,7 +25,7 @@
 #include "orvelune/uniforms.glsl.h"
 #include "orvelune/colour.glsl"
 
-OV_THREADGROUP(8, 8, 1)
+OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D picture;
 layout(set = 0, binding = 1) uniform writeonly image2D destination;

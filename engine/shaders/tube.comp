@@ -40,7 +40,7 @@
 #include "orvelune/line_info.glsl"
 #include "orvelune/image_filter.glsl"
 
-OV_THREADGROUP(8, 8, 1)
+OV_PIXEL_THREADGROUP
 
 layout(constant_id = 0) const bool kFullRaster = false;
 layout(constant_id = 1) const bool kSplatBeam = false;

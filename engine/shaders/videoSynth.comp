@@ -17,7 +17,7 @@
 #include "orvelune/colour.glsl"
 #include "orvelune/gradient.glsl"
 
-OV_THREADGROUP(8, 8, 1)
+OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;

@@ -12,6 +12,12 @@ layout(set = 0, binding = 61) uniform sampler nearestClamp;
   layout(local_size_x = x, local_size_y = y, local_size_z = z,               \
          local_size_x_id = 100, local_size_y_id = 101, local_size_z_id = 102) in;
 
+// Kernels whose threads each work alone, sharing nothing with the rest of
+// their group, take groups of two rows of 128: a software device runs a
+// group eight threads at a time along its rows, and there such groups cost
+// a tenth to a third less than 8 × 8 squares doing the same work.
+#define OV_PIXEL_THREADGROUP OV_THREADGROUP(128, 2, 1)
+
 // A kernel's record of settings. OV_RECORD(Type) declares it as `u`, a copy
 // that main fills first with OV_READ_RECORD(): a software device reads a
 // buffer once for all lanes only outside branches and loops, and lane by

@@ -18,7 +18,7 @@
 #include "orvelune/features.glsl.h"
 #include "orvelune/footage.glsl"
 
-OV_THREADGROUP(8, 8, 1)
+OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D low;
 layout(set = 0, binding = 1) uniform writeonly image2D focused;

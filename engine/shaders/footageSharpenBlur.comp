@@ -10,7 +10,7 @@
 #include "orvelune/uniforms.glsl.h"
 #include "orvelune/features.glsl.h"
 
-OV_THREADGROUP(8, 8, 1)
+OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;

@@ -8,7 +8,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 
-OV_THREADGROUP(16, 16, 1)
+OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D luma;
 layout(set = 0, binding = 1) uniform texture2D chroma;

@@ -10,7 +10,7 @@
 #include "orvelune/kernel.glsl"
 #include "../include/orvelune/output/present_uniforms.glsl.h"
 
-OV_THREADGROUP(8, 8, 1)
+OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D picture;
 layout(set = 0, binding = 1) uniform writeonly image2D packed;

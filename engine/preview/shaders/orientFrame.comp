@@ -7,7 +7,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 
-OV_THREADGROUP(16, 16, 1)
+OV_PIXEL_THREADGROUP
 
 // Non-zero: mirror (x), flip (y).
 struct OrientFlags {

@@ -13,9 +13,9 @@ layout(set = 0, binding = 61) uniform sampler nearestClamp;
          local_size_x_id = 100, local_size_y_id = 101, local_size_z_id = 102) in;
 
 // Kernels whose threads each work alone, sharing nothing with the rest of
-// their group, take groups of two rows of 128: a software device runs a
-// group eight threads at a time along its rows, and there such groups cost
-// a tenth to a third less than 8 × 8 squares doing the same work.
+// their group, take groups of two rows of 128: on a software device such
+// groups cost a tenth to a third less than 8 × 8 squares doing the same
+// work.
 #define OV_PIXEL_THREADGROUP OV_THREADGROUP(128, 2, 1)
 
 // A kernel's record of settings. OV_RECORD(Type) declares it as `u`, a copy

@@ -18,7 +18,8 @@
 // the machine is doing. Each pass shows its share of the frame; passes over
 // four copies are marked, with the reason where their work is inherently
 // wide, and summed by name below the table. A pass that does the work of
-// several in one is allowed four copies for each.
+// several in one is allowed four copies for each. Passes that a software
+// device draws through their kernel's fragment twin are marked "drawn".
 //
 //   bench-engine [--preset NAME]... [--set key=value]... [--frames N] [--size WxH]
 //   bench-engine --preset "Feedback Tunnel" --frames 60
@@ -266,9 +267,7 @@ bool benchPreset(Bench& bench, const std::string& preset) {
       const double empty = bench.copy.empty();
       emptyTimes.push_back(empty);
       CommandBuffer alone = bench.queue.commandBuffer();
-      ComputeEncoder encoder = alone.computeCommandEncoder();
-      replayPass(log.passes[p], encoder);
-      encoder.endEncoding();
+      replayPass(log.passes[p], alone);
       passTimes[p].push_back(std::max(0.0, gpuMilliseconds(alone) - empty));
       const EncodedPass& pass = log.passes[p];
       passCopies[p].push_back(std::max(0.0, bench.copy.time(pass.width * pass.run, pass.height) - empty));
@@ -306,6 +305,7 @@ bool benchPreset(Bench& bench, const std::string& preset) {
       const double times = c > 0.0 ? t / c : 0.0;
       std::printf("  %2zu %-25s %13s %8.2f ms %5.1f%% %8.1f", p + 1, pass.name.c_str(), grid.c_str(),
                   t, frame > 0.0 ? 100.0 * t / frame : 0.0, times);
+      if (pass.drawnWith) std::printf("  drawn");
       const MergedPass* m = merged(pass.name);
       if (m) std::printf("  (%s: up to %d x copy)", m->what, 4 * m->passes);
       if (times > 4.0 * (m ? m->passes : 1)) {

@@ -20,7 +20,7 @@ OV_PIXEL_THREADGROUP
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 OV_RECORD(AnalogUniforms);
-layout(std430, set = 0, binding = 33) readonly buffer ScanRecord { SignalUniforms scanRecord; };
+OV_RECORD_BUFFER(33, ScanRecord) { SignalUniforms scanRecord; };
 layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };
 
 SignalUniforms scan;

@@ -32,9 +32,9 @@ OV_ALONG_ROW(previousAlong, previousField)
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
   const ivec2 size = imageSize(current);
-  if (any(greaterThanEqual(p, size))) return;
+  if (any(greaterThanEqual(p, size))) OV_SKIP;
   const ivec2 grid = imageSize(signal);
   // Interlaced, the current field draws its own lines and the other field's
   // still glow from the previous picture; at field rate only one shows.
@@ -45,7 +45,7 @@ void main() {
     fromPrevious = true;
   }
   if (gain <= 0.0) {
-    imageStore(current, p, vec4(0.0));
+    OV_STORE(current, p, vec4(0.0));
     return;
   }
   // A pixel spans this much of the line.
@@ -57,5 +57,5 @@ void main() {
     const float at = x + ((float(i) + 0.5) / float(taps) - 0.5) * spread;
     s += fromPrevious ? previousAlong(at, p.y).rgb : signalAlong(at, p.y).rgb;
   }
-  imageStore(current, p, vec4(gain * pow(max(s / float(taps), 0.0), vec3(u.tubeGamma)), 1.0));
+  OV_STORE(current, p, vec4(gain * pow(max(s / float(taps), 0.0), vec3(u.tubeGamma)), 1.0));
 }

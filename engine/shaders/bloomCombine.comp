@@ -46,11 +46,11 @@ OV_LEVEL(levelD, d)
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
   const ivec2 outSize = imageSize(outputPicture);
-  if (any(greaterThanEqual(p, outSize))) return;
+  if (any(greaterThanEqual(p, outSize))) OV_SKIP;
   const vec2 s = vec2(outSize);
   const vec3 sum = u.weightA * levelA(p, s) + u.weightB * levelB(p, s) + u.weightC * levelC(p, s) +
                    u.weightD * levelD(p, s);
-  imageStore(outputPicture, p, vec4(sum, 1.0));
+  OV_STORE(outputPicture, p, vec4(sum, 1.0));
 }

@@ -18,9 +18,9 @@ OV_RECORD(BloomUniforms);
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
   const ivec2 outSize = imageSize(bloom);
-  if (any(greaterThanEqual(p, outSize))) return;
+  if (any(greaterThanEqual(p, outSize))) OV_SKIP;
   const ivec2 inSize = imageSize(emission);
   const vec2 s = vec2(inSize) / vec2(outSize);
   const vec2 lo = vec2(p) * s, hi = vec2(p + 1) * s;
@@ -42,5 +42,5 @@ void main() {
       sum += ox * oy * e.rgb * e.a * f;
     }
   }
-  imageStore(bloom, p, vec4(sum / (s.x * s.y), 1.0));
+  OV_STORE(bloom, p, vec4(sum / (s.x * s.y), 1.0));
 }

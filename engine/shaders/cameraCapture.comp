@@ -39,8 +39,8 @@ uint transfer() { return fixedTransfer(u.transfer); }
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (p.x >= int(u.lowWidth) || p.y >= int(u.lowHeight)) return;
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
+  if (p.x >= int(u.lowWidth) || p.y >= int(u.lowHeight)) OV_SKIP;
   const float exposure = texelFetch(sampler2D(meter, nearestClamp), ivec2(0), 0).b;
   const vec2 uv = (vec2(p) + 0.5) / vec2(u.lowWidth, u.lowHeight);
   const int row = pictureRow(p.y, int(u.lowHeight), u.rowZeroIsBottom);
@@ -74,5 +74,5 @@ void main() {
     c += sigma * (gaussianNoise(key) + 0.3 * vec3(gaussianNoise(key ^ uvec3(1u, 0u, 0u)), 0.0,
                                                   gaussianNoise(key ^ uvec3(2u, 0u, 0u))));
   }
-  imageStore(captured, p, vec4(encodeTransfer(c, transfer()), 1.0));
+  OV_STORE(captured, p, vec4(encodeTransfer(c, transfer()), 1.0));
 }

@@ -24,8 +24,8 @@ float control(ivec2 p) {
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
+  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) OV_SKIP;
   const bool down = u.axis == 1u;
   const int r = int(ceil(2.5 * u.radius));
   const int step = max(1, r / 48);
@@ -38,5 +38,5 @@ void main() {
     sum += w * control(q);
     weights += w;
   }
-  imageStore(outputPicture, p, vec4(vec3(sum / weights), 1.0));
+  OV_STORE(outputPicture, p, vec4(vec3(sum / weights), 1.0));
 }

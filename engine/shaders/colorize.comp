@@ -70,9 +70,9 @@ vec3 coloured(vec3 c) {
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (any(greaterThanEqual(p, imageSize(outputPicture)))) return;
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
+  if (any(greaterThanEqual(p, imageSize(outputPicture)))) OV_SKIP;
   vec3 c = source(p);
   if (u.edge > 0.0) c = mix(c, outlines(p), u.edge);
-  imageStore(outputPicture, p, vec4(mix(c, coloured(c), u.mix), 1.0));
+  OV_STORE(outputPicture, p, vec4(mix(c, coloured(c), u.mix), 1.0));
 }

@@ -19,9 +19,9 @@ OV_RECORD(FeedbackUniforms);
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
   const ivec2 size = imageSize(reduced);
-  if (any(greaterThanEqual(p, size))) return;
+  if (any(greaterThanEqual(p, size))) OV_SKIP;
   const vec2 ratio = vec2(textureSize(sampler2D(source, nearestClamp), 0)) / vec2(size);
   const ivec2 taps = clamp(ivec2(ceil(ratio)), 1, 8);
   float sum = 0.0;
@@ -32,5 +32,5 @@ void main() {
     }
   }
   const float y = sum / float(taps.x * taps.y);
-  imageStore(reduced, p, vec4(y, y, y, 1.0));
+  OV_STORE(reduced, p, vec4(y, y, y, 1.0));
 }

@@ -84,9 +84,9 @@ vec3 blend(vec3 f, vec3 l, float amount) {
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
   const ivec2 size = imageSize(stepped);
-  if (any(greaterThanEqual(p, size))) return;
+  if (any(greaterThanEqual(p, size))) OV_SKIP;
   const vec2 uv = (vec2(p) + 0.5) / vec2(size);
   const vec3 f = texture(sampler2D(current, nearestClamp), uv).rgb;
   const bool edgeFlow = u.style == kEdgeFlow;
@@ -144,5 +144,5 @@ void main() {
   vec3 result = fromMixDomain(mixed);
   // Frame blend: some of the previous frame, unmoved.
   if (edgeFlow && u.blendMode == kOriginal) result = mix(result, pictureAt(previous, uv), u.blend);
-  imageStore(stepped, p, vec4(result, 1.0));
+  OV_STORE(stepped, p, vec4(result, 1.0));
 }

@@ -24,8 +24,8 @@ vec3 at(ivec2 p) {
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
+  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) OV_SKIP;
   const int sx = max(1, int(u.gridWidth) / 400), sy = max(1, int(u.lines) / 240);
   float sum = 0.0, weights = 0.0;
   for (int k = -2; k <= 2; ++k) {
@@ -41,5 +41,5 @@ void main() {
   const float t = clamp((level - 0.06) / 0.26, 0.0, 1.0);
   const float gate = t * t * (3.0 - 2.0 * t);
   const vec3 c = at(p);
-  imageStore(outputPicture, p, vec4(gate * tri + 0.35 * (c - luma(c)), 1.0));
+  OV_STORE(outputPicture, p, vec4(gate * tri + 0.35 * (c - luma(c)), 1.0));
 }

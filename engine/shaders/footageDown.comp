@@ -21,8 +21,8 @@ const int kMaxSamples = 16;
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (p.x >= int(u.lowWidth) || p.y >= int(u.lowHeight)) return;
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
+  if (p.x >= int(u.lowWidth) || p.y >= int(u.lowHeight)) OV_SKIP;
   const vec2 ratio = vec2(u.sourceWidth, u.sourceHeight) / vec2(u.lowWidth, u.lowHeight);
   // The grid's fractions come from the picture's sizes even where the look
   // fixes its count, so that every sample lands where it always has.
@@ -44,5 +44,5 @@ void main() {
       sum += texelFetch(sampler2D(source, nearestClamp), ivec2(xs[i], ys[j]), 0).rgb;
     }
   }
-  imageStore(low, p, vec4(sum / float(n.x * n.y), 1.0));
+  OV_STORE(low, p, vec4(sum / float(n.x * n.y), 1.0));
 }

@@ -16,10 +16,10 @@ OV_RECORD(FootageUniforms);
 
 void main() {
   OV_READ_RECORD();
-  const uvec2 p = gl_GlobalInvocationID.xy;
-  if (p.x >= u.sourceWidth || p.y >= u.sourceHeight) return;
+  const uvec2 p = OV_INVOCATION.xy;
+  if (p.x >= u.sourceWidth || p.y >= u.sourceHeight) OV_SKIP;
   const uvec2 lowSize = uvec2(u.lowWidth, u.lowHeight);
   // Integer division is the exact truncation of lowWidth·x / sourceWidth.
   const uvec2 from = min(lowSize * p / uvec2(u.sourceWidth, u.sourceHeight), lowSize - 1u);
-  imageStore(enlarged, ivec2(p), texelFetch(sampler2D(low, nearestClamp), ivec2(from), 0));
+  OV_STORE(enlarged, ivec2(p), texelFetch(sampler2D(low, nearestClamp), ivec2(from), 0));
 }

@@ -30,9 +30,9 @@ float store(float v, float lo, float hi) {
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
+  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) OV_SKIP;
   const vec3 yiq = toYIQ(texelFetch(sampler2D(inputPicture, nearestClamp), p, 0).rgb);
   const vec3 stored = vec3(store(yiq.x, -0.1, 1.1), store(yiq.y, -0.6, 0.6), store(yiq.z, -0.55, 0.55));
-  imageStore(outputPicture, p, vec4(fromYIQ(stored), 1.0));
+  OV_STORE(outputPicture, p, vec4(fromYIQ(stored), 1.0));
 }

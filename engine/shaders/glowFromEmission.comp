@@ -17,9 +17,9 @@ layout(set = 0, binding = 1) uniform writeonly image2D glow;
 OV_BILINEAR(emitted, emission)
 
 void main() {
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
   const ivec2 size = imageSize(glow);
-  if (any(greaterThanEqual(p, size))) return;
+  if (any(greaterThanEqual(p, size))) OV_SKIP;
   const vec2 inSize = vec2(imageSize(emission));
   const vec2 ratio = inSize / vec2(size);
   const ivec2 n = clamp(ivec2(ceil(0.5 * ratio)), 1, 12);
@@ -31,5 +31,5 @@ void main() {
       sum += e.rgb * e.a;
     }
   }
-  imageStore(glow, p, vec4(sum / float(n.x * n.y), 1.0));
+  OV_STORE(glow, p, vec4(sum / float(n.x * n.y), 1.0));
 }

@@ -13,8 +13,8 @@ layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 
 void main() {
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (any(greaterThanEqual(p, imageSize(outputPicture)))) return;
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
+  if (any(greaterThanEqual(p, imageSize(outputPicture)))) OV_SKIP;
   const ivec2 size = imageSize(inputPicture);
   vec3 sum = vec3(0.0);
   for (int j = 0; j < 2; ++j) {
@@ -23,5 +23,5 @@ void main() {
       if (all(lessThan(q, size))) sum += imageLoad(inputPicture, q).rgb;
     }
   }
-  imageStore(outputPicture, p, vec4(0.25 * sum, 1.0));
+  OV_STORE(outputPicture, p, vec4(0.25 * sum, 1.0));
 }

@@ -23,8 +23,8 @@ OV_RECORD(LoopUniforms);
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (any(greaterThanEqual(p, imageSize(outputPicture)))) return;
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
+  if (any(greaterThanEqual(p, imageSize(outputPicture)))) OV_SKIP;
   const vec3 back = bilinearAt(previous, vec2(float(p.x) + 0.5 - u.shiftSamples, float(p.y) + 0.5)).rgb;
   const vec3 q = pow(max(back, 0.0), vec3(u.invGamma));
   const vec3 yiq = toYIQ(q);
@@ -32,5 +32,5 @@ void main() {
   const vec3 returned = fromYIQ(vec3(yiq.x, turned));
   const vec3 c = texelFetch(sampler2D(inputPicture, nearestClamp), p, 0).rgb;
   const vec3 mixed = (1.0 - 0.5 * min(u.gain, 1.0)) * c + 0.5 * u.gain * returned;
-  imageStore(outputPicture, p, vec4(clamp(mixed, -0.4, 1.8), 1.0));
+  OV_STORE(outputPicture, p, vec4(clamp(mixed, -0.4, 1.8), 1.0));
 }

@@ -18,8 +18,8 @@ OV_RECORD(PersistUniforms);
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (any(greaterThanEqual(p, imageSize(accumulated)))) return;
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
+  if (any(greaterThanEqual(p, imageSize(accumulated)))) OV_SKIP;
   vec3 sum = vec3(0.0);
   const uint n = min(u.frames, 8u);
   for (uint i = 0u; i < n; ++i) {
@@ -27,5 +27,5 @@ void main() {
     const vec3 c = texelFetch(sampler2D(frames[i], nearestClamp), min(p, size - 1), 0).rgb;
     sum += c * vec3(u.weights[4u * i], u.weights[4u * i + 1u], u.weights[4u * i + 2u]);
   }
-  imageStore(accumulated, p, vec4(sum, 1.0));
+  OV_STORE(accumulated, p, vec4(sum, 1.0));
 }

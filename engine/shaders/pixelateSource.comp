@@ -32,8 +32,8 @@ float edgeStrength(vec2 uv, vec2 reach) {
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
+  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) OV_SKIP;
   const vec2 grid = vec2(u.gridWidth, u.lines);
   // Block size in normalised units; the picture is `aspect` heights wide.
   const float height = max(u.cellHeight, 0.5 / grid.y);
@@ -70,5 +70,5 @@ void main() {
     mask = max(edges, patches);
   }
   const vec3 c = texelFetch(sampler2D(source, nearestClamp), p, 0).rgb;
-  imageStore(outputPicture, p, vec4(mix(c, blocky, u.amount * mask), 1.0));
+  OV_STORE(outputPicture, p, vec4(mix(c, blocky, u.amount * mask), 1.0));
 }

@@ -18,10 +18,10 @@ OV_RECORD(PreGlowUniforms);
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
   const ivec2 size = imageSize(outputPicture);
-  if (any(greaterThanEqual(p, size))) return;
+  if (any(greaterThanEqual(p, size))) OV_SKIP;
   const vec4 c = texelFetch(sampler2D(picture, nearestClamp), p, 0);
   const vec3 light = pow(max(c.rgb, 0.0), vec3(u.sourceGamma)) + u.amount * bsplineAt(glow, p, vec2(size)).rgb;
-  imageStore(outputPicture, p, vec4(pow(light, vec3(1.0 / u.sourceGamma)), c.a));
+  OV_STORE(outputPicture, p, vec4(pow(light, vec3(1.0 / u.sourceGamma)), c.a));
 }

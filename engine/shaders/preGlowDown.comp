@@ -24,9 +24,9 @@ vec3 tap(vec2 centre, vec2 halfTexel, vec2 inputSize, float a, float b) {
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
   const ivec2 size = imageSize(outputPicture);
-  if (any(greaterThanEqual(p, size))) return;
+  if (any(greaterThanEqual(p, size))) OV_SKIP;
   const vec2 inputSize = vec2(textureSize(sampler2D(inputPicture, nearestClamp), 0));
   const vec2 h = 0.5 / vec2(size);
   const vec2 c = (vec2(p) + 0.5) / vec2(size);
@@ -45,5 +45,5 @@ void main() {
     const float q = k * k / (4.0 * u.knee + 0.00001);
     sum *= max(q, d) / max(m, 0.00001);
   }
-  imageStore(outputPicture, p, vec4(sum, 1.0));
+  OV_STORE(outputPicture, p, vec4(sum, 1.0));
 }

@@ -19,10 +19,10 @@ OV_RECORD(PreGlowUniforms);
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
   const ivec2 size = imageSize(outputPicture);
-  if (any(greaterThanEqual(p, size))) return;
+  if (any(greaterThanEqual(p, size))) OV_SKIP;
   const vec3 own = texelClamped(level, p).rgb;
   const vec3 wide = bsplineAt(wider, p, vec2(size)).rgb;
-  imageStore(outputPicture, p, vec4(u.weight * own + u.widerScale * wide, 1.0));
+  OV_STORE(outputPicture, p, vec4(u.weight * own + u.widerScale * wide, 1.0));
 }

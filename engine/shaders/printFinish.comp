@@ -30,8 +30,8 @@ OV_PIXEL_THREADGROUP
 layout(set = 0, binding = 0) uniform texture2D picture;
 layout(set = 0, binding = 1) uniform writeonly image2D destination;
 layout(set = 0, binding = 7) uniform texture2D source;
-layout(std430, set = 0, binding = 32) readonly buffer Print { PrintUniforms pr; };
-layout(std430, set = 0, binding = 33) readonly buffer Uniforms { TubeUniforms u; };
+OV_RECORD_BUFFER(32, Print) { PrintUniforms pr; };
+OV_RECORD_BUFFER(33, Uniforms) { TubeUniforms u; };
 
 #include "orvelune/tube_face.glsl"
 #include "orvelune/tube_finish.glsl"
@@ -267,11 +267,16 @@ vec3 printed(vec2 p) {
 }
 
 void main() {
+#ifdef OV_FRAGMENT
+  // Drawn over the pixels the threads store to, from where they start.
+  const uvec2 t = OV_INVOCATION.xy - (pr.viewport != 0u ? uvec2(0u) : uvec2(pr.originX, pr.originY));
+#else
   const uvec2 t = gl_GlobalInvocationID.xy;
-  if (t.x >= pr.regionWidth || t.y >= pr.regionHeight) return;
+#endif
+  if (t.x >= pr.regionWidth || t.y >= pr.regionHeight) OV_SKIP;
   const uvec2 pixel = uvec2(pr.originX, pr.originY) + t;
   const uvec2 at = pr.viewport != 0u ? t : pixel;
-  if (any(greaterThanEqual(at, uvec2(imageSize(destination))))) return;
+  if (any(greaterThanEqual(at, uvec2(imageSize(destination))))) OV_SKIP;
   // Print positions run down the page, in display units.
   vec2 p = vec2(pixel) + 0.5;
   if (u.rowZeroIsBottom != 0u) p.y = outputSize().y - p.y;
@@ -280,5 +285,5 @@ void main() {
       textureLod(sampler2D(picture, linearClamp), (vec2(pixel) + 0.5) / outputSize(), 0.0).rgb, u.transfer);
   const vec3 light = mix(screen, printed(p), pr.mix);
   const vec3 c = encodeTransfer(max(light, 0.0), u.transfer);
-  imageStore(destination, ivec2(at), vec4(ditherTo(mixWithSource(c, pixel), pixel), 1.0));
+  OV_STORE(destination, ivec2(at), vec4(ditherTo(mixWithSource(c, pixel), pixel), 1.0));
 }

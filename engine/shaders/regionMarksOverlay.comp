@@ -20,7 +20,7 @@ OV_PIXEL_THREADGROUP
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 OV_RECORD(RegionMarksUniforms);
-layout(std430, set = 0, binding = 42) readonly buffer Result { RegionMarksResult result; };
+OV_RECORD_BUFFER(42, Result) { RegionMarksResult result; };
 
 // 3 × 5 glyphs, three bits a row from the top: 0 … 9, comma, percent.
 const uint kGlyphs[12] = uint[12](0x7b6fu, 0x2c97u, 0x73e7u, 0x73cfu, 0x5bc9u, 0x79cfu, 0x79efu,
@@ -89,8 +89,8 @@ float label(vec2 p, uint k, RegionMark m) {
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (any(greaterThanEqual(p, imageSize(outputPicture)))) return;
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
+  if (any(greaterThanEqual(p, imageSize(outputPicture)))) OV_SKIP;
   const vec4 c = texelFetch(sampler2D(inputPicture, nearestClamp), p, 0);
   const float row = u.rowZeroIsBottom != 0u ? lines() - 1.0 - float(p.y) : float(p.y);
   const vec2 at = vec2((float(p.x) + 0.5) * u.pixelAspect, row + 0.5);
@@ -118,5 +118,5 @@ void main() {
     previousCentre = centre;
   }
   const vec3 marked = mix(c.rgb, vec3(u.red, u.green, u.blue), u.mix * cover);
-  imageStore(outputPicture, p, vec4(marked, c.a));
+  OV_STORE(outputPicture, p, vec4(marked, c.a));
 }

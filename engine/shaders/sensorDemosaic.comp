@@ -24,11 +24,11 @@ float v(int dx, int dy) {
 
 void main() {
   OV_READ_RECORD();
-  here = ivec2(gl_GlobalInvocationID.xy);
+  here = ivec2(OV_INVOCATION.xy);
   size = textureSize(sampler2D(sites, nearestClamp), 0);
   if (here.x >= int(u.sitesW) || here.y >= int(u.sitesH) || any(greaterThanEqual(here, size)) ||
       any(greaterThanEqual(here, imageSize(developed)))) {
-    return;
+    OV_SKIP;
   }
   const ivec2 s = ivec2(u.siteX0, u.siteY0) + here;
   const float centre = v(0, 0);
@@ -48,5 +48,5 @@ void main() {
     c = vec3(down, centre, across);
   }
   const vec3 own = texelFetch(sampler2D(sites, nearestClamp), here, 0).rgb;
-  imageStore(developed, here, vec4(mix(own, c, u.mosaic), 1.0));
+  OV_STORE(developed, here, vec4(mix(own, c, u.mosaic), 1.0));
 }

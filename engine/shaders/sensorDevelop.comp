@@ -22,11 +22,16 @@ vec3 site(vec2 at) { return textureLod(sampler2D(developed, linearClamp), at, 0.
 
 void main() {
   OV_READ_RECORD();
+#ifdef OV_FRAGMENT
+  // Drawn over the pixels the threads store to, from where they start.
+  const uvec2 t = OV_INVOCATION.xy - (u.viewport != 0u ? uvec2(0u) : uvec2(u.originX, u.originY));
+#else
   const uvec2 t = gl_GlobalInvocationID.xy;
-  if (t.x >= u.regionWidth || t.y >= u.regionHeight) return;
+#endif
+  if (t.x >= u.regionWidth || t.y >= u.regionHeight) OV_SKIP;
   const uvec2 pixel = uvec2(u.originX, u.originY) + t;
   const ivec2 at = ivec2(u.viewport != 0u ? t : pixel);
-  if (any(greaterThanEqual(at, imageSize(destination)))) return;
+  if (any(greaterThanEqual(at, imageSize(destination)))) OV_SKIP;
   const vec2 sitesSize = vec2(u.sitesW, u.sitesH);
   const vec2 where = ((vec2(pixel) + 0.5) / u.cell - vec2(u.siteX0, u.siteY0)) / sitesSize;
   vec3 c = site(where);
@@ -40,5 +45,5 @@ void main() {
     const vec2 centre = (vec2(pixel) + 0.5) / vec2(u.outputWidth, u.outputHeight);
     c = mix(textureLod(sampler2D(source, linearClamp), centre, 0.0).rgb, c, u.intensity);
   }
-  imageStore(destination, at, vec4(c, 1.0));
+  OV_STORE(destination, at, vec4(c, 1.0));
 }

@@ -18,8 +18,8 @@ OV_RECORD(SensorUniforms);
 
 void main() {
   OV_READ_RECORD();
-  const uvec2 t = gl_GlobalInvocationID.xy;
-  if (t.x >= u.sitesW || t.y >= u.sitesH || any(greaterThanEqual(ivec2(t), imageSize(sites)))) return;
+  const uvec2 t = OV_INVOCATION.xy;
+  if (t.x >= u.sitesW || t.y >= u.sitesH || any(greaterThanEqual(ivec2(t), imageSize(sites)))) OV_SKIP;
   const ivec2 s = ivec2(u.siteX0, u.siteY0) + ivec2(t);
   const vec2 origin = vec2(u.originX, u.originY);
   const vec2 region = vec2(u.regionWidth, u.regionHeight);
@@ -32,5 +32,5 @@ void main() {
   }
   m /= 9.0;
   const int passed = (s.x & 1) == 0 && (s.y & 1) == 0 ? 0 : (s.x & 1) == 1 && (s.y & 1) == 1 ? 2 : 1;
-  imageStore(sites, ivec2(t), vec4(m, m[passed]));
+  OV_STORE(sites, ivec2(t), vec4(m, m[passed]));
 }

@@ -1,4 +1,5 @@
-# orvelune_add_shader_library(<target> NAMESPACE <ns> FUNCTION <name> SOURCES <files…>)
+# orvelune_add_shader_library(<target> NAMESPACE <ns> FUNCTION <name> SOURCES <files…>
+#                             [FRAGMENT_TWINS <kernels…>])
 #
 # Compiles each GLSL 4.50 kernel (.comp, .vert, .frag) to SPIR-V, validates it,
 # checks its declared bindings against what the SPIR-V uses and embeds the lot
@@ -12,8 +13,25 @@ find_program(ORVELUNE_SPIRV_VAL spirv-val REQUIRED)
 add_executable(orvelune_embed_spirv ${CMAKE_CURRENT_LIST_DIR}/tools/embed_spirv.cpp)
 set(ORVELUNE_SHADER_INCLUDE_DIR ${CMAKE_CURRENT_LIST_DIR}/include CACHE INTERNAL "")
 
+# One shader compiled to `spv` and validated; the rest are glslang's
+# options (a stage, definitions) followed by spirv-val's after VALIDATE.
+function(orvelune_compile_shader source spv comment)
+  cmake_parse_arguments(C "" "" "VALIDATE" ${ARGN})
+  add_custom_command(
+    OUTPUT ${spv}
+    COMMAND ${ORVELUNE_GLSLANG} --quiet --target-env vulkan1.2 ${C_UNPARSED_ARGUMENTS}
+            -I${ORVELUNE_SHADER_INCLUDE_DIR} --depfile ${spv}.d -o ${spv} ${source}
+    COMMAND ${ORVELUNE_SPIRV_VAL} --target-env vulkan1.2 ${C_VALIDATE} ${spv}
+    DEPENDS ${source}
+    DEPFILE ${spv}.d
+    COMMENT "${comment}"
+    VERBATIM)
+endfunction()
+
+# Kernels named in FRAGMENT_TWINS are also compiled as fragment shaders
+# (OV_FRAGMENT defined) under the name <kernel>Fragment.
 function(orvelune_add_shader_library target)
-  cmake_parse_arguments(S "" "NAMESPACE;FUNCTION" "SOURCES" ${ARGN})
+  cmake_parse_arguments(S "" "NAMESPACE;FUNCTION" "SOURCES;FRAGMENT_TWINS" ${ARGN})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target})
   file(MAKE_DIRECTORY ${out}/include/${target})
   set(pairs)
@@ -22,17 +40,17 @@ function(orvelune_add_shader_library target)
     get_filename_component(source ${source} ABSOLUTE)
     get_filename_component(name ${source} NAME)
     set(spv ${out}/${name}.spv)
-    add_custom_command(
-      OUTPUT ${spv}
-      COMMAND ${ORVELUNE_GLSLANG} --quiet --target-env vulkan1.2
-              -I${ORVELUNE_SHADER_INCLUDE_DIR} --depfile ${spv}.d -o ${spv} ${source}
-      COMMAND ${ORVELUNE_SPIRV_VAL} --target-env vulkan1.2 ${spv}
-      DEPENDS ${source}
-      DEPFILE ${spv}.d
-      COMMENT "Compiling kernel ${name}"
-      VERBATIM)
+    orvelune_compile_shader(${source} ${spv} "Compiling kernel ${name}")
     list(APPEND pairs ${source} ${spv})
     list(APPEND spirv_files ${spv})
+    get_filename_component(stem ${source} NAME_WE)
+    if(stem IN_LIST S_FRAGMENT_TWINS)
+      set(twin ${out}/${stem}Fragment.frag.spv)
+      orvelune_compile_shader(${source} ${twin} "Compiling kernel ${name} as a fragment shader"
+                              -S frag -DOV_FRAGMENT=1 VALIDATE --uniform-buffer-standard-layout)
+      list(APPEND pairs ${source} ${twin})
+      list(APPEND spirv_files ${twin})
+    endif()
   endforeach()
   set(cpp ${out}/${S_FUNCTION}.cpp)
   set(header ${out}/include/${target}/${S_FUNCTION}.h)

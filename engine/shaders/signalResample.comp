@@ -28,7 +28,7 @@ OV_RECORD(SignalUniforms);
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (p.x >= int(u.gridWidth) || p.y >= int(u.gridHeight)) return;
-  imageStore(grid, p, vec4(gridSignal(p), 1.0));
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
+  if (p.x >= int(u.gridWidth) || p.y >= int(u.gridHeight)) OV_SKIP;
+  OV_STORE(grid, p, vec4(gridSignal(p), 1.0));
 }

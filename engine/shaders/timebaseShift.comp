@@ -26,10 +26,10 @@ vec3 at(int x, int y) {
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
+  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) OV_SKIP;
   const float from = float(p.x) - tapeShift(lineInfo, p.y) * float(u.gridWidth);
   const float i = floor(from);
   const vec3 c = mix(at(int(i), p.y), at(int(i) + 1, p.y), from - i);
-  imageStore(outputPicture, p, vec4(c, 1.0));
+  OV_STORE(outputPicture, p, vec4(c, 1.0));
 }

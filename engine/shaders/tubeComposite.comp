@@ -142,12 +142,17 @@ vec3 grain(vec3 light, uvec2 pixel) {
 
 void main() {
   OV_READ_RECORD();
+#ifdef OV_FRAGMENT
+  // Drawn over the pixels the threads store to, from where they start.
+  const uvec2 t = OV_INVOCATION.xy - (u.viewport != 0u ? uvec2(0u) : uvec2(u.originX, u.originY));
+#else
   const uvec2 t = gl_GlobalInvocationID.xy;
-  if (t.x >= u.regionWidth || t.y >= u.regionHeight) return;
+#endif
+  if (t.x >= u.regionWidth || t.y >= u.regionHeight) OV_SKIP;
   const uvec2 pixel = uvec2(u.originX, u.originY) + t;
   const uvec2 at = u.viewport != 0u ? t : pixel;
-  if (any(greaterThanEqual(at, uvec2(imageSize(destination))))) return;
-  if (pixel.x >= u.outputWidth || pixel.y >= u.outputHeight) return;
+  if (any(greaterThanEqual(at, uvec2(imageSize(destination))))) OV_SKIP;
+  if (pixel.x >= u.outputWidth || pixel.y >= u.outputHeight) OV_SKIP;
 
   emissionSize = vec2(imageSize(emission));
   const vec2 e = vec2(t + uvec2(u.emissionOffsetX, u.emissionOffsetY)) + 0.5;
@@ -172,5 +177,5 @@ void main() {
     light += u.bloom * glowShape(f, glow);
   }
   if (featureOn(kCompositeGrain) && u.sensorNoise > 0.0) light = grain(light, pixel);
-  imageStore(destination, ivec2(at), vec4(finish(light, pixel), 1.0));
+  OV_STORE(destination, ivec2(at), vec4(finish(light, pixel), 1.0));
 }

@@ -155,6 +155,7 @@ void encodeCameraSensor(Frame& frame, FrameContext& context, DisplayFrame& displ
                       sensor.sitesH);
   frame.dispatchImage(Kernel::sensorDemosaic, sites, developed, sensor, sensor.sitesW, sensor.sitesH);
   frame.setTexture(context.source, 7);
+  frame.drawNextFrom(sensor.viewport ? Origin{} : Origin{sensor.originX, sensor.originY});
   frame.dispatchImage(Kernel::sensorDevelop, developed, display.pictureTarget, sensor,
                       sensor.regionWidth, sensor.regionHeight);
   display.tubeTarget = display.pictureTarget;

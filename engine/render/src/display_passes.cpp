@@ -45,6 +45,7 @@ void encodePrint(Frame& frame, FrameContext& context, const DisplayFrame& displa
   print.regionHeight = context.requested.height;
   frame.setBytes(context.plan.tube, 1);
   frame.setTexture(context.source, 7);
+  frame.drawNextFrom(print.viewport ? Origin{} : Origin{print.originX, print.originY});
   frame.dispatchImage(Kernel::printFinish, display.pictureTarget, context.destination, print,
                       print.regionWidth, print.regionHeight);
 }

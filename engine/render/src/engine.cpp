@@ -63,6 +63,9 @@ Engine::Impl::~Impl() {
     }
   }
   for (const auto& [key, pipeline] : variants_) device->release(pipeline);
+  for (const auto& [key, twin] : twins_) {
+    if (twin) device->release(twin);
+  }
   if (scanProcessor) device->release(scanProcessor);
 }
 
@@ -121,6 +124,7 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<Device> device,
     }
     Built& b = built[at++];
     impl->kernels[k] = b.pipeline;
+    impl->noteOrigin(b.pipeline, kKernelNames[k], {});
     if (!b.pipeline) {
       for (std::size_t rest = at; rest < built.size(); ++rest) {
         if (built[rest].pipeline) device->release(built[rest].pipeline);
@@ -137,6 +141,7 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<Device> device,
   for (int variant = 0; variant < 4; ++variant) {
     Built& b = built[kernelsFound + static_cast<std::size_t>(variant)];
     impl->tube[variant >> 1][variant & 1] = b.pipeline;
+    impl->noteOrigin(b.pipeline, "tube", descriptors[kernelsFound + static_cast<std::size_t>(variant)].constants);
     if (!b.pipeline) {
       for (int rest = variant + 1; rest < 4; ++rest) {
         Built& later = built[kernelsFound + static_cast<std::size_t>(rest)];
@@ -199,13 +204,66 @@ ComputePipelineHandle Engine::Impl::variant(std::size_t slot, const char* name,
   for (FunctionConstant& c : functionConstants(s)) constants.push_back(std::move(c));
   Status status;
   const ComputePipelineHandle made =
-      device->newComputePipeline({library, name, std::move(constants), {0, 0, 0}}, status);
+      device->newComputePipeline({library, name, constants, {0, 0, 0}}, status);
   if (!made) {
     log::write(log::Level::Error, "engine", "no specialised pipeline '%s': %s", name,
                status.message.c_str());
   }
+  if (made) origins_[made] = {name, std::move(constants)};
   variants_.emplace(key, made);
   return made ? made : plain;
+}
+
+void Engine::Impl::noteOrigin(ComputePipelineHandle pipeline, std::string function,
+                              std::vector<FunctionConstant> constants) {
+  if (!pipeline) return;
+  std::lock_guard lock(variantLock_);
+  origins_[pipeline] = {std::move(function), std::move(constants)};
+}
+
+Engine::Impl::FragmentTwin Engine::Impl::fragmentTwin(ComputePipelineHandle pipeline,
+                                                      std::span<const TextureHandle> bound) {
+  const DeviceInfo& info = device->info();
+  if (!library || !info.software || !info.uniformStandardLayout) return {};
+#ifdef ORVELUNE_QA_HOOKS
+  if (!drawingTwins) return {};
+#endif
+  std::lock_guard lock(variantLock_);
+  const auto found = origins_.find(pipeline);
+  if (found == origins_.end()) return {};
+  Origin& origin = found->second;
+  const std::string name = origin.function + "Fragment";
+  if (!origin.examined) {
+    origin.examined = true;
+    const ShaderFunction* kernel = library->find(origin.function);
+    if (kernel && library->find(name)) {
+      int written = 0;
+      for (const ShaderBinding& b : kernel->bindingList()) {
+        if (b.kind == BindingKind::StorageTexture && b.access == BindingAccess::Write) {
+          origin.target = b.binding;
+          ++written;
+        }
+      }
+      if (written != 1) origin.target.reset();
+    }
+  }
+  const std::optional<std::uint32_t> into = origin.target;
+  if (!into || *into >= bound.size()) return {};
+  const auto picture = device->textureInfo(bound[*into]);
+  if (!picture || picture->swizzled || !(picture->drawable || (picture->usage & kTextureUsageRenderTarget))) {
+    return {};
+  }
+  const std::pair key{pipeline.bits(), picture->format};
+  if (auto twin = twins_.find(key); twin != twins_.end()) return {twin->second, *into};
+  Status status;
+  const RenderPipelineHandle twin = device->newRenderPipeline(
+      {library, "fullFrame", name, origin.constants, picture->format, false, name}, status);
+  if (!twin) {
+    log::write(log::Level::Error, "engine", "no fragment pipeline '%s': %s", name.c_str(),
+               status.message.c_str());
+  }
+  twins_.emplace(key, twin);
+  return {twin, *into};
 }
 
 const std::shared_ptr<Device>& Engine::device() const { return impl_->device; }
@@ -217,6 +275,7 @@ CommandQueue& Engine::hostMemoryQueue() const { return *impl_->hostMemoryQueue; 
 #ifdef ORVELUNE_QA_HOOKS
 void Engine::limitFeedbackImages(int count) { impl_->feedbackImageLimit = count; }
 void Engine::specialisePipelines(bool on) { impl_->specialising = on; }
+void Engine::drawWithFragmentTwins(bool on) { impl_->drawingTwins = on; }
 #endif
 
 }  // namespace orvelune::gpu

@@ -10,6 +10,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,6 +68,21 @@ struct Engine::Impl {
   ComputePipelineHandle specialised(Kernel k, const Specialisation& s);
   ComputePipelineHandle specialisedTube(bool fullRaster, bool splatBeam, const Specialisation& s);
 
+  // The kernel behind `pipeline` built as a fragment shader, to draw the one
+  // picture it writes: texture index `target` among `bound`. Made the first
+  // time a frame asks, for each format drawn into. Null unless the device is
+  // a software one (where drawing a picture costs about a third less than
+  // writing it from a kernel), the kernel has a twin and its picture can be
+  // drawn into.
+  struct FragmentTwin {
+    RenderPipelineHandle pipeline;
+    std::uint32_t target = 0;
+  };
+  FragmentTwin fragmentTwin(ComputePipelineHandle pipeline, std::span<const TextureHandle> bound);
+  // What a compute pipeline was made from, for its fragment twin.
+  void noteOrigin(ComputePipelineHandle pipeline, std::string function,
+                  std::vector<FunctionConstant> constants);
+
   // The texture behind `image`, for reading (usage 1) or writing (usage 2).
   // Buffer images are copied into a working texture before the frame's
   // first pass and, when written, back into their buffer after its last;
@@ -81,6 +99,7 @@ struct Engine::Impl {
 #ifdef ORVELUNE_QA_HOOKS
   std::atomic<int> feedbackImageLimit{-1};
   std::atomic<bool> specialising{true};
+  std::atomic<bool> drawingTwins{true};
 #endif
 
  private:
@@ -90,6 +109,14 @@ struct Engine::Impl {
                                 std::vector<FunctionConstant> constants, ComputePipelineHandle plain);
   std::mutex variantLock_;
   std::map<VariantKey, ComputePipelineHandle> variants_;
+  struct Origin {
+    std::string function;
+    std::vector<FunctionConstant> constants;
+    std::optional<std::uint32_t> target{};  // the one picture it writes, once examined
+    bool examined = false;
+  };
+  std::unordered_map<ComputePipelineHandle, Origin> origins_;
+  std::map<std::pair<std::uint64_t, PixelFormat>, RenderPipelineHandle> twins_;
 };
 
 }  // namespace orvelune::gpu

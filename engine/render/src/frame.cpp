@@ -80,6 +80,20 @@ ComputeEncoder& Frame::compute() {
   if (!compute_) {
     beginGpuWork();
     compute_.emplace(commandBuffer_.computeCommandEncoder());
+    if (keepBindings_) {
+      keepBindings_ = false;
+      for (std::uint32_t i = 0; i < boundTextures_.size(); ++i) {
+        if (boundTextures_[i]) compute_->setTexture(boundTextures_[i], i);
+      }
+      for (std::uint32_t i = 0; i < boundBuffers_.size(); ++i) {
+        if (boundBuffers_[i]) {
+          compute_->setBuffer(boundBuffers_[i], 0, i);
+        } else if (!boundBytes_[i].empty()) {
+          compute_->setBytes(boundBytes_[i].data(), boundBytes_[i].size(), i);
+        }
+      }
+      return *compute_;
+    }
     boundTextures_.fill({});
     boundBuffers_.fill({});
     for (auto& bytes : boundBytes_) bytes.clear();
@@ -113,7 +127,7 @@ void Frame::setBuffer(BufferHandle buffer, std::uint32_t index) {
 
 void Frame::setBytes(const void* bytes, std::size_t length, std::uint32_t index) {
   compute().setBytes(bytes, length, index);
-  if (index < boundBytes_.size() && log_) {
+  if (index < boundBytes_.size()) {
     const auto* first = static_cast<const std::uint8_t*>(bytes);
     boundBytes_[index].assign(first, first + length);
     boundBuffers_[index] = {};
@@ -152,9 +166,24 @@ void Frame::dispatch(ComputePipelineHandle pipeline, const char* name, const voi
                      std::size_t length, std::uint32_t width, std::uint32_t height) {
   ComputeEncoder& encoder = compute();
   if (bytes) setBytes(bytes, length, 0);
-  encoder.setComputePipeline(pipeline);
-  encoder.dispatchThreads(width, height);
+  const Engine::Impl::FragmentTwin twin = engine_.fragmentTwin(pipeline, boundTextures_);
+  const Origin from = drawFrom_;
+  drawFrom_ = {};
+  if (twin.pipeline) {
+    endCompute();
+    drawTwin(commandBuffer_, twin.pipeline, twin.target, {from.x, from.y, width, height}, boundTextures_,
+             boundBytes_, boundBuffers_);
+    keepBindings_ = true;
+  } else {
+    encoder.setComputePipeline(pipeline);
+    encoder.dispatchThreads(width, height);
+  }
   logDispatch(pipeline, name, width, height);
+  if (log_ && twin.pipeline) {
+    log_->passes.back().drawnWith = twin.pipeline;
+    log_->passes.back().drawnInto = twin.target;
+    log_->passes.back().drawnFrom = from;
+  }
 }
 
 void Frame::dispatchGroups(Kernel kernel, const void* bytes, std::size_t length,
@@ -199,6 +228,7 @@ void Frame::draw(RenderPipelineHandle pipeline, const char* name, TextureHandle 
                  std::uint32_t vertexCount, std::uint32_t instancesAcross,
                  std::uint32_t instancesDown) {
   endCompute();
+  keepBindings_ = false;
   beginGpuWork();
   RenderEncoder render = commandBuffer_.renderCommandEncoder({target, LoadAction::Clear, {0, 0, 0, 0}});
   render.setRenderPipeline(pipeline);
@@ -212,6 +242,7 @@ void Frame::draw(RenderPipelineHandle pipeline, const char* name, TextureHandle 
 void Frame::copy(TextureHandle from, Origin fromOrigin, Size size, TextureHandle to,
                  Origin toOrigin) {
   endCompute();
+  keepBindings_ = false;
   beginGpuWork();
   BlitEncoder blit = commandBuffer_.blitCommandEncoder();
   blit.copyTexture(from, fromOrigin, size, to, toOrigin);

@@ -66,7 +66,10 @@ class Frame {
   void setLineRecords(const std::vector<float>& records);
 
   // Exactly width × height threads of `pipeline` (the kernels check their
-  // grid), with `bytes` at buffer index 0 when given.
+  // grid), with `bytes` at buffer index 0 when given. Where the kernel has a
+  // fragment twin that the engine uses, the twin draws the width × height
+  // pixels of its picture that the threads write (from the top left unless
+  // drawNextFrom says otherwise).
   void dispatch(ComputePipelineHandle pipeline, const char* name, const void* bytes,
                 std::size_t length, std::uint32_t width, std::uint32_t height);
   void dispatch(Kernel kernel, const void* bytes, std::size_t length, std::uint32_t width,
@@ -93,6 +96,9 @@ class Frame {
   void runsGoDown() {
     if (log_ && !log_->passes.empty()) log_->passes.back().runDown = true;
   }
+  // Where the next dispatch's threads store their first pixel, for its
+  // twin, when that is not the top left.
+  void drawNextFrom(Origin origin) { drawFrom_ = origin; }
   // Threadgroups of the kernel's own size (logged as the threads they hold).
   void dispatchGroups(Kernel kernel, const void* bytes, std::size_t length, std::uint32_t groupsX,
                       std::uint32_t groupsY);
@@ -158,12 +164,16 @@ class Frame {
   bool encoded_ = false;
   bool finished_ = false;
   std::optional<ComputeEncoder> compute_;
+  // A twin's render pass ended the compute encoder: its successor takes the
+  // same bindings.
+  bool keepBindings_ = false;
+  Origin drawFrom_{};
 
   // The line records: inline bytes, or a pooled buffer when long.
   std::vector<std::uint8_t> lineRecordBytes_;
   BufferHandle lineRecordBuffer_;
 
-  // Current compute bindings, kept only for the log.
+  // Current compute bindings, for the log and for fragment twins.
   std::array<TextureHandle, kMaxTextureIndex + 1> boundTextures_{};
   std::array<std::vector<std::uint8_t>, kMaxBufferIndex + 1> boundBytes_{};
   std::array<BufferHandle, kMaxBufferIndex + 1> boundBuffers_{};

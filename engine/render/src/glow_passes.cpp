@@ -355,6 +355,7 @@ void encodeTubeAndGlows(Frame& frame, FrameContext& context, DisplayFrame& displ
   frame.setTexture(glows.diffusion, 3);
   frame.setTexture(glows.scattered, 4);
   frame.setTexture(glows.bloom, 9);
+  frame.drawNextFrom(tube.viewport ? Origin{} : Origin{tube.originX, tube.originY});
   frame.dispatch(Kernel::tubeComposite, tube, region.width, region.height);
 }
 

@@ -383,8 +383,18 @@ std::vector<Reflected> reflect(const Module& m, const std::string& path) {
       if (members == 1 && def(m, t.operands[1], where).op == OpTypeStruct) {
         r.typeName = m.names.count(t.operands[1]) ? m.names.at(t.operands[1]) : "";
       }
+    } else if (t.op == OpTypeStruct && storage == Uniform && decorated(m, type, Block)) {
+      // A fragment twin's record: every pixel of a draw reads the same one,
+      // which a software device reads once for all lanes only from here.
+      r.kind = "UniformBuffer";
+      r.access = "Read";
+      r.recordSize = layoutOf(m, type, where).size;
+      const std::size_t members = t.operands.size() - 1;
+      if (members == 1 && def(m, t.operands[1], where).op == OpTypeStruct) {
+        r.typeName = m.names.count(t.operands[1]) ? m.names.at(t.operands[1]) : "";
+      }
     } else {
-      fail(where, "uniform blocks are not used; records are read-only storage buffers (std430)");
+      fail(where, "uniform blocks hold only fragment twins' records; others are read-only storage buffers (std430)");
     }
     out.push_back(r);
   }
@@ -393,8 +403,10 @@ std::vector<Reflected> reflect(const Module& m, const std::string& path) {
 
 // ---- checking the declarations against the SPIR-V -------------------------
 
+// A fragment twin writes its one picture through its colour output, so the
+// kernel's written texture may be unused there.
 void check(const std::string& source, const std::vector<Declared>& declared,
-           const std::vector<Reflected>& used) {
+           const std::vector<Reflected>& used, bool twin) {
   std::map<std::uint32_t, const Reflected*> byBinding;
   for (const auto& r : used) byBinding[r.binding] = &r;
   std::set<std::uint32_t> matched;
@@ -405,6 +417,7 @@ void check(const std::string& source, const std::vector<Declared>& declared,
     const std::string what = std::string(d.texture ? "texture " : "buffer ") +
                              std::to_string(d.index) + " '" + d.name + "'";
     if (it == byBinding.end()) {
+      if (twin && d.texture && d.access == "write") continue;
       fail(where, what + " is declared but the SPIR-V uses nothing at binding " + std::to_string(binding));
     }
     const Reflected& r = *it->second;
@@ -422,7 +435,10 @@ void check(const std::string& source, const std::vector<Declared>& declared,
         fail(where, what + " is declared with " + std::to_string(d.count) + " element(s), the SPIR-V has " + std::to_string(r.count));
       }
     } else {
-      if (r.kind != "StorageBuffer") fail(where, what + ": binding " + std::to_string(binding) + " holds a " + r.kind);
+      const bool record = twin && r.kind == "UniformBuffer" && d.access == "read";
+      if (r.kind != "StorageBuffer" && !record) {
+        fail(where, what + ": binding " + std::to_string(binding) + " holds a " + r.kind);
+      }
       const bool wantWrite = d.access == "readwrite";
       if (wantWrite != (r.access == "ReadWrite")) {
         fail(where, what + " is declared " + d.access + " but the SPIR-V block is " + (r.access == "Read" ? "readonly" : "writable"));
@@ -466,9 +482,11 @@ std::vector<std::uint32_t> readWords(const std::string& path) {
   return words;
 }
 
+// The function's name and stage come from the SPIR-V file, `<name>.<stage>.spv`:
+// a compute kernel's fragment twin is compiled from the kernel's own source.
 Function build(const std::string& source, const std::string& spirv) {
   Function f;
-  std::filesystem::path p(source);
+  const std::filesystem::path p = std::filesystem::path(spirv).stem();
   f.name = p.stem().string();
   const std::string ext = p.extension().string();
   f.stage = ext == ".comp" ? "Compute" : ext == ".vert" ? "Vertex" : ext == ".frag" ? "Fragment" : "";
@@ -478,7 +496,8 @@ Function build(const std::string& source, const std::string& spirv) {
   const std::uint32_t expectedModel = f.stage == "Compute" ? 5 : f.stage == "Vertex" ? 0 : 4;
   if (m.executionModel != expectedModel) fail(source, "entry point does not match the file's stage");
   auto used = reflect(m, source);
-  check(source, readDeclarations(source), used);
+  const bool twin = f.stage == "Fragment" && std::filesystem::path(source).extension() == ".comp";
+  check(source, readDeclarations(source), used, twin);
   std::sort(used.begin(), used.end(), [](auto& a, auto& b) { return a.binding < b.binding; });
   f.bindings = used;
   std::copy(std::begin(m.localSize), std::end(m.localSize), f.localSize);

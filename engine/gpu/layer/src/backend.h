@@ -84,6 +84,7 @@ struct RenderPassCommand {
   std::shared_ptr<TextureObject> target;
   LoadAction loadAction = LoadAction::Clear;
   std::array<double, 4> clearColor{0, 0, 0, 0};
+  std::array<std::uint32_t, 4> area{0, 0, 0, 0};  // a zero size: the whole target
   std::vector<DrawCommand> draws;
 };
 

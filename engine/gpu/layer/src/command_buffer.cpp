@@ -194,13 +194,15 @@ RenderEncoder CommandBuffer::renderCommandEncoder(const RenderPassDescriptor& pa
     auto target = s.device->textures.find(pass.colorAttachment);
     if (!target) {
       s.fail("stale render target handle");
-    } else if (target->info.swizzled || !(target->info.usage & kTextureUsageRenderTarget)) {
+    } else if (target->info.swizzled ||
+               (!(target->info.usage & kTextureUsageRenderTarget) && !target->info.drawable)) {
       s.fail("the render target lacks render-target usage");
     } else {
       detail::RenderPassCommand command;
       command.target = std::move(target);
       command.loadAction = pass.loadAction;
       command.clearColor = pass.clearColor;
+      command.area = pass.area;
       s.list.commands.emplace_back(std::move(command));
     }
   }

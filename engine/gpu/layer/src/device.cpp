@@ -139,7 +139,19 @@ TextureHandle Device::newTexture(const TextureDescriptor& d, Status* status) {
     return {};
   }
   Status made;
-  auto object = core_->backend->newTexture(d, made);
+  std::shared_ptr<detail::TextureObject> object;
+  if (limits.software && (d.usage & kTextureUsageShaderWrite) && !(d.usage & kTextureUsageRenderTarget)) {
+    // A software device draws a picture faster than a kernel writes it, so
+    // what kernels write can be drawn into too where the format allows.
+    TextureDescriptor drawable = d;
+    drawable.usage |= kTextureUsageRenderTarget;
+    object = core_->backend->newTexture(drawable, made);
+    if (object) {
+      object->info.usage = d.usage;
+      object->info.drawable = true;
+    }
+  }
+  if (!object) object = core_->backend->newTexture(d, made);
   if (!object) {
     report(status, made.message);
     return {};

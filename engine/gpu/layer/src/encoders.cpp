@@ -21,7 +21,7 @@ bool gatherResources(CommandBufferState& s, std::span<const ShaderBinding> bindi
                      const char* function, std::vector<BoundResource>& out) {
   for (const ShaderBinding& b : bindings) {
     if (b.kind == BindingKind::Sampler) continue;
-    if (b.kind == BindingKind::StorageBuffer) {
+    if (b.kind == BindingKind::StorageBuffer || b.kind == BindingKind::UniformBuffer) {
       const std::uint32_t index = b.binding - kBufferBindingBase;
       const detail::BufferBinding& bound = s.buffers[index];
       if (!bound.buffer && !bound.inArena) {

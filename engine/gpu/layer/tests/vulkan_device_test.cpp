@@ -184,6 +184,41 @@ TEST_F(GpuDevice, RenderPassBlendsQuadsAdditivelyOrReplaces) {
   }
 }
 
+TEST_F(GpuDevice, RenderPassDrawsOnlyInsideItsArea) {
+  const Quad everywhere = {{-1, -1, 1, 1}, {0.5f, 0.25f, 1.0f, 1.0f}};
+  Status status;
+  RenderPipelineHandle rp = device->newRenderPipeline(
+      {&tests(), "quadVertex", "quadFragment", {}, PixelFormat::RGBA32Float, false, "quads"}, status);
+  ASSERT_TRUE(rp) << status.message;
+  TextureHandle target = texture(8, 4, kTextureUsageShaderRead | kTextureUsageRenderTarget);
+  CommandBuffer cb = queue->commandBuffer();
+  // Cleared everywhere first, then drawn over three columns of the middle rows.
+  cb.renderCommandEncoder({target, LoadAction::Clear, {0.125, 0, 0, 1}}).endEncoding();
+  RenderEncoder encoder = cb.renderCommandEncoder({target, LoadAction::Load, {0, 0, 0, 0}, {2, 1, 3, 2}});
+  encoder.setRenderPipeline(rp);
+  encoder.setBytes(&everywhere, sizeof everywhere, 0);
+  encoder.drawPrimitives(0, 4, 1);
+  encoder.endEncoding();
+  runAndWait(cb);
+  const auto out = read(target);
+  for (std::uint32_t y = 0; y < 4; ++y) {
+    for (std::uint32_t x = 0; x < 8; ++x) {
+      const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
+      EXPECT_FLOAT_EQ(out[(y * 8 + x) * 4], inside ? 0.5f : 0.125f) << x << ", " << y;
+    }
+  }
+  device->release(rp);
+}
+
+TEST_F(GpuDevice, ASoftwareDeviceCanDrawIntoWhatKernelsWrite) {
+  const TextureUsage readWrite = kTextureUsageShaderRead | kTextureUsageShaderWrite;
+  const TextureInfo written = *device->textureInfo(texture(4, 4, readWrite));
+  const TextureInfo read = *device->textureInfo(texture(4, 4, kTextureUsageShaderRead));
+  EXPECT_EQ(written.drawable, device->info().software);
+  EXPECT_EQ(written.usage, readWrite);  // as asked, for callers that match textures by usage
+  EXPECT_FALSE(read.drawable);
+}
+
 TEST_F(GpuDevice, ArraysTakeConsecutiveTextureIndices) {
   std::vector<TextureHandle> layers;
   for (float v : {1.0f, 2.0f, 4.0f}) {

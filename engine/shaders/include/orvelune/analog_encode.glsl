@@ -106,8 +106,8 @@ void main() {
 #ifdef OV_SCANNED
   scan = scanRecord;
 #endif
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) return;
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
+  if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) OV_SKIP;
   vec3 w = wireAt(p.x, p.y);
 
   if (featureOn(kEncodeGhost) && u.ghost > 0.0) {
@@ -119,6 +119,6 @@ void main() {
                                : mix(wireAt(int(i), p.y), wireAt(int(i) + 1, p.y), at - i);
     w += u.ghost * echo;
   }
-  imageStore(outputPicture, p, vec4(received(p, w), 1.0));
+  OV_STORE(outputPicture, p, vec4(received(p, w), 1.0));
 }
 #endif

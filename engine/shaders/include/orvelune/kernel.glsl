@@ -1,5 +1,8 @@
 // Shared by every kernel: the layer's fixed samplers and the work-group size,
 // which the layer sets per pipeline through specialisation constants.
+#ifdef OV_FRAGMENT
+#extension GL_EXT_scalar_block_layout : require
+#endif
 layout(set = 0, binding = 60) uniform sampler linearClamp;
 layout(set = 0, binding = 61) uniform sampler nearestClamp;
 
@@ -8,9 +11,25 @@ layout(set = 0, binding = 61) uniform sampler nearestClamp;
 // software device loads from an image about three times as cheaply as it
 // fetches a texel through a sampler.
 
+// A kernel that writes one picture, one pixel per thread, can also be built
+// as a fragment shader (OV_FRAGMENT): a software device writes a render
+// target's pixels about three times as cheaply as a storage image's. Such a
+// kernel takes its pixel from OV_INVOCATION, writes its picture through
+// OV_STORE and leaves a pixel as it was through OV_SKIP.
+#ifdef OV_FRAGMENT
+#define OV_THREADGROUP(x, y, z)
+layout(location = 0) out vec4 ovPicture;
+#define OV_INVOCATION uvec3(uvec2(gl_FragCoord.xy), 0u)
+#define OV_STORE(image, p, value) ovPicture = (value)
+#define OV_SKIP discard
+#else
 #define OV_THREADGROUP(x, y, z)                                              \
   layout(local_size_x = x, local_size_y = y, local_size_z = z,               \
          local_size_x_id = 100, local_size_y_id = 101, local_size_z_id = 102) in;
+#define OV_INVOCATION gl_GlobalInvocationID
+#define OV_STORE(image, p, value) imageStore(image, p, value)
+#define OV_SKIP return
+#endif
 
 // Kernels whose threads each work alone, sharing nothing with the rest of
 // their group, take groups of two rows of 128: on a software device such
@@ -23,6 +42,15 @@ layout(set = 0, binding = 61) uniform sampler nearestClamp;
 // buffer once for all lanes only outside branches and loops, and lane by
 // lane inside them, where most kernels read their settings.
 #define OV_RECORD(Type)                                                       \
-  layout(std430, set = 0, binding = 32) readonly buffer Uniforms { Type record; }; \
+  OV_RECORD_BUFFER(32, Uniforms) { Type record; };                           \
   Type u
+
+// A block of settings at a buffer binding, read alike by every thread. A
+// fragment shader reads a storage buffer lane by lane wherever it reads it,
+// so twins read a uniform buffer of the same layout, once for all lanes.
+#ifdef OV_FRAGMENT
+#define OV_RECORD_BUFFER(index, Block) layout(std430, set = 0, binding = index) uniform Block
+#else
+#define OV_RECORD_BUFFER(index, Block) layout(std430, set = 0, binding = index) readonly buffer Block
+#endif
 #define OV_READ_RECORD() u = record

@@ -399,6 +399,16 @@ std::shared_ptr<VulkanCore> createVulkanCore(const DeviceOptions& options, Statu
   deviceInfo.queueCreateInfoCount = 1;
   deviceInfo.pQueueCreateInfos = &queueInfo;
   deviceInfo.pEnabledFeatures = &enabled;
+  // Records read through uniform buffers keep the storage buffers' layout.
+  auto standardLayout = vk<VkPhysicalDeviceUniformBufferStandardLayoutFeatures>(
+      VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_UNIFORM_BUFFER_STANDARD_LAYOUT_FEATURES);
+  auto features2 = vk<VkPhysicalDeviceFeatures2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2);
+  features2.pNext = &standardLayout;
+  vkGetPhysicalDeviceFeatures2(core->physical, &features2);
+  if (standardLayout.uniformBufferStandardLayout) {
+    standardLayout.pNext = nullptr;
+    deviceInfo.pNext = &standardLayout;
+  }
   if (VkResult r = vkCreateDevice(core->physical, &deviceInfo, nullptr, &core->device); r != VK_SUCCESS) {
     core->device = VK_NULL_HANDLE;
     status = Status::failure(std::string(noDevice) + " (" + describe(r) + ")");
@@ -424,6 +434,7 @@ std::shared_ptr<VulkanCore> createVulkanCore(const DeviceOptions& options, Statu
   const auto rgba32 = core->formatFeatures(VK_FORMAT_R32G32B32A32_SFLOAT);
   info.rgba32FloatBlending = rgba32 & VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BLEND_BIT;
   info.rgba32FloatFiltering = rgba32 & VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
+  info.uniformStandardLayout = standardLayout.uniformBufferStandardLayout;
 
   core->linearClamp = makeSampler(core->device, info.rgba32FloatFiltering ? VK_FILTER_LINEAR : VK_FILTER_NEAREST);
   core->nearestClamp = makeSampler(core->device, VK_FILTER_NEAREST);

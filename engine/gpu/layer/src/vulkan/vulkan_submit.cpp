@@ -115,6 +115,7 @@ DescriptorCounts countDescriptors(const CommandList& list) {
       if (r.kind == BindingKind::SampledTexture) ++need.sampledImages;
       if (r.kind == BindingKind::StorageTexture) ++need.storageImages;
       if (r.kind == BindingKind::StorageBuffer) ++need.storageBuffers;
+      if (r.kind == BindingKind::UniformBuffer) ++need.uniformBuffers;
     }
     for (const auto& b : bindings) {
       if (b.kind == BindingKind::Sampler) need.samplers += b.count;
@@ -139,16 +140,18 @@ VkResult prepareDescriptors(VulkanCore& core, SubmitContext& c, const Descriptor
   c.capacity = {grow(c.capacity.sets, need.sets), grow(c.capacity.sampledImages, need.sampledImages),
                 grow(c.capacity.storageImages, need.storageImages),
                 grow(c.capacity.storageBuffers, need.storageBuffers),
+                grow(c.capacity.uniformBuffers, need.uniformBuffers),
                 grow(c.capacity.samplers, need.samplers)};
   const VkDescriptorPoolSize sizes[] = {
       {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, c.capacity.sampledImages},
       {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, c.capacity.storageImages},
       {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, c.capacity.storageBuffers},
+      {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, c.capacity.uniformBuffers},
       {VK_DESCRIPTOR_TYPE_SAMPLER, c.capacity.samplers},
   };
   auto info = vk<VkDescriptorPoolCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO);
   info.maxSets = c.capacity.sets;
-  info.poolSizeCount = 4;
+  info.poolSizeCount = 5;
   info.pPoolSizes = sizes;
   VkResult r = vkCreateDescriptorPool(core.device, &info, nullptr, &c.descriptors);
   if (r != VK_SUCCESS) {
@@ -171,7 +174,7 @@ VkResult prepareArena(VulkanCore& core, SubmitContext& c, const std::vector<std:
     const std::size_t capacity = std::max<std::size_t>(bytes.size() * 2, 64 * 1024);
     auto info = vk<VkBufferCreateInfo>(VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO);
     info.size = capacity;
-    info.usage = VK_BUFFER_USAGE_STORAGE_BUFFER_BIT;
+    info.usage = VK_BUFFER_USAGE_STORAGE_BUFFER_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT;
     VkResult r = vkCreateBuffer(core.device, &info, nullptr, &c.arena);
     if (r != VK_SUCCESS) {
       c.arena = VK_NULL_HANDLE;
@@ -240,6 +243,7 @@ class Recorder {
     imageInfos.reserve(resources.size());
     bufferInfos.reserve(resources.size());
     const VkDeviceSize maxRange = core_.properties.limits.maxStorageBufferRange;
+    const VkDeviceSize maxUniformRange = core_.properties.limits.maxUniformBufferRange;
     for (const auto& r : resources) {
       auto write = vk<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
       write.dstSet = set;
@@ -255,8 +259,10 @@ class Recorder {
         write.pImageInfo = &imageInfos.back();
       } else {
         VkBuffer buffer = r.inArena ? c_.arena : static_cast<VulkanBuffer&>(*r.buffer).buffer;
-        bufferInfos.push_back({buffer, r.offset, std::min<VkDeviceSize>(r.range, maxRange)});
-        write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        const bool uniform = r.kind == BindingKind::UniformBuffer;
+        bufferInfos.push_back(
+            {buffer, r.offset, std::min<VkDeviceSize>(r.range, uniform ? maxUniformRange : maxRange)});
+        write.descriptorType = uniform ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER : VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
         write.pBufferInfo = &bufferInfos.back();
       }
       writes.push_back(write);
@@ -300,15 +306,20 @@ class Recorder {
     auto begin = vk<VkRenderPassBeginInfo>(VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO);
     begin.renderPass = pass;
     begin.framebuffer = framebuffer;
-    begin.renderArea = {{0, 0}, extent};
+    VkRect2D area{{0, 0}, extent};
+    if (p.area[2] > 0 && p.area[3] > 0) {
+      const std::uint32_t x = std::min(p.area[0], extent.width), y = std::min(p.area[1], extent.height);
+      area = {{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)},
+              {std::min(p.area[2], extent.width - x), std::min(p.area[3], extent.height - y)}};
+    }
+    begin.renderArea = area;
     begin.clearValueCount = 1;
     begin.pClearValues = &clear;
     // Descriptor sets are written before the pass begins recording draws.
     vkCmdBeginRenderPass(cb_, &begin, VK_SUBPASS_CONTENTS_INLINE);
     const VkViewport viewport{0, 0, static_cast<float>(extent.width), static_cast<float>(extent.height), 0, 1};
-    const VkRect2D scissor{{0, 0}, extent};
     vkCmdSetViewport(cb_, 0, 1, &viewport);
-    vkCmdSetScissor(cb_, 0, 1, &scissor);
+    vkCmdSetScissor(cb_, 0, 1, &area);
     VkResult result = VK_SUCCESS;
     for (const auto& draw : p.draws) {
       const auto& pipeline = static_cast<const VulkanRenderPipeline&>(*draw.pipeline);

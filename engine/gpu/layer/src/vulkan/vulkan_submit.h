@@ -10,12 +10,13 @@ struct DescriptorCounts {
   std::uint32_t sampledImages = 0;
   std::uint32_t storageImages = 0;
   std::uint32_t storageBuffers = 0;
+  std::uint32_t uniformBuffers = 0;
   std::uint32_t samplers = 0;
 
   bool covers(const DescriptorCounts& need) const {
     return sets >= need.sets && sampledImages >= need.sampledImages &&
            storageImages >= need.storageImages && storageBuffers >= need.storageBuffers &&
-           samplers >= need.samplers;
+           uniformBuffers >= need.uniformBuffers && samplers >= need.samplers;
   }
 };
 

@@ -58,6 +58,9 @@ class Engine {
   // Tests: frames use every kernel's own pipeline, which decides each path
   // from its record, instead of the ones specialised for the record.
   void specialisePipelines(bool on);
+  // Tests: frames dispatch every kernel instead of drawing with the fragment
+  // twins a software device uses.
+  void drawWithFragmentTwins(bool on);
 #endif
 
   const std::shared_ptr<Device>& device() const;

@@ -3,8 +3,10 @@
 // one pass at a time to learn each pass's GPU cost.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +42,11 @@ struct EncodedPass {
   std::uint32_t run = 1;
   // The run goes down a column instead, so that height × run is the picture's.
   bool runDown = false;
+  // A compute pass drawn by the kernel's fragment twin into the texture at
+  // index `drawnInto`, over width × height pixels from `drawnFrom`.
+  RenderPipelineHandle drawnWith{};
+  std::uint32_t drawnInto = 0;
+  Origin drawnFrom{};
 };
 
 struct PassLog {
@@ -52,5 +59,14 @@ struct PassLog {
 // Encodes a logged compute pass again, with its bindings, into `encoder`.
 // Its textures and buffers must still exist.
 void replayPass(const EncodedPass& pass, ComputeEncoder& encoder);
+// The same into a command buffer of its own, drawn as it was drawn.
+void replayPass(const EncodedPass& pass, CommandBuffer& commandBuffer);
+
+// A kernel's fragment twin drawn over `area` (x, y, width, height) of the
+// texture at `target`, with the pass's bindings: buffers, else bytes, at
+// each buffer index. Pixels it skips stay as they were.
+void drawTwin(CommandBuffer& commandBuffer, RenderPipelineHandle twin, std::uint32_t target,
+              const std::array<std::uint32_t, 4>& area, std::span<const TextureHandle> textures,
+              std::span<const std::vector<std::uint8_t>> bytes, std::span<const BufferHandle> buffers);
 
 }  // namespace orvelune::gpu

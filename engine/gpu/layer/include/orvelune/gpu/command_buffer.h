@@ -42,6 +42,9 @@ struct RenderPassDescriptor {
   TextureHandle colorAttachment;
   LoadAction loadAction = LoadAction::Clear;
   std::array<double, 4> clearColor{0, 0, 0, 0};
+  // The rectangle drawn (x, y, width, height); a zero size draws the whole
+  // target.
+  std::array<std::uint32_t, 4> area{0, 0, 0, 0};
 };
 
 struct Origin {

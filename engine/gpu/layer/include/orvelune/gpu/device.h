@@ -42,6 +42,7 @@ struct DeviceInfo {
   std::uint32_t bufferOffsetAlignment = 16;    // for setBuffer offsets
   bool rgba32FloatBlending = false;            // additive render passes into RGBA32Float
   bool rgba32FloatFiltering = false;           // linear sampling of RGBA32Float
+  bool uniformStandardLayout = false;          // uniform buffers laid out as std430
 };
 
 struct TextureDescriptor {
@@ -60,6 +61,9 @@ struct TextureInfo {
   TextureUsage usage = 0;
   StorageMode storage = StorageMode::Private;
   bool swizzled = false;  // a view that reorders channels; sampling only
+  // Render passes may draw into it though its usage does not say so: a
+  // software device makes what kernels write drawable where it can.
+  bool drawable = false;
 };
 
 // A function constant given by the name it has in the kernel.

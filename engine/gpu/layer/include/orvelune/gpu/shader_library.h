@@ -17,6 +17,7 @@ enum class BindingKind : std::uint8_t {
   SampledTexture,  // texture2D, read with texelFetch or through a sampler
   StorageTexture,  // image2D
   StorageBuffer,
+  UniformBuffer,   // a record (std430) that every invocation reads alike
   Sampler,         // one of the layer's fixed samplers
 };
 

@@ -1,0 +1,136 @@
+// Frames drawn with the kernels' fragment twins against the same frames
+// from the kernels themselves: a twin must write exactly the pixels its
+// kernel writes, with exactly the same values, so the two pictures are
+// compared bit for bit. Together the cases draw with every twin, over whole
+// pictures, tiles of a larger output and regions of one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "orvelune/gpu/feedback_state.h"
+#include "orvelune/presets.h"
+#include "orvelune_shaders/engineShaderLibrary.h"
+#include "shared_engine.h"
+
+namespace orvelune::gpu {
+namespace {
+
+constexpr std::uint32_t kWidth = 160, kHeight = 120;
+
+std::vector<float> sourcePicture(std::uint32_t width, std::uint32_t height) {
+  std::vector<float> pixels(std::size_t{width} * height * 4, 1.0f);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      float* p = &pixels[(std::size_t{y} * width + x) * 4];
+      const bool box = x >= 90 && x < 130 && y >= 30 && y < 70;
+      p[0] = box ? 1.0f : (x + 0.5f) / width;
+      p[1] = box ? 0.9f : (y + 0.5f) / height;
+      p[2] = box ? 0.8f : 0.5f + 0.5f * std::sin(0.3f * static_cast<float>(x));
+    }
+  }
+  return pixels;
+}
+
+enum class Area { Whole, Tile, Region };
+
+struct Case {
+  const char* look;
+  Area area = Area::Whole;
+  int frames = 1;             // looks that build up over frames run a few
+  bool largerSource = false;  // footage enlarged back to a source larger than its grid
+};
+
+const Case kCases[] = {
+    {"Scanimate Glow", Area::Whole, 3},
+    {"TV on Camera (Phone)"},
+    {"TV on Camera (Phone)", Area::Region},
+    {"Frame Sync Rot", Area::Whole, 2},
+    {"Signal Raster"},
+    {"Pocket Dither"},
+    {"Pocket Dither", Area::Tile},
+    {"Pocket Dither", Area::Region},
+    {"Pocket Dither", Area::Whole, 1, true},
+    {"Soft Afterimage", Area::Whole, 3},
+    {"Dreamweapon-style", Area::Whole, 2},
+    {"Scan Processor"},
+    {"Hot Wire"},
+    {"Signal Collapse", Area::Whole, 2},
+    {"Region Monitor"},
+    {"Living Room TV", Area::Tile},
+    {"Living Room TV", Area::Region},
+};
+
+class FragmentTwins : public testing::EngineTest {
+ protected:
+  void TearDown() override {
+    if (engine) engine->drawWithFragmentTwins(true);
+    EngineTest::TearDown();
+  }
+
+  // The last of the case's frames into a destination that starts grey, and
+  // the passes its twins drew.
+  std::vector<float> frames(const Case& c, bool twins, std::set<std::string>& drawn) {
+    engine->drawWithFragmentTwins(twins);
+    const std::vector<float> grey(std::size_t{kWidth} * kHeight * 4, 0.25f);
+    const TextureHandle destination = texture(kWidth, kHeight, grey);
+    const TextureHandle source = c.largerSource ? texture(2 * kWidth, 2 * kHeight, sourcePicture(2 * kWidth, 2 * kHeight))
+                                                : texture(kWidth, kHeight, sourcePicture(kWidth, kHeight));
+    RenderRequest request = testing::stillRequest(source, destination, parametersFor(c.look));
+    request.feedbackState = std::make_shared<FeedbackState>();
+    if (c.area == Area::Tile) {
+      request.hasViewport = true;
+      request.viewport = {1440, 1080, 620, 300};
+    } else if (c.area == Area::Region) {
+      request.hasRegion = true;
+      request.region = {30, 20, 90, 70};
+    }
+    for (int f = 0; f < c.frames; ++f) {
+      request.frameIndex = f;
+      PassLog log;
+      const Status status = render(request, &log);
+      EXPECT_FALSE(status.failed) << status.message;
+      for (const EncodedPass& pass : log.passes) {
+        if (pass.drawnWith) drawn.insert(pass.name);
+      }
+    }
+    return read(destination);
+  }
+};
+
+TEST_F(FragmentTwins, DrawExactlyWhatTheirKernelsWrite) {
+  if (!device->info().software) GTEST_SKIP() << "twins are drawn on software devices only";
+  std::set<std::string> drawn, dispatched;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.look) + (c.area == Area::Tile ? ", a tile" : c.area == Area::Region ? ", a region" : ""));
+    const std::vector<float> kernels = frames(c, false, dispatched);
+    const std::vector<float> twins = frames(c, true, drawn);
+    ASSERT_EQ(kernels.size(), twins.size());
+    std::size_t differ = 0, first = kernels.size();
+    for (std::size_t i = 0; i < kernels.size(); ++i) {
+      if (std::memcmp(&kernels[i], &twins[i], sizeof(float)) != 0) {
+        ++differ;
+        first = std::min(first, i);
+      }
+    }
+    EXPECT_EQ(differ, 0u) << "first at pixel " << first / 4 << " channel " << first % 4;
+  }
+  EXPECT_TRUE(dispatched.empty());
+  // Every twin in the library drew in some case.
+  std::set<std::string> twinsInLibrary;
+  for (const ShaderFunction& f : engineShaderLibrary().functions()) {
+    const std::string name = f.name;
+    if (f.stage == ShaderStage::Fragment && name.size() > 8 && name.ends_with("Fragment") &&
+        engineShaderLibrary().find(name.substr(0, name.size() - 8))) {
+      twinsInLibrary.insert(name.substr(0, name.size() - 8));
+    }
+  }
+  EXPECT_EQ(drawn, twinsInLibrary);
+}
+
+}  // namespace
+}  // namespace orvelune::gpu

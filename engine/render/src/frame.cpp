@@ -167,12 +167,11 @@ void Frame::dispatch(ComputePipelineHandle pipeline, const char* name, const voi
   ComputeEncoder& encoder = compute();
   if (bytes) setBytes(bytes, length, 0);
   const Engine::Impl::FragmentTwin twin = engine_.fragmentTwin(pipeline, boundTextures_);
-  const Origin from = drawFrom_;
+  const std::array<std::uint32_t, 4> area{drawFrom_.x, drawFrom_.y, width, height};
   drawFrom_ = {};
   if (twin.pipeline) {
     endCompute();
-    drawTwin(commandBuffer_, twin.pipeline, twin.target, {from.x, from.y, width, height}, boundTextures_,
-             boundBytes_, boundBuffers_);
+    drawTwin(commandBuffer_, twin.pipeline, twin.target, area, boundTextures_, boundBytes_, boundBuffers_);
     keepBindings_ = true;
   } else {
     encoder.setComputePipeline(pipeline);
@@ -182,7 +181,7 @@ void Frame::dispatch(ComputePipelineHandle pipeline, const char* name, const voi
   if (log_ && twin.pipeline) {
     log_->passes.back().drawnWith = twin.pipeline;
     log_->passes.back().drawnInto = twin.target;
-    log_->passes.back().drawnFrom = from;
+    log_->passes.back().drawnArea = area;
   }
 }
 

@@ -62,8 +62,7 @@ void replayPass(const EncodedPass& pass, CommandBuffer& commandBuffer) {
   }
   if (buffers.size() < bytes.size()) buffers.resize(bytes.size());
   if (pass.drawnInto >= textures.size()) return;
-  const std::array<std::uint32_t, 4> area{pass.drawnFrom.x, pass.drawnFrom.y, pass.width, pass.height};
-  drawTwin(commandBuffer, pass.drawnWith, pass.drawnInto, area, textures, bytes, buffers);
+  drawTwin(commandBuffer, pass.drawnWith, pass.drawnInto, pass.drawnArea, textures, bytes, buffers);
 }
 
 void replayPass(const EncodedPass& pass, ComputeEncoder& encoder) {

@@ -43,10 +43,10 @@ struct EncodedPass {
   // The run goes down a column instead, so that height × run is the picture's.
   bool runDown = false;
   // A compute pass drawn by the kernel's fragment twin into the texture at
-  // index `drawnInto`, over width × height pixels from `drawnFrom`.
+  // index `drawnInto`, over `drawnArea` of it (as drawTwin takes it).
   RenderPipelineHandle drawnWith{};
   std::uint32_t drawnInto = 0;
-  Origin drawnFrom{};
+  std::array<std::uint32_t, 4> drawnArea{};
 };
 
 struct PassLog {

@@ -1,6 +1,7 @@
 // decodeVideo709: 10-bit video-range 4:2:0 Y'CbCr in Rec. 709 to RGB, one
 // thread per picture pixel. The samples keep the Rec. 709 transfer (no
-// linearisation), as 8-bit pictures arrive, and are clipped to 0…1.
+// linearisation), as 8-bit pictures arrive, and are clipped to 0…1. A
+// software device draws the picture through the fragment twin.
 // texture 0 luma sampled (R16Unorm, samples in the high 10 bits)
 // texture 1 chroma sampled (RG16Unorm, half size, filtered)
 // texture 2 rgb write (RGBA16Float)
@@ -18,9 +19,9 @@ layout(set = 0, binding = 2) uniform writeonly image2D rgb;
 float code10(float unorm) { return unorm * 65535.0 / 64.0; }
 
 void main() {
-  const ivec2 pixel = ivec2(gl_GlobalInvocationID.xy);
+  const ivec2 pixel = ivec2(OV_INVOCATION.xy);
   const ivec2 size = imageSize(rgb);
-  if (any(greaterThanEqual(pixel, size))) return;
+  if (any(greaterThanEqual(pixel, size))) OV_SKIP;
 
   const float y = (code10(texelFetch(sampler2D(luma, nearestClamp), pixel, 0).r) - 64.0) / 876.0;
   // The chroma plane covers the picture at half resolution; sampling at the
@@ -33,5 +34,5 @@ void main() {
   const vec3 colour = vec3(y + 1.5748 * cr,
                            y - 0.187324 * cb - 0.468124 * cr,
                            y + 1.8556 * cb);
-  imageStore(rgb, pixel, vec4(clamp(colour, 0.0, 1.0), 1.0));
+  OV_STORE(rgb, pixel, vec4(clamp(colour, 0.0, 1.0), 1.0));
 }

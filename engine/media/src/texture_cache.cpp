@@ -118,6 +118,12 @@ std::shared_ptr<OVLTextureCache> OVLTextureCache::create(std::shared_ptr<gpu::De
   pipeline.function = "decodeVideo709";
   pipeline.threadgroupSize = {16, 16, 1};
   cache->decodePipeline_ = device->newComputePipeline(pipeline, status);
+  if (device->info().software) {
+    // Without it the kernel decodes as well, only slower.
+    cache->decodeTwin_ = device->newRenderPipeline({&presentShaderLibrary(), "fullFrame", "decodeVideo709Fragment",
+                                                    {}, gpu::PixelFormat::RGBA16Float, false, "Orvelune decode"},
+                                                   status);
+  }
   cache->device_ = std::move(device);
   if (cache->decodeQueue_ == nullptr || !cache->decodePipeline_) return nullptr;
   return cache;
@@ -125,6 +131,7 @@ std::shared_ptr<OVLTextureCache> OVLTextureCache::create(std::shared_ptr<gpu::De
 
 OVLTextureCache::~OVLTextureCache() {
   if (decodePipeline_) device_->release(decodePipeline_);
+  if (decodeTwin_) device_->release(decodeTwin_);
 }
 
 std::size_t OVLTextureCache::idleConversionCount() const {
@@ -251,13 +258,24 @@ std::shared_ptr<OVLFrame> OVLTextureCache::convert(const PixelBufferRef& pixelBu
   }
   auto lease = std::make_shared<OVLConversionLease>(result, conversionPool_);
 
-  gpu::ComputeEncoder encoder = commandBuffer.computeCommandEncoder();
-  encoder.setComputePipeline(decodePipeline_);
-  encoder.setTexture(luma, 0);
-  encoder.setTexture(chroma, 1);
-  if (!failConversions_) encoder.setTexture(result, 2);
-  encoder.dispatchThreads(width, height, 1);
-  encoder.endEncoding();
+  if (decodeTwin_ && !failConversions_) {
+    gpu::RenderEncoder encoder =
+        commandBuffer.renderCommandEncoder({result, gpu::LoadAction::Load, {0, 0, 0, 0}});
+    encoder.setRenderPipeline(decodeTwin_);
+    encoder.setTexture(luma, 0);
+    encoder.setTexture(chroma, 1);
+    encoder.setTexture(result, 2);
+    encoder.drawPrimitives(0, 3);
+    encoder.endEncoding();
+  } else {
+    gpu::ComputeEncoder encoder = commandBuffer.computeCommandEncoder();
+    encoder.setComputePipeline(decodePipeline_);
+    encoder.setTexture(luma, 0);
+    encoder.setTexture(chroma, 1);
+    if (!failConversions_) encoder.setTexture(result, 2);
+    encoder.dispatchThreads(width, height, 1);
+    encoder.endEncoding();
+  }
   commandBuffer.addCompletedHandler(
       [backing, lease, copied = std::make_shared<StagingLoan>(uploadPool_, std::move(staging))](
           const gpu::CompletedCommandBuffer&) {});

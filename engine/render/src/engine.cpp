@@ -222,12 +222,17 @@ void Engine::Impl::noteOrigin(ComputePipelineHandle pipeline, std::string functi
 }
 
 Engine::Impl::FragmentTwin Engine::Impl::fragmentTwin(ComputePipelineHandle pipeline,
-                                                      std::span<const TextureHandle> bound) {
+                                                      std::span<const TextureHandle> bound,
+                                                      std::uint64_t pixels) {
   const DeviceInfo& info = device->info();
   if (!library || !info.software || !info.uniformStandardLayout) return {};
+  bool large = pixels >= kLeastTwinPixels;
 #ifdef ORVELUNE_QA_HOOKS
-  if (!drawingTwins) return {};
+  const Twins use = drawingTwins.load();
+  if (use == Twins::Never) return {};
+  large = large || use == Twins::Always;
 #endif
+  if (!large) return {};
   std::lock_guard lock(variantLock_);
   const auto found = origins_.find(pipeline);
   if (found == origins_.end()) return {};
@@ -275,7 +280,7 @@ CommandQueue& Engine::hostMemoryQueue() const { return *impl_->hostMemoryQueue; 
 #ifdef ORVELUNE_QA_HOOKS
 void Engine::limitFeedbackImages(int count) { impl_->feedbackImageLimit = count; }
 void Engine::specialisePipelines(bool on) { impl_->specialising = on; }
-void Engine::drawWithFragmentTwins(bool on) { impl_->drawingTwins = on; }
+void Engine::drawWithFragmentTwins(Twins use) { impl_->drawingTwins = use; }
 #endif
 
 }  // namespace orvelune::gpu

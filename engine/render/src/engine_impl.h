@@ -72,13 +72,18 @@ struct Engine::Impl {
   // picture it writes: texture index `target` among `bound`. Made the first
   // time a frame asks, for each format drawn into. Null unless the device is
   // a software one (where drawing a picture costs about a third less than
-  // writing it from a kernel), the kernel has a twin and its picture can be
-  // drawn into.
+  // writing it from a kernel), the kernel has a twin, its picture can be
+  // drawn into and the draw covers at least kLeastTwinPixels.
   struct FragmentTwin {
     RenderPipelineHandle pipeline;
     std::uint32_t target = 0;
   };
-  FragmentTwin fragmentTwin(ComputePipelineHandle pipeline, std::span<const TextureHandle> bound);
+  FragmentTwin fragmentTwin(ComputePipelineHandle pipeline, std::span<const TextureHandle> bound,
+                            std::uint64_t pixels);
+  // Fewer pixels than this are left to the kernel: the driver's work to set
+  // up a render pass (many times what a dispatch costs it) outweighs what a
+  // small picture saves.
+  static constexpr std::uint64_t kLeastTwinPixels = 1u << 16;
   // What a compute pipeline was made from, for its fragment twin.
   void noteOrigin(ComputePipelineHandle pipeline, std::string function,
                   std::vector<FunctionConstant> constants);
@@ -99,7 +104,7 @@ struct Engine::Impl {
 #ifdef ORVELUNE_QA_HOOKS
   std::atomic<int> feedbackImageLimit{-1};
   std::atomic<bool> specialising{true};
-  std::atomic<bool> drawingTwins{true};
+  std::atomic<Twins> drawingTwins{Twins::LargePictures};
 #endif
 
  private:

@@ -166,7 +166,8 @@ void Frame::dispatch(ComputePipelineHandle pipeline, const char* name, const voi
                      std::size_t length, std::uint32_t width, std::uint32_t height) {
   ComputeEncoder& encoder = compute();
   if (bytes) setBytes(bytes, length, 0);
-  const Engine::Impl::FragmentTwin twin = engine_.fragmentTwin(pipeline, boundTextures_);
+  const Engine::Impl::FragmentTwin twin =
+      engine_.fragmentTwin(pipeline, boundTextures_, std::uint64_t{width} * height);
   const std::array<std::uint32_t, 4> area{drawFrom_.x, drawFrom_.y, width, height};
   drawFrom_ = {};
   if (twin.pipeline) {

@@ -68,14 +68,15 @@ const Case kCases[] = {
 class FragmentTwins : public testing::EngineTest {
  protected:
   void TearDown() override {
-    if (engine) engine->drawWithFragmentTwins(true);
+    if (engine) engine->drawWithFragmentTwins(Engine::Twins::Never);
     EngineTest::TearDown();
   }
 
   // The last of the case's frames into a destination that starts grey, and
   // the passes its twins drew.
   std::vector<float> frames(const Case& c, bool twins, std::set<std::string>& drawn) {
-    engine->drawWithFragmentTwins(twins);
+    // Small pictures are otherwise left to the kernels.
+    engine->drawWithFragmentTwins(twins ? Engine::Twins::Always : Engine::Twins::Never);
     const std::vector<float> grey(std::size_t{kWidth} * kHeight * 4, 0.25f);
     const TextureHandle destination = texture(kWidth, kHeight, grey);
     const TextureHandle source = c.largerSource ? texture(2 * kWidth, 2 * kHeight, sourcePicture(2 * kWidth, 2 * kHeight))

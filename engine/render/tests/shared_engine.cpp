@@ -29,6 +29,11 @@ Engine* sharedEngine(Status* status) {
   std::call_once(once, [] {
     auto device = engineDevice(&made);
     if (device) engine = Engine::create(device, made);
+    // The kernels are the reference these tests hold the engine to; each
+    // render pass of a twin also costs lavapipe far more system time than a
+    // dispatch, which the test run can ill afford. The twins' own test
+    // draws every twin against its kernel.
+    if (engine) engine->drawWithFragmentTwins(Engine::Twins::Never);
   });
   if (status) *status = made;
   return engine.get();

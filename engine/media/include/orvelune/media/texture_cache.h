@@ -163,6 +163,9 @@ class OVLTextureCache : public std::enable_shared_from_this<OVLTextureCache> {
   std::shared_ptr<gpu::Device> device_;
   std::shared_ptr<gpu::CommandQueue> decodeQueue_;
   gpu::ComputePipelineHandle decodePipeline_;
+  // The decode drawn as a fragment shader, on a software device (where a
+  // render pass writes a picture faster than a kernel); null elsewhere.
+  gpu::RenderPipelineHandle decodeTwin_;
   std::shared_ptr<OVLConversionPool> conversionPool_;
   std::shared_ptr<OVLUploadPool> uploadPool_;
   bool asynchronousDecode_ = false;

@@ -58,9 +58,10 @@ class Engine {
   // Tests: frames use every kernel's own pipeline, which decides each path
   // from its record, instead of the ones specialised for the record.
   void specialisePipelines(bool on);
-  // Tests: frames dispatch every kernel instead of drawing with the fragment
-  // twins a software device uses.
-  void drawWithFragmentTwins(bool on);
+  // Tests: where frames draw with the fragment twins a software device uses
+  // instead of dispatching their kernels.
+  enum class Twins { Never, LargePictures, Always };
+  void drawWithFragmentTwins(Twins use);
 #endif
 
   const std::shared_ptr<Device>& device() const;

@@ -258,21 +258,22 @@ std::shared_ptr<OVLFrame> OVLTextureCache::convert(const PixelBufferRef& pixelBu
   }
   auto lease = std::make_shared<OVLConversionLease>(result, conversionPool_);
 
+  auto bind = [&](gpu::ResourceEncoder& encoder) {
+    encoder.setTexture(luma, 0);
+    encoder.setTexture(chroma, 1);
+    if (!failConversions_) encoder.setTexture(result, 2);
+  };
   if (decodeTwin_ && !failConversions_) {
     gpu::RenderEncoder encoder =
         commandBuffer.renderCommandEncoder({result, gpu::LoadAction::Load, {0, 0, 0, 0}});
     encoder.setRenderPipeline(decodeTwin_);
-    encoder.setTexture(luma, 0);
-    encoder.setTexture(chroma, 1);
-    encoder.setTexture(result, 2);
+    bind(encoder);
     encoder.drawPrimitives(0, 3);
     encoder.endEncoding();
   } else {
     gpu::ComputeEncoder encoder = commandBuffer.computeCommandEncoder();
     encoder.setComputePipeline(decodePipeline_);
-    encoder.setTexture(luma, 0);
-    encoder.setTexture(chroma, 1);
-    if (!failConversions_) encoder.setTexture(result, 2);
+    bind(encoder);
     encoder.dispatchThreads(width, height, 1);
     encoder.endEncoding();
   }

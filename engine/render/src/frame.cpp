@@ -82,16 +82,7 @@ ComputeEncoder& Frame::compute() {
     compute_.emplace(commandBuffer_.computeCommandEncoder());
     if (keepBindings_) {
       keepBindings_ = false;
-      for (std::uint32_t i = 0; i < boundTextures_.size(); ++i) {
-        if (boundTextures_[i]) compute_->setTexture(boundTextures_[i], i);
-      }
-      for (std::uint32_t i = 0; i < boundBuffers_.size(); ++i) {
-        if (boundBuffers_[i]) {
-          compute_->setBuffer(boundBuffers_[i], 0, i);
-        } else if (!boundBytes_[i].empty()) {
-          compute_->setBytes(boundBytes_[i].data(), boundBytes_[i].size(), i);
-        }
-      }
+      bindAll(*compute_, boundTextures_, boundBytes_, boundBuffers_);
       return *compute_;
     }
     boundTextures_.fill({});

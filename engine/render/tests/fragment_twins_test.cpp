@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -16,25 +15,13 @@
 #include "orvelune/presets.h"
 #include "orvelune_shaders/engineShaderLibrary.h"
 #include "shared_engine.h"
+#include "test_pictures.h"
 
 namespace orvelune::gpu {
 namespace {
 
 constexpr std::uint32_t kWidth = 160, kHeight = 120;
 
-std::vector<float> sourcePicture(std::uint32_t width, std::uint32_t height) {
-  std::vector<float> pixels(std::size_t{width} * height * 4, 1.0f);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      float* p = &pixels[(std::size_t{y} * width + x) * 4];
-      const bool box = x >= 90 && x < 130 && y >= 30 && y < 70;
-      p[0] = box ? 1.0f : (x + 0.5f) / width;
-      p[1] = box ? 0.9f : (y + 0.5f) / height;
-      p[2] = box ? 0.8f : 0.5f + 0.5f * std::sin(0.3f * static_cast<float>(x));
-    }
-  }
-  return pixels;
-}
 
 enum class Area { Whole, Tile, Region };
 
@@ -79,8 +66,8 @@ class FragmentTwins : public testing::EngineTest {
     engine->drawWithFragmentTwins(twins ? Engine::Twins::Always : Engine::Twins::Never);
     const std::vector<float> grey(std::size_t{kWidth} * kHeight * 4, 0.25f);
     const TextureHandle destination = texture(kWidth, kHeight, grey);
-    const TextureHandle source = c.largerSource ? texture(2 * kWidth, 2 * kHeight, sourcePicture(2 * kWidth, 2 * kHeight))
-                                                : texture(kWidth, kHeight, sourcePicture(kWidth, kHeight));
+    const TextureHandle source = c.largerSource ? texture(2 * kWidth, 2 * kHeight, testing::rampsAndBox(2 * kWidth, 2 * kHeight))
+                                                : texture(kWidth, kHeight, testing::rampsAndBox(kWidth, kHeight));
     RenderRequest request = testing::stillRequest(source, destination, parametersFor(c.look));
     request.feedbackState = std::make_shared<FeedbackState>();
     if (c.area == Area::Tile) {

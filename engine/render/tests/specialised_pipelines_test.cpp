@@ -26,19 +26,6 @@ namespace {
 
 constexpr std::uint32_t kWidth = 160, kHeight = 120;
 
-std::vector<float> sourcePicture() {
-  std::vector<float> pixels(std::size_t{kWidth} * kHeight * 4, 1.0f);
-  for (std::uint32_t y = 0; y < kHeight; ++y) {
-    for (std::uint32_t x = 0; x < kWidth; ++x) {
-      float* p = &pixels[(std::size_t{y} * kWidth + x) * 4];
-      const bool box = x >= 90 && x < 130 && y >= 30 && y < 70;
-      p[0] = box ? 1.0f : (x + 0.5f) / kWidth;
-      p[1] = box ? 0.9f : (y + 0.5f) / kHeight;
-      p[2] = box ? 0.8f : 0.5f + 0.5f * std::sin(0.3f * static_cast<float>(x));
-    }
-  }
-  return pixels;
-}
 
 // A modulator's number for a destination.
 double destination(ParamId p) {
@@ -96,7 +83,7 @@ class SpecialisedPipelines : public testing::EngineTest {
 };
 
 TEST_F(SpecialisedPipelines, DrawWhatTheKernelsOwnPipelinesDraw) {
-  const TextureHandle source = texture(kWidth, kHeight, sourcePicture());
+  const TextureHandle source = texture(kWidth, kHeight, testing::rampsAndBox(kWidth, kHeight));
   const TextureHandle destination = texture(kWidth, kHeight);
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.look) + ": " + c.paths);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "kernel_harness.h"
 #include "orvelune/look.h"
@@ -13,6 +14,22 @@
 #include "orvelune/presets.h"
 
 namespace orvelune::gpu::testing {
+
+// Ramps of red across and green down, a sine of blue that gets finer to
+// the right and a sharp-edged box, RGBA rows from the top.
+inline std::vector<float> rampsAndBox(std::uint32_t width, std::uint32_t height) {
+  std::vector<float> pixels(std::size_t{width} * height * 4, 1.0f);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      float* p = &pixels[(std::size_t{y} * width + x) * 4];
+      const bool box = x >= 90 && x < 130 && y >= 30 && y < 70;
+      p[0] = box ? 1.0f : (x + 0.5f) / width;
+      p[1] = box ? 0.9f : (y + 0.5f) / height;
+      p[2] = box ? 0.8f : 0.5f + 0.5f * std::sin(0.3f * static_cast<float>(x));
+    }
+  }
+  return pixels;
+}
 
 // Every colour channel uniform in [lo, hi], alpha 1; the same seed gives the
 // same picture.

@@ -62,9 +62,13 @@ void replayPass(const EncodedPass& pass, ComputeEncoder& encoder);
 // The same into a command buffer of its own, drawn as it was drawn.
 void replayPass(const EncodedPass& pass, CommandBuffer& commandBuffer);
 
+// Bindings by index into `encoder`: the textures, and at each buffer index
+// the buffer, else the bytes.
+void bindAll(ResourceEncoder& encoder, std::span<const TextureHandle> textures,
+             std::span<const std::vector<std::uint8_t>> bytes, std::span<const BufferHandle> buffers);
+
 // A kernel's fragment twin drawn over `area` (x, y, width, height) of the
-// texture at `target`, with the pass's bindings: buffers, else bytes, at
-// each buffer index. Pixels it skips stay as they were.
+// texture at `target`, with those bindings. Pixels it skips stay as they were.
 void drawTwin(CommandBuffer& commandBuffer, RenderPipelineHandle twin, std::uint32_t target,
               const std::array<std::uint32_t, 4>& area, std::span<const TextureHandle> textures,
               std::span<const std::vector<std::uint8_t>> bytes, std::span<const BufferHandle> buffers);

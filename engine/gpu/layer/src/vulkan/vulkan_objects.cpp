@@ -1,4 +1,8 @@
 // Textures, views, buffers and pipelines on the Vulkan device.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 
 #include "vulkan_core.h"
@@ -54,6 +58,33 @@ VkImageView makeView(VkDevice device, VkImage image, VkFormat format, SwizzleCha
   VkImageView view = VK_NULL_HANDLE;
   if (vkCreateImageView(device, &info, nullptr, &view) != VK_SUCCESS) return VK_NULL_HANDLE;
   return view;
+}
+
+// A software device's memory is the process's own, and its pages are mapped
+// the first time something touches them. Left to the shaders, all the worker
+// threads fault on the same page tables at once, and contend for their lock
+// (the first frame took twice as long); one thread maps them all here instead.
+void prefault(void* mapped, VkDeviceSize size) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(mapped) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(mapped) + size) & ~(page - 1);
+  if (end <= begin) return;
+#ifdef MADV_POPULATE_WRITE
+  if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0) return;
+#endif
+  // Older kernels: a write to each page, of what it holds.
+  for (std::uintptr_t at = begin; at < end; at += page) {
+    auto* byte = reinterpret_cast<volatile unsigned char*>(at);
+    *byte = *byte;
+  }
+}
+
+void prefault(const VulkanCore& core, VkDeviceMemory memory, int type, VkDeviceSize size) {
+  if (!(core.memory.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT)) return;
+  void* mapped = nullptr;
+  if (vkMapMemory(core.device, memory, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS) return;
+  if (mapped) prefault(mapped, size);
+  vkUnmapMemory(core.device, memory);
 }
 
 }  // namespace
@@ -114,6 +145,7 @@ std::shared_ptr<TextureObject> makeTexture(const std::shared_ptr<VulkanCore>& co
     status = Status::failure("could not make a texture: " + describe(r));
     return nullptr;
   }
+  if (core->info.software) prefault(*core, image->memory, type, needs.size);
   auto texture = std::make_shared<VulkanTexture>();
   texture->image = std::move(image);
   texture->info = {d.format, d.width, d.height, d.usage, d.storage, false};
@@ -178,6 +210,13 @@ std::shared_ptr<BufferObject> makeBuffer(const std::shared_ptr<VulkanCore>& core
     buffer->mapped = nullptr;
     status = Status::failure("could not make a buffer: " + describe(r));
     return nullptr;
+  }
+  if (core->info.software) {
+    if (buffer->mapped) {
+      prefault(buffer->mapped, needs.size);
+    } else {
+      prefault(*core, buffer->memoryHandle, type, needs.size);
+    }
   }
   return buffer;
 }

@@ -33,10 +33,14 @@ vec3 lowAt(ivec2 q) { return texelFetch(sampler2D(low, nearestClamp), q, 0).rgb;
 // The source's transfer, which a look fixes.
 uint transfer() { return fixedTransfer(u.transfer); }
 
+vec2 texelChroma(ivec2 q) { return toYCbCr(toCameraVideo(lowAt(q), transfer())).yz; }
+
 // With a fixed chroma block the group first codes each texel its blocks
 // cover once, into a tile that starts at its first block's left edge and
 // one block row above its own rows; every pixel then adds its block up from
-// the tile in the order it would have read the texels.
+// the tile in the order it would have read the texels. A twin's fragments
+// share no group: each codes the texels of its block itself, in that order.
+#ifndef OV_FRAGMENT
 const int kTileTexels = 22 * 10;
 shared vec2 tileChroma[kTileTexels];
 
@@ -58,8 +62,6 @@ bool tiled(int across, int down) {
          (int(gl_WorkGroupSize.x) + 2 * (across - 1)) * (int(gl_WorkGroupSize.y) + 2 * (down - 1)) <= kTileTexels;
 }
 
-vec2 texelChroma(ivec2 q) { return toYCbCr(toCameraVideo(lowAt(q), transfer())).yz; }
-
 void fillTile(int across, int down) {
   const int span = tileSpan(across);
   const int rows = int(gl_WorkGroupSize.y) + 2 * (down - 1);
@@ -70,15 +72,20 @@ void fillTile(int across, int down) {
     if (q.x < int(u.lowWidth) && q.y >= 0 && q.y < int(u.lowHeight)) tileChroma[e] = texelChroma(q);
   }
 }
+#endif
 
 // Colour of the chroma block the pixel belongs to.
 vec2 blockChroma(ivec2 p, int row) {
   const bool counted = kCount != kAnyCount;
   const int across = counted ? kCount % 16 : int(clamp(u.chromaBlock, 1u, 8u));
   const int down = counted ? kCount / 16 : u.chromaBlock > 1u ? int(clamp(u.chromaRows, 1u, 2u)) : 1;
+#ifdef OV_FRAGMENT
+  const bool fromTile = false;
+#else
   const bool fromTile = tiled(across, down);
   const int span = tileSpan(across);
   const ivec2 origin = tileOrigin(across, down);
+#endif
   const int x0 = p.x - p.x % across;
   const int row0 = row - row % down;
   vec2 sum = vec2(0.0);
@@ -88,7 +95,11 @@ vec2 blockChroma(ivec2 p, int row) {
     if (y < 0 || y >= int(u.lowHeight)) continue;
     for (int i = 0; i < across && x0 + i < int(u.lowWidth); ++i) {
       const ivec2 q = ivec2(x0 + i, y);
+#ifdef OV_FRAGMENT
+      sum += texelChroma(q);
+#else
       sum += fromTile ? tileChroma[(q.y - origin.y) * span + q.x - origin.x] : texelChroma(q);
+#endif
       ++n;
     }
   }
@@ -112,12 +123,14 @@ float quantiseChroma(float v) {
 
 void main() {
   OV_READ_RECORD();
+#ifndef OV_FRAGMENT
   if (kCount != kAnyCount && tiled(kCount % 16, kCount / 16)) {
     fillTile(kCount % 16, kCount / 16);
     barrier();
   }
-  const ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-  if (p.x >= int(u.lowWidth) || p.y >= int(u.lowHeight)) return;
+#endif
+  const ivec2 p = ivec2(OV_INVOCATION.xy);
+  if (p.x >= int(u.lowWidth) || p.y >= int(u.lowHeight)) OV_SKIP;
   const int row = pictureRow(p.y, int(u.lowHeight), u.rowZeroIsBottom);
 
   vec3 c = featureOn(kFootageFocus) && u.focusPx > 0.0 ? defocus(low, p, u.focusPx) : lowAt(p);
@@ -147,5 +160,5 @@ void main() {
   if (featureOn(kFootageLevels) && u.levels >= 2.0) {
     v = vec3(quantiseLuma(v.x), quantiseChroma(v.y), quantiseChroma(v.z));
   }
-  imageStore(degraded, p, vec4(fromCameraVideo(fromYCbCr(v), transfer()), 1.0));
+  OV_STORE(degraded, p, vec4(fromCameraVideo(fromYCbCr(v), transfer()), 1.0));
 }

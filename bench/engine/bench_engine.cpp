@@ -124,6 +124,17 @@ constexpr WidePass kWidePasses[] = {
     {"tapeDeck", "the tape's narrow bands: every sample filters luma over up to 48 samples each side, and chroma"},
     {"tapeDeckEncode", "the tape's narrow bands, as tapeDeck, then the encoder"},
     {"syncTimebase", "one thread walks every line of the field, as the set's sync does"},
+    // One thread a line (or column), each sample taking the state the one
+    // before left: their size is the number of lines.
+    {"lineProcess", "one thread walks each line through the box's circuits, each sample fed by the one before"},
+    {"enhanceAxis", "one thread walks each line or column, its resonator ringing on from sample to sample"},
+    {"enhanceAxisCoupled", "as enhanceAxis, each band driven by the band before it"},
+    {"ringCarrier", "one thread walks each line or column, the carrier's phase running on from sample to sample"},
+    {"fmModulate", "one thread walks each line or column through the link's filters and discriminator"},
+    {"cameraColumnSmear", "one thread gathers all the light down each column of the recording"},
+    {"cameraMeterExposure", "one group meters the whole picture"},
+    {"footageCompress", "every 8 x 8 block through the DCT and back: each pixel from its block's 64 samples"},
+    {"cameraLens", "out of focus, every pixel gathers the disc of its blur"},
 };
 
 const char* wideReason(const std::string& name) {

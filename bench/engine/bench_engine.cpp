@@ -131,6 +131,7 @@ constexpr WidePass kWidePasses[] = {
     {"enhanceAxisCoupled", "as enhanceAxis, each band driven by the band before it"},
     {"ringCarrier", "one thread walks each line or column, the carrier's phase running on from sample to sample"},
     {"fmModulate", "one thread walks each line or column through the link's filters and discriminator"},
+    {"lumaBend", "one thread walks each line, its brightness adding up along it"},
     {"cameraColumnSmear", "one thread gathers all the light down each column of the recording"},
     {"cameraMeterExposure", "one group meters the whole picture"},
     {"footageCompress", "every 8 x 8 block through the DCT and back: each pixel from its block's 64 samples"},

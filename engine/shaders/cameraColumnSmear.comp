@@ -14,7 +14,7 @@
 #include "orvelune/uniforms.glsl.h"
 #include "orvelune/colour.glsl"
 
-OV_THREADGROUP(64, 1, 1)
+OV_WALKER_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D columns;

@@ -8,7 +8,7 @@
 #include "orvelune/kernel.glsl"
 #include "orvelune/colour.glsl"
 
-OV_THREADGROUP(64, 1, 1)
+OV_WALKER_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D grid;
 layout(set = 0, binding = 6, rgba32f) uniform image2D lineInfo;

@@ -17,7 +17,7 @@
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
 
-OV_THREADGROUP(64, 1, 1)
+OV_WALKER_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;

@@ -37,6 +37,12 @@ layout(location = 0) out vec4 ovPicture;
 // work.
 #define OV_PIXEL_THREADGROUP OV_THREADGROUP(128, 2, 1)
 
+// Kernels where one thread walks a whole line or column take groups of
+// eight: a software device hands each of its threads one equal run of
+// groups, and in groups of 64 the 240 lines of a field kept only four of
+// eight threads busy.
+#define OV_WALKER_THREADGROUP OV_THREADGROUP(8, 1, 1)
+
 // A kernel's record of settings. OV_RECORD(Type) declares it as `u`, a copy
 // that main fills first with OV_READ_RECORD(): a software device reads a
 // buffer once for all lanes only outside branches and loops, and lane by

@@ -237,11 +237,11 @@ Engine::Impl::FragmentTwin Engine::Impl::fragmentTwin(ComputePipelineHandle pipe
   const auto found = origins_.find(pipeline);
   if (found == origins_.end()) return {};
   Origin& origin = found->second;
-  const std::string name = origin.function + "Fragment";
+  auto twinName = [&origin] { return origin.function + "Fragment"; };
   if (!origin.examined) {
     origin.examined = true;
     const ShaderFunction* kernel = library->find(origin.function);
-    if (kernel && library->find(name)) {
+    if (kernel && library->find(twinName())) {
       int written = 0;
       for (const ShaderBinding& b : kernel->bindingList()) {
         if (b.kind == BindingKind::StorageTexture && b.access == BindingAccess::Write) {
@@ -260,6 +260,9 @@ Engine::Impl::FragmentTwin Engine::Impl::fragmentTwin(ComputePipelineHandle pipe
   }
   const std::pair key{pipeline.bits(), picture->format};
   if (auto twin = twins_.find(key); twin != twins_.end()) return {twin->second, *into};
+  // Made once for each kernel and format; the name is built here, off the
+  // path every dispatch takes.
+  const std::string name = twinName();
   Status status;
   const RenderPipelineHandle twin = device->newRenderPipeline(
       {library, "fullFrame", name, origin.constants, picture->format, false, name}, status);

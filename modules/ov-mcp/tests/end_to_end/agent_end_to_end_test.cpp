@@ -127,12 +127,18 @@ class AgentEndToEnd : public ::testing::Test {
                                  .dump();
     std::optional<HttpResponse> response;
     std::atomic<bool> answered = false;
+    // A first render builds the look's pipelines: on a software device,
+    // beside other test programs, that takes longer than a server test's
+    // answer, so the client waits as long as this thread does.
+    constexpr auto kAnswerTime = 120s;
     std::thread client([&] {
-      response = round_trip(port, post(port, body));
+      HttpConnection connection(port);
+      connection.send(post(port, body));
+      response = connection.read(kAnswerTime);
       answered = true;
       main_queue().async([] {});
     });
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
     while (!answered && std::chrono::steady_clock::now() < deadline) {
       main_queue().pumpUntil([&] { return answered.load(); }, 100ms);
       tick();

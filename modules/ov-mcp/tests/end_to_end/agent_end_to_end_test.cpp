@@ -132,9 +132,7 @@ class AgentEndToEnd : public ::testing::Test {
     // answer, so the client waits as long as this thread does.
     constexpr auto kAnswerTime = 120s;
     std::thread client([&] {
-      HttpConnection connection(port);
-      connection.send(post(port, body));
-      response = connection.read(kAnswerTime);
+      response = round_trip(port, post(port, body), kAnswerTime);
       answered = true;
       main_queue().async([] {});
     });

@@ -114,10 +114,11 @@ std::string post(std::uint16_t port, const std::string& body, const std::string&
          extra_headers + "\r\n" + body;
 }
 
-std::optional<HttpResponse> round_trip(std::uint16_t port, const std::string& request) {
+std::optional<HttpResponse> round_trip(std::uint16_t port, const std::string& request,
+                                       std::chrono::milliseconds timeout) {
   HttpConnection connection(port);
   connection.send(request);
-  return connection.read();
+  return connection.read(timeout);
 }
 
 std::string rpc(const std::string& id, const std::string& method, const std::string& params) {

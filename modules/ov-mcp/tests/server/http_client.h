@@ -48,8 +48,9 @@ class HttpConnection {
 std::string post(std::uint16_t port, const std::string& body, const std::string& extra_headers = "",
                  const std::string& target = "/mcp");
 
-// One request on a fresh connection.
-std::optional<HttpResponse> round_trip(std::uint16_t port, const std::string& request);
+// One request on a fresh connection, its answer read within `timeout`.
+std::optional<HttpResponse> round_trip(std::uint16_t port, const std::string& request,
+                                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // A JSON-RPC body.
 std::string rpc(const std::string& id, const std::string& method, const std::string& params = "{}");

@@ -16,6 +16,7 @@
 // source and dither come last, from the tube record.
 // texture 0 picture sampled
 // texture 1 destination write
+// texture 3 cells read
 // texture 7 source sampled
 // buffer 0 pr PrintUniforms
 // buffer 1 u TubeUniforms
@@ -29,12 +30,14 @@ OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D picture;
 layout(set = 0, binding = 1) uniform writeonly image2D destination;
+layout(set = 0, binding = 3, rgba32f) uniform readonly image2D cells;
 layout(set = 0, binding = 7) uniform texture2D source;
 OV_RECORD_BUFFER(32, Print) { PrintUniforms pr; };
 OV_RECORD_BUFFER(33, Uniforms) { TubeUniforms u; };
 
 #include "orvelune/tube_face.glsl"
 #include "orvelune/tube_finish.glsl"
+#include "orvelune/print.glsl"
 
 const vec3 kInks[7] = vec3[](vec3(0.10, 0.10, 0.11), vec3(0.00, 0.47, 0.75), vec3(1.00, 0.33, 0.62),
                              vec3(0.00, 0.66, 0.47), vec3(1.00, 0.69, 0.12), vec3(0.89, 0.16, 0.20),
@@ -47,21 +50,16 @@ vec3 linearToDisplay(vec3 c) { return encodeTransfer(c, 0u); }
 vec3 inkColour(uint i) { return srgbLinear(kInks[min(i, 6u)]); }
 vec3 paperColour() { return srgbLinear(kPapers[min(pr.paper, 4u)]); }
 
-// The picture's own colour at a point of the print (display units down the
-// page).
-vec3 pictureAt(vec2 p) {
-  vec2 at = vec2(p.x / pr.pixelAspect, p.y);
-  if (u.rowZeroIsBottom != 0u) at.y = outputSize().y - at.y;
-  return textureLod(sampler2D(picture, linearClamp), at / outputSize(), 0.0).rgb;
-}
+// The display lumas of the paper and of an ink, worked out once for the
+// many tones a pixel's neighbourhood may ask of them.
+vec2 paperAndInk(vec3 ink) { return vec2(luma(linearToDisplay(paperColour())), luma(linearToDisplay(ink))); }
 
-// The tone to print, 0 black to 1 white, after the print's contrast.
-float tone(vec3 colour) { return clamp((luma(colour) - 0.5) * pr.contrast + 0.5, 0.0, 1.0); }
-
-// The picture without its scan lines: two reads half a line apart.
-vec3 lineFree(vec2 p) {
-  const float pitch = u.screenZoom * float(u.outputHeight) / float(max(u.lines, 1u));
-  return 0.5 * (pictureAt(p - vec2(0.0, 0.25 * pitch)) + pictureAt(p + vec2(0.0, 0.25 * pitch)));
+// How much of the paper an ink must cover to give `t`: dark ink on light
+// paper covers the darks, light ink on dark paper the lights.
+float coverageFor(float t, vec2 lumas) {
+  const float lp = lumas.x, li = lumas.y;
+  if (abs(lp - li) < 0.05) return 1.0 - t;
+  return clamp((t - lp) / (li - lp), 0.0, 1.0);
 }
 
 // The picture as a screen of cells `size` wide sees it: finer detail
@@ -72,17 +70,7 @@ vec3 screenedAt(vec2 p, float size) {
                  lineFree(p + step * vec2(-1.0, 1.0)) + lineFree(p + step * vec2(1.0, 1.0)));
 }
 
-// How much of the paper an ink must cover to give `t`: dark ink on light
-// paper covers the darks, light ink on dark paper the lights.
-float coverageFor(float t, vec3 ink) {
-  const float lp = luma(linearToDisplay(paperColour())), li = luma(linearToDisplay(ink));
-  if (abs(lp - li) < 0.05) return 1.0 - t;
-  return clamp((t - lp) / (li - lp), 0.0, 1.0);
-}
-
 vec2 rotate(vec2 v, float a) { return mat2(cos(a), sin(a), -sin(a), cos(a)) * v; }
-
-float hashAt(vec2 cell, uint salt) { return hash01(uvec3(uvec2(ivec2(cell) + 0x40000), salt ^ (pr.seed << 8))); }
 
 // The cell of a screen of `size` pixels turned by `angle` that holds p:
 // p's place in the cell (-0.5 … 0.5) and the cell's centre.
@@ -131,27 +119,34 @@ float paperFleck(vec2 p) {
   return hashAt(floor(p), 0x62u) < 0.015 * pr.grain ? 1.0 : 0.0;
 }
 
-// Stippled dots of one size (about `size` across) scattered by the seed on
-// a jittered grid of cells; a cell keeps its dot with the probability that
-// gives the coverage the tone asks, overlaps counted, and the darkest tones
+// The radius (in cells) of cell k's dot where the picture's tone there is
+// t, or -1 where the cell keeps none: a cell keeps its dot with the
+// probability that gives the coverage the tone asks, and the darkest tones
 // swell the dots.
-float stipple(vec2 p, vec3 ink, float size) {
-  const float cell = max(0.6 * size, 1.5);
-  const float radius = 0.75 * cell;  // in cells
+float stippleDot(vec2 k, float t, vec2 lumas) {
+  const float radius = 0.75 * stippleCell();
   const float full = kPi * radius * radius;  // a dot's area in cells
+  const float c = coverageFor(t, lumas);
+  const float density = -log(max(1.0 - c, 1e-3));  // dots a cell for coverage c
+  if (hashAt(k, 0x73u) >= min(density / full, 1.0)) return -1.0;
+  return radius * sqrt(max(density / full, 1.0)) * (0.85 + 0.3 * hashAt(k, 0x74u));
+}
+
+// Stippled dots of one size (about `size` across) scattered by the seed on
+// a jittered grid of cells (printCells), overlaps counted.
+float stipple(vec2 p, vec3 ink) {
+  const float cell = stippleCell();
   const vec2 at = p / cell;
   const vec2 base = floor(at);
+  const vec2 lumas = paperAndInk(ink);
   float covered = 0.0;
   for (int j = -2; j <= 2; ++j) {
     for (int i = -2; i <= 2; ++i) {
       const vec2 k = base + vec2(i, j);
-      const vec2 centre = k + 0.5 + 0.8 * (vec2(hashAt(k, 0x71u), hashAt(k, 0x72u)) - 0.5);
-      // The local tone decides, so that dots follow the picture's detail.
-      const float c = coverageFor(tone(lineFree(centre * cell)), ink);
-      const float density = -log(max(1.0 - c, 1e-3));  // dots a cell for coverage c
-      if (hashAt(k, 0x73u) >= min(density / full, 1.0)) continue;
-      const float r = radius * sqrt(max(density / full, 1.0)) * (0.85 + 0.3 * hashAt(k, 0x74u));
-      covered = max(covered, clamp(0.5 + (r - length(at - centre)) * cell, 0.0, 1.0));
+      const vec4 held = imageLoad(cells, clamp(ivec2(k) + kStippleMargin, ivec2(0), imageSize(cells) - 1));
+      const float r = stippleDot(k, held.z, lumas);
+      if (r < 0.0) continue;
+      covered = max(covered, clamp(0.5 + (r - length(at - held.xy)) * cell, 0.0, 1.0));
     }
   }
   return covered;
@@ -234,11 +229,11 @@ vec3 printed(vec2 p) {
       const vec2 f = screenCell(p, size, pr.angle, centre);
       const vec3 colour = screenedAt(centre, size);
       const vec3 dotColour = pr.sourceColor != 0u ? ownInk(colour) : ink;
-      return mix(paper, dotColour, halftoneDot(f, coverageFor(tone(colour), dotColour), size));
+      return mix(paper, dotColour, halftoneDot(f, coverageFor(tone(colour), paperAndInk(dotColour)), size));
     }
     case 2u: {
       const vec3 dotColour = pr.sourceColor != 0u ? ownInk(screenedAt(p, size)) : ink;
-      const float c = stipple(p, dotColour, pr.size) * inkDensity(p) * (1.0 - paperFleck(p));
+      const float c = stipple(p, dotColour) * inkDensity(p) * (1.0 - paperFleck(p));
       return mix(paper, dotColour, c);
     }
     case 3u: {
@@ -260,7 +255,7 @@ vec3 printed(vec2 p) {
     case 5u: {
       const vec3 colour = screenedAt(p, size);
       const vec3 dotColour = pr.sourceColor != 0u ? ownInk(colour) : ink;
-      return mix(paper, dotColour, dashes(p, coverageFor(tone(colour), dotColour)));
+      return mix(paper, dotColour, dashes(p, coverageFor(tone(colour), paperAndInk(dotColour))));
     }
     default: return decodeTransfer(pictureAt(p), u.transfer);
   }

@@ -34,8 +34,31 @@ TextureHandle encodeBeamCurrent(Frame& frame, const TubeUniforms& tube, TextureH
   return current;
 }
 
+// The stipple's cells, each worked out once (printCells) rather than by
+// each of the many pixels that look for dots in it: the page's cells and
+// two more each side (print.glsl).
+void encodeStippleCells(Frame& frame, const PrintUniforms& print, const DisplayFrame& display,
+                        std::uint32_t width, std::uint32_t height) {
+  constexpr float kMargin = 2.0f;
+  const float cell = std::max(0.6f * print.size, 1.5f);
+  const auto cells = [&](float extent) {
+    const float count = std::ceil(extent / cell) + 2.0f * kMargin + 2.0f;
+    return static_cast<std::uint32_t>(std::isfinite(count) ? std::clamp(count, 1.0f, 16384.0f) : 1.0f);
+  };
+  const TextureHandle held = frame.workingTexture(cells(static_cast<float>(width) * print.pixelAspect),
+                                                  cells(static_cast<float>(height)));
+  const auto size = frame.device().textureInfo(held);
+  if (!size) return;
+  frame.setTexture(display.pictureTarget, 0);
+  frame.setTexture(held, 1);
+  frame.dispatch(frame.engine().kernel(Kernel::printCells), "printCells", &print, sizeof print, size->width,
+                 size->height);
+  frame.setTexture(held, 3);
+}
+
 // Print redraws the finished picture, at the requested place.
 void encodePrint(Frame& frame, FrameContext& context, const DisplayFrame& display) {
+  constexpr std::uint32_t kStipple = 2;
   const RenderRequest& request = context.request;
   PrintUniforms print = context.plan.print;
   print.viewport = request.hasViewport ? 1u : 0u;
@@ -44,6 +67,11 @@ void encodePrint(Frame& frame, FrameContext& context, const DisplayFrame& displa
   print.regionWidth = context.requested.width;
   print.regionHeight = context.requested.height;
   frame.setBytes(context.plan.tube, 1);
+  if (print.style == kStipple) {
+    encodeStippleCells(frame, print, display, context.outWidth, context.outHeight);
+  } else {
+    frame.setTexture(frame.workingTexture(1, 1), 3);  // the kernel declares the cells in every style
+  }
   frame.setTexture(context.source, 7);
   frame.drawNextFrom(print.viewport ? Origin{} : Origin{print.originX, print.originY});
   frame.dispatchImage(Kernel::printFinish, display.pictureTarget, context.destination, print,

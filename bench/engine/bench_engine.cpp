@@ -121,6 +121,7 @@ constexpr WidePass kWidePasses[] = {
     {"cellGlowBlur", "a phosphor cell's wide skirt, up to 256 tap pairs"},
     {"bloomSource", "every bloom cell gathers the emission it covers"},
     {"glowFromEmission", "every glass cell gathers up to 12 x 12 samples"},
+    {"printCells", "every print cell gathers the picture over the cell it stands for"},
     {"tapeDeck", "the tape's narrow bands: every sample filters luma over up to 48 samples each side, and chroma"},
     {"tapeDeckEncode", "the tape's narrow bands, as tapeDeck, then the encoder"},
     {"syncTimebase", "one thread walks every line of the field, as the set's sync does"},

@@ -24,6 +24,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 #include "orvelune/colour.glsl"
 
 OV_PIXEL_THREADGROUP
@@ -39,17 +40,6 @@ OV_RECORD_BUFFER(33, Uniforms) { TubeUniforms u; };
 #include "orvelune/tube_finish.glsl"
 #include "orvelune/print.glsl"
 
-const vec3 kInks[7] = vec3[](vec3(0.10, 0.10, 0.11), vec3(0.00, 0.47, 0.75), vec3(1.00, 0.33, 0.62),
-                             vec3(0.00, 0.66, 0.47), vec3(1.00, 0.69, 0.12), vec3(0.89, 0.16, 0.20),
-                             vec3(0.96, 0.96, 0.94));
-const vec3 kPapers[5] = vec3[](vec3(0.96, 0.96, 0.94), vec3(0.96, 0.92, 0.80), vec3(0.84, 0.82, 0.76),
-                               vec3(0.70, 0.56, 0.40), vec3(0.07, 0.07, 0.08));
-
-vec3 srgbLinear(vec3 c) { return decodeTransfer(c, 0u); }
-vec3 linearToDisplay(vec3 c) { return encodeTransfer(c, 0u); }
-vec3 inkColour(uint i) { return srgbLinear(kInks[min(i, 6u)]); }
-vec3 paperColour() { return srgbLinear(kPapers[min(pr.paper, 4u)]); }
-
 // The display lumas of the paper and of an ink, worked out once for the
 // many tones a pixel's neighbourhood may ask of them.
 vec2 paperAndInk(vec3 ink) { return vec2(luma(linearToDisplay(paperColour())), luma(linearToDisplay(ink))); }
@@ -60,25 +50,6 @@ float coverageFor(float t, vec2 lumas) {
   const float lp = lumas.x, li = lumas.y;
   if (abs(lp - li) < 0.05) return 1.0 - t;
   return clamp((t - lp) / (li - lp), 0.0, 1.0);
-}
-
-// The picture as a screen of cells `size` wide sees it: finer detail
-// averages out, larger forms stay.
-vec3 screenedAt(vec2 p, float size) {
-  const float step = 0.25 * size;
-  return 0.25 * (lineFree(p + step * vec2(-1.0, -1.0)) + lineFree(p + step * vec2(1.0, -1.0)) +
-                 lineFree(p + step * vec2(-1.0, 1.0)) + lineFree(p + step * vec2(1.0, 1.0)));
-}
-
-vec2 rotate(vec2 v, float a) { return mat2(cos(a), sin(a), -sin(a), cos(a)) * v; }
-
-// The cell of a screen of `size` pixels turned by `angle` that holds p:
-// p's place in the cell (-0.5 … 0.5) and the cell's centre.
-vec2 screenCell(vec2 p, float size, float angle, out vec2 centre) {
-  const vec2 local = rotate(p, -angle) / size;
-  const vec2 k = floor(local) + 0.5;
-  centre = rotate(k * size, angle);
-  return local - k;
 }
 
 // A round halftone dot of coverage c at place f of its cell, antialiased
@@ -95,6 +66,12 @@ float halftoneDot(vec2 f, float c, float size) {
     edge = length(0.5 - abs(f)) - sqrt((1.0 - c) / kPi);
   }
   return clamp(0.5 + edge * size, 0.0, 1.0);
+}
+
+// What printCells worked out for a cell of a screen whose first cell is
+// `first`; a risograph's second screen lies `below` rows down.
+vec4 heldCell(vec2 cell, ivec2 first, int below) {
+  return imageLoad(cells, clamp(ivec2(cell) - first + ivec2(0, below), ivec2(0), imageSize(cells) - 1));
 }
 
 // Uneven ink: a soft, blotchy density over a few dot sizes, two octaves.
@@ -139,11 +116,12 @@ float stipple(vec2 p, vec3 ink) {
   const vec2 at = p / cell;
   const vec2 base = floor(at);
   const vec2 lumas = paperAndInk(ink);
+  const ivec2 first = firstCell(cell, 0.0, vec2(0.0));
   float covered = 0.0;
   for (int j = -2; j <= 2; ++j) {
     for (int i = -2; i <= 2; ++i) {
       const vec2 k = base + vec2(i, j);
-      const vec4 held = imageLoad(cells, clamp(ivec2(k) + kStippleMargin, ivec2(0), imageSize(cells) - 1));
+      const vec4 held = heldCell(k, first, 0);
       const float r = stippleDot(k, held.z, lumas);
       if (r < 0.0) continue;
       covered = max(covered, clamp(0.5 + (r - length(at - held.xy)) * cell, 0.0, 1.0));
@@ -156,9 +134,7 @@ float stipple(vec2 p, vec3 ink) {
 vec3 dithered(vec2 p) {
   const float size = max(pr.size, 1.0);
   const vec2 cell = floor(p / size);
-  vec3 sum = vec3(0.0);
-  for (int i = 0; i < 4; ++i) sum += lineFree((cell + 0.25 + 0.5 * vec2(i & 1, i >> 1)) * size);
-  const float t = tone(sum * 0.25);
+  const float t = heldCell(cell, firstCell(size, 0.0, vec2(0.0)), 0).x;
   const uvec2 b = uvec2(ivec2(cell) + 0x40000) & 7u;
   // The 8 × 8 Bayer threshold from the bits of the cell's place.
   uint bayer = 0u;
@@ -194,26 +170,6 @@ float dashes(vec2 p, float c) {
   return width <= 0.0 ? 0.0 : clamp(0.5 + edge * size, 0.0, 1.0);
 }
 
-// Two inks that together best explain the colour: in linear light each
-// layer multiplies the paper by its ink's transmission, so the logarithms
-// add; least squares over the three channels.
-vec2 twoInks(vec3 colour, vec3 paper, vec3 ink1, vec3 ink2) {
-  const vec3 target = log(max(colour, 1e-3) / paper);
-  const vec3 a = log(max(ink1, 1e-3) / paper), b = log(max(ink2, 1e-3) / paper);
-  const float aa = dot(a, a), ab = dot(a, b), bb = dot(b, b);
-  const float det = aa * bb - ab * ab;
-  if (abs(det) < 1e-6) return vec2(clamp(dot(target, a) / max(aa, 1e-6), 0.0, 1.0), 0.0);
-  const vec2 c = vec2(bb * dot(target, a) - ab * dot(target, b), aa * dot(target, b) - ab * dot(target, a)) / det;
-  return clamp(c, 0.0, 1.0);
-}
-
-// The two inks' shares of the picture over the cell at `centre`.
-vec2 riso(vec2 centre, float size, vec3 paper, vec3 ink1, vec3 ink2) {
-  const vec3 colour = screenedAt(centre, size);
-  const vec3 graded = decodeTransfer(clamp((colour - 0.5) * pr.contrast + 0.5, 0.0, 1.0), u.transfer);
-  return twoInks(max(graded, 0.0), paper, ink1, ink2);
-}
-
 // The dot colour where the source's colours print: the picture's own
 // colour, a little deeper, as ink is.
 vec3 ownInk(vec3 colour) { return 0.8 * clamp(decodeTransfer(colour, u.transfer), 0.0, 1.0); }
@@ -222,43 +178,41 @@ vec3 printed(vec2 p) {
   const vec3 paper = paperColour();
   const vec3 ink = inkColour(pr.ink);
   const float size = max(pr.size, 2.0);
-  switch (pr.style) {
-    case 1u: {
-      // Each cell's dot from the tone over the cell.
-      vec2 centre;
-      const vec2 f = screenCell(p, size, pr.angle, centre);
-      const vec3 colour = screenedAt(centre, size);
-      const vec3 dotColour = pr.sourceColor != 0u ? ownInk(colour) : ink;
-      return mix(paper, dotColour, halftoneDot(f, coverageFor(tone(colour), paperAndInk(dotColour)), size));
-    }
-    case 2u: {
-      const vec3 dotColour = pr.sourceColor != 0u ? ownInk(screenedAt(p, size)) : ink;
-      const float c = stipple(p, dotColour) * inkDensity(p) * (1.0 - paperFleck(p));
-      return mix(paper, dotColour, c);
-    }
-    case 3u: {
-      // Two screens, the second turned by 30 degrees and out of register.
-      const vec3 ink2 = inkColour(pr.ink2);
-      const float a = hashAt(vec2(float(pr.seed), 3.0), 0x91u) * 2.0 * kPi;
-      const vec2 offset = pr.registration * vec2(cos(a), sin(a));
-      vec2 centre1, centre2;
-      const vec2 f1 = screenCell(p, size, pr.angle, centre1);
-      const vec2 f2 = screenCell(p + offset, size, pr.angle + 0.5236, centre2);
-      const float c1 = halftoneDot(f1, riso(centre1, size, paper, ink, ink2).x, size) * inkDensity(p);
-      const float c2 = halftoneDot(f2, riso(centre2 - offset, size, paper, ink, ink2).y, size) *
-                       inkDensity(p + 97.0);
-      const float fleck = 1.0 - paperFleck(p);
-      // Each layer of ink passes its own share of the light.
-      return paper * exp(c1 * fleck * log(max(ink, 1e-3) / paper) + c2 * fleck * log(max(ink2, 1e-3) / paper));
-    }
-    case 4u: return dithered(p);
-    case 5u: {
-      const vec3 colour = screenedAt(p, size);
-      const vec3 dotColour = pr.sourceColor != 0u ? ownInk(colour) : ink;
-      return mix(paper, dotColour, dashes(p, coverageFor(tone(colour), paperAndInk(dotColour))));
-    }
-    default: return decodeTransfer(pictureAt(p), u.transfer);
+  // Each style's path only where the pipeline keeps it.
+  if (featureOn(kPrintHalftone) && pr.style == 1u) {
+    // Each cell's dot from the tone over the cell.
+    vec2 cell;
+    const vec2 f = screenCell(p, size, pr.angle, cell);
+    const vec3 colour = heldCell(cell, firstCell(size, pr.angle, vec2(0.0)), 0).rgb;
+    const vec3 dotColour = pr.sourceColor != 0u ? ownInk(colour) : ink;
+    return mix(paper, dotColour, halftoneDot(f, coverageFor(tone(colour), paperAndInk(dotColour)), size));
   }
+  if (featureOn(kPrintStipple) && pr.style == 2u) {
+    const vec3 dotColour = pr.sourceColor != 0u ? ownInk(screenedAt(p, size)) : ink;
+    const float c = stipple(p, dotColour) * inkDensity(p) * (1.0 - paperFleck(p));
+    return mix(paper, dotColour, c);
+  }
+  if (featureOn(kPrintRisograph) && pr.style == 3u) {
+    // Two screens, the second turned by 30 degrees and out of register.
+    const vec3 ink2 = inkColour(pr.ink2);
+    const vec2 offset = risoOffset();
+    vec2 cell1, cell2;
+    const vec2 f1 = screenCell(p, size, pr.angle, cell1);
+    const vec2 f2 = screenCell(p + offset, size, pr.angle + 0.5236, cell2);
+    const ivec2 first1 = firstCell(size, pr.angle, vec2(0.0)), first2 = firstCell(size, pr.angle + 0.5236, offset);
+    const float c1 = halftoneDot(f1, heldCell(cell1, first1, 0).x, size) * inkDensity(p);
+    const float c2 = halftoneDot(f2, heldCell(cell2, first2, imageSize(cells).y / 2).x, size) * inkDensity(p + 97.0);
+    const float fleck = 1.0 - paperFleck(p);
+    // Each layer of ink passes its own share of the light.
+    return paper * exp(c1 * fleck * log(max(ink, 1e-3) / paper) + c2 * fleck * log(max(ink2, 1e-3) / paper));
+  }
+  if (featureOn(kPrintDither) && pr.style == 4u) return dithered(p);
+  if (featureOn(kPrintDash) && pr.style == 5u) {
+    const vec3 colour = screenedAt(p, size);
+    const vec3 dotColour = pr.sourceColor != 0u ? ownInk(colour) : ink;
+    return mix(paper, dotColour, dashes(p, coverageFor(tone(colour), paperAndInk(dotColour))));
+  }
+  return decodeTransfer(pictureAt(p), u.transfer);
 }
 
 void main() {

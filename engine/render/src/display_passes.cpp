@@ -5,6 +5,7 @@
 #include "display_passes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "pipeline_features.h"
@@ -34,31 +35,55 @@ TextureHandle encodeBeamCurrent(Frame& frame, const TubeUniforms& tube, TextureH
   return current;
 }
 
-// The stipple's cells, each worked out once (printCells) rather than by
-// each of the many pixels that look for dots in it: the page's cells and
-// two more each side (print.glsl).
-void encodeStippleCells(Frame& frame, const PrintUniforms& print, const DisplayFrame& display,
-                        std::uint32_t width, std::uint32_t height) {
+// The cells of a print's screens, worked out once (printCells) rather than
+// by each of the many pixels that look at them: the cells of a screen of
+// `cell` display units turned by `angle` over the page moved by up to
+// `shift`, with two more each side (print.glsl) and one for rounding.
+std::array<float, 2> screenCells(float pageWidth, float pageHeight, float cell, float angle, float shift) {
   constexpr float kMargin = 2.0f;
-  const float cell = std::max(0.6f * print.size, 1.5f);
-  const auto cells = [&](float extent) {
-    const float count = std::ceil(extent / cell) + 2.0f * kMargin + 2.0f;
-    return static_cast<std::uint32_t>(std::isfinite(count) ? std::clamp(count, 1.0f, 16384.0f) : 1.0f);
+  const float c = std::abs(std::cos(angle)), s = std::abs(std::sin(angle));
+  const auto count = [&](float extent) { return std::ceil((extent + 2.0f * shift) / cell) + 2.0f * kMargin + 2.0f; };
+  return {count(pageWidth * c + pageHeight * s), count(pageWidth * s + pageHeight * c)};
+}
+
+// Binds the cells that the print's style looks at (a placeholder for a
+// style without), worked out first.
+void encodePrintCells(Frame& frame, const PrintUniforms& print, const DisplayFrame& display,
+                      std::uint32_t width, std::uint32_t height) {
+  constexpr std::uint32_t kHalftone = 1, kStipple = 2, kRisograph = 3, kDither = 4;
+  constexpr float kSecondScreen = 0.5236f;  // the risograph's second screen's turn
+  const float pageWidth = static_cast<float>(width) * print.pixelAspect, pageHeight = static_cast<float>(height);
+  const float screen = std::max(print.size, 2.0f);
+  std::array<float, 2> cells{0.0f, 0.0f};
+  switch (print.style) {
+    case kHalftone: cells = screenCells(pageWidth, pageHeight, screen, print.angle, 0.0f); break;
+    case kStipple: cells = screenCells(pageWidth, pageHeight, std::max(0.6f * print.size, 1.5f), 0.0f, 0.0f); break;
+    case kRisograph: {
+      // The two screens, the second out of register, one above the other.
+      const float shift = std::abs(print.registration);
+      const auto first = screenCells(pageWidth, pageHeight, screen, print.angle, shift);
+      const auto second = screenCells(pageWidth, pageHeight, screen, print.angle + kSecondScreen, shift);
+      cells = {std::max(first[0], second[0]), 2.0f * std::max(first[1], second[1])};
+      break;
+    }
+    case kDither: cells = screenCells(pageWidth, pageHeight, std::max(print.size, 1.0f), 0.0f, 0.0f); break;
+    default: break;
+  }
+  const auto side = [](float n) {
+    return static_cast<std::uint32_t>(std::isfinite(n) ? std::clamp(n, 1.0f, 16384.0f) : 1.0f);
   };
-  const TextureHandle held = frame.workingTexture(cells(static_cast<float>(width) * print.pixelAspect),
-                                                  cells(static_cast<float>(height)));
+  // The second screen starts half way down: an even height.
+  const TextureHandle held = frame.workingTexture(side(cells[0]), (side(cells[1]) + 1u) & ~1u);
+  frame.setTexture(held, 3);
   const auto size = frame.device().textureInfo(held);
-  if (!size) return;
+  if (cells[0] <= 0.0f || !size) return;
   frame.setTexture(display.pictureTarget, 0);
   frame.setTexture(held, 1);
-  frame.dispatch(frame.engine().kernel(Kernel::printCells), "printCells", &print, sizeof print, size->width,
-                 size->height);
-  frame.setTexture(held, 3);
+  frame.dispatch(Kernel::printCells, print, size->width, size->height);
 }
 
 // Print redraws the finished picture, at the requested place.
 void encodePrint(Frame& frame, FrameContext& context, const DisplayFrame& display) {
-  constexpr std::uint32_t kStipple = 2;
   const RenderRequest& request = context.request;
   PrintUniforms print = context.plan.print;
   print.viewport = request.hasViewport ? 1u : 0u;
@@ -67,11 +92,8 @@ void encodePrint(Frame& frame, FrameContext& context, const DisplayFrame& displa
   print.regionWidth = context.requested.width;
   print.regionHeight = context.requested.height;
   frame.setBytes(context.plan.tube, 1);
-  if (print.style == kStipple) {
-    encodeStippleCells(frame, print, display, context.outWidth, context.outHeight);
-  } else {
-    frame.setTexture(frame.workingTexture(1, 1), 3);  // the kernel declares the cells in every style
-  }
+  // The page the kernels lay the cells over: the tube record's output.
+  encodePrintCells(frame, print, display, context.plan.tube.outputWidth, context.plan.tube.outputHeight);
   frame.setTexture(context.source, 7);
   frame.drawNextFrom(print.viewport ? Origin{} : Origin{print.originX, print.originY});
   frame.dispatchImage(Kernel::printFinish, display.pictureTarget, context.destination, print,

@@ -136,6 +136,12 @@ Specialisation scannedEncodeSpecialisation(const AnalogUniforms& analog, const S
   return s;
 }
 
+std::optional<Specialisation> specialisationFor(Kernel kernel, const PrintUniforms& print) {
+  if (kernel != Kernel::printFinish && kernel != Kernel::printCells) return std::nullopt;
+  // A style the kernels do not know prints the picture as it is, on no path.
+  return Specialisation{print.style < 32u ? 1u << print.style : 0u};
+}
+
 std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUniforms& f) {
   if (kernel == Kernel::footageDown) {
     // The point samples a low pixel averages across and down.

@@ -58,6 +58,9 @@ Specialisation scannedEncodeSpecialisation(const AnalogUniforms& analog, const S
 // The recording camera's degrade pass.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUniforms& footage);
 
+// The print's finish and cells: the style's path alone.
+std::optional<Specialisation> specialisationFor(Kernel kernel, const PrintUniforms& print);
+
 // The recording camera's capture pass.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const CameraCaptureUniforms& capture);
 

@@ -147,8 +147,8 @@ TEST_F(DisplayPasses, EachStageRunsOnlyWhenTheLookAsks) {
         "cameraLens"}},
       {"sensor", look("Clean Slate", {{"camera", 1.0}, {"sensorMosaic", 0.5}}),
        {"tube", "sensorMosaic", "sensorDemosaic", "sensorDevelop"}},
-      {"print", look("Clean Slate", {{"printStyle", 1.0}}), {"tube", "printFinish"}},
-      {"stipple", look("Clean Slate", {{"printStyle", 2.0}}), {"tube", "printCells", "printFinish"}},
+      {"print", look("Clean Slate", {{"printStyle", 1.0}}), {"tube", "printCells", "printFinish"}},
+      {"print without cells", look("Clean Slate", {{"printStyle", 5.0}}), {"tube", "printFinish"}},
       {"raster statistics", look("Clean Slate", {{"abl", 0.5}}), {"rasterLineMeans", "rasterAccumulate", "tube"}},
       {"scan processor", look("Clean Slate", {{"deflection", 1.0}}), {"scanProcessor", "tube"}},
   };

@@ -43,13 +43,12 @@ class PrintKernel : public KernelTest {
     }
     const TextureHandle source = upload(picture);
     const TextureHandle out = blank(kSize, kSize);
-    // The stipple's cells of 3.6 pixels, and two more each side.
+    // Room for the cells of any style: the stipple's of 3.6 pixels, the
+    // screens' of 6 turned by 45 degrees, a risograph's two screens.
     constexpr std::uint32_t kCells = kSize / 3 + 6;
-    const TextureHandle cells = blank(kCells, kCells);
-    if (style == 2) {
-      EXPECT_TRUE(run("printCells", Bindings{}.texture(0, source).texture(1, cells).record(0, print).record(1, tube),
-                      kCells, kCells));
-    }
+    const TextureHandle cells = blank(kCells, 2 * kCells);
+    EXPECT_TRUE(run("printCells", Bindings{}.texture(0, source).texture(1, cells).record(0, print).record(1, tube),
+                    kCells, 2 * kCells));
     EXPECT_TRUE(run("printFinish", Bindings{}.texture(0, source).texture(7, source).texture(1, out).texture(3, cells)
                                        .record(0, print).record(1, tube), kSize, kSize));
     const Picture printed = download(out);

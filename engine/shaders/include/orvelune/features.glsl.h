@@ -116,6 +116,13 @@ OV_FEATURE(kCaptureLag, 0)         // past pictures retained on the target
 OV_FEATURE(kCaptureSmear, 1)
 OV_FEATURE(kCaptureGrain, 2)
 
+// The print's finish and cells (PrintUniforms): the style, a bit each.
+OV_FEATURE(kPrintHalftone, 1)
+OV_FEATURE(kPrintStipple, 2)
+OV_FEATURE(kPrintRisograph, 3)
+OV_FEATURE(kPrintDither, 4)
+OV_FEATURE(kPrintDash, 5)
+
 #undef OV_FEATURE
 
 // Pixels a thread of the Y/C separator, the chroma decoder, the signal's

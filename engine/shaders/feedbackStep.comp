@@ -17,6 +17,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 #include "orvelune/noise.glsl"
 
 OV_PIXEL_THREADGROUP
@@ -41,7 +42,7 @@ vec3 pictureAt(texture2D picture, vec2 uv) {
 // A defocused look at a picture: a disc of `radius` picture heights,
 // sampled on two rings around the centre.
 vec3 discAt(texture2D picture, vec2 uv, float radius) {
-  if (radius <= 0.0) return pictureAt(picture, uv);
+  if (!featureOn(kFeedbackDisc) || radius <= 0.0) return pictureAt(picture, uv);
   vec3 sum = pictureAt(picture, uv);
   float weights = 1.0;
   for (int k = 0; k < 8; ++k) {
@@ -89,7 +90,9 @@ void main() {
   if (any(greaterThanEqual(p, size))) OV_SKIP;
   const vec2 uv = (vec2(p) + 0.5) / vec2(size);
   const vec3 f = texture(sampler2D(current, nearestClamp), uv).rgb;
-  const bool edgeFlow = u.style == kEdgeFlow;
+  const bool edgeFlow = featureOn(kFeedbackEdgeFlow) && u.style == kEdgeFlow;
+  // Edge Flow's own mix, or the loop through the mixer.
+  const bool trail = pathOn(kFeedbackTrail, kFeedbackLoop, edgeFlow && u.blendMode == kOriginal);
   const float seconds = u.step / 30.0;  // one frame
 
   // Where this point's light was one pass ago, in picture heights about
@@ -106,7 +109,7 @@ void main() {
     q -= u.flow * curlNoise(vec3(q * 3.0, u.time * 0.25), 23u) * seconds * 0.08;
   }
   vec2 from = q / shape + 0.5;
-  if (u.motion > 0.0) from -= texture(sampler2D(motion, linearClamp), uv).rg * u.motion;
+  if (featureOn(kFeedbackMotion) && u.motion > 0.0) from -= texture(sampler2D(motion, linearClamp), uv).rg * u.motion;
 
   const float radius = edgeFlow ? u.diffuse * sqrt(max(u.step, 0.0)) : u.focus;
   const float fade = edgeFlow ? pow(max(1.0 - u.fade, 0.0), u.step) : 1.0;
@@ -115,7 +118,7 @@ void main() {
   const float amount = u.amount * keyMatte(f);
   const vec3 fm = toMixDomain(f);
   vec3 mixed;
-  if (edgeFlow && u.blendMode == kOriginal) {
+  if (trail) {
     // The picture dims under the flow, which is what the loop added to it
     // last frame (the previous picture less the dimmed source under it),
     // carried along, faded and hue-stepped; new edges paint into it.
@@ -140,9 +143,9 @@ void main() {
   }
   // A luma key over the loop: the more `key`, the deeper into the
   // picture's shadows the source covers the loop.
-  if (u.key > 0.0) mixed = mix(mixed, fm, smoothstep(0.95 - u.key, 1.05 - u.key, luma(f)));
+  if (featureOn(kFeedbackKey) && u.key > 0.0) mixed = mix(mixed, fm, smoothstep(0.95 - u.key, 1.05 - u.key, luma(f)));
   vec3 result = fromMixDomain(mixed);
   // Frame blend: some of the previous frame, unmoved.
-  if (edgeFlow && u.blendMode == kOriginal) result = mix(result, pictureAt(previous, uv), u.blend);
+  if (trail) result = mix(result, pictureAt(previous, uv), u.blend);
   OV_STORE(stepped, p, vec4(result, 1.0));
 }

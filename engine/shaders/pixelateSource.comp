@@ -12,6 +12,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 #include "orvelune/colour.glsl"
 #include "orvelune/noise.glsl"
 
@@ -43,7 +44,7 @@ void main() {
   const vec2 centre = (cell + 0.5) * block;
 
   vec3 blocky;
-  if (u.sampling == 1u) {
+  if (pathOn(kPixelatePoint, kPixelateMean, u.sampling == 1u)) {
     blocky = at(centre);
   } else {
     // A fixed 5 × 5 spread of filtered reads stands for the block's mean.
@@ -58,11 +59,11 @@ void main() {
   if (u.mask != 0u) {
     const float soft = 0.5 * max(u.softness, 1e-3);
     float edges = 0.0, patches = 0.0;
-    if (u.mask == 1u || u.mask == 3u) {
+    if (featureOn(kPixelateEdges) && (u.mask == 1u || u.mask == 3u)) {
       const vec2 reach = vec2(u.edgeRadius / max(u.aspect, 1e-3), u.edgeRadius);
       edges = smoothstep(u.edgeThreshold - soft, u.edgeThreshold + soft, edgeStrength(centre, reach));
     }
-    if (u.mask == 2u || u.mask == 3u) {
+    if (featureOn(kPixelatePatches) && (u.mask == 2u || u.mask == 3u)) {
       const vec2 at = centre * vec2(u.aspect, 1.0) * u.noiseScale;
       const float n = evenNoise(vec3(at, u.time), u.noiseDetail, 0x51u);
       patches = coverageMask(n, u.coverage, soft);

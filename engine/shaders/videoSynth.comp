@@ -14,6 +14,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 #include "orvelune/colour.glsl"
 #include "orvelune/gradient.glsl"
 
@@ -30,10 +31,12 @@ const float kTau = 6.28318531;
 // softens the square's edges to a sample.
 float wave(float s, float cyclesPerSample) {
   const float f = fract(s);
-  if (u.wave == 1u) return 1.0 - abs(2.0 * f - 1.0);
-  if (u.wave == 2u) return f;
-  if (u.wave == 3u) return clamp(0.5 + sin(kTau * f) / (kTau * max(cyclesPerSample, 0.02)), 0.0, 1.0);
-  return 0.5 - 0.5 * cos(kTau * f);
+  if (featureOn(kSynthTriangle) && u.wave == 1u) return 1.0 - abs(2.0 * f - 1.0);
+  if (featureOn(kSynthSaw) && u.wave == 2u) return f;
+  if (featureOn(kSynthSquare) && u.wave == 3u) {
+    return clamp(0.5 + sin(kTau * f) / (kTau * max(cyclesPerSample, 0.02)), 0.0, 1.0);
+  }
+  return featureOn(kSynthSine) ? 0.5 - 0.5 * cos(kTau * f) : 0.0;
 }
 
 // The pattern's level at centred position q (picture widths), 0 … 1.
@@ -42,24 +45,22 @@ float pattern(vec2 q, float push) {
   const float f = u.freq;
   const float edge = f / float(max(u.gridWidth, 1u));
   const float along = f * r.x + u.phase + push, down = f * r.y + u.phase + push;
-  switch (u.shape) {
-    case 1u: return max(wave(along, edge), wave(down, edge));
-    case 2u: return wave(f * length(r) - u.phase + push, edge);
-    case 3u: return wave(f * (abs(r.x) + abs(r.y)) - u.phase + push, edge);
-    case 4u: {
-      // Four detuned oscillators summed: the classic plasma.
-      const vec2 p = kTau * f * r;
-      const float t = kTau * u.phase;
-      const float v = sin(p.x + t) + sin(0.87 * p.y - t) + sin(0.61 * (p.x + p.y) + t) +
-                      sin(0.93 * length(p) - t);
-      return wave(0.375 * v + push, edge);
-    }
-    case 5u: {
-      const float a = 2.0 * wave(along, edge) - 1.0, b = 2.0 * wave(down, edge) - 1.0;
-      return 0.5 + 0.5 * a * b;
-    }
-    default: return wave(along, edge);
+  if (featureOn(kSynthGrid) && u.shape == 1u) return max(wave(along, edge), wave(down, edge));
+  if (featureOn(kSynthRings) && u.shape == 2u) return wave(f * length(r) - u.phase + push, edge);
+  if (featureOn(kSynthDiamonds) && u.shape == 3u) return wave(f * (abs(r.x) + abs(r.y)) - u.phase + push, edge);
+  if (featureOn(kSynthPlasma) && u.shape == 4u) {
+    // Four detuned oscillators summed: the classic plasma.
+    const vec2 p = kTau * f * r;
+    const float t = kTau * u.phase;
+    const float v = sin(p.x + t) + sin(0.87 * p.y - t) + sin(0.61 * (p.x + p.y) + t) +
+                    sin(0.93 * length(p) - t);
+    return wave(0.375 * v + push, edge);
   }
+  if (featureOn(kSynthChecker) && u.shape == 5u) {
+    const float a = 2.0 * wave(along, edge) - 1.0, b = 2.0 * wave(down, edge) - 1.0;
+    return 0.5 + 0.5 * a * b;
+  }
+  return featureOn(kSynthBars) ? wave(along, edge) : 0.0;
 }
 
 float fold(float v) {
@@ -68,7 +69,7 @@ float fold(float v) {
 }
 
 vec3 colourOf(float v) {
-  const vec3 palette = u.palette == 1u
+  const vec3 palette = pathOn(kSynthGradient, kSynthHsv, u.palette == 1u)
                            ? gradientColour(u.gradient, v)
                            : hsvToRgb(vec3(u.hue + 0.75 * v, u.saturation, u.value * (0.25 + 0.75 * v)));
   return mix(vec3(v), palette, u.color);
@@ -87,17 +88,17 @@ vec3 blend(vec3 picture, vec3 synth) {
 // pattern's own level keys the Synth mode.
 float keySignal(vec3 picture, vec3 b, vec2 q, float level) {
   const float halfHeight = 0.5 / max(u.aspect, 1e-3);
+  if (featureOn(kSynthKeyChroma) && u.keyMode == 2u) {
+    if (u.keyChromaMatch == 1u) {
+      const vec3 target = hsvToRgb(vec3(u.keyChromaHue, u.keyChromaSaturation, u.keyChromaValue));
+      return 1.0 - length(picture - target) * 0.57735;
+    }
+    const vec3 hsv = rgbToHsv(clamp(picture, 0.0, 1.0));
+    const float apart = abs(fract(hsv.x - u.keyChromaHue + 0.5) - 0.5);
+    return (1.0 - 2.0 * apart) * smoothstep(0.05, 0.25, hsv.y);
+  }
   switch (u.keyMode) {
     case 1u: return luma(picture);
-    case 2u: {
-      if (u.keyChromaMatch == 1u) {
-        const vec3 target = hsvToRgb(vec3(u.keyChromaHue, u.keyChromaSaturation, u.keyChromaValue));
-        return 1.0 - length(picture - target) * 0.57735;
-      }
-      const vec3 hsv = rgbToHsv(clamp(picture, 0.0, 1.0));
-      const float apart = abs(fract(hsv.x - u.keyChromaHue + 0.5) - 0.5);
-      return (1.0 - 2.0 * apart) * smoothstep(0.05, 0.25, hsv.y);
-    }
     case 3u: return 0.5 - q.x;
     case 4u: return 0.5 - q.y / (2.0 * halfHeight);
     case 5u: return 1.0 - length(q) / length(vec2(0.5, halfHeight));
@@ -119,7 +120,7 @@ void main() {
   const vec3 synth = colourOf(level);
   vec3 c = blend(picture, synth);
 
-  if (u.keyMode != 0u) {
+  if (featureOn(kSynthKey) && u.keyMode != 0u) {
     const vec3 b = texelFetch(sampler2D(sourceB, nearestClamp), p, 0).rgb;
     const float d = keySignal(picture, b, q, level);
     const float soft = max(u.keySoft, 1e-4);

@@ -136,6 +136,35 @@ Specialisation scannedEncodeSpecialisation(const AnalogUniforms& analog, const S
   return s;
 }
 
+std::optional<Specialisation> specialisationFor(Kernel kernel, const FeedbackUniforms& f) {
+  if (kernel != Kernel::feedbackStep) return std::nullopt;
+  constexpr std::uint32_t kEdgeFlow = 1, kOriginal = 0;
+  const bool edgeFlow = f.style == kEdgeFlow;
+  const bool trail = edgeFlow && f.blendMode == kOriginal;
+  const float radius = edgeFlow ? f.diffuse * std::sqrt(std::max(f.step, 0.0f)) : f.focus;
+  // Every comparison as feedbackStep makes it, so that a value it could not
+  // make sense of (not a number) keeps the path the record decides.
+  return Specialisation{when(trail, kFeedbackTrail) | when(!trail, kFeedbackLoop) | when(edgeFlow, kFeedbackEdgeFlow) |
+                        when(!(radius <= 0.0f), kFeedbackDisc) | when(!(f.motion <= 0.0f), kFeedbackMotion) |
+                        when(!(f.key <= 0.0f), kFeedbackKey)};
+}
+
+std::optional<Specialisation> specialisationFor(Kernel kernel, const SynthUniforms& s) {
+  if (kernel != Kernel::videoSynth) return std::nullopt;
+  // Shapes and waves past those the kernel knows draw bars and a sine.
+  const std::uint32_t shape = s.shape >= 1u && s.shape <= 5u ? kSynthBars << s.shape : kSynthBars;
+  const std::uint32_t wave = s.wave >= 1u && s.wave <= 3u ? kSynthSine << s.wave : kSynthSine;
+  return Specialisation{shape | wave | when(s.keyMode != 0u, kSynthKey) | when(s.keyMode == 2u, kSynthKeyChroma) |
+                        when(s.palette == 1u, kSynthGradient) | when(s.palette != 1u, kSynthHsv)};
+}
+
+std::optional<Specialisation> specialisationFor(Kernel kernel, const PixelateUniforms& p) {
+  if (kernel != Kernel::pixelateSource) return std::nullopt;
+  return Specialisation{when(p.sampling == 1u, kPixelatePoint) | when(p.sampling != 1u, kPixelateMean) |
+                        when(p.mask == 1u || p.mask == 3u, kPixelateEdges) |
+                        when(p.mask == 2u || p.mask == 3u, kPixelatePatches)};
+}
+
 std::optional<Specialisation> specialisationFor(Kernel kernel, const PrintUniforms& print) {
   if (kernel != Kernel::printFinish && kernel != Kernel::printCells) return std::nullopt;
   // A style the kernels do not know prints the picture as it is, on no path.

@@ -58,6 +58,16 @@ Specialisation scannedEncodeSpecialisation(const AnalogUniforms& analog, const S
 // The recording camera's degrade pass.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUniforms& footage);
 
+// The feedback loop's step.
+std::optional<Specialisation> specialisationFor(Kernel kernel, const FeedbackUniforms& feedback);
+
+// The video synthesiser: its pattern's shape and wave alone, and its
+// keyer and palette where it has them.
+std::optional<Specialisation> specialisationFor(Kernel kernel, const SynthUniforms& synth);
+
+// The pixelate pass.
+std::optional<Specialisation> specialisationFor(Kernel kernel, const PixelateUniforms& pixelate);
+
 // The print's finish and cells: the style's path alone.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const PrintUniforms& print);
 

@@ -116,6 +116,37 @@ OV_FEATURE(kCaptureLag, 0)         // past pictures retained on the target
 OV_FEATURE(kCaptureSmear, 1)
 OV_FEATURE(kCaptureGrain, 2)
 
+// The feedback loop's step (FeedbackUniforms).
+OV_FEATURE(kFeedbackTrail, 0)      // Edge Flow's own mix: the trail over the dimmed picture
+OV_FEATURE(kFeedbackLoop, 1)       // the loop through the mixer's blend
+OV_FEATURE(kFeedbackEdgeFlow, 2)   // drift, curl and new edges
+OV_FEATURE(kFeedbackDisc, 3)       // the loop out of focus, or diffusing
+OV_FEATURE(kFeedbackMotion, 4)     // the trail carried along with motion
+OV_FEATURE(kFeedbackKey, 5)        // a luma key over the loop
+
+// The video synthesiser (SynthUniforms): its pattern's shape and wave, a
+// bit each, its keyer and its palette.
+OV_FEATURE(kSynthBars, 0)
+OV_FEATURE(kSynthGrid, 1)
+OV_FEATURE(kSynthRings, 2)
+OV_FEATURE(kSynthDiamonds, 3)
+OV_FEATURE(kSynthPlasma, 4)
+OV_FEATURE(kSynthChecker, 5)
+OV_FEATURE(kSynthSine, 6)
+OV_FEATURE(kSynthTriangle, 7)
+OV_FEATURE(kSynthSaw, 8)
+OV_FEATURE(kSynthSquare, 9)
+OV_FEATURE(kSynthKey, 10)
+OV_FEATURE(kSynthKeyChroma, 11)   // a key on the picture's colour
+OV_FEATURE(kSynthGradient, 12)
+OV_FEATURE(kSynthHsv, 13)
+
+// The pixelate pass (PixelateUniforms).
+OV_FEATURE(kPixelatePoint, 0)      // each block the picture at its centre
+OV_FEATURE(kPixelateMean, 1)       // each block its mean
+OV_FEATURE(kPixelateEdges, 2)      // blocks where the picture has edges
+OV_FEATURE(kPixelatePatches, 3)    // blocks in patches of noise
+
 // The print's finish and cells (PrintUniforms): the style, a bit each.
 OV_FEATURE(kPrintHalftone, 1)
 OV_FEATURE(kPrintStipple, 2)

@@ -13,6 +13,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 #include "orvelune/region_marks.glsl"
 
 OV_PIXEL_THREADGROUP
@@ -64,20 +65,20 @@ void appendNumber(inout uint text[8], inout uint count, uint value) {
 
 float label(vec2 p, uint k, RegionMark m) {
   const RegionLabel place = result.labels[k];
-  if (place.visible == 0u || u.labels == 0u) return 0.0;
+  if (!featureOn(kMarksNumbers | kMarksCentroids | kMarksAreas) || place.visible == 0u || u.labels == 0u) return 0.0;
   const float pixel = u.labelSize / 7.0 * lines() / 1080.0;
   const ivec2 g = ivec2(floor((p - vec2(place.x * across(), place.y * lines())) / pixel));
   if (g.x < 0 || g.y < 0 || g.y >= 5 || g.x % 4 == 3) return 0.0;
   uint text[8];
   uint count = 0u;
-  if (u.labels == 1u) {
+  if (featureOn(kMarksNumbers) && u.labels == 1u) {
     appendNumber(text, count, k + 1u);
-  } else if (u.labels == 2u) {
+  } else if (featureOn(kMarksCentroids) && u.labels == 2u) {
     const float area = float(max(m.area, 1u));
     appendNumber(text, count, uint(round(100.0 * (float(m.sumX) / area + 0.5) / float(kCellsAcross))));
     text[count++] = kComma;
     appendNumber(text, count, uint(round(100.0 * (float(m.sumY) / area + 0.5) / float(kCellsDown))));
-  } else {
+  } else if (featureOn(kMarksAreas)) {
     appendNumber(text, count, max(uint(round(100.0 * float(m.area) / float(kCells))), 1u));
     text[count++] = kPercent;
   }
@@ -105,15 +106,15 @@ void main() {
     const vec2 hi = cellPoint(vec2(m.right + 1u, m.bottom + 1u));
     const vec2 centre = cellPoint(vec2(m.sumX, m.sumY) / float(max(m.area, 1u)) + 0.5);
     const float outline = ink(abs(box(at, lo, hi)), halfWidth);
-    if (u.style == 1u) {
+    if (featureOn(kMarksBoxes) && u.style == 1u) {
       cover = max(cover, outline);
-    } else if (u.style == 2u) {
+    } else if (featureOn(kMarksBrackets) && u.style == 2u) {
       const vec2 reach = vec2(0.25 * min(hi.x - lo.x, hi.y - lo.y) + halfWidth);
       const vec2 fromCorner = min(at - lo, hi - at);
       if (all(lessThanEqual(fromCorner, reach))) cover = max(cover, outline);
     }
-    if (u.style == 3u || u.centers != 0u) cover = max(cover, cross(at, centre, arm, halfWidth));
-    if (u.links != 0u && k > 0u) cover = max(cover, ink(segment(at, previousCentre, centre), halfWidth));
+    if (featureOn(kMarksCrosses) && (u.style == 3u || u.centers != 0u)) cover = max(cover, cross(at, centre, arm, halfWidth));
+    if (featureOn(kMarksLinks) && u.links != 0u && k > 0u) cover = max(cover, ink(segment(at, previousCentre, centre), halfWidth));
     cover = max(cover, label(at, k, m));
     previousCentre = centre;
   }

@@ -165,6 +165,14 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const PixelateUni
                         when(p.mask == 2u || p.mask == 3u, kPixelatePatches)};
 }
 
+std::optional<Specialisation> specialisationFor(Kernel kernel, const RegionMarksUniforms& m) {
+  if (kernel != Kernel::regionMarksOverlay) return std::nullopt;
+  return Specialisation{when(m.style == 1u, kMarksBoxes) | when(m.style == 2u, kMarksBrackets) |
+                        when(m.style == 3u || m.centers != 0u, kMarksCrosses) | when(m.links != 0u, kMarksLinks) |
+                        when(m.labels == 1u, kMarksNumbers) | when(m.labels == 2u, kMarksCentroids) |
+                        when(m.labels > 2u, kMarksAreas)};
+}
+
 std::optional<Specialisation> specialisationFor(Kernel kernel, const PrintUniforms& print) {
   if (kernel != Kernel::printFinish && kernel != Kernel::printCells) return std::nullopt;
   // A style the kernels do not know prints the picture as it is, on no path.

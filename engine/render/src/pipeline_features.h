@@ -68,6 +68,9 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const SynthUnifor
 // The pixelate pass.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const PixelateUniforms& pixelate);
 
+// The tracker's marks over the picture.
+std::optional<Specialisation> specialisationFor(Kernel kernel, const RegionMarksUniforms& marks);
+
 // The print's finish and cells: the style's path alone.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const PrintUniforms& print);
 

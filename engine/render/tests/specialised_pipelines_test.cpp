@@ -42,6 +42,8 @@ struct Case {
   std::vector<std::pair<const char*, double>> settings;
   // A tile of a 1440 × 1080 output, where lines are sparser than pixels.
   bool tile = false;
+  // A second frame, so that a loop meets a picture of its own.
+  int frames = 1;
 };
 
 const Case kCases[] = {
@@ -78,11 +80,14 @@ const Case kCases[] = {
     {"Clean Slate", "print: dither", {{"printStyle", 4}}},
     {"Clean Slate", "print: dashes", {{"printStyle", 5}}},
     {"Clean Slate", "feedback: Edge Flow's own mix, diffusing",
-     {{"feedback", 0.8}, {"feedbackMode", 1}, {"feedbackStyle", 1}, {"feedbackDiffuse", 3}, {"feedbackEdge", 0.5}}},
+     {{"feedback", 0.8}, {"feedbackMode", 1}, {"feedbackStyle", 1}, {"feedbackDiffuse", 3}, {"feedbackEdge", 0.5}},
+     false, 2},
     {"Clean Slate", "feedback: Edge Flow through the mixer",
-     {{"feedback", 0.8}, {"feedbackMode", 1}, {"feedbackStyle", 1}, {"feedbackBlendMode", 2}}},
+     {{"feedback", 0.8}, {"feedbackMode", 1}, {"feedbackStyle", 1}, {"feedbackBlendMode", 2}},
+     false, 2},
     {"Clean Slate", "feedback: the camera's loop out of focus, keyed",
-     {{"feedback", 0.8}, {"feedbackMode", 1}, {"feedbackFocus", 0.02}, {"feedbackKey", 0.5}}},
+     {{"feedback", 0.8}, {"feedbackMode", 1}, {"feedbackFocus", 0.02}, {"feedbackKey", 0.5}},
+     false, 2},
     {"Clean Slate", "synthesiser: bars, sine, luma key, gradient",
      {{"synthMix", 0.5}, {"synthShape", 0}, {"synthWave", 0}, {"keyMode", 1}, {"synthPalette", 1}}},
     {"Clean Slate", "synthesiser: grid, triangle, colour key",
@@ -94,6 +99,10 @@ const Case kCases[] = {
     {"Clean Slate", "synthesiser: checker, keyed by Source B", {{"synthMix", 0.5}, {"synthShape", 5}, {"keyMode", 8}}},
     {"Clean Slate", "pixelate: centres, edges", {{"pixelate", 0.8}, {"pixelateSampling", 1}, {"pixelateMask", 1}}},
     {"Clean Slate", "pixelate: means, edges and noise", {{"pixelate", 0.8}, {"pixelateMask", 3}}},
+    {"Clean Slate", "marks: boxes, links, coordinates",
+     {{"regionStyle", 1}, {"regionLinks", 1}, {"regionLabels", 2}, {"regionCenters", 0}, {"regionLabelSize", 48}}},
+    {"Clean Slate", "marks: corners with centres, numbers", {{"regionStyle", 2}, {"regionLabels", 1}, {"regionLabelSize", 48}}},
+    {"Clean Slate", "marks: crosshairs, areas", {{"regionStyle", 3}, {"regionLabels", 3}, {"regionLabelSize", 48}}},
 };
 
 class SpecialisedPipelines : public testing::EngineTest {
@@ -122,8 +131,11 @@ TEST_F(SpecialisedPipelines, DrawWhatTheKernelsOwnPipelinesDraw) {
       request.feedbackState = std::make_shared<FeedbackState>();
       request.hasViewport = c.tile;
       if (c.tile) request.viewport = {1440, 1080, 620, 300};
-      const Status status = render(request);
-      ASSERT_FALSE(status.failed) << status.message;
+      for (std::int64_t frame = 0; frame < c.frames; ++frame) {
+        request.frameIndex = frame;
+        const Status status = render(request);
+        ASSERT_FALSE(status.failed) << status.message;
+      }
       pictures[specialise] = read(destination);
     }
     double worst = 0.0;

@@ -147,6 +147,15 @@ OV_FEATURE(kPixelateMean, 1)       // each block its mean
 OV_FEATURE(kPixelateEdges, 2)      // blocks where the picture has edges
 OV_FEATURE(kPixelatePatches, 3)    // blocks in patches of noise
 
+// The tracker's marks over the picture (RegionMarksUniforms).
+OV_FEATURE(kMarksBoxes, 0)
+OV_FEATURE(kMarksBrackets, 1)
+OV_FEATURE(kMarksCrosses, 2)       // crosshairs, or a cross at each centroid
+OV_FEATURE(kMarksLinks, 3)
+OV_FEATURE(kMarksNumbers, 4)       // labels: each mark's number
+OV_FEATURE(kMarksCentroids, 5)     // labels: where its centroid lies
+OV_FEATURE(kMarksAreas, 6)         // labels: its area
+
 // The print's finish and cells (PrintUniforms): the style, a bit each.
 OV_FEATURE(kPrintHalftone, 1)
 OV_FEATURE(kPrintStipple, 2)

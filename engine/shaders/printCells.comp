@@ -40,8 +40,8 @@ void main() {
       held.x = riso(cellCentre(cell, size, pr.angle), size, paper, ink1, ink2).x;
     } else {
       const vec2 offset = risoOffset();
-      const vec2 cell = vec2(i - ivec2(0, rows) + firstCell(size, pr.angle + 0.5236, offset));
-      held.x = riso(cellCentre(cell, size, pr.angle + 0.5236) - offset, size, paper, ink1, ink2).y;
+      const vec2 cell = vec2(i - ivec2(0, rows) + firstCell(size, secondScreenAngle(), offset));
+      held.x = riso(cellCentre(cell, size, secondScreenAngle()) - offset, size, paper, ink1, ink2).y;
     }
   } else if (featureOn(kPrintStipple) && pr.style == 2u) {
     // The local tone decides, so that dots follow the picture's detail.

@@ -198,8 +198,8 @@ vec3 printed(vec2 p) {
     const vec2 offset = risoOffset();
     vec2 cell1, cell2;
     const vec2 f1 = screenCell(p, size, pr.angle, cell1);
-    const vec2 f2 = screenCell(p + offset, size, pr.angle + 0.5236, cell2);
-    const ivec2 first1 = firstCell(size, pr.angle, vec2(0.0)), first2 = firstCell(size, pr.angle + 0.5236, offset);
+    const vec2 f2 = screenCell(p + offset, size, secondScreenAngle(), cell2);
+    const ivec2 first1 = firstCell(size, pr.angle, vec2(0.0)), first2 = firstCell(size, secondScreenAngle(), offset);
     const float c1 = halftoneDot(f1, heldCell(cell1, first1, 0).x, size) * inkDensity(p);
     const float c2 = halftoneDot(f2, heldCell(cell2, first2, imageSize(cells).y / 2).x, size) * inkDensity(p + 97.0);
     const float fleck = 1.0 - paperFleck(p);

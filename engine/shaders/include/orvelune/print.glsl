@@ -77,6 +77,10 @@ vec2 riso(vec2 centre, float size, vec3 paper, vec3 ink1, vec3 ink2) {
   return twoInks(max(graded, 0.0), paper, ink1, ink2);
 }
 
+// The risograph's second screen: turned by 30 degrees from the first, and
+// printed out of register by risoOffset.
+float secondScreenAngle() { return pr.angle + 0.5236; }
+
 // How far out of register the risograph's second screen is printed.
 vec2 risoOffset() {
   const float a = hashAt(vec2(float(pr.seed), 3.0), 0x91u) * 2.0 * kPi;

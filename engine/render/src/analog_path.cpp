@@ -183,7 +183,10 @@ void encodeAnalogPath(ChainRun& run) {
 
   const bool encoded = plan.tapeOn && recordTape(run, analog, true);
   if (!encoded) {
-    if (analog.folds > 0.0f) run.step(Kernel::foldTransfer, analog);
+    if (analog.folds > 0.0f) {
+      run.step(Kernel::foldTransfer, analog, foldThreadsAcross(run.width), run.lines);
+      run.frame.wroteRuns(kFoldRun);
+    }
     encodeComposite(run, analog);
   }
 

@@ -91,6 +91,11 @@ class Frame {
     dispatch(kernel, record, (width + run - 1) / run, height);
     if (log_) log_->passes.back().run = run;
   }
+  // The pass just dispatched wrote `run` pixels a thread along its rows,
+  // spaced as the kernel says.
+  void wroteRuns(std::uint32_t run) {
+    if (log_ && !log_->passes.empty()) log_->passes.back().run = run;
+  }
   // The pass just dispatched by dispatchRuns or dispatchImage runs its
   // threads down columns rather than along rows.
   void runsGoDown() {

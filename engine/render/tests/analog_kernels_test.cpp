@@ -342,13 +342,14 @@ TEST_F(AnalogKernels, FixedArithmeticMatchesItsReference) {
   analog.foldShift = 0.2f;
   struct FoldCase {
     std::uint32_t width, height;
-  } folds[] = {{40, 30}, {802, 6}, {12, 484}};  // steps of one, two across, two down
+  } folds[] = {{40, 30}, {802, 6}, {1210, 3}, {12, 484}};  // steps of one, two and three across, two down
   for (const auto& c : folds) {
     analog.gridWidth = c.width;
     analog.lines = c.height;
     const Picture in = busyPicture(c.width, c.height);
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    expectNear(apply("foldTransfer", in, analog), foldTransferReference(in, analog), 1e-4f);
+    expectNear(apply("foldTransfer", in, analog, foldThreadsAcross(c.width), c.height),
+               foldTransferReference(in, analog), 1e-4f);
   }
 
   const Picture in = busyPicture(64, 12);

@@ -167,19 +167,27 @@ OV_FEATURE(kPrintDash, 5)
 
 // Pixels a thread of the Y/C separator, the chroma decoder, the signal's
 // final filter, the recording camera's defocus and the tape deck writes
-// side by side along its line.
+// side by side along its line; the luma fold's lie a tap's step apart.
 #ifdef __cplusplus
 inline constexpr std::uint32_t kSeparateRun = 8;
 inline constexpr std::uint32_t kDecodeRun = 8;
 inline constexpr std::uint32_t kFilterRun = 8;
 inline constexpr std::uint32_t kFocusRun = 8;
 inline constexpr std::uint32_t kTapeRun = 8;
+inline constexpr std::uint32_t kFoldRun = 8;
+// The luma fold's threads across a line of `width`: each block of kFoldRun
+// steps of its taps takes a thread for each pixel of the first step.
+inline constexpr std::uint32_t foldThreadsAcross(std::uint32_t width) {
+  const std::uint32_t step = width / 400 > 1 ? width / 400 : 1;
+  return (width + kFoldRun * step - 1) / (kFoldRun * step) * step;
+}
 #else
 const int kSeparateRun = 8;
 const int kDecodeRun = 8;
 const int kFilterRun = 8;
 const int kFocusRun = 8;
 const int kTapeRun = 8;
+const int kFoldRun = 8;
 #endif
 
 #ifdef __cplusplus

@@ -122,6 +122,7 @@ constexpr WidePass kWidePasses[] = {
     {"bloomSource", "every bloom cell gathers the emission it covers"},
     {"glowFromEmission", "every glass cell gathers up to 12 x 12 samples"},
     {"printCells", "every print cell gathers the picture over the cell it stands for"},
+    {"pixelateCells", "every pixelate block gathers a 5 x 5 spread of the picture, and its edges and noise"},
     {"tapeDeck", "the tape's narrow bands: every sample filters luma over up to 48 samples each side, and chroma"},
     {"tapeDeckEncode", "the tape's narrow bands, as tapeDeck, then the encoder"},
     {"syncTimebase", "one thread walks every line of the field, as the set's sync does"},

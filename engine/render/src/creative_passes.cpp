@@ -108,6 +108,22 @@ void encodePreGlow(ChainRun& run) {
   run.step(Kernel::preGlowComposite, plan.preGlow);
 }
 
+// Large blocks are worked out once each, into a picture of cells that the
+// pixels read (bound at texture 3 either way, one texel when unused).
+void encodePixelate(ChainRun& run) {
+  Frame& frame = run.frame;
+  const PixelateUniforms& p = run.plan.pixelate;
+  const auto size = pixelateCells(p);
+  const TextureHandle cells = size ? frame.workingTexture((*size)[0], (*size)[1]) : frame.workingTexture(1, 1);
+  if (size && cells) {
+    frame.setTexture(run.current, 0);
+    frame.setTexture(cells, 1);
+    frame.dispatch(Kernel::pixelateCells, p, (*size)[0], (*size)[1]);
+  }
+  frame.setTexture(cells, 3);
+  run.step(Kernel::pixelateSource, p);
+}
+
 }  // namespace
 
 void encodeCreativeStages(ChainRun& run) {
@@ -117,7 +133,7 @@ void encodeCreativeStages(ChainRun& run) {
   if (plan.fmOn) encodeFm(run);
   if (plan.carrierOn) encodeCarrierControl(run);
   if (plan.colorizeOn) run.step(Kernel::colorize, plan.colorize);
-  if (plan.pixelateOn) run.step(Kernel::pixelateSource, plan.pixelate);
+  if (plan.pixelateOn) encodePixelate(run);
   if (plan.preGlowOn) encodePreGlow(run);
 }
 

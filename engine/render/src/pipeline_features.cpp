@@ -158,8 +158,21 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const SynthUnifor
                         when(s.palette == 1u, kSynthGradient) | when(s.palette != 1u, kSynthHsv)};
 }
 
+std::optional<std::array<std::uint32_t, 2>> pixelateCells(const PixelateUniforms& p) {
+  // pixelateBlock, in picture widths and heights; blocks of a pixel or two
+  // are cheaper worked out by their pixels.
+  const float height = std::max(p.cellHeight, 0.5f / static_cast<float>(p.lines));
+  const float width = height * p.blockAspect / std::max(p.aspect, 1e-3f);
+  const float pixels = width * static_cast<float>(p.gridWidth) * height * static_cast<float>(p.lines);
+  const float across = std::floor(1.0f / width) + 2.0f, down = std::floor(1.0f / height) + 2.0f;
+  if (!(pixels >= 2.0f && across <= 16384.0f && down <= 16384.0f)) return std::nullopt;
+  return std::array{static_cast<std::uint32_t>(across), static_cast<std::uint32_t>(down)};
+}
+
 std::optional<Specialisation> specialisationFor(Kernel kernel, const PixelateUniforms& p) {
-  if (kernel != Kernel::pixelateSource) return std::nullopt;
+  if (kernel != Kernel::pixelateSource && kernel != Kernel::pixelateCells) return std::nullopt;
+  // The pass that reads the cells works none of them out itself.
+  if (kernel == Kernel::pixelateSource && pixelateCells(p)) return Specialisation{kPixelateCells};
   return Specialisation{when(p.sampling == 1u, kPixelatePoint) | when(p.sampling != 1u, kPixelateMean) |
                         when(p.mask == 1u || p.mask == 3u, kPixelateEdges) |
                         when(p.mask == 2u || p.mask == 3u, kPixelatePatches)};

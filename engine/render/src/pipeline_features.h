@@ -4,6 +4,7 @@
 // specialised pipeline draws what the kernel's own would.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <tuple>
@@ -67,6 +68,11 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const SynthUnifor
 
 // The pixelate pass.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const PixelateUniforms& pixelate);
+// The picture of cells (across, down) that pixelateCells fills for the
+// pixelate pass, when its blocks are large enough to be worth working out
+// once each: a cell or two to spare beyond the last block a pixel centre
+// falls in.
+std::optional<std::array<std::uint32_t, 2>> pixelateCells(const PixelateUniforms& pixelate);
 
 // The tracker's marks over the picture.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const RegionMarksUniforms& marks);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "kernel_harness.h"
+#include "pipeline_features.h"
 #include "test_pictures.h"
 
 namespace orvelune::gpu::testing {
@@ -282,7 +283,7 @@ TEST_F(CreativeKernels, PixelateFillsEachBlock) {
   for (const u32 sampling : {0u, 1u}) {
     SCOPED_TRACE(sampling);
     u.sampling = sampling;
-    const Picture out = apply("pixelateSource", in, u);
+    const Picture out = apply("pixelateSource", in, u, Bindings{}.texture(3, blank(1, 1)));
     for (std::uint32_t y = 0; y < kH; ++y) {
       for (std::uint32_t x = 0; x < kW; ++x) {
         EXPECT_EQ(out.at(x, y)[1], out.at(x - x % 8, y - y % 8)[1]);
@@ -314,10 +315,40 @@ TEST_F(CreativeKernels, PixelateMasksFollowEdgesAndCoverage) {
     SCOPED_TRACE(c.name);
     u.mask = c.mask;
     u.coverage = c.coverage;
-    const Picture out = apply("pixelateSource", *c.in, u);
+    const Picture out = apply("pixelateSource", *c.in, u, Bindings{}.texture(3, blank(1, 1)));
     std::size_t changed = 0;
     for (std::size_t i = 0; i < out.pixels.size(); ++i) changed += out.pixels[i] != c.in->pixels[i];
     EXPECT_EQ(changed > out.pixels.size() / 2, c.changes) << changed;
+  }
+}
+
+TEST_F(CreativeKernels, PixelateCellsHoldWhatEachBlocksPixelsWorkOut) {
+  CRTParameters look;
+  look.pixelate = 1.0f;
+  PixelateUniforms u = smallPlan(look).pixelate;
+  u.gridWidth = kW;
+  u.lines = kH;
+  u.cellHeight = 7.0f / kH;  // blocks that do not tile the picture exactly
+  u.blockAspect = 1.3f;
+  u.coverage = 0.5f;
+  const Picture in = noisePicture(kW, kH, 23);
+  const auto cells = pixelateCells(u);
+  ASSERT_TRUE(cells);
+  const struct {
+    const char* name;
+    u32 sampling, mask;
+  } cases[] = {{"centres", 1, 0}, {"means", 0, 0}, {"means on edges", 0, 1}, {"centres in patches", 1, 2},
+               {"means on edges and in patches", 0, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    u.sampling = c.sampling;
+    u.mask = c.mask;
+    const Picture direct = apply("pixelateSource", in, u, Bindings{}.texture(3, blank(1, 1)));
+    const TextureHandle held = blank((*cells)[0], (*cells)[1]);
+    ASSERT_TRUE(run("pixelateCells", Bindings{}.texture(0, upload(in)).texture(1, held).record(0, u), (*cells)[0],
+                    (*cells)[1]));
+    const Picture read = apply("pixelateSource", in, u, Bindings{}.texture(3, held));
+    EXPECT_EQ(read.pixels, direct.pixels);
   }
 }
 

@@ -146,6 +146,7 @@ OV_FEATURE(kPixelatePoint, 0)      // each block the picture at its centre
 OV_FEATURE(kPixelateMean, 1)       // each block its mean
 OV_FEATURE(kPixelateEdges, 2)      // blocks where the picture has edges
 OV_FEATURE(kPixelatePatches, 3)    // blocks in patches of noise
+OV_FEATURE(kPixelateCells, 4)      // the blocks read from pixelateCells' picture
 
 // The tracker's marks over the picture (RegionMarksUniforms).
 OV_FEATURE(kMarksBoxes, 0)

@@ -6,11 +6,14 @@
 // the picture's top-left); the sensor adds grain and slow colour blotches,
 // both stronger in the shadows and amplified by any gain the capture stage
 // applied (its meter); the converter quantises to `levels`. A look fixes
-// the chroma block as kCount = across + 16 × down.
+// the chroma block as kCount = across + 16 × down. Where footageChromaBlocks
+// has worked the blocks out (a picture of blocks wider than one), each
+// pixel reads its own there.
 // texture 0 low
 // texture 1 degraded write
 // texture 2 blurred
 // texture 3 meter
+// texture 4 blocks read
 // buffer 0 u FootageUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
@@ -20,12 +23,13 @@
 #include "orvelune/footage.glsl"
 #include "orvelune/noise.glsl"
 
-OV_THREADGROUP(8, 8, 1)
+OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D low;
 layout(set = 0, binding = 1) uniform writeonly image2D degraded;
 layout(set = 0, binding = 2) uniform texture2D blurred;
 layout(set = 0, binding = 3) uniform texture2D meter;
+layout(set = 0, binding = 4, rgba32f) uniform readonly image2D blocks;
 OV_RECORD(FootageUniforms);
 
 vec3 lowAt(ivec2 q) { return texelFetch(sampler2D(low, nearestClamp), q, 0).rgb; }
@@ -33,78 +37,7 @@ vec3 lowAt(ivec2 q) { return texelFetch(sampler2D(low, nearestClamp), q, 0).rgb;
 // The source's transfer, which a look fixes.
 uint transfer() { return fixedTransfer(u.transfer); }
 
-vec2 texelChroma(ivec2 q) { return toYCbCr(toCameraVideo(lowAt(q), transfer())).yz; }
-
-// With a fixed chroma block the group first codes each texel its blocks
-// cover once, into a tile that starts at its first block's left edge and
-// one block row above its own rows; every pixel then adds its block up from
-// the tile in the order it would have read the texels. A twin's fragments
-// share no group: each codes the texels of its block itself, in that order.
-#ifndef OV_FRAGMENT
-const int kTileTexels = 22 * 10;
-shared vec2 tileChroma[kTileTexels];
-
-int tileSpan(int across) {
-  const int gx0 = int(gl_WorkGroupID.x * gl_WorkGroupSize.x);
-  const int last = gx0 + int(gl_WorkGroupSize.x) - 1;
-  return last - last % across + across - (gx0 - gx0 % across);
-}
-
-ivec2 tileOrigin(int across, int down) {
-  const ivec2 g = ivec2(gl_WorkGroupID.xy * gl_WorkGroupSize.xy);
-  return ivec2(g.x - g.x % across, g.y - (down - 1));
-}
-
-// Whether the group's blocks fit the tile (they do unless the pipeline's
-// groups are wider or taller than eight).
-bool tiled(int across, int down) {
-  return kCount != kAnyCount && featureOn(kFootageChromaBlock) &&
-         (int(gl_WorkGroupSize.x) + 2 * (across - 1)) * (int(gl_WorkGroupSize.y) + 2 * (down - 1)) <= kTileTexels;
-}
-
-void fillTile(int across, int down) {
-  const int span = tileSpan(across);
-  const int rows = int(gl_WorkGroupSize.y) + 2 * (down - 1);
-  const ivec2 origin = tileOrigin(across, down);
-  const int threads = int(gl_WorkGroupSize.x * gl_WorkGroupSize.y * gl_WorkGroupSize.z);
-  for (int e = int(gl_LocalInvocationIndex); e < span * rows; e += threads) {
-    const ivec2 q = origin + ivec2(e % span, e / span);
-    if (q.x < int(u.lowWidth) && q.y >= 0 && q.y < int(u.lowHeight)) tileChroma[e] = texelChroma(q);
-  }
-}
-#endif
-
-// Colour of the chroma block the pixel belongs to.
-vec2 blockChroma(ivec2 p, int row) {
-  const bool counted = kCount != kAnyCount;
-  const int across = counted ? kCount % 16 : int(clamp(u.chromaBlock, 1u, 8u));
-  const int down = counted ? kCount / 16 : u.chromaBlock > 1u ? int(clamp(u.chromaRows, 1u, 2u)) : 1;
-#ifdef OV_FRAGMENT
-  const bool fromTile = false;
-#else
-  const bool fromTile = tiled(across, down);
-  const int span = tileSpan(across);
-  const ivec2 origin = tileOrigin(across, down);
-#endif
-  const int x0 = p.x - p.x % across;
-  const int row0 = row - row % down;
-  vec2 sum = vec2(0.0);
-  int n = 0;
-  for (int j = 0; j < down; ++j) {
-    const int y = pictureRow(row0 + j, int(u.lowHeight), u.rowZeroIsBottom);
-    if (y < 0 || y >= int(u.lowHeight)) continue;
-    for (int i = 0; i < across && x0 + i < int(u.lowWidth); ++i) {
-      const ivec2 q = ivec2(x0 + i, y);
-#ifdef OV_FRAGMENT
-      sum += texelChroma(q);
-#else
-      sum += fromTile ? tileChroma[(q.y - origin.y) * span + q.x - origin.x] : texelChroma(q);
-#endif
-      ++n;
-    }
-  }
-  return sum / float(max(n, 1));
-}
+#include "orvelune/footage_chroma.glsl"
 
 // `levels` codes (rounded to a whole number). Luma codes run from black to
 // white; colour difference codes are centred on zero, which a code always
@@ -123,12 +56,6 @@ float quantiseChroma(float v) {
 
 void main() {
   OV_READ_RECORD();
-#ifndef OV_FRAGMENT
-  if (kCount != kAnyCount && tiled(kCount % 16, kCount / 16)) {
-    fillTile(kCount % 16, kCount / 16);
-    barrier();
-  }
-#endif
   const ivec2 p = ivec2(OV_INVOCATION.xy);
   if (p.x >= int(u.lowWidth) || p.y >= int(u.lowHeight)) OV_SKIP;
   const int row = pictureRow(p.y, int(u.lowHeight), u.rowZeroIsBottom);
@@ -140,7 +67,16 @@ void main() {
   }
 
   vec3 v = toYCbCr(toCameraVideo(c, transfer()));
-  if (featureOn(kFootageChromaBlock) && u.chromaBlock > 1u) v.yz = blockChroma(p, row);
+  if (u.chromaBlock > 1u) {
+    // A pipeline built for the blocks' picture has the blocks' own work
+    // folded away.
+    const ivec2 block = ivec2(p.x, row) / chromaBlockSize();
+    if (featureOn(kFootageChromaBlocks) && imageSize(blocks).x > 1) {
+      v.yz = imageLoad(blocks, block).xy;
+    } else if (featureOn(kFootageChromaBlock)) {
+      v.yz = blockChroma(block);
+    }
+  }
 
   // Gain the capture stage applied raises the noise floor with the picture.
   const float gain = featureOn(kFootageCapture) && u.captureEnabled != 0u

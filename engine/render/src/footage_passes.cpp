@@ -99,6 +99,12 @@ void encodeFootage(ChainRun& run, TextureHandle& input) {
     frame.setTexture(low, 2);
   }
   frame.setTexture(plan.captureOn ? meter : low, 3);
+  // The chroma blocks, each worked out once (a texel at texture 4 when the
+  // recorder keeps colour at full resolution).
+  const auto blocks = footageChromaBlocks(footage);
+  const TextureHandle blockColours = blocks ? frame.workingTexture((*blocks)[0], (*blocks)[1]) : frame.workingTexture(1, 1);
+  if (blocks) frame.dispatchImage(Kernel::footageChromaBlocks, low, blockColours, footage, (*blocks)[0], (*blocks)[1]);
+  frame.setTexture(blockColours, 4);
   const TextureHandle degraded = run.cached(cache.footageDegraded, lowWidth, lowHeight);
   frame.dispatchImage(Kernel::footageDegrade, low, degraded, footage, lowWidth, lowHeight);
 

@@ -207,17 +207,25 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUnif
     if (!(f.focusPx > 0.05f) || !(f.focusPx < 4.0f)) return std::nullopt;
     return Specialisation{0xffffffffu, kAnyTransfer, static_cast<std::int32_t>(std::floor(f.focusPx)) + 1};
   }
-  if (kernel != Kernel::footageDegrade) return std::nullopt;
+  if (kernel != Kernel::footageDegrade && kernel != Kernel::footageChromaBlocks) return std::nullopt;
   // The chroma block's samples across and down.
   const std::int32_t block =
       f.chromaBlock > 1u
           ? static_cast<std::int32_t>(std::min(f.chromaBlock, 8u) + 16u * std::clamp(f.chromaRows, 1u, 2u))
           : kAnyCount;
+  if (kernel == Kernel::footageChromaBlocks) return Specialisation{0xffffffffu, f.transfer, block};
+  // The engine works the blocks out beforehand whenever there are any.
   return Specialisation{when(f.focusPx > 0.0f, kFootageFocus) | when(f.sharpen > 0.0f, kFootageSharpen) |
-                            when(f.chromaBlock > 1u, kFootageChromaBlock) | when(f.captureEnabled != 0u, kFootageCapture) |
+                            when(f.chromaBlock > 1u, kFootageChromaBlocks) | when(f.captureEnabled != 0u, kFootageCapture) |
                             when(f.grain > 0.0f, kFootageGrain) | when(f.chromaNoise > 0.0f, kFootageChromaNoise) |
                             when(f.levels >= 2.0f, kFootageLevels),
                         f.transfer, block};
+}
+
+std::optional<std::array<std::uint32_t, 2>> footageChromaBlocks(const FootageUniforms& f) {
+  if (f.chromaBlock <= 1u) return std::nullopt;
+  const std::uint32_t across = std::min(f.chromaBlock, 8u), down = std::clamp(f.chromaRows, 1u, 2u);
+  return std::array{(f.lowWidth + across - 1) / across, (f.lowHeight + down - 1) / down};
 }
 
 std::optional<Specialisation> specialisationFor(Kernel kernel, const GlowUniforms& g) {

@@ -66,6 +66,10 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FeedbackUni
 // keyer and palette where it has them.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const SynthUniforms& synth);
 
+// The recorder's chroma blocks (across, down) that footageChromaBlocks
+// works out for the degrade pass, where it keeps colour coarser than luma.
+std::optional<std::array<std::uint32_t, 2>> footageChromaBlocks(const FootageUniforms& footage);
+
 // The pixelate pass.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const PixelateUniforms& pixelate);
 // The picture of cells (across, down) that pixelateCells fills for the

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "kernel_harness.h"
+#include "pipeline_features.h"
 #include "test_pictures.h"
 
 namespace orvelune::gpu::testing {
@@ -59,12 +60,20 @@ class FootageKernels : public KernelTest {
     return u;
   }
 
+  // As the engine runs it: the chroma blocks worked out first where there
+  // are any.
   Picture runDegrade(const Picture& low, const FootageUniforms& u, const Picture* blurred = nullptr) {
     const TextureHandle in = upload(low);
     const TextureHandle out = blank(low.width, low.height);
     const TextureHandle blur = blurred ? upload(*blurred) : in;
+    const auto size = footageChromaBlocks(u);
+    const TextureHandle blocks = size ? blank((*size)[0], (*size)[1]) : blank(1, 1);
+    if (size) {
+      EXPECT_TRUE(run("footageChromaBlocks", Bindings{}.texture(0, in).texture(1, blocks).record(0, u), (*size)[0],
+                      (*size)[1]));
+    }
     EXPECT_TRUE(run("footageDegrade",
-                    Bindings{}.texture(0, in).texture(2, blur).texture(3, in).texture(1, out).record(0, u),
+                    Bindings{}.texture(0, in).texture(2, blur).texture(3, in).texture(4, blocks).texture(1, out).record(0, u),
                     u.lowWidth, u.lowHeight));
     return download(out);
   }

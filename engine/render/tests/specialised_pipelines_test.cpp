@@ -167,6 +167,20 @@ class SpecialisedKernels : public testing::KernelTest {
     EXPECT_TRUE(run(kernelName(kernel), b, input.width, input.height, constants));
     return download(out);
   }
+
+  // The degrade pass's chroma blocks from `low`, as the engine works them
+  // out for a specialised degrade; one texel, which the degrade's own
+  // pipeline takes for none, otherwise.
+  TextureHandle chromaBlocks(const FootageUniforms& u, TextureHandle low, bool specialise) {
+    const auto size = footageChromaBlocks(u);
+    if (!specialise || !size) return blank(1, 1);
+    const TextureHandle blocks = blank((*size)[0], (*size)[1]);
+    testing::Bindings b;
+    b.texture(0, low).texture(1, blocks).record(0, u);
+    EXPECT_TRUE(run("footageChromaBlocks", b, (*size)[0], (*size)[1],
+                    functionConstants(*specialisationFor(Kernel::footageChromaBlocks, u))));
+    return blocks;
+  }
 };
 
 TEST_F(SpecialisedKernels, AnalogKernelsDrawWhatTheirOwnPipelinesDraw) {
@@ -265,6 +279,7 @@ TEST_F(SpecialisedKernels, TheFootageDegradeDrawsWhatItsOwnPipelineDraws) {
         const TextureHandle out = blank(u.lowWidth, u.lowHeight);
         testing::Bindings b;
         b.texture(0, low).texture(1, out).texture(2, blurred).texture(3, meterTexture).record(0, u);
+        b.texture(4, chromaBlocks(u, low, specialise));
         ASSERT_TRUE(run("footageDegrade", b, u.lowWidth, u.lowHeight, constants));
         pictures[specialise] = download(out);
       }
@@ -284,14 +299,19 @@ TEST_F(SpecialisedKernels, TheFootageDegradeDrawsWhatItsOwnPipelineDraws) {
 // radius, the degrade's chroma blocks and the capture's lag, smear and
 // grain in every transfer.
 TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDraw) {
+  // `in` for both pipelines, with the textures of `own` for the kernel's own
+  // and those of `specialised` for the specialised one.
   const auto compare = [&](const char* kernel, const Specialisation& sp, const testing::Bindings& in,
-                           std::uint32_t width, std::uint32_t height, std::uint32_t threadsX) {
+                           std::uint32_t width, std::uint32_t height, std::uint32_t threadsX,
+                           const testing::Bindings& own = {}, const testing::Bindings& specialised = {}) {
     testing::Picture pictures[2];
     for (const bool specialise : {false, true}) {
       std::vector<FunctionConstant> constants;
       if (specialise) constants = functionConstants(sp);
       const TextureHandle out = blank(width, height);
       testing::Bindings b = in;
+      const testing::Bindings& extra = specialise ? specialised : own;
+      b.textures.insert(b.textures.end(), extra.textures.begin(), extra.textures.end());
       b.texture(1, out);
       EXPECT_TRUE(run(kernel, b, threadsX, height, constants));
       pictures[specialise] = download(out);
@@ -360,7 +380,9 @@ TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDr
     const std::optional<Specialisation> sp = specialisationFor(Kernel::footageDegrade, u);
     ASSERT_TRUE(sp);
     compare("footageDegrade", *sp,
-            testing::Bindings{}.texture(0, low).texture(2, low).texture(3, meter).record(0, u), 37, 23, 37);
+            testing::Bindings{}.texture(0, low).texture(2, low).texture(3, meter).record(0, u), 37, 23, 37,
+            testing::Bindings{}.texture(4, chromaBlocks(u, low, false)),
+            testing::Bindings{}.texture(4, chromaBlocks(u, low, true)));
   }
 
   testing::Bindings capture;

@@ -110,6 +110,7 @@ OV_FEATURE(kFootageCapture, 3)
 OV_FEATURE(kFootageGrain, 4)
 OV_FEATURE(kFootageChromaNoise, 5)
 OV_FEATURE(kFootageLevels, 6)
+OV_FEATURE(kFootageChromaBlocks, 7)  // the chroma blocks read from footageChromaBlocks' picture
 
 // The recording camera's capture pass (CameraCaptureUniforms).
 OV_FEATURE(kCaptureLag, 0)         // past pictures retained on the target

@@ -113,7 +113,16 @@ bool parseSetting(std::string_view text, std::vector<Setting>& settings) {
 struct WidePass {
   const char* name;
   const char* why;
+  // Wide only in looks that ask for this of it (always when null).
+  bool (*in)(const CRTParameters&) = nullptr;
 };
+
+// Edge Flow (style 1) diffuses its flow, the camera's loop is out of focus:
+// either way every pixel gathers a disc of the loop's picture.
+bool loopDefocused(const CRTParameters& look) {
+  return static_cast<int>(look.feedbackStyle) == 1 ? look.feedbackDiffuse > 0.0f : look.feedbackFocus > 0.0f;
+}
+bool filmedThroughSoftLens(const CRTParameters& look) { return look.lensSoftness > 0.0f; }
 constexpr WidePass kWidePasses[] = {
     {"tube", "every pixel gathers the spots of the lines around it"},
     {"glowBlur", "a Gaussian over up to four sigmas of the glow grid each side"},
@@ -138,11 +147,19 @@ constexpr WidePass kWidePasses[] = {
     {"cameraMeterExposure", "one group meters the whole picture"},
     {"footageCompress", "every 8 x 8 block through the DCT and back: each pixel from its block's 64 samples"},
     {"cameraLens", "out of focus, every pixel gathers the disc of its blur"},
+    {"footageDown", "every pixel of the recording camera's sensor averages the samples over its footprint"},
+    {"footageFocus", "the recording camera's defocus: every pixel gathers the disc of its blur"},
+    {"footageChromaBlocks", "every chroma block of the recorder averages the up to 8 x 2 samples it covers"},
+    {"feedbackStep", "the loop's defocus: every pixel gathers a disc of the loop's picture (two in Edge Flow's own mix)",
+     loopDefocused},
+    {"tubeComposite",
+     "the filming camera's soft lens: every pixel gathers a disc of the emission for green, and red and blue apart",
+     filmedThroughSoftLens},
 };
 
-const char* wideReason(const std::string& name) {
+const char* wideReason(const std::string& name, const CRTParameters& look) {
   for (const WidePass& w : kWidePasses) {
-    if (name == w.name) return w.why;
+    if (name == w.name && (!w.in || w.in(look))) return w.why;
   }
   return nullptr;
 }
@@ -323,7 +340,7 @@ bool benchPreset(Bench& bench, const std::string& preset) {
       const MergedPass* m = merged(pass.name);
       if (m) std::printf("  (%s: up to %d x copy)", m->what, 4 * m->passes);
       if (times > 4.0 * (m ? m->passes : 1)) {
-        const char* why = wideReason(pass.name);
+        const char* why = wideReason(pass.name, request.look);
         std::printf("  over 4 x copy%s%s%s", m ? " a pass" : "", why ? ": " : "", why ? why : "");
         auto o = std::find_if(over.begin(), over.end(), [&](const Over& v) { return v.name == pass.name; });
         if (o == over.end()) o = over.insert(over.end(), Over{pass.name});
@@ -340,7 +357,7 @@ bool benchPreset(Bench& bench, const std::string& preset) {
   for (const bool wide : {true, false}) {
     std::string line;
     for (const Over& o : over) {
-      if ((wideReason(o.name) != nullptr) != wide) continue;
+      if ((wideReason(o.name, request.look) != nullptr) != wide) continue;
       char item[96];
       std::snprintf(item, sizeof item, "%s%s %.1f ms (%.1f%%%s)", line.empty() ? "" : ", ", o.name.c_str(),
                     o.time, frame > 0.0 ? 100.0 * o.time / frame : 0.0,

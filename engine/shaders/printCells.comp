@@ -2,7 +2,8 @@
 // that look at them: the picture's colour over each halftone cell, the two
 // inks' shares over each cell of a risograph's two screens (the second's
 // below the first's), each stipple cell's dot centre (in cells) and the
-// tone of the picture there, the tone over each dither cell.
+// tone of the picture there (and its dot's radius in the print's ink), the
+// tone over each dither cell.
 // texture 0 picture sampled
 // texture 1 cells write
 // buffer 0 pr PrintUniforms
@@ -48,6 +49,7 @@ void main() {
     const vec2 k = vec2(i + firstCell(stippleCell(), 0.0, vec2(0.0)));
     const vec2 centre = stippleCentre(k);
     held.xyz = vec3(centre, tone(lineFree(centre * stippleCell())));
+    held.w = stippleDot(k, held.z, paperAndInk(inkColour(pr.ink)));
   } else if (featureOn(kPrintDither) && pr.style == 4u) {
     const float cellSize = max(pr.size, 1.0);
     held.x = ditherTone(vec2(i + firstCell(cellSize, 0.0, vec2(0.0))), cellSize);

@@ -40,18 +40,6 @@ OV_RECORD_BUFFER(33, Uniforms) { TubeUniforms u; };
 #include "orvelune/tube_finish.glsl"
 #include "orvelune/print.glsl"
 
-// The display lumas of the paper and of an ink, worked out once for the
-// many tones a pixel's neighbourhood may ask of them.
-vec2 paperAndInk(vec3 ink) { return vec2(luma(linearToDisplay(paperColour())), luma(linearToDisplay(ink))); }
-
-// How much of the paper an ink must cover to give `t`: dark ink on light
-// paper covers the darks, light ink on dark paper the lights.
-float coverageFor(float t, vec2 lumas) {
-  const float lp = lumas.x, li = lumas.y;
-  if (abs(lp - li) < 0.05) return 1.0 - t;
-  return clamp((t - lp) / (li - lp), 0.0, 1.0);
-}
-
 // A round halftone dot of coverage c at place f of its cell, antialiased
 // over a pixel.
 float halftoneDot(vec2 f, float c, float size) {
@@ -96,22 +84,9 @@ float paperFleck(vec2 p) {
   return hashAt(floor(p), 0x62u) < 0.015 * pr.grain ? 1.0 : 0.0;
 }
 
-// The radius (in cells) of cell k's dot where the picture's tone there is
-// t, or -1 where the cell keeps none: a cell keeps its dot with the
-// probability that gives the coverage the tone asks, and the darkest tones
-// swell the dots.
-float stippleDot(vec2 k, float t, vec2 lumas) {
-  const float radius = 0.75 * stippleCell();
-  const float full = kPi * radius * radius;  // a dot's area in cells
-  const float c = coverageFor(t, lumas);
-  const float density = -log(max(1.0 - c, 1e-3));  // dots a cell for coverage c
-  if (hashAt(k, 0x73u) >= min(density / full, 1.0)) return -1.0;
-  return radius * sqrt(max(density / full, 1.0)) * (0.85 + 0.3 * hashAt(k, 0x74u));
-}
-
 // Stippled dots of one size (about `size` across) scattered by the seed on
 // a jittered grid of cells (printCells), overlaps counted.
-float stipple(vec2 p, vec3 ink) {
+float stipple(vec2 p, vec3 ink, bool ownColours) {
   const float cell = stippleCell();
   const vec2 at = p / cell;
   const vec2 base = floor(at);
@@ -122,7 +97,8 @@ float stipple(vec2 p, vec3 ink) {
     for (int i = -2; i <= 2; ++i) {
       const vec2 k = base + vec2(i, j);
       const vec4 held = heldCell(k, first, 0);
-      const float r = stippleDot(k, held.z, lumas);
+      // The cells hold each dot in the print's one ink.
+      const float r = ownColours ? stippleDot(k, held.z, lumas) : held.w;
       if (r < 0.0) continue;
       covered = max(covered, clamp(0.5 + (r - length(at - held.xy)) * cell, 0.0, 1.0));
     }
@@ -188,8 +164,9 @@ vec3 printed(vec2 p) {
     return mix(paper, dotColour, halftoneDot(f, coverageFor(tone(colour), paperAndInk(dotColour)), size));
   }
   if (featureOn(kPrintStipple) && pr.style == 2u) {
-    const vec3 dotColour = pr.sourceColor != 0u ? ownInk(screenedAt(p, size)) : ink;
-    const float c = stipple(p, dotColour) * inkDensity(p) * (1.0 - paperFleck(p));
+    const bool own = featureOn(kPrintOwnInk) && pr.sourceColor != 0u;
+    const vec3 dotColour = own ? ownInk(screenedAt(p, size)) : ink;
+    const float c = stipple(p, dotColour, own) * inkDensity(p) * (1.0 - paperFleck(p));
     return mix(paper, dotColour, c);
   }
   if (featureOn(kPrintRisograph) && pr.style == 3u) {

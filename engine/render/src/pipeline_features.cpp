@@ -189,7 +189,7 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const RegionMarks
 std::optional<Specialisation> specialisationFor(Kernel kernel, const PrintUniforms& print) {
   if (kernel != Kernel::printFinish && kernel != Kernel::printCells) return std::nullopt;
   // A style the kernels do not know prints the picture as it is, on no path.
-  return Specialisation{print.style < 32u ? 1u << print.style : 0u};
+  return Specialisation{(print.style < 32u ? 1u << print.style : 0u) | when(print.sourceColor != 0u, kPrintOwnInk)};
 }
 
 std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUniforms& f) {

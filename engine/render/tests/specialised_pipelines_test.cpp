@@ -76,6 +76,7 @@ const Case kCases[] = {
     {"Clean Slate", "a test signal", {{"signalSource", 2}}},
     {"Clean Slate", "print: halftone in the picture's colours", {{"printStyle", 1}, {"printSourceColor", 1}}},
     {"Clean Slate", "print: stipple", {{"printStyle", 2}, {"printGrain", 0.5}}},
+    {"Clean Slate", "print: stipple in the picture's colours", {{"printStyle", 2}, {"printSourceColor", 1}}},
     {"Clean Slate", "print: risograph", {{"printStyle", 3}, {"printGrain", 0.5}}},
     {"Clean Slate", "print: dither", {{"printStyle", 4}}},
     {"Clean Slate", "print: dashes", {{"printStyle", 5}}},

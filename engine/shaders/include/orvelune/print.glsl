@@ -94,10 +94,35 @@ float ditherTone(vec2 cell, float size) {
   return tone(sum * 0.25);
 }
 
+// The display lumas of the paper and of an ink, worked out once for the
+// many tones a pixel's neighbourhood may ask of them.
+vec2 paperAndInk(vec3 ink) { return vec2(luma(linearToDisplay(paperColour())), luma(linearToDisplay(ink))); }
+
+// How much of the paper an ink must cover to give `t`: dark ink on light
+// paper covers the darks, light ink on dark paper the lights.
+float coverageFor(float t, vec2 lumas) {
+  const float lp = lumas.x, li = lumas.y;
+  if (abs(lp - li) < 0.05) return 1.0 - t;
+  return clamp((t - lp) / (li - lp), 0.0, 1.0);
+}
+
 // The stipple's cells, in display units, and where cell k's dot lies (in
 // cells), jittered by the seed.
 float stippleCell() { return max(0.6 * pr.size, 1.5); }
 vec2 stippleCentre(vec2 k) { return k + 0.5 + 0.8 * (vec2(hashAt(k, 0x71u), hashAt(k, 0x72u)) - 0.5); }
+
+// The radius (in cells) of cell k's dot where the picture's tone there is
+// t, or -1 where the cell keeps none: a cell keeps its dot with the
+// probability that gives the coverage the tone asks, and the darkest tones
+// swell the dots.
+float stippleDot(vec2 k, float t, vec2 lumas) {
+  const float radius = 0.75 * stippleCell();
+  const float full = kPi * radius * radius;  // a dot's area in cells
+  const float c = coverageFor(t, lumas);
+  const float density = -log(max(1.0 - c, 1e-3));  // dots a cell for coverage c
+  if (hashAt(k, 0x73u) >= min(density / full, 1.0)) return -1.0;
+  return radius * sqrt(max(density / full, 1.0)) * (0.85 + 0.3 * hashAt(k, 0x74u));
+}
 
 // The image of cells holds a screen's cells from `firstCell` on.
 const int kCellMargin = 2;

@@ -211,7 +211,9 @@ void encodeAnalogPath(ChainRun& run) {
 }
 
 bool analogPathOpensWithEncoder(const ChainRun& run) {
-  return run.plan.analogOn && !run.plan.tapeOn && plainEncoderFirst(run.analog);
+  // A ghost reads two more samples of the scan, which the scanning encoder
+  // would scan again.
+  return run.plan.analogOn && !run.plan.tapeOn && plainEncoderFirst(run.analog) && !(run.analog.ghost > 0.0f);
 }
 
 }  // namespace orvelune::gpu

@@ -107,6 +107,8 @@ TEST_F(SignalChain, RunsThePassesOfTheStagesItsLookSwitchesOn) {
   }
   CRTParameters ghosted = tape;
   ghosted.ghost = 0.3f;
+  CRTParameters ghostOnAir = parametersFor("Living Room TV");
+  ghostOnAir.ghost = 0.3f;
   ntscBroadcast.phaseSequence = 3;  // a console's three-phase sequence counts frames
   CRTParameters bent = clean();
   bent.drive = 2.0f;
@@ -138,6 +140,10 @@ TEST_F(SignalChain, RunsThePassesOfTheStagesItsLookSwitchesOn) {
        ghosted,
        {"signalResample", "tapeDeck", "analogEncode", "syncTimebase", "timebaseShift", "ycSeparateDecode",
         "signalFilter"}},
+      // A ghost reads two more samples of the scan: the scan stays apart.
+      {"a ghost on composite",
+       ghostOnAir,
+       {"signalResample", "analogEncode", "syncTimebase", "ycSeparateDecode", "signalFilter"}},
       // PAL's decoder averages each line with the one before it, which the
       // separating decoder's stretch of one line does not hold.
       {"PAL", pal, {"analogEncodeScanned", "syncTimebase", "ycSeparate", "chromaDecode", "signalFilter"}},

@@ -8,6 +8,7 @@
 // texture 0 inputPicture
 // texture 1 outputPicture write
 // buffer 0 u RegionMarksUniforms
+// texture 5 labelTexts read
 // buffer 10 result RegionMarksResult
 #version 450
 #extension GL_GOOGLE_include_directive : require
@@ -22,11 +23,11 @@ layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 OV_RECORD(RegionMarksUniforms);
 OV_RECORD_BUFFER(42, Result) { RegionMarksResult result; };
+layout(set = 0, binding = 5, rgba32f) uniform readonly image2D labelTexts;
 
 // 3 × 5 glyphs, three bits a row from the top: 0 … 9, comma, percent.
 const uint kGlyphs[12] = uint[12](0x7b6fu, 0x2c97u, 0x73e7u, 0x73cfu, 0x5bc9u, 0x79cfu, 0x79efu,
                                   0x7249u, 0x7befu, 0x7bcfu, 0x0014u, 0x52a5u);
-const uint kComma = 10u, kPercent = 11u;
 
 // Everything is measured in line spacings: x across, y down the picture.
 float lines() { return float(imageSize(outputPicture).y); }
@@ -53,39 +54,19 @@ float cross(vec2 p, vec2 c, float arm, float halfWidth) {
              ink(segment(p, c - vec2(0.0, arm), c + vec2(0.0, arm)), halfWidth));
 }
 
-void appendNumber(inout uint text[8], inout uint count, uint value) {
-  uint digits = 1u;
-  for (uint v = value; v >= 10u; v /= 10u) ++digits;
-  for (uint i = 0u; i < digits && count + digits - 1u - i < 8u; ++i) {
-    text[count + digits - 1u - i] = value % 10u;
-    value /= 10u;
-  }
-  count = min(count + digits, 8u);
-}
-
-float label(vec2 p, uint k, RegionMark m) {
+// Mark k's label over p, its text as regionMarksLabels wrote it.
+float label(vec2 p, uint k) {
   const RegionLabel place = result.labels[k];
   if (!featureOn(kMarksNumbers | kMarksCentroids | kMarksAreas) || place.visible == 0u || u.labels == 0u) return 0.0;
   const float pixel = u.labelSize / 7.0 * lines() / 1080.0;
   const ivec2 g = ivec2(floor((p - vec2(place.x * across(), place.y * lines())) / pixel));
   if (g.x < 0 || g.y < 0 || g.y >= 5 || g.x % 4 == 3) return 0.0;
-  uint text[8];
-  uint count = 0u;
-  if (featureOn(kMarksNumbers) && u.labels == 1u) {
-    appendNumber(text, count, k + 1u);
-  } else if (featureOn(kMarksCentroids) && u.labels == 2u) {
-    const float area = float(max(m.area, 1u));
-    appendNumber(text, count, uint(round(100.0 * (float(m.sumX) / area + 0.5) / float(kCellsAcross))));
-    text[count++] = kComma;
-    appendNumber(text, count, uint(round(100.0 * (float(m.sumY) / area + 0.5) / float(kCellsDown))));
-  } else if (featureOn(kMarksAreas)) {
-    appendNumber(text, count, max(uint(round(100.0 * float(m.area) / float(kCells))), 1u));
-    text[count++] = kPercent;
-  }
+  const vec4 text = imageLoad(labelTexts, ivec2(k, 0));
   const uint character = uint(g.x / 4);
-  if (character >= count) return 0.0;
+  if (character >= uint(text.z)) return 0.0;
+  const uint glyph = (uint(character < 4u ? text.x : text.y) >> (4u * (character % 4u))) & 15u;
   const uint bit = uint(4 - g.y) * 3u + uint(2 - g.x % 4);
-  return float((kGlyphs[text[character]] >> bit) & 1u);
+  return float((kGlyphs[glyph] >> bit) & 1u);
 }
 
 void main() {
@@ -115,7 +96,7 @@ void main() {
     }
     if (featureOn(kMarksCrosses) && (u.style == 3u || u.centers != 0u)) cover = max(cover, cross(at, centre, arm, halfWidth));
     if (featureOn(kMarksLinks) && u.links != 0u && k > 0u) cover = max(cover, ink(segment(at, previousCentre, centre), halfWidth));
-    cover = max(cover, label(at, k, m));
+    cover = max(cover, label(at, k));
     previousCentre = centre;
   }
   const vec3 marked = mix(c.rgb, vec3(u.red, u.green, u.blue), u.mix * cover);

@@ -14,6 +14,7 @@ constexpr std::uint32_t kMarkCellsAcross = 128, kMarkCellsDown = 72;
 constexpr std::uint32_t kMarkCells = kMarkCellsAcross * kMarkCellsDown;
 constexpr std::uint32_t kMarkBufferIndex = 8;
 constexpr std::uint32_t kSourceBIndex = 15;
+constexpr std::uint32_t kMostMarks = 16, kLabelTextsIndex = 5;
 
 void encodeRegionMarks(ChainRun& run) {
   const BufferHandle* buffers = run.context.regionMarks;
@@ -28,6 +29,13 @@ void encodeRegionMarks(ChainRun& run) {
     frame.dispatch(k, marks, kMarkCells, 1);
   }
   frame.dispatch(Kernel::regionMarksSelect, marks, 1, 1);
+  // The labels' texts, once a mark (a texel at texture 5 without labels).
+  const TextureHandle texts = frame.workingTexture(marks.labels != 0u ? kMostMarks : 1, 1);
+  if (marks.labels != 0u) {
+    frame.setTexture(texts, 1);
+    frame.dispatch(Kernel::regionMarksLabels, marks, kMostMarks, 1);
+  }
+  frame.setTexture(texts, kLabelTextsIndex);
   run.step(Kernel::regionMarksOverlay, marks);
 }
 

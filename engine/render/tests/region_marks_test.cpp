@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "kernel_harness.h"
 #include "test_pictures.h"
@@ -15,7 +16,19 @@ constexpr std::uint32_t kCells = 128 * 72;
 struct Tracked {
   RegionMarksResult result{};
   Picture picture;
+  Picture labelTexts;  // a texel a mark: glyphs four bits each in x and y, the count in z
 };
+
+// A label's text as the glyph indices of its characters (10 a comma, 11 a
+// percent sign).
+std::vector<std::uint32_t> labelText(const Picture& texts, std::uint32_t k) {
+  const float* t = texts.at(k, 0);
+  std::vector<std::uint32_t> glyphs;
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(t[2]); ++i) {
+    glyphs.push_back((static_cast<std::uint32_t>(t[i < 4 ? 0 : 1]) >> (4 * (i % 4))) & 15u);
+  }
+  return glyphs;
+}
 
 class RegionMarks : public KernelTest {
  protected:
@@ -43,10 +56,16 @@ class RegionMarks : public KernelTest {
       EXPECT_TRUE(run(kernel, b, kCells, 1)) << kernel;
     }
     EXPECT_TRUE(run("regionMarksSelect", b, 1, 1));
+    const TextureHandle texts = blank(16, 1);
+    Bindings labels = b;
+    labels.texture(1, texts);
+    EXPECT_TRUE(run("regionMarksLabels", labels, 16, 1));
+    b.texture(5, texts);
     EXPECT_TRUE(run("regionMarksOverlay", b, picture.width, picture.height));
     Tracked t;
     std::memcpy(&t.result, device->contents(result), sizeof(RegionMarksResult));
     t.picture = download(out);
+    t.labelTexts = download(texts);
     return t;
   }
 };
@@ -78,6 +97,25 @@ TEST_F(RegionMarks, AWhiteRectangleOnBlackIsOneRegionWithItsBox) {
   EXPECT_NEAR(edge[2], u.blue, 1e-5f);
   EXPECT_EQ(t.picture.at(80, 60)[0], 1.0f);
   EXPECT_EQ(t.picture.at(200, 120)[0], 0.0f);
+}
+
+TEST_F(RegionMarks, LabelsSpellTheMarksNumberCentroidOrArea) {
+  // Cells 10 … 29 across and 10 … 19 down: the centroid 16 % across and
+  // 21 % down (cell centres 20 and 15), the area 2 % of the picture.
+  const Picture picture = rectanglePicture(256, 144, 20, 20, 60, 40);
+  const struct {
+    const char* name;
+    std::uint32_t labels;
+    std::vector<std::uint32_t> text;
+  } cases[] = {{"number", 1, {1}}, {"centroid", 2, {1, 6, 10, 2, 1}}, {"area", 3, {2, 11}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegionMarksUniforms u = marksFor(256, 144);
+    u.labels = c.labels;
+    const Tracked t = track(picture, u);
+    ASSERT_EQ(t.result.count, 1u);
+    EXPECT_EQ(labelText(t.labelTexts, 0), c.text);
+  }
 }
 
 TEST_F(RegionMarks, ChoosesTheLargestMarksAboveTheMinimumArea) {

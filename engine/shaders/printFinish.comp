@@ -149,6 +149,7 @@ float dashes(vec2 p, float c) {
 // The dot colour where the source's colours print: the picture's own
 // colour, a little deeper, as ink is.
 vec3 ownInk(vec3 colour) { return 0.8 * clamp(decodeTransfer(colour, u.transfer), 0.0, 1.0); }
+bool inOwnColours() { return featureOn(kPrintOwnInk) && pr.sourceColor != 0u; }
 
 vec3 printed(vec2 p) {
   const vec3 paper = paperColour();
@@ -160,11 +161,11 @@ vec3 printed(vec2 p) {
     vec2 cell;
     const vec2 f = screenCell(p, size, pr.angle, cell);
     const vec3 colour = heldCell(cell, firstCell(size, pr.angle, vec2(0.0)), 0).rgb;
-    const vec3 dotColour = pr.sourceColor != 0u ? ownInk(colour) : ink;
+    const vec3 dotColour = inOwnColours() ? ownInk(colour) : ink;
     return mix(paper, dotColour, halftoneDot(f, coverageFor(tone(colour), paperAndInk(dotColour)), size));
   }
   if (featureOn(kPrintStipple) && pr.style == 2u) {
-    const bool own = featureOn(kPrintOwnInk) && pr.sourceColor != 0u;
+    const bool own = inOwnColours();
     const vec3 dotColour = own ? ownInk(screenedAt(p, size)) : ink;
     const float c = stipple(p, dotColour, own) * inkDensity(p) * (1.0 - paperFleck(p));
     return mix(paper, dotColour, c);
@@ -186,7 +187,7 @@ vec3 printed(vec2 p) {
   if (featureOn(kPrintDither) && pr.style == 4u) return dithered(p);
   if (featureOn(kPrintDash) && pr.style == 5u) {
     const vec3 colour = screenedAt(p, size);
-    const vec3 dotColour = pr.sourceColor != 0u ? ownInk(colour) : ink;
+    const vec3 dotColour = inOwnColours() ? ownInk(colour) : ink;
     return mix(paper, dotColour, dashes(p, coverageFor(tone(colour), paperAndInk(dotColour))));
   }
   return decodeTransfer(pictureAt(p), u.transfer);

@@ -80,6 +80,7 @@ const Case kCases[] = {
     {"Clean Slate", "print: risograph", {{"printStyle", 3}, {"printGrain", 0.5}}},
     {"Clean Slate", "print: dither", {{"printStyle", 4}}},
     {"Clean Slate", "print: dashes", {{"printStyle", 5}}},
+    {"Clean Slate", "print: dashes in the picture's colours", {{"printStyle", 5}, {"printSourceColor", 1}}},
     {"Clean Slate", "feedback: Edge Flow's own mix, diffusing",
      {{"feedback", 0.8}, {"feedbackMode", 1}, {"feedbackStyle", 1}, {"feedbackDiffuse", 3}, {"feedbackEdge", 0.5}},
      false, 2},

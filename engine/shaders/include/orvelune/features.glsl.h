@@ -164,7 +164,7 @@ OV_FEATURE(kPrintStipple, 2)
 OV_FEATURE(kPrintRisograph, 3)
 OV_FEATURE(kPrintDither, 4)
 OV_FEATURE(kPrintDash, 5)
-OV_FEATURE(kPrintOwnInk, 6)  // the stipple's dots in the picture's own colours
+OV_FEATURE(kPrintOwnInk, 6)  // dots and strokes in the picture's own colours
 
 #undef OV_FEATURE
 

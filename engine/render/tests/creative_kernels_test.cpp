@@ -270,12 +270,18 @@ TEST_F(CreativeKernels, ColorizerInvertsAndMapsTheCustomGradient) {
 
 // ---- pixelate ------------------------------------------------------------------
 
-TEST_F(CreativeKernels, PixelateFillsEachBlock) {
+// A pixelate look's record on the test grid.
+PixelateUniforms pixelateOnTheGrid() {
   CRTParameters look;
   look.pixelate = 1.0f;
   PixelateUniforms u = smallPlan(look).pixelate;
   u.gridWidth = kW;
   u.lines = kH;
+  return u;
+}
+
+TEST_F(CreativeKernels, PixelateFillsEachBlock) {
+  PixelateUniforms u = pixelateOnTheGrid();
   u.cellHeight = 8.0f / kH;  // square 8 × 8 blocks on this 4:3 grid
   u.aspect = 4.0f / 3.0f;
   u.blockAspect = 1.0f;
@@ -293,11 +299,7 @@ TEST_F(CreativeKernels, PixelateFillsEachBlock) {
 }
 
 TEST_F(CreativeKernels, PixelateMasksFollowEdgesAndCoverage) {
-  CRTParameters look;
-  look.pixelate = 1.0f;
-  PixelateUniforms u = smallPlan(look).pixelate;
-  u.gridWidth = kW;
-  u.lines = kH;
+  PixelateUniforms u = pixelateOnTheGrid();
   const Picture flat = grey(0.5f);
   const Picture texture = noisePicture(kW, kH, 22);
   const struct {
@@ -323,11 +325,7 @@ TEST_F(CreativeKernels, PixelateMasksFollowEdgesAndCoverage) {
 }
 
 TEST_F(CreativeKernels, PixelateCellsHoldWhatEachBlocksPixelsWorkOut) {
-  CRTParameters look;
-  look.pixelate = 1.0f;
-  PixelateUniforms u = smallPlan(look).pixelate;
-  u.gridWidth = kW;
-  u.lines = kH;
+  PixelateUniforms u = pixelateOnTheGrid();
   u.cellHeight = 7.0f / kH;  // blocks that do not tile the picture exactly
   u.blockAspect = 1.3f;
   u.coverage = 0.5f;

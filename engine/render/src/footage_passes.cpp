@@ -2,6 +2,7 @@
 // the camera's resolution, its exposure, smear and lag, focus and
 // sharpening, its degradation and compression, and back to the source size.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "signal_chain.h"
@@ -102,8 +103,9 @@ void encodeFootage(ChainRun& run, TextureHandle& input) {
   // The chroma blocks, each worked out once (a texel at texture 4 when the
   // recorder keeps colour at full resolution).
   const auto blocks = footageChromaBlocks(footage);
-  const TextureHandle blockColours = blocks ? frame.workingTexture((*blocks)[0], (*blocks)[1]) : frame.workingTexture(1, 1);
-  if (blocks) frame.dispatchImage(Kernel::footageChromaBlocks, low, blockColours, footage, (*blocks)[0], (*blocks)[1]);
+  const auto [blocksAcross, blocksDown] = blocks.value_or(std::array<std::uint32_t, 2>{1, 1});
+  const TextureHandle blockColours = frame.workingTexture(blocksAcross, blocksDown);
+  if (blocks) frame.dispatchImage(Kernel::footageChromaBlocks, low, blockColours, footage, blocksAcross, blocksDown);
   frame.setTexture(blockColours, 4);
   const TextureHandle degraded = run.cached(cache.footageDegraded, lowWidth, lowHeight);
   frame.dispatchImage(Kernel::footageDegrade, low, degraded, footage, lowWidth, lowHeight);

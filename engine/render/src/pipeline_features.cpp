@@ -189,7 +189,8 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const RegionMarks
 std::optional<Specialisation> specialisationFor(Kernel kernel, const PrintUniforms& print) {
   if (kernel != Kernel::printFinish && kernel != Kernel::printCells) return std::nullopt;
   // A style the kernels do not know prints the picture as it is, on no path.
-  return Specialisation{(print.style < 32u ? 1u << print.style : 0u) | when(print.sourceColor != 0u, kPrintOwnInk)};
+  const std::uint32_t style = print.style < 32u ? 1u << print.style : 0u;
+  return Specialisation{style | when(print.sourceColor != 0u, kPrintOwnInk)};
 }
 
 std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUniforms& f) {
@@ -216,9 +217,9 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUnif
   if (kernel == Kernel::footageChromaBlocks) return Specialisation{0xffffffffu, f.transfer, block};
   // The engine works the blocks out beforehand whenever there are any.
   return Specialisation{when(f.focusPx > 0.0f, kFootageFocus) | when(f.sharpen > 0.0f, kFootageSharpen) |
-                            when(f.chromaBlock > 1u, kFootageChromaBlocks) | when(f.captureEnabled != 0u, kFootageCapture) |
-                            when(f.grain > 0.0f, kFootageGrain) | when(f.chromaNoise > 0.0f, kFootageChromaNoise) |
-                            when(f.levels >= 2.0f, kFootageLevels),
+                            when(f.chromaBlock > 1u, kFootageChromaBlocks) |
+                            when(f.captureEnabled != 0u, kFootageCapture) | when(f.grain > 0.0f, kFootageGrain) |
+                            when(f.chromaNoise > 0.0f, kFootageChromaNoise) | when(f.levels >= 2.0f, kFootageLevels),
                         f.transfer, block};
 }
 

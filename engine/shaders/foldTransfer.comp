@@ -39,6 +39,8 @@ void main() {
   for (int o = 0; o < kRun; ++o) sum[o] = 0.0;
   vec3 centre[kRun];
   float weights = 0.0;
+  // Rows stay a loop, so the weights are worked out as they run: unrolled,
+  // the compiler would fold them into constants that differ in the last bits.
   for (int k = -2; k <= 2; ++k) {
     for (int j = -8; j <= 8; ++j) weights += exp(-0.5 * (float(j * j) / 16.0 + 2.0 * float(k * k) / 3.0));
     // Step n is tap j = n - o of pixel o, so each pixel takes its taps in

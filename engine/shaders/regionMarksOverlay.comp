@@ -60,7 +60,7 @@ float label(vec2 p, uint k) {
   if (!featureOn(kMarksNumbers | kMarksCentroids | kMarksAreas) || place.visible == 0u || u.labels == 0u) return 0.0;
   const float pixel = u.labelSize / 7.0 * lines() / 1080.0;
   const ivec2 g = ivec2(floor((p - vec2(place.x * across(), place.y * lines())) / pixel));
-  if (g.x < 0 || g.y < 0 || g.y >= 5 || g.x % 4 == 3) return 0.0;
+  if (g.x < 0 || g.y < 0 || g.y >= 5 || g.x % 4 == 3 || k >= uint(imageSize(labelTexts).x)) return 0.0;
   const vec4 text = imageLoad(labelTexts, ivec2(k, 0));
   const uint character = uint(g.x / 4);
   if (character >= uint(text.z)) return 0.0;

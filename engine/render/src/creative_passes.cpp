@@ -2,6 +2,8 @@
 // blob marks, the synthesiser and keyer, the FM link, the ring carrier's
 // control picture, the colorizer, pixelate and the pre-glow.
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "orvelune/plan/pass_records.h"
 #include "signal_chain.h"
@@ -29,13 +31,14 @@ void encodeRegionMarks(ChainRun& run) {
     frame.dispatch(k, marks, kMarkCells, 1);
   }
   frame.dispatch(Kernel::regionMarksSelect, marks, 1, 1);
-  // The labels' texts, once a mark (a texel at texture 5 without labels).
-  const TextureHandle texts = frame.workingTexture(marks.labels != 0u ? kMostMarks : 1, 1);
-  if (marks.labels != 0u) {
+  // The labels' texts, once a mark.
+  const bool labelled = marks.labels != 0u;
+  const TextureHandle texts =
+      frame.heldPicture(labelled ? std::optional(std::array{kMostMarks, 1u}) : std::nullopt, kLabelTextsIndex);
+  if (labelled) {
     frame.setTexture(texts, 1);
     frame.dispatch(Kernel::regionMarksLabels, marks, kMostMarks, 1);
   }
-  frame.setTexture(texts, kLabelTextsIndex);
   run.step(Kernel::regionMarksOverlay, marks);
 }
 
@@ -117,18 +120,13 @@ void encodePreGlow(ChainRun& run) {
 }
 
 // Large blocks are worked out once each, into a picture of cells that the
-// pixels read (bound at texture 3 either way, one texel when unused).
+// pixels read.
 void encodePixelate(ChainRun& run) {
   Frame& frame = run.frame;
   const PixelateUniforms& p = run.plan.pixelate;
   const auto size = pixelateCells(p);
-  const TextureHandle cells = size ? frame.workingTexture((*size)[0], (*size)[1]) : frame.workingTexture(1, 1);
-  if (size && cells) {
-    frame.setTexture(run.current, 0);
-    frame.setTexture(cells, 1);
-    frame.dispatch(Kernel::pixelateCells, p, (*size)[0], (*size)[1]);
-  }
-  frame.setTexture(cells, 3);
+  const TextureHandle cells = frame.heldPicture(size, 3);
+  if (size) frame.dispatchImage(Kernel::pixelateCells, run.current, cells, p, (*size)[0], (*size)[1]);
   run.step(Kernel::pixelateSource, p);
 }
 

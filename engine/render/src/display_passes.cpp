@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "pipeline_features.h"
 
@@ -46,8 +47,7 @@ std::array<float, 2> screenCells(float pageWidth, float pageHeight, float cell, 
   return {count(pageWidth * c + pageHeight * s), count(pageWidth * s + pageHeight * c)};
 }
 
-// Binds the cells that the print's style looks at (a placeholder for a
-// style without), worked out first.
+// Binds the cells that the print's style looks at, worked out first.
 void encodePrintCells(Frame& frame, const PrintUniforms& print, const DisplayFrame& display,
                       std::uint32_t width, std::uint32_t height) {
   constexpr std::uint32_t kHalftone = 1, kStipple = 2, kRisograph = 3, kDither = 4;
@@ -73,13 +73,10 @@ void encodePrintCells(Frame& frame, const PrintUniforms& print, const DisplayFra
     return static_cast<std::uint32_t>(std::isfinite(n) ? std::clamp(n, 1.0f, 16384.0f) : 1.0f);
   };
   // The second screen starts half way down: an even height.
-  const TextureHandle held = frame.workingTexture(side(cells[0]), (side(cells[1]) + 1u) & ~1u);
-  frame.setTexture(held, 3);
-  const auto size = frame.device().textureInfo(held);
-  if (cells[0] <= 0.0f || !size) return;
-  frame.setTexture(display.pictureTarget, 0);
-  frame.setTexture(held, 1);
-  frame.dispatch(Kernel::printCells, print, size->width, size->height);
+  std::optional<std::array<std::uint32_t, 2>> size;
+  if (cells[0] > 0.0f) size = std::array{side(cells[0]), (side(cells[1]) + 1u) & ~1u};
+  const TextureHandle held = frame.heldPicture(size, 3);
+  if (size) frame.dispatchImage(Kernel::printCells, display.pictureTarget, held, print, (*size)[0], (*size)[1]);
 }
 
 // Print redraws the finished picture, at the requested place.

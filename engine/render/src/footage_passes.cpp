@@ -2,7 +2,6 @@
 // the camera's resolution, its exposure, smear and lag, focus and
 // sharpening, its degradation and compression, and back to the source size.
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "signal_chain.h"
@@ -100,13 +99,10 @@ void encodeFootage(ChainRun& run, TextureHandle& input) {
     frame.setTexture(low, 2);
   }
   frame.setTexture(plan.captureOn ? meter : low, 3);
-  // The chroma blocks, each worked out once (a texel at texture 4 when the
-  // recorder keeps colour at full resolution).
+  // The chroma blocks, each worked out once.
   const auto blocks = footageChromaBlocks(footage);
-  const auto [blocksAcross, blocksDown] = blocks.value_or(std::array<std::uint32_t, 2>{1, 1});
-  const TextureHandle blockColours = frame.workingTexture(blocksAcross, blocksDown);
-  if (blocks) frame.dispatchImage(Kernel::footageChromaBlocks, low, blockColours, footage, blocksAcross, blocksDown);
-  frame.setTexture(blockColours, 4);
+  const TextureHandle blockColours = frame.heldPicture(blocks, 4);
+  if (blocks) frame.dispatchImage(Kernel::footageChromaBlocks, low, blockColours, footage, (*blocks)[0], (*blocks)[1]);
   const TextureHandle degraded = run.cached(cache.footageDegraded, lowWidth, lowHeight);
   frame.dispatchImage(Kernel::footageDegrade, low, degraded, footage, lowWidth, lowHeight);
 

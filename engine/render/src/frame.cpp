@@ -26,6 +26,12 @@ TextureHandle Frame::workingTexture(std::uint32_t width, std::uint32_t height, P
   return pooled(width, height, format, kReadWrite);
 }
 
+TextureHandle Frame::heldPicture(const std::optional<std::array<std::uint32_t, 2>>& size, std::uint32_t index) {
+  const TextureHandle picture = size ? workingTexture((*size)[0], (*size)[1]) : workingTexture(1, 1);
+  setTexture(picture, index);
+  return picture;
+}
+
 TextureHandle Frame::renderTarget(std::uint32_t width, std::uint32_t height, PixelFormat format) {
   return pooled(width, height, format, kTextureUsageShaderRead | kTextureUsageRenderTarget);
 }

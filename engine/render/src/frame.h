@@ -31,6 +31,10 @@ class Frame {
   // null only when the device refuses even that.
   TextureHandle workingTexture(std::uint32_t width, std::uint32_t height,
                                PixelFormat format = PixelFormat::RGBA32Float);
+  // A working picture of `size` (across, down) that one pass works out once
+  // for the many pixels of the next, bound at texture `index` for that one;
+  // a texel there when there is none, as its kernel declares it either way.
+  TextureHandle heldPicture(const std::optional<std::array<std::uint32_t, 2>>& size, std::uint32_t index);
   // The same for a texture that a render pass draws into (shader read and
   // render target).
   TextureHandle renderTarget(std::uint32_t width, std::uint32_t height, PixelFormat format);

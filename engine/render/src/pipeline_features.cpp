@@ -11,6 +11,12 @@ namespace {
 
 std::uint32_t when(bool on, std::uint32_t feature) { return on ? feature : 0u; }
 
+// The recorder's chroma block (where it keeps one): its samples across and
+// picture rows down.
+std::array<std::uint32_t, 2> chromaBlockSize(const FootageUniforms& f) {
+  return {std::min(f.chromaBlock, 8u), std::clamp(f.chromaRows, 1u, 2u)};
+}
+
 // The cross colour's bit among the line modulators' channels
 // (line_records.glsl).
 constexpr std::uint32_t kCrossColorLine = 1u << 4;
@@ -209,11 +215,8 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUnif
     return Specialisation{0xffffffffu, kAnyTransfer, static_cast<std::int32_t>(std::floor(f.focusPx)) + 1};
   }
   if (kernel != Kernel::footageDegrade && kernel != Kernel::footageChromaBlocks) return std::nullopt;
-  // The chroma block's samples across and down.
-  const std::int32_t block =
-      f.chromaBlock > 1u
-          ? static_cast<std::int32_t>(std::min(f.chromaBlock, 8u) + 16u * std::clamp(f.chromaRows, 1u, 2u))
-          : kAnyCount;
+  const auto [across, down] = chromaBlockSize(f);
+  const std::int32_t block = f.chromaBlock > 1u ? static_cast<std::int32_t>(across + 16u * down) : kAnyCount;
   if (kernel == Kernel::footageChromaBlocks) return Specialisation{0xffffffffu, f.transfer, block};
   // The engine works the blocks out beforehand whenever there are any.
   return Specialisation{when(f.focusPx > 0.0f, kFootageFocus) | when(f.sharpen > 0.0f, kFootageSharpen) |
@@ -225,7 +228,7 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUnif
 
 std::optional<std::array<std::uint32_t, 2>> footageChromaBlocks(const FootageUniforms& f) {
   if (f.chromaBlock <= 1u) return std::nullopt;
-  const std::uint32_t across = std::min(f.chromaBlock, 8u), down = std::clamp(f.chromaRows, 1u, 2u);
+  const auto [across, down] = chromaBlockSize(f);
   return std::array{(f.lowWidth + across - 1) / across, (f.lowHeight + down - 1) / down};
 }
 

@@ -85,7 +85,7 @@ TEST_F(BannerTest, TellsWhatToDoAndOffersTheWaysOut) {
   EXPECT_FALSE(visible("midi/copy-osc"));
   EXPECT_EQ(name_of("midi/mappings"), "Mappings 0");
 
-  ov_ui::update([&] { controller->receive(ov_midi::input::event::Sources{{{"Knobs", 1}}}); });
+  plug_in("Knobs");
   ov_ui::update([&] { controller->learn(target::Perform{"tap"}); });
   run_for(std::chrono::milliseconds(125));
   settle();

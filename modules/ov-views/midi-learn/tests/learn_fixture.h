@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <chrono>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "model_host_fixture.h"
 #include "ov_midi/fake_midi_system.h"
@@ -45,11 +48,24 @@ class LearnTest : public model_host::testing::ModelHostTest {
   }
   void start_bridge() {
     port = std::make_unique<model_host::MidiHostPort>(*model_host);
-    auto world = std::make_shared<ov_midi::input::FakeMidiWorld>();
-    controller = ov_midi::bridge::MidiController::start(*port, prefs, [world](auto sender, double started) {
+    world = std::make_shared<ov_midi::input::FakeMidiWorld>();
+    controller = ov_midi::bridge::MidiController::start(*port, prefs, [world = world](auto sender, double started) {
       return ov_midi::input::Input::start(std::move(sender), started, ov_midi::input::fake_midi_system(world));
     });
     services_global().set({controller, nullptr, nullptr});
+  }
+  // A controller plugged in, of identity 1 as move_cc's messages say. The
+  // input finds it on a scan of its own thread, so it is waited for: a source
+  // handed to the bridge directly could be undone by that thread's first
+  // report, which comes when it comes.
+  void plug_in(const std::string& name) {
+    world->set_sources({{{name, "1"}, name}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (controller->state().sources.empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      settle();
+    }
+    ASSERT_FALSE(controller->state().sources.empty()) << name << " never came";
   }
   // A controller knob moved, as the input delivers it.
   void move_cc(std::uint8_t number, std::uint8_t value = 64) {
@@ -71,6 +87,7 @@ class LearnTest : public model_host::testing::ModelHostTest {
   const std::vector<binding::Binding>& bindings() const { return controller->state().controller.bindings; }
 
   std::unique_ptr<model_host::MidiHostPort> port;
+  std::shared_ptr<ov_midi::input::FakeMidiWorld> world;
   std::shared_ptr<ov_midi::bridge::MidiController> controller;
   std::unique_ptr<QWidget> window;
 };

@@ -189,8 +189,9 @@ ComputePipelineHandle Engine::Impl::variant(std::size_t slot, const char* name,
                                             const Specialisation& s,
                                             std::vector<FunctionConstant> constants,
                                             ComputePipelineHandle plain) {
-  // A software device takes a tenth of a second or so for a pipeline; looks
-  // share few enough combinations that the cap is only a safeguard.
+  // A software device takes a tenth of a second or so for a pipeline, so the
+  // frame's new ones compile side by side while it is encoded; looks share
+  // few enough combinations that the cap is only a safeguard.
   constexpr std::size_t kMostVariants = 256;
 #ifdef ORVELUNE_QA_HOOKS
   if (!specialising) return plain;
@@ -204,7 +205,7 @@ ComputePipelineHandle Engine::Impl::variant(std::size_t slot, const char* name,
   for (FunctionConstant& c : functionConstants(s)) constants.push_back(std::move(c));
   Status status;
   const ComputePipelineHandle made =
-      device->newComputePipeline({library, name, constants, {0, 0, 0}}, status);
+      device->newComputePipeline({library, name, constants, {0, 0, 0}, true}, status);
   if (!made) {
     log::write(log::Level::Error, "engine", "no specialised pipeline '%s': %s", name,
                status.message.c_str());
@@ -265,7 +266,7 @@ Engine::Impl::FragmentTwin Engine::Impl::fragmentTwin(ComputePipelineHandle pipe
   const std::string name = twinName();
   Status status;
   const RenderPipelineHandle twin = device->newRenderPipeline(
-      {library, "fullFrame", name, origin.constants, picture->format, false, name}, status);
+      {library, "fullFrame", name, origin.constants, picture->format, false, name, true}, status);
   if (!twin) {
     log::write(log::Level::Error, "engine", "no fragment pipeline '%s': %s", name.c_str(),
                status.message.c_str());

@@ -146,7 +146,7 @@ class Backend {
                                                   Status& status) = 0;
   virtual std::shared_ptr<ComputePipelineObject> newComputePipeline(
       const ShaderFunction& function, const std::vector<ResolvedConstant>& constants,
-      const ComputePipelineInfo& info, Status& status) = 0;
+      const ComputePipelineInfo& info, bool inBackground, Status& status) = 0;
   virtual std::shared_ptr<RenderPipelineObject> newRenderPipeline(
       const ShaderFunction& vertex, const ShaderFunction& fragment,
       const std::vector<ResolvedConstant>& constants, std::vector<ShaderBinding> bindings,

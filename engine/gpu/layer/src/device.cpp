@@ -320,7 +320,7 @@ ComputePipelineHandle Device::newComputePipeline(const ComputePipelineDescriptor
   }
   pipelineInfo.maxTotalThreadsPerThreadgroup = limits.maxThreadsPerThreadgroup;
   pipelineInfo.threadExecutionWidth = limits.threadExecutionWidth;
-  auto object = core_->backend->newComputePipeline(*function, constants, pipelineInfo, status);
+  auto object = core_->backend->newComputePipeline(*function, constants, pipelineInfo, d.inBackground, status);
   if (!object) return {};
   status = Status::success();
   return core_->computePipelines.insert(std::move(object));

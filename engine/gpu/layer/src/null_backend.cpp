@@ -52,7 +52,7 @@ class NullBackend final : public Backend {
 
   std::shared_ptr<ComputePipelineObject> newComputePipeline(const ShaderFunction& function,
                                                             const std::vector<ResolvedConstant>&,
-                                                            const ComputePipelineInfo& info,
+                                                            const ComputePipelineInfo& info, bool,
                                                             Status&) override {
     auto pipeline = std::make_shared<ComputePipelineObject>();
     pipeline->function = &function;

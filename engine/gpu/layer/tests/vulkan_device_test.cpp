@@ -43,9 +43,9 @@ class GpuDevice : public GpuTest {
   }
 
   ComputePipelineHandle pipeline(const ShaderLibrary& library, const char* name,
-                                 std::vector<FunctionConstant> constants = {}) {
+                                 std::vector<FunctionConstant> constants = {}, bool inBackground = false) {
     Status status;
-    auto p = device->newComputePipeline({&library, name, std::move(constants), {0, 0, 0}}, status);
+    auto p = device->newComputePipeline({&library, name, std::move(constants), {0, 0, 0}, inBackground}, status);
     EXPECT_FALSE(status.failed) << status.message;
     pipelines.push_back(p);
     return p;
@@ -124,6 +124,7 @@ TEST_F(GpuDevice, ScaleKernelRoundTripsAnRgba32FloatImage) {
   }
 }
 
+// Compiled at once or in the background, where the command buffer waits for it.
 TEST_F(GpuDevice, FunctionConstantsSelectCode) {
   struct Case {
     std::vector<FunctionConstant> constants;
@@ -134,17 +135,25 @@ TEST_F(GpuDevice, FunctionConstantsSelectCode) {
       {{{"kUseValue", false}, {"kValue", 3.5f}}, -1.0f},
       {{{"kUseValue", true}}, 1.0f},
   };
-  for (const auto& c : cases) {
-    TextureHandle target = texture(4, 3, kTextureUsageShaderRead | kTextureUsageShaderWrite);
-    CommandBuffer cb = queue->commandBuffer();
-    ComputeEncoder encoder = cb.computeCommandEncoder();
-    encoder.setComputePipeline(pipeline(tests(), "selectConstant", c.constants));
-    encoder.setTexture(target, 0);
-    encoder.dispatchThreads(4, 3);
-    encoder.endEncoding();
-    runAndWait(cb);
-    for (float v : read(target)) ASSERT_EQ(v, c.expected);
+  for (const bool inBackground : {false, true}) {
+    for (const auto& c : cases) {
+      TextureHandle target = texture(4, 3, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+      CommandBuffer cb = queue->commandBuffer();
+      ComputeEncoder encoder = cb.computeCommandEncoder();
+      encoder.setComputePipeline(pipeline(tests(), "selectConstant", c.constants, inBackground));
+      encoder.setTexture(target, 0);
+      encoder.dispatchThreads(4, 3);
+      encoder.endEncoding();
+      runAndWait(cb);
+      for (float v : read(target)) ASSERT_EQ(v, c.expected) << inBackground;
+    }
   }
+  // One let go of while it may still compile waits for it.
+  Status status;
+  const ComputePipelineHandle dropped =
+      device->newComputePipeline({&tests(), "selectConstant", {{"kUseValue", true}}, {0, 0, 0}, true}, status);
+  ASSERT_TRUE(dropped) << status.message;
+  EXPECT_FALSE(device->release(dropped).failed);
 }
 
 TEST_F(GpuDevice, RenderPassBlendsQuadsAdditivelyOrReplaces) {
@@ -157,8 +166,9 @@ TEST_F(GpuDevice, RenderPassBlendsQuadsAdditivelyOrReplaces) {
   } cases[] = {{true, {0.75f, 0.75f, 1.0f, 2.0f}}, {false, quads[1].color}};
   for (const auto& c : cases) {
     Status status;
+    // The replacing one compiles in the background.
     RenderPipelineHandle rp = device->newRenderPipeline(
-        {&tests(), "quadVertex", "quadFragment", {}, PixelFormat::RGBA32Float, c.additive, "quads"},
+        {&tests(), "quadVertex", "quadFragment", {}, PixelFormat::RGBA32Float, c.additive, "quads", !c.additive},
         status);
     ASSERT_TRUE(rp) << status.message;
     TextureHandle target = texture(8, 2, kTextureUsageShaderRead | kTextureUsageRenderTarget);

@@ -482,8 +482,8 @@ class VulkanBackend final : public Backend {
   }
   std::shared_ptr<ComputePipelineObject> newComputePipeline(
       const ShaderFunction& function, const std::vector<ResolvedConstant>& constants,
-      const ComputePipelineInfo& info, Status& status) override {
-    return makeComputePipeline(core_, function, constants, info, status);
+      const ComputePipelineInfo& info, bool inBackground, Status& status) override {
+    return makeComputePipeline(core_, function, constants, info, inBackground, status);
   }
   std::shared_ptr<RenderPipelineObject> newRenderPipeline(
       const ShaderFunction& vertex, const ShaderFunction& fragment,

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -99,11 +100,22 @@ struct VulkanBuffer : BufferObject {
   VkDeviceMemory memoryHandle = VK_NULL_HANDLE;
 };
 
+// A pipeline compiling on a thread of its own; `done` is ready once
+// `pipeline` and `result` are set.
+struct PipelineBuild {
+  std::shared_future<void> done;
+  VkPipeline pipeline = VK_NULL_HANDLE;
+  VkResult result = VK_NOT_READY;
+};
+
 struct VulkanPipelineParts {
   std::shared_ptr<VulkanCore> core;
   VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
   VkPipelineLayout layout = VK_NULL_HANDLE;
   VkPipeline pipeline = VK_NULL_HANDLE;
+  std::shared_ptr<PipelineBuild> build;  // instead of `pipeline`, while or once built in the background
+  // The pipeline, waiting for a background build to end.
+  VkResult ready(VkPipeline& out) const;
   void destroy();
 };
 
@@ -126,7 +138,7 @@ std::shared_ptr<BufferObject> makeBuffer(const std::shared_ptr<VulkanCore>& core
 std::shared_ptr<ComputePipelineObject> makeComputePipeline(
     const std::shared_ptr<VulkanCore>& core, const ShaderFunction& function,
     const std::vector<ResolvedConstant>& constants, const ComputePipelineInfo& info,
-    Status& status);
+    bool inBackground, Status& status);
 std::shared_ptr<RenderPipelineObject> makeRenderPipeline(
     const std::shared_ptr<VulkanCore>& core, const ShaderFunction& vertex,
     const ShaderFunction& fragment, const std::vector<ResolvedConstant>& constants,

@@ -2,8 +2,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <semaphore>
+#include <system_error>
+#include <thread>
 
 #include "vulkan_core.h"
 
@@ -24,9 +29,20 @@ VulkanBuffer::~VulkanBuffer() {
   if (memoryHandle) vkFreeMemory(core->device, memoryHandle, nullptr);
 }
 
+VkResult VulkanPipelineParts::ready(VkPipeline& out) const {
+  if (!build) {
+    out = pipeline;
+    return VK_SUCCESS;
+  }
+  build->done.wait();
+  out = build->pipeline;
+  return build->result;
+}
+
 void VulkanPipelineParts::destroy() {
   if (!core) return;
-  if (pipeline) vkDestroyPipeline(core->device, pipeline, nullptr);
+  if (build) build->done.wait();
+  if (VkPipeline made = build ? build->pipeline : pipeline) vkDestroyPipeline(core->device, made, nullptr);
   if (layout) vkDestroyPipelineLayout(core->device, layout, nullptr);
   if (setLayout) vkDestroyDescriptorSetLayout(core->device, setLayout, nullptr);
 }
@@ -298,12 +314,43 @@ struct Specialisation {
   }
 };
 
+// Runs `make`, which compiles the pipeline, now or on a thread of its own.
+// Background builds take turns for the cores, so that a frame that asks for
+// many pipelines at once does not hold them all in memory together; each
+// lets go of the device before it says it is done, so that the device never
+// goes on one of these threads.
+VkResult buildNowOrInBackground(VulkanPipelineParts& parts, bool inBackground,
+                                std::function<VkResult(VkPipeline&)> make) {
+  if (inBackground) {
+    auto build = std::make_shared<PipelineBuild>();
+    std::promise<void> promise;
+    build->done = promise.get_future().share();
+    try {
+      std::thread([build, make, promise = std::move(promise)]() mutable {
+        static std::counting_semaphore<> turns(std::max<std::ptrdiff_t>(std::thread::hardware_concurrency(), 1));
+        turns.acquire();
+        build->result = make(build->pipeline);
+        turns.release();
+        make = nullptr;
+        auto said = std::move(promise);
+        build.reset();
+        said.set_value();
+      }).detach();
+      parts.build = std::move(build);
+      return VK_SUCCESS;
+    } catch (const std::system_error&) {
+      // No thread to be had: built here instead.
+    }
+  }
+  return make(parts.pipeline);
+}
+
 }  // namespace
 
 std::shared_ptr<ComputePipelineObject> makeComputePipeline(
     const std::shared_ptr<VulkanCore>& core, const ShaderFunction& function,
     const std::vector<ResolvedConstant>& constants, const ComputePipelineInfo& pipelineInfo,
-    Status& status) {
+    bool inBackground, Status& status) {
   auto pipeline = std::make_shared<VulkanComputePipeline>();
   pipeline->function = &function;
   pipeline->info = pipelineInfo;
@@ -323,17 +370,21 @@ std::shared_ptr<ComputePipelineObject> makeComputePipeline(
       specialisation.add(kLocalSizeConstantBase + axis, pipelineInfo.threadgroupSize[axis]);
     }
   }
-  auto info = vk<VkComputePipelineCreateInfo>(VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO);
-  info.stage = vk<VkPipelineShaderStageCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO);
-  info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
-  info.stage.module = module;
-  info.stage.pName = "main";
-  info.stage.pSpecializationInfo = specialisation.finish();
-  info.layout = pipeline->parts.layout;
-  VkResult r = vkCreateComputePipelines(core->device, core->pipelineCache, 1, &info, nullptr,
-                                        &pipeline->parts.pipeline);
-  vkDestroyShaderModule(core->device, module, nullptr);
-  if (r != VK_SUCCESS) {
+  auto make = [core, module, specialisation = std::move(specialisation),
+               layout = pipeline->parts.layout](VkPipeline& made) mutable {
+    auto info = vk<VkComputePipelineCreateInfo>(VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO);
+    info.stage = vk<VkPipelineShaderStageCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO);
+    info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+    info.stage.module = module;
+    info.stage.pName = "main";
+    info.stage.pSpecializationInfo = specialisation.finish();
+    info.layout = layout;
+    const VkResult r = vkCreateComputePipelines(core->device, core->pipelineCache, 1, &info, nullptr, &made);
+    vkDestroyShaderModule(core->device, module, nullptr);
+    if (r != VK_SUCCESS) made = VK_NULL_HANDLE;
+    return r;
+  };
+  if (const VkResult r = buildNowOrInBackground(pipeline->parts, inBackground, std::move(make)); r != VK_SUCCESS) {
     pipeline->parts.pipeline = VK_NULL_HANDLE;
     status = Status::failure(describe(r));
     return nullptr;
@@ -373,60 +424,64 @@ std::shared_ptr<RenderPipelineObject> makeRenderPipeline(
   }
   Specialisation specialisation;
   for (const auto& c : constants) specialisation.add(c.id, c.bits);
-  const VkSpecializationInfo* constantsInfo = specialisation.finish();
-  VkPipelineShaderStageCreateInfo stages[2]{};
-  for (int i = 0; i < 2; ++i) {
-    stages[i].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-    stages[i].stage = i == 0 ? VK_SHADER_STAGE_VERTEX_BIT : VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[i].module = modules[i];
-    stages[i].pName = "main";
-    stages[i].pSpecializationInfo = constantsInfo;
-  }
-  auto vertexInput = vk<VkPipelineVertexInputStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO);
-  auto assembly = vk<VkPipelineInputAssemblyStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO);
-  assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
-  auto viewport = vk<VkPipelineViewportStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO);
-  viewport.viewportCount = 1;
-  viewport.scissorCount = 1;
-  auto raster = vk<VkPipelineRasterizationStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO);
-  raster.polygonMode = VK_POLYGON_MODE_FILL;
-  raster.cullMode = VK_CULL_MODE_NONE;
-  raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
-  raster.lineWidth = 1.0f;
-  auto multisample = vk<VkPipelineMultisampleStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO);
-  multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
-  VkPipelineColorBlendAttachmentState blend{};
-  blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
-                         VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
-  if (d.additiveBlending) {
-    blend.blendEnable = VK_TRUE;
-    blend.srcColorBlendFactor = blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
-    blend.srcAlphaBlendFactor = blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
-    blend.colorBlendOp = blend.alphaBlendOp = VK_BLEND_OP_ADD;
-  }
-  auto blending = vk<VkPipelineColorBlendStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO);
-  blending.attachmentCount = 1;
-  blending.pAttachments = &blend;
-  const VkDynamicState dynamic[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-  auto dynamicState = vk<VkPipelineDynamicStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO);
-  dynamicState.dynamicStateCount = 2;
-  dynamicState.pDynamicStates = dynamic;
-  auto info = vk<VkGraphicsPipelineCreateInfo>(VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO);
-  info.stageCount = 2;
-  info.pStages = stages;
-  info.pVertexInputState = &vertexInput;
-  info.pInputAssemblyState = &assembly;
-  info.pViewportState = &viewport;
-  info.pRasterizationState = &raster;
-  info.pMultisampleState = &multisample;
-  info.pColorBlendState = &blending;
-  info.pDynamicState = &dynamicState;
-  info.layout = pipeline->parts.layout;
-  info.renderPass = pass;
-  VkResult r = vkCreateGraphicsPipelines(core->device, core->pipelineCache, 1, &info, nullptr,
-                                         &pipeline->parts.pipeline);
-  for (auto m : modules) vkDestroyShaderModule(core->device, m, nullptr);
-  if (r != VK_SUCCESS) {
+  auto make = [core, modules = std::array{modules[0], modules[1]}, specialisation = std::move(specialisation),
+               layout = pipeline->parts.layout, pass, additive = d.additiveBlending](VkPipeline& made) mutable {
+    const VkSpecializationInfo* constantsInfo = specialisation.finish();
+    VkPipelineShaderStageCreateInfo stages[2]{};
+    for (int i = 0; i < 2; ++i) {
+      stages[i].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+      stages[i].stage = i == 0 ? VK_SHADER_STAGE_VERTEX_BIT : VK_SHADER_STAGE_FRAGMENT_BIT;
+      stages[i].module = modules[i];
+      stages[i].pName = "main";
+      stages[i].pSpecializationInfo = constantsInfo;
+    }
+    auto vertexInput = vk<VkPipelineVertexInputStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO);
+    auto assembly = vk<VkPipelineInputAssemblyStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO);
+    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
+    auto viewport = vk<VkPipelineViewportStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO);
+    viewport.viewportCount = 1;
+    viewport.scissorCount = 1;
+    auto raster = vk<VkPipelineRasterizationStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO);
+    raster.polygonMode = VK_POLYGON_MODE_FILL;
+    raster.cullMode = VK_CULL_MODE_NONE;
+    raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
+    raster.lineWidth = 1.0f;
+    auto multisample = vk<VkPipelineMultisampleStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO);
+    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+    VkPipelineColorBlendAttachmentState blend{};
+    blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
+                           VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
+    if (additive) {
+      blend.blendEnable = VK_TRUE;
+      blend.srcColorBlendFactor = blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE;
+      blend.srcAlphaBlendFactor = blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+      blend.colorBlendOp = blend.alphaBlendOp = VK_BLEND_OP_ADD;
+    }
+    auto blending = vk<VkPipelineColorBlendStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO);
+    blending.attachmentCount = 1;
+    blending.pAttachments = &blend;
+    const VkDynamicState dynamic[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+    auto dynamicState = vk<VkPipelineDynamicStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO);
+    dynamicState.dynamicStateCount = 2;
+    dynamicState.pDynamicStates = dynamic;
+    auto info = vk<VkGraphicsPipelineCreateInfo>(VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO);
+    info.stageCount = 2;
+    info.pStages = stages;
+    info.pVertexInputState = &vertexInput;
+    info.pInputAssemblyState = &assembly;
+    info.pViewportState = &viewport;
+    info.pRasterizationState = &raster;
+    info.pMultisampleState = &multisample;
+    info.pColorBlendState = &blending;
+    info.pDynamicState = &dynamicState;
+    info.layout = layout;
+    info.renderPass = pass;
+    const VkResult r = vkCreateGraphicsPipelines(core->device, core->pipelineCache, 1, &info, nullptr, &made);
+    for (auto m : modules) vkDestroyShaderModule(core->device, m, nullptr);
+    if (r != VK_SUCCESS) made = VK_NULL_HANDLE;
+    return r;
+  };
+  if (const VkResult r = buildNowOrInBackground(pipeline->parts, d.inBackground, std::move(make)); r != VK_SUCCESS) {
     pipeline->parts.pipeline = VK_NULL_HANDLE;
     status = Status::failure(describe(r));
     return nullptr;

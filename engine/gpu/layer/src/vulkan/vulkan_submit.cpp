@@ -231,6 +231,8 @@ class Recorder {
 
   VkResult bindResources(VkPipelineBindPoint point, const VulkanPipelineParts& parts,
                          const std::vector<BoundResource>& resources) {
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    if (VkResult r = parts.ready(pipeline); r != VK_SUCCESS) return r;
     auto alloc = vk<VkDescriptorSetAllocateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO);
     alloc.descriptorPool = c_.descriptors;
     alloc.descriptorSetCount = 1;
@@ -269,7 +271,7 @@ class Recorder {
     }
     vkUpdateDescriptorSets(core_.device, static_cast<std::uint32_t>(writes.size()), writes.data(), 0,
                            nullptr);
-    vkCmdBindPipeline(cb_, point, parts.pipeline);
+    vkCmdBindPipeline(cb_, point, pipeline);
     vkCmdBindDescriptorSets(cb_, point, parts.layout, 0, 1, &set, 0, nullptr);
     return VK_SUCCESS;
   }

@@ -78,6 +78,10 @@ struct ComputePipelineDescriptor {
   std::vector<FunctionConstant> constants;
   // Threads per threadgroup; zeros take the kernel's own default.
   std::array<std::uint32_t, 3> threadgroupSize{0, 0, 0};
+  // Compiled on a thread of its own: the handle is usable at once, and the
+  // first command buffer that runs the pipeline waits for it. A failure to
+  // compile then fails that command buffer.
+  bool inBackground = false;
 };
 
 struct RenderPipelineDescriptor {
@@ -88,6 +92,7 @@ struct RenderPipelineDescriptor {
   PixelFormat colorFormat = PixelFormat::RGBA32Float;
   bool additiveBlending = false;  // source one + destination one, colour and alpha
   std::string label;
+  bool inBackground = false;  // as for a compute pipeline
 };
 
 struct ComputePipelineInfo {

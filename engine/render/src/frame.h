@@ -93,7 +93,7 @@ class Frame {
   void dispatchRuns(Kernel kernel, const Record& record, std::uint32_t width, std::uint32_t height,
                     std::uint32_t run) {
     dispatch(kernel, record, (width + run - 1) / run, height);
-    if (log_) log_->passes.back().run = run;
+    wroteRuns(run);
   }
   // The pass just dispatched wrote `run` pixels a thread along its rows,
   // spaced as the kernel says.

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <system_error>
 
 #include "orvelune/camera_install/system_camera_backend.h"
 #include "orvelune/exec/queue.h"
@@ -20,10 +22,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The tests' folders lie in one folder of this process, which goes with it.
+struct ScratchRoot {
+  std::filesystem::path path = std::filesystem::temp_directory_path() / ("ovl-camera-" + std::to_string(getpid()));
+  ~ScratchRoot() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 std::filesystem::path scratch() {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("ovl-camera-" + std::to_string(getpid()) + "-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  static const ScratchRoot root;
+  const auto folder = root.path / ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;

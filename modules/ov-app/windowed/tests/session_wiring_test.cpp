@@ -8,7 +8,11 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <filesystem>
+#include <memory>
 #include <set>
+#include <system_error>
+#include <vector>
 
 #include "model_host_fixture.h"
 #include "ov_model/model/intent.h"
@@ -35,6 +39,21 @@ namespace shell = ov_views::shell;
 namespace menus = shell::menus;
 namespace session_ui = shell::session_ui;
 using ov_views::model_host::ModelHost;
+
+// Model hosts the tests let go of. Views the deck released may still draw
+// from a model host, which the program keeps to the end: so do the tests.
+// Their folders go after them, as a host may still save its session there.
+struct RetiredHosts {
+  std::vector<std::unique_ptr<ModelHost>> hosts;
+  std::vector<std::filesystem::path> folders;
+  ~RetiredHosts() {
+    hosts.clear();
+    for (const auto& folder : folders) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  }
+};
 
 class SessionWiringTest : public ov_views::model_host::testing::ModelHostTest {
  protected:
@@ -63,10 +82,11 @@ class SessionWiringTest : public ov_views::model_host::testing::ModelHostTest {
     windows.reset();
     shared.reset();
     settle();
-    // Views the deck released may still draw from the model host, which
-    // the program keeps to the end: so do the tests.
-    static std::vector<std::unique_ptr<ModelHost>> retired;
-    if (model_host) retired.push_back(std::move(model_host));
+    static RetiredHosts retired;
+    if (model_host) {
+      retired.hosts.push_back(std::move(model_host));
+      retired.folders.push_back(folder);
+    }
     shell::setup::appearance::AppearanceSettings::reset_for_testing();
     ModelHostTest::TearDown();
   }

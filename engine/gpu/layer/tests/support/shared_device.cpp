@@ -4,8 +4,30 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
+#include <vector>
 
 namespace orvelune::gpu::testing {
+namespace {
+
+// The folders temporaryFolder made; they go when the test program ends.
+struct MadeFolders {
+  std::mutex lock;
+  std::vector<std::filesystem::path> folders;
+  ~MadeFolders() {
+    for (const auto& folder : folders) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  }
+};
+
+MadeFolders& madeFolders() {
+  static MadeFolders made;
+  return made;
+}
+
+}  // namespace
 
 std::filesystem::path temporaryFolder(const std::string& name) {
   const char* root = std::getenv("ORVELUNE_TEST_TMP");
@@ -13,10 +35,16 @@ std::filesystem::path temporaryFolder(const std::string& name) {
   folder /= "gpu-" + std::to_string(getpid()) + "-" + name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
+  MadeFolders& made = madeFolders();
+  std::lock_guard hold(made.lock);
+  made.folders.push_back(folder);
   return folder;
 }
 
 std::shared_ptr<Device> sharedDevice(Status* status) {
+  // Made before the device, so the folders go after the device has written
+  // its pipeline cache into one of them at the end.
+  madeFolders();
   static std::once_flag once;
   static std::shared_ptr<Device> device;
   static Status made;

@@ -27,7 +27,8 @@ TextureHandle Frame::workingTexture(std::uint32_t width, std::uint32_t height, P
 }
 
 TextureHandle Frame::heldPicture(const std::optional<std::array<std::uint32_t, 2>>& size, std::uint32_t index) {
-  const TextureHandle picture = size ? workingTexture((*size)[0], (*size)[1]) : workingTexture(1, 1);
+  const auto [width, height] = size.value_or(std::array<std::uint32_t, 2>{1, 1});
+  const TextureHandle picture = workingTexture(width, height);
   setTexture(picture, index);
   return picture;
 }

@@ -385,7 +385,6 @@ std::shared_ptr<ComputePipelineObject> makeComputePipeline(
     return r;
   };
   if (const VkResult r = buildNowOrInBackground(pipeline->parts, inBackground, std::move(make)); r != VK_SUCCESS) {
-    pipeline->parts.pipeline = VK_NULL_HANDLE;
     status = Status::failure(describe(r));
     return nullptr;
   }
@@ -482,7 +481,6 @@ std::shared_ptr<RenderPipelineObject> makeRenderPipeline(
     return r;
   };
   if (const VkResult r = buildNowOrInBackground(pipeline->parts, d.inBackground, std::move(make)); r != VK_SUCCESS) {
-    pipeline->parts.pipeline = VK_NULL_HANDLE;
     status = Status::failure(describe(r));
     return nullptr;
   }

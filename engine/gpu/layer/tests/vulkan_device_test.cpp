@@ -2,10 +2,14 @@
 // function constants, the render pass, views, arrays and completion.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -434,6 +438,31 @@ TEST_F(GpuDevice, MakingADeviceLeavesTheCallersSchedulingAsItWas) {
   EXPECT_EQ(after.policy, chosen.policy);
   EXPECT_EQ(after.nice, chosen.nice);
   EXPECT_EQ(after.slice, chosen.slice);
+}
+
+TEST_F(GpuDevice, MakingADeviceAsksForTwoDriverThreadsACoreUnlessTheUserChose) {
+  const char* set = std::getenv("LP_NUM_THREADS");
+  const std::optional<std::string> saved = set ? std::optional<std::string>(set) : std::nullopt;
+  cpu_set_t cores;
+  ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+  const int count = CPU_COUNT(&cores);
+  DeviceOptions options;
+  options.pipelineCacheDirectory = testing::temporaryFolder("driver-threads");
+  struct Case {
+    const char* before;
+    std::string after;
+  };
+  for (const Case& c : {Case{nullptr, count > 1 ? std::to_string(2 * count) : ""}, Case{"3", "3"}}) {
+    if (c.before) setenv("LP_NUM_THREADS", c.before, 1);
+    else unsetenv("LP_NUM_THREADS");
+    Status status;
+    auto own = Device::createSystemDefault(status, options);
+    ASSERT_TRUE(own) << status.message;
+    const char* after = std::getenv("LP_NUM_THREADS");
+    EXPECT_EQ(after ? std::string(after) : "", c.after) << (c.before ? c.before : "unset");
+  }
+  if (saved) setenv("LP_NUM_THREADS", saved->c_str(), 1);
+  else unsetenv("LP_NUM_THREADS");
 }
 
 TEST_F(GpuDevice, ReportsWhatTheEngineNeedsToKnow) {

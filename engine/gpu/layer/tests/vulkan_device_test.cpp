@@ -441,8 +441,14 @@ TEST_F(GpuDevice, MakingADeviceLeavesTheCallersSchedulingAsItWas) {
 }
 
 TEST_F(GpuDevice, MakingADeviceAsksForTwoDriverThreadsACoreUnlessTheUserChose) {
-  const char* set = std::getenv("LP_NUM_THREADS");
-  const std::optional<std::string> saved = set ? std::optional<std::string>(set) : std::nullopt;
+  struct Restore {
+    std::optional<std::string> saved;
+    ~Restore() {
+      if (saved) setenv("LP_NUM_THREADS", saved->c_str(), 1);
+      else unsetenv("LP_NUM_THREADS");
+    }
+  } restore;
+  if (const char* set = std::getenv("LP_NUM_THREADS")) restore.saved = set;
   cpu_set_t cores;
   ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
   const int count = CPU_COUNT(&cores);
@@ -461,8 +467,6 @@ TEST_F(GpuDevice, MakingADeviceAsksForTwoDriverThreadsACoreUnlessTheUserChose) {
     const char* after = std::getenv("LP_NUM_THREADS");
     EXPECT_EQ(after ? std::string(after) : "", c.after) << (c.before ? c.before : "unset");
   }
-  if (saved) setenv("LP_NUM_THREADS", saved->c_str(), 1);
-  else unsetenv("LP_NUM_THREADS");
 }
 
 TEST_F(GpuDevice, ReportsWhatTheEngineNeedsToKnow) {

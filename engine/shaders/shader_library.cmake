@@ -1,5 +1,5 @@
 # orvelune_add_shader_library(<target> NAMESPACE <ns> FUNCTION <name> SOURCES <files…>
-#                             [FRAGMENT_TWINS <kernels…>])
+#                             [FRAGMENT_TWINS <kernels…>] [UNROLLED <kernels…>])
 #
 # Compiles each GLSL 4.50 kernel (.comp, .vert, .frag) to SPIR-V, validates it,
 # checks its declared bindings against what the SPIR-V uses and embeds the lot
@@ -29,9 +29,10 @@ function(orvelune_compile_shader source spv comment)
 endfunction()
 
 # Kernels named in FRAGMENT_TWINS are also compiled as fragment shaders
-# (OV_FRAGMENT defined) under the name <kernel>Fragment.
+# (OV_FRAGMENT defined) under the name <kernel>Fragment, and those named in
+# UNROLLED with OV_UNROLLED defined under the name <kernel>Unrolled.
 function(orvelune_add_shader_library target)
-  cmake_parse_arguments(S "" "NAMESPACE;FUNCTION" "SOURCES;FRAGMENT_TWINS" ${ARGN})
+  cmake_parse_arguments(S "" "NAMESPACE;FUNCTION" "SOURCES;FRAGMENT_TWINS;UNROLLED" ${ARGN})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target})
   file(MAKE_DIRECTORY ${out}/include/${target})
   set(pairs)
@@ -50,6 +51,13 @@ function(orvelune_add_shader_library target)
                               -S frag -DOV_FRAGMENT=1 VALIDATE --uniform-buffer-standard-layout)
       list(APPEND pairs ${source} ${twin})
       list(APPEND spirv_files ${twin})
+    endif()
+    if(stem IN_LIST S_UNROLLED)
+      set(unrolled ${out}/${stem}Unrolled.comp.spv)
+      orvelune_compile_shader(${source} ${unrolled} "Compiling kernel ${name} with its loops unrolled"
+                              -DOV_UNROLLED=1)
+      list(APPEND pairs ${source} ${unrolled})
+      list(APPEND spirv_files ${unrolled})
     endif()
   endforeach()
   set(cpp ${out}/${S_FUNCTION}.cpp)

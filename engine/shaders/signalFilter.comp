@@ -105,7 +105,7 @@ void main() {
   const int first = int(floor(centre)) - reach, taps = 2 * reach + 2;
   float narrow[kMostTaps], soft[kMostTaps];
   float narrowWeight = 0.0, wideWeight = 0.0;
-  for (int n = 0; n < taps; ++n) {
+  OV_UNROLL for (int n = 0; n < taps; ++n) {
     const float d = float(first + n) - centre;
     narrow[n] = exp(-0.5 * d * d / (sigma * sigma));
     soft[n] = exp(-0.5 * d * d / (wide * wide));
@@ -120,7 +120,7 @@ void main() {
     lagN[k] = lagW[k] = wideSum[k] = 0.0;
     narrowSum[k] = vec3(0.0);
   }
-  for (int n = 0; n < taps + kRun - 1; ++n) {
+  OV_UNROLL for (int n = 0; n < taps + kRun - 1; ++n) {
     for (int k = kRun - 1; k > 0; --k) {
       lagN[k] = lagN[k - 1];
       lagW[k] = lagW[k - 1];

@@ -203,14 +203,17 @@ ComputePipelineHandle Engine::Impl::variant(std::size_t slot, const char* name,
   }
   if (variants_.size() >= kMostVariants || !library) return plain;
   for (FunctionConstant& c : functionConstants(s)) constants.push_back(std::move(c));
+  // A fixed count unrolls the kernel's loops where it is built to.
+  std::string function = name;
+  if (s.count != kAnyCount && library->find(function + "Unrolled")) function += "Unrolled";
   Status status;
   const ComputePipelineHandle made =
-      device->newComputePipeline({library, name, constants, {0, 0, 0}, true}, status);
+      device->newComputePipeline({library, function, constants, {0, 0, 0}, true}, status);
   if (!made) {
-    log::write(log::Level::Error, "engine", "no specialised pipeline '%s': %s", name,
+    log::write(log::Level::Error, "engine", "no specialised pipeline '%s': %s", function.c_str(),
                status.message.c_str());
   }
-  if (made) origins_[made] = {name, std::move(constants)};
+  if (made) origins_[made] = {std::move(function), std::move(constants)};
   variants_.emplace(key, made);
   return made ? made : plain;
 }

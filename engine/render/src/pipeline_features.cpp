@@ -21,6 +21,31 @@ std::array<std::uint32_t, 2> chromaBlockSize(const FootageUniforms& f) {
 // (line_records.glsl).
 constexpr std::uint32_t kCrossColorLine = 1u << 4;
 
+// The separator's reach and the decoder's, in samples, as their kernels
+// work them out (yc_separate.glsl, chroma_decode.glsl), packed into the
+// count that fixes their loops; none for a sampling rate the kernel could
+// not make a reach of.
+std::int32_t separatorAndDecoderReach(const AnalogUniforms& a, bool separator, bool decoder) {
+  if (separator && !std::isfinite(a.sampleMHz)) return kAnyCount;
+  std::int32_t count = 0;
+  if (separator) {
+    constexpr std::uint32_t kSharpNotch = 2;
+    const float sigma = std::clamp((a.ycSeparation == kSharpNotch ? 0.375f : 0.156f) * a.sampleMHz, 0.75f, 16.0f);
+    count += std::min(static_cast<std::int32_t>(std::ceil(3.0f * sigma)), 48);
+  }
+  if (decoder) count += kSecondReach * static_cast<std::int32_t>(std::min(std::max(a.chromaRadius, 1u), 40u));
+  return count;
+}
+
+// The tape's luma reach and its chroma's, as tape_deck.glsl works them out,
+// packed into the count that fixes their loops.
+std::int32_t tapeReaches(const AnalogUniforms& a) {
+  if (!std::isfinite(a.tapeLumaSigma) || a.tapeChromaRadius > 48u) return kAnyCount;
+  const float wide = 3.5f * std::max(a.tapeLumaSigma, 0.3f);
+  const auto luma = std::min(static_cast<std::int32_t>(std::ceil(3.0f * wide)), 48);
+  return luma + kSecondReach * static_cast<std::int32_t>(std::max(a.tapeChromaRadius, 1u));
+}
+
 // The colour mask's paths, as maskFactor reaches them.
 std::uint32_t maskFeatures(const TubeUniforms& t) {
   if (t.maskType == 0u || t.maskStrength <= 0.0f) return 0u;
@@ -107,7 +132,8 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
                                                             : kSeparateAdaptive;
       // The line's cross colour is the record's plus its line modulator.
       const bool crossing = a.crossColor > 0.0f || (a.lineMod & kCrossColorLine) != 0u;
-      return Specialisation{input | separation | when(crossing, kSeparateCrossColor)};
+      return Specialisation{input | separation | when(crossing, kSeparateCrossColor), kAnyTransfer,
+                            separatorAndDecoderReach(a, true, false)};
     }
     case Kernel::chromaDecode:
     case Kernel::chromaDecodeSplitQ:
@@ -115,19 +141,24 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
     case Kernel::chromaDecodeCountedSplitQ:
       return Specialisation{input | when(a.pal != 0u, kDecodePal) | when(a.chromaBent != 0u, kDecodeBent) |
                             when(a.burstJitter > 0.0f, kDecodeJitter) | when(a.burstSlip > 0.0f, kDecodeSlip) |
-                            when(a.killerThreshold > 0.0f, kDecodeKiller)};
+                            when(a.killerThreshold > 0.0f, kDecodeKiller),
+                            kAnyTransfer, separatorAndDecoderReach(a, false, true)};
     case Kernel::tapeDeck:
       return Specialisation{when(a.tapeChromaBlend != 0u, kTapeChromaBlend) | when(a.chromaLoss > 0.0f, kTapeChromaLoss) |
                             when(a.tapeNoise > 0.0f, kTapeNoise) | when(a.tracking > 0.0f, kTapeTracking) |
-                            when(a.headSwitchLines > 0.0f, kTapeHeadSwitch) | when(a.dropouts > 0.0f, kTapeDropouts)};
+                            when(a.headSwitchLines > 0.0f, kTapeHeadSwitch) | when(a.dropouts > 0.0f, kTapeDropouts),
+                            kAnyTransfer, tapeReaches(a)};
     case Kernel::ycSeparateDecode: {
       Specialisation s = *specialisationFor(Kernel::chromaDecode, a);
       s.leadFeatures = specialisationFor(Kernel::ycSeparate, a)->features;
+      s.count = separatorAndDecoderReach(a, true, true);
       return s;
     }
     case Kernel::tapeDeckEncode: {
       Specialisation s = *specialisationFor(Kernel::analogEncode, a);
-      s.leadFeatures = specialisationFor(Kernel::tapeDeck, a)->features;
+      const Specialisation deck = *specialisationFor(Kernel::tapeDeck, a);
+      s.leadFeatures = deck.features;
+      s.count = deck.count;
       return s;
     }
     default:

@@ -73,7 +73,8 @@ const int kMostTaps = 82;  // 2 × the largest reach + 2
 // I and Q of line y around the (fractional) positions centre, centre + 1, …
 void demodulate(int y, float centre, out vec2 iq[kRun]) {
   const float sigmaI = max(u.chromaSigma, 0.3), sigmaQ = max(u.chromaSigmaQ, 0.3);
-  const int reach = min(int(max(u.chromaRadius, 1u)), kMostTaps / 2 - 1);
+  const int reach = kCount != kAnyCount ? kCount / kSecondReach
+                                         : min(int(max(u.chromaRadius, 1u)), kMostTaps / 2 - 1);
   const float detune = featureOn(kDecodeBent) && u.chromaBent != 0u ? u.detunePerSample : 0.0;
   const float step = u.cyclesPerSample + detune;
   const int mid = int(floor(centre + 0.5));
@@ -83,14 +84,14 @@ void demodulate(int y, float centre, out vec2 iq[kRun]) {
   const int first = mid - reach - 1, taps = 2 * reach + 2;
   Weight weight[kMostTaps];
   Weight weights = Weight(0.0);
-  for (int dir = 1; dir >= -1; dir -= 2) {
+  OV_UNROLL for (int dir = 1; dir >= -1; dir -= 2) {
     int n = dir > 0 ? reach + 1 : reach;
     const float d0 = float(first + n) - centre;
     GaussianWalk wi = gaussianWalk(d0, sigmaI, float(dir));
 #ifdef OV_SPLIT_Q
     GaussianWalk wq = gaussianWalk(d0, sigmaQ, float(dir));
 #endif
-    for (int i = 0; i <= reach; ++i, n += dir) {
+    OV_UNROLL for (int i = 0; i <= reach; ++i, n += dir) {
 #ifdef OV_SPLIT_Q
       weight[n] = vec2(nextWeight(wi), nextWeight(wq));
 #else
@@ -108,7 +109,7 @@ void demodulate(int y, float centre, out vec2 iq[kRun]) {
     lag[k] = Weight(0.0);
     sum[k] = vec2(0.0);
   }
-  for (int n = 0; n < taps + kRun - 1; ++n) {
+  OV_UNROLL for (int n = 0; n < taps + kRun - 1; ++n) {
     for (int k = kRun - 1; k > 0; --k) lag[k] = lag[k - 1];
     lag[0] = n < taps ? weight[n] : Weight(0.0);
     const vec2 m = wireAt(first + n, y).g * nextPhase(phase);

@@ -193,6 +193,15 @@ const int kTapeRun = 8;
 const int kFoldRun = 8;
 #endif
 
+// A kernel with two reaches that a look fixes (the separator's and the
+// decoder's, the tape's luma and chroma) has them in one count: the first
+// plus kSecondReach times the second.
+#ifdef __cplusplus
+inline constexpr std::int32_t kSecondReach = 64;
+#else
+const int kSecondReach = 64;
+#endif
+
 #ifdef __cplusplus
 // The transfer constant's value when a pipeline reads the transfer from its
 // record; the count's when it works its loop count out itself.

@@ -1,5 +1,16 @@
 // Shared by every kernel: the layer's fixed samplers and the work-group size,
 // which the layer sets per pipeline through specialisation constants.
+
+// Loops of a count that a look fixes (kCount) unroll in the kernels built
+// with OV_UNROLLED, which the engine takes for such pipelines: a software
+// device's compiler would otherwise unroll them up to their bound in every
+// pipeline, fixed or not.
+#ifdef OV_UNROLLED
+#extension GL_EXT_control_flow_attributes : require
+#define OV_UNROLL [[unroll]]
+#else
+#define OV_UNROLL
+#endif
 #ifdef OV_FRAGMENT
 #extension GL_EXT_scalar_block_layout : require
 #endif

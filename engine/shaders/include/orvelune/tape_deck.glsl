@@ -120,13 +120,13 @@ void main() {
 
   // Luma: the FM bandwidth, then the playback peaking against a wider blur.
   const float sigma = max(u.tapeLumaSigma, 0.3), wide = 3.5 * sigma;
-  const int reach = min(int(ceil(3.0 * wide)), 48);
+  const int reach = kCount != kAnyCount ? kCount % kSecondReach : min(int(ceil(3.0 * wide)), 48);
   float narrowWeight = 0.0, wideWeight = 0.0;
   float narrowSum[kRun], wideSum[kRun], lagN[kRun], lagW[kRun];
   for (int k = 0; k < kRun; ++k) narrowSum[k] = wideSum[k] = lagN[k] = lagW[k] = 0.0;
   GaussianWalk narrowWalk = gaussianWalk(0.0, sigma, 1.0);
   GaussianWalk wideWalk = gaussianWalk(0.0, wide, 1.0);
-  for (int t = 0; t < reach + kRun; ++t) {
+  OV_UNROLL for (int t = 0; t < reach + kRun; ++t) {
     for (int k = kRun - 1; k > 0; --k) {
       lagN[k] = lagN[k - 1];
       lagW[k] = lagW[k - 1];
@@ -145,7 +145,7 @@ void main() {
   for (int k = 0; k < kRun; ++k) lagN[k] = lagW[k] = 0.0;
   narrowWalk = gaussianWalk(-1.0, sigma, -1.0);
   wideWalk = gaussianWalk(-1.0, wide, -1.0);
-  for (int t = 0; t < reach + kRun - 1; ++t) {
+  OV_UNROLL for (int t = 0; t < reach + kRun - 1; ++t) {
     for (int k = 0; k < kRun - 1; ++k) {
       lagN[k] = lagN[k + 1];
       lagW[k] = lagW[k + 1];
@@ -165,7 +165,7 @@ void main() {
   // Chroma: narrow and late, and blended with the line before. The run's
   // centres lie a whole sample apart, so they share the first one's walk.
   const float chromaSigma = max(u.tapeChromaSigma, 0.5);
-  const int chromaReach = int(max(u.tapeChromaRadius, 1u));
+  const int chromaReach = kCount != kAnyCount ? kCount / kSecondReach : int(max(u.tapeChromaRadius, 1u));
   const float centre = float(x0) - delay;
   const int mid = int(floor(centre + 0.5));
   vec2 chromaSum[kRun];
@@ -176,7 +176,7 @@ void main() {
   }
   float chromaWeight = 0.0;
   GaussianWalk g = gaussianWalk(float(mid) - centre, chromaSigma, 1.0);
-  for (int t = 0; t < chromaReach + kRun; ++t) {
+  OV_UNROLL for (int t = 0; t < chromaReach + kRun; ++t) {
     for (int k = kRun - 1; k > 0; --k) lagC[k] = lagC[k - 1];
     const float w = nextWeight(g);
     lagC[0] = t <= chromaReach ? w : 0.0;
@@ -187,7 +187,7 @@ void main() {
   }
   for (int k = 0; k < kRun; ++k) lagC[k] = 0.0;
   g = gaussianWalk(float(mid - 1) - centre, chromaSigma, -1.0);
-  for (int t = 0; t < chromaReach + kRun; ++t) {
+  OV_UNROLL for (int t = 0; t < chromaReach + kRun; ++t) {
     for (int k = 0; k < kRun - 1; ++k) lagC[k] = lagC[k + 1];
     const float w = nextWeight(g);
     lagC[kRun - 1] = t <= chromaReach ? w : 0.0;

@@ -42,16 +42,16 @@ struct Bands {
 const int kSeparateMostTaps = 97;  // 2 × the largest reach + 1
 
 void filterRows(int x0, ivec3 rows, vec3 mixes, float sigma, out Bands bands[kSeparateRun]) {
-  const int reach = min(int(ceil(3.0 * sigma)), 48);
+  const int reach = kCount != kAnyCount ? kCount % kSecondReach : min(int(ceil(3.0 * sigma)), 48);
   const int taps = 2 * reach + 1, first = x0 - reach;
   // The window and the windowed cosine, from the middle outwards.
   float w[kSeparateMostTaps], wc[kSeparateMostTaps];
   float g = 0.0, gc = 0.0;
-  for (int dir = 1; dir >= -1; dir -= 2) {
+  OV_UNROLL for (int dir = 1; dir >= -1; dir -= 2) {
     int k = dir > 0 ? 0 : -1;
     GaussianWalk weight = gaussianWalk(float(k), sigma, float(dir));
     PhaseWalk carrier = phaseWalk(u.cyclesPerSample * float(k), u.cyclesPerSample * float(dir));
-    for (int n = 0; n < reach + (dir > 0 ? 1 : 0); ++n, k += dir) {
+    OV_UNROLL for (int n = 0; n < reach + (dir > 0 ? 1 : 0); ++n, k += dir) {
       w[reach + k] = nextWeight(weight);
       wc[reach + k] = w[reach + k] * nextPhase(carrier).x;
       g += w[reach + k];
@@ -62,7 +62,7 @@ void filterRows(int x0, ivec3 rows, vec3 mixes, float sigma, out Bands bands[kSe
   // its window).
   float lagW[kSeparateRun], lagWC[kSeparateRun], sumC[kSeparateRun], sumS[kSeparateRun];
   for (int k = 0; k < kSeparateRun; ++k) lagW[k] = lagWC[k] = sumC[k] = sumS[k] = 0.0;
-  for (int n = 0; n < taps + kSeparateRun - 1; ++n) {
+  OV_UNROLL for (int n = 0; n < taps + kSeparateRun - 1; ++n) {
     for (int k = kSeparateRun - 1; k > 0; --k) {
       lagW[k] = lagW[k - 1];
       lagWC[k] = lagWC[k - 1];

@@ -74,7 +74,17 @@ class PortalStyleTest : public ::testing::Test {
     config.close();
     daemon_process.start(daemon, {"--nofork", "--nopidfile", "--config-file=" + config.fileName()});
     ASSERT_TRUE(daemon_process.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 5000)) << "the bus did not start";
+    // The socket's file appears when the daemon binds it, a moment before
+    // it listens: until then a connection is refused.
+    int probe = 0;
+    const auto serving = [&] {
+      if (!QFile::exists(socket)) return false;
+      const QString name = QString("probe%1").arg(probe++);
+      const bool connected = QDBusConnection::connectToBus(address, name).isConnected();
+      QDBusConnection::disconnectFromBus(name);
+      return connected;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(serving, 5000)) << "the bus did not start";
   }
   void TearDown() override {
     if (portal_thread.isRunning()) {

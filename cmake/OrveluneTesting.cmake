@@ -48,3 +48,15 @@ function(orvelune_add_test name)
     set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "^\\[  SKIPPED \\] Xvfb")
   endif()
 endfunction()
+
+# orvelune_add_validation_test(<binary> [arguments…])
+# The binary once more as GpuValidation.<binary>, with the Vulkan validation
+# layers watching; any warning or error they report fails the case that
+# caused it. The layers make every call slower, so it gets a whole binary's
+# time as well.
+function(orvelune_add_validation_test binary)
+  add_test(NAME GpuValidation.${binary} COMMAND ${binary} ${ARGN})
+  set_tests_properties(GpuValidation.${binary} PROPERTIES
+    ENVIRONMENT "ORVELUNE_VULKAN_VALIDATION=1;ORVELUNE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+    TIMEOUT 900)
+endfunction()

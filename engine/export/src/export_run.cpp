@@ -182,6 +182,7 @@ void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, c
   settings.frameRate = frameRate_;
   settings.averageBitRate = exporting::averageBitRate(codec_, width, height, frameRate_);
   settings.maxKeyFrameIntervalSeconds = 2;
+  settings.lowPriorityEncoder = true;
   if (status = run->writer->addVideo(settings); status.failed) {
     finishWithError(writerError(status));
     return;

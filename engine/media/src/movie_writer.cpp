@@ -6,7 +6,11 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "orvelune/media/library_log.h"
 #include "orvelune/media/media_input.h"
@@ -23,6 +27,8 @@ extern "C" {
 namespace orvelune::media {
 
 namespace {
+
+constexpr int kLowestPriority = 19;
 
 std::string averror(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -185,7 +191,17 @@ Status MovieWriter::addVideo(const MovieVideoSettings& settings) {
       }
       break;
   }
-  int rc = avcodec_open2(c, encoder, nullptr);
+  int rc = 0;
+  if (settings.lowPriorityEncoder) {
+    // The encoder starts its threads as it opens, and they inherit the
+    // opening thread's priority; a thread of its own leaves the caller's be.
+    std::thread([&] {
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowestPriority);
+      rc = avcodec_open2(c, encoder, nullptr);
+    }).join();
+  } else {
+    rc = avcodec_open2(c, encoder, nullptr);
+  }
   if (rc < 0) return failure("the encoder refused the picture", rc);
   AVStream* stream = avformat_new_stream(m.format, nullptr);
   if (!stream) return Status::failure("couldn't add the video track");

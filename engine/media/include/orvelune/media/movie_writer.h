@@ -43,6 +43,10 @@ struct MovieVideoSettings {
   std::int64_t averageBitRate = 0;
   double maxKeyFrameIntervalSeconds = 0;
   ColorTags color = kRec709Tags;
+  // The encoder's own threads at the lowest priority, for work that no clock
+  // paces: they then take the cores a renderer beside them leaves idle
+  // instead of holding its passes back.
+  bool lowPriorityEncoder = false;
 };
 
 // AAC encoded from interleaved float samples.

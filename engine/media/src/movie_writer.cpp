@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -192,16 +193,21 @@ Status MovieWriter::addVideo(const MovieVideoSettings& settings) {
       break;
   }
   int rc = 0;
+  bool opened = false;
   if (settings.lowPriorityEncoder) {
     // The encoder starts its threads as it opens, and they inherit the
     // opening thread's priority; a thread of its own leaves the caller's be.
-    std::thread([&] {
-      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowestPriority);
-      rc = avcodec_open2(c, encoder, nullptr);
-    }).join();
-  } else {
-    rc = avcodec_open2(c, encoder, nullptr);
+    try {
+      std::thread([&] {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowestPriority);
+        rc = avcodec_open2(c, encoder, nullptr);
+        opened = true;
+      }).join();
+    } catch (const std::system_error&) {
+      // No thread to spare: the encoder keeps the caller's priority.
+    }
   }
+  if (!opened) rc = avcodec_open2(c, encoder, nullptr);
   if (rc < 0) return failure("the encoder refused the picture", rc);
   AVStream* stream = avformat_new_stream(m.format, nullptr);
   if (!stream) return Status::failure("couldn't add the video track");

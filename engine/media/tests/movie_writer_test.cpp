@@ -45,6 +45,9 @@ TEST(MovieWriter, OnlyALowPriorityEncoderRunsItsThreadsAtTheLowestPriority) {
   if (sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) < 2) {
     GTEST_SKIP() << "one core: the encoder starts no threads";
   }
+  if (getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) >= 19) {
+    GTEST_SKIP() << "the tests already run at the lowest priority";
+  }
   for (const bool lowPriority : {false, true}) {
     SCOPED_TRACE(lowPriority ? "low priority" : "normal priority");
     const int callerBefore = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));

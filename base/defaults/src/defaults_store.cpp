@@ -223,14 +223,13 @@ void DefaultsStore::set(std::string_view name, std::optional<Value> stored) {
 }
 
 void DefaultsStore::save() {
-  std::error_code error;
-  fs::create_directories(file_.parent_path(), error);
-  if (error) {
-    diagnose("could not save " + file_.string() + ": " + ov_fs::os_error_text(error.value()));
+  // The preferences name the user's media and folders: only the user reads them.
+  if (auto made = ov_fs::create_private_folders(file_.parent_path()); !made) {
+    diagnose("could not save " + file_.string() + ": " + made.error().text);
     return;
   }
   const std::string text = ov_canonical_json::to_text(Value(members_)) + "\n";
-  if (auto written = ov_fs::atomic_write(file_, text); !written) {
+  if (auto written = ov_fs::atomic_write(file_, text, ov_fs::Access::owner_only); !written) {
     // The values stay in memory and the next change tries again.
     diagnose("could not save " + file_.string() + ": " + written.error().text);
     return;

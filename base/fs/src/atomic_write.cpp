@@ -133,14 +133,15 @@ const FileCalls& system_file_calls() {
 }
 
 ov_core::Result<void, FileError> atomic_write(const std::filesystem::path& path, std::string_view bytes,
-                                              const FileCalls& calls) {
+                                              const FileCalls& calls, Access access) {
   const std::string& target = path.native();
   const Sibling sibling = sibling_of(target);
   auto uuid = fresh_uuid_text();
   if (!uuid) return ov_core::err(uuid.error());
   const std::string temporary = sibling.folder + "." + sibling.name + "." + *uuid;
 
-  const int fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const bool owner_only = access == Access::owner_only;
+  const int fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, owner_only ? 0600 : 0666);
   // A failed exclusive creation made nothing that is ours to remove.
   if (fd < 0) return ov_core::err(from_errno(errno));
 
@@ -151,9 +152,14 @@ ov_core::Result<void, FileError> atomic_write(const std::filesystem::path& path,
   };
 
   // A replaced file keeps its permissions: a private file stays private.
+  // An owner-only file is set exactly, as a restrictive umask would leave it
+  // unwritable and an earlier readable copy must not pass its bits on.
   struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0 && calls.fchmod(fd, existing.st_mode & 07777) != 0)
+  if (owner_only) {
+    if (calls.fchmod(fd, 0600) != 0) return fail(from_errno(errno));
+  } else if (::stat(target.c_str(), &existing) == 0 && calls.fchmod(fd, existing.st_mode & 07777) != 0) {
     return fail(from_errno(errno));
+  }
 
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -180,8 +186,26 @@ ov_core::Result<void, FileError> atomic_write(const std::filesystem::path& path,
 
 }  // namespace detail
 
-ov_core::Result<void, FileError> atomic_write(const std::filesystem::path& path, std::string_view bytes) {
-  return detail::atomic_write(path, bytes, detail::system_file_calls());
+ov_core::Result<void, FileError> atomic_write(const std::filesystem::path& path, std::string_view bytes,
+                                              Access access) {
+  return detail::atomic_write(path, bytes, detail::system_file_calls(), access);
+}
+
+ov_core::Result<void, FileError> create_private_folders(const std::filesystem::path& folder) {
+  std::filesystem::path partial;
+  for (const std::filesystem::path& part : folder) {
+    partial /= part;
+    if (::mkdir(partial.c_str(), 0700) == 0) {
+      // The umask may have taken more than the group's and others' bits.
+      if (::chmod(partial.c_str(), 0700) != 0) return ov_core::err(from_errno(errno));
+      continue;
+    }
+    if (errno != EEXIST) return ov_core::err(from_errno(errno));
+  }
+  struct stat made {};
+  if (::stat(folder.c_str(), &made) != 0) return ov_core::err(from_errno(errno));
+  if (!S_ISDIR(made.st_mode)) return ov_core::err(from_errno(ENOTDIR));
+  return {};
 }
 
 }  // namespace ov_fs

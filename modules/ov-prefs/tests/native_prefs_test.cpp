@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <fstream>
@@ -345,6 +346,24 @@ TEST_F(Store, TheSuiteIsOneFilePerDomainInTheConfigurationFolder) {
     ASSERT_TRUE(prefs->set(Key::uiMode, PrefValue::of_string("full")));
     EXPECT_TRUE(fs::exists(*c.file));
   }
+}
+
+TEST_F(Store, OnlyTheUserCanReadThePreferencesWhateverTheUmask) {
+  const auto mode_of = [](const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+  };
+  const mode_t old_mask = ::umask(0);
+  auto prefs = open();
+  const bool saved = prefs && prefs->set(Key::soundEnabled, PrefValue::of_bool(true));
+  // An earlier, readable file is replaced by a private one.
+  fs::permissions(file(), static_cast<fs::perms>(0644));
+  const bool saved_again = saved && prefs->set(Key::soundEnabled, PrefValue::of_bool(false));
+  ::umask(old_mask);
+  ASSERT_TRUE(saved_again);
+  EXPECT_EQ(mode_of(file().parent_path()), 0700u);
+  EXPECT_EQ(mode_of(file()), 0600u);
 }
 
 }  // namespace

@@ -12,11 +12,21 @@
 
 namespace ov_fs {
 
+// Who may read a file once it is written.
+enum class Access {
+  kept,        // a new file follows the umask; a replaced one keeps its bits
+  owner_only,  // 0600 whatever the umask or the replaced file's bits
+};
+
 // Writes `bytes` to a hidden sibling (".<name>.<UUID>", created exclusively),
 // flushes it to the device, renames it over `path` and flushes the folder.
-// The target keeps its permission bits. On failure the sibling is removed
-// and `path` is unchanged.
-ov_core::Result<void, FileError> atomic_write(const std::filesystem::path& path, std::string_view bytes);
+// On failure the sibling is removed and `path` is unchanged.
+ov_core::Result<void, FileError> atomic_write(const std::filesystem::path& path, std::string_view bytes,
+                                              Access access = Access::kept);
+
+// Creates `folder` with every missing parent, each one made 0700 whatever
+// the umask; folders that already exist are left as they are.
+ov_core::Result<void, FileError> create_private_folders(const std::filesystem::path& folder);
 
 namespace detail {
 
@@ -33,7 +43,7 @@ struct FileCalls {
 const FileCalls& system_file_calls();
 
 ov_core::Result<void, FileError> atomic_write(const std::filesystem::path& path, std::string_view bytes,
-                                              const FileCalls& calls);
+                                              const FileCalls& calls, Access access = Access::kept);
 
 // Path bytes as text, each ill-formed UTF-8 sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "ov_model/model/model.h"
@@ -22,8 +23,29 @@ bool earlier_copy_in_place(const Model& m) {
   return m.state.recovery_pending && !recovery_writer::waiting_recovery(m.state.paths.recovery);
 }
 
-bool may_write_recovery(const Model& m) {
-  return m.launch_finished && !m.state.autosave_suspended && m.state.session_dirty && !earlier_copy_in_place(m);
+// A copy of the work is owed; whether it can be written is another matter.
+bool copy_owed(const Model& m) {
+  return m.launch_finished && !m.state.autosave_suspended && m.state.session_dirty;
+}
+
+// The problem text shows every failed copy; standard error hears of the
+// first of a run of failures, so a log shows when autosave stopped.
+void autosave_failed(Model& m, const session::Problem& problem) {
+  const std::string text = recovery_writer::autosave_problem_text(problem);
+  m.status.problem = text;
+  if (m.state.autosave_failing) return;
+  m.state.autosave_failing = true;
+  std::fprintf(stderr, "orvelune: recovery: %s\n", text.c_str());
+}
+
+void autosave_succeeded(Model& m) { m.state.autosave_failing = false; }
+
+// Whether a copy may go to the recovery path now; says why not when it is owed.
+bool may_write_recovery(Model& m) {
+  if (!copy_owed(m)) return false;
+  if (!earlier_copy_in_place(m)) return true;
+  autosave_failed(m, session::Problem::io("the earlier run's copy could not be moved out of its way"));
+  return false;
 }
 
 }  // namespace
@@ -32,8 +54,7 @@ void cancel_recovery_writes(Model& m) {
   m.state.autosave_at.reset();
   ++m.state.change_serial;
   m.state.recovery->cancel_pending();
-  if (auto idle = m.state.recovery->wait_until_idle(); !idle)
-    m.status.problem = recovery_writer::autosave_problem_text(idle.error());
+  if (auto idle = m.state.recovery->wait_until_idle(); !idle) autosave_failed(m, idle.error());
   m.state.recovery_in_flight.reset();
 }
 
@@ -58,10 +79,14 @@ void tick_s1(Model& m) {
 
   for (recovery_writer::Completion& done : m.state.recovery->take_completions()) {
     const auto& in_flight = m.state.recovery_in_flight;
-    if (!in_flight || in_flight->first != done.id || in_flight->second != m.state.change_serial) continue;
+    if (!in_flight || in_flight->first != done.id) continue;
+    // A failure matters even when changes came since: the next copy goes the same way.
     if (!done.result) {
-      m.status.problem = recovery_writer::autosave_problem_text(done.result.error());
-    } else if (!*done.result) {
+      autosave_failed(m, done.result.error());
+      continue;
+    }
+    autosave_succeeded(m);
+    if (in_flight->second == m.state.change_serial && !*done.result) {
       m.state.session_dirty = false;
       m.state.pending_changes |= changes::SESSION;
     }
@@ -85,9 +110,9 @@ void flush_recovery(Model& m) {
   auto bytes = session_snapshot(m, std::nullopt).data(m.catalog);
   const auto written = bytes ? recovery_writer::write_recovery(m.state.paths.recovery, *bytes, m.state.saved_session_data)
                              : recovery_writer::WriteOutcome(ov_core::err(bytes.error()));
-  if (!written) {
-    m.status.problem = recovery_writer::autosave_problem_text(written.error());
-  } else if (!*written) {
+  if (!written) return autosave_failed(m, written.error());
+  autosave_succeeded(m);
+  if (!*written) {
     // Only a copy equal to the saved file makes the work clean.
     m.state.session_dirty = false;
     m.state.pending_changes |= changes::SESSION;

@@ -87,7 +87,8 @@ void Model::schedule_session_autosave() {
   state.session_dirty = true;
   ++state.change_serial;
   raise(changes::SESSION);
-  if (!state.recovery_pending) state.autosave_at = clock->now() + 2;
+  // Also while an earlier run's copy waits: it lies aside, out of this copy's way.
+  state.autosave_at = clock->now() + 2;
 }
 
 void Model::end_inspector_audition() {

@@ -145,7 +145,7 @@ ov_core::Result<std::unique_ptr<Model>, ModelError> Model::create(std::shared_pt
       working.codec = *codec;
 
   // An earlier run's copy moves aside, so the current work can have its own.
-  m.state.recovery_pending = recovery_writer::take_earlier_recovery(paths.recovery).has_value();
+  m.state.recovery_pending = recovery_writer::take_earlier_recovery(paths.recovery, m.catalog).has_value();
   for (std::size_t i = 0; i < kParameterCount; ++i)
     m.state.global_values[i] = m.core->descriptor(param_at(i)).default_value;
   m.state.recovery =

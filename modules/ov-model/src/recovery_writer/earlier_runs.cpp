@@ -2,15 +2,34 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "ov_model/session/session.h"
 
 namespace ov_model::recovery_writer {
 namespace {
 
 namespace fs = std::filesystem;
+
+struct Dated {
+  fs::path path;
+  fs::file_time_type written;
+};
+
+void say(const std::string& text) { std::fprintf(stderr, "orvelune: recovery: %s\n", text.c_str()); }
+
+void remove_file(const fs::path& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    say("could not remove " + path.string() + ": " + std::strerror(errno));
+}
 
 std::string earlier_stem(const fs::path& recovery) { return recovery.stem().string() + " (earlier run"; }
 
@@ -19,43 +38,106 @@ bool is_earlier_copy(const fs::path& recovery, const fs::path& candidate) {
   return name.starts_with(earlier_stem(recovery)) && candidate.extension() == recovery.extension();
 }
 
+// The file whose hidden sibling `name` is, when it is one: an atomic write
+// of X makes ".X.<36-character id>".
+std::optional<std::string> sibling_target(const std::string& name) {
+  constexpr std::size_t kIdLength = 36;
+  if (name.size() < 3 + kIdLength || name.front() != '.') return std::nullopt;
+  const std::size_t dot = name.size() - kIdLength - 1;
+  if (name[dot] != '.') return std::nullopt;
+  const bool id = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(),
+                              [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || c == '-'; });
+  if (!id) return std::nullopt;
+  return name.substr(1, dot - 1);
+}
+
+std::vector<Dated> listed(const fs::path& folder, const auto& wanted) {
+  std::vector<Dated> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!wanted(it->path())) continue;
+    std::error_code time_error;
+    const auto written = fs::last_write_time(it->path(), time_error);
+    if (!time_error) found.push_back({it->path(), written});
+  }
+  return found;
+}
+
+std::optional<fs::file_time_type> written_at(const fs::path& path) {
+  std::error_code ec;
+  const auto written = fs::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  return written;
+}
+
+// Finishes the write a killed run left half-done, or clears its remains.
+void settle_interrupted_writes(const fs::path& recovery, const session::ParameterCatalog& catalog) {
+  const fs::path folder = recovery.parent_path();
+  const std::string name = recovery.filename().string();
+  std::vector<Dated> own;
+  const auto siblings = listed(folder, [](const fs::path& p) { return sibling_target(p.filename().string()); });
+  for (const Dated& sibling : siblings) {
+    const std::string target = *sibling_target(sibling.path.filename().string());
+    if (target == name) {
+      own.push_back(sibling);
+    } else if (is_earlier_copy(recovery, folder / target)) {
+      remove_file(sibling.path);  // a rewrite of a copy aside holds what that copy holds
+    }
+  }
+  std::sort(own.begin(), own.end(), [](const Dated& a, const Dated& b) { return a.written > b.written; });
+  const std::optional<fs::file_time_type> current = written_at(recovery);
+  bool promoted = false;
+  for (const Dated& sibling : own) {
+    const bool newer = !current || sibling.written > *current;
+    if (!promoted && newer && session::Session::read(sibling.path, catalog) &&
+        ::rename(sibling.path.c_str(), recovery.c_str()) == 0) {
+      promoted = true;
+      continue;
+    }
+    remove_file(sibling.path);
+  }
+}
+
+// Keeps the `keep` newest copies aside.
+void prune_earlier_copies(const fs::path& recovery, std::size_t keep) {
+  std::vector<Dated> aside =
+      listed(recovery.parent_path(), [&](const fs::path& p) { return is_earlier_copy(recovery, p); });
+  if (aside.size() <= keep) return;
+  std::sort(aside.begin(), aside.end(), [](const Dated& a, const Dated& b) { return a.written > b.written; });
+  for (std::size_t i = keep; i < aside.size(); ++i) remove_file(aside[i].path);
+}
+
 }  // namespace
 
-std::optional<fs::path> take_earlier_recovery(const fs::path& recovery) {
+std::optional<fs::path> take_earlier_recovery(const fs::path& recovery, const session::ParameterCatalog& catalog) {
+  settle_interrupted_writes(recovery, catalog);
   std::error_code ec;
-  if (fs::exists(recovery, ec)) {
-    bool moved = false;
-    for (int n = 1; n < 1000 && !moved; ++n) {
-      const std::string suffix = n == 1 ? ")" : " " + std::to_string(n) + ")";
-      const fs::path aside = recovery.parent_path() / (earlier_stem(recovery) + suffix + recovery.extension().string());
-      if (::renameat2(AT_FDCWD, recovery.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-        moved = true;
-      } else if (errno != EEXIST) {
-        break;
-      }
-    }
-    if (!moved) return recovery;
+  if (!fs::exists(recovery, ec)) {
+    prune_earlier_copies(recovery, kKeptEarlierCopies);
+    return waiting_recovery(recovery);
   }
-  return waiting_recovery(recovery);
+  // Room for the copy about to join them.
+  prune_earlier_copies(recovery, kKeptEarlierCopies - 1);
+  for (int n = 1; n <= static_cast<int>(kKeptEarlierCopies) * 2; ++n) {
+    const std::string suffix = n == 1 ? ")" : " " + std::to_string(n) + ")";
+    const fs::path aside = recovery.parent_path() / (earlier_stem(recovery) + suffix + recovery.extension().string());
+    if (::renameat2(AT_FDCWD, recovery.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      // A whole session: it may have been written before copies were private.
+      ::chmod(aside.c_str(), 0600);
+      return waiting_recovery(recovery);
+    }
+    if (errno != EEXIST) break;
+  }
+  say("could not move the earlier run's copy aside: " + std::string(std::strerror(errno)));
+  return recovery;
 }
 
 std::optional<fs::path> waiting_recovery(const fs::path& recovery) {
-  std::error_code ec;
-  std::optional<fs::path> newest;
-  fs::file_time_type newest_time{};
-  for (fs::directory_iterator it(recovery.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    if (!is_earlier_copy(recovery, it->path())) continue;
-    const auto written = fs::last_write_time(it->path(), ec);
-    if (ec) {
-      ec.clear();
-      continue;
-    }
-    if (!newest || written > newest_time) {
-      newest = it->path();
-      newest_time = written;
-    }
-  }
-  return newest;
+  std::optional<Dated> newest;
+  for (Dated& copy : listed(recovery.parent_path(), [&](const fs::path& p) { return is_earlier_copy(recovery, p); }))
+    if (!newest || copy.written > newest->written) newest = std::move(copy);
+  if (!newest) return std::nullopt;
+  return newest->path;
 }
 
 }  // namespace ov_model::recovery_writer

@@ -1,7 +1,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "ov_model/recovery_writer/recovery_writer.h"
 #include "ov_model/session/atomic_write.h"
@@ -17,12 +16,12 @@ WriteOutcome write_recovery(const std::filesystem::path& path, std::string_view 
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return ov_core::err(Problem::from_errno(errno));
     return false;
   }
+  // A whole session names the user's media: only the user reads it.
   if (const auto folder = path.parent_path(); !folder.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return ov_core::err(Problem::from_errno(error.value()));
+    if (auto made = ov_fs::create_private_folders(folder); !made) return ov_core::err(Problem::io(made.error().text));
   }
-  if (auto written = session::atomic_write(path, data); !written) return ov_core::err(written.error());
+  if (auto written = session::atomic_write(path, data, ov_fs::Access::owner_only); !written)
+    return ov_core::err(written.error());
   return true;
 }
 

@@ -211,5 +211,29 @@ TEST_F(SessionFilesTest, DiscardingIsTheUsersDecisionAboutTheEarlierCopy) {
   EXPECT_TRUE(exists(recovery()));  // the current work keeps its copy
 }
 
+TEST_F(SessionFilesTest, AFailingAutosaveIsToldOnStandardErrorOncePerRunOfFailures) {
+  make();
+  const auto recovery_folder = recovery().parent_path();
+  const auto block = [&] { std::ofstream(recovery_folder) << "a file where the folder goes"; };
+  const struct {
+    bool blocked;
+    bool told;  // a new line on standard error
+  } steps[] = {{true, true}, {true, false}, {false, false}, {true, true}};
+  double noise = 0.1;
+  for (const auto& step : steps) {
+    std::filesystem::remove_all(recovery_folder);
+    if (step.blocked) block();
+    edit(noise += 0.1);
+    model->status.problem.reset();
+    ::testing::internal::CaptureStderr();
+    autosave();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("orvelune: recovery: Couldn't autosave this session: ") != std::string::npos, step.told)
+        << said;
+    EXPECT_EQ(model->status.problem.has_value(), step.blocked);
+    EXPECT_EQ(exists(recovery()), !step.blocked);
+  }
+}
+
 }  // namespace
 }  // namespace ov_model::testing

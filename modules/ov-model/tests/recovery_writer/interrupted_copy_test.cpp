@@ -71,7 +71,7 @@ TEST(InterruptedCopy, AKilledAutosaveLeavesTheOldOrTheNewCopy) {
   }
 
   // The next start moves it aside for the user and reads it whole.
-  const auto found = take_earlier_recovery(recovery);
+  const auto found = take_earlier_recovery(recovery, catalog());
   ASSERT_TRUE(found);
   EXPECT_FALSE(fs::exists(recovery));
   auto read = Session::read(*found, catalog());
@@ -85,7 +85,7 @@ TEST(InterruptedCopy, EarlierCopiesAreNeverMovedOverEachOther) {
   std::vector<fs::path> aside;
   for (const char* text : {"first", "second"}) {
     std::ofstream(recovery) << text;
-    const auto found = take_earlier_recovery(recovery);
+    const auto found = take_earlier_recovery(recovery, catalog());
     ASSERT_TRUE(found);
     aside.push_back(*found);
   }
@@ -93,8 +93,8 @@ TEST(InterruptedCopy, EarlierCopiesAreNeverMovedOverEachOther) {
   EXPECT_NE(aside[0], aside[1]);
   EXPECT_EQ(contents(aside[0]), "first");
   EXPECT_EQ(contents(aside[1]), "second");
-  EXPECT_EQ(take_earlier_recovery(recovery), aside[1]);  // nothing new: the newest waiting one
-  EXPECT_EQ(take_earlier_recovery(dir.path() / "elsewhere" / "Last Session.orvelune"), std::nullopt);
+  EXPECT_EQ(take_earlier_recovery(recovery, catalog()), aside[1]);  // nothing new: the newest waiting one
+  EXPECT_EQ(take_earlier_recovery(dir.path() / "elsewhere" / "Last Session.orvelune", catalog()), std::nullopt);
 }
 
 }  // namespace

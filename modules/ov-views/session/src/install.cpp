@@ -1,6 +1,7 @@
 #include "ov_views/shell/session_ui/install.h"
 
 #include "ov_ui/keys.h"
+#include "ov_ui/tasks.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/menus/commands.h"
@@ -19,6 +20,11 @@ void install_views(Views& views, const std::shared_ptr<model_host::ModelHost>& h
       windows->close_all();
     }
   };
+  // Once the launch has shown its windows: work an earlier run left is
+  // offered then, not only when a session is opened over it.
+  ov_ui::post([weak] {
+    if (auto live = weak.lock()) offer_recovery_at_launch(live);
+  });
   views.render_queue = [host](ShellWindow&) -> QWidget* {
     auto windows = current_application_windows();
     return new RenderQueueWindow(host, windows ? std::weak_ptr(windows->deck_windows())

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
+#include "ov_model/recovery_writer/earlier_runs.h"
 #include "ov_model/session/atomic_write.h"
 #include "ov_model/session/session.h"
 #include "ov_views/model_host/model_host.h"
@@ -118,6 +121,30 @@ void relink_row(std::shared_ptr<Relink> relink, std::size_t row) {
   finish(relink->done);
 }
 
+// The earlier run's copy the user decides about: the newest one aside, or the
+// one still at the recovery path when it could not be moved aside.
+std::filesystem::path earlier_copy(const model_host::ModelHost& host) {
+  const std::filesystem::path& recovery = host.model().state.paths.recovery;
+  return ov_model::recovery_writer::waiting_recovery(recovery).value_or(recovery);
+}
+
+// While the launch's recovery question is up, a second one (a session handed
+// over meanwhile) waits for its answer rather than opening beside it.
+struct LaunchOffer {
+  bool up = false;
+  std::vector<std::function<void()>> waiting;
+};
+LaunchOffer& launch_offer() {
+  static LaunchOffer offer;
+  return offer;
+}
+
+void launch_offer_answered() {
+  LaunchOffer& offer = launch_offer();
+  offer.up = false;
+  for (auto& next : std::exchange(offer.waiting, {})) next();
+}
+
 std::string home_folder() {
   const char* home = std::getenv("HOME");
   return home != nullptr ? std::string(home) : std::string("/");
@@ -153,9 +180,15 @@ void report_problem(model_host::ModelHost& host, std::string text) {
 void confirm_session_replacement(const ModelHostHandle& host, QWidget* window, bool check_recovery,
                                  std::function<void(bool)> answer) {
   if (host->modal_up()) return answer(false);
-  if (!check_recovery || !session_state(*host).recovery_pending) return ask_to_save(host, window, std::move(answer));
   const Weak weak = host;
   QPointer<QWidget> carrier(window);
+  if (check_recovery && launch_offer().up) {
+    launch_offer().waiting.push_back([weak, carrier, answer] {
+      if (auto host = weak.lock()) confirm_session_replacement(host, carrier, true, answer);
+    });
+    return;
+  }
+  if (!check_recovery || !session_state(*host).recovery_pending) return ask_to_save(host, window, std::move(answer));
   dialogs().ask(window, recovery_prompt(), [weak, carrier, answer](std::optional<int> chosen) {
     auto host = weak.lock();
     if (!host || !chosen || *chosen == 2) return answer(false);
@@ -194,8 +227,24 @@ void relink_and_open(const ModelHostHandle& host, ov_model::session::Session ses
              0);
 }
 
+void offer_recovery_at_launch(const ModelHostHandle& host) {
+  if (!session_state(*host).recovery_pending || host->modal_up() || launch_offer().up) return;
+  QWidget* window = prompt_window();
+  if (window == nullptr) return;  // no answer would come; the menu still offers it
+  launch_offer().up = true;
+  const Weak weak = host;
+  QPointer<QWidget> carrier(window);
+  dialogs().ask(window, recovery_prompt(), [weak, carrier](std::optional<int> chosen) {
+    auto host = weak.lock();
+    if (!host || !chosen || *chosen == 2) return launch_offer_answered();
+    if (*chosen == 0) return recover(host, carrier, launch_offer_answered);
+    dispatch(*host, general_intent(general::DiscardRecovery{}));
+    launch_offer_answered();
+  });
+}
+
 void recover(const ModelHostHandle& host, QWidget* window, Done done) {
-  const std::filesystem::path file = host->model().state.paths.recovery;
+  const std::filesystem::path file = earlier_copy(*host);
   auto read = ov_model::session::Session::read(file, host->model().catalog);
   if (!read) {
     dispatch(*host, general_intent(general::RecoverSession{}));
@@ -212,13 +261,12 @@ void recover(const ModelHostHandle& host, QWidget* window, Done done) {
       report_problem(*host, "Couldn't recover the session: " + why);
       finish(done);
     };
-    std::error_code ec;
     const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path("/");
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return failed(ec.message());
+    if (auto made = ov_fs::create_private_folders(folder); !made) return failed(made.error().text);
     auto bytes = session->data(host->model().catalog);
     if (!bytes) return failed(bytes.error().message());
-    if (auto written = ov_model::session::atomic_write(file, *bytes); !written) return failed(written.error().message());
+    if (auto written = ov_model::session::atomic_write(file, *bytes, ov_fs::Access::owner_only); !written)
+      return failed(written.error().message());
     relink_and_open(host, std::move(*session), file.string(), true, done);
   });
 }

@@ -9,6 +9,7 @@
 #include "ov_ui/keys.h"
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/session_ui/install.h"
+#include "ov_views/shell/views.h"
 #include "session_fixture.h"
 
 namespace ov_views::shell::session_ui::testing {
@@ -227,6 +228,90 @@ TEST_F(SessionCommandsTest, OpenPanelAnswersGoToTheSessionOrTheProblemText) {
   open_session(session_host);
   scripted->choose(PanelAnswer{file.string(), std::nullopt});
   EXPECT_EQ(saved_path(), file);
+}
+
+
+class LaunchRecoveryTest : public SessionCommandsTest {
+ protected:
+  // An earlier run's copy waiting aside, as the model finds it at start.
+  fs::path earlier_copy_waiting() {
+    const fs::path recovery = m().state.paths.recovery;
+    const fs::path aside = recovery.parent_path() / "Last Session (earlier run).orvelune";
+    session_host->dispatch_system(ov_model::intent::General{general::SaveSession{(folder / "Before.orvelune").string()}});
+    fs::create_directories(aside.parent_path());
+    fs::copy_file(folder / "Before.orvelune", aside, fs::copy_options::overwrite_existing);
+    m().state.session_path.reset();
+    m().state.recovery_pending = true;
+    m().state.session_dirty = false;
+    return aside;
+  }
+};
+
+TEST_F(LaunchRecoveryTest, TheLaunchAsksAboutAnEarlierRunsWork) {
+  const struct {
+    const char* name;
+    std::optional<int> answer;
+    bool still_pending;
+    std::optional<std::string> status;
+  } cases[] = {
+      {"Recover", 0, false, "Recovered session. Save it to keep your work."},
+      {"Discard Recovery", 1, false, std::nullopt},
+      {"Cancel", 2, true, std::nullopt},
+      {"no answer", std::nullopt, true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    scripted->asked.clear();
+    const fs::path aside = earlier_copy_waiting();
+    m().status.status.reset();
+    Views views;
+    install_views(views, session_host);
+    EXPECT_TRUE(scripted->asked.empty()) << c.name << ": not before the windows are up";
+    scheduler->run_ready();
+    ASSERT_EQ(scripted->titles(), std::vector<std::string>{"A previous session can be recovered"}) << c.name;
+    scripted->answer(c.answer);
+    EXPECT_EQ(m().state.recovery_pending, c.still_pending) << c.name;
+    EXPECT_EQ(fs::exists(aside), c.still_pending) << c.name;
+    EXPECT_EQ(m().status.status, c.status) << c.name;
+    EXPECT_EQ(scripted->titles().size(), 1u) << c.name << ": one question";
+  }
+
+  // Nothing waits: nothing is asked.
+  scripted->asked.clear();
+  m().state.recovery_pending = false;
+  offer_recovery_at_launch(session_host);
+  EXPECT_TRUE(scripted->asked.empty());
+}
+
+TEST_F(LaunchRecoveryTest, ASessionHandedOverDuringTheQuestionWaitsForItsAnswer) {
+  const fs::path handed = folder / "Handed.orvelune";
+  session_host->dispatch_system(ov_model::intent::General{general::SaveSession{handed.string()}});
+  earlier_copy_waiting();
+
+  offer_recovery_at_launch(session_host);
+  open_recent_session(session_host, handed.string());
+  EXPECT_EQ(scripted->titles().size(), 1u) << "no second question beside the first";
+  EXPECT_NE(saved_path(), handed);
+
+  scripted->answer(1);  // Discard Recovery: nothing more to ask, the handed session opens
+  EXPECT_EQ(scripted->titles().size(), 1u);
+  EXPECT_EQ(saved_path(), handed);
+}
+
+TEST_F(LaunchRecoveryTest, RecoverOpensTheEarlierCopyNotTheCurrentRunsOwn) {
+  const fs::path aside = earlier_copy_waiting();
+  const auto noise = [&] { return m().base_values[ov_model::index(*m().param("noise"))]; };
+  const double earlier_noise = noise();
+  // The current run's own copy of different work sits at the recovery path.
+  session_host->dispatch_system(ov_model::intent::EditParameter{0.875, m().param("noise").value()});
+  session_host->dispatch_system(ov_model::intent::General{general::FlushRecovery{}});
+  ASSERT_TRUE(fs::exists(m().state.paths.recovery));
+  m().state.session_dirty = false;
+
+  recover_session(session_host);
+  EXPECT_EQ(m().status.status, "Recovered session. Save it to keep your work.");
+  EXPECT_EQ(noise(), earlier_noise);
+  EXPECT_FALSE(fs::exists(aside)) << "the decision is made";
+  EXPECT_FALSE(m().state.recovery_pending);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ struct State {
   bool session_dirty = false;
   bool autosave_suspended = false;
   bool recovery_pending = false;  // an earlier run's recovery file waits for the user
+  bool autosave_failing = false;  // said on standard error; quiet until a copy is written again
   std::vector<std::string> recent_sessions;
   std::optional<std::filesystem::path> session_path;
   std::optional<std::string> saved_session_data;

@@ -3,15 +3,27 @@
 // work's copies never replace it, and kept until the user decides.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 
+#include "ov_model/session/catalog.h"
+
 namespace ov_model::recovery_writer {
 
-// Moves a copy found at `recovery` aside (never over another file), then
-// returns the newest copy waiting beside it. When the move fails the copy
+// Copies kept aside at most; older ones go first, the newest never.
+inline constexpr std::size_t kKeptEarlierCopies = 10;
+
+// At start, before anything writes a copy: a run killed while writing left
+// hidden siblings of `recovery` (".<name>.<id>"). The newest one that reads
+// as a whole, valid session and is newer than the copy at `recovery` takes
+// its place, as the interrupted write would have; every other sibling goes.
+// Then the copy at `recovery` is moved aside (never over another file, owner
+// only), the oldest copies aside beyond kKeptEarlierCopies are removed, and
+// the newest copy waiting aside is returned. When the move fails the copy
 // stays where it is and is returned as it is.
-std::optional<std::filesystem::path> take_earlier_recovery(const std::filesystem::path& recovery);
+std::optional<std::filesystem::path> take_earlier_recovery(const std::filesystem::path& recovery,
+                                                           const session::ParameterCatalog& catalog);
 
 // The newest earlier copy waiting aside, without moving anything.
 std::optional<std::filesystem::path> waiting_recovery(const std::filesystem::path& recovery);

@@ -13,9 +13,10 @@ namespace ov_model::session {
 
 // Writes `bytes` to a hidden sibling (".<name>.<UUID>", created exclusively),
 // flushes it to the device, renames it over `path` and flushes the folder.
-// The target keeps its permission bits. On failure the sibling is removed
-// and `path` is unchanged.
-ov_core::Result<void, Problem> atomic_write(const std::filesystem::path& path, std::string_view bytes);
+// The target's permission bits follow `access`. On failure the sibling is
+// removed and `path` is unchanged.
+ov_core::Result<void, Problem> atomic_write(const std::filesystem::path& path, std::string_view bytes,
+                                            ov_fs::Access access = ov_fs::Access::kept);
 
 namespace detail {
 
@@ -25,7 +26,7 @@ using ov_fs::detail::FileCalls;
 using ov_fs::detail::system_file_calls;
 
 ov_core::Result<void, Problem> atomic_write(const std::filesystem::path& path, std::string_view bytes,
-                                            const FileCalls& calls);
+                                            const FileCalls& calls, ov_fs::Access access = ov_fs::Access::kept);
 
 }  // namespace detail
 }  // namespace ov_model::session

@@ -22,7 +22,8 @@ struct Views;
 
 namespace ov_views::shell::session_ui {
 
-// Fills `views.request_quit` and `views.render_queue`.
+// Fills `views.request_quit` and `views.render_queue`, and offers an earlier
+// run's work on the first turn of the event loop after the launch.
 void install_views(Views& views, const std::shared_ptr<model_host::ModelHost>& host);
 
 // The deck's handler of dropped files.

@@ -51,6 +51,9 @@ void save_session(const ModelHostHandle& host);
 void save_session_as(const ModelHostHandle& host);
 void recover_session(const ModelHostHandle& host);
 void discard_session_recovery(const ModelHostHandle& host);
+// Asks about an earlier run's work waiting for a decision, as a launch
+// does; a session handed over meanwhile is asked about once this is answered.
+void offer_recovery_at_launch(const ModelHostHandle& host);
 
 // The steps the commands are made of; `done` runs when each has finished
 // (also without effect), `yes` with the answer.

@@ -27,11 +27,10 @@ std::optional<std::string> unusable_name(const fs::path& folder, std::string_vie
   return std::nullopt;
 }
 
-// Writes the look file of `values` at `path`, creating the folder first.
+// Writes the look file of `values` at `path`, creating the folder first;
+// a folder made here is the user's alone, as the session files it sits beside.
 std::optional<std::string> write_look_file(const Core& core, const fs::path& path, const Bank& values) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (ec) return ov_fs::os_error_text(ec.value());
+  if (auto made = ov_fs::create_private_folders(path.parent_path()); !made) return made.error().text;
   auto json = core.look_json(values);
   if (!json) return json.error().message;
   if (auto written = session::atomic_write(path, *json); !written) return written.error().message();

@@ -119,6 +119,20 @@ TEST_F(LookLibraryTest, SaveFailuresChangeNothing) {
   EXPECT_EQ(model->looks.size(), count);
 }
 
+TEST_F(LookLibraryTest, TheLooksFolderIsMadeForTheUserAloneWhateverTheUmask) {
+  make();
+  model->state.paths.looks = folder / "Support" / "Orvelune" / "Looks";
+  const mode_t old_mask = ::umask(0);
+  save("Grit");
+  ::umask(old_mask);
+  ASSERT_FALSE(model->status.problem) << *model->status.problem;
+  for (const fs::path& made : {folder / "Support", folder / "Support" / "Orvelune", model->state.paths.looks}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(made.c_str(), &info), 0) << made;
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << made;
+  }
+}
+
 TEST_F(LookLibraryTest, DuplicatesTakeTheFirstFreeCopyName) {
   make();
   save("Grit");

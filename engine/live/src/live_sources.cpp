@@ -62,7 +62,7 @@ std::vector<OVLLiveSourceInfo> OVLLiveSources::syphonServers() {
     const std::string& application = server.appName;
     std::string identifier = application + kEmDash + server.name;
     std::string name = server.name.empty() ? application : server.name;
-    std::string detail = server.name.empty() ? "Syphon" : application;
+    std::string detail = server.name.empty() ? "Frame sharing" : application;
     servers.emplace_back(kLiveSourceFrameShare, std::move(identifier), std::move(name), std::move(detail),
                          std::move(server));
   }

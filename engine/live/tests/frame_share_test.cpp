@@ -119,7 +119,7 @@ TEST_F(FrameShareTest, DirectoryListsOtherProgramsServersOnly) {
   const std::vector<std::string> expected = {
       "Mixer \u2014 Main|Main|Mixer",
       "Mixer \u2014 Preview|Preview|Mixer",
-      "Titler \u2014 |Titler|Syphon",
+      "Titler \u2014 |Titler|Frame sharing",
   };
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(directory->servers().size(), 4u);
@@ -167,7 +167,7 @@ TEST_F(FrameShareTest, SourceEndsOnlyWhenItsOwnServerCloses) {
   EXPECT_TRUE(ended.empty()) << "another server's retirement";
   watched->stop();
   ASSERT_TRUE(test::eventually([&] { return !ended.empty(); }));
-  EXPECT_EQ(ended, std::vector<std::string>{"The Syphon server closed."});
+  EXPECT_EQ(ended, std::vector<std::string>{"The frame-sharing stream closed."});
 }
 
 TEST_F(FrameShareTest, ServersThatAreGoneCannotBeOpened) {
@@ -176,7 +176,7 @@ TEST_F(FrameShareTest, ServersThatAreGoneCannotBeOpened) {
   sharing.reset();
   OVLLiveError error;
   EXPECT_EQ(OVLSyphonSource::create(gone, "Main", gpu::Device::createNull(), &error, directory), nullptr);
-  EXPECT_EQ(error.message, "Couldn't connect to that Syphon server.");
+  EXPECT_EQ(error.message, "Couldn't connect to that frame-sharing stream.");
 
   OVLFrameShareServerDescription forged{"../../etc/passwd", "x", "y", getpid()};
   EXPECT_FALSE(OVLFrameShareClient(forged, nullptr).isValid());

@@ -77,7 +77,7 @@ TEST(LiveSource, FactoryRefusesWhatItCannotOpen) {
   };
   const Case cases[] = {
       {7, {}, "x", ""},
-      {kLiveSourceFrameShare, {}, "x", "That Syphon server is no longer available."},
+      {kLiveSourceFrameShare, {}, "x", "That frame-sharing stream is no longer available."},
       {kLiveSourceDisplay, {}, "display:1", "That screen or window is no longer available."},
       {kLiveSourceWindow, OVLDisplayPayload{}, "window:a:b", "That screen or window is no longer available."},
       {kLiveSourceCamera, {}, "v4l2:no-such-camera", "That camera is no longer connected."},

@@ -107,7 +107,7 @@ void OVLLiveOutput::setSyphonEnabled(bool enabled) {
   }
   const auto& factory = frameServerFactory();
   if (factory) syphon_ = factory("Orvelune", device_);
-  if (!syphon_) log::write(log::Level::Error, "output", "could not start the Syphon server");
+  if (!syphon_) log::write(log::Level::Error, "output", "could not start the frame-sharing stream");
   hasLast_ = false;
 }
 

@@ -228,7 +228,7 @@ TEST_F(LiveOutput, SharesTheBgraCopyWhileTheServerHasClients) {
     live->setSyphonEnabled(true);
     EXPECT_FALSE(live->syphonEnabled());
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].message, "could not start the Syphon server");
+    EXPECT_EQ(log.lines[0].message, "could not start the frame-sharing stream");
     EXPECT_EQ(log.lines[0].category, "output");
   }
   FakeServer* server = nullptr;

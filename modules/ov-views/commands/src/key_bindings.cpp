@@ -54,9 +54,10 @@ std::string key_text(const std::string& key) {
   if (key == "left") return "←";
   if (key == "right") return "→";
   if (key == "space") return "Space";
-  if (key == "enter") return "↩";
+  if (key == "enter") return "Enter";
   if (key == "escape") return "Esc";
-  if (key == "backspace") return "⌫";
+  if (key == "backspace") return "Backspace";
+  if (key == "delete") return "Delete";
   std::string text = key;
   for (auto& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -111,7 +111,7 @@ struct SetupRow {
   std::string_view keywords;
 };
 constexpr std::array<SetupRow, 5> kSetupRows = {{
-    {SetupPage::Output, "Video out", "Syphon · display · NDI · camera", "output"},
+    {SetupPage::Output, "Video out", "frame share · display · NDI · camera", "output"},
     {SetupPage::Osc, "OSC", "Network control", "osc"},
     {SetupPage::Midi, "MIDI", "Controllers · mappings", "midi"},
     {SetupPage::Agents, "Agents", "MCP server for AI", "agents"},

@@ -78,7 +78,7 @@ std::array<Column, 3> columns() {
       {
           {"SEQUENCE · WHEN FOCUSED",
            {text("← / →", "Select previous / next step"), text("Ctrl+← / Ctrl+→", "Move selected step"),
-            text("⌫", "Remove selected step"), text("Esc", "Cancel drag")}},
+            text("Backspace / Delete", "Remove selected step"), text("Esc", "Cancel drag")}},
       },
   }};
 }

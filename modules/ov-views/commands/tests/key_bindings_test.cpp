@@ -84,7 +84,7 @@ TEST(KeyBindings, TheTableInOrderWithTheLabelsItsFirstBindingsGive) {
       {"l", "orvelune::ToggleLoop", P5, "L"},
       {"secondary-m", "orvelune::Minimize", "", "Ctrl+M"},
       {"escape", "orvelune::CloseViewer", P2, "Esc"},
-      {"enter", "ov_text_editor::Submit", "SaveLookDialog", "↩"},
+      {"enter", "ov_text_editor::Submit", "SaveLookDialog", "Enter"},
       {"escape", "ov_text_editor::Escape", "SaveLookDialog", "Esc"},
       {"1", "orvelune::TriggerSessionLook 0", P3, "1"},
       {"2", "orvelune::TriggerSessionLook 1", P3, "2"},
@@ -117,7 +117,8 @@ TEST(KeyBindings, CommandsWithoutABindingHaveNoLabel) {
   EXPECT_EQ(shortcut_label(OpenRecentSession("/a.orvelune")), std::nullopt);
   EXPECT_EQ(shortcut_label(TriggerSessionLook(0)), "1");
   EXPECT_EQ(keystroke_label("secondary-left"), "Ctrl+←");
-  EXPECT_EQ(keystroke_label("backspace"), "⌫");
+  EXPECT_EQ(keystroke_label("backspace"), "Backspace");
+  EXPECT_EQ(keystroke_label("delete"), "Delete");
 }
 
 // The application's table on a router of its own, dispatched along focus

@@ -114,10 +114,10 @@ IdleKeys::IdleKeys(IdleKeyHandlers handlers, QWidget* parent) : QWidget(parent) 
   connect(this, &QObject::destroyed, [kept] { delete kept; });
   keys_[0] = new Key(kIdleOpen, "open", "Open file", "Open an image or a movie (Ctrl+O), or drop one on the picture",
                      *kept, this);
-  keys_[1] = new Key(kIdleLive, "live", "Live input", "Use a camera, a screen or a Syphon feed as the picture", *kept,
-                     this);
+  keys_[1] = new Key(kIdleLive, "live", "Live input", "Use a camera, a screen or a frame-sharing stream as the picture",
+                     *kept, this);
   keys_[2] = new Key(kIdlePlugins, "plugins", "Install Plugins",
-                     "Install the Resolve and Adobe plugins this version ships (Setup › Updates)", *kept, this);
+                     "Install the OpenFX plugin this version ships (Setup › Updates)", *kept, this);
   live_place_ = new QWidget(this);
   live_place_->hide();
   setTabOrder(keys_[0], keys_[1]);

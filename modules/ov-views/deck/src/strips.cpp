@@ -142,8 +142,8 @@ class SourceStrip::Row : public QWidget {
         name_text(*latency_, "monitor/live-latency", ms, p.latency_help);
       }
       put(flip_, toggle("monitor/live-flip", QStringLiteral("Flip"),
-                        QStringLiteral("Turn the live picture upside down. Some apps, often TouchDesigner, publish "
-                                       "Syphon frames bottom-up. Remembered for this source."),
+                        QStringLiteral("Turn the live picture upside down. Some programs publish their frame-sharing "
+                                       "stream bottom-up. Remembered for this source."),
                         p.flip, p.flip_live));
       put(mirror_, toggle("monitor/live-mirror", QStringLiteral("Mirror"),
                           QStringLiteral("Mirror the live picture left to right (webcams); remembered for this source."),

@@ -449,7 +449,7 @@ TEST_F(StatusLampsTest, TheLampsAndReadoutsSitInTheStatusStripAndTheLampsOpenThe
   open();
   auto* strip = main_window->findChild<QWidget*>("monitor/status-strip");
   ASSERT_NE(strip, nullptr);
-  // The preview status, the lamps, the Syphon lamp and the readouts, in
+  // The preview status, the lamps, the frame-share lamp and the readouts, in
   // this order.
   int left = -1;
   for (const char* id :
@@ -464,7 +464,7 @@ TEST_F(StatusLampsTest, TheLampsAndReadoutsSitInTheStatusStripAndTheLampsOpenThe
   EXPECT_EQ(name_of(visible("monitor/fps")), "Frames processed by the engine per second");
   model().sources.output.frame_share = {true, true};
   redraw();
-  EXPECT_EQ(visible("monitor/output-lamps")->toolTip(), "Syphon: sending");
+  EXPECT_EQ(visible("monitor/output-lamps")->toolTip(), "Frame share: sending");
   for (const char* finish : {"black", "silver"}) {
     ASSERT_TRUE(bool(model_host->set_finish(finish)));
     settle();

@@ -324,8 +324,8 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
           }
           column.scope()
               .child<DeckText>("drawer/guide/keys")
-              .set(style::body("Keys: Return types a knob's value \u00b7 \u232b removes the focused modulator \u00b7 "
-                               "Ctrl+Z undo.",
+              .set(style::body("Keys: Enter types a knob's value \u00b7 Backspace or Delete removes the focused "
+                               "modulator \u00b7 Ctrl+Z undo.",
                                10.5f, ink));
           column.scope().end();
         };
@@ -469,7 +469,7 @@ void DrawerOverlayView::render_picker(ModulationDrawer& drawer, const DrawerOver
     ov_ui::text_input::TextInputProps input;
     input.id = "modulation/destination-search";
     input.label = fresh ? "Find a control" : "Find a destination";
-    input.placeholder = fresh ? "Find a control  \u2191\u2193 \u21a9" : "Find a destination  \u2191\u2193 \u21a9";
+    input.placeholder = fresh ? "Find a control  \u2191\u2193 Enter" : "Find a destination  \u2191\u2193 Enter";
     input.text = s->destination_query;
     auto& list = column.scope().child<PickerList>("modulation/destination-list");
     QPointer<PickerList> list_handle(&list);

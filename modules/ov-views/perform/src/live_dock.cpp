@@ -322,7 +322,7 @@ void LiveDock::render_transport(const dock::DockState& state) {
   keys::Key::Props outputs;
   outputs.id = "perform/outputs";
   outputs.label = "Out";
-  outputs.help = "Video outputs: Display, NDI, Syphon and Camera. The lamp is lit while any is on.";
+  outputs.help = "Video outputs: Display, NDI, Frame share and Camera. The lamp is lit while any is on.";
   outputs.has_lamp = true;
   outputs.lit = state.outputs_on;
   outputs.lamp_color = QColor(0x59, 0xF2, 0x59);

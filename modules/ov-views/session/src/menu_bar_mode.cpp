@@ -192,7 +192,7 @@ std::vector<StatusEntry> status_entries(const StatusFacts& f) {
   entries.push_back(info_line("Look: " + f.look));
   entries.push_back(action_entry(kBypass, "Bypass effects", f.bypassed));
   entries.push_back(action_entry(kCameraOut, "Camera out", f.camera_out));
-  entries.push_back(action_entry(kFrameShareOut, "Syphon out", f.frame_share_out));
+  entries.push_back(action_entry(kFrameShareOut, "Frame share out", f.frame_share_out));
   entries.push_back(action_entry(kNdiOut, "NDI out", f.ndi_out));
   entries.push_back(action_entry(kDisplayOut, "Display out", f.display_out));
   entries.push_back(action_entry(kRecording, f.recording ? "Stop recording" : "Start recording", false, f.live));

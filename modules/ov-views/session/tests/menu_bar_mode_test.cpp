@@ -27,7 +27,7 @@ TEST(StatusEntries, TheQuietMenuAndWhatRunningWorkAdds) {
   quiet.look = "Living Room TV";
   const auto idle = status_entries(quiet);
   EXPECT_EQ(titles(idle), (std::vector<std::string>{"Open ORVELUNE", "No input", "Look: Living Room TV",
-                                                     "Bypass effects", "Camera out", "Syphon out", "NDI out",
+                                                     "Bypass effects", "Camera out", "Frame share out", "NDI out",
                                                      "Display out", "Start recording", "", "Render queue… (0)",
                                                      "MCP off", "", "Quit ORVELUNE"}));
   EXPECT_FALSE(find(idle, "Start recording")->enabled) << "no live input";
@@ -48,7 +48,7 @@ TEST(StatusEntries, TheQuietMenuAndWhatRunningWorkAdds) {
   busy.mcp_port = 8765;
   const auto running = status_entries(busy);
   EXPECT_EQ(titles(running), (std::vector<std::string>{"Open ORVELUNE", "clip.mov", "Look: Living Room TV",
-                                                        "Bypass effects", "Camera out", "Syphon out", "NDI out",
+                                                        "Bypass effects", "Camera out", "Frame share out", "NDI out",
                                                         "Display out", "Stop recording", "", "Export: 42%",
                                                         "Cancel export", "Batch: a.mov · 0%", "Paused for live output",
                                                         "Render queue… (2)", "Resume queue",

@@ -71,7 +71,7 @@ constexpr FixedAddress kFixedAddresses[] = {
     {"trigger/synckick", "Sync kick", "Performance", "press"},
     {"trigger/poweroff", "Power off", "Performance", "press"},
     {"record", "Live recording", "Performance", "1 | 0"},
-    {"output/syphon", "Syphon out", "Video out", "1 | 0"},
+    {"output/syphon", "Frame share out", "Video out", "1 | 0"},
     {"output/display", "Display out", "Video out", "1 | 0"},
     {"output/ndi", "NDI out", "Video out", "1 | 0"},
     {"output/camera", "Camera out", "Video out", "1 | 0"},
@@ -412,6 +412,12 @@ void OscPage::connection(Stack& column, bool dark) {
       .child<panel::Readout>("osc/last-message/readout")
       .set({q(!message.empty() ? message : settings.enabled ? "Nothing yet" : "Off"), !message.empty(), 500, 11});
   last_message.control().end();
+
+  if (const std::uint64_t dropped = controller.dropped_messages(); dropped > 0) {
+    const std::string text = std::to_string(dropped) + (dropped == 1 ? " message" : " messages") +
+                             " dropped: more came at once than Orvelune can apply.";
+    content.child<kit::Paragraph>("osc/dropped").set(panel::note(q(text), dark));
+  }
 
   if (const auto& clients = controller.session().clients; !clients.empty()) {
     std::string from = "From ";

@@ -75,20 +75,18 @@ DeckText::Props output_label(const QString& text, bool dark) {
 }
 
 const QString kRecordingLegend =
-    "With a live source (camera, screen, Syphon), REC records the processed picture as it plays, ProRes 422 HQ at "
-    "the output size, into Videos \u203a Orvelune.";
+    "With a live source (camera, screen, frame-sharing stream), REC records the processed picture as it plays, "
+    "ProRes 422 HQ at the output size, into Videos \u203a Orvelune.";
 
 struct ReceiverHint {
   const char* application;
   const char* route;  // none: the NDI source of this computer
 };
 constexpr ReceiverHint kReceivers[] = {
-    {"TouchDesigner", "Syphon Spout In TOP \u2192 Server: Orvelune"},
-    {"Resolume", "Sources \u2192 Syphon \u2192 Orvelune, or NDI"},
-    {"OBS", "Syphon Client, Video Capture Device \u2192 Orvelune, or NDI Source"},
-    {"vMix \u00b7 Studio Monitor", nullptr},
-    {"Zoom \u00b7 FaceTime \u00b7 Meet", "Camera \u2192 Orvelune"},
-    {"VDMX \u00b7 MadMapper", "Syphon input \u2192 Orvelune"},
+    {"Another Orvelune", "INPUT \u2192 Frame sharing \u2192 Orvelune"},
+    {"OBS", "Video Capture Device (V4L2) \u2192 Orvelune, or NDI Source"},
+    {"Calls \u00b7 browsers", "Camera \u2192 Orvelune, with v4l2loopback"},
+    {"NDI receivers", nullptr},
 };
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
@@ -286,7 +284,7 @@ void OutputPage::boxes(const Reads& reads, bool dark) {
       .set(midi_ui::panel::heading(
           "Video out", "Send the processed picture to other apps, machines and screens, and record live sets.", dark));
 
-  auto& size = box("output/size", "Output size", QString("Syphon \u00b7 NDI \u00b7 recording"));
+  auto& size = box("output/size", "Output size", QString("frame share \u00b7 NDI \u00b7 recording"));
   size.begin();
   auto& heights = keys_row(size, "output/heights");
   heights.begin();
@@ -299,12 +297,13 @@ void OutputPage::boxes(const Reads& reads, bool dark) {
        "and only while something is receiving it. Display out uses the screen's size, the camera 1920 \u00d7 1080.");
   size.end();
 
-  auto& syphon = box("output/syphon", "Syphon", QString("server \u201cOrvelune\u201d"));
+  auto& syphon = box("output/syphon", "Frame share", QString("stream \u201cOrvelune\u201d"));
   syphon.begin();
-  power(syphon, "Syphon out", OutputKind::FrameShare, state.frame_share.enabled, frame_share_status(state.frame_share),
-        false);
+  power(syphon, "Frame share out", OutputKind::FrameShare, state.frame_share.enabled,
+        frame_share_status(state.frame_share), false);
   note(syphon, "output/syphon/note",
-       "Other apps on this computer, GPU to GPU: TouchDesigner, Resolume, OBS, VDMX, MadMapper.");
+       "Programs on this computer that read Orvelune's frame-sharing stream, such as another Orvelune's INPUT "
+       "picker.");
   syphon.end();
 
   auto& display = box("output/display", "Display", QString("full screen on a display"));
@@ -382,9 +381,9 @@ void OutputPage::boxes(const Reads& reads, bool dark) {
   note(camera, "output/camera/note",
        unavailable ? "This build doesn't include the camera. It's a helper program that this build lacks; release "
                      "builds have it."
-                   : "Shows up as a camera called Orvelune in Zoom, FaceTime, Google Meet, OBS and the rest, 1920 "
-                     "\u00d7 1080. Your own preview in Zoom and FaceTime is mirrored; everyone else sees it the right "
-                     "way round. No sound: pick your microphone as usual.");
+                   : "Shows up as a camera called Orvelune in any program that reads a V4L2 camera (browsers, OBS, "
+                     "video calls) when v4l2loopback is loaded, 1920 \u00d7 1080. No sound: pick your microphone as "
+                     "usual.");
   camera.end();
 
   auto& receivers = box("output/receivers", "Receive it in", std::nullopt);

@@ -13,7 +13,7 @@ struct PageText {
 // In SetupPage order.
 constexpr std::array<PageText, 6> kPageTexts{{
     {"updates", "Updates", "Version \u00b7 Plugins", "Updates"},
-    {"output", "Video out", "Syphon \u00b7 display \u00b7 NDI \u00b7 camera", "Output"},
+    {"output", "Video out", "frame share \u00b7 display \u00b7 NDI \u00b7 camera", "Output"},
     {"osc", "OSC", "Network control", "Osc"},
     {"midi", "MIDI", "Controllers \u00b7 mappings", "Midi"},
     {"agents", "Agents", "MCP server for AI", "Agents"},

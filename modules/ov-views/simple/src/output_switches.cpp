@@ -127,11 +127,11 @@ OutputLamps::OutputLamps(std::shared_ptr<model_host::ModelHost> model_host, QWid
 void OutputLamps::render() {
   const auto& share = model_host_->model().sources.output.frame_share;
   static_cast<QGraphicsOpacityEffect*>(lamp_->graphicsEffect())->setOpacity(share.enabled ? 1.0 : 0.35);
-  name_->set({"SYPHON", 10, 1, 600, share.has_clients, true});
+  name_->set({"SHARE", 10, 1, 600, share.has_clients, true});
   const std::string text = lamp_text(share.enabled, share.has_clients);
   ov_ui::a11y::A11yNode node;
   node.role = ov_ui::a11y::Role::StaticText;
-  node.label = "SYPHON";
+  node.label = "SHARE";
   node.description = text;
   node.apply(*lamp_, "output/lamp/SYPHON");
   setToolTip(QString::fromStdString(text));

@@ -14,7 +14,8 @@ namespace ov_views::shell::sources {
 
 namespace {
 
-constexpr const char* kInputHelp = "Open a file, or take live input from a camera, capture card, screen, window or Syphon";
+constexpr const char* kInputHelp =
+    "Open a file, or take live input from a camera, capture card, screen, window or frame-sharing stream";
 
 QWidget* wrapper(const char* id, QWidget* parent) {
   auto* widget = new QWidget(parent);

@@ -573,11 +573,11 @@ void SourcePicker::set(const std::shared_ptr<SourceButton>& button) {
   p.cameras->rows().end();
 
   const auto servers = live_of_kind(all, LiveKind::FrameShare);
-  p.servers->set_header("Syphon", servers.size());
+  p.servers->set_header("Frame sharing", servers.size());
   p.servers->rows().begin();
   source_rows(*p.servers, servers);
   if (servers.empty())
-    empty_line(p.servers->rows(), "source/empty/servers", "No other apps are publishing Syphon video");
+    empty_line(p.servers->rows(), "source/empty/servers", "No other programs are publishing a frame-sharing stream");
   p.servers->rows().end();
 
   p.screens->set_header("Screens & windows", std::nullopt);

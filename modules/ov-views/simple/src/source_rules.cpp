@@ -93,8 +93,8 @@ std::vector<SwitchEntry> switch_entries(const ov_model::model::Model& model,
       {OutputKind::Display, "Display out", output.display.enabled, ov_model::display_status(output.display, screens),
        false},
       {OutputKind::Ndi, "NDI out", output.ndi.enabled, ov_model::ndi_status(output.ndi, ndi_runtime), false},
-      {OutputKind::FrameShare, "Syphon out", output.frame_share.enabled, ov_model::frame_share_status(output.frame_share),
-       false},
+      {OutputKind::FrameShare, "Frame share out", output.frame_share.enabled,
+       ov_model::frame_share_status(output.frame_share), false},
       {OutputKind::VirtualCamera, "Camera out", output.camera.enabled, ov_model::camera_status(output.camera, install),
        install.kind == ov_host::CameraInstallState::Kind::Unavailable},
   };
@@ -111,8 +111,8 @@ std::string switch_id(OutputKind kind) {
 }
 
 std::string lamp_text(bool on, bool received) {
-  if (!on) return "Syphon off (Setup)";
-  return received ? "Syphon: sending" : "Syphon: on, no app receiving";
+  if (!on) return "Frame share off (Setup)";
+  return received ? "Frame share: sending" : "Frame share: on, no program reading";
 }
 
 }  // namespace ov_views::shell::outputs

@@ -118,13 +118,14 @@ TEST_F(SourcesTest, OpeningStartsDiscoveryAndTheInputKeyToggles) {
 
 TEST_F(SourcesTest, EmptyGroupsSayWhyAndTheScreenRequestGoesAtOnce) {
   const QStringList shown = all_texts();
-  for (const char* expected : {"No cameras or capture devices", "No other apps are publishing Syphon video",
-                               "Capture a screen or window…", "INPUT"})
+  for (const char* expected : {"No cameras or capture devices",
+                               "No other programs are publishing a frame-sharing stream", "Capture a screen or window…",
+                               "INPUT"})
     EXPECT_TRUE(shown.contains(expected)) << expected;
   const auto cameras = shown.indexOf("CAMERAS & CAPTURE");
   ASSERT_GE(cameras, 0);
   EXPECT_EQ(shown.value(cameras + 1), "0");
-  EXPECT_EQ(shown.value(shown.indexOf("SYPHON") + 1), "0");
+  EXPECT_EQ(shown.value(shown.indexOf("FRAME SHARING") + 1), "0");
   EXPECT_FALSE(find("source/stop-help")->isVisibleTo(picker.get()));  // nothing to stop
 
   button->request_screens();
@@ -256,8 +257,8 @@ TEST_F(SourcesTest, SwitchesReadTheOutputStateAndSendTheNewState) {
   EXPECT_EQ(outputs::switch_entries(model(), {}, {})[2].status, "Off");  // clients ignored while off
   EXPECT_EQ(outputs::switch_entries(model(), {}, {})[1].status, "NDI Runtime not installed");
   EXPECT_TRUE(outputs::switch_entries(model(), {}, {})[3].missing);
-  EXPECT_EQ(outputs::lamp_text(true, false), "Syphon: on, no app receiving");
-  EXPECT_EQ(outputs::lamp_text(false, true), "Syphon off (Setup)");
+  EXPECT_EQ(outputs::lamp_text(true, false), "Frame share: on, no program reading");
+  EXPECT_EQ(outputs::lamp_text(false, true), "Frame share off (Setup)");
 
   outputs::OutputSwitches switches(shared);
   auto* share = switches.findChild<QWidget*>("output/switch/FrameShare");
@@ -338,15 +339,16 @@ TEST_F(SourcesTest, TheFrameShareLampFollowsTheOutput) {
     double opacity;
     const char* hint;
   };
-  for (const Case c : {Case{true, false, 1.0, "Syphon: on, no app receiving"}, Case{true, true, 1.0, "Syphon: sending"},
-                       Case{false, true, 0.35, "Syphon off (Setup)"}, Case{false, false, 0.35, "Syphon off (Setup)"}}) {
+  for (const Case c :
+       {Case{true, false, 1.0, "Frame share: on, no program reading"}, Case{true, true, 1.0, "Frame share: sending"},
+        Case{false, true, 0.35, "Frame share off (Setup)"}, Case{false, false, 0.35, "Frame share off (Setup)"}}) {
     SCOPED_TRACE(c.hint);
     model().sources.output.frame_share = {c.on, c.received};
     lamps.render();
     const auto* effect = dynamic_cast<QGraphicsOpacityEffect*>(lamp->graphicsEffect());
     ASSERT_NE(effect, nullptr);
     EXPECT_DOUBLE_EQ(effect->opacity(), c.opacity);
-    EXPECT_EQ(name->props(), ov_ui::deck::lights::VfdText::deck_text({"SYPHON", 10, 1, 600, c.received, true}));
+    EXPECT_EQ(name->props(), ov_ui::deck::lights::VfdText::deck_text({"SHARE", 10, 1, 600, c.received, true}));
     EXPECT_EQ(lamps.toolTip(), c.hint);
   }
 }

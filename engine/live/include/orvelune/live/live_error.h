@@ -24,10 +24,10 @@ inline constexpr char kCameraNotAllowed[] =
 inline constexpr char kCameraInUse[] = "The camera is in use or can't be opened.";
 inline constexpr char kCameraUnreadable[] = "The camera's video can't be read.";
 inline constexpr char kScreenGone[] = "That screen or window is no longer available.";
-inline constexpr char kServerGone[] = "That Syphon server is no longer available.";
-inline constexpr char kServerUnreachable[] = "Couldn't connect to that Syphon server.";
+inline constexpr char kServerGone[] = "That frame-sharing stream is no longer available.";
+inline constexpr char kServerUnreachable[] = "Couldn't connect to that frame-sharing stream.";
 inline constexpr char kCameraDisconnected[] = "The camera was disconnected.";
-inline constexpr char kServerClosed[] = "The Syphon server closed.";
+inline constexpr char kServerClosed[] = "The frame-sharing stream closed.";
 inline constexpr char kScreenCaptureStopped[] = "Screen capture stopped.";
 }  // namespace message
 

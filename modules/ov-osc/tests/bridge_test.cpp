@@ -54,12 +54,18 @@ class FakeModelHost : public bridge::ModelHostPort {
         if (!posted_.wait_until(lock, deadline, [&] { return !tasks_.empty(); })) return done();
         tasks.swap(tasks_);
       }
-      for (auto& task : tasks) task();
+      for (auto& task : tasks) {
+        const int before = external;
+        task();
+        most_in_one_task = std::max(most_in_one_task, external - before);
+      }
     }
     return true;
   }
 
   int external = 0;
+  // The most intents one posted task applied: what holds the UI thread.
+  int most_in_one_task = 0;
   std::optional<int> refuse_from;  // the n-th external intent on is refused
 
  private:
@@ -352,6 +358,54 @@ TEST_F(OscBridge, MessagesChangeTheModelAndRepliesFollow) {
     return replies.size() == total;
   }));
   EXPECT_EQ(listening_port(), port);
+}
+
+TEST_F(OscBridge, AFloodOfBundlesLeavesTheHostAnsweringAndTheLastValuesWin) {
+  start(on_any_port());
+  const std::uint16_t port = listening_port();
+  const auto set = [](const char* address, float value) { return bytes({str(address), str(",f"), f32(value)}); };
+  const auto value = [&](ov_model::ParamId id) { return model->base_values[id.value()]; };
+
+  // Each datagram as full as a surface can make it: 1,500 values for two
+  // parameters, more than a tick applies.
+  constexpr int kBundles = 40;
+  constexpr int kPerBundle = 1500;
+  for (int b = 0; b < kBundles; ++b) {
+    std::vector<Bytes> elements;
+    for (int i = 0; i < kPerBundle; ++i)
+      elements.push_back(set(i % 2 ? "/param/intensity" : "/amount", float(b * kPerBundle + i) / (kBundles * kPerBundle)));
+    const Bytes datagram = bundle(elements);
+    ASSERT_LT(datagram.size(), server::kReceiveBufferBytes);
+    send_datagram(port, datagram);
+  }
+  // Another request for the UI thread, behind the flood.
+  std::optional<int> applied_before;
+  host_access->post([&] { applied_before = host_access->external; });
+  ASSERT_TRUE(host_access->pump_until([&] { return applied_before.has_value(); }));
+  EXPECT_LE(*applied_before, int(intake::kMessagesPerTick));
+
+  // The last of several values in one datagram is the one that stays. The
+  // socket may have lost some of the flood, so the closing values go again
+  // until they arrive.
+  const Bytes closing = bundle({set("/param/intensity", 0.125f), set("/amount", 0.5f), set("/param/intensity", 0.25f),
+                                set("/amount", 0.75f)});
+  ASSERT_TRUE(host_access->pump_until([&] {
+    send_datagram(port, closing);
+    return value(ov_model::ParamId::intensity) == 0.25 && value(ov_model::ParamId::lookAmount) == 0.75;
+  }));
+  EXPECT_LE(host_access->most_in_one_task, int(intake::kMessagesPerTick));
+  EXPECT_EQ(osc->dropped_messages(), 0u) << "values of one key replace each other";
+}
+
+TEST_F(OscBridge, MessagesBeyondWhatATickAppliesAreDroppedAndCounted) {
+  start(on_any_port());
+  std::vector<Bytes> elements;
+  constexpr std::size_t kSent = 1500;
+  for (std::size_t i = 0; i < kSent; ++i) elements.push_back(bytes({str("/nowhere/" + std::to_string(i)), str(",")}));
+  send_datagram(listening_port(), bundle(elements));
+  ASSERT_TRUE(host_access->pump_until([&] { return osc->dropped_messages() > 0; }));
+  EXPECT_EQ(osc->dropped_messages(), kSent - intake::kMessagesPerTick);
+  EXPECT_EQ(osc->last_message(), "/nowhere/1499");
 }
 
 TEST_F(OscBridge, AHostThatCannotReportItsOutputsSkipsTheReplies) {

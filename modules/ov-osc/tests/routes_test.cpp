@@ -152,6 +152,31 @@ TEST_F(OscRoutes, MacrosByKeyIgnoringCase) {
   });
 }
 
+TEST_F(OscRoutes, OnlyMessagesThatSetOneValueHaveAValueKey) {
+  std::string shouted = std::next(model->core->schema().shape_macros().begin())->key;
+  for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::optional<std::string> none;
+  const struct {
+    std::string address;
+    std::optional<std::string> key;
+  } cases[] = {
+      // Written and normalised values of one parameter share a key.
+      {"/orvelune/param/intensity", "param/intensity"},
+      {"/norm/intensity", "param/intensity"},
+      {"/orvelune/amount", "param/lookAmount"},
+      {"/orvelune/norm/lookAmount", "param/lookAmount"},
+      {"/orvelune/macro/" + shouted, "macro/1"},
+      // A trigger time fires: every press counts.
+      {"/orvelune/param/degaussAt", none},
+      {"/orvelune/param/noSuchKey", none},
+      {"/orvelune/macro/noSuchMacro", none},
+      {"/orvelune/look/next", none},
+      {"/orvelune/clock/tap", none},
+      {"/orvelune", none},
+  };
+  for (const auto& c : cases) EXPECT_EQ(routes::value_key({c.address, {0.5f}}, *model), c.key) << c.address;
+}
+
 TEST_F(OscRoutes, LooksByPositionOrName) {
   const auto& looks = model->looks;
   ASSERT_GE(looks.size(), 3u);

@@ -1,6 +1,7 @@
 // The OSC bridge: connects the OSC server to the model host. It owns the
 // server and its settings, takes the server's events on the UI thread, turns
-// received messages into intents the model host applies, sends replies on
+// received messages into intents the model host applies (a bounded number a
+// tick, see intake.h), sends replies on
 // the server's ticks, advertises the listening port and runs the learning
 // of session-look triggers. Everything but ModelHostPort::post runs on the
 // UI thread.
@@ -18,6 +19,7 @@
 #include "ov_model/model/changes.h"
 #include "ov_osc/controller.h"
 #include "ov_osc/feedback_cache.h"
+#include "ov_osc/intake.h"
 #include "ov_prefs/prefs.h"
 
 namespace ov_osc::bridge {
@@ -142,6 +144,9 @@ class OscController : public std::enable_shared_from_this<OscController> {
   const controller::Controller& session() const { return session_; }
   // Unreadable datagrams the running server dropped.
   std::uint64_t malformed_datagrams() const { return server_ ? server_->malformed_datagrams() : 0; }
+  // Messages dropped since the bridge started because more came than a tick
+  // applies.
+  std::uint64_t dropped_messages() const { return intake_.dropped(); }
 
   // Called after every change of what the views read.
   std::size_t add_observer(std::function<void()> observer);
@@ -156,6 +161,8 @@ class OscController : public std::enable_shared_from_this<OscController> {
   ov_core::Result<void, ov_prefs::PrefError> save(const OscSettings& settings);
   void take_events(const std::shared_ptr<EventTask>& task);
   void handle(server::Event event);
+  // The waiting messages this tick's budget allows.
+  void apply_waiting();
   void send_replies();
   void notify();
 
@@ -165,6 +172,7 @@ class OscController : public std::enable_shared_from_this<OscController> {
   OscSettings settings_;
   bool persist_ = true;
   controller::Controller session_;
+  intake::Intake intake_;
   std::optional<server::Server> server_;
   std::shared_ptr<EventTask> event_task_;
   std::unique_ptr<Registration> advertisement_;

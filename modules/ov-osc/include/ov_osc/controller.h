@@ -53,6 +53,8 @@ class Controller {
   // Notes the sender and the last message, feeds learning; true when the
   // messages are to be routed (learning takes them otherwise).
   bool receive(const std::vector<Message>& messages, const IpAddress& from, const Model& model, double now);
+  // Whether the message fires a session look's trigger.
+  bool is_trigger(const Message& message, const IpAddress& from, const Model& model) const;
   // A learned trigger's command, else the routed command.
   std::optional<routes::Command> command(const Message& message, const IpAddress& from, const Model& model,
                                          double now);

@@ -87,4 +87,10 @@ std::optional<double> decimal_number(std::string_view text);
 // Reads the model and its core service, never changes them.
 std::optional<Command> route(const Message& message, const Model& model);
 
+// What the message sets when it sets one value that a later message may
+// replace: "param/" and the parameter key for a parameter (not a trigger
+// time, which fires), the amount among them, "macro/" and the position for
+// a shape macro. None for every other message.
+std::optional<std::string> value_key(const Message& message, const Model& model);
+
 }  // namespace ov_osc::routes

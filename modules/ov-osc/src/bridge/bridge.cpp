@@ -106,6 +106,7 @@ void OscController::adopt_settings(const OscSettings& settings) {
 void OscController::restart() {
   shutdown_listener();
   session_.reset();
+  intake_.clear();
   if (settings_.enabled && usable(settings_.port)) {
     auto task = std::make_shared<EventTask>();
     std::weak_ptr<ModelHostPort> host = host_;
@@ -180,6 +181,7 @@ void OscController::shutdown_listener() {
 void OscController::quit() {
   shutdown_listener();
   session_.reset();
+  intake_.clear();
 }
 
 std::size_t OscController::add_observer(std::function<void()> observer) {

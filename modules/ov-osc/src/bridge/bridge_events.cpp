@@ -14,6 +14,15 @@ void OscController::take_events(const std::shared_ptr<EventTask>& task) {
     if (event_task_ != task) return;
     handle(std::move(event));
   }
+  if (event_task_ == task) apply_waiting();
+}
+
+void OscController::apply_waiting() {
+  const double now = elapsed();
+  while (auto waiting = intake_.next()) {
+    auto command = session_.command(waiting->message, waiting->from, host_->model(), now);
+    if (command) dispatch(std::move(*command));
+  }
 }
 
 void OscController::handle(server::Event event) {
@@ -36,14 +45,18 @@ void OscController::handle(server::Event event) {
     last_received_at_ = now;
     const auto& model = host_->model();
     if (session_.receive(received->messages, received->from, model, now)) {
-      for (const Message& message : received->messages) {
-        auto command = session_.command(message, received->from, host_->model(), now);
-        if (command) dispatch(std::move(*command));
+      // Applied after the other events of this run, or on a later tick.
+      for (Message& message : received->messages) {
+        auto key = routes::value_key(message, model);
+        if (key && session_.is_trigger(message, received->from, model)) key.reset();
+        intake_.admit(std::move(message), received->from, std::move(key));
       }
     }
     notify();
     return;
   }
+  intake_.tick();
+  apply_waiting();
   const std::string shown = session_.last_message;
   session_.refresh_last_message(now);
   if (session_.last_message != shown) notify();

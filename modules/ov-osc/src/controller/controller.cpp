@@ -95,6 +95,15 @@ bool Controller::receive(const std::vector<Message>& messages, const IpAddress& 
   return false;
 }
 
+bool Controller::is_trigger(const Message& message, const IpAddress& from, const Model& model) const {
+  const std::string host = from.text();
+  for (const Cue& cue : session_looks(model))
+    if (cue.osc_triggers)
+      for (const OscLookTrigger& trigger : *cue.osc_triggers)
+        if (trigger::matches(trigger, message, host)) return true;
+  return false;
+}
+
 std::optional<routes::Command> Controller::command(const Message& message, const IpAddress& from,
                                                    const Model& model, double now) {
   if (!enabled) return std::nullopt;

@@ -280,3 +280,27 @@ std::optional<Command> route(const Message& message, const Model& model) {
 }
 
 }  // namespace ov_osc::routes
+
+namespace ov_osc::routes {
+
+std::optional<std::string> value_key(const Message& message, const Model& model) {
+  const auto reading = Reading::of(message);
+  if (!reading) return std::nullopt;
+  const std::string& word = reading->word;
+  if (word == "amount") return "param/" + std::string(ParamId::lookAmount.key());
+  if (word == "param" || word == "norm") {
+    const auto id = ParamId::from_key(reading->rest);
+    if (!id || model.core->descriptor(*id).kind == ParamKind::TriggerTime) return std::nullopt;
+    return "param/" + std::string(id->key());
+  }
+  if (word == "macro") {
+    std::size_t position = 0;
+    for (const auto& desc : model.core->schema().shape_macros()) {
+      if (ascii::equal_ignoring_case(desc.key, reading->rest)) return "macro/" + std::to_string(position);
+      ++position;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace ov_osc::routes

@@ -5,10 +5,16 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "ov_host/core.h"
 #include "ov_osc/bridge.h"
+#include "ov_osc/codec.h"
 #include "ov_ui/text_editor/text_editor_view.h"
 #include "ov_ui/text_input/text_input.h"
 #include "ov_views/model_host/osc_port.h"
@@ -255,6 +261,42 @@ TEST_F(OscPageTest, TheSwitchAndTheRockerChangeOneSettingEach) {
   prefs->failure.reset();
   press("osc/feedback");
   EXPECT_EQ(widget("osc/error"), nullptr);
+}
+
+TEST_F(OscPageTest, MessagesDroppedInAFloodAreCounted) {
+  prefs->values.insert_or_assign(Key::oscEnabled, pv(true));
+  prefs->values.insert_or_assign(Key::oscPort, pv(std::int64_t{0}));
+  start_bridge();
+  open();
+  std::uint16_t port = 0;
+  ASSERT_TRUE(run_until([&] {
+    const auto& status = controller->status();
+    const auto* listening = status ? std::get_if<state::Listening>(&*status) : nullptr;
+    if (listening) port = listening->port;
+    return listening != nullptr;
+  }));
+  EXPECT_EQ(widget("osc/dropped"), nullptr);
+
+  // One datagram with more messages than a tick applies.
+  std::vector<ov_osc::Message> flood;
+  const std::size_t beyond = 76;
+  for (std::size_t i = 0; i < ov_osc::intake::kMessagesPerTick + beyond; ++i)
+    flood.push_back({"/nowhere/" + std::to_string(i), {}});
+  const auto datagram = ov_osc::encode(flood);
+  ASSERT_TRUE(datagram);
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const auto sent = ::sendto(fd, datagram->data(), datagram->size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  ::close(fd);
+  ASSERT_EQ(sent, static_cast<ssize_t>(datagram->size()));
+
+  ASSERT_TRUE(run_until([&] { return controller->dropped_messages() > 0; }));
+  settle();
+  EXPECT_EQ(text_of("osc/dropped"), "76 messages dropped: more came at once than Orvelune can apply.");
 }
 
 TEST_F(OscPageTest, RowsCopyTheirAddressAndCopyAllTakesTheWholeTable) {

@@ -14,6 +14,7 @@
 #include "ov_model/recovery_writer/earlier_runs.h"
 #include "ov_model/session/atomic_write.h"
 #include "ov_model/session/session.h"
+#include "ov_ui/tasks.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/session_ui/dialogs.h"
 #include "ov_views/shell/session_ui/rules.h"
@@ -139,11 +140,20 @@ LaunchOffer& launch_offer() {
   return offer;
 }
 
-void launch_offer_answered() {
-  LaunchOffer& offer = launch_offer();
-  offer.up = false;
-  for (auto& next : std::exchange(offer.waiting, {})) next();
-}
+// Keeps the launch's question up until its last holder lets go: once it is
+// answered and what the answer started has finished, or once its dialog
+// closes without a button and drops the callback that holds this. What
+// waited goes on a later turn, not inside the dialog's teardown.
+struct LaunchOfferHold {
+  LaunchOfferHold() { launch_offer().up = true; }
+  ~LaunchOfferHold() {
+    LaunchOffer& offer = launch_offer();
+    offer.up = false;
+    for (auto& next : std::exchange(offer.waiting, {})) ov_ui::post(std::move(next));
+  }
+  LaunchOfferHold(const LaunchOfferHold&) = delete;
+  LaunchOfferHold& operator=(const LaunchOfferHold&) = delete;
+};
 
 std::string home_folder() {
   const char* home = std::getenv("HOME");
@@ -231,15 +241,14 @@ void offer_recovery_at_launch(const ModelHostHandle& host) {
   if (!session_state(*host).recovery_pending || host->modal_up() || launch_offer().up) return;
   QWidget* window = prompt_window();
   if (window == nullptr) return;  // no answer would come; the menu still offers it
-  launch_offer().up = true;
+  auto hold = std::make_shared<LaunchOfferHold>();
   const Weak weak = host;
   QPointer<QWidget> carrier(window);
-  dialogs().ask(window, recovery_prompt(), [weak, carrier](std::optional<int> chosen) {
+  dialogs().ask(window, recovery_prompt(), [weak, carrier, hold](std::optional<int> chosen) {
     auto host = weak.lock();
-    if (!host || !chosen || *chosen == 2) return launch_offer_answered();
-    if (*chosen == 0) return recover(host, carrier, launch_offer_answered);
+    if (!host || !chosen || *chosen == 2) return;
+    if (*chosen == 0) return recover(host, carrier, [hold] {});
     dispatch(*host, general_intent(general::DiscardRecovery{}));
-    launch_offer_answered();
   });
 }
 

@@ -293,8 +293,25 @@ TEST_F(LaunchRecoveryTest, ASessionHandedOverDuringTheQuestionWaitsForItsAnswer)
   EXPECT_NE(saved_path(), handed);
 
   scripted->answer(1);  // Discard Recovery: nothing more to ask, the handed session opens
+  scheduler->run_ready();
   EXPECT_EQ(scripted->titles().size(), 1u);
   EXPECT_EQ(saved_path(), handed);
+}
+
+TEST_F(LaunchRecoveryTest, AQuestionClosedWithoutAnAnswerLetsAHandedSessionAskAgain) {
+  const fs::path handed = folder / "Handed.orvelune";
+  session_host->dispatch_system(ov_model::intent::General{general::SaveSession{handed.string()}});
+  earlier_copy_waiting();
+
+  offer_recovery_at_launch(session_host);
+  open_recent_session(session_host, handed.string());
+  scripted->asked.front().answer = nullptr;  // the dialog closed without a button and dropped its callback
+  scheduler->run_ready();
+  EXPECT_EQ(scripted->titles(), (std::vector<std::string>{"A previous session can be recovered",
+                                                          "A previous session can be recovered"}));
+  scripted->answer(2);
+  EXPECT_NE(saved_path(), handed);
+  EXPECT_TRUE(m().state.recovery_pending);
 }
 
 TEST_F(LaunchRecoveryTest, RecoverOpensTheEarlierCopyNotTheCurrentRunsOwn) {

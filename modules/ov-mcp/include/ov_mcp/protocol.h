@@ -33,8 +33,8 @@ class Protocol {
  public:
   // Runs a continuation on the server's own thread.
   using Resume = std::function<void(std::function<void()>)>;
-  // The answer's wire text, or none: the message was a notification or had
-  // no method (HTTP 202).
+  // The answer's wire text, or none: the message was a notification
+  // (HTTP 202).
   using Done = std::function<void(std::optional<std::string>)>;
 
   Protocol(std::string version, RequestSender requests)

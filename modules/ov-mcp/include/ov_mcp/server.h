@@ -1,7 +1,8 @@
 // The agent server: HTTP/1.1 on the IPv4 loopback address, the endpoint /mcp
 // (or /), the checks every request passes before its body is read, and at
 // most 16 connections at a time. It runs on a runtime with one worker thread
-// and reaches the UI thread only through the request queue.
+// and reaches the UI thread only through the request queue. Its descriptors
+// are close-on-exec: a program started meanwhile must not keep the port.
 #pragma once
 
 #include <chrono>
@@ -18,6 +19,10 @@
 namespace ov_mcp::server {
 
 inline constexpr std::size_t kMaxConnections = 16;
+// The connections one peer user may hold at once. The owner's agents may take
+// every permit; another user (where such peers are let in at all) only a few,
+// so that they cannot shut the owner out.
+inline constexpr std::size_t kMaxConnectionsOfOtherUser = 4;
 inline constexpr std::uint64_t kMaxBody = 8'388'608;  // the largest request body
 inline constexpr std::size_t kMaxBuffer = 8'454'144;  // a connection's buffer
 inline constexpr std::string_view kEndpointPath = "/mcp";
@@ -26,10 +31,14 @@ struct Options {
   // From a connection's start, or from the first byte of a later request,
   // to the end of the request's headers.
   std::chrono::milliseconds header_read{10'000};
-  // Waiting for the next request on an open connection, and reading a body.
+  // From the same start to the end of the request's body: one deadline that
+  // a client sending a byte now and then does not push back.
+  std::chrono::milliseconds request_read{30'000};
+  // Waiting for the next request on an open connection, and writing an answer.
   std::chrono::milliseconds idle{60'000};
-  // A connection from a process of another local user gets 403: the server
-  // acts for the user who runs the application, with their files.
+  // A connection from a process of another local user is answered 403 at
+  // once, before it takes a permit: the server acts for the user who runs the
+  // application, with their files.
   bool refuse_other_users = true;
 };
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "message_reader.h"
 #include "ov_mcp/catalogue.h"
 
 namespace ov_mcp {
@@ -32,36 +33,14 @@ constexpr std::string_view kInstructions =
     "loudness, bass, mids, highs, the beat or one frequency (set_audio_source picks the soundtrack or a live "
     "input). Source B (set_source_b) is a second picture for the keyer. Changes are live and undoable (history).\n";
 
+const Json kNoId = nullptr;
+
 Json success(const Json& id, Json result) {
   Json answer = Json::object();
   answer["jsonrpc"] = "2.0";
   answer["id"] = id;
   answer["result"] = std::move(result);
   return answer;
-}
-
-// Whether the text nests arrays and objects deeper than kMaxNesting; strings
-// are skipped, so brackets inside them do not count.
-bool nests_too_deep(std::string_view text) {
-  std::size_t depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxNesting) return true;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return false;
 }
 
 Json initialize_result(const Json& params, const std::string& version) {
@@ -140,22 +119,30 @@ std::string wire_text(const Json& answer) {
 }
 
 void Protocol::handle(std::string_view body, const Resume& resume, Done done) const {
-  Json message = nests_too_deep(body) ? Json(Json::value_t::discarded) : Json::parse(body, nullptr, false);
-  if (message.is_discarded() || !message.is_object()) {
+  const std::optional<Json> read = read_message(body);
+  if (!read) {
     done(wire_text(failure(nullptr, -32700, "Parse error")));
     return;
   }
-  const auto method_member = message.find("method");
-  if (method_member == message.end() || !method_member->is_string()) {
-    done(std::nullopt);
+  // One request object; batches are not taken.
+  if (!read->is_object()) {
+    done(wire_text(failure(nullptr, -32600, "Invalid Request")));
     return;
   }
+  const Json& message = *read;
   const auto id_member = message.find("id");
+  const Json& id = id_member != message.end() ? *id_member : kNoId;
+  const auto version_member = message.find("jsonrpc");
+  const auto method_member = message.find("method");
+  if (version_member == message.end() || *version_member != "2.0" || method_member == message.end() ||
+      !method_member->is_string()) {
+    done(wire_text(failure(id, -32600, "Invalid Request")));
+    return;
+  }
   if (id_member == message.end()) {
     done(std::nullopt);  // a notification: never executed
     return;
   }
-  const Json& id = *id_member;
   const std::string& method = method_member->get_ref<const std::string&>();
   const auto params_member = message.find("params");
   const Json params = params_member != message.end() && params_member->is_object() ? *params_member : Json::object();

@@ -2,6 +2,8 @@
 // stream and response writer, all on the runtime's one worker thread.
 #include "ov_mcp/server.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,9 +14,10 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <cstring>
-#include <fstream>
+#include <cerrno>
+#include <limits>
 #include <future>
-#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -62,14 +65,38 @@ namespace {
 
 constexpr std::string_view kForeignPeer = "Connections from other users are not allowed";
 
-// The owner of the peer's socket, from the kernel's socket tables; none when
-// the tables cannot be read.
-std::optional<bool> peer_is_other_user(const tcp::socket& socket) {
+// A table the kernel writes under /proc, read whole.
+std::optional<std::string> kernel_table(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      if (n < 0) return std::nullopt;
+      return text;
+    }
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+// Who is at the other end of a connection, as far as the kernel tells.
+struct Peer {
+  bool other_user = false;
+  std::uint32_t uid = 0;  // for another user; the largest value when no table lists the socket
+};
+
+// The owner of the peer's socket, from the kernel's socket tables; the
+// owner's own when the tables cannot be read.
+Peer peer_of(const tcp::socket& socket) {
   boost::system::error_code ec;
   const tcp::endpoint local = socket.local_endpoint(ec);
-  if (ec) return std::nullopt;
+  if (ec) return {};
   const tcp::endpoint remote = socket.remote_endpoint(ec);
-  if (ec || !local.address().is_v4() || !remote.address().is_v4()) return std::nullopt;
+  if (ec || !local.address().is_v4() || !remote.address().is_v4()) return {};
   auto raw = [](const asio::ip::address_v4& address) {
     const auto bytes = address.to_bytes();
     std::uint32_t word = 0;
@@ -78,17 +105,47 @@ std::optional<bool> peer_is_other_user(const tcp::socket& socket) {
   };
   bool readable = false;
   for (const char* path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    std::ifstream in(path);
-    if (!in) continue;
+    const auto table = kernel_table(path);
+    if (!table) continue;
     readable = true;
-    const std::string table((std::istreambuf_iterator<char>(in)), {});
     // The peer's socket: its local end is our remote end.
-    if (auto owner = socket_owner(table, raw(remote.address().to_v4()), remote.port(), raw(local.address().to_v4()),
+    if (auto owner = socket_owner(*table, raw(remote.address().to_v4()), remote.port(), raw(local.address().to_v4()),
                                   local.port()))
-      return *owner != ::geteuid();
+      return {*owner != ::geteuid(), *owner};
   }
-  if (!readable) return std::nullopt;
-  return true;  // listed nowhere: not a socket of this machine's users we can vouch for
+  if (!readable) return {};
+  // Listed nowhere: not a socket of this machine's users we can vouch for.
+  return {true, std::numeric_limits<std::uint32_t>::max()};
+}
+
+using Response = http::response<http::string_body>;
+
+Response make_response(unsigned status, std::string body, bool json, const std::string& session) {
+  Response response;
+  response.result(status);
+  response.version(11);
+  response.set(http::field::content_type, json ? "application/json" : "text/plain");
+  response.set(http::field::content_length, std::to_string(body.size()));
+  response.set("Mcp-Session-Id", session);
+  response.body() = std::move(body);
+  return response;
+}
+
+// Answers and closes a connection that gets no permit, without waiting on
+// it: what fits in the socket's buffer is sent, the rest dropped.
+void refuse_at_once(tcp::socket& socket, const std::string& session) {
+  std::ostringstream text;
+  text << make_response(403, std::string(kForeignPeer), false, session);
+  const std::string bytes = text.str();
+  const int fd = socket.native_handle();
+  (void)::send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  // Reading what already came spares the peer a reset that could discard the answer.
+  char sink[4096];
+  for (int i = 0; i < 16 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
+  }
+  boost::system::error_code ignored;
+  socket.shutdown(tcp::socket::shutdown_both, ignored);
+  socket.close(ignored);
 }
 
 }  // namespace
@@ -104,6 +161,7 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
         ended_future(ended_promise.get_future().share()) {}
 
   void accept();
+  void take(tcp::socket socket);
   void stop();
   void connection_ended();
   void check_ended();
@@ -121,6 +179,7 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
   const Options options;
   std::set<std::shared_ptr<Connection>> connections;
   std::size_t live = 0;  // connections not yet destroyed: each holds a permit
+  std::map<std::uint32_t, std::size_t> other_users;  // permits held by each other user
   bool stopped = false;
   bool ended = false;
   std::promise<void> ended_promise;
@@ -131,13 +190,24 @@ namespace detail {
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(std::shared_ptr<Server::State> server, tcp::socket socket, bool foreign)
-      : server_(std::move(server)), stream_(std::move(socket)), foreign_(foreign) {
+  Connection(std::shared_ptr<Server::State> server, tcp::socket socket, std::optional<std::uint32_t> other_user)
+      : server_(std::move(server)), stream_(std::move(socket)), other_user_(other_user) {
     ++server_->live;
+    if (other_user_) ++server_->other_users[*other_user_];
   }
-  ~Connection() { server_->connection_ended(); }
+  ~Connection() {
+    if (other_user_) {
+      const auto held = server_->other_users.find(*other_user_);
+      if (held != server_->other_users.end() && --held->second == 0) server_->other_users.erase(held);
+    }
+    server_->connection_ended();
+  }
 
-  void start() { wait_request(server_->options.header_read); }
+  // The first request's time limits run from the connection's start.
+  void start() {
+    begin_request();
+    read_head();
+  }
 
   void abort() {
     boost::system::error_code ec;
@@ -145,6 +215,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   struct Answer {
     unsigned status = 200;
     std::string body;
@@ -153,19 +225,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool close = false;
   };
 
-  // Waits for the first byte of the next request, then reads its head
-  // within the header time limit.
-  void wait_request(std::chrono::milliseconds wait) {
+  // The head and the body of a request share one deadline from its start;
+  // the head has to come sooner still.
+  void begin_request() {
+    const auto now = Clock::now();
+    request_deadline_ = now + server_->options.request_read;
+    stream_.expires_at(std::min(now + server_->options.header_read, request_deadline_));
+  }
+
+  // Waits for the first byte of the next request, then reads its head.
+  void wait_request() {
     if (!buffer_.empty()) {
-      stream_.expires_after(server_->options.header_read);
+      begin_request();
       read_head();
       return;
     }
-    stream_.expires_after(wait);
+    stream_.expires_after(server_->options.idle);
     stream_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
       if (ec) return self->end();
       self->buffer_.append(self->chunk_.data(), n);
-      self->stream_.expires_after(self->server_->options.header_read);
+      self->begin_request();
       self->read_head();
     });
   }
@@ -186,7 +265,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (!head) return end();
     head_length_ = blank + 4;
     keep_alive_ = head->keeps_alive();
-    if (foreign_) return respond({403, std::string(kForeignPeer), false, {}, true});
 
     // The checks, in order; the first that fails answers.
     if (head->has("Transfer-Encoding"))
@@ -202,6 +280,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (length > kMaxBody) return respond({413, "Too large", false, {{http::field::connection, "close"}}, true});
     }
     body_length_ = length;
+    // HTTP/1.1 makes Host mandatory; HTTP/1.0 clients may leave it out.
+    if (head->version == "HTTP/1.1" && !head->has("Host")) return respond({400, "Missing Host", false, {}, false});
     for (std::string_view origin : head->values("Origin"))
       if (!visible_ascii(origin) || !local_origin(origin))
         return respond({403, "Origin not allowed", false, {}, false});
@@ -215,11 +295,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     bool expects_continue = false;
     for (std::string_view expect : head->values("Expect")) expects_continue |= expect == "100-continue";
+    stream_.expires_at(request_deadline_);
     read_body(expects_continue && buffer_.size() < head_length_ + body_length_);
   }
 
   void read_body(bool send_continue) {
-    stream_.expires_after(server_->options.idle);
     if (send_continue) {
       static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
       asio::async_write(stream_, asio::buffer(kContinue.data(), kContinue.size()),
@@ -261,14 +341,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // A body left unread ends the connection after this answer.
     const bool unread_body = head_length_ != 0 && body_length_ != 0;
     close_after_ = answer.close || !keep_alive_ || unread_body;
-    auto response = std::make_shared<http::response<http::string_body>>();
-    response->result(answer.status);
-    response->version(11);
-    response->set(http::field::content_type, answer.json ? "application/json" : "text/plain");
-    response->set(http::field::content_length, std::to_string(answer.body.size()));
-    response->set("Mcp-Session-Id", server_->session);
+    auto response =
+        std::make_shared<Response>(make_response(answer.status, std::move(answer.body), answer.json, server_->session));
     if (answer.extra) response->set(answer.extra->first, answer.extra->second);
-    response->body() = std::move(answer.body);
     if (unread_body) {
       buffer_.clear();
       head_length_ = body_length_ = 0;
@@ -282,7 +357,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         self->buffer_.erase(0, std::min(self->buffer_.size(), self->head_length_));
         self->head_length_ = 0;
       }
-      self->wait_request(self->server_->options.idle);
+      self->wait_request();
     });
   }
 
@@ -300,33 +375,58 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::string buffer_;
   std::size_t head_length_ = 0;
   std::uint64_t body_length_ = 0;
-  std::shared_ptr<http::response<http::string_body>> response_;
+  Clock::time_point request_deadline_{};
+  std::shared_ptr<Response> response_;
   bool keep_alive_ = true;
   bool close_after_ = false;
-  const bool foreign_;
+  const std::optional<std::uint32_t> other_user_;  // the user holding the permit, when not the owner
 };
 
 }  // namespace detail
 
 void Server::State::accept() {
-  acceptor.async_accept([self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
+  // Accepted here rather than by the acceptor, so that the new socket is
+  // close-on-exec from its first moment.
+  acceptor.async_wait(tcp::acceptor::wait_read, [self = shared_from_this()](boost::system::error_code ec) {
     if (self->stopped) return;
-    if (ec) {
-      // Any failure to accept ends serving, as a stop would.
-      self->stop();
-      return;
-    }
-    if (self->live >= kMaxConnections) {
-      boost::system::error_code ignored;
-      socket.close(ignored);  // no permit: closed unread and unanswered
-    } else {
-      const bool foreign = self->options.refuse_other_users && peer_is_other_user(socket).value_or(false);
-      auto connection = std::make_shared<Connection>(self, std::move(socket), foreign);
-      self->connections.insert(connection);
-      connection->start();
+    if (ec) return self->stop();  // any failure to accept ends serving, as a stop would
+    for (;;) {
+      const int fd = ::accept4(self->acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        return self->stop();
+      }
+      tcp::socket socket(self->runtime->context);
+      boost::system::error_code assigned;
+      socket.assign(tcp::v4(), fd, assigned);
+      if (assigned) {
+        ::close(fd);
+        continue;
+      }
+      self->take(std::move(socket));
     }
     self->accept();
   });
+}
+
+void Server::State::take(tcp::socket socket) {
+  // The peer's user is known before the connection may hold anything.
+  const Peer peer = peer_of(socket);
+  if (peer.other_user && options.refuse_other_users) return refuse_at_once(socket, session);
+  const bool over_peer_limit = peer.other_user && [&] {
+    const auto held = other_users.find(peer.uid);
+    return held != other_users.end() && held->second >= kMaxConnectionsOfOtherUser;
+  }();
+  if (live >= kMaxConnections || over_peer_limit) {
+    boost::system::error_code ignored;
+    socket.close(ignored);  // no permit: closed unread and unanswered
+    return;
+  }
+  auto connection = std::make_shared<Connection>(shared_from_this(), std::move(socket),
+                                                 peer.other_user ? std::optional(peer.uid) : std::nullopt);
+  connections.insert(connection);
+  connection->start();
 }
 
 void Server::State::stop() {
@@ -358,7 +458,11 @@ ov_core::Result<Server, std::error_code> Server::start_with_session(Runtime& run
   tcp::acceptor acceptor(context);
   boost::system::error_code ec;
   const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
-  acceptor.open(endpoint.protocol(), ec);
+  // Opened here: the acceptor's own open leaves the socket inheritable.
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return ov_core::err(std::error_code(errno, std::system_category()));
+  acceptor.assign(endpoint.protocol(), fd, ec);
+  if (ec) ::close(fd);
   if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
   if (!ec) acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);

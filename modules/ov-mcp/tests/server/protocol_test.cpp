@@ -32,39 +32,84 @@ class ProtocolTest : public ::testing::Test {
   Protocol protocol{"0.0.0", queue.first};
 };
 
-TEST_F(ProtocolTest, BodiesThatAreNotOneObjectAreParseErrors) {
-  const std::string parse_error = R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})";
-  for (const std::string& body :
-       std::vector<std::string>{"[]", "\"x\"", "3", "", "{", "{} x", R"([{"id":1,"method":"ping"}])",
-                                R"({"id":1,"method":"ping","x":1e400})", std::string(200, '[')})
-    EXPECT_EQ(answer(body), parse_error) << body;
+TEST_F(ProtocolTest, MalformedMessagesGetTheirJsonRpcErrors) {
+  auto error = [](const std::string& id, int code, const std::string& message) {
+    return R"({"jsonrpc":"2.0","id":)" + id + R"(,"error":{"code":)" + std::to_string(code) + R"(,"message":")" +
+           message + R"("}})";
+  };
+  const std::string parse_error = error("null", -32700, "Parse error");
+  const std::string invalid = error("null", -32600, "Invalid Request");
+  const std::pair<std::string, std::string> cases[] = {
+      // Not JSON at all.
+      {"", parse_error},
+      {"{", parse_error},
+      {"{} x", parse_error},
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping","x":1e400})", parse_error},
+      {std::string(200, '['), parse_error},
+      {std::string(kMaxNesting + 1, '[') + std::string(kMaxNesting + 1, ']'), parse_error},
+      // JSON, but not one request object.
+      {"[]", invalid},
+      {"\"x\"", invalid},
+      {"3", invalid},
+      {"null", invalid},
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", invalid},
+      // A request object that breaks the protocol's rules, answered with its id.
+      {R"({"jsonrpc":"2.0","id":1})", error("1", -32600, "Invalid Request")},
+      {R"({"jsonrpc":"2.0","id":"a","result":{}})", error("\"a\"", -32600, "Invalid Request")},
+      {R"({"jsonrpc":"2.0","id":1,"method":7})", error("1", -32600, "Invalid Request")},
+      {R"({"id":2,"method":"ping"})", error("2", -32600, "Invalid Request")},
+      {R"({"jsonrpc":"1.0","id":3,"method":"ping"})", error("3", -32600, "Invalid Request")},
+      {R"({"jsonrpc":2.0,"id":4,"method":"ping"})", error("4", -32600, "Invalid Request")},
+      {R"({"jsonrpc":"2.0"})", invalid},
+      {R"({"method":"notifications/initialized"})", invalid},
+  };
+  for (const auto& [body, expected] : cases) EXPECT_EQ(answer(body), expected) << body;
+  EXPECT_FALSE(queue.second.try_receive());
 }
 
-TEST_F(ProtocolTest, MessagesWithoutMethodOrIdGetNoAnswer) {
+TEST_F(ProtocolTest, NotificationsGetNoAnswerAndRunNothing) {
   EXPECT_EQ(answer(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"), std::nullopt);
-  EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":1})"), std::nullopt);
-  EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":1,"method":7})"), std::nullopt);
-  // A tool call without id is not executed.
-  EXPECT_EQ(answer(R"({"method":"tools/call","params":{"name":"get_status"}})"), std::nullopt);
+  EXPECT_EQ(answer(R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"get_status"}})"), std::nullopt);
   EXPECT_FALSE(queue.second.try_receive());
+}
+
+// Objects with very many members are read in time that grows with the body;
+// a repeated key keeps its first place and its last value.
+TEST_F(ProtocolTest, ArgumentsWithManyOrRepeatedKeys) {
+  std::string many = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{)";
+  for (int i = 0; i < 100'000; ++i) many += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  many += "}}";
+  EXPECT_EQ(answer(many), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+
+  std::string repeated = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_status","arguments":{)";
+  for (int i = 0; i < 100'000; ++i) repeated += "\"a\":" + std::to_string(i) + ",";
+  repeated += R"("b":{"x":1,"y":2,"x":3},"a":"last"}}})";
+  std::optional<std::string> result;
+  protocol.handle(repeated, resume, [&](std::optional<std::string> text) { result = std::move(text); });
+  auto request = queue.second.try_receive();
+  ASSERT_TRUE(request);
+  auto& call = std::get<ToolRequest>(*request);
+  EXPECT_EQ(call.arguments.dump(), R"({"a":"last","b":{"x":3,"y":2}})");
+  call.reply.send(Outcome::text("ok"));
+  EXPECT_TRUE(result);
 }
 
 TEST_F(ProtocolTest, IdsAreEchoedAndMethodsAnswered) {
   const std::pair<std::string, std::string> cases[] = {
-      {R"({"id":7,"method":"ping"})", R"({"jsonrpc":"2.0","id":7,"result":{}})"},
-      {R"({"id":"a","method":"ping"})", R"({"jsonrpc":"2.0","id":"a","result":{}})"},
-      {R"({"id":null,"method":"ping"})", R"({"jsonrpc":"2.0","id":null,"result":{}})"},
-      {R"({"id":1,"method":"resources/list"})", R"({"jsonrpc":"2.0","id":1,"result":{"resources":[]}})"},
-      {R"({"id":1,"method":"prompts/list"})", R"({"jsonrpc":"2.0","id":1,"result":{"prompts":[]}})"},
-      {R"({"id":1,"method":"resources/read"})",
+      {R"({"jsonrpc":"2.0","id":7,"method":"ping"})", R"({"jsonrpc":"2.0","id":7,"result":{}})"},
+      {R"({"jsonrpc":"2.0","id":"a","method":"ping"})", R"({"jsonrpc":"2.0","id":"a","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":null,"method":"ping"})", R"({"jsonrpc":"2.0","id":null,"result":{}})"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"resources/list"})", R"({"jsonrpc":"2.0","id":1,"result":{"resources":[]}})"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"prompts/list"})", R"({"jsonrpc":"2.0","id":1,"result":{"prompts":[]}})"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"resources/read"})",
        R"({"jsonrpc":"2.0","id":1,"error":{"code":-32601,"message":"Method not found: resources/read"}})"},
-      {R"({"id":2,"method":"completion/complete"})",
+      {R"({"jsonrpc":"2.0","id":2,"method":"completion/complete"})",
        R"({"jsonrpc":"2.0","id":2,"error":{"code":-32601,"message":"Method not found: completion/complete"}})"},
-      {R"({"id":3,"method":"tools/call","params":{"name":"Get_Status"}})",
+      {R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"Get_Status"}})",
        R"({"jsonrpc":"2.0","id":3,"error":{"code":-32602,"message":"Unknown tool: Get_Status"}})"},
-      {R"({"id":4,"method":"tools/call","params":{"arguments":{}}})",
+      {R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"arguments":{}}})",
        R"({"jsonrpc":"2.0","id":4,"error":{"code":-32602,"message":"Missing tool name"}})"},
-      {R"({"id":5,"method":"tools/call","params":[]})",
+      {R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":[]})",
        R"({"jsonrpc":"2.0","id":5,"error":{"code":-32602,"message":"Missing tool name"}})"},
   };
   for (const auto& [body, expected] : cases) EXPECT_EQ(answer(body), expected) << body;
@@ -76,11 +121,11 @@ TEST_F(ProtocolTest, InitializeNegotiatesTheVersionAndNamesTheClient) {
       {R"("2025-11-25")", "2025-06-18"}, {"20241105", "2025-06-18"},        {"null", "2025-06-18"},
   };
   for (const auto& [asked, negotiated] : versions) {
-    const auto text = answer(R"({"id":1,"method":"initialize","params":{"protocolVersion":)" + asked + "}}");
+    const auto text = answer(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":)" + asked + "}}");
     ASSERT_TRUE(text);
     EXPECT_EQ(Json::parse(*text)["result"]["protocolVersion"], negotiated) << asked;
   }
-  const auto text = answer(R"({"id":1,"method":"initialize","params":{"clientInfo":{"name":"probe"}}})");
+  const auto text = answer(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"probe"}}})");
   ASSERT_TRUE(text);
   const Json result = Json::parse(*text)["result"];
   EXPECT_EQ(result["capabilities"].dump(), R"({"tools":{"listChanged":false}})");
@@ -102,7 +147,7 @@ TEST_F(ProtocolTest, InitializeNegotiatesTheVersionAndNamesTheClient) {
 
 TEST_F(ProtocolTest, AToolCallWaitsForItsReply) {
   std::optional<std::string> result;
-  protocol.handle(R"({"id":"c","method":"tools/call","params":{"name":"playback","arguments":[1]}})", resume,
+  protocol.handle(R"({"jsonrpc":"2.0","id":"c","method":"tools/call","params":{"name":"playback","arguments":[1]}})", resume,
                   [&](std::optional<std::string> text) { result = std::move(text); });
   EXPECT_FALSE(result);  // nothing until the UI side replies
   auto request = queue.second.try_receive();
@@ -122,7 +167,7 @@ TEST_F(ProtocolTest, ADroppedReplyOrAGoneUiIsNotReady) {
   const std::string not_ready =
       R"({"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"Orvelune isn't ready yet."}],"isError":true}})";
   std::optional<std::string> result;
-  protocol.handle(R"({"id":1,"method":"tools/call","params":{"name":"get_status"}})", resume,
+  protocol.handle(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_status"}})", resume,
                   [&](std::optional<std::string> text) { result = std::move(text); });
   {
     auto taken = queue.second.try_receive();  // taken, then released unanswered
@@ -131,12 +176,12 @@ TEST_F(ProtocolTest, ADroppedReplyOrAGoneUiIsNotReady) {
   EXPECT_EQ(result, not_ready);
 
   queue.second = RequestReceiver();  // the UI side stops taking requests
-  EXPECT_EQ(answer(R"({"id":1,"method":"tools/call","params":{"name":"get_status"}})"), not_ready);
+  EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_status"}})"), not_ready);
 }
 
 TEST_F(ProtocolTest, AnswersMendBrokenUtf8) {
   std::optional<std::string> result;
-  protocol.handle(R"({"id":1,"method":"tools/call","params":{"name":"get_status"}})", resume,
+  protocol.handle(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_status"}})", resume,
                   [&](std::optional<std::string> text) { result = std::move(text); });
   std::get<ToolRequest>(*queue.second.try_receive()).reply.send(Outcome::text("caf\xe9"));
   ASSERT_TRUE(result);
@@ -165,9 +210,9 @@ bool sorted_everywhere(const Json& value, std::string& where) {
 }
 
 TEST_F(ProtocolTest, ToolsListsTheCatalogueInItsOrder) {
-  const auto first = answer(R"({"id":1,"method":"tools/list"})");
+  const auto first = answer(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
   ASSERT_TRUE(first);
-  EXPECT_EQ(answer(R"({"id":1,"method":"tools/list"})"), first);
+  EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"), first);
   const Json listed = Json::parse(*first)["result"]["tools"];
   ASSERT_EQ(listed.size(), kToolCount);
   for (std::size_t i = 0; i < kToolCount; ++i) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -140,7 +141,7 @@ TEST_F(ServerTest, RequestChecksAnswerInTheirOrder) {
            "1\r\nx\r\n0\r\n\r\n",
        501, "Transfer-Encoding not supported", "close"},
       {"length with a plus", request("POST", "/mcp", host + "Content-Length: +12\r\n") + "[1,2,3,4,56]", 200,
-       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})", std::nullopt},
+       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})", std::nullopt},
       {"negative length", request("POST", "/mcp", host + "Content-Length: -1\r\n"), 400, "Bad Content-Length",
        std::nullopt},
       {"lone plus", request("POST", "/mcp", host + "Content-Length: +\r\n"), 400, "Bad Content-Length", std::nullopt},
@@ -171,8 +172,13 @@ TEST_F(ServerTest, RequestChecksAnswerInTheirOrder) {
       {"notification", post(port, R"({"jsonrpc":"2.0","method":"notifications/initialized"})"), 202, "", std::nullopt},
       {"root path", post(port, ping, "", "/"), 200, R"({"jsonrpc":"2.0","id":1,"result":{}})", std::nullopt},
       {"query", post(port, ping, "", "/mcp?x=1"), 200, R"({"jsonrpc":"2.0","id":1,"result":{}})", std::nullopt},
-      {"no host", "POST /mcp HTTP/1.1\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping, 200,
+      {"no host", "POST /mcp HTTP/1.1\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping, 400,
+       "Missing Host", std::nullopt},
+      {"no host in HTTP/1.0",
+       "POST /mcp HTTP/1.0\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping, 200,
        R"({"jsonrpc":"2.0","id":1,"result":{}})", std::nullopt},
+      {"a batch", post(port, "[" + ping + "]"), 200,
+       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,13 +193,14 @@ TEST_F(ServerTest, RequestChecksAnswerInTheirOrder) {
 }
 
 TEST_F(ServerTest, ResponsesCarryTheirHeadersInOrder) {
-  const auto options = round_trip(port, request("OPTIONS", "/mcp", ""));
+  const std::string host = "Host: localhost\r\n";
+  const auto options = round_trip(port, request("OPTIONS", "/mcp", host));
   ASSERT_TRUE(options);
   EXPECT_EQ(options->header_names(), (std::vector<std::string>{"Content-Type", "Content-Length", "Mcp-Session-Id"}));
   EXPECT_EQ(options->header("Content-Type"), "text/plain");
   EXPECT_EQ(options->header("Content-Length"), "0");
 
-  const auto get = round_trip(port, request("GET", "/mcp", ""));
+  const auto get = round_trip(port, request("GET", "/mcp", host));
   ASSERT_TRUE(get);
   EXPECT_EQ(get->header_names(),
             (std::vector<std::string>{"Content-Type", "Content-Length", "Mcp-Session-Id", "Allow"}));
@@ -205,8 +212,9 @@ TEST_F(ServerTest, ResponsesCarryTheirHeadersInOrder) {
 }
 
 TEST_F(ServerTest, LocalOriginsAndHostsPass) {
-  for (const std::string headers : {"Host: LOCALHOST:9999\r\n", "Host: 127.0.0.1\r\n", "Host: [::1]:8765\r\n",
-                                    "Origin: http://localhost:3000\r\n", "Origin: https://127.0.0.1\r\n"}) {
+  for (const std::string headers :
+       {"Host: LOCALHOST:9999\r\n", "Host: 127.0.0.1\r\n", "Host: [::1]:8765\r\n",
+        "Host: localhost\r\nOrigin: http://localhost:3000\r\n", "Host: localhost\r\nOrigin: https://127.0.0.1\r\n"}) {
     SCOPED_TRACE(headers);
     const std::string body = rpc("1", "ping");
     const auto response = round_trip(port, "POST /mcp HTTP/1.1\r\n" + headers +
@@ -245,7 +253,7 @@ TEST_F(ServerTest, ToolCallsCrossToTheUiAndBackOnOneConnection) {
 TEST_F(ServerTest, ExpectContinueGetsAnInterimAnswer) {
   const std::string body = rpc("3", "ping");
   HttpConnection connection(port);
-  connection.send("POST /mcp HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(body.size()) +
+  connection.send("POST /mcp HTTP/1.1\r\nHost: localhost\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(body.size()) +
                   "\r\n\r\n");
   const auto interim = connection.read();
   ASSERT_TRUE(interim);
@@ -300,7 +308,7 @@ TEST_F(ServerTest, ATakenPortIsReported) {
 
 class TimeLimitTest : public ServerTest {
  protected:
-  void SetUp() override { start({.header_read = 200ms, .idle = 400ms}); }
+  void SetUp() override { start({.header_read = 200ms, .request_read = 500ms, .idle = 400ms}); }
 };
 
 TEST_F(TimeLimitTest, SlowAndIdleClientsAreDisconnected) {
@@ -319,32 +327,125 @@ TEST_F(TimeLimitTest, SlowAndIdleClientsAreDisconnected) {
 
   // A body that stops coming.
   HttpConnection body(port);
-  body.send("POST /mcp HTTP/1.1\r\nContent-Length: 100\r\n\r\n{");
+  body.send("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n{");
   EXPECT_TRUE(body.closed_by_peer(2s));
 }
 
-TEST_F(ServerTest, ProcessesOfAnotherUserAreRefused) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  int status_pipe[2];
-  ASSERT_EQ(::pipe(status_pipe), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    const auto response = round_trip(port, post(port, rpc("1", "ping")));
-    const int status = response ? response->status : 0;
-    (void)!::write(status_pipe[1], &status, sizeof status);
-    ::_exit(0);
+// Head and body share one deadline: a client that keeps sending a byte now
+// and then, each well within any idle limit, is still cut off.
+TEST_F(TimeLimitTest, ATrickledRequestIsCutAtItsDeadline) {
+  const struct {
+    const char* name;
+    std::string start;
+  } cases[] = {
+      {"body", "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2000\r\n\r\n"},
+      {"head", "POST /mcp HTTP/1.1\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpConnection trickle(port);
+    trickle.send(c.start);
+    bool closed = false;
+    for (int sent = 0; sent < 2000 && !closed; ++sent) {
+      trickle.send(c.name == std::string("body") ? " " : "X-Pad: 1\r\n");
+      closed = trickle.closed_by_peer(20ms);
+    }
+    EXPECT_TRUE(closed);
   }
-  int status = 0;
-  ASSERT_EQ(::read(status_pipe[0], &status, sizeof status), static_cast<ssize_t>(sizeof status));
-  ::waitpid(child, nullptr, 0);
-  ::close(status_pipe[0]);
-  ::close(status_pipe[1]);
-  EXPECT_EQ(status, 403);
+}
 
-  const auto own = round_trip(port, post(port, rpc("1", "ping")));
-  ASSERT_TRUE(own);
-  EXPECT_EQ(own->status, 200);
+// Runs `body` in a child process as the user nobody and hands its result
+// back; the child then waits, holding what it opened, until released.
+class OtherUser {
+ public:
+  explicit OtherUser(const std::function<int()>& body) {
+    if (::pipe(result_) != 0 || ::pipe(release_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      int result = -1;
+      if (::setgid(65534) == 0 && ::setuid(65534) == 0) result = body();
+      (void)!::write(result_[1], &result, sizeof result);
+      char byte;
+      (void)!::read(release_[0], &byte, 1);
+      ::_exit(0);
+    }
+  }
+  ~OtherUser() {
+    (void)!::write(release_[1], "x", 1);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    for (int fd : {result_[0], result_[1], release_[0], release_[1]}) ::close(fd);
+  }
+  std::optional<int> result() {
+    int value = 0;
+    if (pid_ <= 0 || ::read(result_[0], &value, sizeof value) != static_cast<ssize_t>(sizeof value))
+      return std::nullopt;
+    return value;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int result_[2] = {-1, -1};
+  int release_[2] = {-1, -1};
+};
+
+TEST_F(ServerTest, AnotherUsersConnectionsAreRefusedWithoutTakingPermits) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  // Silent connections of another user, more than there are permits: each is
+  // answered 403 at once, before it sends anything.
+  OtherUser other([&] {
+    static std::vector<HttpConnection> held;
+    int refused = 0;
+    for (std::size_t i = 0; i < kMaxConnections + 4; ++i) {
+      held.emplace_back(port);
+      const auto response = held.back().read(5s);
+      if (response && response->status == 403 && response->body == "Connections from other users are not allowed")
+        ++refused;
+    }
+    const auto asked = round_trip(port, post(port, rpc("1", "ping")));
+    if (asked && asked->status == 403) ++refused;
+    return refused;
+  });
+  EXPECT_EQ(other.result(), static_cast<int>(kMaxConnections) + 5);
+
+  std::vector<HttpConnection> own;
+  for (std::size_t i = 0; i < kMaxConnections; ++i) {
+    own.emplace_back(port);
+    own.back().send(post(port, rpc("1", "ping")));
+    const auto response = own.back().read();
+    ASSERT_TRUE(response) << i;
+    EXPECT_EQ(response->status, 200);
+  }
+}
+
+class LetInOtherUsersTest : public ServerTest {
+ protected:
+  void SetUp() override { start({.refuse_other_users = false}); }
+};
+
+TEST_F(LetInOtherUsersTest, AnotherUserHoldsOnlyAFewPermits) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  OtherUser other([&] {
+    static std::vector<HttpConnection> held;
+    int served = 0;
+    for (std::size_t i = 0; i < kMaxConnectionsOfOtherUser + 2; ++i) {
+      held.emplace_back(port);
+      held.back().send(post(port, rpc("1", "ping")));
+      if (held.back().read(2s)) ++served;
+    }
+    return served;
+  });
+  EXPECT_EQ(other.result(), static_cast<int>(kMaxConnectionsOfOtherUser));
+
+  // The owner still has every other permit while the other user holds theirs.
+  std::vector<HttpConnection> own;
+  for (std::size_t i = 0; i < kMaxConnections - kMaxConnectionsOfOtherUser; ++i) {
+    own.emplace_back(port);
+    own.back().send(post(port, rpc("1", "ping")));
+    ASSERT_TRUE(own.back().read()) << i;
+  }
+  HttpConnection one_too_many(port);
+  one_too_many.send(post(port, rpc("1", "ping")));
+  EXPECT_TRUE(one_too_many.closed_by_peer());
 }
 
 }  // namespace

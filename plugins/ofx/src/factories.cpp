@@ -16,25 +16,29 @@ namespace {
 constexpr unsigned kMajor = 0;
 constexpr unsigned kMinor = 102;
 
+// The label is what the host lists the effect by; the short and long forms
+// are extras a host may not keep.
 void labels(PropertySet& props, std::string_view label) {
   props.setString(kOfxPropLabel, label);
-  props.setString(kOfxPropShortLabel, label);
-  props.setString(kOfxPropLongLabel, label);
+  props.trySetString(kOfxPropShortLabel, label);
+  props.trySetString(kOfxPropLongLabel, label);
 }
 
 // What both effects declare besides their labels, description and contexts.
+// Only the pixel depths are essential; a host that does not know one of the
+// others describes the effect without it.
 void describeCapabilities(PropertySet& props) {
-  props.setString(kOfxImageEffectPluginPropGrouping, "Quillfen");
+  props.trySetString(kOfxImageEffectPluginPropGrouping, "Quillfen");
   // Float pictures render in place; 8- and 16-bit ones through a float copy.
   props.setStrings(kOfxImageEffectPropSupportedPixelDepths, {kOfxBitDepthFloat, kOfxBitDepthShort, kOfxBitDepthByte});
-  props.setInt(kOfxImageEffectPluginPropSingleInstance, 0);
-  props.setInt(kOfxImageEffectPluginPropHostFrameThreading, 0);
-  props.setInt(kOfxImageEffectPropSupportsMultiResolution, 0);
-  props.setInt(kOfxImageEffectPropSupportsTiles, 0);
-  props.setInt(kOfxImageEffectPropTemporalClipAccess, 1);
-  props.setInt(kOfxImageEffectPluginPropRenderTwiceAlways, 0);
-  props.setInt(kOfxImageEffectPropSupportsMultipleClipPARs, 0);
-  props.setString(kOfxImageEffectPluginRenderThreadSafety, kOfxImageEffectRenderInstanceSafe);
+  props.trySetInt(kOfxImageEffectPluginPropSingleInstance, 0);
+  props.trySetInt(kOfxImageEffectPluginPropHostFrameThreading, 0);
+  props.trySetInt(kOfxImageEffectPropSupportsMultiResolution, 0);
+  props.trySetInt(kOfxImageEffectPropSupportsTiles, 0);
+  props.trySetInt(kOfxImageEffectPropTemporalClipAccess, 1);
+  props.trySetInt(kOfxImageEffectPluginPropFieldRenderTwiceAlways, 0);
+  props.trySetInt(kOfxImageEffectPropSupportsMultipleClipPARs, 0);
+  props.trySetString(kOfxImageEffectPluginRenderThreadSafety, kOfxImageEffectRenderInstanceSafe);
   props.trySetInt(kOfxImageEffectInstancePropSequentialRender, 2);
   // The engine runs on its own Vulkan device from host memory: no GPU
   // route of the host's is taken.
@@ -65,8 +69,8 @@ OrveluneFactory::OrveluneFactory() : RenderingFactory("studio.quillfen.orvelune.
 void OrveluneFactory::describe(EffectDescriptor& effect) {
   PropertySet& props = effect.properties();
   labels(props, "ORVELUNE");
-  props.setString(kOfxPropPluginDescription,
-                  "Physically based CRT emulation: tape, analog signal, bent processor, sync, beam, mask, glass.");
+  props.trySetString(kOfxPropPluginDescription,
+                     "Physically based CRT emulation: tape, analog signal, bent processor, sync, beam, mask, glass.");
   props.setStrings(kOfxImageEffectPropSupportedContexts, {kOfxImageEffectContextFilter, kOfxImageEffectContextGeneral});
   describeCapabilities(props);
 }
@@ -95,9 +99,9 @@ HaldenFactory::HaldenFactory() : RenderingFactory("studio.quillfen.orvelune.hald
 void HaldenFactory::describe(EffectDescriptor& effect) {
   PropertySet& props = effect.properties();
   labels(props, "ORVELUNE TOVI");
-  props.setString(kOfxPropPluginDescription,
-                  "CRT, tape and glitch looks in a few controls: pick a look, try its variations, turn its knobs and "
-                  "bend a circuit.");
+  props.trySetString(kOfxPropPluginDescription,
+                     "CRT, tape and glitch looks in a few controls: pick a look, try its variations, turn its knobs "
+                     "and bend a circuit.");
   props.setStrings(kOfxImageEffectPropSupportedContexts, {kOfxImageEffectContextFilter});
   describeCapabilities(props);
 }

@@ -3,7 +3,8 @@
 // hidden parameters name, knobs move to where a newly picked look sets them,
 // groups that are not custom show what the look and the knobs give, custom
 // settings survive while their group is off, and controls without effect
-// are disabled.
+// are disabled. A parameter the host left out takes the value the look gives
+// it: a knob stays at the look's home, a group follows the look.
 #pragma once
 
 #include <array>
@@ -44,10 +45,10 @@ class HaldenBinding {
     std::unique_ptr<IntParam> choice;   // choices
     std::unique_ptr<IntParam> toggle;   // Booleans
     std::string name;
-    Param& param() const;
-    double at(double time) const;
-    void write(double value);
-    bool hasKeys() const { return param().hasKeys(); }
+    Param* param() const;  // none when the host left it out
+    double at(double time) const;  // only with a parameter
+    void write(double value);      // nothing without one
+    bool hasKeys() const { return param() && param()->hasKeys(); }
   };
   struct Group {
     std::unique_ptr<IntParam> custom;
@@ -57,6 +58,9 @@ class HaldenBinding {
   };
 
   Setting fetchSetting(ImageEffect& effect, ParamId id);
+  // Custom at `time`, and with every setting there to read.
+  bool isCustom(const Group& group, double time) const;
+  double loopValue(std::size_t i, double time) const;
   Group& group(HaldenGroup g) { return groups_[static_cast<std::size_t>(g)]; }
   const Group& group(HaldenGroup g) const { return groups_[static_cast<std::size_t>(g)]; }
 

@@ -82,15 +82,15 @@ std::optional<std::string> saveLookAs(ImageEffect& effect, std::string defaultNa
 
 OrveluneEffect::OrveluneEffect(OfxImageEffectHandle handle, EngineCache& engineCache)
     : RenderingEffect(handle, engineCache),
-      presetParam_(params().fetch<ChoiceParam>("orvelunePreset")),
-      lookNameParam_(params().fetch<StringParam>("orveluneLookName")),
-      audioFileParam_(params().fetch<StringParam>("orveluneAudioFile")),
-      audioStartParam_(params().fetch<DoubleParam>("orveluneAudioStart")),
-      audioStatusParam_(params().fetch<StringParam>("orveluneAudioStatus")),
-      clearAudioParam_(params().fetch<PushButtonParam>("orveluneClearAudio")),
+      presetParam_(params().find<ChoiceParam>("orvelunePreset")),
+      lookNameParam_(params().find<StringParam>("orveluneLookName")),
+      audioFileParam_(params().find<StringParam>("orveluneAudioFile")),
+      audioStartParam_(params().find<DoubleParam>("orveluneAudioStart")),
+      audioStatusParam_(params().find<StringParam>("orveluneAudioStatus")),
+      clearAudioParam_(params().find<PushButtonParam>("orveluneClearAudio")),
       binding_(*this) {
-  focusMaskFeather = params().fetch<DoubleParam>("orveluneFocusMaskFeather");
-  focusMaskInvert = params().fetch<BooleanParam>("orveluneFocusMaskInvert");
+  focusMaskFeather = params().find<DoubleParam>("orveluneFocusMaskFeather");
+  focusMaskInvert = params().find<BooleanParam>("orveluneFocusMaskInvert");
   if (context() == Context::General) {
     fillClip = fetchClip("Fill");
     focusMaskClip = fetchClip("Focus Mask");
@@ -106,9 +106,10 @@ CRTParameters OrveluneEffect::valuesAt(double time) const { return binding_.valu
 
 std::shared_ptr<const AudioTrack> OrveluneEffect::audioFor(const CRTParameters& look) const {
   std::shared_ptr<const AudioTrack> track;
-  if (listensToAudio(look)) {
+  if (listensToAudio(look) && audioFileParam_) {
     const std::string path = audioFileParam_->value();
-    if (!path.empty()) track = media::audioFileTrack(path, audioStartParam_->value(), nullptr);
+    const double start = audioStartParam_ ? audioStartParam_->value() : 0.0;
+    if (!path.empty()) track = media::audioFileTrack(path, start, nullptr);
   }
   audioTrack_.store(track);
   return track;
@@ -134,6 +135,8 @@ void OrveluneEffect::changedClip(const ChangeArguments& args, const std::string&
 }
 
 void OrveluneEffect::reconcileLookMenu() {
+  // Without the name there is nothing to find the look by.
+  if (!presetParam_ || !lookNameParam_) return;
   const int i = presetParam_->value();
   std::string name = lookNameParam_->value();
   if (name.empty()) {
@@ -147,18 +150,20 @@ void OrveluneEffect::reconcileLookMenu() {
 }
 
 void OrveluneEffect::refreshAudioUI() {
-  const std::string path = audioFileParam_->value();
+  const std::string path = audioFileParam_ ? audioFileParam_->value() : std::string();
   const std::string status = path.empty() ? std::string(kNoAudioFile) : std::filesystem::path(path).filename().string();
-  if (audioStatusParam_->value() != status) audioStatusParam_->setValue(status);
-  clearAudioParam_->setEnabled(!path.empty());
+  if (audioStatusParam_ && audioStatusParam_->value() != status) audioStatusParam_->setValue(status);
+  if (clearAudioParam_) clearAudioParam_->setEnabled(!path.empty());
 }
 
 void OrveluneEffect::refreshMaskControls(double time) {
   const bool connected = focusMaskClip && focusMaskClip->isConnected();
   const bool blur = binding_.valuesAt(time).lensBlur > 0.0f;
-  focusMaskFeather->setEnabled(blur && connected);
-  focusMaskInvert->setEnabled(blur && connected);
-  for (const char* name : kFocusControls) params().fetch<Param>(name)->setEnabled(blur && !connected);
+  if (focusMaskFeather) focusMaskFeather->setEnabled(blur && connected);
+  if (focusMaskInvert) focusMaskInvert->setEnabled(blur && connected);
+  for (const char* name : kFocusControls) {
+    if (const auto control = params().find<Param>(name)) control->setEnabled(blur && !connected);
+  }
 }
 
 void OrveluneEffect::refreshSequentialRender(double time) {
@@ -178,6 +183,7 @@ void OrveluneEffect::changedParam(const ChangeArguments& args, const std::string
 bool OrveluneEffect::handleAction(const std::string& name, double t, bool userEdit) {
   const double r = sourceRate();
   if (name == "orveluneChooseAudio") {
+    if (!audioFileParam_) return true;
     if (const auto path = plugin::pluginUi().chooseAudioFile(audioFileParam_->value())) {
       prewarmAudioFile(*path);
       EditBlock block(*this, "Orvelune Audio File");
@@ -190,6 +196,7 @@ bool OrveluneEffect::handleAction(const std::string& name, double t, bool userEd
     return true;
   }
   if (name == "orveluneClearAudio") {
+    if (!audioFileParam_) return true;
     EditBlock block(*this, "Orvelune Clear Audio File");
     audioFileParam_->setValue("");
     return true;
@@ -201,7 +208,8 @@ bool OrveluneEffect::handleAction(const std::string& name, double t, bool userEd
   if (name.size() == kChooseTarget.size() + 1 && name.starts_with(kChooseTarget) && name.back() >= '1' &&
       name.back() <= '8') {
     const std::string digit(1, name.back());
-    auto target = params().fetch<ChoiceParam>("mod" + digit + "Target");
+    auto target = params().find<ChoiceParam>("mod" + digit + "Target");
+    if (!target) return true;
     const int current = target->valueAt(t);
     const auto picked = plugin::pluginUi().chooseModulationTarget(digit[0] - '0', current);
     if (picked && *picked != current) {
@@ -217,6 +225,11 @@ bool OrveluneEffect::handleAction(const std::string& name, double t, bool userEd
   if (binding_.handleButton(name, t, static_cast<double>(frameOf(t)) / r)) return true;
 
   const int menuSize = static_cast<int>(lookMenu().size());
+  // These start from the Look menu, which a host may have left out.
+  if (!presetParam_ && (name == "orvelunePreset" || name == "orveluneApplyPreset" ||
+                        name == "orvelunePreviousLook" || name == "orveluneNextLook")) {
+    return true;
+  }
   if (name == "orvelunePreset") {
     // Only the user's pick applies; the plug-in's own moves of the menu
     // were applied when they were made.
@@ -266,7 +279,7 @@ void OrveluneEffect::applyLook(int index, bool withEditBlock) {
     EditBlock block(*this, "Orvelune Look", withEditBlock);
     binding_.setAll(entry.parameters);
     binding_.resetShape();
-    lookNameParam_->setValue(entry.name);
+    if (lookNameParam_) lookNameParam_->setValue(entry.name);
   }
   log::write(log::Level::Info, "ofx", "applied look '%s'", entry.name.c_str());
 }
@@ -283,25 +296,27 @@ void OrveluneEffect::resetLook(int index, const std::string& title) {
   EditBlock block(*this, "Orvelune " + title);
   if (mode == plugin::PluginUi::KeepAnimation) {
     binding_.setUnanimated(entry.parameters);
-    presetParam_->setValue(index);
-    lookNameParam_->setValue(entry.name);
+    if (presetParam_) presetParam_->setValue(index);
+    if (lookNameParam_) lookNameParam_->setValue(entry.name);
     return;
   }
   binding_.clearAnimation();
-  presetParam_->setValue(index);
+  if (presetParam_) presetParam_->setValue(index);
   binding_.setAll(entry.parameters);
   binding_.resetShape();
-  lookNameParam_->setValue(entry.name);
+  if (lookNameParam_) lookNameParam_->setValue(entry.name);
   log::write(log::Level::Info, "ofx", "applied look '%s'", entry.name.c_str());
 }
 
 void OrveluneEffect::saveLook(double time) {
-  if (const auto name = saveLookAs(*this, lookNameParam_->value(), binding_.valuesAt(time), "this Look menu")) {
-    lookNameParam_->setValue(*name);
+  const std::string current = lookNameParam_ ? lookNameParam_->value() : std::string();
+  if (const auto name = saveLookAs(*this, current, binding_.valuesAt(time), "this Look menu")) {
+    if (lookNameParam_) lookNameParam_->setValue(*name);
   }
 }
 
 void OrveluneEffect::browseLooks(double t) {
+  if (!presetParam_) return;
   const int current = presetParam_->value();
   const double r = sourceRate();
   const CRTParameters look = binding_.valuesAt(t);

@@ -46,6 +46,8 @@ class OrveluneEffect : public RenderingEffect {
   bool handleAction(const std::string& name, double time, bool userEdit);
 
   mutable std::atomic<std::shared_ptr<const AudioTrack>> audioTrack_;
+  // Each none when the host left it out; what it would control then keeps
+  // its starting state.
   std::unique_ptr<ChoiceParam> presetParam_;
   std::unique_ptr<StringParam> lookNameParam_;
   std::unique_ptr<StringParam> audioFileParam_;

@@ -12,10 +12,12 @@ class PageBuilder {
  public:
   explicit PageBuilder(ParamSet& params) : params_(params), page_(params.definePage("Controls")) {}
 
-  // `onPage` false: a hidden parameter that only carries state.
+  // `onPage` false: a hidden parameter that only carries state. A parameter
+  // the host left out is not put on the page.
   ParamDefinition define(const char* type, std::string_view name, std::string_view parent, bool onPage = true) {
     ParamDefinition definition = params_.define(type, name);
-    if (!parent.empty()) definition.parent(parent);
+    if (!definition.defined()) return definition;
+    if (!parent.empty() && !params_.absent().contains(parent)) definition.parent(parent);
     if (onPage) page_.add(name);
     return definition;
   }

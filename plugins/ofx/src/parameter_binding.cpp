@@ -1,6 +1,7 @@
 #include "parameter_binding.h"
 
 #include <cmath>
+#include <optional>
 
 #include "orvelune/activation.h"
 #include "orvelune/plugin/control_layout.h"
@@ -16,29 +17,34 @@ int truncatedChoice(double v) {
   return static_cast<int>(v);
 }
 
+// The value the page gives a parameter before anyone touches it.
+double pageDefault(const ParamDescriptor& d) {
+  return d.type == ParamType::TriggerTime ? d.defaultValue : pluginStartValue(d);
+}
+
 }  // namespace
 
 ParameterBinding::ParameterBinding(ImageEffect& effect)
     : booleans_(kParamCount), doubles_(kParamCount), choices_(kParamCount), enabled_(kParamCount, -1) {
   ParamSet& params = effect.params();
-  for (int n = 1; n <= 8; ++n) modulatorGroups_[n - 1] = params.fetch<Param>("groupModulation.M" + std::to_string(n));
+  for (int n = 1; n <= 8; ++n) modulatorGroups_[n - 1] = params.find<Param>("groupModulation.M" + std::to_string(n));
   for (const MacroDescriptor& macro : macroDescriptors()) {
     if (macro.applicationOnly) continue;
     shapes_[static_cast<std::size_t>(macro.index)] =
-        params.fetch<DoubleParam>("orveluneShape" + std::string(macro.key));
+        params.find<DoubleParam>("orveluneShape" + std::string(macro.key));
   }
   for (const ParamDescriptor& d : parameterDescriptors()) {
     const std::size_t i = index(d.id);
     switch (d.type) {
       case ParamType::Toggle:
-        booleans_[i] = params.fetch<IntParam>(d.key);
+        booleans_[i] = params.find<IntParam>(d.key);
         break;
       case ParamType::Number:
       case ParamType::TriggerTime:
-        doubles_[i] = params.fetch<DoubleParam>(d.key);
+        doubles_[i] = params.find<DoubleParam>(d.key);
         break;
       case ParamType::Choice:
-        choices_[i] = params.fetch<IntParam>(d.key);
+        choices_[i] = params.find<IntParam>(d.key);
         break;
     }
   }
@@ -55,6 +61,10 @@ CRTParameters ParameterBinding::baseValuesAt(double time) const {
   for (const ParamDescriptor& d : parameterDescriptors()) {
     const std::size_t i = index(d.id);
     double value = 0.0;
+    if (!param(i)) {
+      setValue(look, d.id, pageDefault(d));
+      continue;
+    }
     switch (d.type) {
       case ParamType::Toggle:
         value = booleans_[i]->valueAt(time) != 0 ? 1.0 : 0.0;
@@ -99,17 +109,17 @@ void ParameterBinding::refreshEnabled(double time) {
   for (int n = 1; n <= 8; ++n) {
     const std::string summary = modulatorSummary(n, look);
     std::string& held = summaries_[static_cast<std::size_t>(n - 1)];
-    if (summary == held) continue;
-    Param& group = *modulatorGroups_[static_cast<std::size_t>(n - 1)];
-    group.setLabels(summary);
-    group.setHint(summary +
-                  ". Source and Target remain editable below; advanced response settings are in the foldouts.");
+    Param* group = modulatorGroups_[static_cast<std::size_t>(n - 1)].get();
+    if (summary == held || !group) continue;
+    group->setLabels(summary);
+    group->setHint(summary +
+                   ". Source and Target remain editable below; advanced response settings are in the foldouts.");
     held = summary;
   }
   for (const ParamDescriptor& d : parameterDescriptors()) {
     const std::size_t i = index(d.id);
     const signed char active = isParameterActive(d.id, look) ? 1 : 0;
-    if (active == enabled_[i]) continue;
+    if (active == enabled_[i] || !param(i)) continue;
     enabled_[i] = active;
     param(i)->setEnabled(active != 0);
   }
@@ -123,7 +133,7 @@ void ParameterBinding::resetShape() {
 
 bool ParameterBinding::hasAnimation() const {
   for (std::size_t i = 0; i < kParamCount; ++i) {
-    if (param(i)->hasKeys()) return true;
+    if (param(i) && param(i)->hasKeys()) return true;
   }
   for (const auto& shape : shapes_) {
     if (shape && shape->hasKeys()) return true;
@@ -136,7 +146,7 @@ void ParameterBinding::write(std::size_t i, double value) {
     booleans_[i]->setValue(value != 0.0 ? 1 : 0);
   } else if (choices_[i]) {
     choices_[i]->setValue(truncatedChoice(value));
-  } else {
+  } else if (doubles_[i]) {
     doubles_[i]->setValue(value);
   }
 }
@@ -144,14 +154,14 @@ void ParameterBinding::write(std::size_t i, double value) {
 void ParameterBinding::setUnanimated(const CRTParameters& look) {
   for (const ParamDescriptor& d : parameterDescriptors()) {
     const std::size_t i = index(d.id);
-    if (!param(i)->hasKeys()) write(i, getValue(look, d.id));
+    if (param(i) && !param(i)->hasKeys()) write(i, getValue(look, d.id));
   }
   resetShape();
 }
 
 void ParameterBinding::clearAnimation() {
   for (std::size_t i = 0; i < kParamCount; ++i) {
-    if (param(i)->hasKeys()) param(i)->deleteAllKeys();
+    if (param(i) && param(i)->hasKeys()) param(i)->deleteAllKeys();
   }
   for (auto& shape : shapes_) {
     if (!shape) continue;
@@ -165,23 +175,27 @@ void ParameterBinding::setAll(const CRTParameters& look) {
 }
 
 bool ParameterBinding::handleButton(const std::string& name, double time, double seconds) {
-  const auto trigger = [&](std::string_view suffix) -> DoubleParam* {
-    if (name.size() <= suffix.size() || !std::string_view(name).ends_with(suffix)) return nullptr;
+  // The trigger time a "Now" or "Clear" button belongs to, whether or not
+  // the host defined that time.
+  const auto trigger = [&](std::string_view suffix) -> std::optional<DoubleParam*> {
+    if (name.size() <= suffix.size() || !std::string_view(name).ends_with(suffix)) return std::nullopt;
     const auto id = findParam(std::string_view(name).substr(0, name.size() - suffix.size()));
-    if (!id || descriptor(*id).type != ParamType::TriggerTime) return nullptr;
+    if (!id || descriptor(*id).type != ParamType::TriggerTime) return std::nullopt;
     return doubles_[index(*id)].get();
   };
-  if (DoubleParam* now = trigger("Now")) {
-    if (now->hasKeys()) {
-      now->setValueAt(time, seconds);
-    } else {
-      now->setValue(seconds);
+  if (const auto now = trigger("Now")) {
+    if (DoubleParam* at = *now; at && at->hasKeys()) {
+      at->setValueAt(time, seconds);
+    } else if (at) {
+      at->setValue(seconds);
     }
     return true;
   }
-  if (DoubleParam* clear = trigger("Clear")) {
-    clear->deleteAllKeys();
-    clear->setValue(-1.0);
+  if (const auto clear = trigger("Clear")) {
+    if (DoubleParam* at = *clear) {
+      at->deleteAllKeys();
+      at->setValue(-1.0);
+    }
     return true;
   }
   return false;

@@ -1,7 +1,8 @@
 // Ties the full effect's host parameters to the look record: reads the look
 // of a time (keyframes, trigger times and Shape knobs included), writes a
 // look back in three ways, dims parameters that have no effect and names
-// each modulator's group after what it does.
+// each modulator's group after what it does. A look parameter the host left
+// out reads as the page would have started it.
 #pragma once
 
 #include <array>
@@ -38,7 +39,7 @@ class ParameterBinding {
   bool handleButton(const std::string& name, double time, double seconds);
 
  private:
-  // The handle of parameter i, whichever kind it is.
+  // The handle of parameter i, whichever kind it is; none when left out.
   Param* param(std::size_t i) const;
   void write(std::size_t i, double value);
 

@@ -42,29 +42,29 @@ ClipDefinition& ClipDefinition::components(const char* components) {
 }
 
 ClipDefinition& ClipDefinition::labels(std::string_view label) {
-  props_.setString(kOfxPropLabel, label);
-  props_.setString(kOfxPropShortLabel, label);
-  props_.setString(kOfxPropLongLabel, label);
+  props_.trySetString(kOfxPropLabel, label);
+  props_.trySetString(kOfxPropShortLabel, label);
+  props_.trySetString(kOfxPropLongLabel, label);
   return *this;
 }
 
 ClipDefinition& ClipDefinition::temporalAccess(bool on) {
-  props_.setInt(kOfxImageEffectPropTemporalClipAccess, on);
+  props_.trySetInt(kOfxImageEffectPropTemporalClipAccess, on);
   return *this;
 }
 
 ClipDefinition& ClipDefinition::tiles(bool on) {
-  props_.setInt(kOfxImageEffectPropSupportsTiles, on);
+  props_.trySetInt(kOfxImageEffectPropSupportsTiles, on);
   return *this;
 }
 
 ClipDefinition& ClipDefinition::optional(bool on) {
-  props_.setInt(kOfxImageClipPropOptional, on);
+  props_.trySetInt(kOfxImageClipPropOptional, on);
   return *this;
 }
 
 ClipDefinition& ClipDefinition::mask(bool on) {
-  props_.setInt(kOfxImageClipPropIsMask, on);
+  props_.trySetInt(kOfxImageClipPropIsMask, on);
   return *this;
 }
 

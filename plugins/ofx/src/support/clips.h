@@ -53,7 +53,8 @@ class Clip {
   PropertySet props_;
 };
 
-// A clip being described.
+// A clip being described: its components are essential, a host may refuse
+// the rest.
 class ClipDefinition {
  public:
   explicit ClipDefinition(PropertySet props) : props_(props) {}

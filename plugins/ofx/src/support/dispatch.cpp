@@ -9,6 +9,34 @@ namespace orvelune::ofx {
 
 namespace {
 
+thread_local EffectFactory* gActingFactory = nullptr;
+
+// Makes `factory` the acting one, and its refusals the record, while an
+// action runs.
+class ActionScope {
+ public:
+  explicit ActionScope(EffectFactory& factory) : previous_(gActingFactory), refusals_(factory.refusals()) {
+    gActingFactory = &factory;
+  }
+  ~ActionScope() { gActingFactory = previous_; }
+  ActionScope(const ActionScope&) = delete;
+  ActionScope& operator=(const ActionScope&) = delete;
+
+ private:
+  EffectFactory* previous_;
+  RefusalScope refusals_;
+};
+
+// One line for what the host refused that was not logged before.
+void reportRefusals(EffectFactory& factory) {
+  const std::vector<std::string> names = factory.refusals().takeNew();
+  if (names.empty()) return;
+  const std::string prefix = "host refused for " + factory.identifier() + ": ";
+  for (const std::string& line : refusalLines(prefix, names)) {
+    log::write(log::Level::Default, "ofx", "%s", line.c_str());
+  }
+}
+
 ImageEffect* instanceOf(OfxImageEffectHandle handle) {
   OfxPropertySetHandle props = nullptr;
   check(suites().effect->getPropertySet(handle, &props));
@@ -54,6 +82,8 @@ OfxStatus act(EffectFactory& factory, std::string_view action, const void* handl
   auto* effectHandle = static_cast<OfxImageEffectHandle>(const_cast<void*>(handle));
   if (action == kOfxActionLoad) {
     if (!hostIsComplete()) return kOfxStatErrMissingHostFeature;
+    // Another load may meet another host: its refusals are told afresh.
+    factory.refusals().clear();
     factory.load();
     return kOfxStatOK;
   }
@@ -68,7 +98,9 @@ OfxStatus act(EffectFactory& factory, std::string_view action, const void* handl
   }
   if (action == kOfxImageEffectActionDescribeInContext) {
     EffectDescriptor descriptor(effectHandle);
-    factory.describeInContext(descriptor, contextOf(in));
+    const Context context = contextOf(in);
+    factory.describeInContext(descriptor, context);
+    factory.setAbsentParams(context, descriptor.params().absent());
     return kOfxStatOK;
   }
   if (action == kOfxActionCreateInstance) {
@@ -111,8 +143,7 @@ OfxStatus act(EffectFactory& factory, std::string_view action, const void* handl
     return kOfxStatOK;
   }
   if (action == kOfxImageEffectActionGetClipPreferences) {
-    if (!effect.frameVarying()) return kOfxStatReplyDefault;
-    out.setInt(kOfxImageEffectFrameVarying, 1);
+    if (!effect.frameVarying() || !out.trySetInt(kOfxImageEffectFrameVarying, 1)) return kOfxStatReplyDefault;
     return kOfxStatOK;
   }
   if (action == kOfxActionBeginInstanceEdit) {
@@ -136,9 +167,27 @@ OfxStatus act(EffectFactory& factory, std::string_view action, const void* handl
 
 }  // namespace
 
+EffectFactory* actingFactory() { return gActingFactory; }
+
+std::set<std::string, std::less<>> EffectFactory::absentParams(Context context) const {
+  std::lock_guard guard(absentLock_);
+  const auto it = absent_.find(context);
+  return it == absent_.end() ? std::set<std::string, std::less<>>() : it->second;
+}
+
+void EffectFactory::setAbsentParams(Context context, std::set<std::string, std::less<>> names) {
+  std::lock_guard guard(absentLock_);
+  absent_[context] = std::move(names);
+}
+
 OfxStatus dispatch(EffectFactory& factory, const char* action, const void* handle, OfxPropertySetHandle inArgs,
                    OfxPropertySetHandle outArgs) {
   if (!action) return kOfxStatErrBadHandle;
+  ActionScope scope(factory);
+  struct Report {
+    EffectFactory& factory;
+    ~Report() { reportRefusals(factory); }
+  } report{factory};
   try {
     return act(factory, action, handle, PropertySet(inArgs), PropertySet(outArgs));
   } catch (const StatusError& error) {

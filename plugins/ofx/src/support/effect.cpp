@@ -1,5 +1,6 @@
 #include "effect.h"
 
+#include "factory.h"
 #include "host.h"
 
 namespace orvelune::ofx {
@@ -37,6 +38,7 @@ ClipDefinition EffectDescriptor::defineClip(std::string_view name) {
 ImageEffect::ImageEffect(OfxImageEffectHandle handle)
     : handle_(handle), props_(effectProperties(handle)), params_(effectParams(handle)) {
   if (props_.findString(kOfxImageEffectPropContext) == kOfxImageEffectContextGeneral) context_ = Context::General;
+  if (const EffectFactory* factory = actingFactory()) params_.setAbsent(factory->absentParams(context_));
 }
 
 ImageEffect::~ImageEffect() = default;

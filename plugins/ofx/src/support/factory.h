@@ -3,11 +3,15 @@
 // actions to the factories of effectFactories().
 #pragma once
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <span>
 #include <string>
 
 #include "effect.h"
+#include "refusals.h"
 
 namespace orvelune::ofx {
 
@@ -29,15 +33,28 @@ class EffectFactory {
   virtual void describeInContext(EffectDescriptor& effect, Context context) = 0;
   virtual std::unique_ptr<ImageEffect> createInstance(OfxImageEffectHandle handle, Context context) = 0;
 
+  // What the host refused this effect; each refusal is logged once.
+  Refusals& refusals() { return refusals_; }
+  // The parameters the host left out when it last described the effect in
+  // `context`.
+  std::set<std::string, std::less<>> absentParams(Context context) const;
+  void setAbsentParams(Context context, std::set<std::string, std::less<>> names);
+
  private:
   std::string identifier_;
   unsigned major_;
   unsigned minor_;
+  Refusals refusals_;
+  mutable std::mutex absentLock_;
+  std::map<Context, std::set<std::string, std::less<>>> absent_;
 };
 
 // The bundle's effects, in the order the host lists them; made on the first
 // call, once for the life of the process.
 std::span<EffectFactory* const> effectFactories();
+
+// The factory whose action runs on this thread; none outside an action.
+EffectFactory* actingFactory();
 
 // Answers one action of the host for `factory`.
 OfxStatus dispatch(EffectFactory& factory, const char* action, const void* handle, OfxPropertySetHandle inArgs,

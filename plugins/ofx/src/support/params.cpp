@@ -1,6 +1,7 @@
 #include "params.h"
 
 #include "host.h"
+#include "refusals.h"
 
 namespace orvelune::ofx {
 
@@ -12,9 +13,9 @@ const OfxParameterSuiteV1& parameterSuite() {
 }  // namespace
 
 ParamDefinition& ParamDefinition::labels(std::string_view label) {
-  props_.setString(kOfxPropLabel, label);
-  props_.setString(kOfxPropShortLabel, label);
-  props_.setString(kOfxPropLongLabel, label);
+  props_.trySetString(kOfxPropLabel, label);
+  props_.trySetString(kOfxPropShortLabel, label);
+  props_.trySetString(kOfxPropLongLabel, label);
   return *this;
 }
 
@@ -25,6 +26,7 @@ ParamDefinition& ParamDefinition::hint(std::string_view text) {
 }
 
 void ParamDefinition::writeHint() {
+  if (!defined()) return;
   std::string text = hint_;
   if (!labelled_.empty()) {
     text += "\n\n";
@@ -33,109 +35,113 @@ void ParamDefinition::writeHint() {
       text += labelled_[i];
     }
   }
-  props_.setString(kOfxParamPropHint, text);
+  props_.trySetString(kOfxParamPropHint, text);
 }
 
 ParamDefinition& ParamDefinition::scriptName(std::string_view name) {
-  props_.setString(kOfxParamPropScriptName, name);
+  props_.trySetString(kOfxParamPropScriptName, name);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::parent(std::string_view group) {
-  props_.setString(kOfxParamPropParent, group);
+  props_.trySetString(kOfxParamPropParent, group);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::animates(bool on) {
-  props_.setInt(kOfxParamPropAnimates, on);
+  props_.trySetInt(kOfxParamPropAnimates, on);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::evaluateOnChange(bool on) {
-  props_.setInt(kOfxParamPropEvaluateOnChange, on);
+  props_.trySetInt(kOfxParamPropEvaluateOnChange, on);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::persistent(bool on) {
-  props_.setInt(kOfxParamPropPersistant, on);
+  props_.trySetInt(kOfxParamPropPersistant, on);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::secret(bool on) {
-  props_.setInt(kOfxParamPropSecret, on);
+  props_.trySetInt(kOfxParamPropSecret, on);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::open(bool on) {
-  props_.setInt(kOfxParamPropGroupOpen, on);
+  props_.trySetInt(kOfxParamPropGroupOpen, on);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::defaultValue(double value) {
+  if (!defined()) return *this;
   props_.setDouble(kOfxParamPropDefault, value);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::defaultInt(int value) {
+  if (!defined()) return *this;
   props_.setInt(kOfxParamPropDefault, value);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::defaultString(std::string_view value) {
+  if (!defined()) return *this;
   props_.setString(kOfxParamPropDefault, value);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::range(double minimum, double maximum) {
-  props_.setDouble(kOfxParamPropMin, minimum);
-  props_.setDouble(kOfxParamPropMax, maximum);
+  props_.trySetDouble(kOfxParamPropMin, minimum);
+  props_.trySetDouble(kOfxParamPropMax, maximum);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::displayRange(double minimum, double maximum) {
-  props_.setDouble(kOfxParamPropDisplayMin, minimum);
-  props_.setDouble(kOfxParamPropDisplayMax, maximum);
+  props_.trySetDouble(kOfxParamPropDisplayMin, minimum);
+  props_.trySetDouble(kOfxParamPropDisplayMax, maximum);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::intRange(int minimum, int maximum) {
-  props_.setInt(kOfxParamPropMin, minimum);
-  props_.setInt(kOfxParamPropMax, maximum);
+  props_.trySetInt(kOfxParamPropMin, minimum);
+  props_.trySetInt(kOfxParamPropMax, maximum);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::intDisplayRange(int minimum, int maximum) {
-  props_.setInt(kOfxParamPropDisplayMin, minimum);
-  props_.setInt(kOfxParamPropDisplayMax, maximum);
+  props_.trySetInt(kOfxParamPropDisplayMin, minimum);
+  props_.trySetInt(kOfxParamPropDisplayMax, maximum);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::increment(double step) {
-  props_.setDouble(kOfxParamPropIncrement, step);
+  props_.trySetDouble(kOfxParamPropIncrement, step);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::digits(int count) {
-  props_.setInt(kOfxParamPropDigits, count);
+  props_.trySetInt(kOfxParamPropDigits, count);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::plainDouble() {
-  props_.setString(kOfxParamPropDoubleType, kOfxParamDoubleTypePlain);
+  props_.trySetString(kOfxParamPropDoubleType, kOfxParamDoubleTypePlain);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::stringMode(const char* mode) {
-  props_.setString(kOfxParamPropStringMode, mode);
+  props_.trySetString(kOfxParamPropStringMode, mode);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::filePathExists(bool on) {
-  props_.setInt(kOfxParamPropStringFilePathExists, on);
+  props_.trySetInt(kOfxParamPropStringFilePathExists, on);
   return *this;
 }
 
 ParamDefinition& ParamDefinition::option(std::string_view text, std::string_view label) {
+  if (!defined()) return *this;
   props_.setString(kOfxParamPropChoiceOption, text, options_++);
   if (!label.empty()) {
     std::string line(text);
@@ -146,19 +152,21 @@ ParamDefinition& ParamDefinition::option(std::string_view text, std::string_view
   return *this;
 }
 
-void PageDefinition::add(std::string_view child) { props_.setString(kOfxParamPropPageChild, child, children_++); }
-
-void Param::setEnabled(bool on) { props_.setInt(kOfxParamPropEnabled, on); }
-
-bool Param::isEnabled() const { return props_.getInt(kOfxParamPropEnabled) != 0; }
-
-void Param::setLabels(std::string_view label) {
-  props_.setString(kOfxPropLabel, label);
-  props_.setString(kOfxPropShortLabel, label);
-  props_.setString(kOfxPropLongLabel, label);
+void PageDefinition::add(std::string_view child) {
+  if (props_.trySetString(kOfxParamPropPageChild, child, children_)) ++children_;
 }
 
-void Param::setHint(std::string_view hint) { props_.setString(kOfxParamPropHint, hint); }
+void Param::setEnabled(bool on) { props_.trySetInt(kOfxParamPropEnabled, on); }
+
+bool Param::isEnabled() const { return props_.findInt(kOfxParamPropEnabled).value_or(1) != 0; }
+
+void Param::setLabels(std::string_view label) {
+  props_.trySetString(kOfxPropLabel, label);
+  props_.trySetString(kOfxPropShortLabel, label);
+  props_.trySetString(kOfxPropLongLabel, label);
+}
+
+void Param::setHint(std::string_view hint) { props_.trySetString(kOfxParamPropHint, hint); }
 
 unsigned Param::keyCount() const {
   // Parameters that cannot animate may refuse the question: no keys.
@@ -217,25 +225,37 @@ void StringParam::setValue(std::string_view value) {
   check(parameterSuite().paramSetValue(handle(), text.c_str()));
 }
 
+PropertySet ParamSet::defineHandle(const char* type, std::string_view name) {
+  const std::string text(name);
+  OfxPropertySetHandle props = nullptr;
+  const OfxStatus status = parameterSuite().paramDefine(handle_, type, text.c_str(), &props);
+  if (status == kOfxStatOK && props) return PropertySet(props);
+  // A type the host does not know or support; anything else is a fault.
+  if (status != kOfxStatErrUnknown && status != kOfxStatErrUnsupported && status != kOfxStatErrMissingHostFeature) {
+    check(status == kOfxStatOK ? kOfxStatErrBadHandle : status);
+  }
+  noteRefused(type);
+  absent_.insert(text);
+  return PropertySet();
+}
+
 ParamDefinition ParamSet::define(const char* type, std::string_view name) {
-  const std::string text(name);
-  OfxPropertySetHandle props = nullptr;
-  check(parameterSuite().paramDefine(handle_, type, text.c_str(), &props));
-  return ParamDefinition(text, PropertySet(props));
+  return ParamDefinition(std::string(name), defineHandle(type, name));
 }
 
-PageDefinition ParamSet::definePage(std::string_view name) {
-  const std::string text(name);
-  OfxPropertySetHandle props = nullptr;
-  check(parameterSuite().paramDefine(handle_, kOfxParamTypePage, text.c_str(), &props));
-  return PageDefinition(PropertySet(props));
-}
+PageDefinition ParamSet::definePage(std::string_view name) { return PageDefinition(defineHandle(kOfxParamTypePage, name)); }
 
-PropertySet ParamSet::fetchHandle(std::string_view name, OfxParamHandle& param) const {
+bool ParamSet::findHandle(std::string_view name, OfxParamHandle& param, PropertySet& props) const {
+  if (absent_.find(name) != absent_.end()) return false;
   const std::string text(name);
-  OfxPropertySetHandle props = nullptr;
-  check(parameterSuite().paramGetHandle(handle_, text.c_str(), &param, &props));
-  return PropertySet(props);
+  OfxPropertySetHandle handle = nullptr;
+  const OfxStatus status = parameterSuite().paramGetHandle(handle_, text.c_str(), &param, &handle);
+  // A host that described the effect earlier, in another process, and left
+  // the parameter out then.
+  if (status == kOfxStatErrUnknown) return false;
+  check(status);
+  props = PropertySet(handle);
+  return true;
 }
 
 void ParamSet::beginEditBlock(std::string_view name) {

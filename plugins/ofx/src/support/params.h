@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +13,16 @@
 namespace orvelune::ofx {
 
 // A parameter being defined. Labels always carry one text three times.
+// Only the default and a choice's options are essential: a host that refuses
+// any other property leaves the parameter defined without it. A parameter
+// the host would not define at all (no properties) takes every call and does
+// nothing.
 class ParamDefinition {
  public:
   ParamDefinition(std::string name, PropertySet props) : name_(std::move(name)), props_(props) {}
   const std::string& name() const { return name_; }
   PropertySet& properties() { return props_; }
+  bool defined() const { return static_cast<bool>(props_); }
 
   ParamDefinition& labels(std::string_view label);
   ParamDefinition& hint(std::string_view text);
@@ -54,7 +60,8 @@ class ParamDefinition {
   std::vector<std::string> labelled_;
 };
 
-// The one page every definition is added to, in definition order.
+// The one page every definition is added to, in definition order; nothing
+// for hosts without pages.
 class PageDefinition {
  public:
   explicit PageDefinition(PropertySet props) : props_(props) {}
@@ -127,23 +134,36 @@ class ParamSet {
   explicit ParamSet(OfxParamSetHandle handle = nullptr) : handle_(handle) {}
   OfxParamSetHandle handle() const { return handle_; }
 
+  // Defines a parameter; one of a type the host lacks is left out: the
+  // definition is empty and the name is kept in absent().
   ParamDefinition define(const char* type, std::string_view name);
   PageDefinition definePage(std::string_view name);
 
+  // An instance's parameter, or none when it was left out or the host does
+  // not know it.
   template <class P>
-  std::unique_ptr<P> fetch(std::string_view name) const {
+  std::unique_ptr<P> find(std::string_view name) const {
     OfxParamHandle param = nullptr;
-    PropertySet props = fetchHandle(name, param);
+    PropertySet props;
+    if (!findHandle(name, param, props)) return nullptr;
     return std::make_unique<P>(std::string(name), param, props);
   }
+
+  // The parameters left out while describing, or, for an instance, those of
+  // its description; an instance never asks the host for them.
+  const std::set<std::string, std::less<>>& absent() const { return absent_; }
+  void setAbsent(std::set<std::string, std::less<>> names) { absent_ = std::move(names); }
 
   void beginEditBlock(std::string_view name);
   void endEditBlock();
 
  private:
-  PropertySet fetchHandle(std::string_view name, OfxParamHandle& param) const;
+  bool findHandle(std::string_view name, OfxParamHandle& param, PropertySet& props) const;
+  // The properties of a new parameter, or none when the host lacks its type.
+  PropertySet defineHandle(const char* type, std::string_view name);
 
   OfxParamSetHandle handle_;
+  std::set<std::string, std::less<>> absent_;
 };
 
 }  // namespace orvelune::ofx

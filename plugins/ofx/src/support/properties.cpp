@@ -1,6 +1,7 @@
 #include "properties.h"
 
 #include "host.h"
+#include "refusals.h"
 
 namespace orvelune::ofx {
 
@@ -8,6 +9,12 @@ namespace {
 const OfxPropertySuiteV1& propertySuite() {
   if (!suites().property) throw StatusError(kOfxStatErrMissingHostFeature);
   return *suites().property;
+}
+
+bool taken(OfxStatus status, const char* name) {
+  if (status == kOfxStatOK) return true;
+  noteRefused(name);
+  return false;
 }
 }  // namespace
 
@@ -33,12 +40,26 @@ void PropertySet::setPointer(const char* name, void* value, int index) {
 }
 
 bool PropertySet::trySetString(const char* name, std::string_view value, int index) {
+  if (!handle_) return false;
   const std::string text(value);
-  return propertySuite().propSetString(handle_, name, index, text.c_str()) == kOfxStatOK;
+  return taken(propertySuite().propSetString(handle_, name, index, text.c_str()), name);
+}
+
+bool PropertySet::trySetStrings(const char* name, const std::vector<std::string>& values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!trySetString(name, values[i], static_cast<int>(i))) return false;
+  }
+  return true;
 }
 
 bool PropertySet::trySetInt(const char* name, int value, int index) {
-  return propertySuite().propSetInt(handle_, name, index, value) == kOfxStatOK;
+  if (!handle_) return false;
+  return taken(propertySuite().propSetInt(handle_, name, index, value), name);
+}
+
+bool PropertySet::trySetDouble(const char* name, double value, int index) {
+  if (!handle_) return false;
+  return taken(propertySuite().propSetDouble(handle_, name, index, value), name);
 }
 
 std::string PropertySet::getString(const char* name, int index) const {

@@ -1,5 +1,6 @@
 // A host property set. Reads and writes that fail throw StatusError, except
-// the "try" forms, for properties a host may not know.
+// the "try" and "find" forms, for properties a host may not know: a write the
+// host refuses is noted for the log (refusals.h) and the caller goes on.
 #pragma once
 
 #include <optional>
@@ -24,7 +25,9 @@ class PropertySet {
   void setDouble(const char* name, double value, int index = 0);
   void setPointer(const char* name, void* value, int index = 0);
   bool trySetString(const char* name, std::string_view value, int index = 0);
+  bool trySetStrings(const char* name, const std::vector<std::string>& values);
   bool trySetInt(const char* name, int value, int index = 0);
+  bool trySetDouble(const char* name, double value, int index = 0);
 
   std::string getString(const char* name, int index = 0) const;
   int getInt(const char* name, int index = 0) const;

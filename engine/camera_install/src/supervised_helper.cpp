@@ -34,10 +34,19 @@ std::optional<std::string> SupervisedHelper::start(const std::filesystem::path& 
 std::optional<std::string> SupervisedHelper::spawn() {
   std::string path = helper_.string();
   char* argv[] = {path.data(), nullptr};
-  pid_t pid = 0;
-  const int result = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
+  // The helper outlives this program: every descriptor beyond the standard
+  // three is closed in the child, so that it keeps no socket, pipe or file of
+  // ours open (a listening port it held would be lost to the next start).
+  posix_spawn_file_actions_t actions;
+  int result = posix_spawn_file_actions_init(&actions);
+  if (result == 0) {
+    result = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = 0;
+    if (result == 0) result = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result == 0) pid_ = pid;
+  }
   if (result != 0) return "the camera helper cannot be started: " + std::string(std::strerror(result));
-  pid_ = pid;
   return std::nullopt;
 }
 

@@ -54,8 +54,15 @@ bool openFolder(const std::filesystem::path& folder) {
   std::string program = "xdg-open";
   std::string argument = folder.string();
   char* argv[] = {program.data(), argument.data(), nullptr};
+  // The opener may outlive this program: it gets none of its descriptors
+  // beyond the standard three.
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
   pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  const bool started = posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
+                       posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!started) return false;
   // The opener may live as long as what it opened; it is reaped aside.
   std::thread([pid] {
     int status = 0;

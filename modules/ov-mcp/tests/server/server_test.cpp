@@ -2,11 +2,16 @@
 // responses' headers, the connection cap, the time limits and shutdown.
 #include "ov_mcp/server.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -297,6 +302,26 @@ TEST_F(ServerTest, ShutdownAbortsAConnectionWaitingForTheUi) {
   server.reset();
   EXPECT_FALSE(connection.read(2s));
   EXPECT_FALSE(HttpConnection(port).connected());
+}
+
+// A program started meanwhile must not inherit the listening socket or a
+// connection: it would hold the port after this process ends.
+TEST_F(ServerTest, TheServersSocketsAreCloseOnExec) {
+  HttpConnection connection(port);
+  connection.send(post(port, rpc("1", "ping")));
+  ASSERT_TRUE(connection.read());
+  int found = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(entry.path().filename().string());
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET ||
+        ntohs(local.sin_port) != port)
+      continue;
+    ++found;
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << fd;
+  }
+  EXPECT_EQ(found, 2);  // the listener and the accepted connection
 }
 
 TEST_F(ServerTest, ATakenPortIsReported) {

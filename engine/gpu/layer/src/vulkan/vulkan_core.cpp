@@ -203,7 +203,7 @@ Status VulkanCore::saveCache() {
   std::error_code error;
   std::filesystem::create_directories(cacheFile.parent_path(), error);
   const auto temp = cacheFile.string() + ".tmp" + std::to_string(getpid());
-  FILE* out = std::fopen(temp.c_str(), "wb");
+  FILE* out = std::fopen(temp.c_str(), "wbe");
   if (!out) return Status::failure("could not write the pipeline cache in " + cacheFile.parent_path().string());
   const bool written = std::fwrite(data.data(), 1, size, out) == size && std::fflush(out) == 0 &&
                        fsync(fileno(out)) == 0;

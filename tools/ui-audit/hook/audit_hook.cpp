@@ -1,0 +1,296 @@
+// Test builds only: with ORVELUNE_QA_AUDIT_DIR naming a folder, each SIGUSR2
+// writes there what the interface audit reads, taken at one moment: the
+// screen as the X server shows it (screen.png) and every shown widget's box,
+// text, colour and type size (widgets.json, written last). The walk sees what
+// the accessibility tree cannot: the colour a text is drawn in and whether it
+// fits its box.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSocketNotifier>
+#include <QTextEdit>
+#include <QWidget>
+#include <QWindow>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "ov_ui/deck/deck_text.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+int signal_pipe[2] = {-1, -1};
+
+void on_signal(int) {
+  const char byte = 1;
+  (void)!::write(signal_pipe[1], &byte, 1);
+}
+
+Json box(const QRect& r) { return Json::array({r.x(), r.y(), r.width(), r.height()}); }
+
+QRect global_rect(const QWidget& w) { return QRect(w.mapToGlobal(QPoint(0, 0)), w.size()); }
+
+std::string hex(const QColor& c) { return c.name(QColor::HexRgb).toStdString(); }
+
+const QString kEllipsis = QString::fromUtf8("\xE2\x80\xA6");
+
+bool interactive(const QWidget& w) {
+  if (!w.isEnabled() || w.isWindow()) return false;
+  if (qobject_cast<const QAbstractButton*>(&w) || qobject_cast<const QComboBox*>(&w) ||
+      qobject_cast<const QLineEdit*>(&w) || qobject_cast<const QScrollBar*>(&w))
+    return true;
+  // A scroll area's viewport takes focus for the area; the content is what
+  // a person aims at.
+  if (auto* area = qobject_cast<const QAbstractScrollArea*>(w.parentWidget()); area && area->viewport() == &w)
+    return false;
+  if (qobject_cast<const QAbstractScrollArea*>(&w)) return false;
+  return (w.focusPolicy() & Qt::TabFocus) != 0;
+}
+
+// The text a widget draws itself, with what is known of how it draws it.
+struct Text {
+  QString text;
+  QColor color;  // invalid: not known, the audit reads it from the pixels
+  double px = 0;
+  bool bold = false;
+  bool wider = false;  // wider than its box and not ending in an ellipsis
+};
+
+std::optional<Text> text_of(const QWidget& w) {
+  const auto font_px = [](const QFont& f) { return double(QFontInfo(f).pixelSize()); };
+  if (auto* deck = dynamic_cast<const ov_ui::deck::DeckText*>(&w)) {
+    const auto& p = deck->props();
+    if (p.text.trimmed().isEmpty()) return std::nullopt;
+    const bool wider = deck->natural_width() * p.min_scale > float(w.width()) + 0.5f;
+    return Text{p.text, p.color, double(p.font.size) * double(deck->scale()), p.font.weight >= 600,
+                wider && !p.text.endsWith(kEllipsis)};
+  }
+  if (auto* label = qobject_cast<const QLabel*>(&w)) {
+    const QString shown = label->text();
+    if (shown.trimmed().isEmpty() || Qt::mightBeRichText(shown)) return std::nullopt;
+    const QFontMetricsF metrics(label->font());
+    const QRect room = label->contentsRect();
+    bool wider = false;
+    if (label->wordWrap())
+      wider = label->heightForWidth(label->width()) > label->height() + 1;
+    else
+      for (const QString& line : shown.split('\n')) wider = wider || metrics.horizontalAdvance(line) > room.width() + 1;
+    return Text{shown, label->palette().color(label->foregroundRole()), font_px(label->font()),
+                label->font().weight() >= QFont::DemiBold, wider && !shown.endsWith(kEllipsis)};
+  }
+  if (auto* button = qobject_cast<const QAbstractButton*>(&w); button && !button->text().isEmpty()) {
+    return Text{button->text(), button->palette().color(QPalette::ButtonText), font_px(button->font()),
+                button->font().weight() >= QFont::DemiBold, button->sizeHint().width() > button->width() + 1};
+  }
+  if (auto* line = qobject_cast<const QLineEdit*>(&w)) {
+    const QString shown = line->text().isEmpty() ? line->placeholderText() : line->text();
+    if (shown.isEmpty()) return std::nullopt;
+    const QPalette::ColorRole role = line->text().isEmpty() ? QPalette::PlaceholderText : QPalette::Text;
+    return Text{shown, line->palette().color(role), font_px(line->font()), line->font().weight() >= QFont::DemiBold,
+                false};
+  }
+  if (auto* combo = qobject_cast<const QComboBox*>(&w); combo && !combo->currentText().isEmpty())
+    return Text{combo->currentText(), combo->palette().color(QPalette::ButtonText), font_px(combo->font()),
+                combo->font().weight() >= QFont::DemiBold, false};
+  return std::nullopt;
+}
+
+bool plain_container(const QWidget& w) {
+  return std::string_view(w.metaObject()->className()) == "QWidget" || qobject_cast<const QLabel*>(&w) ||
+         qobject_cast<const QAbstractScrollArea*>(&w) || dynamic_cast<const ov_ui::deck::DeckText*>(&w) ||
+         qobject_cast<const QTextEdit*>(&w) || qobject_cast<const QPlainTextEdit*>(&w);
+}
+
+bool paints(const QWidget& w) {
+  if (std::string_view(w.metaObject()->className()) != "QWidget") return true;
+  return w.autoFillBackground() || w.testAttribute(Qt::WA_StyledBackground);
+}
+
+// The widget a person sees at `point` (global): the topmost one that paints
+// there, looking into children before their parent.
+const QWidget* seen_at(const QWidget& w, QPoint point) {
+  const QList<QObject*>& children = w.children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    auto* child = qobject_cast<QWidget*>(*it);
+    if (!child || child->isWindow() || !child->isVisible() || !global_rect(*child).contains(point)) continue;
+    if (const QWidget* inner = seen_at(*child, point)) return inner;
+  }
+  return paints(w) ? &w : nullptr;
+}
+
+bool related(const QWidget& a, const QWidget& b) { return a.isAncestorOf(&b) || b.isAncestorOf(&a) || &a == &b; }
+
+bool in_overlay(const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (w->objectName() == "ov-overlay-host") return true;
+  return false;
+}
+
+struct Walk {
+  Json elements = Json::array();
+  const QWidget* window = nullptr;
+
+  // `clip`: the part of the window the ancestors leave visible; `scroll`:
+  // the nearest enclosing scroll area, whose viewport may hide content on
+  // purpose.
+  void visit(const QWidget& w, const QRect& clip, const QAbstractScrollArea* scroll, int parent) {
+    const QRect rect = global_rect(w);
+    const QRect visible = rect & clip;
+    Json e = Json::object();
+    e["parent"] = parent;
+    e["id"] = w.objectName().toStdString();
+    e["class"] = w.metaObject()->className();
+    e["rect"] = box(rect);
+    e["visible"] = box(visible);
+    e["enabled"] = w.isEnabled();
+    e["interactive"] = interactive(w);
+    if (scroll) {
+      e["scroll"] = box(global_rect(*scroll->viewport()));
+      e["scroll_x"] = scroll->horizontalScrollBar()->isVisible();
+    }
+    if (auto text = text_of(w)) {
+      e["text"] = text->text.toStdString();
+      if (text->color.isValid()) e["color"] = hex(text->color);
+      e["px"] = text->px;
+      e["bold"] = text->bold;
+      e["wider"] = text->wider;
+    } else if (!plain_container(w)) {
+      // Painted controls: their accessible name stands for what they draw,
+      // and rows they draw themselves are their accessible children.
+      if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&w))) {
+        const QString name = a->text(QAccessible::Name);
+        const double px = QFontInfo(w.font()).pixelSize();
+        if (!name.trimmed().isEmpty() && !w.findChild<QWidget*>()) {
+          e["text"] = name.toStdString();
+          e["px"] = px;
+          e["estimated"] = true;
+        }
+        Json rows = Json::array();
+        for (int i = 0; i < a->childCount(); ++i) {
+          QAccessibleInterface* child = a->child(i);
+          if (!child || !child->isValid() || child->state().invisible) continue;
+          // Child widgets are walked themselves; menu items and painted rows are not.
+          if (child->object() && child->object() != &w && child->object()->isWidgetType()) continue;
+          const QString row = child->text(QAccessible::Name);
+          if (row.trimmed().isEmpty()) continue;
+          rows.push_back(Json{{"text", row.toStdString()},
+                              {"rect", box(child->rect())},
+                              {"enabled", !child->state().disabled},
+                              {"px", px}});
+        }
+        if (!rows.empty()) e["rows"] = std::move(rows);
+      }
+    }
+    if ((e.contains("text") || e.contains("rows") || e["interactive"] == true) && !visible.isEmpty()) {
+      const QWidget* seen = seen_at(*window, visible.center());
+      if (in_overlay(seen) && !in_overlay(&w))
+        e["under_overlay"] = true;
+      else if (seen && !related(*seen, w))
+        e["covered_by"] = (seen->objectName().isEmpty() ? QString(seen->metaObject()->className()) : seen->objectName())
+                              .toStdString();
+    }
+    const int index = int(elements.size());
+    elements.push_back(std::move(e));
+    Json children = Json::array();
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(&w);
+    for (QObject* object : w.children()) {
+      auto* child = qobject_cast<QWidget*>(object);
+      if (!child || child->isWindow() || !child->isVisible()) continue;
+      const QAbstractScrollArea* inner = area && child == area->viewport() ? area : scroll;
+      visit(*child, visible, inner, index);
+    }
+  }
+};
+
+Json windows() {
+  Json out = Json::array();
+  // Qt lists top-levels in no particular order; the stacking the X server
+  // keeps is what the screen shows, and the audit reads it from there.
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible() || top->isMinimized()) continue;
+    Walk walk;
+    walk.window = top;
+    const QRect frame = global_rect(*top);
+    walk.visit(*top, frame, nullptr, -1);
+    Json window = Json::object();
+    window["title"] = top->windowTitle().toStdString();
+    window["id"] = top->objectName().toStdString();
+    window["class"] = top->metaObject()->className();
+    window["frame"] = box(frame);
+    window["active"] = top->isActiveWindow();
+    window["popup"] = top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip;
+    window["x11"] = top->windowHandle() ? Json(quint64(top->windowHandle()->winId())) : Json(nullptr);
+    window["elements"] = std::move(walk.elements);
+    out.push_back(std::move(window));
+  }
+  return out;
+}
+
+bool write_file(const QString& path, const QByteArray& bytes) {
+  QFile file(path + ".part");
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
+  file.close();
+  QFile::remove(path);
+  return QFile::rename(path + ".part", path);
+}
+
+void write_audit(const QString& folder) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QPixmap shot = screen->grabWindow(0);
+  if (!shot.save(folder + "/screen.png.part", "PNG")) return;
+  QFile::remove(folder + "/screen.png");
+  QFile::rename(folder + "/screen.png.part", folder + "/screen.png");
+  Json dump = Json::object();
+  dump["screen"] = box(screen->geometry());
+  dump["ratio"] = screen->devicePixelRatio();
+  dump["windows"] = windows();
+  const std::string text = dump.dump(1);
+  write_file(folder + "/widgets.json", QByteArray::fromStdString(text));
+}
+
+void install() {
+  const char* folder = std::getenv("ORVELUNE_QA_AUDIT_DIR");
+  if (folder == nullptr || *folder == '\0' || signal_pipe[0] >= 0) return;
+  if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, [path = QString::fromLocal8Bit(folder)] {
+    char bytes[64];
+    while (::read(signal_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+    // The windowless export has no screen to read.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QDir().mkpath(path);
+    write_audit(path);
+  });
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  ::sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGUSR2, &action, nullptr);
+}
+
+}  // namespace
+
+// Runs as the application object is made, so the program's own start-up
+// needs no knowledge of the audit.
+Q_COREAPP_STARTUP_FUNCTION(install)

@@ -1,0 +1,41 @@
+// The interface audit's checks over one moment of the running program: the
+// widget walk its test hook writes (boxes, texts, colours, type sizes, in
+// global logical pixels) and the screen's pixels at that moment.
+#pragma once
+
+#include <QImage>
+#include <QRgb>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace ui_audit {
+
+using Json = nlohmann::ordered_json;
+
+struct Finding {
+  // "contrast", "clipped", "overlap", "outside" or "hidden".
+  std::string kind;
+  std::string window;
+  std::string id;
+  std::string text;
+  std::string detail;
+};
+
+// WCAG 2.2's relative luminance and contrast ratio (1 to 21).
+double luminance(QRgb color);
+double contrast(QRgb a, QRgb b);
+
+// The contrast text needs: 3:1 from 18 px, or 14 px bold, else 4.5:1.
+double required_contrast(double px, bool bold);
+
+// Every finding of the dump over `screen`: text under its required contrast
+// against the pixels behind it (disabled controls exempt), text wider than
+// its box without an ellipsis, interactive elements that overlap, text or
+// controls cut by their window or container, and text a view above hides.
+std::vector<Finding> audit(const Json& dump, const QImage& screen);
+
+// One line a finding: kind, window, element id, the text quoted, detail.
+std::string format(const Finding& finding);
+
+}  // namespace ui_audit

@@ -1,0 +1,236 @@
+#include "ui_audit/checks.h"
+
+#include <QRect>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <unordered_map>
+
+namespace ui_audit {
+
+namespace {
+
+double channel(int value) {
+  const double c = value / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+QRect rect_of(const Json& value) {
+  if (!value.is_array() || value.size() != 4) return {};
+  return QRect(int(std::lround(value[0].get<double>())), int(std::lround(value[1].get<double>())),
+               int(std::lround(value[2].get<double>())), int(std::lround(value[3].get<double>())));
+}
+
+std::string ratio_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f:1", value);
+  return text;
+}
+
+// The pixels under a box: the colour most of them have (the ground the
+// text stands on), the pixel furthest from it in contrast, and the pixel
+// nearest a given colour.
+struct Pixels {
+  QRgb ground = 0;
+  QRgb furthest = 0;
+  double nearest = 21;  // contrast of the pixel nearest `ink`
+  int drawn = 0;        // pixels that are not the ground
+  int count = 0;
+};
+
+Pixels read(const QImage& image, QRect box, std::optional<QRgb> ink) {
+  Pixels out;
+  box &= image.rect();
+  if (box.isEmpty()) return out;
+  std::unordered_map<QRgb, int> counts;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
+  out.ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  double best = 1;
+  out.furthest = out.ground;
+  for (const auto& [color, n] : counts) {
+    out.count += n;
+    const int distance = std::abs(qRed(color) - qRed(out.ground)) + std::abs(qGreen(color) - qGreen(out.ground)) +
+                         std::abs(qBlue(color) - qBlue(out.ground));
+    if (distance > 12) out.drawn += n;
+    if (const double c = contrast(color, out.ground); c > best) {
+      best = c;
+      out.furthest = color;
+    }
+    if (ink) out.nearest = std::min(out.nearest, contrast(color, *ink));
+  }
+  return out;
+}
+
+struct Element {
+  const Json* json;
+  QRect rect;
+  QRect visible;
+  int parent;
+};
+
+std::string text_of(const Json& e) { return e.value("text", std::string()); }
+
+class WindowAudit {
+ public:
+  WindowAudit(const Json& window, const QImage& screen, double scale, std::vector<Finding>& out)
+      : window_(window), screen_(screen), scale_(scale), out_(out) {
+    name_ = window.value("title", std::string());
+    if (name_.empty()) name_ = window.value("id", std::string());
+    if (name_.empty()) name_ = window.value("class", std::string());
+    for (const auto& e : window["elements"])
+      elements_.push_back({&e, rect_of(e["rect"]), rect_of(e["visible"]), e.value("parent", -1)});
+  }
+
+  void run() {
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+      const Element& e = elements_[i];
+      const Json& j = *e.json;
+      if (j.value("under_overlay", false) || e.visible.isEmpty()) continue;
+      const bool shows_text = j.contains("text");
+      if (shows_text || j.value("interactive", false)) cut(e);
+      if (j.contains("covered_by") && shows_text) {
+        add("hidden", j, "behind " + j["covered_by"].get<std::string>());
+        continue;
+      }
+      if (shows_text && j.value("wider", false)) add("clipped", j, "wider than its box of " + std::to_string(e.rect.width()) + " px");
+      if (shows_text && j.value("enabled", true)) legible(j, e.visible, j.contains("color"));
+      if (j.contains("rows") && j.value("enabled", true))
+        for (const auto& row : j["rows"])
+          if (row.value("enabled", true)) legible(row, rect_of(row["rect"]) & e.visible, false, &j);
+    }
+    overlaps();
+  }
+
+ private:
+  void add(const std::string& kind, const Json& e, const std::string& detail, const Json* owner = nullptr) {
+    const Json& id_from = owner ? *owner : e;
+    out_.push_back({kind, name_, id_from.value("id", std::string()).empty() ? id_from.value("class", std::string())
+                                                                          : id_from.value("id", std::string()),
+                    text_of(e), detail});
+  }
+
+  QRect device(QRect r) const {
+    return QRect(int(std::floor(r.x() * scale_)), int(std::floor(r.y() * scale_)), int(std::ceil(r.width() * scale_)),
+                 int(std::ceil(r.height() * scale_)));
+  }
+
+  void legible(const Json& e, QRect box, bool known, const Json* owner = nullptr) {
+    if (box.isEmpty()) return;
+    std::optional<QRgb> ink;
+    if (known) ink = QColor(QString::fromStdString(e["color"].get<std::string>())).rgb();
+    const Pixels pixels = read(screen_, device(box), ink);
+    if (pixels.count == 0) return;
+    const double need = required_contrast(e.value("px", 0.0), e.value("bold", false));
+    double have = 0;
+    if (ink) {
+      have = contrast(*ink, pixels.ground);
+      // The ink is nowhere in the box although it stands out from the
+      // ground: something else is drawn where the text should be.
+      if (have >= 2 && pixels.nearest > 1.6) {
+        add("hidden", e, "its colour is not on the screen in its box", owner);
+        return;
+      }
+    } else {
+      // A painted control that draws nothing here says nothing to check.
+      if (pixels.drawn * 200 < pixels.count) return;
+      have = contrast(pixels.furthest, pixels.ground);
+    }
+    if (have + 1e-9 < need)
+      add("contrast", e, ratio_text(have) + " against the ground, needs " + ratio_text(need), owner);
+  }
+
+  // Text and controls must lie inside what their window and containers
+  // show; only a scroll area may hide part of its content, and sideways only
+  // when it has a scroll bar for it.
+  void cut(const Element& e) {
+    const Json& j = *e.json;
+    QRect shown_room = e.rect;
+    if (j.contains("scroll")) {
+      const QRect viewport = rect_of(j["scroll"]);
+      const bool sideways = j.value("scroll_x", false);
+      if (!sideways && (e.rect.left() < viewport.left() - 1 || e.rect.right() > viewport.right() + 1)) {
+        add("outside", j, "reaches past the side of its scroll area, which has no sideways scroll bar");
+        return;
+      }
+      // What the viewport hides is scrolled away, not cut.
+      shown_room &= viewport;
+    }
+    if (e.visible.width() + 1 < shown_room.width() || e.visible.height() + 1 < shown_room.height())
+      add("outside", j, "cut by its container: " + std::to_string(e.visible.width()) + " × " +
+                            std::to_string(e.visible.height()) + " of " + std::to_string(e.rect.width()) + " × " +
+                            std::to_string(e.rect.height()) + " shown");
+  }
+
+  bool ancestor(int maybe, int of) const {
+    for (int at = elements_[of].parent; at >= 0; at = elements_[at].parent)
+      if (at == maybe) return true;
+    return false;
+  }
+
+  void overlaps() {
+    std::vector<int> controls;
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+      const Json& j = *elements_[i].json;
+      if (j.value("interactive", false) && !j.value("under_overlay", false) && !j.contains("covered_by") &&
+          !elements_[i].visible.isEmpty())
+        controls.push_back(int(i));
+    }
+    for (std::size_t a = 0; a < controls.size(); ++a)
+      for (std::size_t b = a + 1; b < controls.size(); ++b) {
+        const int i = controls[a], k = controls[b];
+        const QRect shared = elements_[i].visible & elements_[k].visible;
+        if (shared.width() < 2 || shared.height() < 2 || ancestor(i, k) || ancestor(k, i)) continue;
+        const Json& other = *elements_[k].json;
+        const std::string name = other.value("id", std::string()).empty() ? other.value("class", std::string())
+                                                                           : other.value("id", std::string());
+        add("overlap", *elements_[i].json,
+            "overlaps " + name + " by " + std::to_string(shared.width()) + " × " + std::to_string(shared.height()));
+      }
+  }
+
+  const Json& window_;
+  const QImage& screen_;
+  double scale_;
+  std::vector<Finding>& out_;
+  std::string name_;
+  std::vector<Element> elements_;
+};
+
+}  // namespace
+
+double luminance(QRgb color) {
+  return 0.2126 * channel(qRed(color)) + 0.7152 * channel(qGreen(color)) + 0.0722 * channel(qBlue(color));
+}
+
+double contrast(QRgb a, QRgb b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double required_contrast(double px, bool bold) { return px >= 18 || (bold && px >= 14) ? 3.0 : 4.5; }
+
+std::vector<Finding> audit(const Json& dump, const QImage& screen) {
+  std::vector<Finding> out;
+  const double scale = dump.value("ratio", 1.0);
+  const QRect desktop = rect_of(dump["screen"]);
+  for (const auto& window : dump["windows"]) {
+    const QRect frame = rect_of(window["frame"]);
+    if (!desktop.isEmpty() && !desktop.contains(frame)) {
+      std::string name = window.value("title", std::string());
+      out.push_back({"outside", name.empty() ? window.value("class", std::string()) : name, "", "",
+                     "the window reaches past the screen"});
+    }
+    WindowAudit(window, screen, scale, out).run();
+  }
+  return out;
+}
+
+std::string format(const Finding& f) {
+  std::string text = f.text;
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return f.kind + "\t" + f.window + "\t" + f.id + "\t\"" + text + "\"\t" + f.detail;
+}
+
+}  // namespace ui_audit

@@ -1,0 +1,209 @@
+// The audit's checks over small drawn captures: each check finds its fault
+// on a deliberately bad fixture and stays quiet on a good one.
+#include "ui_audit/checks.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+namespace {
+
+using ui_audit::Json;
+
+Json rect(int x, int y, int w, int h) { return Json::array({x, y, w, h}); }
+
+// One window 200 × 100 at the origin on a 400 × 300 screen.
+struct Capture {
+  QImage screen{400, 300, QImage::Format_RGB32};
+  Json window = Json{{"title", "Orvelune"}, {"frame", rect(0, 0, 200, 100)}, {"elements", Json::array()}};
+
+  explicit Capture(QColor ground = Qt::white) { screen.fill(ground); }
+
+  // An element; `parent` -1 for the window's own.
+  int add(Json element, int parent = -1) {
+    element["parent"] = parent;
+    if (!element.contains("visible")) element["visible"] = element["rect"];
+    if (!element.contains("enabled")) element["enabled"] = true;
+    if (!element.contains("interactive")) element["interactive"] = false;
+    window["elements"].push_back(std::move(element));
+    return int(window["elements"].size()) - 1;
+  }
+  // Glyph-like strokes of `ink` inside the box.
+  void ink(QRect box, QColor color) {
+    QPainter painter(&screen);
+    for (int x = box.left() + 2; x + 2 < box.right(); x += 5) painter.fillRect(QRect(x, box.top() + 3, 2, box.height() - 6), color);
+  }
+  std::vector<ui_audit::Finding> audit() const {
+    Json dump{{"screen", rect(0, 0, 400, 300)}, {"ratio", 1}, {"windows", Json::array({window})}};
+    return ui_audit::audit(dump, screen);
+  }
+};
+
+std::vector<std::string> kinds(const std::vector<ui_audit::Finding>& findings) {
+  std::vector<std::string> out;
+  for (const auto& f : findings) out.push_back(f.kind);
+  return out;
+}
+
+TEST(Contrast, RatiosFollowTheDefinition) {
+  EXPECT_NEAR(ui_audit::contrast(qRgb(0, 0, 0), qRgb(255, 255, 255)), 21.0, 1e-9);
+  EXPECT_NEAR(ui_audit::contrast(qRgb(118, 118, 118), qRgb(255, 255, 255)), 4.54, 0.01);
+  EXPECT_DOUBLE_EQ(ui_audit::contrast(qRgb(40, 90, 200), qRgb(40, 90, 200)), 1.0);
+}
+
+struct ContrastCase {
+  const char* name;
+  QColor ground;
+  QColor ink;
+  double px;
+  bool bold;
+  bool known;  // the dump gives the text's colour
+  bool enabled;
+  bool fails;
+};
+
+class TextContrast : public ::testing::TestWithParam<ContrastCase> {};
+
+TEST_P(TextContrast, FailsUnderTheRatioItsSizeNeeds) {
+  const auto& c = GetParam();
+  Capture capture(c.ground);
+  Json text{{"id", "label"}, {"class", "DeckText"}, {"rect", rect(10, 10, 80, 20)}, {"text", "LOOK"},
+            {"px", c.px}, {"bold", c.bold}, {"enabled", c.enabled}};
+  if (c.known) text["color"] = c.ink.name().toStdString();
+  capture.add(text);
+  capture.ink(QRect(10, 10, 80, 20), c.ink);
+  const auto found = capture.audit();
+  EXPECT_EQ(kinds(found), c.fails ? std::vector<std::string>{"contrast"} : std::vector<std::string>{}) << c.name;
+}
+
+// #767676 on white is 4.54:1; #949494 is 3.03:1; #a0a0a0 2.6:1.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextContrast,
+    ::testing::Values(ContrastCase{"black on white", Qt::white, Qt::black, 11, false, true, true, false},
+                      ContrastCase{"light on near-white", QColor("#f4f4f2"), QColor("#d8d8d8"), 11, false, true, true, true},
+                      ContrastCase{"just enough for body text", Qt::white, QColor("#767676"), 12, false, true, true, false},
+                      ContrastCase{"large text needs 3:1", Qt::white, QColor("#949494"), 18, false, true, true, false},
+                      ContrastCase{"the same grey is too light small", Qt::white, QColor("#949494"), 17, false, true, true, true},
+                      ContrastCase{"bold from 14 px counts as large", Qt::white, QColor("#949494"), 14, true, true, true, false},
+                      ContrastCase{"under 3:1 even when large", Qt::white, QColor("#a0a0a0"), 24, false, true, true, true},
+                      ContrastCase{"disabled controls are exempt", Qt::white, QColor("#d8d8d8"), 11, false, true, false, false},
+                      ContrastCase{"dark rows on a dark popover, read from pixels", QColor("#202124"), QColor("#3a3b40"), 12, false, false, true, true},
+                      ContrastCase{"light rows on a dark popover, read from pixels", QColor("#202124"), QColor("#e8e8e8"), 12, false, false, true, false}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST(Hidden, TextWhoseColourIsNotOnTheScreenIsBehindSomething) {
+  Capture capture;
+  capture.add({{"id", "logotype"}, {"rect", rect(10, 10, 80, 20)}, {"text", "ORVELUNE"}, {"color", "#000000"}, {"px", 12}});
+  // Something else, in red, is drawn where the black text should be.
+  capture.ink(QRect(10, 10, 80, 20), Qt::red);
+  EXPECT_EQ(kinds(capture.audit()), std::vector<std::string>{"hidden"});
+}
+
+TEST(Hidden, ASiblingPaintedOverTheTextIsNamed) {
+  Capture capture;
+  capture.add({{"id", "header/title"}, {"rect", rect(10, 10, 80, 20)}, {"text", "ORVELUNE"}, {"color", "#000000"},
+               {"px", 12}, {"covered_by", "stats"}});
+  capture.ink(QRect(10, 10, 80, 20), Qt::black);
+  const auto found = capture.audit();
+  ASSERT_EQ(kinds(found), std::vector<std::string>{"hidden"});
+  EXPECT_EQ(found[0].detail, "behind stats");
+}
+
+TEST(Hidden, WhatAnOpenPopoverCoversIsNotChecked) {
+  Capture capture;
+  capture.add({{"id", "deck/a"}, {"rect", rect(10, 10, 80, 20)}, {"text", "A"}, {"color", "#eeeeee"}, {"px", 12},
+               {"under_overlay", true}, {"interactive", true}, {"wider", true}});
+  capture.add({{"id", "popover/row"}, {"rect", rect(10, 10, 80, 20)}, {"interactive", true}});
+  EXPECT_TRUE(capture.audit().empty());
+}
+
+TEST(Clipped, TextWiderThanItsBoxIsReported) {
+  for (const bool wider : {false, true}) {
+    Capture capture;
+    capture.add({{"id", "simple/summary"}, {"rect", rect(10, 10, 80, 20)}, {"text", "A long summary"},
+                 {"color", "#000000"}, {"px", 12}, {"wider", wider}});
+    capture.ink(QRect(10, 10, 80, 20), Qt::black);
+    EXPECT_EQ(kinds(capture.audit()), wider ? std::vector<std::string>{"clipped"} : std::vector<std::string>{});
+  }
+}
+
+struct OverlapCase {
+  const char* name;
+  QRect first;
+  QRect second;
+  bool nested;  // the second inside the first's tree
+  bool second_interactive;
+  bool fails;
+};
+
+class Overlap : public ::testing::TestWithParam<OverlapCase> {};
+
+TEST_P(Overlap, InteractiveSiblingsMustNotShareSpace) {
+  const auto& c = GetParam();
+  Capture capture;
+  const auto box = [](QRect r) { return rect(r.x(), r.y(), r.width(), r.height()); };
+  const int first = capture.add({{"id", "finder/scope/controls"}, {"rect", box(c.first)}, {"interactive", true}});
+  capture.add({{"id", "finder/scope/looks"}, {"rect", box(c.second)}, {"interactive", c.second_interactive}},
+              c.nested ? first : -1);
+  EXPECT_EQ(kinds(capture.audit()), c.fails ? std::vector<std::string>{"overlap"} : std::vector<std::string>{})
+      << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Overlap,
+    ::testing::Values(OverlapCase{"drawn over each other", {10, 10, 60, 20}, {50, 10, 60, 20}, false, true, true},
+                      OverlapCase{"side by side", {10, 10, 60, 20}, {70, 10, 60, 20}, false, true, false},
+                      OverlapCase{"touching by a pixel", {10, 10, 60, 20}, {69, 10, 60, 20}, false, true, false},
+                      OverlapCase{"a control inside another", {10, 10, 100, 40}, {20, 20, 20, 10}, true, true, false},
+                      OverlapCase{"over a label", {10, 10, 60, 20}, {50, 10, 60, 20}, false, false, false}));
+
+struct CutCase {
+  const char* name;
+  QRect rect;
+  QRect visible;
+  std::optional<QRect> scroll;  // the enclosing scroll area's viewport
+  bool sideways;                // it has a sideways scroll bar
+  bool fails;
+};
+
+class Cut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(Cut, ControlsLieInsideWhatTheirContainersShow) {
+  const auto& c = GetParam();
+  Capture capture;
+  const auto box = [](QRect r) { return rect(r.x(), r.y(), r.width(), r.height()); };
+  Json key{{"id", "simple/next"}, {"rect", box(c.rect)}, {"visible", box(c.visible)}, {"interactive", true}};
+  if (c.scroll) {
+    key["scroll"] = box(*c.scroll);
+    key["scroll_x"] = c.sideways;
+  }
+  capture.add(key);
+  EXPECT_EQ(kinds(capture.audit()), c.fails ? std::vector<std::string>{"outside"} : std::vector<std::string>{})
+      << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cut,
+    ::testing::Values(CutCase{"whole", {10, 10, 60, 20}, {10, 10, 60, 20}, {}, false, false},
+                      CutCase{"cut at the column's right edge", {300, 10, 60, 20}, {300, 10, 32, 20}, {}, false, true},
+                      CutCase{"cut at the bottom", {10, 90, 60, 20}, {10, 90, 60, 10}, {}, false, true},
+                      CutCase{"scrolled half out of view", {10, 90, 60, 20}, {10, 90, 60, 10}, QRect(0, 0, 200, 100), false, false},
+                      CutCase{"wider than a scroll area without a sideways bar", {150, 10, 80, 20}, {150, 10, 50, 20}, QRect(0, 0, 200, 100), false, true},
+                      CutCase{"wider than a scroll area that scrolls sideways", {150, 10, 80, 20}, {150, 10, 50, 20}, QRect(0, 0, 200, 100), true, false}));
+
+TEST(Outside, AWindowPastTheScreenIsReported) {
+  Capture capture;
+  capture.window["frame"] = rect(300, 250, 200, 100);
+  EXPECT_EQ(kinds(capture.audit()), std::vector<std::string>{"outside"});
+}
+
+TEST(Format, OneLineAFindingWithTheTextQuoted) {
+  EXPECT_EQ(ui_audit::format({"clipped", "Orvelune", "simple/summary", "Two\nlines", "wider than its box of 80 px"}),
+            "clipped\tOrvelune\tsimple/summary\t\"Two lines\"\twider than its box of 80 px");
+}
+
+}  // namespace

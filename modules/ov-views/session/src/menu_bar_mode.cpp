@@ -22,6 +22,7 @@
 #include "ov_views/shell/session_ui/menu_bar_mode.h"
 #include "ov_views/shell/session_ui/rules.h"
 #include "ov_views/shell/session_ui/session_ui.h"
+#include "ov_views/shell/tray.h"
 #include "report.h"
 
 namespace ov_views::shell::session_ui {
@@ -110,7 +111,9 @@ struct Background {
     auto w = windows.lock();
     auto h = host.lock();
     if (!w || !h || h->shut_down()) return;
-    const bool on = h->model().services.menu_bar_enabled;
+    // Without a tray the mode is off: a deck closed before the tray went
+    // comes back.
+    const bool on = h->model().services.menu_bar_enabled && tray_available();
     if (!on) {
       if (was_on) {
         open_deck(w, *h);
@@ -149,11 +152,7 @@ class TrayStatusItem final : public StatusItem {
     icon_.setToolTip("Orvelune");
     icon_.setContextMenu(&menu_);
     menu_.setObjectName("status-item/menu");
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-      icon_.show();
-    } else {
-      detail::report("menu bar", "no system tray on this desktop; the status item is not shown");
-    }
+    icon_.show();
   }
 
   void update(const std::vector<StatusEntry>& entries) override {

@@ -15,6 +15,7 @@
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/session_ui/dialogs.h"
 #include "ov_views/shell/session_ui/session_ui.h"
+#include "ov_views/shell/tray.h"
 
 namespace ov_views::shell::session_ui {
 namespace {
@@ -105,9 +106,9 @@ void ask_to_stop(const WeakWindows& weak_windows, const WeakHost& weak_host) {
     prompt.buttons = {"Keep Recording", "Stop and Quit"};
   } else {
     prompt.title = "Quit and stop rendering?";
-    prompt.message =
-        "Active renders will stop and queued jobs will be discarded. Close the deck to keep working in menu-bar "
-        "mode.";
+    // Without a tray closing the deck quits too: nothing to offer instead.
+    prompt.message = std::string("Active renders will stop and queued jobs will be discarded.") +
+                     (tray_available() ? " Close the deck to keep working in tray mode." : "");
     prompt.buttons = {"Keep Running", "Quit"};
   }
   QWidget* window = quit_window(*windows);

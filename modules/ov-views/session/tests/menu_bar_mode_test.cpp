@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "ov_views/shell/session_ui/menu_bar_mode.h"
+#include "ov_views/shell/tray.h"
 #include "session_fixture.h"
 
 namespace ov_views::shell::session_ui::testing {
@@ -76,6 +77,7 @@ class MenuBarModeTest : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
+    tray(true);
     Views views = stubs::stub_views();
     views.refresh_menu_bar = [](bool, bool) {};
     windows = ApplicationWindows::create(port, views, [] { return std::vector<Frame>{{0, 0, 1920, 1080}}; });
@@ -91,9 +93,11 @@ class MenuBarModeTest : public SessionTest {
     for (ShellWindow* w : {windows->main_window(), windows->render_queue_window()})
       if (w != nullptr) w->remove();
     windows.reset();
+    set_tray_probe({});
     SessionTest::TearDown();
   }
   void mode(bool on) { m().services.menu_bar_enabled = on; }
+  void tray(bool shown) { set_tray_probe([shown] { return shown; }); }
   void choose(std::uint8_t tag) {
     ASSERT_NE(item, nullptr);
     item->chosen.push_back(tag);
@@ -132,6 +136,25 @@ TEST_F(MenuBarModeTest, TheItemFollowsTheModeAndTheDeckComesBackWhenItEnds) {
   EXPECT_FALSE(m().services.background_rendering);
   run_for(100ms);
   EXPECT_EQ(items_made, 1);
+}
+
+TEST_F(MenuBarModeTest, WithoutATrayTheModeIsOffAndAClosedDeckComesBack) {
+  tray(false);
+  mode(true);
+  run_for(100ms);
+  EXPECT_EQ(items_made, 0) << "nothing to show it in";
+  EXPECT_FALSE(m().services.background_rendering);
+
+  tray(true);
+  run_for(100ms);
+  ASSERT_EQ(items_made, 1);
+  EXPECT_TRUE(m().services.background_rendering) << "no deck window";
+  EXPECT_EQ(windows->main_window(), nullptr);
+
+  tray(false);
+  run_for(100ms);
+  EXPECT_NE(windows->main_window(), nullptr) << "the tray went: the deck is the way back";
+  EXPECT_FALSE(m().services.background_rendering);
 }
 
 TEST_F(MenuBarModeTest, ActionsReachTheModelUnlessADialogIsUp) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "ov_views/shell/tray.h"
 #include "session_fixture.h"
 
 namespace ov_views::shell::session_ui::testing {
@@ -20,6 +21,7 @@ class QuitTest : public SessionTest {
     windows = ApplicationWindows::create(port, views, [] { return std::vector<Frame>{{0, 0, 1920, 1080}}; });
   }
   void TearDown() override {
+    set_tray_probe({});
     set_application_quit(nullptr);
     if (auto* main = windows->main_window()) main->remove();
     windows.reset();
@@ -56,20 +58,24 @@ TEST_F(QuitTest, TheStopPromptNamesWhatRunsOnTheMainWindow) {
     bool recording;
     bool finishing;
     bool exporting;
+    bool tray;
     const char* title;
     const char* message;
     std::vector<std::string> buttons;
   } cases[] = {
-      {true, false, false, "Stop recording and quit?",
+      {true, false, false, true, "Stop recording and quit?",
        "The recording is finished and saved to Videos › Orvelune before Orvelune quits.",
        {"Keep Recording", "Stop and Quit"}},
-      {false, true, true, "Stop recording and quit?",
+      {false, true, true, true, "Stop recording and quit?",
        "The recording is finished and saved to Videos › Orvelune before Orvelune quits. Active renders will stop and "
        "queued jobs will be discarded.",
        {"Keep Recording", "Stop and Quit"}},
-      {false, false, true, "Quit and stop rendering?",
-       "Active renders will stop and queued jobs will be discarded. Close the deck to keep working in menu-bar mode.",
+      {false, false, true, true, "Quit and stop rendering?",
+       "Active renders will stop and queued jobs will be discarded. Close the deck to keep working in tray mode.",
        {"Keep Running", "Quit"}},
+      // Without a tray closing the deck quits as well: it is not offered.
+      {false, false, true, false, "Quit and stop rendering?",
+       "Active renders will stop and queued jobs will be discarded.", {"Keep Running", "Quit"}},
   };
   ShellWindow* main = *ov_ui::update([&] { return windows->open_main({0, 0, 1280, 800}); });
   for (const auto& c : cases) {
@@ -77,6 +83,7 @@ TEST_F(QuitTest, TheStopPromptNamesWhatRunsOnTheMainWindow) {
     host->recording.recording = c.recording;
     host->recording.finishing = c.finishing;
     m().services.export_running = c.exporting;
+    set_tray_probe([tray = c.tray] { return tray; });
     quit();
     EXPECT_EQ(phase(), QuitPhase::Asking);
     quit();

@@ -13,6 +13,7 @@
 #include "ov_views/shell/setup/pages.h"
 #include "ov_views/shell/setup/paragraph.h"
 #include "ov_views/shell/setup/stack.h"
+#include "ov_views/shell/tray.h"
 
 namespace ov_views::shell::setup::pages {
 namespace {
@@ -214,16 +215,20 @@ void AppearancePage::render() {
 
   auto& background = box("setup/appearance/background", "Background");
   background.begin();
+  const bool tray = tray_available();
   background.child<ToggleRow>("setup/appearance/menu-bar/row")
-      .set({"setup/appearance/menu-bar", "MENU BAR MODE",
-            "Closing the deck keeps outputs, the MCP server and the render queue running. Open it again from the "
-            "tray. Quit exits the app.",
-            shown_on(host_, Key::menuBarEnabled, false), dark, [this](bool on) {
+      .set({"setup/appearance/menu-bar", "TRAY MODE",
+            tray ? "Closing the deck keeps outputs, the MCP server and the render queue running. Open it again from "
+                   "the tray icon. Quit exits the app."
+                 : kNoTrayNote,
+            tray && shown_on(host_, Key::menuBarEnabled, false), dark,
+            [this](bool on) {
               toggle_feedback(host_, on);
               if (!host_.modal_up())
                 (void)host_.dispatch_system(ov_model::intent::Services{ov_model::intent::services::SetMenuBarMode{on}});
               render_.request();
-            }});
+            },
+            !tray});
   background.end();
 
   auto& sound = box("setup/appearance/sound", "Sound");

@@ -180,6 +180,7 @@ void ToggleRow::set(Props props) {
   key.id = props.id;
   key.label = props.title;
   key.on = props.on;
+  key.disabled = props.disabled;
   key.lamp_color = lamp_green();
   key.on_change = std::move(props.on_change);
   key_->set(std::move(key));

@@ -97,6 +97,7 @@ class ToggleRow final : public QWidget {
     bool on = false;
     bool dark = false;
     std::function<void(bool)> on_change;
+    bool disabled = false;
   };
   explicit ToggleRow(QWidget* parent = nullptr);
   void set(Props props);

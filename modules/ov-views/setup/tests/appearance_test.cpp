@@ -8,6 +8,8 @@
 #include "ov_ui/deck/typography.h"
 #include "ov_views/shell/setup/appearance.h"
 #include "ov_views/shell/setup/pages.h"
+#include "ov_views/shell/setup/paragraph.h"
+#include "ov_views/shell/tray.h"
 #include "setup_fixture.h"
 
 namespace ov_views::shell::setup::testing {
@@ -101,7 +103,12 @@ TEST(PackRgbTest, ComponentsRoundAndClamp) {
 
 class AppearancePageTest : public SetupTest {
  protected:
+  void SetUp() override {
+    SetupTest::SetUp();
+    set_tray_probe([] { return true; });
+  }
   void TearDown() override {
+    set_tray_probe({});
     page.reset();
     window.reset();
     if (auto* panel = pages::AppearancePage::color_panel()) panel->hide();
@@ -251,6 +258,28 @@ TEST_F(AppearancePageTest, SwitchesStoreTheirPreferences) {
   EXPECT_EQ(stored(Key::menuBarEnabled), pv(true));
   EXPECT_TRUE(model().services.menu_bar_enabled);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(widget("setup/appearance/menu-bar"))->text(QAccessible::Value), "On");
+}
+
+TEST_F(AppearancePageTest, WithoutATrayTheModeIsUnavailableAndSaysWhy) {
+  const auto help = [&] {
+    auto* row = widget("setup/appearance/menu-bar/row");
+    if (row == nullptr) return QString();
+    for (QWidget* child : row->findChildren<QWidget*>())
+      if (auto* paragraph = dynamic_cast<kit::Paragraph*>(child)) return paragraph->props().text;
+    return QString();
+  };
+  set_tray_probe([] { return false; });
+  prefs->values.insert_or_assign(Key::menuBarEnabled, pv(true));
+  open();
+  auto* key = QAccessible::queryAccessibleInterface(widget("setup/appearance/menu-bar"));
+  ASSERT_NE(key, nullptr);
+  EXPECT_TRUE(key->state().disabled);
+  EXPECT_EQ(key->text(QAccessible::Value), "Off") << "stored on, but off in effect";
+  EXPECT_EQ(help(), kNoTrayNote);
+  const int writes = prefs->writes;
+  press("setup/appearance/menu-bar");
+  EXPECT_EQ(prefs->writes, writes);
+  EXPECT_FALSE(model().services.menu_bar_enabled);
 }
 
 TEST_F(AppearancePageTest, AModalDialogLeavesEveryPreferenceAsItWas) {

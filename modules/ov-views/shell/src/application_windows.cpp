@@ -10,6 +10,7 @@
 #include "ov_views/native/display_bounds.h"
 #include "ov_views/native/surface.h"
 #include "ov_views/shell/services.h"
+#include "ov_views/shell/tray.h"
 
 namespace ov_views::shell {
 namespace {
@@ -128,7 +129,7 @@ ov_core::Result<ShellWindow*, std::string> ApplicationWindows::open_main(const F
 }
 
 bool ApplicationWindows::main_may_close() {
-  if (!model_host_->menu_bar_mode()) {
+  if (!model_host_->menu_bar_mode() || !tray_available()) {
     // The quit flow decides; it closes the windows itself when it quits.
     ov_ui::defer([weak = weak_from_this()] {
       if (auto self = weak.lock()) self->views_.request_quit(self);

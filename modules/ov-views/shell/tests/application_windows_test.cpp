@@ -5,6 +5,7 @@
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui_testing/input.h"
 #include "ov_views/shell/application_windows.h"
+#include "ov_views/shell/tray.h"
 #include "shell_fixture.h"
 
 namespace ov_views::shell::testing {
@@ -46,17 +47,37 @@ TEST_F(ShellTest, AFailedAttachLeavesTheMainWindowOpenAndRegistered) {
   EXPECT_TRUE(windows->main_window()->isVisible());
 }
 
+// The desktop's tray as a test says, for the test's length.
+struct Tray {
+  explicit Tray(bool shown) { set_tray_probe([shown] { return shown; }); }
+  ~Tray() { set_tray_probe({}); }
+};
+
 TEST_F(ShellTest, ClosingTheDeckOutsideMenuBarModeAsksToQuitAndStaysOpen) {
-  make();
-  ShellWindow* window = open_main();
-  EXPECT_FALSE(user_close(window));
-  EXPECT_EQ(quit_requests, 1);
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(windows->main_window(), window);
-  EXPECT_EQ(host->detaches, 0);
+  // Without a tray the mode could not bring the deck back: it counts as off.
+  const struct {
+    bool menu_bar, tray;
+  } cases[] = {{false, true}, {true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.menu_bar ? "menu-bar mode without a tray" : "menu-bar mode off");
+    const Tray tray(c.tray);
+    host = std::make_shared<FakeHost>();
+    host->menu_bar = c.menu_bar;
+    quit_requests = 0;
+    make();
+    ShellWindow* window = open_main();
+    EXPECT_FALSE(user_close(window));
+    EXPECT_EQ(quit_requests, 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(windows->main_window(), window);
+    EXPECT_EQ(host->detaches, 0);
+    window->remove();
+    windows.reset();
+  }
 }
 
 TEST_F(ShellTest, ClosingTheDeckInMenuBarModeDetachesAndRendersInTheBackground) {
+  const Tray tray(true);
   const struct {
     bool modal;
     std::optional<std::string> detach_error;

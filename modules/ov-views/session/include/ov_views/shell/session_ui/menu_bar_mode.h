@@ -78,7 +78,7 @@ class StatusItem {
   virtual std::vector<std::uint8_t> take_chosen() = 0;
 };
 using StatusItemFactory = std::function<std::unique_ptr<StatusItem>()>;
-// A QSystemTrayIcon; without a tray on the desktop it shows nothing.
+// A QSystemTrayIcon; made only while the desktop has a tray.
 std::unique_ptr<StatusItem> tray_status_item();
 
 // Starts the task for the life of the application (the returned handle

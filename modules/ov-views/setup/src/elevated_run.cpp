@@ -12,6 +12,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kFailed = "The plugin couldn't be installed.";
+constexpr std::string_view kSystemWide =
+    "Installing plugins for all users needs a system-wide install of Orvelune (sudo cmake --install build); "
+    "nothing was changed.";
 // pkexec's own statuses: the prompt was dismissed; no authorisation.
 constexpr int kDismissed = 126;
 
@@ -21,11 +24,29 @@ fs::path program_folder() {
   return error ? fs::path() : program.parent_path();
 }
 
+// Where `path` really is; as given when it cannot be resolved, for the
+// checks to name.
+fs::path real_path(const fs::path& path) {
+  std::error_code error;
+  fs::path real = fs::canonical(path, error);
+  return error ? path : real;
+}
+
 std::string_view trimmed(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+std::string system_wide_needed(const std::string& problem) { return std::string(kSystemWide) + " " + problem; }
+
+std::optional<std::string> elevation_problem(const fs::path& helper, const std::vector<std::string>& arguments,
+                                             uid_t root) {
+  if (auto problem = root_only_problem(helper, false, root)) return system_wide_needed(*problem);
+  if (arguments.size() >= 2 && arguments[0] == "install")
+    if (auto problem = root_only_problem(arguments[1], true, root)) return system_wide_needed(*problem);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -36,10 +57,20 @@ std::optional<std::string> elevated_result(int exit_status, std::string_view sta
   return std::string(said.empty() ? kFailed : said);
 }
 
-Runner pkexec_runner(fs::path helper) {
-  return [helper = std::move(helper)](std::vector<std::string> arguments, Done done) {
+Runner elevated_runner(Elevation elevation) {
+  return [elevation = std::move(elevation)](std::vector<std::string> arguments, Done done) {
+    // The checks and the run see the same files: the real paths, with no
+    // link left for anyone to turn elsewhere.
+    fs::path helper = real_path(elevation.helper);
+    if (arguments.size() >= 2 && arguments[0] == "install") arguments[1] = real_path(arguments[1]).string();
+    if (auto refused = elevation_problem(helper, arguments, elevation.root)) {
+      ov_ui::post([done = std::move(done), refused = std::move(*refused)] { done(refused); });
+      return;
+    }
     auto* process = new QProcess;
-    QStringList list{QString::fromStdString(helper.string())};
+    QStringList list;
+    for (const std::string& part : elevation.command) list << QString::fromStdString(part);
+    list << QString::fromStdString(helper.string());
     for (const std::string& argument : arguments) list << QString::fromStdString(argument);
     // One answer, whichever of the two signals comes first.
     auto answer = std::make_shared<Done>(std::move(done));
@@ -61,15 +92,13 @@ Runner pkexec_runner(fs::path helper) {
                          reply(elevated_result(status, std::string_view(said.constData(), std::size_t(said.size()))));
                      });
     process->setProcessChannelMode(QProcess::SeparateChannels);
-    process->start(QStringLiteral("pkexec"), list);
+    const QString program = list.takeFirst();
+    process->start(program, list);
   };
 }
 
 fs::path helper_path() {
-  const fs::path installed = program_folder() / ".." / "libexec" / "orvelune" / "orvelune-plugin-helper";
-  std::error_code error;
-  if (fs::is_regular_file(installed, error)) return installed.lexically_normal();
-  return fs::path(ORVELUNE_PLUGIN_HELPER_SOURCE);
+  return (program_folder() / ".." / "libexec" / "orvelune" / "orvelune-plugin-helper").lexically_normal();
 }
 
 std::vector<std::string> running_processes() {

@@ -134,7 +134,7 @@ Plugins::Plugins(fs::path root, std::optional<fs::path> plugins, Runner runner, 
 }
 
 void Plugins::install(fs::path root) {
-  set_global(std::make_unique<Plugins>(std::move(root), carried_plugins_folder(), pkexec_runner(helper_path())));
+  set_global(std::make_unique<Plugins>(std::move(root), carried_plugins_folder(), elevated_runner({helper_path()})));
 }
 
 Plugins& Plugins::global() {

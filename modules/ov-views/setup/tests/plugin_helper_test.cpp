@@ -209,5 +209,29 @@ TEST(PluginHelper, RefusesArgumentsItCannotTrust) {
   EXPECT_FALSE(fs::exists(folder.installed()));
 }
 
+// Root copies only a bundle that root alone can change: pkexec can be asked
+// to run the helper without the program's own checks.
+TEST(PluginHelper, RefusesABundleOthersCanChange) {
+  PluginFolder folder;
+  PluginFolder::bundle(folder.included(), "new", "1.1", "11");
+  const fs::path plugins = folder.installed().parent_path();
+  const std::string lead =
+      "The plugin to install can be changed by others; install Orvelune system-wide (sudo cmake --install build): ";
+  const std::pair<fs::path, fs::perms> opened[] = {
+      {folder.included() / "Contents" / "Info.plist", fs::perms(0646)},
+      {folder.included() / "Contents", fs::perms(0775)},
+      {folder.carried, fs::perms(0777)},
+  };
+  for (const auto& [path, perms] : opened) {
+    const fs::perms before = fs::status(path).permissions();
+    fs::permissions(path, perms);
+    const Ran ran = run_helper({"install", folder.included().string(), plugins.string()}, folder.root / "bin");
+    EXPECT_EQ(ran.status, 1) << path;
+    EXPECT_EQ(ran.error, lead + "others can write to " + path.string() + ".");
+    EXPECT_FALSE(fs::exists(folder.installed()));
+    fs::permissions(path, before);
+  }
+}
+
 }  // namespace
 }  // namespace ov_views::shell::setup::testing

@@ -3,8 +3,10 @@
 // /usr/OFX/Plugins, where they look. Installing and removing run our own
 // fixed helper script as root through pkexec, its paths given as arguments:
 // the helper stages the copy beside the installed one, verifies it and
-// rolls back on failure. One installer per kind, in a global used on the UI
-// thread.
+// rolls back on failure. Root runs and copies only what root alone can
+// change: a helper or bundle in a folder a user can write (an install into
+// the home folder) could be swapped before the administrator authenticates.
+// One installer per kind, in a global used on the UI thread.
 #pragma once
 
 #include <array>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <variant>
 #include <vector>
 
@@ -93,9 +96,24 @@ using ProcessList = std::function<std::vector<std::string>()>;
 // What pkexec's exit status and standard error mean: none on success or a
 // dismissed prompt, else the helper's words.
 std::optional<std::string> elevated_result(int exit_status, std::string_view standard_error);
-// Runs `helper` with `arguments` through pkexec, answering on the UI thread.
-Runner pkexec_runner(std::filesystem::path helper);
-// The helper installed beside the program, else the source tree's.
+// Why root must not run or copy `path`: none when it and every folder above
+// it belong to `root` and no one else can write them (a sticky folder above
+// is safe: others cannot move what is root's in it); with `whole_tree`,
+// also everything below it, with no links. The answer names the offender.
+std::optional<std::string> root_only_problem(const std::filesystem::path& path, bool whole_tree, uid_t root = 0);
+
+struct Elevation {
+  std::filesystem::path helper;
+  // What runs the helper as root, the helper's path and arguments appended.
+  std::vector<std::string> command{"pkexec"};
+  // The owner trusted as root.
+  uid_t root = 0;
+};
+// Runs the helper with the arguments through the elevation, answering on
+// the UI thread. A helper, or an install's bundle, that anyone but root
+// could change is not run: the answer says a system-wide install is needed.
+Runner elevated_runner(Elevation elevation);
+// The helper installed beside the program.
 std::filesystem::path helper_path();
 // The names under /proc/<pid>/comm.
 std::vector<std::string> running_processes();

@@ -183,6 +183,14 @@ Value tidy(double x) {
   double result;
   if (e <= 5) {
     const double scale = std::pow(10.0, 5 - e);
+    // Below about 1e-303 the scale is past the largest double: six digits
+    // written out and read back are the same rounding.
+    if (!std::isfinite(scale)) {
+      char text[32];
+      const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, 5);
+      std::from_chars(text, written.ptr, result);
+      return result;
+    }
     result = std::round(x * scale) / scale;
   } else {
     const double scale = std::pow(10.0, e - 5);
@@ -249,12 +257,11 @@ std::optional<double> parse(const ParamDesc& desc, const Json& value) {
       if (word == "true" || word == "yes" || word == "on") return 1.0;
       if (word == "false" || word == "no" || word == "off") return 0.0;
     }
+    // An option by its whole name only: a part of one (even an empty text)
+    // would pick whichever option happens to contain it.
     if (desc.kind == ov_host::core::ParamKind::Choice) {
       for (std::size_t i = 0; i < desc.options.size(); ++i)
         if (equal_ignoring_ascii_case(desc.options[i], text)) return static_cast<double>(i);
-      const std::string wanted = lower(text);
-      for (std::size_t i = 0; i < desc.options.size(); ++i)
-        if (lower(desc.options[i]).find(wanted) != std::string::npos) return static_cast<double>(i);
     }
     x = decimal(text);
   }

@@ -136,9 +136,12 @@ Answer set_settings(Executor& executor, const Json& arguments) {
   if (member == arguments.end() || !member->is_object() || member->empty())
     return ov_core::err(
         std::string(R"(Pass settings as an object, e.g. {"settings": {"bloom": 1.5, "maskType": "Slot Mask"}}.)"));
-  std::vector<std::string> names;
-  for (const auto& [name, value] : member->items()) names.push_back(name);
-  std::sort(names.begin(), names.end());  // byte order, whatever order they came in
+  // Byte order, whatever order they came in; each value is kept with its
+  // name, as looking a name up again searches every member.
+  std::vector<std::pair<std::string_view, const Json*>> given;
+  given.reserve(member->size());
+  for (const auto& [name, value] : member->items()) given.emplace_back(name, &value);
+  std::sort(given.begin(), given.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   const auto& core = *executor.model().core;
   struct Applied {
@@ -147,8 +150,8 @@ Answer set_settings(Executor& executor, const Json& arguments) {
   };
   std::vector<Applied> applied;
   Array problems;
-  for (const std::string& name : names) {
-    const Json& value = (*member)[name];
+  for (const auto& [name, given_value] : given) {
+    const Json& value = *given_value;
     const auto id = resolve(core, name);
     if (!id) {
       problems.emplace_back(suggest(core, name));

@@ -37,9 +37,9 @@ TEST_F(ModulatorToolTest, SlotsAreChosenOrChecked) {
 
 TEST_F(ModulatorToolTest, FieldsAreWrittenInTheirOrder) {
   const Json set =
-      json(Tool::set_modulator, Json::parse(R"({"slot":1,"target":"bloom","wave":"tri","response":"Classic",
+      json(Tool::set_modulator, Json::parse(R"({"slot":1,"target":"bloom","wave":"triangle","response":"Classic",
       "span_seconds":2,"rate_hz":4,"depth":0,"per_line":true,"auto_sensitivity":"yes","listen":"nothing"})"));
-  EXPECT_EQ(value("mod1Shape"), 1);  // Triangle: the first option containing "tri"
+  EXPECT_EQ(value("mod1Shape"), 1);  // Triangle, its name in any case
   EXPECT_EQ(value("mod1AudioMode"), 0);
   EXPECT_EQ(value("mod1Rate"), 4);  // rate_hz is written after span_seconds
   EXPECT_EQ(value("mod1Depth"), 0);

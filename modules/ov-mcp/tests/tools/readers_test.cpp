@@ -26,7 +26,9 @@ TEST(Readers, TidyKeepsSixSignificantDigits) {
       {1e300, "1e+300"},
       {std::numeric_limits<double>::infinity(), "null"},
       {std::nan(""), "null"},
-      {5e-324, "null"},
+      {5e-324, "5e-324"},
+      {1.234567e-310, "1.23457e-310"},
+      {-2.5e-320, "-2.5e-320"},
   };
   for (const auto& [x, text] : cases) EXPECT_EQ(to_text(tidy(x)), text) << x;
   EXPECT_EQ(tidy(0).kind(), Value::Kind::signed_integer);
@@ -111,9 +113,10 @@ TEST(Readers, SettingValuesFromJson) {
     std::optional<double> expected;
   } cases[] = {
       {&mask, " Slot Mask ", 2},
-      {&mask, "slot", 2},
-      {&mask, "", 0},
-      {&mask, "mask", 2},
+      {&mask, "slot mask", 2},
+      {&mask, "slot", std::nullopt},
+      {&mask, "", std::nullopt},
+      {&mask, "mask", std::nullopt},
       {&channel, "on", std::nullopt},
       {&mask, "1", 1},
       {&mask, true, 1},
@@ -129,14 +132,16 @@ TEST(Readers, SettingValuesFromJson) {
       {&flat, "off", 0},
       {&flat, "2", 2},
       {&listen, "beat", 4},
-      {&listen, "sync", 7},
+      {&listen, "sync", std::nullopt},
+      {&listen, "Beat Sync", 7},
   };
   for (const Case& c : cases) EXPECT_EQ(parse(*c.desc, c.value), c.expected) << c.desc->key << " " << c.value;
 }
 
-TEST(Readers, ChoicesPreferALabelThatContainsTheDigit) {
-  // Division: 2 Bars|Bar|Half|Beat|Eighth|Sixteenth.
-  EXPECT_EQ(parse(descriptor("mod1Division"), "2"), 0);
+TEST(Readers, ADigitForAChoiceIsItsIndex) {
+  // Division: 2 Bars|Bar|Half|Beat|Eighth|Sixteenth; only a whole name picks an option.
+  EXPECT_EQ(parse(descriptor("mod1Division"), "2"), 2);
+  EXPECT_EQ(parse(descriptor("mod1Division"), "2 bars"), 0);
   EXPECT_EQ(parse(descriptor("maskType"), "2"), 2);
 }
 

@@ -13,7 +13,8 @@ class SettingToolTest : public ToolTest {
 };
 
 TEST_F(SettingToolTest, SetSettingsReadsEachValueInKeyOrder) {
-  const Outcome outcome = run(Tool::set_settings, Json::parse(R"({"settings":{"maskType":"slot","bloom":"2x"}})"));
+  const Outcome outcome =
+      run(Tool::set_settings, Json::parse(R"({"settings":{"maskType":"slot mask","bloom":"2x"}})"));
   EXPECT_FALSE(outcome.is_error);
   const Json answer = Json::parse(first_text(outcome));
   EXPECT_EQ(answer["problems"], Json::array({"bloom: couldn't read 2x"}));
@@ -47,6 +48,32 @@ TEST_F(SettingToolTest, SetSettingsProblemsAndItsErrorFlag) {
   EXPECT_EQ(text(Tool::set_settings, Json::parse(R"({"settings":{}})")),
             R"(Pass settings as an object, e.g. {"settings": {"bloom": 1.5, "maskType": "Slot Mask"}}.)");
   EXPECT_EQ(run(Tool::set_settings, Json::parse(R"({"settings":"bloom"})")).is_error, true);
+}
+
+// Values that look close to valid but are not: a part of an option's name
+// picks nothing, and a number too small for six digits is still a number.
+TEST_F(SettingToolTest, SetSettingsReadsOptionsWholeAndTinyNumbersAsNumbers) {
+  const std::string options = " (options: None, Aperture Grille, Slot Mask, Shadow Mask)";
+  const struct {
+    const char* settings;
+    const char* problem;
+  } refused[] = {
+      {R"({"maskType":""})", "maskType: couldn't read "},
+      {R"({"maskType":"slot"})", "maskType: couldn't read slot"},
+      {R"({"maskType":"Mask"})", "maskType: couldn't read Mask"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.settings);
+    (void)run(Tool::set_settings, Json::parse(R"({"settings":{"maskType":"Shadow Mask"}})"));
+    const Outcome outcome = run(Tool::set_settings, Json::parse(std::string(R"({"settings":)") + c.settings + "}"));
+    EXPECT_TRUE(outcome.is_error);
+    EXPECT_EQ(Json::parse(first_text(outcome))["problems"], Json::array({c.problem + options}));
+    EXPECT_EQ(value("maskType"), 3);  // left as it was
+  }
+
+  const Json tiny = json(Tool::set_settings, Json::parse(R"({"settings":{"bloom":5e-324}})"));
+  EXPECT_EQ(tiny["applied"][0]["value"], 5e-324);
+  EXPECT_FALSE(tiny["applied"][0].contains("clamped_to_range"));
 }
 
 TEST_F(SettingToolTest, SetSettingsNotesWhatHasNoEffectYet) {

@@ -238,6 +238,24 @@ TEST_F(ServerTest, TheLargestBodyIsRead) {
   EXPECT_EQ(response->body, R"({"jsonrpc":"2.0","id":1,"result":{}})");
 }
 
+// A body of very many members is read in time that grows with its length,
+// so the one worker is free again for the next client at once.
+TEST_F(ServerTest, ABodyOfManyKeysIsAnsweredAndTheNextClientToo) {
+  std::string arguments = "{";
+  for (int i = 0; i < 100'000; ++i) arguments += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
+  arguments += "}";
+  HttpConnection connection(port);
+  connection.send(post(port, rpc("1", "tools/call", R"({"name":"get_status","arguments":)" + arguments + "}")));
+  const auto next = round_trip(port, post(port, rpc("2", "ping")));
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->body, R"({"jsonrpc":"2.0","id":2,"result":{}})");
+  const auto answer = connection.read();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  const Json text = Json::parse(answer->body)["result"]["content"][0]["text"];
+  EXPECT_EQ(text.get<std::string>().substr(0, 20), R"(get_status {"0":0,"1)");
+}
+
 TEST_F(ServerTest, ToolCallsCrossToTheUiAndBackOnOneConnection) {
   HttpConnection connection(port);
   for (int i = 0; i < 3; ++i) {

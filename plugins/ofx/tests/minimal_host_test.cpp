@@ -83,6 +83,7 @@ class MinimalHost : public ::testing::TestWithParam<Lacking> {
     ASSERT_TRUE(host && host->pluginCount() == 2);
     host->lack(GetParam().types);
     host->refused.clear();
+    host->unknownParams.clear();
   }
 
   static Host* host;
@@ -118,6 +119,7 @@ TEST_P(MinimalHost, BothEffectsDescribeInstanceAndRender) {
     }
   }
   EXPECT_EQ(host->imagesOut, 0);
+  EXPECT_EQ(host->unknownParams, std::vector<std::string>{});
   // The host did refuse: what the effects got through was the mandatory set.
   EXPECT_EQ(host->refused.count(kOfxImageEffectPropTemporalClipAccess), 1u);
   EXPECT_EQ(host->refused.count(kOfxParamTypePage), 1u);

@@ -233,6 +233,11 @@ TEST(OfxRefusals, AnInstanceWorksWithTheParametersItHas) {
         std::erase_if(params, [&](const auto& p) { return p->name == name; });
       }
       ASSERT_EQ(instance.create(), kOfxStatOK) << plugin.identifier();
+      // Only what the host forgot was asked for, and never what it lacks.
+      for (const std::string& name : host.unknownParams) {
+        EXPECT_NE(std::find(c.forgotten.begin(), c.forgotten.end(), name), c.forgotten.end()) << name;
+      }
+      host.unknownParams.clear();
       const CRTParameters look = effectOf(instance).valuesAt(0.0);
       if (i == 0 && c.types.count(kOfxParamTypeDouble)) {
         const ParamDescriptor& d = descriptor(ParamId::scanlines);

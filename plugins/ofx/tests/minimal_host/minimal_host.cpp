@@ -282,7 +282,10 @@ OfxStatus paramDefine(OfxParamSetHandle set, const char* type, const char* name,
 OfxStatus paramGetHandle(OfxParamSetHandle set, const char* name, OfxParamHandle* param, OfxPropertySetHandle* out) {
   if (!set || !name || !param) return kOfxStatErrBadHandle;
   Param* p = effectOf(set)->param(name);
-  if (!p) return kOfxStatErrUnknown;
+  if (!p) {
+    currentHost().unknownParams.push_back(name);
+    return kOfxStatErrUnknown;
+  }
   *param = reinterpret_cast<OfxParamHandle>(p);
   if (out) *out = p->properties.handle();
   return kOfxStatOK;

@@ -141,6 +141,7 @@ class Host {
   std::set<std::string> refused;  // properties and types an effect was refused
   std::vector<std::string> messages;
   int imagesOut = 0;  // fetched and not yet released
+  std::vector<std::string> unknownParams;  // asked for by name and never defined
 
  private:
   OfxHost host_{};

@@ -1,8 +1,10 @@
 // Tool calls on one keep-alive connection, one after another, each crossing
 // to a UI thread that answers at once with a status-sized JSON text; prints
-// round trips per second. The tools' own work is not part of it.
+// round trips per second. The tools' own work is not part of it. Then one
+// call whose arguments have very many keys: reading such a body must take
+// time in proportion to its length.
 //
-//   bench-mcp [--calls N]
+//   bench-mcp [--calls N] [--keys N]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -93,9 +95,12 @@ bool read_response(int fd, std::string& pending) {
 
 int main(int argc, char** argv) {
   std::size_t calls = 20000;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::string_view(argv[i]) == "--calls")
-      std::from_chars(argv[i + 1], argv[i + 1] + std::strlen(argv[i + 1]), calls);
+  std::size_t keys = 100000;
+  for (int i = 1; i + 1 < argc; ++i) {
+    const std::string_view option = argv[i];
+    std::size_t* target = option == "--calls" ? &calls : option == "--keys" ? &keys : nullptr;
+    if (target != nullptr) std::from_chars(argv[i + 1], argv[i + 1] + std::strlen(argv[i + 1]), *target);
+  }
 
   auto runtime = ov_mcp::server::Runtime::create();
   if (!runtime) return 1;
@@ -121,21 +126,36 @@ int main(int argc, char** argv) {
       "Content-Length: " +
       std::to_string(body.size()) + "\r\n\r\n" + body;
   std::string pending;
-  auto round_trips = [&](std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
-        return false;
-      if (!read_response(fd, pending)) return false;
+  auto send_all = [&](const std::string& bytes) {
+    for (std::size_t sent = 0; sent < bytes.size();) {
+      const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += static_cast<std::size_t>(n);
     }
+    return true;
+  };
+  auto round_trips = [&](std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (!send_all(request) || !read_response(fd, pending)) return false;
     return true;
   };
   if (!round_trips(500)) return 1;  // warm-up
   const auto start = Clock::now();
   if (!round_trips(calls)) return 1;
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  ::close(fd);
-  server->shutdown();
   std::printf("tools/call round trips on one connection: %zu in %.3f s, %.0f per second, %.1f us each\n", calls,
               seconds, static_cast<double>(calls) / seconds, 1e6 * seconds / static_cast<double>(calls));
+
+  std::string many = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_status","arguments":{)";
+  for (std::size_t i = 0; i < keys; ++i) many += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+  many += "}}}";
+  const std::string wide = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+                           std::to_string(many.size()) + "\r\n\r\n" + many;
+  const auto wide_start = Clock::now();
+  if (!send_all(wide) || !read_response(fd, pending)) return 1;
+  const double wide_seconds = std::chrono::duration<double>(Clock::now() - wide_start).count();
+  std::printf("tools/call with %zu argument keys (%zu bytes): %.3f s\n", keys, many.size(), wide_seconds);
+  ::close(fd);
+  server->shutdown();
   return 0;
 }

@@ -228,6 +228,7 @@ void MidiController::receive(input::Event event) {
   if (controller.bindings != before && !keep_stored_document_) {
     // Learned or detected here: a failed write leaves the change in memory.
     if (auto saved = save(*prefs_, controller.bindings); !saved) state_->status = saved.error().text();
+    else state_->bindings_problem.reset();
   }
   for (const auto& tick : batch.clock) controller.clock.receive(tick, batch.source);
   if (!batch.clock.empty()) push_clock();

@@ -74,8 +74,15 @@ void MidiController::read_preferences() {
   const auto read = [&](Key key) -> std::optional<std::optional<PrefValue>> {
     auto got = prefs_->get(key);
     if (got) return std::move(*got);
-    // Another type than the key's counts as nothing stored.
-    if (got.error().is_wrong_type()) return std::optional<PrefValue>();
+    // Another type than the key's counts as nothing stored; for the mappings
+    // the page says so.
+    if (got.error().is_wrong_type()) {
+      if (key == Key::midiBindings) {
+        state_->bindings_problem = got.error().text();
+        state_->status = "Couldn't load MIDI bindings: " + got.error().text();
+      }
+      return std::optional<PrefValue>();
+    }
     state_->status = got.error().text();
     return std::nullopt;
   };
@@ -87,6 +94,7 @@ void MidiController::read_preferences() {
         binding::read_document(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (!document) {
       state_->status = "Couldn't load MIDI bindings: " + document.error().text();
+      state_->bindings_problem = document.error().text();
       keep_stored_document_ = true;
       return;
     }
@@ -171,6 +179,7 @@ ov_core::Result<void, PrefError> MidiController::edit(Edit apply) {
   if (auto saved = save(*prefs_, copy.bindings); !saved) return saved;
   state_->controller = std::move(copy);
   keep_stored_document_ = false;
+  state_->bindings_problem.reset();
   notify();
   return {};
 }

@@ -61,6 +61,42 @@ TEST_F(BridgeTest, UnreadableDocumentLeavesEverythingAtItsDefault) {
   EXPECT_TRUE(state.controller.program_change);
 }
 
+TEST_F(BridgeTest, StoredMappingsThatCannotBeReadSayWhyUntilMappingsAreSavedOverThem) {
+  const struct {
+    const char* what;
+    std::optional<PrefValue> stored;
+    std::optional<std::string> problem;
+  } cases[] = {
+      {"nothing stored", std::nullopt, std::nullopt},
+      {"an empty list", PrefValue::of_data({'[', ']'}), std::nullopt},
+      {"not a list", PrefValue::of_data({'{', '}'}), "invalid type: map, expected a sequence at line 1 column 1"},
+      {"a text instead of data", PrefValue::of_string("[]"), "midiBindings is not a Data"},
+  };
+  for (const auto& c : cases) {
+    prefs->values.erase(Key::midiBindings);
+    if (c.stored) prefs->values.insert_or_assign(Key::midiBindings, *c.stored);
+    auto& midi = start();
+    EXPECT_EQ(midi.state().bindings_problem, c.problem) << c.what;
+    if (c.problem) EXPECT_EQ(midi.state().status, "Couldn't load MIDI bindings: " + *c.problem) << c.what;
+    EXPECT_TRUE(midi.state().controller.bindings.empty()) << c.what;
+  }
+
+  // Learning over a list of another type saves over it.
+  auto& midi = start();
+  midi.set_learning(true);
+  midi.learn(kTap);
+  send({message::NoteOn{0, 36, 100}});
+  EXPECT_EQ(prefs->bindings(), binding::write_document(midi.state().controller.bindings));
+  EXPECT_FALSE(midi.state().bindings_problem);
+
+  // An unreadable list stays until the page replaces it.
+  prefs->store_bindings("{}");
+  auto& again = start();
+  ASSERT_TRUE(again.state().bindings_problem);
+  ASSERT_TRUE(again.remove_all());
+  EXPECT_FALSE(again.state().bindings_problem);
+}
+
 TEST_F(BridgeTest, FirstPreferenceThatCannotBeReadEndsTheReading) {
   prefs->read_errors.emplace(Key::midiClockSource, ov_prefs::PrefError::message("the store is gone"));
   prefs->values.insert_or_assign(Key::midiProgramChange, PrefValue::of_bool(false));

@@ -167,8 +167,15 @@ void MidiPage::mappings(Stack& column, bool dark) {
   Stack& content = box.content();
   content.begin();
 
+  // Unreadable mappings are not the same as none.
+  if (const auto& problem = controller_->state().bindings_problem) {
+    auto props = panel::note(q("The saved mappings couldn't be read: " + *problem + "."), dark);
+    props.color = midi_red();
+    content.child<kit::Paragraph>("midi/unreadable").set(props);
+  }
   if (bindings.empty()) {
-    content.child<kit::Paragraph>("midi/nothing-mapped").set(panel::note("Nothing mapped yet.", dark));
+    if (!controller_->state().bindings_problem)
+      content.child<kit::Paragraph>("midi/nothing-mapped").set(panel::note("Nothing mapped yet.", dark));
   } else {
     auto& glass = content.child<MappingsGlass>("midi/mapping-list");
     Stack& rows = glass.rows();

@@ -106,6 +106,19 @@ TEST_F(MidiPageTest, InputsAndProgramChange) {
   EXPECT_EQ(text_of("midi/error"), "disk full");
 }
 
+TEST_F(MidiPageTest, MappingsThatCannotBeReadAreNotShownAsNone) {
+  const std::string broken =
+      R"([{"id":"0e6f1c2a-5b3d-4c8e-9a71-2f4b6d8e0a13","control":{"kind":"cc","channel":0,"number":74},)"
+      R"("target":{"parameter":{"key":"bloom"}}}])";
+  prefs->values.insert_or_assign(Key::midiBindings,
+                                 ov_prefs::PrefValue::of_data(ov_prefs::Bytes(broken.begin(), broken.end())));
+  start_bridge();
+  open();
+  EXPECT_EQ(text_of("midi/unreadable"),
+            "The saved mappings couldn't be read: missing field `encoding` at line 1 column 134.");
+  EXPECT_EQ(widget("midi/nothing-mapped"), nullptr);
+}
+
 TEST_F(MidiPageTest, RowsShowHowEachControlIsReadAndRemoveByIdentifier) {
   const auto twin = mapping(1, binding::Kind::Cc, 75, binding::target::Parameter{"bloom"});
   start_bridge({kKnob, kHold, kHit, twin});

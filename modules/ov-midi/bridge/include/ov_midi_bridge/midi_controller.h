@@ -26,6 +26,9 @@ struct MidiState {
   std::vector<input::Source> sources;  // as the input reported them last
   // The last preference or input error; never cleared while the application runs.
   std::optional<std::string> status;
+  // Why the stored mappings could not be read, until mappings are saved over
+  // them.
+  std::optional<std::string> bindings_problem;
 };
 
 // What an agent sees of the MIDI clock.

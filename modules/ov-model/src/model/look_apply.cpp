@@ -3,6 +3,7 @@
 // favourite and pinned items.
 #include <algorithm>
 
+#include "look_file.h"
 #include "ov_model/model/model.h"
 
 namespace ov_model::model {
@@ -41,7 +42,7 @@ void Model::apply_named_look(const std::string& name, bool remember) {
 }
 
 void Model::apply_look_json(const std::string& json, const std::string& name) {
-  auto bank = core->look_values(json);
+  auto bank = look_values(*core, json);
   if (!bank) {
     set_problem("Could not apply " + name + ": " + bank.error().message);
     return;

@@ -11,12 +11,19 @@
 #include "look_file.h"
 #include "ov_model/model/file_name.h"
 #include "ov_model/model/model.h"
+#include "ov_model/session/asset.h"
 #include "ov_model/session/atomic_write.h"
 
 namespace ov_model::model {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A file written anew is no longer one the library could not read.
+void forget_skipped(std::vector<looks::SkippedLook>& skipped, const fs::path& path) {
+  const std::string file = session::lossy_utf8(path.filename().string());
+  std::erase_if(skipped, [&](const looks::SkippedLook& s) { return s.file == file; });
+}
 
 // The reason a name cannot become a look file in `folder`, if any. The file
 // must land in the looks folder whatever the name holds.
@@ -91,6 +98,7 @@ void Model::save_look(const std::string& name) {
     return;
   }
   std::erase_if(looks, [&](const looks::Look& look) { return look.is_user && looks::names_equal(look.name, stem); });
+  forget_skipped(skipped_looks, path);
   looks.push_back(looks::Look::user(stem, bank, path));
   look_index = looks.size() - 1;
   // The saved look shows exactly what was saved.
@@ -168,6 +176,7 @@ void Model::duplicate_look(const std::string& id) {
     set_problem("Could not duplicate the look: " + *failed);
     return;
   }
+  forget_skipped(skipped_looks, path);
   looks.push_back(looks::Look::user(name, bank, path));
   status.status = "Duplicated look as " + name;
   raise(changes::LIBRARY);

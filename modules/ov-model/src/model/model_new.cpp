@@ -3,6 +3,7 @@
 // looks folder.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <system_error>
 
 #include "ov_model/model/model.h"
@@ -208,11 +209,19 @@ void Model::load_user_looks() {
     entries.push_back(listing->path());
   }
   for (const std::filesystem::path& path : looks::user_look_files(std::move(entries))) {
-    const auto text = read_look_file(path);
-    if (!text) continue;  // unreadable files are skipped without a word
-    auto bank = core->look_values(*text);
-    if (!bank) continue;
-    looks.push_back(looks::Look::user(session::lossy_utf8(path.stem().string()), *bank, path));
+    std::string why;
+    if (const auto text = read_look_file(path); !text) {
+      why = text.error();
+    } else if (auto bank = look_values(*core, *text)) {
+      looks.push_back(looks::Look::user(session::lossy_utf8(path.stem().string()), *bank, path));
+      continue;
+    } else {
+      why = bank.error().message;
+    }
+    // A look that vanished without a word looks like a lost file.
+    const std::string file = session::lossy_utf8(path.filename().string());
+    std::fprintf(stderr, "orvelune: looks: %s was skipped: %s\n", file.c_str(), why.c_str());
+    skipped_looks.push_back({file, std::move(why)});
   }
 }
 

@@ -50,6 +50,19 @@ class LookLibraryTest : public ModelTest {
   double working(std::string_view key) const { return model->values[index(find(key))]; }
 };
 
+TEST_F(LookLibraryTest, SavingOverAnUnreadableFileTakesItsNoteAway) {
+  fs::create_directories(looks_folder());
+  for (const char* name : {"Broken.json", "Other.json"}) std::ofstream(looks_folder() / name) << "{";
+  ::testing::internal::CaptureStderr();
+  make();
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(model->skipped_looks.size(), 2u);
+  save("Broken");
+  EXPECT_EQ(user_looks(), (std::vector<std::string>{"Broken"}));
+  ASSERT_EQ(model->skipped_looks.size(), 1u);
+  EXPECT_EQ(model->skipped_looks[0].file, "Other.json");
+}
+
 TEST_F(LookLibraryTest, ASavedLookIsTheFileTheEngineReadsBack) {
   make();
   model->dispatch(intent::EditParameter{0.3125, find("noise")});

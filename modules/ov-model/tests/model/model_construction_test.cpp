@@ -1,5 +1,6 @@
 // Building the model: start and neutral looks, the interface preferences,
 // the user looks folder and the host's first answers.
+#include <algorithm>
 #include <fstream>
 
 #include "model_fixture.h"
@@ -156,6 +157,58 @@ TEST_F(ModelTest, LoadsUserLooksInNaturalOrderAndSkipsTheRest) {
     if (look.is_user) users.push_back(look.name);
   EXPECT_EQ(users, (std::vector<std::string>{"b9", "b10"}));
   EXPECT_EQ(m.looks.back().path, paths().looks / "b10.json");
+  EXPECT_FALSE(m.status.problem);
+}
+
+TEST_F(ModelTest, UserLooksAreReadAsASessionReadsItsValuesAndTheRestAreNamed) {
+  std::filesystem::create_directories(paths().looks);
+  const struct {
+    const char* file;
+    const char* text;
+    std::optional<double> intensity;  // none: the file is skipped
+    const char* why;
+  } cases[] = {
+      // Values a session would read are clamped into range.
+      {"above.json", R"({"intensity": 7})", 1, ""},
+      {"subnormal.json", R"({"intensity": 1e-310, "noise": 0.25})", 0, ""},
+      {"underflow.json", R"({"intensity": -1e-400})", 0, ""},
+      {"others.json", R"({"noise": 1e-320, "intensity": 0.5})", 0.5, ""},
+      // What a session would not read either is refused, and said.
+      {"beyond.json", R"({"intensity": 1e999})", std::nullopt,
+       "invalid parameter JSON at offset 14: expected number or boolean"},
+      {"broken.json", "{", std::nullopt, "invalid parameter JSON at offset 1: expected string key"},
+      {"newer.json", R"({"schema": 2})", std::nullopt, "parameter JSON schema 2 is newer than supported (1)"},
+  };
+  for (const auto& c : cases) std::ofstream(paths().looks / c.file) << c.text;
+
+  ::testing::internal::CaptureStderr();
+  model::Model& m = make();
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+
+  std::vector<looks::SkippedLook> expected_skipped;
+  for (const auto& c : cases) {
+    const std::string name = std::filesystem::path(c.file).stem().string();
+    const auto look = std::find_if(m.looks.begin(), m.looks.end(), [&](const auto& l) { return l.name == name; });
+    if (c.intensity) {
+      ASSERT_NE(look, m.looks.end()) << c.file;
+      EXPECT_EQ(look->values[index(find("intensity"))], *c.intensity) << c.file;
+    } else {
+      EXPECT_EQ(look, m.looks.end()) << c.file;
+      expected_skipped.push_back({c.file, c.why});
+    }
+  }
+  // In the folder's order, each once.
+  std::sort(expected_skipped.begin(), expected_skipped.end(),
+            [](const auto& a, const auto& b) { return a.file < b.file; });
+  EXPECT_EQ(m.skipped_looks, expected_skipped);
+  const auto count = [&](const std::string& text) {
+    std::size_t found = 0;
+    for (auto at = printed.find(text); at != std::string::npos; at = printed.find(text, at + 1)) ++found;
+    return found;
+  };
+  for (const auto& skipped : expected_skipped)
+    EXPECT_EQ(count("orvelune: looks: " + skipped.file + " was skipped: " + skipped.why + "\n"), 1u) << printed;
+  EXPECT_EQ(count("orvelune: looks: "), expected_skipped.size()) << printed;
   EXPECT_FALSE(m.status.problem);
 }
 

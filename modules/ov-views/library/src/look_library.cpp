@@ -460,6 +460,18 @@ void LookLibrary::render_looks(const std::vector<CardSection>& sections, const G
     actions.mutate->set(std::move(mutate));
   }
 
+  // A user look that is missing from the grid says why.
+  if (const auto& skipped = model_host_->model().skipped_looks; !searching && !skipped.empty()) {
+    QString text = skipped.size() == 1 ? QStringLiteral("A look file couldn't be read:")
+                                       : QString::number(skipped.size()) + QStringLiteral(" look files couldn't be read:");
+    for (const auto& file : skipped)
+      text += QStringLiteral("\n") + QString::fromStdString(file.file) + QStringLiteral(" \u2014 ") +
+              QString::fromStdString(file.why);
+    auto& note = scope.child<QLabel>("library/skipped");
+    note.setWordWrap(true);
+    set_line(note, text, 11, library_colors(ov_ui::deck::is_dark(ov_ui::deck::Theme::current())).problem);
+  }
+
   std::size_t position = 0;
   for (const auto& section : sections) {
     auto& block = scope.child<SectionBlock>("library/section/" + section.title);

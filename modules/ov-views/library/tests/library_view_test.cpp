@@ -55,6 +55,29 @@ TEST_F(LibraryTest, ChipsAndSearchChooseWhatShows) {
   EXPECT_EQ(empty->text(), QStringLiteral("Nothing matches “vhszzz”."));
 }
 
+TEST_F(LibraryTest, LookFilesThatCouldNotBeReadAreNamedWithTheReason) {
+  open();
+  EXPECT_EQ(element("library/skipped"), nullptr);
+  const struct {
+    std::vector<ov_model::looks::SkippedLook> skipped;
+    QString shown;
+  } cases[] = {
+      {{{"Night.json", "the file is not UTF-8 text"}},
+       QStringLiteral("A look file couldn't be read:\nNight.json \u2014 the file is not UTF-8 text")},
+      {{{"A.json", "invalid parameter JSON at offset 1: expected string key"}, {"B.json", "Permission denied"}},
+       QStringLiteral("2 look files couldn't be read:\nA.json \u2014 invalid parameter JSON at offset 1: expected "
+                      "string key\nB.json \u2014 Permission denied")},
+  };
+  for (const auto& c : cases) {
+    model().skipped_looks = c.skipped;
+    library->render_now();
+    settle();
+    auto* note = element<QLabel>("library/skipped");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), c.shown);
+  }
+}
+
 TEST_F(LibraryTest, FollowsTheWidthAndTheTabs) {
   auto& library = open(257);
   auto* tabs = element<ov_ui::deck::keys::SelectorKeys>("sidebar/tabs");

@@ -14,6 +14,13 @@
 
 namespace ov_model::looks {
 
+// A user look file the library could not read, and why.
+struct SkippedLook {
+  std::string file;  // the file's name in the user looks folder
+  std::string why;
+  bool operator==(const SkippedLook&) const = default;
+};
+
 struct Look {
   std::string id;  // "builtin:" or "user:" followed by the name
   std::string name;

@@ -300,6 +300,7 @@ class Model {
 
   // Looks, banks and macros.
   std::vector<looks::Look> looks;
+  std::vector<looks::SkippedLook> skipped_looks;  // user look files left out, in folder order
   std::size_t look_index = 0;
   Bank base_values{};
   Bank values{};  // the base values with the macros applied: the program

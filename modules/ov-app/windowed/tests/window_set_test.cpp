@@ -1,14 +1,24 @@
 // The windows the start-up opens, over a real model host and model: the
-// finish they are drawn in and the Setup window --show asks for.
+// finish they are drawn in, the Setup window --show asks for, and that none
+// of them speaks of macOS.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QWidget>
+#include <nlohmann/json.hpp>
 
 #include "model_host_fixture.h"
+#include "ov_app/launch_options.h"
 #include "ov_ui/deck/typography.h"
+#include "ov_ui/dump.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/update.h"
+#include "ov_ui_testing/input.h"
+#include "ov_model/model/intent.h"
+#include "ov_model/model/model.h"
 #include "ov_views/shell/application_windows.h"
+#include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/setup/appearance.h"
 #include "ov_views/shell/setup/setup_window.h"
 #include "shell_window_set.h"
@@ -93,6 +103,105 @@ TEST_F(WindowSetTest, AShownSetupPageOpensTheSetupWindowAtThatPage) {
       if (auto* found = dynamic_cast<ov_views::shell::setup::SetupWindow*>(child)) setup = found;
   ASSERT_NE(setup, nullptr) << "the Setup window shows a stand-in";
   EXPECT_EQ(setup->page(), ov_views::shell::setup::SetupPage::Output);
+}
+
+// A click on the picture focuses the deck that holds it: its keys then
+// reach the picture's own.
+TEST_F(WindowSetTest, HoldingOShowsTheOriginalAndZFitsThePicture) {
+  open(std::nullopt);
+  auto main = windows->open_main(std::array<float, 4>{0, 0, 1100, 700});
+  ASSERT_TRUE(main) << main.error();
+  QWidget* window = *main;
+  ov_ui_testing::show_active(window);
+  model().media.kind = ov_host::MediaKind::Still;
+  QWidget* picture = window->findChild<QWidget*>("monitor/picture");
+  ASSERT_NE(picture, nullptr);
+  ov_ui_testing::mouse_click(picture, picture->rect().center());
+  QApplication::processEvents();
+  const auto marked = [&] {
+    auto* marker = window->findChild<QWidget*>("preview/original-held");
+    return marker != nullptr && marker->isVisibleTo(window);
+  };
+
+  ov_ui_testing::key_press(window, "o");
+  QApplication::processEvents();
+  EXPECT_TRUE(model().shows_original);
+  EXPECT_TRUE(marked());
+  ov_ui_testing::key_release(window, "o");
+  QApplication::processEvents();
+  EXPECT_FALSE(model().shows_original);
+  EXPECT_FALSE(marked());
+
+  ov_ui::update([&] { model_host->dispatch_system(ov_model::intent::SetZoom{0.5, 0.5, 3}); });
+  ASSERT_EQ(host->zoom.zoom, 3);
+  ov_ui_testing::key_click(window, "z");
+  QApplication::processEvents();
+  EXPECT_EQ(host->zoom.zoom, 1);
+}
+
+// Words of macOS that a person must not read here: the names of its
+// frame-sharing framework, its calling app and its menu bar, and its key
+// glyphs (keys are spelled out, "Backspace", "Ctrl+S").
+std::vector<std::string> foreign_words(const std::string& text) {
+  static const char* const kWords[] = {"Syphon", "syphon", "SYPHON", "FaceTime", "menu bar", "Menu Bar", "MENU BAR",
+                                       "menu-bar", "\u2318", "\u2325", "\u2303", "\u21e7", "\u232b", "\u2326",
+                                       "\u21a9", "\u238b", "\u21e5", "\u23cf"};
+  std::vector<std::string> found;
+  for (const char* word : kWords)
+    if (text.find(word) != std::string::npos) found.push_back(word);
+  return found;
+}
+
+// Each name, value and description in a dump of the windows, with the
+// element it belongs to.
+void shown_texts(const nlohmann::json& node, std::vector<std::pair<std::string, std::string>>& into) {
+  for (const char* field : {"name", "value", "description"})
+    if (node.contains(field) && node[field].is_string())
+      into.emplace_back(node.value("id", std::string()), node[field].get<std::string>());
+  if (node.contains("children"))
+    for (const auto& child : node["children"]) shown_texts(child, into);
+}
+
+TEST_F(WindowSetTest, NoWindowSpeaksOfMacOsInEitherFinish) {
+  for (const char* finish : {"silver", "black"}) {
+    open(std::string(finish));
+    auto main = windows->open_main(std::array<float, 4>{0, 0, 1280, 800});
+    ASSERT_TRUE(main) << main.error();
+    ov_ui_testing::show_active(*main);
+    QWidget* deck = (*main)->findChild<QWidget*>("deck");
+    ASSERT_NE(deck, nullptr);
+    ASSERT_TRUE(ov_ui::dispatch_action(deck, ov_views::shell::menus::ShowKeyboardShortcuts()));
+    // A text of each page, and the sheet's, so that what failed to show
+    // cannot pass.
+    const std::pair<const char*, const char*> pages[] = {
+        {"updates", "Updates"}, {"output", "Frame share out"}, {"osc", "OSC"},
+        {"midi", "MIDI"},       {"agents", "Agents"},          {"appearance", "TRAY MODE"},
+    };
+    for (const auto& [page, shows] : pages) {
+      SCOPED_TRACE(std::string(finish) + ", Setup page " + page);
+      ASSERT_TRUE(windows->open_setup(page));
+      QApplication::processEvents();
+      const auto dump = nlohmann::json::parse(ov_ui::ui_dump(), nullptr, false);
+      ASSERT_FALSE(dump.is_discarded());
+      std::vector<std::pair<std::string, std::string>> texts;
+      for (const auto& window : dump["windows"]) shown_texts(window, texts);
+      for (const char* expected : {shows, "Backspace / Delete"})
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.second == expected; }))
+            << expected;
+      for (const auto& [id, text] : texts)
+        EXPECT_EQ(foreign_words(text), std::vector<std::string>{}) << id << ": " << text;
+    }
+    close_windows();
+  }
+}
+
+TEST(CommandLineHelp, NamesTheFrameSharingStreamBesideTheKeptOptionName) {
+  std::string help(kHelpText);
+  // The option and the --live kind keep their names: scripts use them.
+  for (const std::string kept : {"--syphon ", "or syphon ("})
+    if (const auto at = help.find(kept); at != std::string::npos) help.erase(at, kept.size());
+  EXPECT_EQ(foreign_words(help), std::vector<std::string>{}) << help;
+  EXPECT_NE(help.find("frame-sharing stream"), std::string::npos);
 }
 
 }  // namespace

@@ -209,9 +209,30 @@ TEST(OfxRefusals, WithoutStringParametersTheFullEffectStillAppliesLooks) {
   }
 }
 
-// A look parameter this host lacks reads as the page starts it; one the
-// host forgot since it described the effect is not asked for again.
+// A parameter this host lacks reads as the page starts it (a Tovi knob: where
+// the look puts it); one the host forgot since it described the effect is not
+// asked for again. Either way the instance renders the look it starts with.
 TEST(OfxRefusals, AnInstanceWorksWithTheParametersItHas) {
+  const auto startingLook = [](minimal::Host& host, int effect, const std::vector<std::string>& forgotten) {
+    minimal::Plugin& plugin = host.plugin(effect);
+    minimal::Instance instance(plugin, *plugin.contextDescriptor(kOfxImageEffectContextFilter),
+                               kOfxImageEffectContextFilter);
+    for (const std::string& name : forgotten) {
+      std::erase_if(instance.effect().params, [&](const auto& p) { return p->name == name; });
+    }
+    const OfxStatus created = instance.create();
+    EXPECT_EQ(created, kOfxStatOK) << plugin.identifier();
+    if (created != kOfxStatOK) return CRTParameters{};
+    const CRTParameters look = effectOf(instance).valuesAt(0.0);
+    EXPECT_EQ(instance.destroy(), kOfxStatOK);
+    return look;
+  };
+  std::vector<CRTParameters> expected;
+  {
+    MinimalLinkedHost host;
+    for (int i = 0; i < host.pluginCount(); ++i) expected.push_back(startingLook(host, i, {}));
+  }
+
   struct Case {
     const char* name;
     std::set<std::string> types;
@@ -219,31 +240,24 @@ TEST(OfxRefusals, AnInstanceWorksWithTheParametersItHas) {
   } cases[] = {
       {"no doubles", {kOfxParamTypeDouble}, {}},
       {"no choices or toggles", {kOfxParamTypeChoice, kOfxParamTypeBoolean}, {}},
-      {"described in another process", {}, {"orvelunePreset", "scanlines", "haldenLookMenu", "haldenKnobs"}},
+      {"described in another process",
+       {},
+       {"orvelunePreset", "scanlines", "haldenLookMenu", "haldenAmount", "haldenKnobs"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MinimalLinkedHost host(c.types);
     for (int i = 0; i < host.pluginCount(); ++i) {
-      minimal::Plugin& plugin = host.plugin(i);
-      minimal::Instance instance(plugin, *plugin.contextDescriptor(kOfxImageEffectContextFilter),
-                                 kOfxImageEffectContextFilter);
-      auto& params = instance.effect().params;
-      for (const std::string& name : c.forgotten) {
-        std::erase_if(params, [&](const auto& p) { return p->name == name; });
+      SCOPED_TRACE(host.plugin(i).identifier());
+      const CRTParameters look = startingLook(host, i, c.forgotten);
+      for (const ParamDescriptor& d : parameterDescriptors()) {
+        const double want = getValue(expected[static_cast<std::size_t>(i)], d.id);
+        EXPECT_NEAR(getValue(look, d.id), want, 1e-3 * std::max(1.0, std::fabs(want))) << d.key;
       }
-      ASSERT_EQ(instance.create(), kOfxStatOK) << plugin.identifier();
       // Only what the host forgot was asked for, and never what it lacks.
       for (const std::string& name : host.unknownParams) {
         EXPECT_NE(std::find(c.forgotten.begin(), c.forgotten.end(), name), c.forgotten.end()) << name;
       }
-      host.unknownParams.clear();
-      const CRTParameters look = effectOf(instance).valuesAt(0.0);
-      if (i == 0 && c.types.count(kOfxParamTypeDouble)) {
-        const ParamDescriptor& d = descriptor(ParamId::scanlines);
-        EXPECT_NEAR(getValue(look, d.id), pluginStartValue(d), 1e-3);
-      }
-      EXPECT_EQ(instance.destroy(), kOfxStatOK);
     }
   }
 }

@@ -381,7 +381,7 @@ TEST_F(TimeLimitTest, ATrickledRequestIsCutAtItsDeadline) {
     const char* name;
     std::string start;
   } cases[] = {
-      {"body", "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2000\r\n\r\n"},
+      {"body", "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 500\r\n\r\n"},
       {"head", "POST /mcp HTTP/1.1\r\n"},
   };
   for (const auto& c : cases) {
@@ -389,12 +389,31 @@ TEST_F(TimeLimitTest, ATrickledRequestIsCutAtItsDeadline) {
     HttpConnection trickle(port);
     trickle.send(c.start);
     bool closed = false;
-    for (int sent = 0; sent < 2000 && !closed; ++sent) {
+    for (int sent = 0; sent < 500 && !closed; ++sent) {
       trickle.send(c.name == std::string("body") ? " " : "X-Pad: 1\r\n");
       closed = trickle.closed_by_peer(20ms);
     }
     EXPECT_TRUE(closed);
   }
+}
+
+// Every permit taken by a client trickling its body: once their deadline
+// passes, a new client is served although they keep sending.
+TEST_F(TimeLimitTest, TricklingClientsGiveTheirPermitsBack) {
+  std::vector<HttpConnection> slow;
+  for (std::size_t i = 0; i < kMaxConnections; ++i) {
+    slow.emplace_back(port);
+    slow.back().send("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5000\r\n\r\n{");
+  }
+  bool served = false;
+  for (int round = 0; round < 200 && !served; ++round) {
+    std::this_thread::sleep_for(20ms);
+    for (HttpConnection& connection : slow) connection.send(" ");
+    HttpConnection fresh(port);
+    fresh.send(post(port, rpc("1", "ping")));
+    served = fresh.read(50ms).has_value();
+  }
+  EXPECT_TRUE(served);
 }
 
 // Runs `body` in a child process as the user nobody and hands its result

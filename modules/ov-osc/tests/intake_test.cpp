@@ -53,8 +53,8 @@ TEST(OscIntake, AppliesTheLastValueOfEachKeyWithinABoundedTick) {
       {"replaced values go in the order of the last writes", "x=1 y=1 x=2 |", "y=1 x=2", 0},
       {"messages that set nothing are all kept, in order", "/a /b /a |", "/a /b /a", 0},
       {"a value already applied is sent again", "x=1 | x=2 |", "x=1 x=2", 0},
-      {"a full queue drops what replaces nothing", "x=1 /y /z /w v=1 |", "x=1 /y /z", 2},
-      {"a full queue still takes a newer value of a waiting key", "x=1 /y /z x=3 |", "/y /z x=3", 0},
+      {"a full queue drops messages that set nothing", "/a /b /c /d | t |", "/a /b /c", 1},
+      {"values are taken however many other messages wait", "/a /b /c x=1 /d y=1 x=2 | t |", "/a /b /c y=1 x=2", 1},
       {"the rest waits for the next tick", "/a /b /c | /d | t |", "/a /b /c /d", 0},
       {"the budget counts what was applied, not what came", "x=1 x=2 x=3 x=4 | /a /b | t |", "x=4 /a /b", 0},
   };
@@ -79,7 +79,7 @@ TEST(OscIntake, AValueSentOverAndOverKeepsOneEntryAndItsLastValue) {
 
 TEST(OscIntake, ClearingForgetsWhatWaitsButKeepsTheCount) {
   Intake intake(2);
-  run(intake, "/a x=1 /c");
+  run(intake, "/a x=1 /b /c");
   ASSERT_EQ(intake.dropped(), 1u);
   intake.clear();
   EXPECT_EQ(intake.waiting(), 0u);

@@ -2,9 +2,9 @@
 // surface can send far more than the interface can apply: a bundle of one
 // datagram holds some 1,500 messages. Messages that set one value (a
 // parameter, a macro) replace a waiting message that sets the same value, so
-// only the last one is applied; the queue holds a bounded number of
-// messages, each tick applies at most that many, and what finds the queue
-// full is dropped and counted.
+// only the last one is applied and there are never more of them than values;
+// of the other messages the queue holds a bounded number, and what finds it
+// full is dropped and counted. Each tick applies at most that many.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +31,10 @@ class Intake {
  public:
   explicit Intake(std::size_t per_tick = kMessagesPerTick) : per_tick_(per_tick) {}
 
-  // Queues the message behind the others. With a key it replaces the waiting
-  // message of that key, which is then applied no more. False, counted as
-  // dropped, when the queue is full and the message replaces nothing.
+  // Queues the message behind the others. With a key, which names one of a
+  // fixed set of values, it replaces the waiting message of that key, which
+  // is then applied no more. Without one it is dropped, counted and false,
+  // when as many messages without a key wait as a tick applies.
   bool admit(Message message, const IpAddress& from, std::optional<std::string> key);
   // The oldest waiting message while this tick's budget lasts.
   std::optional<Waiting> next();
@@ -56,6 +57,7 @@ class Intake {
   std::size_t per_tick_;
   std::size_t handled_ = 0;
   std::size_t live_ = 0;
+  std::size_t unkeyed_ = 0;  // of live_
   std::uint64_t dropped_ = 0;
   std::uint64_t first_ = 0;  // the sequence number of entries_.front()
   std::deque<Entry> entries_;

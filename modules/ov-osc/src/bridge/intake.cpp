@@ -3,17 +3,19 @@
 namespace ov_osc::intake {
 
 bool Intake::admit(Message message, const IpAddress& from, std::optional<std::string> key) {
-  const auto replaced = key ? keyed_.find(*key) : keyed_.end();
-  if (replaced != keyed_.end()) {
-    // Moved to the back: applied in the order of the last writes.
-    entries_[replaced->second - first_].waiting.reset();
-    --live_;
-  } else if (live_ >= per_tick_) {
+  if (key) {
+    if (const auto replaced = keyed_.find(*key); replaced != keyed_.end()) {
+      // Moved to the back: applied in the order of the last writes.
+      entries_[replaced->second - first_].waiting.reset();
+      --live_;
+    }
+    keyed_.insert_or_assign(*key, first_ + entries_.size());
+  } else if (unkeyed_ >= per_tick_) {
     ++dropped_;
     return false;
+  } else {
+    ++unkeyed_;
   }
-  const std::uint64_t sequence = first_ + entries_.size();
-  if (key) keyed_.insert_or_assign(*key, sequence);
   entries_.push_back({Waiting{std::move(message), from}, std::move(key)});
   ++live_;
   // A value sent over and over leaves replaced entries behind.
@@ -29,6 +31,7 @@ std::optional<Waiting> Intake::next() {
     if (!entry.waiting) continue;
     // A waiting entry is the newest of its key.
     if (entry.key) keyed_.erase(*entry.key);
+    else --unkeyed_;
     --live_;
     ++handled_;
     return std::move(entry.waiting);
@@ -40,6 +43,7 @@ void Intake::clear() {
   entries_.clear();
   keyed_.clear();
   live_ = 0;
+  unkeyed_ = 0;
 }
 
 void Intake::compact() {

@@ -85,7 +85,7 @@ OfxStatus propSetString(OfxPropertySetHandle h, const char* p, int i, const char
 OfxStatus propSetDouble(OfxPropertySetHandle h, const char* p, int i, double v) { return setOne(h, p, i, v); }
 OfxStatus propSetInt(OfxPropertySetHandle h, const char* p, int i, int v) { return setOne(h, p, i, v); }
 
-template <class T, class F>
+template <class F>
 OfxStatus each(int n, F f) {
   for (int i = 0; i < n; ++i) {
     if (const OfxStatus s = f(i); s != kOfxStatOK) return s;
@@ -94,16 +94,16 @@ OfxStatus each(int n, F f) {
 }
 
 OfxStatus propSetPointerN(OfxPropertySetHandle h, const char* p, int n, void* const* v) {
-  return each<void*>(n, [&](int i) { return propSetPointer(h, p, i, v[i]); });
+  return each(n, [&](int i) { return propSetPointer(h, p, i, v[i]); });
 }
 OfxStatus propSetStringN(OfxPropertySetHandle h, const char* p, int n, const char* const* v) {
-  return each<const char*>(n, [&](int i) { return propSetString(h, p, i, v[i]); });
+  return each(n, [&](int i) { return propSetString(h, p, i, v[i]); });
 }
 OfxStatus propSetDoubleN(OfxPropertySetHandle h, const char* p, int n, const double* v) {
-  return each<double>(n, [&](int i) { return propSetDouble(h, p, i, v[i]); });
+  return each(n, [&](int i) { return propSetDouble(h, p, i, v[i]); });
 }
 OfxStatus propSetIntN(OfxPropertySetHandle h, const char* p, int n, const int* v) {
-  return each<int>(n, [&](int i) { return propSetInt(h, p, i, v[i]); });
+  return each(n, [&](int i) { return propSetInt(h, p, i, v[i]); });
 }
 
 OfxStatus propGetPointer(OfxPropertySetHandle h, const char* p, int i, void** v) { return getOne(h, p, i, v); }
@@ -120,16 +120,16 @@ OfxStatus propGetString(OfxPropertySetHandle h, const char* p, int i, char** v) 
 OfxStatus propGetDouble(OfxPropertySetHandle h, const char* p, int i, double* v) { return getOne(h, p, i, v); }
 OfxStatus propGetInt(OfxPropertySetHandle h, const char* p, int i, int* v) { return getOne(h, p, i, v); }
 OfxStatus propGetPointerN(OfxPropertySetHandle h, const char* p, int n, void** v) {
-  return each<void*>(n, [&](int i) { return propGetPointer(h, p, i, &v[i]); });
+  return each(n, [&](int i) { return propGetPointer(h, p, i, &v[i]); });
 }
 OfxStatus propGetStringN(OfxPropertySetHandle h, const char* p, int n, char** v) {
-  return each<char*>(n, [&](int i) { return propGetString(h, p, i, &v[i]); });
+  return each(n, [&](int i) { return propGetString(h, p, i, &v[i]); });
 }
 OfxStatus propGetDoubleN(OfxPropertySetHandle h, const char* p, int n, double* v) {
-  return each<double>(n, [&](int i) { return propGetDouble(h, p, i, &v[i]); });
+  return each(n, [&](int i) { return propGetDouble(h, p, i, &v[i]); });
 }
 OfxStatus propGetIntN(OfxPropertySetHandle h, const char* p, int n, int* v) {
-  return each<int>(n, [&](int i) { return propGetInt(h, p, i, &v[i]); });
+  return each(n, [&](int i) { return propGetInt(h, p, i, &v[i]); });
 }
 OfxStatus propReset(OfxPropertySetHandle h, const char* p) {
   if (!h || !p) return kOfxStatErrBadHandle;

@@ -13,10 +13,10 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
-#include <cstring>
 #include <cerrno>
-#include <limits>
+#include <cstring>
 #include <future>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>

@@ -184,9 +184,16 @@ OfxStatus dispatch(EffectFactory& factory, const char* action, const void* handl
                    OfxPropertySetHandle outArgs) {
   if (!action) return kOfxStatErrBadHandle;
   ActionScope scope(factory);
+  // After the action, whatever its end; a line that cannot be made is lost
+  // rather than the host.
   struct Report {
     EffectFactory& factory;
-    ~Report() { reportRefusals(factory); }
+    ~Report() {
+      try {
+        reportRefusals(factory);
+      } catch (...) {
+      }
+    }
   } report{factory};
   try {
     return act(factory, action, handle, PropertySet(inArgs), PropertySet(outArgs));

@@ -136,6 +136,8 @@ void Knob::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   event->accept();
   if (props_.disabled || state_->lock) return;
+  // The arrows then turn the knob just clicked, not what lies behind it.
+  setFocus(Qt::MouseFocusReason);
   begin_drag();
 }
 
@@ -191,6 +193,14 @@ void Knob::mouseReleaseEvent(QMouseEvent* event) {
 void Knob::wheelEvent(QWheelEvent* event) {
   const ov_platform::ScrollDelta delta = ov_platform::scroll_delta(*event);
   const auto info = UiPlatform::global().scroll_phases->scroll_info(delta);
+  // A scrolling page moves knobs under a pointer that stays still, and Qt
+  // reports no entry or exit then: a knob the pointer did not come to this
+  // way starts its rest with this wheel.
+  const QPoint origin = mapToGlobal(QPoint(0, 0));
+  if (!state_->hover_since || (hover_origin_ && *hover_origin_ != origin)) {
+    state_->hover_since = info.timestamp;
+    hover_origin_ = origin;
+  }
   const auto routed = state_->scroll(info, delta, option_held(*event));
   if (!routed) {
     event->ignore();  // the page scrolls
@@ -202,11 +212,13 @@ void Knob::wheelEvent(QWheelEvent* event) {
 
 void Knob::enterEvent(QEnterEvent* event) {
   if (const auto* platform = UiPlatform::try_global()) state_->hover_since = platform->scroll_phases->now();
+  hover_origin_ = mapToGlobal(QPoint(0, 0));
   QWidget::enterEvent(event);
 }
 
 void Knob::leaveEvent(QEvent* event) {
   state_->hover_since.reset();
+  hover_origin_.reset();
   QWidget::leaveEvent(event);
 }
 

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,32 @@ TEST_F(KnobTest, AScrollTurnsOnlyOnceThePointerHasRested) {
   EXPECT_EQ(take(), (KnobEvents{E::change(0.52)}));
 }
 
+// A page scrolled under a still pointer brings knobs there without an entry.
+TEST_F(KnobTest, AKnobThePageMovesUnderThePointerWaitsForItsRest) {
+  const std::vector<std::pair<const char*, std::function<void()>>> arrivals{
+      {"never entered", [] {}},
+      {"entered, then moved by the page",
+       [this] {
+         enter();
+         clock->advance(std::chrono::seconds(1));
+         knob().move(knob().pos() + QPoint(0, 30));
+       }},
+  };
+  for (const auto& [arrival, arrive] : arrivals) {
+    SCOPED_TRACE(arrival);
+    arrive();
+    EXPECT_FALSE(notch());
+    clock->advance(std::chrono::milliseconds(200));
+    EXPECT_FALSE(notch());
+    EXPECT_EQ(take(), KnobEvents{});
+    clock->advance(std::chrono::milliseconds(400));
+    EXPECT_TRUE(notch());
+    EXPECT_EQ(take().front(), E::change(props.value));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&knob(), &leave);
+  }
+}
+
 TEST_F(KnobTest, AltScrollsTurnAtOnceInTenths) {
   enter();
   EXPECT_TRUE(notch(ov_platform::ScrollPhase::None, true));
@@ -216,6 +243,16 @@ TEST_F(KnobTest, ArrowsStepAndDeleteResets) {
   key_click(page.get(), "shift-right");
   EXPECT_EQ(take(), KnobEvents{});
   EXPECT_EQ(page_keys, std::vector<std::string>{"right"});
+}
+
+TEST_F(KnobTest, AClickedKnobTakesTheArrows) {
+  press();
+  release();
+  take();
+  ASSERT_TRUE(knob().hasFocus());
+  key_click(page.get(), "right");
+  EXPECT_EQ(take(), (KnobEvents{E::change(0.55), E::tick()}));
+  EXPECT_TRUE(page_keys.empty());
 }
 
 TEST_F(KnobTest, ADisabledKnobTakesArrowsWithoutTurning) {

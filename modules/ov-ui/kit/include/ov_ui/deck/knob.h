@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPoint>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -108,6 +109,7 @@ class Knob final : public QWidget {
   Subscription increment_;
   Subscription decrement_;
   bool actions_ = false;
+  std::optional<QPoint> hover_origin_;  // where the knob stood when its rest began
 };
 
 }  // namespace ov_ui::deck

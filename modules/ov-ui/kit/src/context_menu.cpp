@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -18,6 +20,7 @@
 #include "ov_ui/keys.h"
 #include "ov_ui/keys/qt_keys.h"
 #include "ov_ui/menu/actions.h"
+#include "ov_ui/popover/placement.h"
 #include "ov_ui/tasks.h"
 
 namespace ov_ui::menu {
@@ -58,6 +61,37 @@ bool typed_character(const QString& text) {
   return !QChar::isSpace(c) && QChar::category(c) != QChar::Other_Control;
 }
 
+// The rows, scrolling when the menu would be taller than its window.
+class RowsArea final : public QScrollArea {
+ public:
+  explicit RowsArea(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    auto* content = new QWidget;
+    rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    setWidget(content);
+    // The panel's surface shows through.
+    for (QWidget* layer : {static_cast<QWidget*>(this), viewport(), content}) layer->setAutoFillBackground(false);
+  }
+
+  QSize sizeHint() const override {
+    QSize size = widget()->sizeHint();
+    // The panel's own padding and the window's margins above and below.
+    const int room = std::max(0, window()->height() - 8 - int(2 * popover::kWindowMargin));
+    if (size.height() > room) {
+      size.setHeight(room);
+      size.rwidth() += verticalScrollBar()->sizeHint().width();
+    }
+    return size;
+  }
+
+  QVBoxLayout* rows = nullptr;
+};
+
 }  // namespace
 
 // One row: an item, a header or a separator, drawn from the menu's rows.
@@ -65,6 +99,8 @@ class ContextMenu::Row final : public QWidget {
  public:
   Row(ContextMenu& menu, RowIndex index, QWidget* parent) : QWidget(parent), menu_(menu), index_(index) {
     setMouseTracking(true);
+    // A long menu scrolls its rows rather than squeezing them.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (std::holds_alternative<Separator>(row())) {
       auto* groove = new deck::surfaces::Groove(this);
       auto* layout = new QVBoxLayout(this);
@@ -170,11 +206,23 @@ class ContextMenu::Panel final : public popover::OverlayPanel {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
+    area = new RowsArea(this);
+    layout->addWidget(area);
+    // Counted by the layout before the panel first shows.
+    area->show();
     deck::deck_font(*this, deck::DeckFont{12, 400, 100, false});
     set_key_context(this, kMenuContext);
   }
 
+  RowsArea* area = nullptr;
+
  protected:
+  // The rows' room is the window's: known once the panel is placed in it.
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ParentChange) area->updateGeometry();
+    return OverlayPanel::event(event);
+  }
+
   // A press inside the menu (a right press too) goes no further.
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }
   void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
@@ -257,11 +305,15 @@ void ContextMenu::set(Props props) {
     for (auto* row : rows_) delete row;
     rows_.clear();
     for (RowIndex i = 0; i < props_.items->size(); ++i) {
-      auto* row = new Row(*this, i, panel_);
-      panel_->layout()->addWidget(row);
+      auto* row = new Row(*this, i, panel_->area->widget());
+      panel_->area->rows->addWidget(row);
+      // Counted by the layout before the panel first shows.
+      row->show();
       rows_.push_back(row);
     }
   }
+  // The room the rows may take depends on the window the panel is shown in.
+  panel_->area->updateGeometry();
   kinds_.clear();
   for (const auto& row : *props_.items) kinds_.push_back(row.index());
   panel_->set_surface(popover::panel_surface(dark()), 3);
@@ -326,6 +378,7 @@ void ContextMenu::highlight(std::optional<RowIndex> row) {
   menu_.highlighted = row;
   for (auto index : {old, row})
     if (index && *index < rows_.size()) rows_[*index]->update();
+  if (row && *row < rows_.size()) panel_->area->ensureWidgetVisible(rows_[*row], 0, 0);
   a11y::set_active_descendant(*panel_, row && *row < rows_.size() ? rows_[*row] : nullptr);
 }
 
@@ -357,6 +410,9 @@ void ContextMenu::report(const ContextMenuEvent& event) const {
 }
 
 std::optional<RowIndex> ContextMenu::row_at(QPointF global) const {
+  // Rows scrolled out of sight lie outside the viewport.
+  const QWidget* viewport = panel_->area->viewport();
+  if (!viewport->rect().contains(viewport->mapFromGlobal(global).toPoint())) return std::nullopt;
   for (RowIndex i = 0; i < rows_.size(); ++i) {
     const QWidget* row = rows_[i];
     if (row->isVisible() && row->rect().contains(row->mapFromGlobal(global).toPoint()) &&

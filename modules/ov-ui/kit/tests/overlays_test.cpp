@@ -268,6 +268,39 @@ TEST_F(Overlays, SpaceChoosesEscapeOnlyDismissesAndALetterMovesTheHighlight) {
   EXPECT_EQ(log, Log{"dismissed"});
 }
 
+TEST_F(Overlays, AMenuTallerThanItsWindowFitsAndScrollsToTheHighlight) {
+  show_active(window.get());
+  struct Case {
+    const char* what;
+    int items;
+    bool scrolls;
+  };
+  for (const Case& c : {Case{"a few items", 3, false}, Case{"more than the window holds", 60, true}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<MenuItem> items{Header{"Looks"}};
+    std::vector<std::string> ids;
+    for (int i = 0; i < c.items; ++i) ids.push_back("look-" + std::to_string(i));
+    for (const auto& id : ids) items.push_back(item(id.c_str(), id.c_str()));
+    open_menu(items);
+    QApplication::processEvents();
+    ASSERT_NE(menu_panel(), nullptr);
+    const QRect panel = menu_panel()->geometry();
+    EXPECT_TRUE(window->rect().contains(panel)) << panel.y() << " + " << panel.height();
+    const auto& shown = menu_widget()->rows();
+    ASSERT_EQ(shown.size(), items.size());
+    for (QWidget* row : shown) EXPECT_EQ(row->height(), row->sizeHint().height());
+    // Up from the first item wraps round to the last, which comes into view.
+    key_click(window.get(), "up");
+    QApplication::processEvents();
+    const QWidget* last = shown.back();
+    const QRect seen(last->mapTo(window.get(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(panel.contains(seen));
+    EXPECT_EQ(shown.front()->mapTo(window.get(), QPoint(0, 0)).y() < panel.y(), c.scrolls);
+    key_click(window.get(), "escape");
+    QApplication::processEvents();
+  }
+}
+
 TEST_F(Overlays, ADisabledOrEmptyMenuOnlyCloses) {
   show_active(window.get());
   open_menu({Header{"Nothing to do"}, item("cut", "Cut", false)});

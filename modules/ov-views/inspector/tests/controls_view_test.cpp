@@ -21,6 +21,7 @@
 #include "ov_ui/deck/knob.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
+#include "ov_ui/menu/context_menu.h"
 #include "ov_ui/window.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
@@ -104,6 +105,35 @@ TEST_F(ControlsViewTest, ThePanelShowsItsHeaderSearchChainAndStage) {
   update([&] { panel->state().set_filter(InspectorFilter::FromLook); });
   EXPECT_NE(element("inspector/refresh-comparison"), nullptr);
   EXPECT_NE(element("inspector/stages/empty"), nullptr);
+}
+
+TEST_F(ControlsViewTest, TheActionsMenuLeadsToADrawnMenuOfStartingLooks) {
+  QWidget* actions = element("inspector/look-actions");
+  ASSERT_NE(actions, nullptr);
+  ov_ui_testing::mouse_click(actions, actions->rect().center());
+  settle();
+  const auto open_menu = [&]() -> const ov_ui::menu::ContextMenu* {
+    for (QWidget* any : panel->window()->findChildren<QWidget*>())
+      if (auto* menu = dynamic_cast<ov_ui::menu::ContextMenu*>(any); menu && !menu->isHidden()) return menu;
+    return nullptr;
+  };
+  ASSERT_NE(open_menu(), nullptr);
+  // Its first item, "Choose starting look", is highlighted.
+  ov_ui_testing::key_click(panel->window(), "enter");
+  settle();
+  const ov_ui::menu::ContextMenu* looks = open_menu();
+  ASSERT_NE(looks, nullptr);
+  const QWidget& drawn = looks->panel();
+  EXPECT_TRUE(drawn.isVisible());
+  EXPECT_TRUE(panel->window()->rect().contains(drawn.geometry()));
+  const auto& rows = looks->rows();
+  ASSERT_GT(rows.size(), model_host->model().looks.size());
+  for (QWidget* row : rows) EXPECT_EQ(row->height(), row->sizeHint().height());
+  EXPECT_GT(drawn.height(), panel->window()->height() / 2);
+  ov_ui_testing::save_png(panel->window(), "inspector-look-menu");
+  ov_ui_testing::key_click(panel->window(), "escape");
+  settle();
+  EXPECT_EQ(open_menu(), nullptr);
 }
 
 // What assistive technology reads from a control, as Qt's bridge shows it.

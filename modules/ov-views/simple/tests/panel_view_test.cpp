@@ -117,6 +117,29 @@ TEST_F(PanelViewTest, EnterOnTheLookDisplayOpensTheLookMenu) {
   EXPECT_TRUE(view->panel().look_menu().has_value());
 }
 
+TEST_F(PanelViewTest, TheLookMenuDrawsEveryCategoryAndLook) {
+  QWidget* look = find("simple/look");
+  ASSERT_NE(look, nullptr);
+  ov_ui_testing::mouse_click(look, look->rect().center());
+  settle();
+  const ov_ui::menu::ContextMenu* menu = nullptr;
+  for (QWidget* any : window->findChildren<QWidget*>())
+    if (auto* typed = dynamic_cast<ov_ui::menu::ContextMenu*>(any); typed && !typed->isHidden()) menu = typed;
+  ASSERT_NE(menu, nullptr);
+  const QWidget& panel = menu->panel();
+  EXPECT_TRUE(panel.isVisible());
+  EXPECT_TRUE(window->rect().contains(panel.geometry()));
+  EXPECT_GT(panel.height(), window->height() / 2) << "more looks than the window holds";
+  // A category's header, then its looks, each row as tall as it asks.
+  const auto& rows = menu->rows();
+  ASSERT_GT(rows.size(), read().looks.size());
+  const auto name = [](QWidget* row) { return QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name); };
+  EXPECT_EQ(name(rows[0]).toStdString(), read().looks.front().category);
+  EXPECT_EQ(name(rows[1]).toStdString(), read().looks.front().name);
+  for (QWidget* row : rows) EXPECT_EQ(row->height(), row->sizeHint().height()) << name(row).toStdString();
+  ov_ui_testing::save_png(window.get(), "simple-look-menu");
+}
+
 TEST_F(PanelViewTest, KnobsAreLearnableAndAParameterColumnOpensItsControlMenu) {
   for (const char* holder : {"simple/intensity/learn", "simple/lookAmount/learn"}) {
     QWidget* learn = find(holder);

@@ -100,6 +100,11 @@ TEST_F(PanelTest, TheStoredFrameIsUsedWhenItLiesOnAScreen) {
   EXPECT_EQ(windows->panel_window()->geometry(), QRect(200, 150, 1100, 500));
 }
 
+TEST_F(PanelTest, AStoredFrameMostlyOffTheScreenReopensWholeOnIt) {
+  host->prefs.insert_or_assign(Key::panelWindowFrames, list({"modulation:1650,900,1100,500"}));
+  EXPECT_EQ(show_panel()->geometry(), QRect(820, 580, 1100, 500));
+}
+
 TEST_F(PanelTest, AQuietLaunchOpensThePanelWithoutTheFocus) {
   ::setenv("ORVELUNE_QA_NO_ACTIVATE", "", 1);
   EXPECT_TRUE(show_panel()->testAttribute(Qt::WA_ShowWithoutActivating));

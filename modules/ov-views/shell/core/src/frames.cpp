@@ -1,5 +1,6 @@
 #include "ov_views/shell/frames.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -75,14 +76,36 @@ std::optional<Frame> read_frame_text(std::string_view entry) {
   return Frame{numbers[0], numbers[1], numbers[2], numbers[3]};
 }
 
+Frame kept_on(const Frame& frame, const Frame& screen) {
+  const auto span = [](float start, float size, float origin, float extent) -> std::pair<float, float> {
+    if (size >= extent) return {origin, extent};
+    return {std::clamp(start, origin, origin + extent - size), size};
+  };
+  const auto [x, width] = span(frame.x, frame.width, screen.x, screen.width);
+  const auto [y, height] = span(frame.y, frame.height, screen.y, screen.height);
+  return Frame{x, y, width, height};
+}
+
 std::optional<Frame> stored_frame(std::span<const std::string> entries, std::span<const Frame> screens) {
   for (const std::string& entry : entries) {
     const auto frame = read_frame_text(entry);
     if (!frame) continue;
     if (frame->width < kReusableWidth || frame->height < kReusableHeight) return std::nullopt;
-    for (const Frame& screen : screens)
-      if (overlaps(*frame, screen)) return frame;
-    return std::nullopt;
+    // A frame left mostly off screen (a display rearranged, a window dragged
+    // almost away) comes back whole onto the screen it shares most with.
+    const Frame* best = nullptr;
+    float best_area = 0;
+    for (const Frame& screen : screens) {
+      if (!overlaps(*frame, screen)) continue;
+      const float area = (std::min(frame->x + frame->width, screen.x + screen.width) - std::max(frame->x, screen.x)) *
+                         (std::min(frame->y + frame->height, screen.y + screen.height) - std::max(frame->y, screen.y));
+      if (best == nullptr || area > best_area) {
+        best = &screen;
+        best_area = area;
+      }
+    }
+    if (best == nullptr) return std::nullopt;
+    return kept_on(*frame, *best);
   }
   return std::nullopt;
 }

@@ -73,8 +73,14 @@ TEST(StoredFrame, FirstReadableEntryDecides) {
       // Off every screen: a display that has since gone.
       {{"3200,0,1100,500"}, std::nullopt},
       {{"-1100,0,1100,500"}, std::nullopt},
-      // A few points on screen keep the frame exactly, partly off screen.
-      {{"-1096,-496,1100,500"}, Frame{-1096, -496, 1100, 500}},
+      // A frame partly off screen comes back whole onto the screen.
+      {{"-1096,-496,1100,500"}, Frame{0, 0, 1100, 500}},
+      {{"-830,300,1100,500"}, Frame{0, 300, 1100, 500}},
+      // Across both screens: onto the one it overlaps most.
+      {{"1700,800,1100,500"}, Frame{1920, 524, 1100, 500}},
+      {{"1000,700,1100,500"}, Frame{820, 580, 1100, 500}},
+      // Larger than that screen: its extent.
+      {{"1900,0,1400,1100"}, Frame{1920, 0, 1280, 1024}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(stored_frame(c.entries, screens), c.chosen) << (c.entries.empty() ? "none" : c.entries.front());

@@ -47,9 +47,14 @@ inline constexpr float kDefaultHeight = 440;
 inline constexpr float kReusableWidth = 976;
 inline constexpr float kReusableHeight = 300;
 
+// `frame` moved (and, where the screen is smaller, cut to its extent) so
+// that it lies wholly on `screen`.
+Frame kept_on(const Frame& frame, const Frame& screen);
+
 // The stored frame to reopen at, from the entries of panelWindowFrames.v1:
 // the first entry that reads decides; it is used when it is large enough
-// and overlaps one of `screens`. None means the default frame.
+// and overlaps one of `screens`, kept on the one it overlaps most. None
+// means the default frame.
 std::optional<Frame> stored_frame(std::span<const std::string> entries, std::span<const Frame> screens);
 
 }  // namespace panel_window

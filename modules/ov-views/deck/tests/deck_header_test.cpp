@@ -1,5 +1,8 @@
 // The deck's header: what it prints at each window width, its keys' states
 // and the interface-mode switch.
+#include <QHelpEvent>
+#include <QLabel>
+
 #include "deck_fixture.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui_testing/input.h"
@@ -43,6 +46,51 @@ TEST_F(DeckTest, HeaderLabelsFollowTheWindowWidth) {
     EXPECT_TRUE(printed(element("header/logotype")).contains("ORVELUNE"));
     delete main_window.data();
     settle();
+  }
+}
+
+// Resting the pointer on a key shows its help; the keys drawn as icons only
+// at this width keep their names for assistive technology.
+TEST_F(DeckTest, HeaderKeysShowTheirHelpWhereThePointerRests) {
+  open({0, 0, 1280, 800});
+  struct Case {
+    const char* id;
+    const char* name;
+    const char* help_starts;
+  };
+  double level = 0.2;
+  for (const Case& c : {Case{"header/finder", "Finder", "Finder: find a look"},
+                        Case{"deck/viewer-toggle", "Picture only", "Picture only: the picture full screen"},
+                        Case{"header/setup", "Open setup", "Video out, OSC, MIDI mappings and appearance"},
+                        Case{"deck/mode/simple", "Tovi", "Tovi: a look, a few knobs and a bend."}}) {
+    SCOPED_TRACE(c.id);
+    QWidget* key = element(c.id);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(name_of(key), c.name);
+    // Where Qt sends the pointer's rest: the innermost widget under it.
+    const QPoint centre = key->rect().center();
+    QWidget* under = key->childAt(centre);
+    if (under == nullptr) under = key;
+    const QPoint global = key->mapToGlobal(centre);
+    QHelpEvent rest(QEvent::ToolTip, under->mapFromGlobal(global), global);
+    QApplication::sendEvent(under, &rest);
+    QApplication::processEvents();
+    const auto shown = [] {
+      QString text;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+          for (QLabel* label : top->findChildren<QLabel*>("help-tip/text")) text = label->text();
+      return text;
+    };
+    EXPECT_TRUE(shown().startsWith(c.help_starts)) << shown().toStdString();
+    // The header drawn again, as it is while a movie plays, keeps the tip.
+    level += 0.1;
+    dispatch(ov_model::intent::EditParameter{level, *ov_model::ParamId::from_key("intensity")});
+    EXPECT_TRUE(shown().startsWith(c.help_starts)) << shown().toStdString();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(key, &leave);
+    for (QWidget* up = key->parentWidget(); up != nullptr; up = up->parentWidget()) QApplication::sendEvent(up, &leave);
+    QApplication::processEvents();
   }
 }
 

@@ -133,7 +133,12 @@ void PanelKeyView::set(PanelKey key) {
   } else {
     render_plain();
   }
-  tooltip_ = key_.help_text ? help(this, *key_.help_text) : ov_ui::Subscription();
+  // A key drawn anew keeps the tip it shows: renders come many times a
+  // second while a movie plays.
+  if (key_.help_text != tooltip_text_) {
+    tooltip_text_ = key_.help_text;
+    tooltip_ = key_.help_text ? help(this, *key_.help_text) : ov_ui::Subscription();
+  }
 }
 
 void PanelKeyView::render_plain() {

@@ -118,6 +118,7 @@ class PanelKeyView : public QWidget {
   std::optional<bool> keys_opted_out_;
   ov_ui::Subscription click_;
   ov_ui::Subscription tooltip_;
+  std::optional<QString> tooltip_text_;  // of `tooltip_`
 };
 
 // Fills its parent with the deck's faceplate of the given finish, below the

@@ -1,14 +1,17 @@
 // What the hand does to the picture: zoom, pan, the A/B wipe, the preview
 // menu, stepping looks and the picture-only window; and where the engine's
 // preview goes when the picture area has painted.
+#include "deck_children.h"
 #include "deck_report.h"
 #include "main_layout.h"
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/menu/context_menu.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck.h"
+#include "ov_views/shell/menus/commands.h"
 #include "picture_area.h"
 
 namespace ov_views::shell {
@@ -37,7 +40,28 @@ void Deck::move_wipe(float window_x) {
 
 void Deck::set_shows_original(bool on) { dispatch(intent::SetShowsOriginal{on}); }
 
-void Deck::step_look(std::int32_t delta) { dispatch(intent::General{intent::general::StepLook{delta}}); }
+void Deck::step_look(std::int32_t delta) {
+  // What the user sees decides: the library's order when it is shown, in
+  // the main window's deck for the picture-only one too.
+  const Deck* holder = this;
+  if (viewer_) {
+    const auto windows = windows_.lock();
+    const ShellWindow* main = windows ? windows->main_window() : nullptr;
+    holder = main ? main->root_as<Deck>() : nullptr;
+  }
+  QWidget* library = holder ? holder->children_->look_library.data() : nullptr;
+  const auto& layout = model_host_->model().state.layout;
+  const auto shows = layout.find(ov_prefs::Key::showsLibrary);
+  const auto tab = layout.find(ov_prefs::Key::sidebarTab);
+  const bool* shown = shows == layout.end() ? nullptr : shows->second.get_if<bool>();
+  const std::string* tab_name = tab == layout.end() ? nullptr : tab->second.get_if<std::string>();
+  if (library && shown && *shown && !(tab_name && *tab_name == "saved") && (delta == 1 || delta == -1)) {
+    if (delta > 0) ov_ui::dispatch_action(library, menus::NextLook());
+    else ov_ui::dispatch_action(library, menus::PreviousLook());
+    return;
+  }
+  dispatch(intent::General{intent::general::StepLook{delta}});
+}
 
 void Deck::toggle_viewer() {
   ov_ui::defer([weak = windows_] {

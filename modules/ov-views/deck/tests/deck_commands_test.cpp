@@ -177,5 +177,76 @@ TEST_F(DeckCommandsTest, LibraryAndLargerControlsToggleFromTheCachedPreference) 
   EXPECT_TRUE(shown("perform/saved-looks"));
 }
 
+// A library with an order of its own: it hears the steps it is asked for.
+class SteppingLibrary final : public QWidget {
+ public:
+  explicit SteppingLibrary(QWidget* parent) : QWidget(parent) {
+    previous_ = ov_ui::on_action<m::PreviousLook>(
+        this, [this](const m::PreviousLook&, ov_ui::DispatchContext&) { steps.push_back(-1); });
+    next_ = ov_ui::on_action<m::NextLook>(this,
+                                          [this](const m::NextLook&, ov_ui::DispatchContext&) { steps.push_back(1); });
+  }
+  std::vector<int> steps;
+
+ private:
+  ov_ui::Subscription previous_;
+  ov_ui::Subscription next_;
+};
+
+class DeckLookStepTest : public DeckCommandsTest {
+ protected:
+  void SetUp() override {
+    parts.look_library = [this](const DeckPartContext& context) -> QWidget* {
+      library = new SteppingLibrary(context.parent);
+      return library.data();
+    };
+    DeckCommandsTest::SetUp();
+  }
+  QPointer<SteppingLibrary> library;
+};
+
+TEST_F(DeckLookStepTest, LooksStepInTheShownLibrarysOrderElseInTheModelsList) {
+  open();
+  ASSERT_NE(library, nullptr);
+  const std::size_t looks = model_host->model().looks.size();
+  ASSERT_GT(looks, 2u);
+  struct Case {
+    const char* what;
+    bool shows_library;
+    const char* tab;  // none: not stored
+    bool by_library;
+  };
+  for (const Case& c : {Case{"library shown, no tab stored", true, nullptr, true},
+                        Case{"library tab", true, "library", true}, Case{"session looks tab", true, "saved", false},
+                        Case{"library hidden", false, "library", false}}) {
+    SCOPED_TRACE(c.what);
+    set_preference(Key::showsLibrary, PrefValue::of_bool(c.shows_library));
+    if (c.tab) set_preference(Key::sidebarTab, PrefValue::of_string(c.tab));
+    library->steps.clear();
+    const std::size_t before = model_host->model().look_index;
+    run(m::NextLook());
+    run(m::NextLook());
+    run(m::PreviousLook());
+    if (c.by_library) {
+      EXPECT_EQ(library->steps, (std::vector<int>{1, 1, -1}));
+      EXPECT_EQ(model_host->model().look_index, before);
+    } else {
+      EXPECT_TRUE(library->steps.empty());
+      EXPECT_EQ(model_host->model().look_index, (before + 1) % looks)
+          << model_host->model().status.problem.value_or("");
+    }
+  }
+
+  // The picture-only deck steps through the main window's library.
+  set_preference(Key::showsLibrary, PrefValue::of_bool(true));
+  set_preference(Key::sidebarTab, PrefValue::of_string("library"));
+  library->steps.clear();
+  ASSERT_TRUE(run(m::ToggleViewer()));
+  Deck* viewer = windows->viewer_window()->root_as<Deck>();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(ov_ui::update([&] { return ov_ui::dispatch_action(viewer, m::NextLook()); }));
+  EXPECT_EQ(library->steps, std::vector<int>{1});
+}
+
 }  // namespace
 }  // namespace ov_views::shell::testing

@@ -102,7 +102,9 @@ class LiveName : public QWidget {
 // they press none of its keys.
 class ViewerChrome::Bar : public QWidget {
  public:
-  Bar(ViewerChrome& chrome, model_host::ModelHost& host) : QWidget(&chrome) {
+  Bar(ViewerChrome& chrome, model_host::ModelHost& host) : QWidget(&chrome), chrome_(chrome) {
+    // Moving over the bar is moving over the window: it keeps the bar awake.
+    setMouseTracking(true);
     ov_ui::a11y::A11yNode node;
     node.role = ov_ui::a11y::Role::Group;
     node.label = "Picture only controls";
@@ -126,8 +128,9 @@ class ViewerChrome::Bar : public QWidget {
       made->set(std::move(props));
       row->addWidget(made, 0, Qt::AlignVCenter);
     };
+    // As "[" and "]" do: the deck steps through the order the library shows.
     key("viewer/previous", "Previous look", QStringLiteral("Previous look ( [ )"),
-        [send] { send(intent::General{intent::general::StepLook{-1}}); });
+        [this] { ov_ui::dispatch_action(this, menus::PreviousLook()); });
     look_ = new ov_ui::deck::surfaces::SmokedGlass(ov_ui::deck::surfaces::SmokedGlass::Props{3, false}, this);
     look_->setMinimumSize(220, 28);
     auto* inside = new QHBoxLayout(look_);
@@ -139,7 +142,7 @@ class ViewerChrome::Bar : public QWidget {
     inside->addWidget(name_, 1, Qt::AlignVCenter);
     row->addWidget(look_, 0, Qt::AlignVCenter);
     key("viewer/next", "Next look", QStringLiteral("Next look ( ] )"),
-        [send] { send(intent::General{intent::general::StepLook{1}}); });
+        [this] { ov_ui::dispatch_action(this, menus::NextLook()); });
     live_ = new bar_parts::LiveName(this);
     row->addWidget(live_, 0, Qt::AlignVCenter);
     key("viewer/degauss", "Degauss", std::nullopt, [send] {
@@ -147,6 +150,8 @@ class ViewerChrome::Bar : public QWidget {
     });
     key("viewer/exit", "Exit", QStringLiteral("Back to the deck (Esc)"),
         [this] { ov_ui::dispatch_action(this, menus::CloseViewer()); });
+    // Moves over its parts reach the bar.
+    for (QWidget* part : findChildren<QWidget*>()) part->setMouseTracking(true);
   }
 
   void set(std::uint64_t number, const std::string& name, const std::optional<std::string>& live, bool awake) {
@@ -194,8 +199,13 @@ class ViewerChrome::Bar : public QWidget {
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }
   void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
   void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    chrome_.wake();
+    event->accept();
+  }
 
  private:
+  ViewerChrome& chrome_;
   // Room round the plate for its shadow.
   static constexpr int kShadow = 24;
   ov_ui::deck::surfaces::SmokedGlass* look_;

@@ -118,6 +118,11 @@ class ViewerTest : public ModelHostTest {
     ov_ui_testing::show_active(picture.get());
     closes = ov_ui::on_action<menus::CloseViewer>(picture.get(),
                                                   [this](const menus::CloseViewer&, ov_ui::DispatchContext&) { ++closed; });
+    // The deck of the window steps the looks, as "[" and "]" do.
+    previous_looks = ov_ui::on_action<menus::PreviousLook>(
+        picture.get(), [this](const menus::PreviousLook&, ov_ui::DispatchContext&) { steps.push_back(-1); });
+    next_looks = ov_ui::on_action<menus::NextLook>(
+        picture.get(), [this](const menus::NextLook&, ov_ui::DispatchContext&) { steps.push_back(1); });
   }
   void TearDown() override {
     picture.reset();
@@ -135,6 +140,9 @@ class ViewerTest : public ModelHostTest {
   std::vector<std::uint32_t> inhibits, releases;
   ov_ui::Subscription closes;
   int closed = 0;
+  ov_ui::Subscription previous_looks;
+  ov_ui::Subscription next_looks;
+  std::vector<int> steps;
 };
 
 TEST_F(ViewerTest, BarStaysWhileTheMouseMovesAndGoesWhenItRests) {
@@ -235,10 +243,9 @@ TEST_F(ViewerTest, KeysStepLooksCloseTheViewerAndKeepPressesOffThePicture) {
     QApplication::processEvents();
   };
   ASSERT_EQ(first, 0u);
-  click("viewer/previous");  // round the end of the list
-  EXPECT_EQ(model().look_index, model().looks.size() - 1);
+  click("viewer/previous");
   click("viewer/next");
-  EXPECT_EQ(model().look_index, first);
+  EXPECT_EQ(steps, (std::vector<int>{-1, 1}));
   click("viewer/exit");
   EXPECT_EQ(closed, 1);
   // A press on the bar's plate stays there; one beside it reaches the picture.
@@ -254,8 +261,24 @@ TEST_F(ViewerTest, KeysStepLooksCloseTheViewerAndKeepPressesOffThePicture) {
   const QPoint at = next->mapTo(picture.get(), next->rect().center());
   QTest::mouseClick(picture->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
   QApplication::processEvents();
+  EXPECT_EQ(steps.size(), 2u);
   EXPECT_EQ(model().look_index, first);
   EXPECT_EQ(picture->presses, 1);
+}
+
+TEST_F(ViewerTest, MovingOverTheBarKeepsItAwakeForItsKeys) {
+  QWidget* next = find("viewer/next");
+  ASSERT_NE(next, nullptr);
+  const QPoint at = next->mapTo(picture.get(), next->rect().center());
+  for (int i = 0; i < 3; ++i) {
+    run_for(1500ms);
+    QTest::mouseMove(picture->windowHandle(), at + QPoint(i + 1, 0));
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(chrome->controls_shown());
+  QTest::mouseClick(picture->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+  QApplication::processEvents();
+  EXPECT_EQ(steps, std::vector<int>{1});
 }
 
 TEST_F(ViewerTest, HoldsTheDisplayAwakeForItsLife) {

@@ -123,7 +123,8 @@ class Deck final : public DeckView {
   // without a picture.
   void move_wipe(float window_x);
   void set_shows_original(bool on);
-  // The look `delta` places away in the model's look list, round the ends.
+  // The look `delta` places away: in the library's visible order while it
+  // is shown, else in the model's look list, round the ends.
   void step_look(std::int32_t delta);
   // Opens or closes the picture-only window after the current event.
   void toggle_viewer();

@@ -16,6 +16,7 @@ using namespace changes;
 
 constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ull;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
+constexpr double kSoundShape = 6;  // a modulator's Shape that follows the sound
 
 // 0 and −0 hash alike; every other change of a value's bits counts.
 void hash_values(std::uint64_t& h, std::span<const double> values) {
@@ -178,8 +179,22 @@ void Model::configure_analysis() {
 
   const bool gated = perform.hits_gate || clock_paused() || !can_advance() ||
                      perform.driver != perform_controller::AdvanceDriver::Hits;
-  const AnalysisConfig config{perform.hit_sensitivity, perform.hit_gap, gated, wanted};
-  if (sent_analysis ? config == *sent_analysis : !wanted) return;
+  // An enabled sound-driven modulator reads the analysis whatever else
+  // wants it, and reads it with the slot settings it was last given.
+  bool listening = false;
+  const ModulatorSlot slots = core->schema().modulator_count;
+  for (ModulatorSlot slot = 0; slot < slots && !listening; ++slot)
+    for (const bool global : {false, true})
+      if (modulator_enabled(slot, global) &&
+          modulation_value("mod" + std::to_string(std::uint64_t{slot} + 1) + "Shape", global) == kSoundShape)
+        listening = true;
+  std::uint64_t listened = 0;
+  if (listening) {
+    listened = kFnvBasis;
+    hash_values(listened, values);
+  }
+  const AnalysisConfig config{perform.hit_sensitivity, perform.hit_gap, gated, wanted, listened};
+  if (sent_analysis ? config == *sent_analysis : !(wanted || listening)) return;
   auto configured = host->configure_audio_analysis(config.hit_sensitivity, config.hit_gap, config.hits_gated,
                                                    config.wanted, values);
   if (configured) {

@@ -217,6 +217,23 @@ TEST_F(DispatchTest, SoundAnalysisIsConfiguredOnlyWhenWantedAndChanged) {
   EXPECT_EQ(model->sent_analysis->hit_gap, 0.3);
 }
 
+// A sound-driven route reads the analysis of the slot settings the host was
+// given: it needs them although no performance wants the analysis.
+TEST_F(DispatchTest, AListeningModulatorHasTheAnalysisConfiguredWithItsSettings) {
+  make();
+  model->dispatch(intent::General{intent::general::AddAudioStarter{0}});
+  ASSERT_EQ(host->count("configure_audio_analysis"), 1u);
+  EXPECT_EQ(host->analysis, std::make_pair(true, false));
+  EXPECT_EQ(host->analysis_values, model->values);
+  model->dispatch(intent::Pause{});
+  EXPECT_EQ(host->count("configure_audio_analysis"), 1u);
+
+  // Listening to something else: the host hears the new settings.
+  model->dispatch(intent::General{intent::general::SetModulatorSource{0, 6, 3}});
+  EXPECT_EQ(host->count("configure_audio_analysis"), 2u);
+  EXPECT_EQ(host->analysis_values, model->values);
+}
+
 TEST_F(DispatchTest, UndoThatEmptiesTheStackRaisesHistory) {
   make();
   model->dispatch(intent::SetMacro{1, 0.2, std::nullopt});

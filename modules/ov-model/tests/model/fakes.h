@@ -251,8 +251,9 @@ class FakeHost : public ov_host::Host {
     return done("set_audio_source");
   }
   HostResult<void> set_midi_clock(bool, double, double) override { return done("set_midi_clock"); }
-  HostResult<void> configure_audio_analysis(double, double, bool hits_gated, bool wanted, const Values&) override {
+  HostResult<void> configure_audio_analysis(double, double, bool hits_gated, bool wanted, const Values& values) override {
     analysis = {hits_gated, wanted};
+    analysis_values = values;
     return done("configure_audio_analysis");
   }
   HostResult<ov_host::AudioState> audio_state() override { return answer("audio_state", audio); }
@@ -381,6 +382,7 @@ class FakeHost : public ov_host::Host {
   std::optional<ov_host::AudioSource> audio_source;
   std::vector<ov_host::AudioDevice> audio_inputs;  // what audio_devices lists
   std::optional<std::pair<bool, bool>> analysis;  // hits gated, wanted
+  std::optional<Values> analysis_values;
   ov_host::AudioState audio;
   std::map<std::string, HostError> failures;
   std::vector<std::string> calls;

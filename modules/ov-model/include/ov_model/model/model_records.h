@@ -133,6 +133,9 @@ struct AnalysisConfig {
   double hit_gap = 0.15;
   bool hits_gated = true;
   bool wanted = false;
+  // While a sound-driven modulator listens: a fingerprint of the values,
+  // whose slot settings say what each modulator hears.
+  std::uint64_t listened_values = 0;
 
   bool operator==(const AnalysisConfig&) const = default;
 };

@@ -63,12 +63,20 @@ T* own_child(QWidget& parent) {
 State::State(QWidget& picture, std::shared_ptr<model_host::ModelHost> host)
     : QObject(&picture), picture_(picture), host_(std::move(host)) {
   setObjectName(kShortcutStateName);
+  follow_window();
+}
+
+// The keys are heard where the picture's window hears them: a press on the
+// picture focuses the view that holds it, not the picture itself. Key-ups,
+// modifier presses and the window going inactive reach the window first.
+void State::follow_window() {
+  QWidget* window = picture_.window();
+  if (window_ == window) return;
+  if (window_) window_->removeEventFilter(this);
+  window_ = window;
+  window->installEventFilter(this);
   key_listener_ = ov_ui::on_key_down(
-      &picture, [this](const ov_ui::KeyDown& key, ov_ui::DispatchContext& context) { key_down(key, context); });
-  // Key-ups, modifier presses and the window going inactive reach the
-  // picture's window first.
-  window_ = picture.window();
-  window_->installEventFilter(this);
+      window, [this](const ov_ui::KeyDown& key, ov_ui::DispatchContext& context) { key_down(key, context); });
 }
 
 State::~State() { release(); }
@@ -86,6 +94,11 @@ void State::release() {
 
 void State::key_down(const ov_ui::KeyDown& key, ov_ui::DispatchContext& context) {
   if (typing_in_text(picture_.window())) return;
+  // Only while the focus is on the picture, inside it or on a view holding
+  // it: a focused control elsewhere keeps its keys.
+  if (QWidget* focused = picture_.window()->focusWidget();
+      focused && focused != &picture_ && !picture_.isAncestorOf(focused) && !focused->isAncestorOf(&picture_))
+    return;
   const auto& k = key.keystroke;
   if (k.control || k.alt || k.meta || k.key.size() != 1) return;
   enum class Command { None, Hold, Help, Fit } command = Command::None;
@@ -208,6 +221,7 @@ void State::render_once() {
 State& bind(QWidget& picture, std::shared_ptr<model_host::ModelHost> host, ov_ui::deck::EditGroup* edit_group) {
   auto* state = own_child<State>(picture);
   if (!state) state = new State(picture, std::move(host));
+  state->follow_window();
   if (edit_group && !state->registered_) {
     state->registered_ = true;
     const QPointer<State> weak(state);

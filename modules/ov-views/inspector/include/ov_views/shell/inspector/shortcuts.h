@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,8 @@ class State final : public QObject {
 
  private:
   friend State& bind(QWidget&, std::shared_ptr<model_host::ModelHost>, ov_ui::deck::EditGroup*);
+  // Listens on the window the picture is in now.
+  void follow_window();
   void key_down(const ov_ui::KeyDown& key, ov_ui::DispatchContext& context);
   void dispatch_original(bool on);
   void render_once();
@@ -52,7 +55,7 @@ class State final : public QObject {
   bool registered_ = false;
   bool rendering_ = false;
   bool render_again_ = false;
-  QObject* window_ = nullptr;
+  QPointer<QWidget> window_;
 };
 
 // Attaches the keys to `picture` (once) and draws what the state shows; the

@@ -17,9 +17,11 @@ struct Bridges {
   ~Bridges() { ov_views::shell::services_global().set({}); }
 };
 
+// A control block that deletes nothing: the views keep weak handles to the
+// bridges, and a handle aliased on an empty pointer would expire at once.
 template <class T>
 std::shared_ptr<T> unowned(T& bridge) {
-  return std::shared_ptr<T>(std::shared_ptr<T>(), &bridge);
+  return std::shared_ptr<T>(&bridge, [](T*) {});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // MIDI page's Learn reaches the program's MIDI bridge and the deck window.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QWidget>
 #include <chrono>
@@ -128,6 +129,33 @@ TEST_F(SetupBridgesTest, LearnOnTheMidiPageStartsLearningAndBringsTheDeckBack) {
   ov_ui_testing::mouse_click(learn, learn->rect().center());
   ASSERT_TRUE(run_until([] { return shell::services_global().get().midi->state().controller.learning; }));
   EXPECT_TRUE(windows->main_window()->isVisible());
+}
+
+// The banner keeps a weak handle to the bridge the start-up shares with the
+// views: it must still reach the bridge once the deck shows it.
+TEST_F(SetupBridgesTest, TheDeckShowsTheLearnBannerWithItsParts) {
+  ov_ui::update([] { shell::services_global().get().midi->set_learning(true); });
+  QWidget* deck = windows->main_window();
+  // The texts and key names the banner shows.
+  const auto shown_in_banner = [deck] {
+    QStringList texts;
+    auto* banner = deck->findChild<QWidget*>("midi/banner");
+    if (banner == nullptr || !banner->isVisibleTo(deck)) return texts;
+    for (QWidget* part : banner->findChildren<QWidget*>()) {
+      if (!part->isVisibleTo(deck)) continue;
+      if (auto* text = dynamic_cast<ov_ui::deck::DeckText*>(part)) texts << text->props().text;
+      else if (part->objectName().startsWith("midi/"))
+        texts << QAccessible::queryAccessibleInterface(part)->text(QAccessible::Name);
+    }
+    return texts;
+  };
+  EXPECT_TRUE(run_until([&] { return shown_in_banner().contains("WAITING"); }))
+      << shown_in_banner().join(" | ").toStdString();
+  const QStringList texts = shown_in_banner();
+  for (const char* part : {"MIDI LEARN", "Click a control, then move a knob, fader or pad on your controller.",
+                           "Mappings 0", "Done"})
+    EXPECT_TRUE(texts.contains(part)) << part << " in " << texts.join(" | ").toStdString();
+  ov_ui_testing::save_png(deck, "deck-midi-banner");
 }
 
 }  // namespace

@@ -149,8 +149,9 @@ int main(int argc, char** argv) {
   std::string many = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_status","arguments":{)";
   for (std::size_t i = 0; i < keys; ++i) many += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
   many += "}}}";
-  const std::string wide = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
-                           std::to_string(many.size()) + "\r\n\r\n" + many;
+  const std::string wide =
+      "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+      std::to_string(many.size()) + "\r\n\r\n" + many;
   const auto wide_start = Clock::now();
   if (!send_all(wide) || !read_response(fd, pending)) return 1;
   const double wide_seconds = std::chrono::duration<double>(Clock::now() - wide_start).count();

@@ -99,7 +99,8 @@ TEST_F(ProtocolTest, IdsAreEchoedAndMethodsAnswered) {
       {R"({"jsonrpc":"2.0","id":7,"method":"ping"})", R"({"jsonrpc":"2.0","id":7,"result":{}})"},
       {R"({"jsonrpc":"2.0","id":"a","method":"ping"})", R"({"jsonrpc":"2.0","id":"a","result":{}})"},
       {R"({"jsonrpc":"2.0","id":null,"method":"ping"})", R"({"jsonrpc":"2.0","id":null,"result":{}})"},
-      {R"({"jsonrpc":"2.0","id":1,"method":"resources/list"})", R"({"jsonrpc":"2.0","id":1,"result":{"resources":[]}})"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"resources/list"})",
+       R"({"jsonrpc":"2.0","id":1,"result":{"resources":[]}})"},
       {R"({"jsonrpc":"2.0","id":1,"method":"prompts/list"})", R"({"jsonrpc":"2.0","id":1,"result":{"prompts":[]}})"},
       {R"({"jsonrpc":"2.0","id":1,"method":"resources/read"})",
        R"({"jsonrpc":"2.0","id":1,"error":{"code":-32601,"message":"Method not found: resources/read"}})"},
@@ -121,11 +122,13 @@ TEST_F(ProtocolTest, InitializeNegotiatesTheVersionAndNamesTheClient) {
       {R"("2025-11-25")", "2025-06-18"}, {"20241105", "2025-06-18"},        {"null", "2025-06-18"},
   };
   for (const auto& [asked, negotiated] : versions) {
-    const auto text = answer(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":)" + asked + "}}");
+    const auto text =
+        answer(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":)" + asked + "}}");
     ASSERT_TRUE(text);
     EXPECT_EQ(Json::parse(*text)["result"]["protocolVersion"], negotiated) << asked;
   }
-  const auto text = answer(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"probe"}}})");
+  const auto text =
+      answer(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"probe"}}})");
   ASSERT_TRUE(text);
   const Json result = Json::parse(*text)["result"];
   EXPECT_EQ(result["capabilities"].dump(), R"({"tools":{"listChanged":false}})");
@@ -147,8 +150,9 @@ TEST_F(ProtocolTest, InitializeNegotiatesTheVersionAndNamesTheClient) {
 
 TEST_F(ProtocolTest, AToolCallWaitsForItsReply) {
   std::optional<std::string> result;
-  protocol.handle(R"({"jsonrpc":"2.0","id":"c","method":"tools/call","params":{"name":"playback","arguments":[1]}})", resume,
-                  [&](std::optional<std::string> text) { result = std::move(text); });
+  protocol.handle(
+      R"({"jsonrpc":"2.0","id":"c","method":"tools/call","params":{"name":"playback","arguments":[1]}})", resume,
+      [&](std::optional<std::string> text) { result = std::move(text); });
   EXPECT_FALSE(result);  // nothing until the UI side replies
   auto request = queue.second.try_receive();
   ASSERT_TRUE(request);

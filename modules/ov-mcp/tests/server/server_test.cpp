@@ -276,8 +276,8 @@ TEST_F(ServerTest, ToolCallsCrossToTheUiAndBackOnOneConnection) {
 TEST_F(ServerTest, ExpectContinueGetsAnInterimAnswer) {
   const std::string body = rpc("3", "ping");
   HttpConnection connection(port);
-  connection.send("POST /mcp HTTP/1.1\r\nHost: localhost\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(body.size()) +
-                  "\r\n\r\n");
+  connection.send("POST /mcp HTTP/1.1\r\nHost: localhost\r\nExpect: 100-continue\r\nContent-Length: " +
+                  std::to_string(body.size()) + "\r\n\r\n");
   const auto interim = connection.read();
   ASSERT_TRUE(interim);
   EXPECT_EQ(interim->status, 100);

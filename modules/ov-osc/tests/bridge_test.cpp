@@ -408,6 +408,20 @@ TEST_F(OscBridge, MessagesBeyondWhatATickAppliesAreDroppedAndCounted) {
   EXPECT_EQ(osc->last_message(), "/nowhere/1499");
 }
 
+TEST_F(OscBridge, TicksThatPiledUpWhileTheHostWasBusyGiveOneTicksBudget) {
+  start(on_any_port());
+  const std::uint16_t port = listening_port();
+  // Messages that each apply an intent and set no value of their own.
+  std::vector<Bytes> tempo;
+  for (std::size_t i = 0; i < 1500; ++i) tempo.push_back(bytes({str("/orvelune/clock/bpm"), str(",f"), f32(120)}));
+  // Nothing is pumped meanwhile: the server's ticks queue up between them.
+  send_datagram(port, bundle(tempo));
+  std::this_thread::sleep_for(150ms);
+  send_datagram(port, bundle(tempo));
+  ASSERT_TRUE(host_access->pump_until([&] { return osc->dropped_messages() > 1500 - intake::kMessagesPerTick; }));
+  EXPECT_LE(host_access->most_in_one_task, int(intake::kMessagesPerTick));
+}
+
 TEST_F(OscBridge, AHostThatCannotReportItsOutputsSkipsTheReplies) {
   UdpReceiver surface;
   OscSettings settings = on_any_port();

@@ -55,8 +55,9 @@ void OscController::handle(server::Event event) {
     notify();
     return;
   }
+  // Applied once the run's events are taken: ticks that piled up while the
+  // thread was busy give one tick's budget, not one each.
   intake_.tick();
-  apply_waiting();
   const std::string shown = session_.last_message;
   session_.refresh_last_message(now);
   if (session_.last_message != shown) notify();

@@ -257,11 +257,16 @@ std::optional<double> parse(const ParamDesc& desc, const Json& value) {
       if (word == "true" || word == "yes" || word == "on") return 1.0;
       if (word == "false" || word == "no" || word == "off") return 0.0;
     }
-    // An option by its whole name only: a part of one (even an empty text)
-    // would pick whichever option happens to contain it.
+    // An option by its name, or else the first whose name contains the text;
+    // an empty text is contained in every name and so picks none.
     if (desc.kind == ov_host::core::ParamKind::Choice) {
       for (std::size_t i = 0; i < desc.options.size(); ++i)
         if (equal_ignoring_ascii_case(desc.options[i], text)) return static_cast<double>(i);
+      if (!text.empty()) {
+        const std::string wanted = lower(text);
+        for (std::size_t i = 0; i < desc.options.size(); ++i)
+          if (lower(desc.options[i]).find(wanted) != std::string::npos) return static_cast<double>(i);
+      }
     }
     x = decimal(text);
   }

@@ -114,9 +114,10 @@ TEST(Readers, SettingValuesFromJson) {
   } cases[] = {
       {&mask, " Slot Mask ", 2},
       {&mask, "slot mask", 2},
-      {&mask, "slot", std::nullopt},
+      {&mask, "slot", 2},
       {&mask, "", std::nullopt},
-      {&mask, "mask", std::nullopt},
+      {&mask, "  ", std::nullopt},
+      {&mask, "mask", 2},
       {&channel, "on", std::nullopt},
       {&mask, "1", 1},
       {&mask, true, 1},
@@ -132,15 +133,15 @@ TEST(Readers, SettingValuesFromJson) {
       {&flat, "off", 0},
       {&flat, "2", 2},
       {&listen, "beat", 4},
-      {&listen, "sync", std::nullopt},
+      {&listen, "sync", 7},
       {&listen, "Beat Sync", 7},
   };
   for (const Case& c : cases) EXPECT_EQ(parse(*c.desc, c.value), c.expected) << c.desc->key << " " << c.value;
 }
 
-TEST(Readers, ADigitForAChoiceIsItsIndex) {
-  // Division: 2 Bars|Bar|Half|Beat|Eighth|Sixteenth; only a whole name picks an option.
-  EXPECT_EQ(parse(descriptor("mod1Division"), "2"), 2);
+TEST(Readers, ChoicesPreferALabelThatContainsTheDigit) {
+  // Division: 2 Bars|Bar|Half|Beat|Eighth|Sixteenth.
+  EXPECT_EQ(parse(descriptor("mod1Division"), "2"), 0);
   EXPECT_EQ(parse(descriptor("mod1Division"), "2 bars"), 0);
   EXPECT_EQ(parse(descriptor("maskType"), "2"), 2);
 }

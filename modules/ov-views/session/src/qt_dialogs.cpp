@@ -13,6 +13,7 @@
 
 #include "ov_ui/global.h"
 #include "ov_views/shell/session_ui/dialogs.h"
+#include "prompt_sheet.h"
 
 namespace ov_views::shell::session_ui {
 namespace {
@@ -86,6 +87,7 @@ class QtDialogs final : public Dialogs {
  public:
   void ask(QWidget* window, const Prompt& prompt, std::function<void(std::optional<int>)> answer) override {
     if (window == nullptr) return;
+    if (prompt.sheet) return ask_in_sheet(window, prompt, std::move(answer));
     auto* box = new QMessageBox(QMessageBox::Warning, q(prompt.title), q(prompt.title), QMessageBox::NoButton, window);
     box->setInformativeText(q(prompt.message));
     box->setObjectName("session/prompt");

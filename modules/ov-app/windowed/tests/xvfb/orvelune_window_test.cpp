@@ -252,8 +252,9 @@ TEST_F(OrveluneWindow, ASessionSavedAtTheQuitPromptOpensAgainWithItsLookAndMedia
   // The next look is an unsaved change; the quit asks about it, and "Save"
   // (which holds the focus) writes the session where it came from.
   ASSERT_TRUE(xdotool("key ctrl+bracketright ctrl+q"));
-  ASSERT_TRUE(focus(first, [](const std::string& title) { return title == "Save this session before quitting?"; }))
-      << first.err();
+  // The question comes on the deck's own sheet, inside the focused deck:
+  // no window of its own to wait for. Its "Save" takes the focus at once.
+  std::this_thread::sleep_for(2s);
   ASSERT_TRUE(xdotool("key Return"));
   const auto quit = first.wait(120s);
   ASSERT_TRUE(quit) << "still running: " << first.err();

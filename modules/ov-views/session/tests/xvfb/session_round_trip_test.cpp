@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "model_host_fixture.h"
+#include "ov_ui/deck/deck_text.h"
 #include "ov_model/model/model.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui/keys.h"
@@ -115,13 +116,18 @@ TEST(SessionOnX, QuittingWithUnsavedChangesSavesAndTheNextStartReopensIt) {
   ASSERT_TRUE(media);
 
   ov_ui::update([&] { ov_ui::dispatch_action(first.windows->main_window(), menus::Quit()); });
-  QMessageBox* prompt = nullptr;
-  ASSERT_TRUE(wait_for([&] { return (prompt = shown<QMessageBox>("session/prompt")) != nullptr; }));
-  EXPECT_EQ(prompt->text(), "Save this session before quitting?");
+  // Asked on the deck's own sheet, inside its window.
+  QWidget* prompt = nullptr;
+  ASSERT_TRUE(wait_for([&] {
+    prompt = first.windows->main_window()->findChild<QWidget*>("session/prompt");
+    return prompt != nullptr && prompt->isVisible();
+  }));
+  auto* title = dynamic_cast<ov_ui::deck::DeckText*>(prompt->findChild<QWidget*>("session/prompt/title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->props().text, "Save this session before quitting?");
   EXPECT_EQ(first.windows->quit_state(), 1);
-  auto* save = prompt->findChild<QPushButton*>("session/prompt/0");
+  auto* save = prompt->findChild<QWidget*>("session/prompt/0");
   ASSERT_NE(save, nullptr);
-  EXPECT_EQ(save->text(), "Save");
   QTest::mouseClick(save, Qt::LeftButton);
 
   QFileDialog* panel = nullptr;

@@ -35,6 +35,8 @@ struct Prompt {
   std::string title;
   std::string message;
   std::vector<std::string> buttons;  // the answer is the index
+  // On the deck's own sheet over the window rather than a stock box.
+  bool sheet = false;
 };
 
 // The movie save panel's choice.

@@ -6,7 +6,8 @@
 // own, with the bindings the frame gave it, less what an empty command buffer
 // costs (timed just before it): a frame pays that once, not once a pass.
 // Frames follow one another as in a playback, so that feedback loops build
-// up; --set changes a number of every look (a pixel sort, say).
+// up; --set changes a number of every look (a pixel sort, say). --all-looks
+// gives one row for each built-in look instead, and the spread of their costs.
 //
 // What a dispatch costs however small (a 1 x 1 copy among others in one
 // command buffer) is shown too: the part of every pass that no shader
@@ -21,7 +22,8 @@
 // several in one is allowed four copies for each. Passes that a software
 // device draws through their kernel's fragment twin are marked "drawn".
 //
-//   bench-engine [--preset NAME]... [--set key=value]... [--frames N] [--size WxH]
+//   bench-engine [--preset NAME]... [--all-looks] [--set key=value]... [--frames N] [--size WxH]
+//   bench-engine --all-looks --frames 3
 //   bench-engine --preset "Feedback Tunnel" --frames 60
 //   bench-engine --preset "Clean Slate" --set pixelSort=0.7
 #include <algorithm>
@@ -264,8 +266,17 @@ struct Bench {
   CopyReference& copy;
 };
 
-// One look's report; false when a frame cannot be encoded.
-bool benchPreset(Bench& bench, const std::string& preset) {
+// One look's frames and passes, as medians.
+struct LookTimes {
+  CRTParameters look;
+  PassLog passes;
+  double frame = 0.0, copy = 0.0, empty = 0.0, dispatch = 0.0;
+  std::vector<double> passTime, passCopy;  // compute passes only, else 0
+};
+
+// Renders a look's frames and times them; false when a frame cannot be
+// encoded.
+bool measureLook(Bench& bench, const std::string& preset, LookTimes& out) {
   RenderRequest request = bench.request;
   request.look = parametersFor(preset);
   for (const Setting& s : bench.settings) setValue(request.look, s.id, s.value);
@@ -304,21 +315,41 @@ bool benchPreset(Bench& bench, const std::string& preset) {
       passCopies[p].push_back(std::max(0.0, bench.copy.time(pass.width * pass.run, pass.height) - empty));
     }
   }
+  out.look = request.look;
+  out.passes = std::move(passes);
+  out.frame = median(frameTimes);
+  out.copy = median(copyTimes);
+  out.empty = median(emptyTimes);
+  out.dispatch = median(dispatchTimes);
+  out.passTime.clear();
+  out.passCopy.clear();
+  for (std::size_t p = 0; p < passTimes.size(); ++p) {
+    out.passTime.push_back(median(passTimes[p]));
+    out.passCopy.push_back(median(passCopies[p]));
+  }
+  return true;
+}
 
+// One look's report; false when a frame cannot be encoded.
+bool benchPreset(Bench& bench, const std::string& preset) {
+  LookTimes times;
+  if (!measureLook(bench, preset, times)) return false;
+  const RenderRequest& request = bench.request;
+  const PassLog& passes = times.passes;
   const Device& device = *bench.engine.device();
   const auto size = device.textureInfo(request.destination.texture());
   std::printf("bench-engine: %s, %u x %u, \"%s\", median of %u frames (GPU time)\n",
               device.info().name.c_str(), size ? size->width : 0, size ? size->height : 0,
               preset.c_str(), bench.frames);
-  const double frame = median(frameTimes);
-  const double copy = median(copyTimes);
+  const double frame = times.frame;
+  const double copy = times.copy;
   std::printf("  frame %33.2f ms  %6.1f x copy  (no per-pass timing in it)\n", frame,
               copy > 0.0 ? frame / copy : 0.0);
   std::printf("  copy kernel, same size %16.2f ms\n", copy);
   std::printf("  empty command buffer %18.2f ms  (taken off every pass and copy below)\n",
-              median(emptyTimes));
+              times.empty);
   std::printf("  a 1 x 1 dispatch in a frame %11.2f ms  (the least any pass costs)\n",
-              median(dispatchTimes));
+              times.dispatch);
   std::printf("  %2s %-25s %13s %11s %6s %8s\n", "", "pass", "size", "time", "share", "x copy");
   // The passes over four copies, by name, for the summary below the table.
   struct Over {
@@ -332,15 +363,15 @@ bool benchPreset(Bench& bench, const std::string& preset) {
     const std::uint32_t across = pass.runDown ? 1 : pass.run, down = pass.runDown ? pass.run : 1;
     const std::string grid = std::to_string(pass.width * across) + " x " + std::to_string(pass.height * down);
     if (pass.kind == EncodedPass::Kind::Compute) {
-      const double t = median(passTimes[p]), c = median(passCopies[p]);
-      const double times = c > 0.0 ? t / c : 0.0;
+      const double t = times.passTime[p], c = times.passCopy[p];
+      const double multiple = c > 0.0 ? t / c : 0.0;
       std::printf("  %2zu %-25s %13s %8.2f ms %5.1f%% %8.1f", p + 1, pass.name.c_str(), grid.c_str(),
-                  t, frame > 0.0 ? 100.0 * t / frame : 0.0, times);
+                  t, frame > 0.0 ? 100.0 * t / frame : 0.0, multiple);
       if (pass.drawnWith) std::printf("  drawn");
       const MergedPass* m = merged(pass.name);
       if (m) std::printf("  (%s: up to %d x copy)", m->what, 4 * m->passes);
-      if (times > 4.0 * (m ? m->passes : 1)) {
-        const char* why = wideReason(pass.name, request.look);
+      if (multiple > 4.0 * (m ? m->passes : 1)) {
+        const char* why = wideReason(pass.name, times.look);
         std::printf("  over 4 x copy%s%s%s", m ? " a pass" : "", why ? ": " : "", why ? why : "");
         auto o = std::find_if(over.begin(), over.end(), [&](const Over& v) { return v.name == pass.name; });
         if (o == over.end()) o = over.insert(over.end(), Over{pass.name});
@@ -357,7 +388,7 @@ bool benchPreset(Bench& bench, const std::string& preset) {
   for (const bool wide : {true, false}) {
     std::string line;
     for (const Over& o : over) {
-      if ((wideReason(o.name, request.look) != nullptr) != wide) continue;
+      if ((wideReason(o.name, times.look) != nullptr) != wide) continue;
       char item[96];
       std::snprintf(item, sizeof item, "%s%s %.1f ms (%.1f%%%s)", line.empty() ? "" : ", ", o.name.c_str(),
                     o.time, frame > 0.0 ? 100.0 * o.time / frame : 0.0,
@@ -371,14 +402,80 @@ bool benchPreset(Bench& bench, const std::string& preset) {
   return true;
 }
 
+// Every built-in look, one row each as a Markdown table: its frame time, that
+// as a multiple of the copy kernel of the frame's size timed beside it, and
+// the two kernels that cost it most (a kernel's passes summed). Then the
+// spread of the multiples, against the goal of 20 copies for every look.
+bool benchAllLooks(Bench& bench) {
+  constexpr double kGoal = 20.0;
+  const Device& device = *bench.engine.device();
+  const auto size = device.textureInfo(bench.request.destination.texture());
+  std::printf("bench-engine: %s, %u x %u, every built-in look, median of %u frames (GPU time)\n\n",
+              device.info().name.c_str(), size ? size->width : 0, size ? size->height : 0, bench.frames);
+  std::printf("| look | ms | x copy | dearest pass | next dearest |\n|---|---|---|---|---|\n");
+  std::fflush(stdout);
+  std::vector<double> multiples;
+  bool ok = true;
+  for (const DisplayPreset& preset : displayPresets()) {
+    const std::string name(preset.name);
+    LookTimes times;
+    if (!measureLook(bench, name, times)) {
+      ok = false;
+      continue;
+    }
+    struct Cost {
+      std::string name;
+      double time = 0.0;
+      int count = 0;
+    };
+    std::vector<Cost> costs;
+    for (std::size_t p = 0; p < times.passes.passes.size(); ++p) {
+      const EncodedPass& pass = times.passes.passes[p];
+      if (pass.kind != EncodedPass::Kind::Compute) continue;
+      auto c = std::find_if(costs.begin(), costs.end(), [&](const Cost& v) { return v.name == pass.name; });
+      if (c == costs.end()) c = costs.insert(costs.end(), Cost{pass.name});
+      c->time += times.passTime[p];
+      ++c->count;
+    }
+    std::sort(costs.begin(), costs.end(), [](const Cost& a, const Cost& b) { return a.time > b.time; });
+    const auto describe = [&](std::size_t i) {
+      if (i >= costs.size()) return std::string("-");
+      char text[128];
+      std::snprintf(text, sizeof text, "%s%s %.1f ms (%.0f%%)", costs[i].name.c_str(),
+                    costs[i].count > 1 ? (" x" + std::to_string(costs[i].count)).c_str() : "", costs[i].time,
+                    times.frame > 0.0 ? 100.0 * costs[i].time / times.frame : 0.0);
+      return std::string(text);
+    };
+    const double multiple = times.copy > 0.0 ? times.frame / times.copy : 0.0;
+    multiples.push_back(multiple);
+    std::printf("| %s | %.0f | %.1f | %s | %s |\n", name.c_str(), times.frame, multiple, describe(0).c_str(),
+                describe(1).c_str());
+    std::fflush(stdout);
+  }
+  if (multiples.empty()) return ok;
+  std::vector<double> sorted = multiples;
+  std::sort(sorted.begin(), sorted.end());
+  // The nearest rank, so that the figure is one a look really took.
+  const std::size_t rank90 = (sorted.size() * 9 + 9) / 10;
+  const auto over = std::count_if(sorted.begin(), sorted.end(), [&](double m) { return m > kGoal; });
+  std::printf("\n%zu looks: median %.1f x copy, 90th percentile %.1f x, worst %.1f x, %td over %.0f x\n",
+              sorted.size(), median(sorted), sorted[rank90 - 1], sorted.back(), over, kGoal);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> presets;
   std::vector<Setting> settings;
   std::uint32_t frames = 7, width = 1920, height = 1080;
+  bool allLooks = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--all-looks") {
+      allLooks = true;
+      continue;
+    }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     bool ok = value != nullptr;
     if (ok && arg == "--preset") {
@@ -396,13 +493,18 @@ int main(int argc, char** argv) {
       ok = false;
     }
     if (!ok) {
-      std::fputs("usage: bench-engine [--preset NAME]... [--set key=value]... [--frames N] [--size WxH]\n",
-                 stderr);
+      std::fputs(
+          "usage: bench-engine [--preset NAME]... [--all-looks] [--set key=value]... [--frames N] [--size WxH]\n",
+          stderr);
       return 2;
     }
     ++i;
   }
-  if (presets.empty()) presets.assign(std::begin(kDefaultPresets), std::end(kDefaultPresets));
+  if (allLooks && !presets.empty()) {
+    std::fputs("bench-engine: --all-looks takes no --preset\n", stderr);
+    return 2;
+  }
+  if (presets.empty() && !allLooks) presets.assign(std::begin(kDefaultPresets), std::end(kDefaultPresets));
   for (const std::string& preset : presets) {
     if (!findPreset(preset)) {
       std::fprintf(stderr, "bench-engine: unknown preset '%s'\n", preset.c_str());
@@ -436,6 +538,7 @@ int main(int argc, char** argv) {
   bench.request.destination.handle = destination;
   bench.request.sourceEncoding = 258;
   bool ok = true;
+  if (allLooks) ok = benchAllLooks(bench);
   for (const std::string& preset : presets) ok = benchPreset(bench, preset) && ok;
   device.release(source);
   device.release(destination);

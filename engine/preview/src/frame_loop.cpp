@@ -181,8 +181,9 @@ void OVLPreviewRenderer::drawInView(OVLPreviewView& view) {
   const PixelSize picture = zoomedPictureSize(fitted, zoom(), drawable);
 
   // The drawable is taken before the picture is rendered: while every one is
-  // still on the GPU nothing new is rendered either, so a slow GPU is never
-  // handed more frames than it can show.
+  // still on loan nothing new is rendered either, so a slow GPU is never
+  // handed more frames than the surface can show; the view draws again when
+  // one comes back.
   const std::optional<Drawable> target = view.nextDrawable();
   if (!target) {
 #ifdef ORVELUNE_QA_HOOKS

@@ -2,14 +2,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
+#include <deque>
+#include <utility>
 
 namespace orvelune::preview {
-
-namespace {
-// How long a draw waits for a drawable before it gives the frame up.
-constexpr std::chrono::seconds kDrawableWait{1};
-}  // namespace
 
 struct OVLPreviewView::Slot {
   Slot(std::shared_ptr<gpu::Device> device, gpu::TextureHandle texture, gpu::BufferHandle buffer, PixelSize size)
@@ -22,23 +18,28 @@ struct OVLPreviewView::Slot {
   gpu::TextureHandle texture;
   gpu::BufferHandle buffer;
   PixelSize size;
+  // From nextDrawable until its picture reached the surface, or was given up.
   bool busy = false;
   std::vector<PresentedHandler> handlers;  // of the picture being drawn
 };
 
+// A picture read back into its slot's buffer, waiting for the surface.
+struct OVLPreviewView::Finished {
+  std::shared_ptr<Slot> slot;
+  ColorSpace space = ColorSpace::SRGB;
+  std::vector<PresentedHandler> handlers;
+};
+
 struct OVLPreviewView::Shared {
   std::mutex mutex;
-  std::condition_variable returned;
   std::vector<std::shared_ptr<Slot>> slots;
   std::uint32_t maximum = 3;
-  // The newest picture read back and not yet handed to the surface.
-  std::vector<std::uint8_t> pending;
-  PixelSize pendingSize;
-  ColorSpace pendingSpace = ColorSpace::SRGB;
-  std::vector<PresentedHandler> pendingHandlers;
-  bool hasPending = false;
-  bool handOverPosted = false;
-  std::vector<std::uint8_t> spare;
+  // Handed over in the order they were drawn: a newer picture never
+  // overtakes one the GPU already drew, and as each holds its drawable
+  // until then, no more are drawn than the surface takes.
+  std::deque<Finished> finished;
+  // A draw found every drawable on loan; the first one back draws again.
+  bool drawWanted = false;
   PresentationCounters counters;
 };
 
@@ -124,37 +125,36 @@ std::optional<Drawable> OVLPreviewView::nextDrawable() {
   const PixelSize size = drawableSize();
   if (size.width == 0 || size.height == 0 || !device_) return std::nullopt;
   Shared& s = *shared_;
-  std::unique_lock lock(s.mutex);
-  const auto deadline = std::chrono::steady_clock::now() + kDrawableWait;
-  for (;;) {
-    // Free drawables of another size are of no more use.
-    std::erase_if(s.slots, [&](const auto& slot) { return !slot->busy && slot->size != size; });
-    for (const auto& slot : s.slots) {
-      if (!slot->busy) {
-        slot->busy = true;
-        return Drawable{slot->texture, size};
-      }
+  std::lock_guard lock(s.mutex);
+  // Free drawables of another size are of no more use.
+  std::erase_if(s.slots, [&](const auto& slot) { return !slot->busy && slot->size != size; });
+  for (const auto& slot : s.slots) {
+    if (!slot->busy) {
+      slot->busy = true;
+      return Drawable{slot->texture, size};
     }
-    if (s.slots.size() < s.maximum) {
-      Status status;
-      const gpu::TextureHandle texture = device_->newTexture(
-          {gpu::PixelFormat::BGRA8Unorm, size.width, size.height,
-           gpu::kTextureUsageRenderTarget | gpu::kTextureUsageShaderRead, gpu::StorageMode::Private,
-           "Orvelune drawable"},
-          &status);
-      const gpu::BufferHandle buffer =
-          texture ? device_->newBuffer(std::uint64_t{size.width} * size.height * 4, gpu::StorageMode::Shared)
-                  : gpu::BufferHandle{};
-      if (!buffer) {
-        if (texture) device_->release(texture);
-        return std::nullopt;
-      }
-      s.slots.push_back(std::make_shared<Slot>(device_, texture, buffer, size));
-      s.slots.back()->busy = true;
-      return Drawable{texture, size};
-    }
-    if (s.returned.wait_until(lock, deadline) == std::cv_status::timeout) return std::nullopt;
   }
+  // Never wait here: this is the interface thread, and a slow picture
+  // would hold every other event with it.
+  if (s.slots.size() >= s.maximum) {
+    s.drawWanted = true;
+    return std::nullopt;
+  }
+  Status status;
+  const gpu::TextureHandle texture = device_->newTexture(
+      {gpu::PixelFormat::BGRA8Unorm, size.width, size.height,
+       gpu::kTextureUsageRenderTarget | gpu::kTextureUsageShaderRead, gpu::StorageMode::Private, "Orvelune drawable"},
+      &status);
+  const gpu::BufferHandle buffer =
+      texture ? device_->newBuffer(std::uint64_t{size.width} * size.height * 4, gpu::StorageMode::Shared)
+              : gpu::BufferHandle{};
+  if (!buffer) {
+    if (texture) device_->release(texture);
+    return std::nullopt;
+  }
+  s.slots.push_back(std::make_shared<Slot>(device_, texture, buffer, size));
+  s.slots.back()->busy = true;
+  return Drawable{texture, size};
 }
 
 void OVLPreviewView::addPresentedHandler(const Drawable& drawable, PresentedHandler handler) {
@@ -181,83 +181,69 @@ void OVLPreviewView::present(const Drawable& drawable, gpu::CommandBuffer& comma
   commandBuffer.addCompletedHandler([shared = shared_, slot, space = colorSpace_, main = main_,
                                      weak = weak_from_this(),
                                      handlers = std::move(handlers)](const gpu::CompletedCommandBuffer& done) mutable {
-    const auto start = std::chrono::steady_clock::now();
-    bool post = false;
-    std::vector<PresentedHandler> missed;
+    const bool completed = done.status == gpu::CommandBufferStatus::Completed;
+    bool drawAgain = false;
     {
       std::lock_guard lock(shared->mutex);
-      if (done.status != gpu::CommandBufferStatus::Completed) {
-        missed.swap(handlers);
-      } else {
-        // A picture still waiting for the surface is overtaken.
-        if (shared->hasPending) missed.swap(shared->pendingHandlers);
-        shared->pendingHandlers.swap(handlers);
-        const std::size_t bytes = std::size_t{slot->size.width} * slot->size.height * 4;
-        shared->pending.swap(shared->spare);
-        shared->pending.resize(bytes);
-        std::memcpy(shared->pending.data(), slot->device->contents(slot->buffer), bytes);
-        shared->pendingSize = slot->size;
-        shared->pendingSpace = space;
-        shared->hasPending = true;
+      if (completed) {
+        shared->finished.push_back({slot, space, std::move(handlers)});
         shared->counters.presentGpuSeconds += std::max(0.0, done.gpuEndTime - done.gpuStartTime);
-        post = !shared->handOverPosted;
-        shared->handOverPosted = true;
+      } else {
+        slot->busy = false;
+        drawAgain = std::exchange(shared->drawWanted, false);
       }
-      slot->busy = false;
-      shared->counters.handOverSeconds +=
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    shared->returned.notify_all();
-    if (!missed.empty()) {
-      main->async([missed = std::move(missed)] {
+    if (!completed) {
+      main->async([weak, drawAgain, missed = std::move(handlers)] {
         for (const PresentedHandler& handler : missed) handler(false);
+        auto self = weak.lock();
+        if (self && drawAgain) self->setNeedsDisplay();
       });
+      return;
     }
-    if (post) {
-      main->async([weak] {
-        if (auto self = weak.lock()) self->presentPending();
-      });
-    }
+    // One hand-over for each picture, so none waits for a later one.
+    main->async([weak] {
+      if (auto self = weak.lock()) self->presentPending();
+    });
   });
 }
 
 void OVLPreviewView::presentPending() {
   Shared& s = *shared_;
-  std::vector<std::uint8_t> picture;
-  std::vector<PresentedHandler> handlers;
-  PresentedFrame frame;
+  Finished picture;
   {
     std::lock_guard lock(s.mutex);
-    s.handOverPosted = false;
-    if (!s.hasPending) return;
-    s.hasPending = false;
-    picture.swap(s.pending);
-    handlers.swap(s.pendingHandlers);
-    frame.width = s.pendingSize.width;
-    frame.height = s.pendingSize.height;
-    frame.colorSpace = s.pendingSpace;
+    if (s.finished.empty()) return;
+    picture = std::move(s.finished.front());
+    s.finished.pop_front();
   }
+  // The slot stays on loan until here, so its buffer still holds this picture.
   const auto start = std::chrono::steady_clock::now();
+  const Slot& slot = *picture.slot;
+  PresentedFrame frame;
+  frame.width = slot.size.width;
+  frame.height = slot.size.height;
   frame.bytesPerRow = std::size_t{frame.width} * 4;
-  frame.bgra = picture.data();
-  surface_->present(frame);
+  frame.bgra = static_cast<const std::uint8_t*>(slot.device->contents(slot.buffer));
+  frame.colorSpace = picture.space;
+  if (frame.bgra != nullptr) surface_->present(frame);
+  bool drawAgain = false;
   {
     std::lock_guard lock(s.mutex);
-    s.counters.presented += 1;
+    picture.slot->busy = false;
+    if (frame.bgra != nullptr) s.counters.presented += 1;
     s.counters.handOverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (s.spare.empty()) s.spare.swap(picture);
+    drawAgain = std::exchange(s.drawWanted, false);
   }
-  for (const PresentedHandler& handler : handlers) handler(true);
+  for (const PresentedHandler& handler : picture.handlers) handler(frame.bgra != nullptr);
+  if (drawAgain) setNeedsDisplay();
 }
 
 void OVLPreviewView::discard(const Drawable& drawable) {
-  {
-    std::lock_guard lock(shared_->mutex);
-    for (const auto& slot : shared_->slots) {
-      if (slot->texture == drawable.texture) slot->busy = false;
-    }
+  std::lock_guard lock(shared_->mutex);
+  for (const auto& slot : shared_->slots) {
+    if (slot->texture == drawable.texture) slot->busy = false;
   }
-  shared_->returned.notify_all();
 }
 
 PresentationCounters OVLPreviewView::counters() const {

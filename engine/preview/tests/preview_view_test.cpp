@@ -145,14 +145,15 @@ TEST_F(PreviewViewTest, PresentedHandlersHearWhetherTheirPictureReachedTheSurfac
     commandBuffer.commit();
     commandBuffer.waitUntilCompleted();
   };
-  // Both finish before the main queue runs: the second overtakes the first.
+  // Both finish before the main queue runs: each still reaches the surface,
+  // in the order drawn.
   drawFrame(1);
   drawFrame(2);
   EXPECT_TRUE(heard.empty()) << "handlers run on the main queue";
   ASSERT_TRUE(pumpUntil([&] { return heard.size() == 2; }));
-  std::sort(heard.begin(), heard.end());
-  EXPECT_EQ(heard, (std::vector<std::pair<int, bool>>{{1, false}, {2, true}}));
-  EXPECT_EQ(surface->frameCount(), 1u);
+  EXPECT_EQ(heard, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}}));
+  EXPECT_EQ(surface->frameCount(), 2u);
+  EXPECT_EQ(view->counters().presented, 2u);
 
   drawFrame(3);
   ASSERT_TRUE(pumpUntil([&] { return heard.size() == 3; }));
@@ -165,8 +166,27 @@ TEST_F(PreviewViewTest, AtMostTheMaximumOfDrawablesIsOnLoan) {
   auto second = view->nextDrawable();
   ASSERT_TRUE(first && second);
   EXPECT_NE(first->texture, second->texture);
-  // The third waits for one to come back, here in vain.
+  // The third is refused at once rather than waited for.
   EXPECT_FALSE(view->nextDrawable());
+  view->discard(*second);
+  EXPECT_TRUE(view->nextDrawable());
+}
+
+TEST_F(PreviewViewTest, ADrawRefusedForWantOfADrawableHappensWhenOneComesBack) {
+  view->setMaximumDrawableCount(1);
+  view->draw();
+  EXPECT_EQ(delegate->draws, 1);
+  // The first picture holds the only drawable until the surface took it.
+  view->draw();
+  EXPECT_EQ(delegate->draws, 2);
+  EXPECT_EQ(surface->frameCount(), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return surface->frameCount() == 2; }));
+  EXPECT_EQ(delegate->draws, 3);
+  EXPECT_EQ(view->counters().presented, 2u);
+
+  // Nothing refused, nothing drawn again.
+  pumpFor(30ms);
+  EXPECT_EQ(delegate->draws, 3);
 }
 
 }  // namespace

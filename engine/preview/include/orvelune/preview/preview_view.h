@@ -2,8 +2,8 @@
 // request for display is coalesced into one draw on the main queue, a draw
 // now calls its delegate at once. Each picture goes into an offscreen BGRA8
 // drawable, is read back when the GPU is done and handed to the surface on
-// the main queue; at most maximumDrawableCount pictures are on the GPU at
-// once.
+// the main queue, every one in the order drawn; a drawable is on loan until
+// its picture reached the surface, and at most maximumDrawableCount are.
 //
 // Everything runs on the main thread except where said otherwise.
 #pragma once
@@ -89,19 +89,21 @@ class OVLPreviewView : public std::enable_shared_from_this<OVLPreviewView> {
   // Asks the delegate to draw now.
   void draw();
 
-  // A free drawable of the current size, waiting up to a second for one to
-  // come back from the GPU; none for a zero size or when none came back.
+  // A free drawable of the current size; none for a zero size, or at once
+  // when every one is on loan, and then the view draws again as soon as one
+  // comes back.
   std::optional<Drawable> nextDrawable();
   // Called on the main thread once the drawable's next picture reached the
-  // surface (true), or when it never will: the GPU failed or a newer
-  // picture overtook it (false). Added before present().
+  // surface (true), or when it never will: the GPU failed (false). Added
+  // before present().
   using PresentedHandler = std::function<void(bool presented)>;
   void addPresentedHandler(const Drawable& drawable, PresentedHandler handler);
   // Encodes the read-back of the drawable into the command buffer (after
   // the drawing) and, once the buffer completes, hands the picture to the
   // surface on the main queue. The caller commits.
   void present(const Drawable& drawable, gpu::CommandBuffer& commandBuffer);
-  // After a commit that was waited for: hands the picture over now.
+  // Hands the oldest finished picture over; after a commit that was waited
+  // for, that picture is handed over now.
   void presentPending();
   // Gives a drawable back unused.
   void discard(const Drawable& drawable);
@@ -110,6 +112,7 @@ class OVLPreviewView : public std::enable_shared_from_this<OVLPreviewView> {
 
  private:
   struct Slot;
+  struct Finished;
   struct Shared;
 
   OVLPreviewView(std::shared_ptr<PreviewSurface> surface, std::shared_ptr<exec::MainQueue> mainQueue);

@@ -28,11 +28,15 @@
 #include <QTextEdit>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/hint/hint_label.h"
 
 namespace {
 
@@ -49,9 +53,32 @@ Json box(const QRect& r) { return Json::array({r.x(), r.y(), r.width(), r.height
 
 QRect global_rect(const QWidget& w) { return QRect(w.mapToGlobal(QPoint(0, 0)), w.size()); }
 
+// The widget's own class: most painted widgets declare no meta-object, so
+// Qt's class name would say QWidget for them.
+std::string class_of(const QWidget& w) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(w).name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name ? name : typeid(w).name();
+  std::free(name);
+  return out;
+}
+
+bool plain(const QWidget& w) { return typeid(w) == typeid(QWidget); }
+
 std::string hex(const QColor& c) { return c.name(QColor::HexRgb).toStdString(); }
 
 const QString kEllipsis = QString::fromUtf8("\xE2\x80\xA6");
+
+// Disabled as a person is told: a widget switched off, or a control whose
+// accessible state says unavailable (painted keys dim themselves that way).
+bool available(const QWidget& w) {
+  for (const QWidget* at = &w; at && !at->isWindow(); at = at->parentWidget()) {
+    if (!at->isEnabled()) return false;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(at));
+    if (a && a->state().disabled) return false;
+  }
+  return true;
+}
 
 bool interactive(const QWidget& w) {
   if (!w.isEnabled() || w.isWindow()) return false;
@@ -84,6 +111,14 @@ std::optional<Text> text_of(const QWidget& w) {
     return Text{p.text, p.color, double(p.font.size) * double(deck->scale()), p.font.weight >= 600,
                 wider && !p.text.endsWith(kEllipsis)};
   }
+  if (auto* hint = dynamic_cast<const ov_ui::hint::HintLabel*>(&w)) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&w));
+    const QString shown = a ? a->text(QAccessible::Name) : QString();
+    if (shown.trimmed().isEmpty()) return std::nullopt;
+    // It ends a line too long for it with an ellipsis itself.
+    (void)hint;
+    return Text{shown, QColor(), font_px(w.font()), false, false};
+  }
   if (auto* label = qobject_cast<const QLabel*>(&w)) {
     const QString shown = label->text();
     if (shown.trimmed().isEmpty() || Qt::mightBeRichText(shown)) return std::nullopt;
@@ -115,13 +150,13 @@ std::optional<Text> text_of(const QWidget& w) {
 }
 
 bool plain_container(const QWidget& w) {
-  return std::string_view(w.metaObject()->className()) == "QWidget" || qobject_cast<const QLabel*>(&w) ||
+  return plain(w) || qobject_cast<const QLabel*>(&w) ||
          qobject_cast<const QAbstractScrollArea*>(&w) || dynamic_cast<const ov_ui::deck::DeckText*>(&w) ||
          qobject_cast<const QTextEdit*>(&w) || qobject_cast<const QPlainTextEdit*>(&w);
 }
 
 bool paints(const QWidget& w) {
-  if (std::string_view(w.metaObject()->className()) != "QWidget") return true;
+  if (!plain(w)) return true;
   return w.autoFillBackground() || w.testAttribute(Qt::WA_StyledBackground);
 }
 
@@ -158,10 +193,10 @@ struct Walk {
     Json e = Json::object();
     e["parent"] = parent;
     e["id"] = w.objectName().toStdString();
-    e["class"] = w.metaObject()->className();
+    e["class"] = class_of(w);
     e["rect"] = box(rect);
     e["visible"] = box(visible);
-    e["enabled"] = w.isEnabled();
+    e["enabled"] = available(w);
     e["interactive"] = interactive(w);
     if (scroll) {
       e["scroll"] = box(global_rect(*scroll->viewport()));
@@ -202,7 +237,14 @@ struct Walk {
     }
     if ((e.contains("text") || e.contains("rows") || e["interactive"] == true) && !visible.isEmpty()) {
       const QWidget* seen = seen_at(*window, visible.center());
-      if (in_overlay(seen) && !in_overlay(&w))
+      // A view spread over much of the window is a modal layer, a sheet or
+      // a scrim: what it covers is out of play, not hidden by mistake.
+      const auto layer = [&](const QWidget* v) {
+        for (; v && v != window; v = v->parentWidget())
+          if (!related(*v, w) && v->width() * v->height() * 5 >= window->width() * window->height() * 2) return true;
+        return false;
+      };
+      if ((in_overlay(seen) && !in_overlay(&w)) || (seen && !related(*seen, w) && layer(seen)))
         e["under_overlay"] = true;
       else if (seen && !related(*seen, w))
         e["covered_by"] = (seen->objectName().isEmpty() ? QString(seen->metaObject()->className()) : seen->objectName())
@@ -225,7 +267,16 @@ Json windows() {
   Json out = Json::array();
   // Qt lists top-levels in no particular order; the stacking the X server
   // keeps is what the screen shows, and the audit reads it from there.
-  for (QWidget* top : QApplication::topLevelWidgets()) {
+  // Bottom to top as the screen stacks them: normal windows, the active one
+  // last among them, then popups; the audit reads each window's pixels
+  // only where no later window lies over them.
+  QList<QWidget*> tops = QApplication::topLevelWidgets();
+  const auto rank = [](const QWidget* w) {
+    if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return 2;
+    return w->isActiveWindow() ? 1 : 0;
+  };
+  std::stable_sort(tops.begin(), tops.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+  for (QWidget* top : tops) {
     if (!top->isVisible() || top->isMinimized()) continue;
     Walk walk;
     walk.window = top;
@@ -234,7 +285,7 @@ Json windows() {
     Json window = Json::object();
     window["title"] = top->windowTitle().toStdString();
     window["id"] = top->objectName().toStdString();
-    window["class"] = top->metaObject()->className();
+    window["class"] = class_of(*top);
     window["frame"] = box(frame);
     window["active"] = top->isActiveWindow();
     window["popup"] = top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip;

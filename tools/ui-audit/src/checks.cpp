@@ -28,9 +28,9 @@ std::string ratio_text(double value) {
   return text;
 }
 
-// The pixels under a box: the colour most of them have (the ground the
-// text stands on), the pixel furthest from it in contrast, and the pixel
-// nearest a given colour.
+// The pixels under a box: the colour most of them have apart from the ink
+// (the ground the text stands on), the pixel furthest from that ground in
+// contrast (the ink as drawn), and how near the given ink any pixel comes.
 struct Pixels {
   QRgb ground = 0;
   QRgb furthest = 0;
@@ -39,6 +39,9 @@ struct Pixels {
   int count = 0;
 };
 
+// Anti-aliased edges of the ink are not ground either.
+constexpr double kNearInk = 1.25;
+
 Pixels read(const QImage& image, QRect box, std::optional<QRgb> ink) {
   Pixels out;
   box &= image.rect();
@@ -46,7 +49,17 @@ Pixels read(const QImage& image, QRect box, std::optional<QRgb> ink) {
   std::unordered_map<QRgb, int> counts;
   for (int y = box.top(); y <= box.bottom(); ++y)
     for (int x = box.left(); x <= box.right(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
-  out.ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  int most = -1;
+  for (const auto& [color, n] : counts) {
+    if (ink) out.nearest = std::min(out.nearest, contrast(color, *ink));
+    if (ink && contrast(color, *ink) < kNearInk) continue;
+    if (n > most) {
+      most = n;
+      out.ground = color;
+    }
+  }
+  // Nothing but ink: the text stands on its own colour.
+  if (most < 0) out.ground = *ink;
   double best = 1;
   out.furthest = out.ground;
   for (const auto& [color, n] : counts) {
@@ -58,7 +71,6 @@ Pixels read(const QImage& image, QRect box, std::optional<QRgb> ink) {
       best = c;
       out.furthest = color;
     }
-    if (ink) out.nearest = std::min(out.nearest, contrast(color, *ink));
   }
   return out;
 }
@@ -74,28 +86,35 @@ std::string text_of(const Json& e) { return e.value("text", std::string()); }
 
 class WindowAudit {
  public:
-  WindowAudit(const Json& window, const QImage& screen, double scale, std::vector<Finding>& out)
-      : window_(window), screen_(screen), scale_(scale), out_(out) {
+  // `above`: the frames of the windows stacked over this one.
+  WindowAudit(const Json& window, const QImage& screen, double scale, std::vector<QRect> above,
+              std::vector<Finding>& out)
+      : window_(window), screen_(screen), scale_(scale), above_(std::move(above)), out_(out) {
     name_ = window.value("title", std::string());
     if (name_.empty()) name_ = window.value("id", std::string());
     if (name_.empty()) name_ = window.value("class", std::string());
     for (const auto& e : window["elements"])
       elements_.push_back({&e, rect_of(e["rect"]), rect_of(e["visible"]), e.value("parent", -1)});
+    // A container that takes focus for its controls is not aimed at itself.
+    has_controls_.assign(elements_.size(), false);
+    for (std::size_t i = 0; i < elements_.size(); ++i)
+      if (elements_[i].json->value("interactive", false))
+        for (int at = elements_[i].parent; at >= 0; at = elements_[at].parent) has_controls_[at] = true;
   }
 
   void run() {
     for (std::size_t i = 0; i < elements_.size(); ++i) {
       const Element& e = elements_[i];
       const Json& j = *e.json;
-      if (j.value("under_overlay", false) || e.visible.isEmpty()) continue;
-      const bool shows_text = j.contains("text");
+      if (j.value("under_overlay", false) || e.visible.isEmpty() || under_window(e.visible)) continue;
+      // An accessible name stands for what a painted control shows but need
+      // not be drawn as text; only painted rows are read by their names.
+      const bool shows_text = j.contains("text") && !j.value("estimated", false);
       if (shows_text || j.value("interactive", false)) cut(e);
-      if (j.contains("covered_by") && shows_text) {
-        add("hidden", j, "behind " + j["covered_by"].get<std::string>());
-        continue;
-      }
       if (shows_text && j.value("wider", false)) add("clipped", j, "wider than its box of " + std::to_string(e.rect.width()) + " px");
-      if (shows_text && j.value("enabled", true)) legible(j, e.visible, j.contains("color"));
+      // Text scrolled half out of view is read when it is scrolled in.
+      const bool readable = e.visible.height() * 10 >= e.rect.height() * 7;
+      if (shows_text && readable && j.value("enabled", true)) legible(j, e.visible, j.contains("color"));
       if (j.contains("rows") && j.value("enabled", true))
         for (const auto& row : j["rows"])
           if (row.value("enabled", true)) legible(row, rect_of(row["rect"]) & e.visible, false, &j);
@@ -123,20 +142,18 @@ class WindowAudit {
     const Pixels pixels = read(screen_, device(box), ink);
     if (pixels.count == 0) return;
     const double need = required_contrast(e.value("px", 0.0), e.value("bold", false));
-    double have = 0;
-    if (ink) {
-      have = contrast(*ink, pixels.ground);
-      // The ink is nowhere in the box although it stands out from the
-      // ground: something else is drawn where the text should be.
-      if (have >= 2 && pixels.nearest > 1.6) {
-        add("hidden", e, "its colour is not on the screen in its box", owner);
-        return;
-      }
-    } else {
-      // A painted control that draws nothing here says nothing to check.
-      if (pixels.drawn * 200 < pixels.count) return;
-      have = contrast(pixels.furthest, pixels.ground);
+    // A view above the text and the text's colour gone from its box: the
+    // view hides it. (Decorations drawn over controls leave the ink.)
+    if (e.contains("covered_by") && ink && pixels.nearest > 1.6) {
+      add("hidden", e, "behind " + e["covered_by"].get<std::string>(), owner);
+      return;
     }
+    // Text drawn dimmed or blended is read as drawn: when its colour is
+    // nowhere in the box, the pixel that stands out most is the ink.
+    if (ink && pixels.nearest > 1.6) ink.reset();
+    // A painted control that draws nothing here says nothing to check.
+    if (!ink && pixels.drawn * 200 < pixels.count) return;
+    const double have = contrast(ink ? *ink : pixels.furthest, pixels.ground);
     if (have + 1e-9 < need)
       add("contrast", e, ratio_text(have) + " against the ground, needs " + ratio_text(need), owner);
   }
@@ -163,6 +180,12 @@ class WindowAudit {
                             std::to_string(e.rect.height()) + " shown");
   }
 
+  bool under_window(const QRect& r) const {
+    for (const QRect& frame : above_)
+      if (frame.contains(r.center())) return true;
+    return false;
+  }
+
   bool ancestor(int maybe, int of) const {
     for (int at = elements_[of].parent; at >= 0; at = elements_[at].parent)
       if (at == maybe) return true;
@@ -173,8 +196,8 @@ class WindowAudit {
     std::vector<int> controls;
     for (std::size_t i = 0; i < elements_.size(); ++i) {
       const Json& j = *elements_[i].json;
-      if (j.value("interactive", false) && !j.value("under_overlay", false) && !j.contains("covered_by") &&
-          !elements_[i].visible.isEmpty())
+      if (j.value("interactive", false) && !has_controls_[i] && !j.value("under_overlay", false) &&
+          !j.contains("covered_by") && !elements_[i].visible.isEmpty() && !under_window(elements_[i].visible))
         controls.push_back(int(i));
     }
     for (std::size_t a = 0; a < controls.size(); ++a)
@@ -193,7 +216,9 @@ class WindowAudit {
   const Json& window_;
   const QImage& screen_;
   double scale_;
+  std::vector<QRect> above_;
   std::vector<Finding>& out_;
+  std::vector<bool> has_controls_;
   std::string name_;
   std::vector<Element> elements_;
 };
@@ -215,14 +240,19 @@ std::vector<Finding> audit(const Json& dump, const QImage& screen) {
   std::vector<Finding> out;
   const double scale = dump.value("ratio", 1.0);
   const QRect desktop = rect_of(dump["screen"]);
-  for (const auto& window : dump["windows"]) {
+  const Json& windows = dump["windows"];
+  for (std::size_t w = 0; w < windows.size(); ++w) {
+    const Json& window = windows[w];
     const QRect frame = rect_of(window["frame"]);
     if (!desktop.isEmpty() && !desktop.contains(frame)) {
       std::string name = window.value("title", std::string());
       out.push_back({"outside", name.empty() ? window.value("class", std::string()) : name, "", "",
                      "the window reaches past the screen"});
     }
-    WindowAudit(window, screen, scale, out).run();
+    // The dump lists windows bottom to top.
+    std::vector<QRect> above;
+    for (std::size_t k = w + 1; k < windows.size(); ++k) above.push_back(rect_of(windows[k]["frame"]));
+    WindowAudit(window, screen, scale, std::move(above), out).run();
   }
   return out;
 }

@@ -95,22 +95,41 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(Hidden, TextWhoseColourIsNotOnTheScreenIsBehindSomething) {
+TEST(Contrast, TextDrawnDimmerThanItsColourIsReadAsDrawn) {
   Capture capture;
-  capture.add({{"id", "logotype"}, {"rect", rect(10, 10, 80, 20)}, {"text", "ORVELUNE"}, {"color", "#000000"}, {"px", 12}});
-  // Something else, in red, is drawn where the black text should be.
-  capture.ink(QRect(10, 10, 80, 20), Qt::red);
-  EXPECT_EQ(kinds(capture.audit()), std::vector<std::string>{"hidden"});
+  capture.add({{"id", "monitor/lamp/OSC"}, {"rect", rect(10, 10, 80, 20)}, {"text", "OSC"}, {"color", "#000000"}, {"px", 12}});
+  capture.ink(QRect(10, 10, 80, 20), QColor("#c8c8c8"));
+  const auto found = capture.audit();
+  ASSERT_EQ(kinds(found), std::vector<std::string>{"contrast"});
+  EXPECT_EQ(found[0].detail, "1.67:1 against the ground, needs 4.50:1");
 }
 
-TEST(Hidden, ASiblingPaintedOverTheTextIsNamed) {
+TEST(Contrast, InkCoveringMostOfItsBoxIsNotTakenForTheGround) {
+  Capture capture(QColor("#d0d0d0"));
+  capture.add({{"id", "header/logotype"}, {"rect", rect(10, 10, 80, 20)}, {"text", "ORVELUNE"}, {"color", "#202020"},
+               {"px", 20}, {"bold", true}});
+  QPainter(&capture.screen).fillRect(QRect(10, 10, 70, 20), QColor("#202020"));
+  EXPECT_TRUE(capture.audit().empty());
+}
+
+TEST(Hidden, AViewPaintedOverTheTextIsNamed) {
   Capture capture;
   capture.add({{"id", "header/title"}, {"rect", rect(10, 10, 80, 20)}, {"text", "ORVELUNE"}, {"color", "#000000"},
-               {"px", 12}, {"covered_by", "stats"}});
-  capture.ink(QRect(10, 10, 80, 20), Qt::black);
+               {"px", 12}, {"covered_by", "monitor/engine-readouts"}});
+  // The readout's own light text on its blue glass, where the title was.
+  QPainter(&capture.screen).fillRect(QRect(10, 10, 80, 20), QColor("#3050a0"));
+  capture.ink(QRect(10, 10, 80, 20), QColor("#e0e0e0"));
   const auto found = capture.audit();
   ASSERT_EQ(kinds(found), std::vector<std::string>{"hidden"});
-  EXPECT_EQ(found[0].detail, "behind stats");
+  EXPECT_EQ(found[0].detail, "behind monitor/engine-readouts");
+}
+
+TEST(Hidden, ADecorationOverTheTextThatLeavesItReadableIsNotAFault) {
+  Capture capture;
+  capture.add({{"id", "simple/mix/label"}, {"rect", rect(10, 10, 80, 20)}, {"text", "MIX"}, {"color", "#000000"},
+               {"px", 12}, {"covered_by", "midi/outline"}});
+  capture.ink(QRect(10, 10, 80, 20), Qt::black);
+  EXPECT_TRUE(capture.audit().empty());
 }
 
 TEST(Hidden, WhatAnOpenPopoverCoversIsNotChecked) {
@@ -194,6 +213,24 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"scrolled half out of view", {10, 90, 60, 20}, {10, 90, 60, 10}, QRect(0, 0, 200, 100), false, false},
                       CutCase{"wider than a scroll area without a sideways bar", {150, 10, 80, 20}, {150, 10, 50, 20}, QRect(0, 0, 200, 100), false, true},
                       CutCase{"wider than a scroll area that scrolls sideways", {150, 10, 80, 20}, {150, 10, 50, 20}, QRect(0, 0, 200, 100), true, false}));
+
+TEST(Overlap, AFocusableContainerDoesNotOverlapItsOwnControlsNeighbours) {
+  Capture capture;
+  const int sheet = capture.add({{"id", "export/review"}, {"rect", rect(0, 0, 200, 100)}, {"interactive", true}});
+  capture.add({{"id", "export/review/cancel"}, {"rect", rect(10, 10, 60, 20)}, {"interactive", true}}, sheet);
+  capture.add({{"id", "transport/loop"}, {"rect", rect(150, 80, 40, 20)}, {"interactive", true}});
+  EXPECT_TRUE(capture.audit().empty());
+}
+
+TEST(Stacking, WhatAWindowAboveCoversIsReadThereNotHere) {
+  Capture capture(QColor("#202020"));
+  capture.add({{"id", "deck/label"}, {"rect", rect(10, 10, 80, 20)}, {"text", "LOOKS"}, {"color", "#303030"}, {"px", 12}});
+  capture.ink(QRect(10, 10, 80, 20), QColor("#303030"));
+  Json dump{{"screen", rect(0, 0, 400, 300)}, {"ratio", 1}, {"windows", Json::array({capture.window})}};
+  EXPECT_EQ(kinds(ui_audit::audit(dump, capture.screen)), std::vector<std::string>{"contrast"});
+  dump["windows"].push_back(Json{{"title", "ORVELUNE Setup"}, {"frame", rect(0, 0, 150, 60)}, {"elements", Json::array()}});
+  EXPECT_TRUE(ui_audit::audit(dump, capture.screen).empty());
+}
 
 TEST(Outside, AWindowPastTheScreenIsReported) {
   Capture capture;

@@ -29,7 +29,8 @@ double contrast(QRgb a, QRgb b);
 // The contrast text needs: 3:1 from 18 px, or 14 px bold, else 4.5:1.
 double required_contrast(double px, bool bold);
 
-// Every finding of the dump over `screen`: text under its required contrast
+// Every finding of the dump (its windows listed bottom to top) over
+// `screen`: text under its required contrast
 // against the pixels behind it (disabled controls exempt), text wider than
 // its box without an ellipsis, interactive elements that overlap, text or
 // controls cut by their window or container, and text a view above hides.

@@ -7,7 +7,25 @@
 
 namespace ov_ui {
 
+namespace {
+
+// Scroll bars take the deck's look everywhere (lists, popovers, Setup): a
+// thin translucent handle on no track, which suits either finish, where
+// Qt's own bars glare against the deck.
+constexpr const char* kDeckScrollBars =
+    "QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
+    "QScrollBar:horizontal { height: 8px; background: transparent; margin: 0; }"
+    "QScrollBar::handle { background: rgba(128, 128, 128, 140); border-radius: 3px; margin: 1px; }"
+    "QScrollBar::handle:vertical { min-height: 24px; }"
+    "QScrollBar::handle:horizontal { min-width: 24px; }"
+    "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: rgba(128, 128, 128, 200); }"
+    "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+    "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }";
+
+}  // namespace
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  setStyleSheet(kDeckScrollBars);
   // An event loop nested in an update (a modal dialog's) would hold the
   // update's effects until it returns; they run when it goes idle instead.
   if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))

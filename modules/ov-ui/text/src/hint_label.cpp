@@ -70,7 +70,10 @@ void HintLabel::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QColor colour = ink();
   painter.setPen(colour);
-  painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(text_));
+  // A label squeezed below its width says so with an ellipsis rather than
+  // stopping mid-letter; its card still gives the whole text.
+  const QString shown = QFontMetricsF(font()).elidedText(QString::fromStdString(text_), Qt::ElideRight, width());
+  painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
   if (hovered_) {
     QColor dotted = colour;
     dotted.setAlphaF(colour.alphaF() * 0.6f);

@@ -199,7 +199,11 @@ DeckLayout::DeckLayout(Deck& deck, DeckChildren& children,
   for (QWidget* view : {children.controls.data(), children.simple_panel.data()}) right_layout_->addWidget(view, 1);
 
   bottom_strip_ = container("deck/bottom-strip", new QVBoxLayout, &deck);
-  for (QWidget* view : {children.modulation_drawer.data(), children.live_dock.data()})
+  // The dock's transport row holds the drawer's key; without a dock it
+  // stands on a row of its own.
+  auto* dock = dynamic_cast<DeckPart*>(children.live_dock.data());
+  const bool placed = children.modulation_drawer && dock && dock->place_modulation_key(children.modulation_drawer);
+  for (QWidget* view : {placed ? nullptr : children.modulation_drawer.data(), children.live_dock.data()})
     if (view) bottom_strip_->layout()->addWidget(view);
   root->addWidget(bottom_strip_);
 

@@ -2,7 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/keys.h"
@@ -223,10 +225,11 @@ class StatusStrip::Slot : public QWidget {
     updateGeometry();
   }
   void take() {
-    if (!view_ || view_->parentWidget() == this) return;
-    layout()->addWidget(view_);
-    view_->show();
+    if (!view_) return;
+    if (view_->parentWidget() != this) layout()->addWidget(view_);
+    if (view_->isHidden()) view_->show();
   }
+  QWidget* view() const { return view_; }
   QSize sizeHint() const override { return view_ ? view_->sizeHint() : QSize(0, 0); }
   QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -360,10 +363,20 @@ StatusStrip::StatusStrip(model_host::ModelHost& model_host, QWidget* parent) : Q
   rows_[3] = new Row(model_host, true, false, false, this);
   rows_[4] = new Row(model_host, false, false, false, this);
   fit_->set_alternatives({rows_[0], rows_[1], rows_[2], rows_[3], rows_[4]});
-  fit_->on_chosen([](QWidget* chosen) {
+  fit_->on_chosen([this](QWidget* chosen) {
     const auto* row = static_cast<Row*>(chosen);
+    std::vector<QWidget*> placed;
     for (Slot* slot : {row->lamps(), row->output_lamps(), row->readouts()})
-      if (slot) slot->take();
+      if (slot) {
+        slot->take();
+        placed.push_back(slot->view());
+      }
+    // A view the chosen arrangement has no place for is hidden, not left
+    // where it was made: over the deck's header.
+    for (const Row* other : rows_)
+      for (Slot* slot : {other->lamps(), other->output_lamps(), other->readouts()})
+        if (slot && slot->view() && std::find(placed.begin(), placed.end(), slot->view()) == placed.end())
+          slot->view()->hide();
   });
 }
 

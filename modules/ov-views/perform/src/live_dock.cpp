@@ -170,6 +170,7 @@ struct LiveDock::Parts {
   SetLaneView* lane = nullptr;
   keys::IconKey* set_menu = nullptr;
   std::unique_ptr<ov_ui::ElementScope> overlays;
+  QHBoxLayout* transport = nullptr;
 };
 
 LiveDock::LiveDock(std::shared_ptr<model_host::ModelHost> host, std::shared_ptr<ov_ui::deck::EditGroup> edit_group,
@@ -189,6 +190,7 @@ LiveDock::LiveDock(std::shared_ptr<model_host::ModelHost> host, std::shared_ptr<
   column->setSpacing(6);
 
   auto* transport = new QHBoxLayout;
+  p.transport = transport;
   transport->setSpacing(5);
   column->addLayout(transport);
   p.previous = new keys::Key(this);
@@ -251,6 +253,15 @@ LiveDock::LiveDock(std::shared_ptr<model_host::ModelHost> host, std::shared_ptr<
 }
 
 LiveDock::~LiveDock() = default;
+
+bool LiveDock::place_modulation_key(QWidget* key) {
+  auto& p = *parts_;
+  // After the spacer, before the outputs key; the row keeps its own gaps.
+  if (QLayout* own = key->layout()) own->setContentsMargins(0, 0, 0, 0);
+  key->setParent(this);
+  p.transport->insertWidget(p.transport->indexOf(p.outputs), key, 0, Qt::AlignVCenter);
+  return true;
+}
 
 sequence::LiveSequenceCanvas& LiveDock::canvas() const { return *parts_->canvas; }
 

@@ -281,8 +281,12 @@ SetStrip::SetStrip(std::shared_ptr<model_host::ModelHost> host, QWidget* parent)
     auto* cell = new strip_parts::Cell(this);
     fill->addWidget(cell);
     cells_.push_back(cell);
-    row->addWidget(holder);
+    // Nearly all the room goes to the pads until they reach their widest.
+    row->addWidget(holder, 1000);
   }
+  // What is left then stays at the row's end instead of opening the gaps
+  // between the pads.
+  row->addStretch(1);
   overlays_ = std::make_unique<ov_ui::ElementScope>(this);
   subscription_ = host_->subscribe([this](const model_host::ModelEvent&) { render_request_.request(); });
   previews_changed_ = previews_->observe([this] {

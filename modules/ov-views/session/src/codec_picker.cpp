@@ -27,6 +27,10 @@ QColor primary_ink() {
                                                              : QColor::fromHslF(0.0833, 0.04, 0.125);
 }
 
+// The list stands on the smoked popover, dark in either finish: the rows
+// take the glass's light ink, not the panel's.
+QColor glass_ink() { return ov_ui::deck::paint::hsla(0.58333, 0.11111, 0.91); }
+
 QString codec_text(std::uint32_t codec) { return QString::fromUtf8(kCodecTexts[codec < kCodecs ? codec : 0]); }
 
 bool unmodified(const ov_ui::Keystroke& stroke) {
@@ -95,7 +99,7 @@ class CodecPicker::Row final : public QWidget {
       ov_ui::deck::paint::rounded_rect(path, rect(), 3);
       painter.fillPath(path, QColor::fromHslF(0.4877, 0.871, 0.69, 0.15));
     }
-    const QColor ink = primary_ink();
+    const QColor ink = glass_ink();
     if (current_)
       ov_ui::deck::glyph::paint_glyph(painter, QRectF(8, (height() - 10) / 2.0, 10, 10),
                                       ov_ui::deck::glyph::GlyphKind::Check, 800, ink);

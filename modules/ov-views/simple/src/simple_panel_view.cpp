@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -28,6 +30,7 @@
 #include "ov_views/shell/midi_ui/control_menu.h"
 #include "ov_views/shell/midi_ui/learnable.h"
 #include "ov_views/shell/simple/simple_panel.h"
+#include "ov_views/shell/theme/theme.h"
 #include "panel_controls.h"
 
 namespace ov_views::shell::simple {
@@ -118,8 +121,88 @@ class PressArea : public QWidget {
   bool space_;
 };
 
+// One line of deck text that ends in "…" where its box cuts it.
+class ElidedText : public DeckText {
+ public:
+  using DeckText::DeckText;
+  void show(Props props) {
+    full_ = std::move(props);
+    fit();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    DeckText::resizeEvent(event);
+    fit();
+  }
+
+ private:
+  void fit() {
+    Props shown = full_;
+    const float room = float(width());
+    const auto wide = [&](const QString& text) {
+      return ov_ui::deck::deck_text_width(text, shown.font, shown.tracking) * shown.min_scale > room;
+    };
+    if (room > 0 && wide(shown.text)) {
+      const QString ellipsis = QString::fromUtf8("\u2026");
+      // The longest prefix that fits with the ellipsis, found by halving.
+      qsizetype low = 0, high = shown.text.size();
+      while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (wide(shown.text.left(mid).trimmed() + ellipsis))
+          high = mid - 1;
+        else
+          low = mid;
+      }
+      shown.text = shown.text.left(low).trimmed() + ellipsis;
+    }
+    if (!(shown == props())) set(std::move(shown));
+  }
+
+  Props full_;
+};
+
+// The panel's scroll bar floats in its right padding, so the content keeps
+// the panel's whole width; it shows only while there is something to scroll.
+class FloatingScrollBar : public QScrollBar {
+ public:
+  FloatingScrollBar(QScrollArea& area, QWidget* panel) : QScrollBar(Qt::Vertical, panel), area_(area) {
+    setObjectName("simple/scroll-bar");
+    setStyleSheet(
+        "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 150); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
+    QScrollBar* inner = area.verticalScrollBar();
+    connect(inner, &QScrollBar::rangeChanged, this, [this](int low, int high) {
+      setRange(low, high);
+      setVisible(high > low);
+    });
+    connect(inner, &QScrollBar::valueChanged, this, &QScrollBar::setValue);
+    connect(this, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+    setPageStep(inner->pageStep());
+    setVisible(false);
+    panel->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+      const QRect panel = parentWidget()->rect();
+      setGeometry(panel.right() - 8, panel.top() + 4, 6, panel.height() - 8);
+      setPageStep(area_.verticalScrollBar()->pageStep());
+      raise();
+    }
+    return false;
+  }
+
+ private:
+  QScrollArea& area_;
+};
+
 }  // namespace view_parts
 
+using view_parts::ElidedText;
 using view_parts::PressArea;
 
 struct SimplePanelView::Parts {
@@ -128,6 +211,7 @@ struct SimplePanelView::Parts {
   std::vector<std::pair<ov_ui::deck::surfaces::PrintedBox*, ov_ui::deck::surfaces::PrintedBox::Props>> boxes;
   std::vector<std::pair<ov_ui::deck::surfaces::SmokedGlass*, ov_ui::deck::surfaces::SmokedGlass::Props>> glasses;
   std::optional<ov_ui::deck::Finish> finish;
+  QPointer<QWidget> faceplate;
   // Header.
   DeckText* caption = nullptr;
   DeckText* owner = nullptr;
@@ -146,7 +230,7 @@ struct SimplePanelView::Parts {
   ov_ui::deck::lights::VfdText* look_channel = nullptr;
   ov_ui::deck::lights::VfdText* look_number = nullptr;
   ov_ui::deck::lights::VfdText* look_name = nullptr;
-  DeckText* summary = nullptr;
+  ElidedText* summary = nullptr;
   ParamColumn* mix = nullptr;
   ParamColumn* strength = nullptr;
   PressArea* density = nullptr;
@@ -243,6 +327,7 @@ void SimplePanelView::build() {
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   scroll->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
@@ -250,9 +335,15 @@ void SimplePanelView::build() {
   root->addWidget(scroll);
   p.content = new QWidget;
   p.content->setObjectName("simple-content");
-  p.content->setAutoFillBackground(false);
   auto* column = stack(p.content, 20, QMargins(14, 14, 14, 18));
   scroll->setWidget(p.content);
+  // The scroll area fills its content with the default ground; the panel's
+  // faceplate must show through.
+  p.content->setAutoFillBackground(false);
+  // Nothing in the column may widen it past the panel.
+  p.content->setMinimumWidth(0);
+  p.content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  new view_parts::FloatingScrollBar(*scroll, this);
   ov_ui::deck::deck_font(*p.content, DeckFont{11, 400, 100, false});
 
   // ---- Header ----
@@ -331,7 +422,7 @@ void SimplePanelView::build() {
   p.look->on_press = [panel](QPointF at) { panel->open_look_menu({float(at.x()), float(at.y())}); };
   library_column->addWidget(look_row);
 
-  p.summary = new DeckText(p.library);
+  p.summary = new ElidedText(p.library);
   p.summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   library_column->addWidget(p.summary);
   p.mix = new ParamColumn;
@@ -473,6 +564,9 @@ void SimplePanelView::render() {
   const auto finish = ov_ui::deck::Theme::current();
   if (parts_->finish != finish) {
     parts_->finish = finish;
+    delete parts_->faceplate;
+    parts_->faceplate = theme::panel_faceplate(finish == ov_ui::deck::Finish::Black, this);
+    parts_->faceplate->show();
     for (auto& [box, props] : parts_->boxes) box->set(props);
     for (auto& [glass, props] : parts_->glasses) glass->set(props);
   }
@@ -566,7 +660,7 @@ void SimplePanelView::render_header() {
     p.look_channel->set({"CH", 10, 1, 600, true, false});
     p.look_number->set({QString::fromStdString(channel_number(model.look_index)), 13, 1, 600, true, false});
     p.look_name->set({QString::fromStdString(look.name).toUpper(), 12, 0.7f, 600, true, false});
-    deck_text(*p.summary, QString::fromStdString(look.summary), DeckFont{10, 400, 100, false}, ink);
+    p.summary->show({QString::fromStdString(look.summary), DeckFont{10, 400, 100, false}, ink, 0, 1, std::nullopt});
   }
 
   // Variations.

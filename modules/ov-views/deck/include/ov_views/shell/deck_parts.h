@@ -41,6 +41,9 @@ class DeckPart {
   // The live dock: closes its clock popover, as a dialog opening over the
   // deck does.
   virtual void close_clock() {}
+  // The live dock: takes the modulation drawer's key into its transport
+  // row; false where there is no such row.
+  virtual bool place_modulation_key(QWidget*) { return false; }
   // The source button: opens its source picker for the main picture.
   virtual void present_source_picker() {}
 };

@@ -37,6 +37,7 @@ class LiveDock final : public QWidget, public DeckPart {
   // Drops a step drag in progress without moving the step.
   void finish_interactions() override;
   void close_clock() override;
+  bool place_modulation_key(QWidget* key) override;
 
   sequence::LiveSequenceCanvas& canvas() const;
   // The dock's part of a look drop; true when it sent an intent.

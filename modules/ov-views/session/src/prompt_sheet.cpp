@@ -1,5 +1,6 @@
 #include "prompt_sheet.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -25,13 +26,20 @@ constexpr int kWidth = 440;
 constexpr int kTop = 96;
 
 bool dark() { return ov_ui::deck::is_dark(ov_ui::deck::Theme::current()); }
-QColor title_color() { return dark() ? QColor::fromHslF(0.1333, 0.102, 0.8775) : QColor::fromHslF(0.0833, 0.04, 0.125); }
-QColor message_color() { return dark() ? QColor::fromHslF(0.125, 0.0294, 0.66) : QColor::fromHslF(0.0833, 0.0385, 0.26); }
+// The shortcut sheet's inks.
+QColor title_color() {
+  return dark() ? QColor::fromHslF(0.1333, 0.102, 0.8775) : QColor::fromHslF(0.0833, 0.04, 0.125);
+}
+QColor message_color() {
+  return dark() ? QColor::fromHslF(0.125, 0.0294, 0.66) : QColor::fromHslF(0.0833, 0.0385, 0.26);
+}
 
-// The answer runs once; the sheet then goes and the menu bar wakes.
+// The answer runs once; the sheet then goes, the menu bar wakes and the
+// focus goes back where it was.
 struct Pending {
   std::function<void(std::optional<int>)> answer;
   QPointer<QWidget> container;
+  QPointer<QWidget> focused;
   std::vector<QPointer<QMenuBar>> rested;
 
   void finish(std::optional<int> chosen) {
@@ -39,7 +47,11 @@ struct Pending {
     if (!run) return;
     for (const auto& bar : rested)
       if (bar) bar->setEnabled(true);
-    if (container) container->deleteLater();
+    if (container) {
+      container->hide();
+      container->deleteLater();
+    }
+    if (focused) focused->setFocus(Qt::OtherFocusReason);
     run(chosen);
   }
 };
@@ -50,6 +62,7 @@ void ask_in_sheet(QWidget* window, const Prompt& prompt, std::function<void(std:
   if (window == nullptr) return;
   auto pending = std::make_shared<Pending>();
   pending->answer = std::move(answer);
+  pending->focused = QApplication::focusWidget();
   auto* container =
       new sheet::SheetContainer(window, [](QWidget* inside) { return sheet::focus_listeners(inside); });
   pending->container = container;

@@ -33,6 +33,10 @@ class PromptSheet : public ::testing::Test {
     bar = new QMenuBar(window.get());
     bar->addMenu("File");
     ov_ui_testing::show_active(window.get());
+    before = new QWidget(window.get());
+    before->setFocusPolicy(Qt::StrongFocus);
+    before->show();
+    before->setFocus();
   }
 
   void ask() {
@@ -43,6 +47,7 @@ class PromptSheet : public ::testing::Test {
 
   std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
   QPointer<QMenuBar> bar;
+  QPointer<QWidget> before;  // focused when the question comes
   std::vector<std::optional<int>> answers;
 };
 
@@ -83,6 +88,7 @@ TEST_F(PromptSheet, EachWayOutAnswersOnceAndTakesTheSheetAway) {
     EXPECT_EQ(answers, std::vector<std::optional<int>>{c.answer});
     EXPECT_EQ(shown("session/prompt"), nullptr);
     EXPECT_TRUE(bar->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), before) << "the focus comes back";
   }
 }
 

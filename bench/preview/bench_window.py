@@ -1,0 +1,394 @@
+#!/usr/bin/env python3
+"""The real window under its own Xvfb, playing a generated 1280 x 720 clip
+through a look at the default window size, and each figure against its goal:
+
+  presented / submitted, pictures a second, submit-to-present, the interface
+  thread's event latency while the picture renders and where the process's
+  time goes, the first picture after launch (warm), resident memory over
+  the run and what holds it.
+
+The interface thread's latency is the round trip of a window-manager ping:
+the toolkit answers it from the interface thread's event loop, so while
+that thread is busy or blocked the answer waits with every other event.
+
+  bench_window.py [--app PATH] [--seconds N] [--preset NAME] [--runs N]
+                  [--compare PATH] [--json PATH]
+
+With --compare the two programs run alternately, --runs times each, so that
+the load of a shared machine falls on both alike; the load is printed with
+every run.
+"""
+import argparse
+import ctypes
+import ctypes.util
+import json
+import os
+import random
+import select
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_APP = os.path.join(HERE, "..", "..", "build", "test", "bin", "orvelune")
+CLIP_SECONDS = 10
+
+
+def load():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def free_display():
+    for _ in range(100):
+        n = random.randint(40, 99)
+        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+            return n
+    raise SystemExit("bench-window: no free display between 40 and 99")
+
+
+def make_clip(folder):
+    clip = os.path.join(folder, "clip.mp4")
+    if not os.path.exists(clip):
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        f"testsrc2=size=1280x720:rate=30:duration={CLIP_SECONDS}",
+                        "-c:v", "libx264", "-pix_fmt", "yuv420p", clip], check=True)
+    return clip
+
+
+class XEvent(ctypes.Structure):
+    # The client-message member of the event union, padded to its size.
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+
+class Pinger:
+    """The toolkit answers a ping to the root with substructure redirection
+    as its mask, so the bench selects that and, with no window manager
+    running, does a manager's part: it lets the program's windows map and
+    move as they ask."""
+    CLIENT_MESSAGE = 33
+    MAP_REQUEST = 20
+    CONFIGURE_REQUEST = 23
+    SUBSTRUCTURE = (1 << 19) | (1 << 20)
+
+    def __init__(self, display):
+        x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                 ctypes.POINTER(XEvent)]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+        x.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XMoveResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                        ctypes.c_uint, ctypes.c_uint]
+        # The window goes away as the program quits; a ping to it then fails.
+        handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self.ignore = handler(lambda display, error: 0)
+        x.XSetErrorHandler(self.ignore)
+        self.x = x
+        self.dpy = x.XOpenDisplay(f":{display}".encode())
+        if not self.dpy:
+            raise SystemExit("bench-window: cannot open the display")
+        self.root = x.XDefaultRootWindow(self.dpy)
+        self.protocols = x.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
+        self.ping = x.XInternAtom(self.dpy, b"_NET_WM_PING", 0)
+        x.XSelectInput(self.dpy, self.root, self.SUBSTRUCTURE)
+        self.fd = x.XConnectionNumber(self.dpy)
+        self.sequence = 1
+        self.reset()
+
+    def reset(self):
+        self.sent = {}
+        self.latencies = []
+
+    def send(self, window):
+        event = XEvent()
+        event.type = self.CLIENT_MESSAGE
+        event.window = window
+        event.message_type = self.protocols
+        event.format = 32
+        event.data[0] = self.ping
+        event.data[1] = self.sequence
+        event.data[2] = window
+        self.sent[self.sequence] = time.monotonic()
+        self.sequence += 1
+        self.x.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(event))
+        self.x.XFlush(self.dpy)
+
+    def receive(self, timeout):
+        readable, _, _ = select.select([self.fd], [], [], timeout)
+        now = time.monotonic()
+        while self.x.XPending(self.dpy):
+            event = XEvent()
+            self.x.XNextEvent(self.dpy, ctypes.byref(event))
+            raw = ctypes.string_at(ctypes.addressof(event), 64)
+            if event.type == self.MAP_REQUEST:
+                self.x.XMapWindow(self.dpy, int.from_bytes(raw[40:48], "little"))
+            elif event.type == self.CONFIGURE_REQUEST:
+                left, top, width, height = (int.from_bytes(raw[i:i + 4], "little", signed=True)
+                                            for i in (48, 52, 56, 60))
+                self.x.XMoveResizeWindow(self.dpy, int.from_bytes(raw[40:48], "little"), left, top,
+                                         max(1, width), max(1, height))
+            elif (event.type == self.CLIENT_MESSAGE and event.message_type == self.protocols
+                    and event.data[0] == self.ping):
+                sent = self.sent.pop(event.data[1], None)
+                if sent is not None:
+                    self.latencies.append(now - sent)
+        self.x.XFlush(self.dpy)
+
+    def unanswered(self, now):
+        # A ping still waiting at the end waited at least this long.
+        return [now - sent for sent in self.sent.values()]
+
+
+def main_window(display, pid):
+    env = dict(os.environ, DISPLAY=f":{display}")
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env=env,
+                           capture_output=True, text=True).stdout.split()
+    best, best_area = None, 0
+    for window in found:
+        shape = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env,
+                               capture_output=True, text=True).stdout
+        fields = dict(line.split("=", 1) for line in shape.split() if "=" in line)
+        area = int(fields.get("WIDTH", 0)) * int(fields.get("HEIGHT", 0))
+        if area > best_area:
+            best, best_area = int(window), area
+    return best
+
+
+def rss_mib(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return None
+
+
+def memory_holders(pid):
+    """Resident memory by what is mapped: the heap (the software GPU's
+    textures and the decoder's frames live there), anonymous maps, shared
+    memory with the X server, and program code."""
+    holders = {}
+    name = None
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            for line in f:
+                parts = line.split()
+                if "-" in parts[0] and len(parts) >= 5 and ":" in parts[3]:
+                    path = parts[5] if len(parts) >= 6 else ""
+                    if path == "[heap]":
+                        name = "heap"
+                    elif path == "":
+                        name = "anonymous maps"
+                    elif path.startswith("/dev/shm") or path.startswith("/SYSV") or path.startswith("/memfd"):
+                        name = "shared memory"
+                    elif ".so" in path or path.endswith("orvelune"):
+                        name = "code and libraries"
+                    elif path.startswith("["):
+                        name = "stacks and other"
+                    else:
+                        name = "files"
+                elif parts[0] == "Rss:" and name:
+                    holders[name] = holders.get(name, 0) + int(parts[1]) / 1024
+    except OSError:
+        pass
+    return holders
+
+
+def thread_times(pid):
+    """CPU seconds by thread name; the interface thread has the process id."""
+    times = {}
+    ticks = os.sysconf("SC_CLK_TCK")
+    try:
+        for tid in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                stat = f.read()
+            name = stat[stat.index("(") + 1:stat.rindex(")")]
+            fields = stat[stat.rindex(")") + 2:].split()
+            seconds = (int(fields[11]) + int(fields[12])) / ticks
+            key = "interface thread" if tid == str(pid) else name
+            times[key] = times.get(key, 0) + seconds
+    except OSError:
+        pass
+    return times
+
+
+def percentile(values, share):
+    if not values:
+        return float("nan")
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+def run_once(app, clip, preset, seconds, display, home, pinger):
+    stats = os.path.join(home, "stats.json")
+    if os.path.exists(stats):
+        os.remove(stats)
+    env = dict(os.environ, DISPLAY=f":{display}", HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
+               QT_QPA_PLATFORM="xcb")
+    started = time.monotonic()
+    process = subprocess.Popen([app, "--open", clip, "--preset", preset, "--stats-json", stats,
+                                "--quit-after", str(seconds)], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    pinger.reset()
+    window = None
+    rss = []
+    holders = {}
+    times = {}
+    next_ping = next_sample = time.monotonic()
+    while process.poll() is None:
+        now = time.monotonic()
+        if window is None and now - started > 1.0:
+            window = main_window(display, process.pid)
+        if window is not None and now >= next_ping:
+            pinger.send(window)
+            next_ping = now + 0.05
+        if now >= next_sample:
+            value = rss_mib(process.pid)
+            if value is not None:
+                rss.append((now - started, value))
+                holders = memory_holders(process.pid) or holders
+                times = thread_times(process.pid) or times
+            next_sample = now + 1.0
+        pinger.receive(0.01)
+        if now - started > seconds + 60:
+            process.kill()
+    waited = pinger.unanswered(time.monotonic())
+    try:
+        with open(stats) as f:
+            document = json.load(f)
+    except (OSError, ValueError):
+        document = None
+    return {"document": document, "latencies": pinger.latencies + waited, "unanswered": len(waited), "rss": rss, "holders": holders,
+            "times": times, "wall": time.monotonic() - started}
+
+
+def figures(result):
+    document = result["document"] or {}
+    frames = document.get("frames", [])
+    submitted = len(frames)
+    presented = [f for f in frames if f.get("presented_time")]
+    # Pictures never heard of were still on their way as the program quit.
+    in_flight = sum(1 for f in frames if f.get("presented_time") is None)
+    duration = document.get("duration_s") or float("nan")
+    delays = [f["presented_time"] - f["submitted_time"] for f in presented]
+    rss = result["rss"]
+    at = lambda t: next((v for s, v in rss if s >= t), rss[-1][1] if rss else float("nan"))
+    return {
+        "submitted": submitted,
+        "presented": len(presented),
+        "in_flight": in_flight,
+        "ratio": len(presented) / (submitted - in_flight) if submitted > in_flight else float("nan"),
+        "fps": len(presented) / duration if duration else float("nan"),
+        "delay_median_ms": 1000 * statistics.median(delays) if delays else float("nan"),
+        "delay_p90_ms": 1000 * percentile(delays, 0.9),
+        "latency_median_ms": 1000 * percentile(result["latencies"], 0.5),
+        "latency_p95_ms": 1000 * percentile(result["latencies"], 0.95),
+        "latency_max_ms": 1000 * max(result["latencies"], default=float("nan")),
+        "pings": len(result["latencies"]),
+        "unanswered": result["unanswered"],
+        "first_presented_ms": document.get("launch_to_first_presented_ms"),
+        "drawable_unavailable": document.get("counters", {}).get("drawable_unavailable"),
+        "gpu_ms_median": statistics.median(document["gpu_ms"]) if document.get("gpu_ms") else float("nan"),
+        "rss_5s_mib": at(5),
+        "rss_end_mib": rss[-1][1] if rss else float("nan"),
+        "holders": result["holders"],
+        "times": result["times"],
+        "wall": result["wall"],
+    }
+
+
+def verdict(ok):
+    return "meets" if ok else "MISSES"
+
+
+def report(label, f, seconds, load_before):
+    interval_ms = 1000 / 12
+    first = f["first_presented_ms"]
+    print(f"{label}: {seconds} s, load {load_before}")
+    print(f"  presented / submitted  {f['presented']} / {f['submitted']} - {f['in_flight']} in flight at the end"
+          f" = {f['ratio']:.2f}"
+          f"  goal >= 0.95: {verdict(f['ratio'] >= 0.95)}")
+    print(f"  pictures a second      {f['fps']:.1f}  goal >= 12: {verdict(f['fps'] >= 12)}"
+          f"  (engine GPU {f['gpu_ms_median']:.0f} ms median, drawable refused {f['drawable_unavailable']})")
+    print(f"  submit to present      median {f['delay_median_ms']:.0f} ms, p90 {f['delay_p90_ms']:.0f} ms"
+          f"  goal < {interval_ms:.0f} ms: {verdict(f['delay_median_ms'] < interval_ms)}")
+    print(f"  interface latency      median {f['latency_median_ms']:.0f} ms, p95 {f['latency_p95_ms']:.0f} ms,"
+          f" max {f['latency_max_ms']:.0f} ms over {f['pings']} pings ({f['unanswered']} unanswered at the end)"
+          f"  goal p95 <= 50 ms: {verdict(f['latency_p95_ms'] <= 50)}")
+    print(f"  first picture          {first if first is None else round(first)} ms after launch"
+          f"  goal <= 2000 ms warm: {verdict(first is not None and first <= 2000)}")
+    growth = f["rss_end_mib"] - f["rss_5s_mib"]
+    print(f"  resident memory        {f['rss_5s_mib']:.0f} MiB at 5 s, {f['rss_end_mib']:.0f} MiB at the end"
+          f" ({growth:+.0f} MiB)  goal <= 1229 MiB at 3 min: {verdict(f['rss_end_mib'] <= 1229)}")
+    held = ", ".join(f"{name} {mib:.0f}" for name, mib in sorted(f["holders"].items(), key=lambda kv: -kv[1]))
+    print(f"    held by (MiB)        {held}")
+    busiest = sorted(f["times"].items(), key=lambda kv: -kv[1])[:6]
+    wall = f["wall"]
+    spent = ", ".join(f"{name} {100 * s / wall:.0f}%" for name, s in busiest)
+    print(f"  CPU by thread          {spent} (of one core, over {wall:.0f} s)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description="The real window's preview against its goals.")
+    parser.add_argument("--app", default=DEFAULT_APP)
+    parser.add_argument("--compare", help="a second program, run alternately with --app")
+    parser.add_argument("--seconds", type=int, default=30)
+    parser.add_argument("--preset", default="Living Room TV")
+    parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--json", help="write every run's figures here")
+    options = parser.parse_args()
+
+    work = os.path.join(tempfile.gettempdir(), "orvelune-bench-window")
+    os.makedirs(work, exist_ok=True)
+    clip = make_clip(work)
+    display = free_display()
+    server = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    # One connection for the whole bench: only one client may redirect the root.
+    pinger = Pinger(display)
+    apps = [("app", options.app)] + ([("compare", options.compare)] if options.compare else [])
+    results = []
+    try:
+        for label, app in apps:
+            # A short first run warms the pipeline cache of each program's home.
+            home = os.path.join(work, f"home-{label}")
+            shutil.rmtree(home, ignore_errors=True)
+            os.makedirs(home)
+            run_once(app, clip, options.preset, 3, display, home, pinger)
+        for run in range(options.runs):
+            for label, app in apps:
+                load_before = load()
+                home = os.path.join(work, f"home-{label}")
+                f = figures(run_once(app, clip, options.preset, options.seconds, display, home, pinger))
+                report(f"{label} run {run + 1} ({os.path.basename(app)})", f, options.seconds, load_before)
+                results.append({"label": label, "app": app, "run": run + 1, "load": load_before, **f})
+                sys.stdout.flush()
+    finally:
+        server.terminate()
+        server.wait()
+    if options.json:
+        with open(options.json, "w") as out:
+            json.dump(results, out, indent=1)
+
+
+if __name__ == "__main__":
+    main()

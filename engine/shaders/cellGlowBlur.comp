@@ -1,7 +1,9 @@
 // cellGlowBlur: one direction of the phosphor-cell glow's spread: a tight
 // core with a faint wide skirt, its taps planned in pairs that share one
-// linearly filtered sample at their weighted centre.
-// texture 0 inputPicture sampled
+// linearly filtered sample at their weighted centre. The filter is done
+// along the blur from two image loads, clamped at the edges as linearClamp
+// would: a software device loads several times faster than it samples.
+// texture 0 inputPicture read
 // texture 1 outputPicture write
 // buffer 0 u CellGlowUniforms
 // buffer 1 origin uvec2[]
@@ -12,7 +14,7 @@
 
 OV_PIXEL_THREADGROUP
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0, rgba16f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 OV_RECORD(CellGlowUniforms);
 // The area's corner, and its size when given: dispatches cover whole
@@ -22,7 +24,17 @@ layout(std430, set = 0, binding = 33) readonly buffer Origin {
   uvec2 extent[];
 };
 
-vec3 tap(vec2 at) { return textureLod(sampler2D(inputPicture, linearClamp), at, 0.0).rgb; }
+ivec2 step;
+int last;
+
+// The picture `offset` texels along the blur from p, read between texels.
+vec3 tap(ivec2 p, int along, float offset) {
+  const float left = floor(offset);
+  const int i = int(left);
+  const vec3 a = imageLoad(inputPicture, p + (clamp(along + i, 0, last) - along) * step).rgb;
+  const vec3 b = imageLoad(inputPicture, p + (clamp(along + i + 1, 0, last) - along) * step).rgb;
+  return mix(a, b, offset - left);
+}
 
 void main() {
   OV_READ_RECORD();
@@ -30,13 +42,16 @@ void main() {
   const ivec2 p = ivec2(origin + gl_GlobalInvocationID.xy);
   const ivec2 size = imageSize(outputPicture);
   if (any(greaterThanEqual(p, size))) return;
-  const vec2 at = (vec2(p) + 0.5) / vec2(size);
-  const vec2 direction = (u.horizontal != 0u ? vec2(1.0, 0.0) : vec2(0.0, 1.0)) / vec2(size);
-  vec3 sum = u.centerWeight * tap(at);
+  const bool across = u.horizontal != 0u;
+  step = across ? ivec2(1, 0) : ivec2(0, 1);
+  const ivec2 inputSize = imageSize(inputPicture);
+  last = (across ? inputSize.x : inputSize.y) - 1;
+  const int along = across ? p.x : p.y;
+  vec3 sum = u.centerWeight * imageLoad(inputPicture, p).rgb;
   const uint count = min(u.tapCount, 256u);
   for (uint i = 0u; i < count; ++i) {
-    const vec2 o = u.taps[i].offset * direction;
-    sum += u.taps[i].weight * (tap(at + o) + tap(at - o));
+    const float o = u.taps[i].offset;
+    sum += u.taps[i].weight * (tap(p, along, o) + tap(p, along, -o));
   }
   imageStore(outputPicture, p, vec4(sum, 1.0));
 }

@@ -314,8 +314,9 @@ TEST_F(CellGlow, EachCellShedsItsShareAndGetsItsNeighboursGlowBack) {
                                            std::max(e[2], 0.0f) * e[3] * k, 1.0f};
              }), 1e-5f);
 
-  // Blur: a centre and tap pairs read between texels; offsets on quarters
-  // of a texel, so the linear reads are exact.
+  // Blur: a centre and tap pairs read between texels, clamped at the edges;
+  // offsets on quarters of a texel, so the linear reads are exact. It reads
+  // half floats, as the engine's cell-glow pictures are.
   const Picture spreadIn = noise(kW, kH, 0.0f, 1.0f, false, 9);
   for (const bool horizontal : {true, false}) {
     CellGlowUniforms blur{};
@@ -328,8 +329,9 @@ TEST_F(CellGlow, EachCellShedsItsShareAndGetsItsNeighboursGlowBack) {
     blur.taps[2] = {5.75f, 0.05f};
     blur.taps[3] = {7.0f, 100.0f};  // past tapCount: never read
     const TextureHandle out = upload(Picture(kW, kH, -1.0f));
-    ASSERT_TRUE(run("cellGlowBlur", Bindings{}.texture(0, upload(spreadIn)).texture(1, out)
-                                        .record(0, blur).record(1, kOrigin), kAreaW, kAreaH));
+    const TextureHandle in = upload(spreadIn, PixelFormat::RGBA16Float);
+    ASSERT_TRUE(run("cellGlowBlur", Bindings{}.texture(0, in).texture(1, out).record(0, blur).record(1, kOrigin),
+                    kAreaW, kAreaH));
     SCOPED_TRACE(horizontal ? "across" : "down");
     expectNear(download(out), expectArea([&](std::uint32_t x, std::uint32_t y) {
                  const double u = (x + 0.5) / kW, v = (y + 0.5) / kH;

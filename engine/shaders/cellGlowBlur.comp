@@ -1,8 +1,11 @@
 // cellGlowBlur: one direction of the phosphor-cell glow's spread: a tight
-// core with a faint wide skirt, its taps planned in pairs that share one
-// linearly filtered sample at their weighted centre. The filter is done
-// along the blur from two image loads, clamped at the edges as linearClamp
-// would: a software device loads several times faster than it samples.
+// core with a faint wide skirt. The plan lays its taps in pairs, tap i
+// between texels 2i + 1 and 2i + 2, weighted at their weighted centre as
+// one linearly filtered read would take them; here each texel's own weight
+// is taken back from that, and each thread blurs kRun neighbouring texels
+// along the blur (thread x, y starts at texel x * kRun, y across and x,
+// y * kRun down), so each texel is loaded once and slides along. Reads
+// past the picture take its edge, as linearClamp would.
 // texture 0 inputPicture read
 // texture 1 outputPicture write
 // buffer 0 u CellGlowUniforms
@@ -24,34 +27,58 @@ layout(std430, set = 0, binding = 33) readonly buffer Origin {
   uvec2 extent[];
 };
 
+const int kRun = 8;
+
 ivec2 step;
+int along;
 int last;
 
-// The picture `offset` texels along the blur from p, read between texels.
-vec3 tap(ivec2 p, int along, float offset) {
-  const float left = floor(offset);
-  const int i = int(left);
-  const vec3 a = imageLoad(inputPicture, p + (clamp(along + i, 0, last) - along) * step).rgb;
-  const vec3 b = imageLoad(inputPicture, p + (clamp(along + i + 1, 0, last) - along) * step).rgb;
-  return mix(a, b, offset - left);
-}
+// The texel `k` steps along the blur from p.
+vec3 texel(ivec2 p, int k) { return imageLoad(inputPicture, p + (clamp(along + k, 0, last) - along) * step).rgb; }
 
 void main() {
   OV_READ_RECORD();
-  if (extent.length() > 0 && any(greaterThanEqual(gl_GlobalInvocationID.xy, extent[0]))) return;
-  const ivec2 p = ivec2(origin + gl_GlobalInvocationID.xy);
-  const ivec2 size = imageSize(outputPicture);
-  if (any(greaterThanEqual(p, size))) return;
   const bool across = u.horizontal != 0u;
   step = across ? ivec2(1, 0) : ivec2(0, 1);
+  const uvec2 g = gl_GlobalInvocationID.xy;
+  const uvec2 first = across ? uvec2(g.x * uint(kRun), g.y) : uvec2(g.x, g.y * uint(kRun));
+  const bool bounded = extent.length() > 0;
+  if (bounded && any(greaterThanEqual(first, extent[0]))) return;
+  const ivec2 p = ivec2(origin + first);
+  const ivec2 size = imageSize(outputPicture);
+  if (any(greaterThanEqual(p, size))) return;
   const ivec2 inputSize = imageSize(inputPicture);
+  along = across ? p.x : p.y;
   last = (across ? inputSize.x : inputSize.y) - 1;
-  const int along = across ? p.x : p.y;
-  vec3 sum = u.centerWeight * imageLoad(inputPicture, p).rgb;
-  const uint count = min(u.tapCount, 256u);
-  for (uint i = 0u; i < count; ++i) {
-    const float o = u.taps[i].offset;
-    sum += u.taps[i].weight * (tap(p, along, o) + tap(p, along, -o));
+  int end = across ? size.x : size.y;
+  if (bounded) end = min(end, int(across ? origin.x + extent[0].x : origin.y + extent[0].y));
+
+  vec3 centre[kRun], sum[kRun], window[kRun];
+  for (int j = 0; j < kRun; ++j) {
+    centre[j] = texel(p, j);
+    sum[j] = u.centerWeight * centre[j];
   }
-  imageStore(outputPicture, p, vec4(sum, 1.0));
+  const int count = int(min(u.tapCount, 256u));
+  for (int dir = 1; dir >= -1; dir -= 2) {
+    for (int j = 0; j < kRun; ++j) window[j] = centre[j];
+    for (int i = 0; i < count; ++i) {
+      // The pair's read at 2i + 1 + f weighs its nearer texel by 1 - f.
+      const float w = u.taps[i].weight;
+      const float f = u.taps[i].offset - float(2 * i + 1);
+      for (int n = 2 * i + 1; n <= 2 * i + 2; ++n) {
+        const float weight = n == 2 * i + 1 ? w * (1.0 - f) : w * f;
+        if (dir > 0) {
+          for (int j = 0; j < kRun - 1; ++j) window[j] = window[j + 1];
+          window[kRun - 1] = texel(p, n + kRun - 1);
+        } else {
+          for (int j = kRun - 1; j > 0; --j) window[j] = window[j - 1];
+          window[0] = texel(p, -n);
+        }
+        for (int j = 0; j < kRun; ++j) sum[j] += weight * window[j];
+      }
+    }
+  }
+  for (int j = 0; j < kRun; ++j) {
+    if (along + j < end) imageStore(outputPicture, p + j * step, vec4(sum[j], 1.0));
+  }
 }

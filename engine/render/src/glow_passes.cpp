@@ -281,6 +281,9 @@ void encodeBloom(Frame& frame, const FramePlan& plan, const TubeUniforms& tube, 
                         level[4].texture, size);
 }
 
+// The texels a cell-glow blur thread blurs along its direction (its kRun).
+constexpr std::uint32_t kCellGlowRun = 8;
+
 // The glow of each lit phosphor cell into the dark around it, worked into
 // the emission over the part of it the composite reads.
 TextureHandle encodeCellGlow(Frame& frame, FrameContext& context, const DisplayFrame& display,
@@ -301,8 +304,11 @@ TextureHandle encodeCellGlow(Frame& frame, FrameContext& context, const DisplayF
   const TextureHandle b = frame.workingTexture(ew, eh, PixelFormat::RGBA16Float);
   const TextureHandle c = frame.workingTexture(ew, eh, PixelFormat::RGBA16Float);
   frame.dispatchImage(Kernel::cellGlowSource, emission.texture, a, tube, width, height);
-  frame.dispatchImage(Kernel::cellGlowBlur, a, b, plan.cellGlowH, width, height);
-  frame.dispatchImage(Kernel::cellGlowBlur, b, c, plan.cellGlowV, width, height);
+  // Each blur thread takes a run of texels along its direction.
+  frame.dispatchImage(Kernel::cellGlowBlur, a, b, plan.cellGlowH, width, height, kCellGlowRun);
+  const std::uint32_t runs = (height + kCellGlowRun - 1) / kCellGlowRun;
+  frame.dispatchImage(Kernel::cellGlowBlur, b, c, plan.cellGlowV, width * kCellGlowRun, runs, kCellGlowRun);
+  frame.runsGoDown();
   frame.setTexture(c, 7);
   frame.dispatchImage(Kernel::cellGlowComposite, emission.texture, a, tube, width, height);
   return a;

@@ -128,6 +128,7 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
     return shell::monitor::viewer::configure_viewer(window, *host);
   };
   views.refresh_menu_bar = shell::menu_bar_refresh(menu_bars_, host_);
+  views.attach_menu_bar = [bars = menu_bars_](QMenuBar* bar) { bars->attach(bar); };
   session_ui::install_views(views, host_);
   // The Setup window's commands reach the windows made below.
   auto made = std::make_shared<std::weak_ptr<shell::ApplicationWindows>>();

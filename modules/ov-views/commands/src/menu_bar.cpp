@@ -1,27 +1,62 @@
 #include "ov_views/shell/menus/menu_bar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <algorithm>
 
 #include "ov_ui/keys.h"
+#include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/menus/key_bindings.h"
 #include "ov_views/shell/menus/menu_model.h"
 
 namespace ov_views::shell::menus {
 namespace {
 
-// Where a command of the bar's window goes: its focused element, else its root.
-QWidget* command_target(QWidget* window) {
-  QWidget* focused = window->focusWidget();
-  return focused ? focused : window;
-}
+// Where the commands of one bar go: the element focused in its window, or
+// the one focused last before the bar took the keyboard for its own
+// navigation, else the window itself.
+struct Target {
+  QPointer<QMenuBar> bar;
+  QPointer<QWidget> last_focus;
+
+  bool in_bar(const QWidget* widget) const { return widget == bar || bar->isAncestorOf(widget); }
+  QWidget* get() const {
+    if (!bar) return nullptr;
+    QWidget* window = bar->window();
+    if (QWidget* focused = window->focusWidget(); focused != nullptr && !in_bar(focused)) return focused;
+    if (last_focus && last_focus->window() == window && !in_bar(last_focus)) return last_focus;
+    return window;
+  }
+};
 
 QString menu_text(const std::string& label) { return QString::fromStdString(label).replace('&', "&&"); }
 
-void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, QWidget* window) {
+MenuItem command_item(std::string label, std::shared_ptr<const ov_ui::Action> command) {
+  MenuItem item;
+  item.label = std::move(label);
+  item.command = std::move(command);
+  return item;
+}
+
+// What the desktop itself adds to an application's menus on the system the
+// menus were drawn for: full screen at the end of View, and the deck window
+// in the Window menu's list of windows.
+void add_desktop_items(std::vector<Menu>& menus) {
+  for (auto& menu : menus) {
+    if (menu.name == "View") {
+      menu.items.push_back(MenuItem{MenuItem::Kind::Separator});
+      menu.items.push_back(command_item("Full Screen", std::make_shared<ToggleFullscreen>()));
+    } else if (menu.name == "Window") {
+      menu.items.push_back(MenuItem{MenuItem::Kind::Separator});
+      menu.items.push_back(command_item("Orvelune", std::make_shared<ShowDeck>()));
+    }
+  }
+}
+
+void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, const std::shared_ptr<Target>& target) {
   for (const auto& item : items) {
     switch (item.kind) {
       case MenuItem::Kind::Separator:
@@ -31,7 +66,7 @@ void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, QWidget* window)
         // Linux desktops have no Services menu.
         break;
       case MenuItem::Kind::Submenu:
-        fill_menu(menu->addMenu(menu_text(item.label)), item.items, window);
+        fill_menu(menu->addMenu(menu_text(item.label)), item.items, target);
         break;
       case MenuItem::Kind::Command: {
         QString text = menu_text(item.label);
@@ -41,10 +76,9 @@ void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, QWidget* window)
         action->setChecked(item.checked);
         action->setEnabled(!item.disabled);
         action->setProperty("ovDisabled", item.disabled);
-        QObject::connect(action, &QAction::triggered, action,
-                         [command = item.command, guard = QPointer<QWidget>(window)] {
-                           if (guard) ov_ui::dispatch_action(command_target(guard), *command);
-                         });
+        QObject::connect(action, &QAction::triggered, action, [command = item.command, target] {
+          if (QWidget* at = target->get()) ov_ui::dispatch_action(at, *command);
+        });
         action->setData(QString::fromUtf8(item.command->name().data(), item.command->name().size()));
         break;
       }
@@ -52,13 +86,17 @@ void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, QWidget* window)
   }
   // An item whose command nothing in the window takes is greyed out when
   // the menu opens.
-  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, guard = QPointer<QWidget>(window)] {
-    if (!guard) return;
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, target] {
+    QWidget* at = target->get();
+    if (at == nullptr) return;
     for (QAction* action : menu->actions()) {
       if (action->isSeparator() || action->menu()) continue;
       const auto name = action->data().toString().toStdString();
-      action->setEnabled(!action->property("ovDisabled").toBool() &&
-                         ov_ui::is_action_available(command_target(guard), name));
+      action->setEnabled(!action->property("ovDisabled").toBool() && ov_ui::is_action_available(at, name));
+      if (name == ToggleFullscreen::kName) {
+        action->setCheckable(true);
+        action->setChecked(at->window()->isFullScreen());
+      }
     }
   });
 }
@@ -66,8 +104,11 @@ void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, QWidget* window)
 }  // namespace
 
 struct MenuBars::Bar {
-  QPointer<QMenuBar> bar;
+  std::shared_ptr<Target> target;
   std::vector<QPointer<QMenu>> menus;
+  QMetaObject::Connection focus_watch;
+
+  ~Bar() { QObject::disconnect(focus_watch); }
 };
 
 MenuBars::MenuBars() = default;
@@ -79,7 +120,17 @@ MenuBars::~MenuBars() {
 }
 
 void MenuBars::attach(QMenuBar* bar) {
-  bars_.push_back(std::make_unique<Bar>(Bar{bar, {}}));
+  auto added = std::make_unique<Bar>();
+  added->target = std::make_shared<Target>(Target{bar, {}});
+  added->focus_watch = QObject::connect(qApp, &QApplication::focusChanged, bar,
+                                        [target = added->target](QWidget*, QWidget* now) {
+                                          if (target->bar && now != nullptr && now->window() == target->bar->window() &&
+                                              !target->in_bar(now))
+                                            target->last_focus = now;
+                                        });
+  if (QWidget* focused = bar->window()->focusWidget(); focused != nullptr && !added->target->in_bar(focused))
+    added->target->last_focus = focused;
+  bars_.push_back(std::move(added));
   fill(*bars_.back());
 }
 
@@ -87,7 +138,7 @@ bool MenuBars::refresh(const MenuState& state) {
   if (installed_ && *installed_ == state) return false;
   installed_ = state;
   ++rebuilds_;
-  std::erase_if(bars_, [](const auto& bar) { return bar->bar.isNull(); });
+  std::erase_if(bars_, [](const auto& bar) { return bar->target->bar.isNull(); });
   for (auto& bar : bars_) fill(*bar);
   return true;
 }
@@ -97,13 +148,15 @@ void MenuBars::fill(Bar& bar) {
   for (auto& menu : bar.menus)
     if (menu) menu->deleteLater();
   bar.menus.clear();
-  if (!bar.bar) return;
-  bar.bar->clear();
-  QWidget* window = bar.bar->window();
-  for (const auto& menu : build(installed_.value_or(MenuState{}))) {
-    QMenu* shown = bar.bar->addMenu(menu_text(menu.name));
+  QMenuBar* shown_bar = bar.target->bar;
+  if (!shown_bar) return;
+  shown_bar->clear();
+  auto menus = build(installed_.value_or(MenuState{}));
+  add_desktop_items(menus);
+  for (const auto& menu : menus) {
+    QMenu* shown = shown_bar->addMenu(menu_text(menu.name));
     bar.menus.emplace_back(shown);
-    fill_menu(shown, menu.items, window);
+    fill_menu(shown, menu.items, bar.target);
   }
 }
 

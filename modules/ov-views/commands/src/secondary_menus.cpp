@@ -1,5 +1,6 @@
 #include "ov_views/shell/secondary_menus/secondary_menus.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 #include <array>
 
@@ -33,6 +34,25 @@ constexpr std::array<std::string_view, 56> kForwarded = {
     m::ToggleLoop::kName,           m::ShowKeyboardShortcuts::kName, m::ExportImage::kName,
     m::ImportLook::kName,           m::ToggleFavourite::kName,     m::ToggleFinish::kName,
     m::OpenRecentSession::kName,    m::TriggerSessionLook::kName,
+};
+
+// Gives the root the keyboard when its window shows without a focused
+// element: a view is made before it is put into its window, and the move
+// takes away the focus it took then. Keys and menu commands start at the
+// focused element, so without it they would miss the root's handlers.
+class FocusWhenShown final : public QObject {
+ public:
+  explicit FocusWhenShown(QWidget* root) : QObject(root), root_(root) { root->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == root_ && event->type() == QEvent::Show && root_->window()->focusWidget() == nullptr)
+      root_->setFocus();
+    return false;
+  }
+
+ private:
+  QWidget* root_;
 };
 
 // Runs in the secondary window's dispatch, in the bubble phase, and ends the
@@ -102,6 +122,7 @@ SecondaryMenuBinding::SecondaryMenuBinding(QWidget* window, std::function<void()
   root_ = root;
   // A window whose constructor focused an element of its own keeps it.
   if (!window->focusWidget()) root->setFocus();
+  new FocusWhenShown(root);
 
   const auto redraw_later = [weak = std::weak_ptr<std::function<void()>>(redraw_)] {
     if (auto redraw = weak.lock()) (*redraw)();

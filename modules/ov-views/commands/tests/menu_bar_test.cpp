@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
+#include <tuple>
 
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/actions.h"
@@ -116,6 +117,56 @@ TEST_F(MenuBarTest, AnItemSendsItsCommandInItsWindowAndIsOffWhereNothingTakesIt)
   EXPECT_TRUE(second->isChecked());
   second->trigger();
   EXPECT_EQ(received, (std::vector<std::string>{"orvelune::TogglePlay", "look 1"}));
+}
+
+TEST_F(MenuBarTest, AnItemChosenWhileTheBarHoldsTheKeyboardGoesToTheElementFocusedBefore) {
+  std::vector<std::string> received;
+  auto play = ov_ui::on_action(focused, TogglePlay::kName, [&](const ov_ui::Action& action, ov_ui::DispatchContext&) {
+    received.emplace_back(action.name());
+  });
+  ov_ui_testing::show_active(window.get());
+  focused->setFocus();
+  bars.attach(bar);
+  bars.refresh(MenuState{.movie = MovieState{}});
+  // The bar's own keyboard navigation (Alt) takes the focus for a while.
+  bar->setFocusPolicy(Qt::StrongFocus);
+  bar->setFocus();
+  ASSERT_EQ(window->focusWidget(), bar);
+  QMenu* playback = menu_named(*bar, "Playback");
+  emit playback->aboutToShow();
+  QAction* play_item = item(playback, "Play\tSpace");
+  EXPECT_TRUE(play_item->isEnabled());
+  play_item->trigger();
+  EXPECT_EQ(received, std::vector<std::string>{"orvelune::TogglePlay"});
+}
+
+// What the desktop adds on the system the menus were drawn for: without them
+// no item would reach full screen or bring the deck back.
+TEST_F(MenuBarTest, ViewEndsWithFullScreenAndWindowWithTheDeck) {
+  std::vector<std::string> received;
+  std::vector<ov_ui::Subscription> listening;
+  for (const std::string_view name : {ToggleFullscreen::kName, ShowDeck::kName})
+    listening.push_back(ov_ui::on_action(focused, name, [&](const ov_ui::Action& action, ov_ui::DispatchContext&) {
+      received.emplace_back(action.name());
+    }));
+  ov_ui_testing::show_active(window.get());
+  focused->setFocus();
+  bars.attach(bar);
+  for (const auto& [menu, text, command] : {std::tuple{"View", "Full Screen", "orvelune::ToggleFullscreen"},
+                                            std::tuple{"Window", "Orvelune", "orvelune::ShowDeck"}}) {
+    QMenu* shown = menu_named(*bar, menu);
+    ASSERT_TRUE(shown);
+    ASSERT_GE(shown->actions().size(), 2);
+    EXPECT_TRUE(shown->actions()[shown->actions().size() - 2]->isSeparator()) << menu;
+    QAction* last = shown->actions().back();
+    EXPECT_EQ(last->text(), text);
+    emit shown->aboutToShow();
+    EXPECT_TRUE(last->isEnabled()) << menu;
+    last->trigger();
+    EXPECT_EQ(received.back(), command);
+  }
+  emit menu_named(*bar, "View")->aboutToShow();
+  EXPECT_FALSE(menu_named(*bar, "View")->actions().back()->isChecked());
 }
 
 TEST_F(MenuBarTest, ThePlatformCommandsActOnTheWindows) {

@@ -86,8 +86,10 @@ std::optional<Frame> ApplicationWindows::display_of(const ShellWindow& window) c
 }
 
 bool ApplicationWindows::is_secondary_window(const QWidget* window) const {
+  // A view asks for itself: the window it was put in is what is registered.
+  const QWidget* top = window != nullptr ? window->window() : nullptr;
   for (const auto* field : {&setup_, &render_queue_, &workflow_guide_, &reference_guide_})
-    if (*field && (*field)->refers_to(window)) return true;
+    if (*field && (*field)->refers_to(top)) return true;
   return false;
 }
 
@@ -117,6 +119,7 @@ ov_core::Result<ShellWindow*, std::string> ApplicationWindows::open_main(const F
       auto self = weak.lock();
       return self ? self->main_may_close() : true;
     });
+    if (views_.attach_menu_bar) views_.attach_menu_bar(built.menu_bar());
     built.set_root(make_deck(false, built));
   });
   main_ = WindowRef(window);

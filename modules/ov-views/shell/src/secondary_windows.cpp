@@ -59,6 +59,7 @@ Status ApplicationWindows::open_secondary(const Secondary& kind, std::optional<S
         }
         return true;
       });
+      if (views_.attach_menu_bar) views_.attach_menu_bar(built.menu_bar());
       built.set_root(kind.make(views_, built, page.value_or(SetupPage::Output)));
     });
     field = WindowRef(window);

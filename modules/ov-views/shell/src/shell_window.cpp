@@ -1,7 +1,10 @@
 #include "ov_views/shell/shell_window.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QResizeEvent>
+#include <algorithm>
 
 #include "ov_ui/window.h"
 
@@ -49,8 +52,31 @@ void ShellWindow::set_root(QWidget* root) {
   root_ = root;
   if (!root) return;
   root->setParent(this);
-  root->setGeometry(rect());
+  place_root();
   root->show();
+}
+
+QMenuBar* ShellWindow::menu_bar() {
+  if (menu_bar_) return menu_bar_;
+  menu_bar_ = new QMenuBar(this);
+  menu_bar_->setObjectName("menu-bar");
+  // In the window on every desktop, so that it is also where the
+  // accessibility tree and the window's own keys find it.
+  menu_bar_->setNativeMenuBar(false);
+  // Its height follows the menus put in it.
+  menu_bar_->installEventFilter(this);
+  menu_bar_->show();
+  place_root();
+  return menu_bar_;
+}
+
+void ShellWindow::place_root() {
+  int top = 0;
+  if (menu_bar_) {
+    top = menu_bar_->sizeHint().height();
+    menu_bar_->setGeometry(0, 0, width(), top);
+  }
+  if (root_) root_->setGeometry(0, top, width(), std::max(0, height() - top));
 }
 
 void ShellWindow::remove() {
@@ -76,7 +102,24 @@ void ShellWindow::closeEvent(QCloseEvent* event) {
 
 void ShellWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (root_) root_->setGeometry(rect());
+  place_root();
+}
+
+void ShellWindow::childEvent(QChildEvent* event) {
+  QWidget::childEvent(event);
+  // The engine's preview fills the whole window under the root view: the
+  // bar stays above it.
+  // Raised once the one who put it there has stacked and shown it.
+  if (menu_bar_ && event->added() && event->child() != menu_bar_)
+    QMetaObject::invokeMethod(
+        this, [bar = menu_bar_] { if (bar) bar->raise(); }, Qt::QueuedConnection);
+}
+
+bool ShellWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == menu_bar_ && (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved ||
+                               event->type() == QEvent::LayoutRequest))
+    place_root();
+  return QWidget::eventFilter(watched, event);
 }
 
 ov_core::Result<ShellWindow*, std::string> WindowRef::get() const {

@@ -48,7 +48,10 @@ TEST_F(ShellTest, TheSecondaryWindowsFindTheDeckThePreviewIsOn) {
 
   ASSERT_TRUE(windows->open_setup(std::nullopt));
   EXPECT_TRUE(decks->is_secondary_window(windows->setup_window()));
+  // The Setup view asks for itself while it draws.
+  EXPECT_TRUE(decks->is_secondary_window(windows->setup_window()->root()));
   EXPECT_FALSE(decks->is_secondary_window(main));
+  EXPECT_FALSE(decks->is_secondary_window(main->root()));
   EXPECT_FALSE(decks->deck(ov_ui::WindowHandle<>(windows->setup_window()))) << "Setup holds no deck";
   main->remove();
   EXPECT_FALSE(decks->deck(ov_ui::WindowHandle<>(main)));

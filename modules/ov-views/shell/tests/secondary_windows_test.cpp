@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenuBar>
 
 #include "ov_views/shell/application_windows.h"
 #include "shell_fixture.h"
@@ -56,6 +57,39 @@ TEST_F(ShellTest, EachSecondaryWindowOpensOnceWithItsTitleAndSizes) {
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (dynamic_cast<ShellWindow*>(widget) != nullptr && widget->isVisible()) ++shell_windows;
   EXPECT_EQ(shell_windows, 4);
+}
+
+TEST_F(ShellTest, TheDeckAndTheSecondaryWindowsCarryAMenuBarAboveTheirView) {
+  std::vector<QWidget*> attached;
+  views.attach_menu_bar = [&](QMenuBar* bar) {
+    attached.push_back(bar->window());
+    bar->addMenu("File");
+  };
+  make();
+  ShellWindow* main = open_main();
+  ASSERT_TRUE(windows->open_setup(std::nullopt));
+  for (const Kind& kind : kKinds) ASSERT_TRUE((*windows.*kind.open)());
+  ASSERT_TRUE(ov_ui::update([&] { return windows->toggle_viewer(); }));
+  const std::vector<QWidget*> barred = {main, windows->setup_window(), windows->render_queue_window(),
+                                        windows->workflow_guide_window(), windows->reference_guide_window()};
+  EXPECT_EQ(attached, barred) << "the picture-only window shows none";
+  for (QWidget* window : barred) {
+    auto* shell = static_cast<ShellWindow*>(window);
+    QMenuBar* bar = shell->menu_bar();
+    EXPECT_EQ(bar->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_GT(bar->height(), 0);
+    EXPECT_EQ(bar->width(), shell->width());
+    EXPECT_EQ(shell->root()->geometry(), QRect(0, bar->height(), shell->width(), shell->height() - bar->height()));
+  }
+  // A child put into the window later (the engine's preview) stays below.
+  auto* preview = new QWidget(main);
+  preview->setObjectName("late-child");
+  preview->setGeometry(main->rect());
+  preview->show();
+  QApplication::processEvents();
+  QWidget* on_top = main->childAt(main->menu_bar()->geometry().center());
+  EXPECT_TRUE(on_top == main->menu_bar() || main->menu_bar()->isAncestorOf(on_top))
+      << (on_top ? on_top->objectName().toStdString() : "nothing");
 }
 
 TEST_F(ShellTest, ClosingASecondaryWindowForgetsItAndTheNextRequestOpensAnother) {

@@ -119,6 +119,8 @@ class ApplicationWindows : public std::enable_shared_from_this<ApplicationWindow
   // Whether a handle is registered for the main deck window, even one whose
   // window is gone.
   bool has_main() const { return main_.has_value(); }
+  // `window`, or the window it lies in, is the Setup, render-queue or a
+  // guide window.
   bool is_secondary_window(const QWidget* window) const;
 
   // `changed` runs after the registry changed (a window opened, closed or

@@ -13,6 +13,8 @@
 #include "ov_core/result.h"
 #include "ov_views/shell/frames.h"
 
+class QMenuBar;
+
 namespace ov_views::shell {
 
 enum class WindowKind : std::uint8_t { Main, Viewer, Setup, RenderQueue, WorkflowGuide, ReferenceGuide, Panel };
@@ -46,6 +48,9 @@ class ShellWindow : public QWidget {
   // The view that fills the window.
   void set_root(QWidget* root);
   QWidget* root() const { return root_.data(); }
+  // A menu bar across the top of the window, made on the first call; the
+  // root view fills the rest.
+  QMenuBar* menu_bar();
   template <class T>
   T* root_as() const {
     return dynamic_cast<T*>(root_.data());
@@ -63,11 +68,16 @@ class ShellWindow : public QWidget {
   explicit ShellWindow(WindowKind kind, QWidget* owner);
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void childEvent(QChildEvent* event) override;
 
  private:
   WindowKind kind_;
   CloseHandler close_handler_;
+  void place_root();
+
   QPointer<QWidget> root_;
+  QPointer<QMenuBar> menu_bar_;
   bool removing_ = false;
   bool gone_ = false;
 };

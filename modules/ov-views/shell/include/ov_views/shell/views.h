@@ -15,6 +15,8 @@
 #include "ov_core/result.h"
 #include "ov_ui/update.h"
 
+class QMenuBar;
+
 namespace ov_views::shell {
 
 class ApplicationWindows;
@@ -89,6 +91,9 @@ struct Views {
   std::function<void()> check_for_updates;
   // Takes the menu snapshot and rebuilds the menu bar when it changed.
   std::function<void(bool palette_open, bool viewer_open)> refresh_menu_bar;
+  // Keeps the menu bar of a new main deck or secondary window filled and
+  // current; without it those windows show none.
+  std::function<void(QMenuBar* bar)> attach_menu_bar;
 };
 
 }  // namespace ov_views::shell

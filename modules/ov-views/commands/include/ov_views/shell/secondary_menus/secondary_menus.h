@@ -39,8 +39,8 @@ class DeckWindows {
   // Empty handles when the window is not open.
   virtual ov_ui::WindowHandle<> main_window() const = 0;
   virtual ov_ui::WindowHandle<> viewer_window() const = 0;
-  // `window` is recorded as the Setup, render-queue, workflow-guide or
-  // reference-guide window.
+  // `window`, or the window it lies in, is recorded as the Setup,
+  // render-queue, workflow-guide or reference-guide window.
   virtual bool is_secondary_window(const QWidget* window) const = 0;
   // The deck view of `window`; fails when the window is gone or its root
   // view is not a deck.

@@ -137,6 +137,7 @@ Step parse_one(std::span<const std::string> args, std::size_t& at, LaunchOptions
     return Step{};
   };
   if (option == "--help" || option == "-h") return flag(o.help);
+  if (option == "--version") return flag(o.version);
   if (option == "--syphon") return flag(o.syphon);
   if (option == "--camera-out") return flag(o.camera_out);
   if (option == "--freeze-clock") return flag(o.freeze_clock);
@@ -250,7 +251,7 @@ Parsed LaunchOptions::parse(std::span<const std::string> args) {
   for (std::size_t at = 0; at < args.size(); ++at) {
     if (auto parsed = parse_one(args, at, options); !parsed) return ov_core::err(parsed.error());
   }
-  if (!options.help) {
+  if (!options.help && !options.version) {
     if (auto checked = check_rules(options); !checked) return ov_core::err(checked.error());
   }
   return options;

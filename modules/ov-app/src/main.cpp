@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
     std::fputs(kHelpText.data(), stdout);
     return 0;
   }
+  if (options->version) {
+    std::fputs(version_text().c_str(), stdout);
+    return 0;
+  }
   return run(argc, argv, *options, documents ? std::span<const std::string>() : std::span<const std::string>(args),
              std::move(documents));
 }

@@ -18,6 +18,7 @@ TEST(LaunchOptionsTest, RefusesWithTheFirstErrorMet) {
   const Refused cases[] = {
       {{"--bogus"}, "--bogus: not available in M0 (see --help)"},
       {{"--help", "--bogus"}, "--bogus: not available in M0 (see --help)"},
+      {{"--version", "--bogus"}, "--bogus: not available in M0 (see --help)"},
       {{"--bogus", "--help"}, "--bogus: not available in M0 (see --help)"},
       {{"clip.mov"}, "clip.mov: not available in M0 (see --help)"},
       {{"--Open", "x"}, "--Open: not available in M0 (see --help)"},

@@ -86,6 +86,8 @@ TEST_F(OrveluneCommandTest, AnswersWithoutAnEngine) {
   } cases[] = {
       {{"-h"}, 0, std::string(kHelpText), ""},
       {{"--help", "--record-live", "x.mov"}, 0, std::string(kHelpText), ""},
+      {{"--version"}, 0, version_text(), ""},
+      {{"--version", "--record-live", "x.mov"}, 0, version_text(), ""},
       {{"--bogus"}, 2, "", "orvelune: --bogus: not available in M0 (see --help)\n"},
       {{"--open", "--syphon"}, 2, "", "orvelune: --open: missing value\n"},
       {{"--set", "noSuchKey=1", "--preset", "No Such Look"}, 2, "", "orvelune: --set: unknown parameter \"noSuchKey\"\n"},

@@ -49,6 +49,7 @@ struct LaunchOptions {
   std::optional<std::uint16_t> osc_test;
   std::optional<std::uint16_t> osc_test_feedback;
   bool help = false;
+  bool version = false;  // --version: print the version, create nothing
   bool syphon = false;
   bool camera_out = false;
   bool freeze_clock = false;
@@ -80,5 +81,9 @@ std::string quoted(std::string_view text);
 
 // Printed for --help and -h.
 extern const std::string_view kHelpText;
+
+// Printed for --version: "Orvelune 0.1.0 (build 1)" and a line feed; a
+// pre-release adds its label ("0.2.0 beta 3").
+std::string version_text();
 
 }  // namespace ov_app

@@ -12,7 +12,7 @@ the toolkit answers it from the interface thread's event loop, so while
 that thread is busy or blocked the answer waits with every other event.
 
   bench_window.py [--app PATH] [--seconds N] [--preset NAME] [--runs N]
-                  [--compare PATH] [--json PATH]
+                  [--compare PATH] [--json PATH] [--profile]
 
 With --compare the two programs run alternately, --runs times each, so that
 the load of a shared machine falls on both alike; the load is printed with
@@ -150,7 +150,6 @@ class Pinger:
         self.x.XFlush(self.dpy)
 
     def unanswered(self, now):
-        # A ping still waiting at the end waited at least this long.
         return [now - sent for sent in self.sent.values()]
 
 
@@ -236,7 +235,15 @@ def percentile(values, share):
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
-def run_once(app, clip, preset, seconds, display, home, pinger):
+def interface_profile(path):
+    """The interface thread's busiest functions, from a perf recording."""
+    report = subprocess.run(["perf", "report", "-i", path, "--no-children", "--sort", "dso,sym", "--stdio",
+                             "-g", "none"], capture_output=True, text=True).stdout
+    rows = [line.strip() for line in report.splitlines() if line.strip() and not line.startswith("#")]
+    return rows[:10]
+
+
+def run_once(app, clip, preset, seconds, display, home, pinger, profile=False):
     stats = os.path.join(home, "stats.json")
     if os.path.exists(stats):
         os.remove(stats)
@@ -253,8 +260,14 @@ def run_once(app, clip, preset, seconds, display, home, pinger):
     holders = {}
     times = {}
     next_ping = next_sample = time.monotonic()
+    recorder = None
+    recording = os.path.join(home, "interface.perf")
     while process.poll() is None:
         now = time.monotonic()
+        if profile and recorder is None and now - started > 5.0 and shutil.which("perf"):
+            recorder = subprocess.Popen(["perf", "record", "-q", "-t", str(process.pid), "-o", recording, "--",
+                                         "sleep", str(max(2, seconds // 2))],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if window is None and now - started > 1.0:
             window = main_window(display, process.pid)
         if window is not None and now >= next_ping:
@@ -270,14 +283,20 @@ def run_once(app, clip, preset, seconds, display, home, pinger):
         pinger.receive(0.01)
         if now - started > seconds + 60:
             process.kill()
+    # Pings still waiting as the program quit met its teardown, not the
+    # picture; they are counted apart.
     waited = pinger.unanswered(time.monotonic())
+    hot = []
+    if recorder is not None:
+        recorder.wait()
+        hot = interface_profile(recording)
     try:
         with open(stats) as f:
             document = json.load(f)
     except (OSError, ValueError):
         document = None
-    return {"document": document, "latencies": pinger.latencies + waited, "unanswered": len(waited), "rss": rss, "holders": holders,
-            "times": times, "wall": time.monotonic() - started}
+    return {"document": document, "latencies": pinger.latencies, "unanswered": len(waited), "rss": rss,
+            "holders": holders, "times": times, "wall": time.monotonic() - started, "hot": hot}
 
 
 def figures(result):
@@ -312,6 +331,7 @@ def figures(result):
         "holders": result["holders"],
         "times": result["times"],
         "wall": result["wall"],
+        "hot": result["hot"],
     }
 
 
@@ -331,7 +351,8 @@ def report(label, f, seconds, load_before):
     print(f"  submit to present      median {f['delay_median_ms']:.0f} ms, p90 {f['delay_p90_ms']:.0f} ms"
           f"  goal < {interval_ms:.0f} ms: {verdict(f['delay_median_ms'] < interval_ms)}")
     print(f"  interface latency      median {f['latency_median_ms']:.0f} ms, p95 {f['latency_p95_ms']:.0f} ms,"
-          f" max {f['latency_max_ms']:.0f} ms over {f['pings']} pings ({f['unanswered']} unanswered at the end)"
+          f" max {f['latency_max_ms']:.0f} ms over {f['pings']} pings"
+          f" ({f['unanswered']} unanswered at the quit)"
           f"  goal p95 <= 50 ms: {verdict(f['latency_p95_ms'] <= 50)}")
     print(f"  first picture          {first if first is None else round(first)} ms after launch"
           f"  goal <= 2000 ms warm: {verdict(first is not None and first <= 2000)}")
@@ -344,6 +365,10 @@ def report(label, f, seconds, load_before):
     wall = f["wall"]
     spent = ", ".join(f"{name} {100 * s / wall:.0f}%" for name, s in busiest)
     print(f"  CPU by thread          {spent} (of one core, over {wall:.0f} s)")
+    if f["hot"]:
+        print("  interface thread's time, busiest first:")
+        for row in f["hot"]:
+            print(f"    {row}")
 
 
 def main():
@@ -354,6 +379,7 @@ def main():
     parser.add_argument("--preset", default="Living Room TV")
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--json", help="write every run's figures here")
+    parser.add_argument("--profile", action="store_true", help="record where the interface thread's time goes")
     options = parser.parse_args()
 
     work = os.path.join(tempfile.gettempdir(), "orvelune-bench-window")
@@ -378,7 +404,8 @@ def main():
             for label, app in apps:
                 load_before = load()
                 home = os.path.join(work, f"home-{label}")
-                f = figures(run_once(app, clip, options.preset, options.seconds, display, home, pinger))
+                f = figures(run_once(app, clip, options.preset, options.seconds, display, home, pinger,
+                                     options.profile))
                 report(f"{label} run {run + 1} ({os.path.basename(app)})", f, options.seconds, load_before)
                 results.append({"label": label, "app": app, "run": run + 1, "load": load_before, **f})
                 sys.stdout.flush()

@@ -15,13 +15,13 @@ namespace {
 
 using ov_model::looks::Look;
 
-constexpr std::array<std::string_view, 35> kCommandNames = {
+constexpr std::array<std::string_view, 37> kCommandNames = {
     "Surprise",    "Mutate",       "Open",          "Export",        "Scratch",   "SaveSession", "OpenSession",
     "SaveLook",    "ImportLook",   "Favourite",     "Reset",         "SimpleMode", "FullMode",   "Library",
     "Modulation",  "Viewer",       "FullScreen",    "Split",         "HoldB",     "Fit",         "Degauss",
     "MidiLearn",   "Finish",       "TakeLive",      "TakeTimeline",  "HoldProgram", "ResumeProgram",
     "SessionLooks", "AddToSession", "TapTempo",     "RestartBar",    "RenderQueue", "Setup",     "SetupPage",
-    "Updates"};
+    "Updates",     "WorkflowGuide", "ReferenceGuide"};
 
 // Full Unicode lower case, one code point per element.
 std::u32string lower(std::string_view text) {
@@ -166,6 +166,8 @@ std::unique_ptr<ov_ui::Action> named_command(Command command) {
     case Command::RestartBar: return std::make_unique<m::RestartBar>();
     case Command::RenderQueue: return std::make_unique<m::OpenRenderQueue>();
     case Command::Setup: return std::make_unique<m::OpenSetup>();
+    case Command::WorkflowGuide: return std::make_unique<m::OpenWorkflowGuide>();
+    case Command::ReferenceGuide: return std::make_unique<m::OpenReferenceGuide>();
     default: return nullptr;
   }
 }
@@ -257,6 +259,11 @@ std::vector<Action> actions(const Source& s) {
     rows.push_back(action({Command::SetupPage, setup.page}, "Setup › " + std::string(setup.title),
                           std::string(setup.detail), setup.keywords));
   rows.push_back(row(Command::Updates, "Check for Updates…", "Orvelune", "version upgrade"));
+  // The guides have no other way in but the Help menu.
+  rows.push_back(row(Command::WorkflowGuide, "Workflow Guide…", "Source, look, shape, then save or deliver",
+                     "help tutorial steps learn"));
+  rows.push_back(row(Command::ReferenceGuide, "Reference Guide…", "A starting look from a reference picture",
+                     "help match photo picture reference"));
   if (s.media_loaded)
     rows.insert(rows.begin() + 3, row(Command::Export, s.export_label + "…",
                                       "Review the treatment, then choose a file and format", "export render save movie"));

@@ -91,7 +91,8 @@ class Palette : public ov_model::testing::ModelTest {
     auto* layout = new QVBoxLayout(window.get());
     other->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(other);
-    for (auto name : {menus::OpenSetup::kName, menus::OpenMedia::kName, menus::ToggleLibrary::kName})
+    for (auto name : {menus::OpenSetup::kName, menus::OpenMedia::kName, menus::ToggleLibrary::kName,
+                      menus::OpenWorkflowGuide::kName, menus::OpenReferenceGuide::kName})
       listeners.push_back(ov_ui::on_action(window.get(), name, [this](const ov_ui::Action& a, ov_ui::DispatchContext&) {
         sent.push_back(std::string(a.name()));
       }));
@@ -232,6 +233,8 @@ TEST_F(Palette, EnterRunsTheCurrentEntry) {
            {"a/b compare", {"preview none", "split on"}, {}, false},
            {"setup › osc", {"preview none"}, {"setup page Osc", "orvelune::OpenSetup"}, false},
            {"looks library", {"preview none"}, {"orvelune::ToggleLibrary"}, false},
+           {"workflow guide", {"preview none"}, {"orvelune::OpenWorkflowGuide"}, false},
+           {"reference guide", {"preview none"}, {"orvelune::OpenReferenceGuide"}, false},
            {"check for updates", {"preview none", "status Check for Updates is unavailable in this build."}, {},
             false},
        }) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ov_model/model/looks.h"
@@ -94,9 +95,17 @@ class Search : public ::testing::Test {
 
 TEST_F(Search, TheActionTableFollowsTheState) {
   auto rows = actions(source);
-  ASSERT_EQ(rows.size(), 31u);
+  ASSERT_EQ(rows.size(), 33u);
   EXPECT_EQ(rows[3].title, "Start from Scratch");
-  EXPECT_EQ(rows.back().title, "Check for Updates…");
+  EXPECT_EQ(rows[30].title, "Check for Updates…");
+  // The guides close the table, each opening its window.
+  for (const auto& [at, title, command] : {std::tuple{31, "Workflow Guide…", "orvelune::OpenWorkflowGuide"},
+                                           std::tuple{32, "Reference Guide…", "orvelune::OpenReferenceGuide"}}) {
+    EXPECT_EQ(rows[at].title, title);
+    const auto named = named_command(rows[at].command.command);
+    ASSERT_TRUE(named) << title;
+    EXPECT_EQ(named->name(), command);
+  }
   EXPECT_EQ(rows[10].title, "Switch to Full Controls");
   EXPECT_EQ(text(rows[25].command), "SetupPage(Output)");
   EXPECT_EQ(rows[25].title, "Setup › Video out");
@@ -109,7 +118,7 @@ TEST_F(Search, TheActionTableFollowsTheState) {
   source.perform = {.session_look_count = 63, .can_edit = true, .hold_available = true,
                     .play_set_available = true, .launch_available = true};
   rows = actions(source);
-  ASSERT_EQ(rows.size(), 37u);
+  ASSERT_EQ(rows.size(), 39u);
   const auto shown = titles(rows);
   EXPECT_EQ(shown[3], "Export Movie…");
   EXPECT_EQ(shown[4], "Start from Scratch");
@@ -166,7 +175,7 @@ TEST_F(Search, AnEmptyQueryInOneScopeListsEverythingUnscored) {
   EXPECT_EQ(ids(sections(source, "", Scope::Controls)),
             (std::vector<std::string>{"Controls|control:" + descs[0].key, "Controls|control:" + descs[1].key,
                                       "Controls|control:" + descs[2].key}));
-  EXPECT_EQ(sections(source, "", Scope::Actions).front().items.size(), 31u);
+  EXPECT_EQ(sections(source, "", Scope::Actions).front().items.size(), 33u);
 }
 
 TEST_F(Search, TheBestMatchOfAllKindsBecomesTheTopHit) {

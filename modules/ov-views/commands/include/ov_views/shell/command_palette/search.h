@@ -42,7 +42,7 @@ enum class Command : std::uint8_t {
   Surprise, Mutate, Open, Export, Scratch, SaveSession, OpenSession, SaveLook, ImportLook, Favourite, Reset,
   SimpleMode, FullMode, Library, Modulation, Viewer, FullScreen, Split, HoldB, Fit, Degauss, MidiLearn, Finish,
   TakeLive, TakeTimeline, HoldProgram, ResumeProgram, SessionLooks, AddToSession, TapTempo, RestartBar,
-  RenderQueue, Setup, SetupPage, Updates,
+  RenderQueue, Setup, SetupPage, Updates, WorkflowGuide, ReferenceGuide,
 };
 
 struct ActionCommand {

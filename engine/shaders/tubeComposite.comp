@@ -50,17 +50,21 @@ vec2 emissionSize;
 vec4 emitted(vec2 at) { return emissionAt(at / emissionSize); }
 
 // The emission through a slightly soft lens: a disc of lensSoftPx pixels
-// (a centre and two rings of six).
+// (a centre and two rings of six, the outer turned by a twelfth). The rings
+// are written out, as a software device's compiler would work out the sines
+// of a loop for every pixel.
 vec4 soft(vec2 at) {
   const float radius = u.lensSoftPx;
   if (!featureOn(kCompositeLensSoft) || radius < 0.25) return emitted(at);
-  vec4 sum = 0.28 * emitted(at);
-  for (int i = 0; i < 6; ++i) {
-    const float a = float(i) * kPi / 3.0;
-    sum += 0.08 * emitted(at + 0.5 * radius * vec2(cos(a), sin(a)));
-    sum += 0.04 * emitted(at + radius * vec2(cos(a + kPi / 6.0), sin(a + kPi / 6.0)));
-  }
-  return sum;
+  const float c = 0.8660254;  // the cosine of a twelfth of a turn
+  const float h = 0.5 * radius, r = radius;
+  const vec4 inner = emitted(at + h * vec2(1.0, 0.0)) + emitted(at + h * vec2(0.5, c)) +
+                     emitted(at + h * vec2(-0.5, c)) + emitted(at + h * vec2(-1.0, 0.0)) +
+                     emitted(at + h * vec2(-0.5, -c)) + emitted(at + h * vec2(0.5, -c));
+  const vec4 outer = emitted(at + r * vec2(c, 0.5)) + emitted(at + r * vec2(0.0, 1.0)) +
+                     emitted(at + r * vec2(-c, 0.5)) + emitted(at + r * vec2(-c, -0.5)) +
+                     emitted(at + r * vec2(0.0, -1.0)) + emitted(at + r * vec2(c, -0.5));
+  return 0.28 * emitted(at) + 0.08 * inner + 0.04 * outer;
 }
 
 // The light reaching the camera at emission position `at`: red and blue

@@ -61,12 +61,8 @@ int run(int argc, char** argv, const LaunchOptions& options, std::span<const std
 
   if (!options.export_path) {
     if (auto missing = missing_display()) fail(*missing);
-    const int status = run_windowed(
-        argc, argv, {options, data, core, std::move(*assignments), preference_overrides(args), std::move(documents)});
-    // The driver's own threads may still be compiling when the windows have
-    // gone; the process ends without running static destructors under them.
-    std::fflush(nullptr);
-    std::_Exit(status);
+    return run_windowed(argc, argv,
+                        {options, data, core, std::move(*assignments), preference_overrides(args), std::move(documents)});
   }
   // The pumped main queue belongs to the thread that asks for it first.
   orvelune::exec::mainQueue();

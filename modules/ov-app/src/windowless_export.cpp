@@ -73,7 +73,6 @@ void export_movie(ov_model::model::Model& model, ExportCodec codec, const fs::pa
   if (model.status.problem) fail(*model.status.problem);
   const auto& notice = model.services.export_presentation.notice;
   if (notice && notice->kind == ov_model::model::ExportNotice::Kind::Cancelled) fail("export was cancelled");
-  main.pumpUntil([] { return false; }, 10ms);
 }
 
 }  // namespace
@@ -115,6 +114,17 @@ void run_windowless_export(const LaunchOptions& options, std::unique_ptr<Runtime
   if (!fs::is_regular_file(destination, ec)) fail("the export finished without writing " + destination.string());
   std::printf("exported %s\n", destination.c_str());
   std::fflush(stdout);
+  // What the engine left for the main queue runs while the model lives; then
+  // the engine goes, joining its threads, and what its going left runs:
+  // nothing of it is left for the static destructors.
+  auto& main = static_cast<orvelune::exec::PumpedMainQueue&>(*orvelune::exec::mainQueue());
+  const auto drain = [&main] {
+    while (main.pump() > 0) {
+    }
+  };
+  drain();
+  model.reset();
+  drain();
 }
 
 }  // namespace ov_app

@@ -217,4 +217,14 @@ ov_core::Result<nlohmann::ordered_json, std::string> ShellWindowSet::accessibili
   return (*found)->accessibility_dump();
 }
 
+void ShellWindowSet::close_windows() {
+  // Straight to deletion: a close would ask the quit flow again.
+  using Window = shell::ShellWindow* (shell::ApplicationWindows::*)() const;
+  for (Window window : {&shell::ApplicationWindows::panel_window, &shell::ApplicationWindows::reference_guide_window,
+                        &shell::ApplicationWindows::workflow_guide_window,
+                        &shell::ApplicationWindows::render_queue_window, &shell::ApplicationWindows::setup_window,
+                        &shell::ApplicationWindows::viewer_window, &shell::ApplicationWindows::main_window})
+    delete (windows_.get()->*window)();
+}
+
 }  // namespace ov_app

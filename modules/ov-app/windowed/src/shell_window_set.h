@@ -42,6 +42,7 @@ class ShellWindowSet final : public WindowSet {
   Status activate_accessibility() override;
   ov_core::Result<nlohmann::ordered_json, std::string> text_dump() override;
   ov_core::Result<nlohmann::ordered_json, std::string> accessibility_dump() override;
+  void close_windows() override;
 
  private:
   ov_core::Result<ov_views::shell::Deck*, std::string> deck() const;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ov_app/windowed/source_launch.h"
+#include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/init.h"
 #include "ov_ui/tasks.h"
@@ -90,10 +91,19 @@ struct Application::Parts {
   std::shared_ptr<UrlTask> url_task;
   ov_ui::Task dumps;
 
+  Ending ending;
+  // The termination signal's wait for the recording.
+  std::optional<ov_ui::Task> signal_end;
+
   ~Parts() {
+    signal_end.reset();
     dumps.cancel();
     url_task.reset();
     watcher.reset();
+    // The quit has shut the host down already unless the loop ended some
+    // other way; the engine lets go of the windows before they go.
+    if (host) host->shutdown();
+    if (windows) windows->close_windows();
     windows.reset();
     live_run.reset();
     bridges.reset();
@@ -105,6 +115,50 @@ Application::Application(std::unique_ptr<Parts> parts) : parts_(std::move(parts)
 Application::~Application() = default;
 ModelHost& Application::model_host() const { return *parts_->host; }
 const std::shared_ptr<WindowSet>& Application::window_set() const { return parts_->windows; }
+
+namespace {
+
+// Polls until the recording is no longer being saved or `deadline` passes,
+// then shuts the host down and quits.
+void finish_on_signal(Application::Parts& parts, std::chrono::steady_clock::time_point deadline) {
+  ModelHost& host = *parts.host;
+  if (!host.shut_down()) {
+    auto state = host.model().host->recording_state();
+    if (state && (state->recording || state->finishing) && std::chrono::steady_clock::now() < deadline) {
+      parts.signal_end =
+          ov_ui::after(std::chrono::milliseconds(50), [&parts, deadline] { finish_on_signal(parts, deadline); });
+      return;
+    }
+    if (!state) {
+      print("could not check whether the recording finished saving: " + state.error().message);
+    } else if (state->recording || state->finishing) {
+      print("the recording did not finish saving in time");
+    } else if (state->error) {
+      print("recording failed while quitting: " + *state->error);
+    }
+  }
+  host.shutdown();
+  parts.ending.quit();
+}
+
+}  // namespace
+
+void Application::end_on_signal() {
+  Parts& parts = *parts_;
+  if (parts.signal_end) return;
+  ModelHost& host = *parts.host;
+  namespace services = ov_model::intent::services;
+  if (!host.shut_down()) {
+    ov_ui::update([&] {
+      host.dispatch_system(ov_model::intent::Services{services::SetQueuePaused{true}});
+      host.dispatch_system(ov_model::intent::Services{services::CancelRenders{}});
+      host.dispatch_system(ov_model::intent::Services{services::CancelExport{}});
+      host.dispatch_system(ov_model::intent::Services{services::SetRecording{false}});
+    });
+  }
+  parts.signal_end.emplace();
+  finish_on_signal(parts, std::chrono::steady_clock::now() + kSignalGrace);
+}
 
 namespace {
 
@@ -149,6 +203,7 @@ std::unique_ptr<Application> start_windowed(StartupContext context, Collaborator
   const LaunchOptions& options = context.options;
   const Ending& ending = with.ending;
   auto parts = std::make_unique<Application::Parts>();
+  parts->ending = with.ending;
 
   // 1 to 6: plug-ins, runtime, fonts, kit, menus.
   with.install_plugins(context.paths.plugin_root);

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -28,6 +29,7 @@
 #include "shell_window_set.h"
 #include "qt_main_queue.h"
 #include "remote_bridges.h"
+#include "termination_signals.h"
 
 namespace ov_app {
 
@@ -145,12 +147,36 @@ int run_windowed(int argc, char** argv, WindowedStart start) {
 
   std::unique_ptr<Application> application;
   Collaborators with = collaborators(start);
+  // Watched through the teardown, which must leave nothing of it running.
+  std::weak_ptr<ov_host::Host> engine;
+  with.make_runtime = [make = std::move(with.make_runtime), &engine] {
+    RuntimeParts parts = make();
+    engine = parts.host;
+    return parts;
+  };
+  // A logout or an interrupt ends the run as the quit does.
+  TerminationSignals signals([&application](int) {
+    if (application) return application->end_on_signal();
+    QCoreApplication::exit(0);
+  });
   QTimer::singleShot(0, &app, [&] {
     application = start_windowed({start.options, start.paths, std::move(receiver), window_set}, std::move(with));
   });
   const int status = QApplication::exec();
+
+  // In order: no more documents, then the windows, the bridges and the
+  // model host, and with the host the engine, whose device joins the
+  // driver's threads. Widgets the windows let go of later are deleted now,
+  // while the toolkit still runs.
   server.reset();
   application.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (!engine.expired()) {
+    // The driver's threads would still run under the static destructors.
+    std::fprintf(stderr, "orvelune: teardown: the engine is still in use at the end of the run\n");
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   return status;
 }
 

@@ -181,6 +181,44 @@ TEST_F(OrveluneWindow, ATimedRunDumpsItsMainWindowAndEnds) {
   EXPECT_TRUE(window["tree"].is_object());
 }
 
+// The timed run and a termination signal both end through the ordered
+// teardown: status 0 and nothing said on the error stream (a teardown that
+// finds the engine still held says so); in a build with the address
+// sanitizer, LeakSanitizer fails the exit status on a leak.
+TEST_F(OrveluneWindow, EndsThroughTheOrderedTeardown) {
+  if (!has_ffmpeg) GTEST_SKIP() << "needs ffmpeg for the clip";
+  // A small clip on a small preview: the software GPU is shared with
+  // everything else the machine runs.
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=s=64x48:r=10:d=1 -pix_fmt yuv420p '" +
+                         (folder / "clip.mp4").string() + "'")
+                            .c_str()),
+            0);
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool terminate;
+  } cases[] = {
+      {"timed", {"--open", "clip.mp4", "--preview-size", "160x100", "--quit-after", "1"}, false},
+      {"terminated",
+       {"--open", "clip.mp4", "--preview-size", "160x100", "--quit-after", "600", "--dump-text", "started.json"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
+    Program run(folder, c.args, c.name);
+    ::unsetenv("ASAN_OPTIONS");
+    if (c.terminate) {
+      ASSERT_TRUE(wait_for_file(folder / "started.json")) << run.err();
+      ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
+    }
+    const auto status = run.wait(240s);
+    ASSERT_TRUE(status) << "still running: " << run.err();
+    EXPECT_EQ(*status, 0) << run.err();
+    EXPECT_EQ(run.err(), "");
+  }
+}
+
 TEST_F(OrveluneWindow, RecordsTheScreenThroughTheLookThenQuits) {
   if (!has_ffmpeg) GTEST_SKIP() << "needs ffprobe for the movie";
   Program run(folder, {"--live", "display", "--record-live", "screen.mov", "--record-seconds", "1"}, "record");

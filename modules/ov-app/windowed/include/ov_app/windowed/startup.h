@@ -6,6 +6,7 @@
 // application and the interface dumps. UI thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -99,8 +100,17 @@ class Application {
   ModelHost& model_host() const;
   const std::shared_ptr<WindowSet>& window_set() const;
 
- private:
+  // A termination signal's quit, with no one to ask: renders and exports
+  // are cancelled and the recording stopped as the quit does, the
+  // recording is given up to kSignalGrace to finish saving, then the model
+  // host shuts down (writing the recovery copy) and the application quits
+  // with status 0. Later calls do nothing.
+  void end_on_signal();
+
+  // What the start-up leaves running, in its source.
   struct Parts;
+
+ private:
   friend std::unique_ptr<Application> start_windowed(StartupContext context, Collaborators with);
   explicit Application(std::unique_ptr<Parts> parts);
   std::unique_ptr<Parts> parts_;
@@ -116,5 +126,8 @@ void load_interface_font(const std::filesystem::path& installed, const std::file
 
 // The interface dumps are written this long after the start-up.
 inline constexpr double kDumpDelaySeconds = 2;
+
+// How long a termination signal's quit waits for the recording to be saved.
+inline constexpr std::chrono::seconds kSignalGrace{15};
 
 }  // namespace ov_app

@@ -50,6 +50,10 @@ class WindowSet {
   virtual ov_core::Result<nlohmann::ordered_json, std::string> text_dump() = 0;
   // The main window's accessibility tree.
   virtual ov_core::Result<nlohmann::ordered_json, std::string> accessibility_dump() = 0;
+
+  // Deletes every window the set opened, at the end of the run: the views
+  // and what they hold go before the model host and the engine.
+  virtual void close_windows() {}
 };
 
 }  // namespace ov_app

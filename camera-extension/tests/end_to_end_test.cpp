@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "loopback_source.h"
 #include "orvelune/camera_install/system_camera_backend.h"
@@ -216,9 +219,25 @@ TEST_F(CameraEndToEnd, TheInstallersServiceUnitStartsTheCamera) {
   EXPECT_FALSE(cs::SinkQueue::find(nullptr, sinkPath));
 }
 
+// Why no loopback device is found: no video device at all (the v4l2loopback
+// module is not loaded, or a container passes no /dev/video* on), or only
+// devices of other drivers or ones this user cannot open.
+std::string missingLoopbackDevice() {
+  std::vector<std::string> devices;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev", error))
+    if (entry.path().filename().string().rfind("video", 0) == 0) devices.push_back(entry.path().string());
+  if (devices.empty())
+    return "no /dev/video* device: the v4l2loopback kernel module is not loaded or not passed to this machine";
+  std::sort(devices.begin(), devices.end());
+  std::string listed;
+  for (const auto& device : devices) listed += (listed.empty() ? "" : ", ") + device;
+  return listed + " exist, but none is a v4l2loopback output this user can open";
+}
+
 TEST_F(CameraEndToEnd, VideoProgramsReadTheCameraFromALoopbackDevice) {
   const auto device = findLoopbackDevice();
-  if (!device) GTEST_SKIP() << "no v4l2loopback device (/dev/video*) on this machine: ffmpeg is not asked to read one";
+  if (!device) GTEST_SKIP() << missingLoopbackDevice();
   CameraProcess camera(ORVELUNE_CAMERA, {"--output=" + device->string()});
   ASSERT_TRUE(servesTheSink(camera));
   startApplication();

@@ -1,8 +1,13 @@
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "ov_midi/alsa_midi_system.h"
@@ -11,8 +16,20 @@
 namespace ov_midi::input {
 namespace {
 
+// Why this machine has no sequencer to test with: the device is absent (the
+// kernel has no snd-seq, or a container does not pass /dev/snd on), or it is
+// there and this user may not open it.
+std::string missing_sequencer() {
+  constexpr const char* kDevice = "/dev/snd/seq";
+  const int error = ::access(kDevice, R_OK | W_OK) == 0 ? 0 : errno;
+  if (error == ENOENT)
+    return std::string(kDevice) + " does not exist: the kernel's ALSA sequencer (snd-seq) is not loaded or not "
+           "passed to this machine";
+  return std::string(kDevice) + " cannot be opened for reading and writing: " + std::strerror(error);
+}
+
 TEST(AlsaMidiSystem, ListsAndReadsASequencerSource) {
-  if (!alsa_sequencer_available()) GTEST_SKIP() << "no ALSA sequencer here (/dev/snd/seq is missing)";
+  if (!alsa_sequencer_available()) GTEST_SKIP() << missing_sequencer();
 
   // A source of our own: a client with one readable port.
   snd_seq_t* device = nullptr;

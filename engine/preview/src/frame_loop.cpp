@@ -45,6 +45,14 @@ void OVLPreviewRenderer::updateDisplayLink() {
 
 void OVLPreviewRenderer::displayLinkFired(double targetSeconds) {
   if (backgroundRendering_) return;
+  // A movie frame taken while every drawable is on loan could not be drawn:
+  // it would only be converted on the GPU for nothing, and such conversions
+  // pile up behind the pictures, in memory and in latency. The player keeps
+  // its place until a drawable comes back.
+  if (video_ && !outputsWantFrames()) {
+    auto view = view_.lock();
+    if (view && view->windowVisible() && !view->hasFreeDrawable()) return;
+  }
   advanceAtTime(targetSeconds);
 }
 

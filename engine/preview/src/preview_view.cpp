@@ -157,6 +157,13 @@ std::optional<Drawable> OVLPreviewView::nextDrawable() {
   return Drawable{texture, size};
 }
 
+bool OVLPreviewView::hasFreeDrawable() const {
+  std::lock_guard lock(shared_->mutex);
+  std::uint32_t onLoan = 0;
+  for (const auto& slot : shared_->slots) onLoan += slot->busy ? 1 : 0;
+  return onLoan < shared_->maximum;
+}
+
 void OVLPreviewView::addPresentedHandler(const Drawable& drawable, PresentedHandler handler) {
   std::lock_guard lock(shared_->mutex);
   for (const auto& slot : shared_->slots) {

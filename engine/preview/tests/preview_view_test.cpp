@@ -167,8 +167,10 @@ TEST_F(PreviewViewTest, AtMostTheMaximumOfDrawablesIsOnLoan) {
   ASSERT_TRUE(first && second);
   EXPECT_NE(first->texture, second->texture);
   // The third is refused at once rather than waited for.
+  EXPECT_FALSE(view->hasFreeDrawable());
   EXPECT_FALSE(view->nextDrawable());
   view->discard(*second);
+  EXPECT_TRUE(view->hasFreeDrawable());
   EXPECT_TRUE(view->nextDrawable());
 }
 

@@ -93,6 +93,9 @@ class OVLPreviewView : public std::enable_shared_from_this<OVLPreviewView> {
   // when every one is on loan, and then the view draws again as soon as one
   // comes back.
   std::optional<Drawable> nextDrawable();
+  // Whether a drawable is free or may still be made: false while every one
+  // is on loan.
+  bool hasFreeDrawable() const;
   // Called on the main thread once the drawable's next picture reached the
   // surface (true), or when it never will: the GPU failed (false). Added
   // before present().

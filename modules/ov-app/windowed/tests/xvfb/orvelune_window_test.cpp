@@ -184,15 +184,24 @@ TEST_F(OrveluneWindow, ATimedRunDumpsItsMainWindowAndEnds) {
 // The timed run and a termination signal both end through the ordered
 // teardown: status 0 and nothing said on the error stream (a teardown that
 // finds the engine still held says so); in a build with the address
-// sanitizer, LeakSanitizer fails the exit status on a leak.
+// sanitizer, LeakSanitizer fails the exit status on a leak. The signal's
+// quit writes the recovery copy of the unsaved work.
 TEST_F(OrveluneWindow, EndsThroughTheOrderedTeardown) {
-  if (!has_ffmpeg) GTEST_SKIP() << "needs ffmpeg for the clip";
+  if (!has_ffmpeg || std::system("command -v oscsend >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs ffmpeg for the clip and oscsend (liblo-tools) for the edit";
   // A small clip on a small preview: the software GPU is shared with
   // everything else the machine runs.
   ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=s=64x48:r=10:d=1 -pix_fmt yuv420p '" +
                          (folder / "clip.mp4").string() + "'")
                             .c_str()),
             0);
+  const fs::path recovery =
+      fs::path(std::getenv("XDG_DATA_HOME")) / "Quillfen/Orvelune/Recovery/Last Session.orvelune";
+  const auto recovered_intensity = [&] {
+    const auto copy = nlohmann::json::parse(read(recovery), nullptr, false);
+    return copy.is_object() && copy.contains("parameters") ? copy["parameters"].value("intensity", -1.0) : -1.0;
+  };
+  const std::string port = std::to_string(20000 + (::getpid() + 11) % 20000);
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -200,7 +209,8 @@ TEST_F(OrveluneWindow, EndsThroughTheOrderedTeardown) {
   } cases[] = {
       {"timed", {"--open", "clip.mp4", "--preview-size", "160x100", "--quit-after", "1"}, false},
       {"terminated",
-       {"--open", "clip.mp4", "--preview-size", "160x100", "--quit-after", "600", "--dump-text", "started.json"},
+       {"--open", "clip.mp4", "--preview-size", "160x100", "--quit-after", "600", "--osc-test", port, "--dump-text",
+        "started.json"},
        true},
   };
   for (const auto& c : cases) {
@@ -210,12 +220,18 @@ TEST_F(OrveluneWindow, EndsThroughTheOrderedTeardown) {
     ::unsetenv("ASAN_OPTIONS");
     if (c.terminate) {
       ASSERT_TRUE(wait_for_file(folder / "started.json")) << run.err();
+      // An edit, seen applied once the autosave has copied it; the copy then
+      // goes, so that only the quit's own can bring it back.
+      ASSERT_EQ(std::system(("oscsend 127.0.0.1 " + port + " /orvelune/param/intensity f 0.25").c_str()), 0);
+      ASSERT_TRUE(wait_for([&] { return recovered_intensity() == 0.25; })) << run.err();
+      fs::remove(recovery);
       ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
     }
     const auto status = run.wait(240s);
     ASSERT_TRUE(status) << "still running: " << run.err();
     EXPECT_EQ(*status, 0) << run.err();
     EXPECT_EQ(run.err(), "");
+    if (c.terminate) EXPECT_EQ(recovered_intensity(), 0.25) << read(recovery);
   }
 }
 

@@ -493,7 +493,9 @@ void PaletteView::render() {
                                                    .label = label,
                                                    .on_click = [this, scope] { palette_.change_scope(scope); },
                                                    .lit = palette_.scope() == scope,
-                                                   .has_lamp = true});
+                                                   .has_lamp = true,
+                                                   // Four lamp keys fit the card's row only when compact.
+                                                   .compact = true});
   }
   render_list();
   render_legend();

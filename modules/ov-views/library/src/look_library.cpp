@@ -21,6 +21,7 @@
 #include "ov_ui/deck/selector_keys.h"
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui/deck/typography.h"
+#include "ov_ui/deck/wrap_layout.h"
 #include "ov_ui/element_scope.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/text_editor_view.h"
@@ -171,16 +172,15 @@ LookLibrary::LookLibrary(std::shared_ptr<mh::ModelHost> model_host, std::functio
   rows->addWidget(parts_->search);
   parts_->chip_row = new QWidget(header);
   parts_->chip_row->setObjectName("library/chips");
-  auto* chips = new QHBoxLayout(parts_->chip_row);
-  chips->setContentsMargins(0, 0, 0, 0);
-  chips->setSpacing(4);
+  // The chips wrap onto a second line in a narrow sidebar instead of being
+  // drawn over each other.
+  auto* chips = new ov_ui::deck::WrapLayout(parts_->chip_row, 4);
   parts_->chip_featured = new SelectorKeys(parts_->chip_row);
   parts_->chip_saved = new SelectorKeys(parts_->chip_row);
   parts_->browse = new theme::PanelKeyView(parts_->chip_row);
   chips->addWidget(parts_->chip_featured);
   chips->addWidget(parts_->chip_saved);
   chips->addWidget(parts_->browse);
-  chips->addStretch(1);
   rows->addWidget(parts_->chip_row);
   parts_->hint = line("library/search-hint", header);
   rows->addWidget(parts_->hint);
@@ -188,8 +188,9 @@ LookLibrary::LookLibrary(std::shared_ptr<mh::ModelHost> model_host, std::functio
   rows->addWidget(parts_->error);
   column->addWidget(header);
 
-  // The looks area, pressed into the plate behind smoked glass.
-  auto* glass = new ov_ui::deck::surfaces::InsetPanel(column_);
+  // The looks area, behind smoked glass in either finish: the tiles' and
+  // sections' light titles are drawn for it.
+  auto* glass = new ov_ui::deck::surfaces::SmokedGlass({5, false}, column_);
   inset_ = glass;
   auto* glass_layout = new QVBoxLayout(glass);
   glass_layout->setContentsMargins(2, 2, 2, 2);
@@ -336,7 +337,7 @@ void LookLibrary::render() {
   const auto* tab = layout_pref(model, Key::sidebarTab);
   const auto* tab_text = tab ? tab->get_if<std::string>() : nullptr;
   render_header(dark, searching, model.looks.size(), session_looks, tab_text && *tab_text == "saved");
-  inset_->set({5});
+  inset_->set({5, false});
   render_looks(sections, grid, current, modified, favourites, searching);
   render_footer(dark, model.media.kind != ov_host::MediaKind::None);
 
@@ -475,7 +476,7 @@ void LookLibrary::render_looks(const std::vector<CardSection>& sections, const G
   std::size_t position = 0;
   for (const auto& section : sections) {
     auto& block = scope.child<SectionBlock>("library/section/" + section.title);
-    block.header().set({QString::number(section.cards.size()), QString::fromStdString(section.title), false, true});
+    block.header().set({QString::number(section.cards.size()), QString::fromStdString(section.title), false, false});
     auto& tiles = block.tiles();
     tiles.begin();
     for (std::size_t n = 0; n < section.cards.size(); ++n, ++position) {

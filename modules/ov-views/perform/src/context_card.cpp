@@ -10,6 +10,7 @@
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/typography.h"
+#include "ov_ui/deck/wrap_layout.h"
 #include "ov_ui/element_scope.h"
 #include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_views/model_host/model_host.h"
@@ -18,7 +19,6 @@
 #include "ov_views/shell/modulation/units.h"
 #include "ov_views/shell/monitor/fitted_labels.h"
 #include "perform_keys.h"
-#include "wrap_layout.h"
 
 namespace ov_views::shell::perform::saved_looks {
 
@@ -163,7 +163,7 @@ void ContextCard::render() {
   const auto key_row = [&scope](const std::string& id, std::vector<keys::Key::Props> props) {
     auto& row = scope.child<QWidget>(id);
     if (!row.layout()) {
-      auto* line = new WrapLayout(&row, 5);
+      auto* line = new ov_ui::deck::WrapLayout(&row, 5);
       // The row may be on screen already: its keys must be shown too.
       for (std::size_t i = 0; i < props.size(); ++i) {
         auto* key = new keys::Key(&row);

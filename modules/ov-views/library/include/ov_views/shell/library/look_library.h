@@ -38,7 +38,7 @@ namespace ov_ui {
 class ElementScope;
 }
 namespace ov_ui::deck::surfaces {
-class InsetPanel;
+class SmokedGlass;
 }
 namespace ov_ui::text_editor {
 class TextEditorView;
@@ -188,7 +188,7 @@ class LookLibrary final : public QWidget {
 
   // Widgets.
   QWidget* column_ = nullptr;
-  ov_ui::deck::surfaces::InsetPanel* inset_ = nullptr;
+  ov_ui::deck::surfaces::SmokedGlass* inset_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* looks_ = nullptr;  // "library/looks", the library's own focus
   QVBoxLayout* looks_layout_ = nullptr;

@@ -4,7 +4,7 @@
 #include <QLayout>
 #include <vector>
 
-namespace ov_views::shell::perform {
+namespace ov_ui::deck {
 
 class WrapLayout final : public QLayout {
  public:
@@ -30,4 +30,4 @@ class WrapLayout final : public QLayout {
   int gap_;
 };
 
-}  // namespace ov_views::shell::perform
+}  // namespace ov_ui::deck

@@ -1,9 +1,9 @@
-#include "wrap_layout.h"
+#include "ov_ui/deck/wrap_layout.h"
 
 #include <QWidget>
 #include <algorithm>
 
-namespace ov_views::shell::perform {
+namespace ov_ui::deck {
 
 WrapLayout::WrapLayout(QWidget* parent, int gap) : QLayout(parent), gap_(gap) {
   setContentsMargins(0, 0, 0, 0);
@@ -81,4 +81,4 @@ int WrapLayout::arrange(const QRect& rect, bool place) const {
   return y - rect.y();
 }
 
-}  // namespace ov_views::shell::perform
+}  // namespace ov_ui::deck

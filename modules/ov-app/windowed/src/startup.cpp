@@ -120,11 +120,11 @@ namespace {
 
 // Polls until the recording is no longer being saved or `deadline` passes,
 // then shuts the host down and quits.
-void finish_on_signal(Application::Parts& parts, std::chrono::steady_clock::time_point deadline) {
+void finish_on_signal(Application::Parts& parts, double deadline) {
   ModelHost& host = *parts.host;
   if (!host.shut_down()) {
     auto state = host.model().host->recording_state();
-    if (state && (state->recording || state->finishing) && std::chrono::steady_clock::now() < deadline) {
+    if (state && (state->recording || state->finishing) && ov_ui::now() < deadline) {
       parts.signal_end =
           ov_ui::after(std::chrono::milliseconds(50), [&parts, deadline] { finish_on_signal(parts, deadline); });
       return;
@@ -157,7 +157,7 @@ void Application::end_on_signal() {
     });
   }
   parts.signal_end.emplace();
-  finish_on_signal(parts, std::chrono::steady_clock::now() + kSignalGrace);
+  finish_on_signal(parts, ov_ui::now() + std::chrono::duration<double>(kSignalGrace).count());
 }
 
 namespace {

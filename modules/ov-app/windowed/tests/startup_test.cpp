@@ -279,6 +279,46 @@ TEST_F(Startup, AnEngineThatReportsWithoutATokenAlsoEndsIt) {
   EXPECT_EQ(quits, 1);
 }
 
+// A termination signal quits as the quit does, without asking: at once when
+// nothing records, once a finishing recording is saved, and at the end of
+// the grace when it never is. A second signal changes nothing.
+TEST_F(Startup, ATerminationSignalWaitsForTheRecordingWithinItsGrace) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* name;
+    bool finishing;
+    std::optional<milliseconds> saved_after;
+    milliseconds quits_after;
+  } cases[] = {
+      {"nothing records", false, std::nullopt, 0ms},
+      {"saved in a second", true, 1000ms, 1000ms},
+      {"never saved", true, std::nullopt, kSignalGrace},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [sender, fresh] = desktop::opened_url_queue();
+    receiver = std::move(fresh);
+    quits = 0;
+    host->recording = {};
+    host->recording.finishing = c.finishing;
+    launch({});
+    ASSERT_NE(app, nullptr) << failures.front();
+    app->end_on_signal();
+    app->end_on_signal();
+    if (c.quits_after > 0ms) {
+      run_for(c.quits_after - 100ms);
+      EXPECT_EQ(quits, 0);
+      EXPECT_FALSE(app->model_host().shut_down());
+      if (c.saved_after) host->recording.finishing = false;
+    }
+    run_for(200ms);
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(app->model_host().shut_down()) << "the recovery copy is written at shut-down";
+    app.reset();
+  }
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
 TEST_F(Startup, TheDumpsAreWrittenTwoSecondsOnTextFirst) {
   const struct {
     std::vector<std::string> options;

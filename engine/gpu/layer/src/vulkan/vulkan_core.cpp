@@ -1,5 +1,6 @@
 #include "vulkan_core.h"
 
+#include <malloc.h>
 #include <pwd.h>
 #include <sched.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 #include "orvelune/log.h"
@@ -240,6 +242,19 @@ bool hasLayer(const char* name) {
                      [&](const VkLayerProperties& l) { return std::strcmp(l.layerName, name) == 0; });
 }
 
+// A software device's textures are large blocks of the C library's heap.
+// By default a freed large block raises the size from which blocks get a
+// mapping of their own; past that, textures come from the heap and their
+// pages stay with the process after release, and resident memory grows with
+// every texture made and freed (over a gigabyte in half a minute of a
+// playing movie). A fixed threshold gives each texture back as it goes.
+void keepLargeBlocksMapped() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr) mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  });
+}
+
 // Lower is better: real GPUs before virtual ones before software.
 int rank(VkPhysicalDeviceType type) {
   switch (type) {
@@ -443,6 +458,7 @@ std::shared_ptr<VulkanCore> createVulkanCore(const DeviceOptions& options, Statu
   DeviceInfo& info = core->info;
   info.name = core->properties.deviceName;
   info.software = core->properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
+  if (info.software) keepLargeBlocksMapped();
   info.threadExecutionWidth = std::max(1u, subgroup.subgroupSize);
   info.maxThreadsPerThreadgroup = std::min(limits.maxComputeWorkGroupInvocations, 1024u);
   info.maxTextureSide = std::min(limits.maxImageDimension2D, 16384u);

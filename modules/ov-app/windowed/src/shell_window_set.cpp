@@ -1,8 +1,11 @@
 #include "shell_window_set.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/update.h"
@@ -218,13 +221,13 @@ ov_core::Result<nlohmann::ordered_json, std::string> ShellWindowSet::accessibili
 }
 
 void ShellWindowSet::close_windows() {
-  // Straight to deletion: a close would ask the quit flow again.
-  using Window = shell::ShellWindow* (shell::ApplicationWindows::*)() const;
-  for (Window window : {&shell::ApplicationWindows::panel_window, &shell::ApplicationWindows::reference_guide_window,
-                        &shell::ApplicationWindows::workflow_guide_window,
-                        &shell::ApplicationWindows::render_queue_window, &shell::ApplicationWindows::setup_window,
-                        &shell::ApplicationWindows::viewer_window, &shell::ApplicationWindows::main_window})
-    delete (windows_.get()->*window)();
+  // Every window of the shell, also the main window the quit has already
+  // let go of; straight to deletion, as a close would ask the quit again.
+  // Deleting an owner takes its floating windows along.
+  std::vector<QPointer<QWidget>> windows;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (dynamic_cast<shell::ShellWindow*>(window) != nullptr) windows.emplace_back(window);
+  for (const QPointer<QWidget>& window : windows) delete window.data();
 }
 
 }  // namespace ov_app

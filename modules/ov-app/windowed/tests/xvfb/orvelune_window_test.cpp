@@ -181,14 +181,14 @@ TEST_F(OrveluneWindow, ATimedRunDumpsItsMainWindowAndEnds) {
   EXPECT_TRUE(window["tree"].is_object());
 }
 
-// The timed run and a termination signal both end through the ordered
-// teardown: status 0 and nothing said on the error stream (a teardown that
-// finds the engine still held says so); in a build with the address
-// sanitizer, LeakSanitizer fails the exit status on a leak. The signal's
-// quit writes the recovery copy of the unsaved work.
+// The timed run, a termination signal and the quit command all end through
+// the ordered teardown: status 0 and nothing said on the error stream (a
+// teardown that finds the engine still held says so); in a build with the
+// address sanitizer, LeakSanitizer fails the exit status on a leak. The
+// signal's quit writes the recovery copy of the unsaved work.
 TEST_F(OrveluneWindow, EndsThroughTheOrderedTeardown) {
-  if (!has_ffmpeg || std::system("command -v oscsend >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "needs ffmpeg for the clip and oscsend (liblo-tools) for the edit";
+  if (!has_ffmpeg || !has_xdotool || std::system("command -v oscsend >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs ffmpeg for the clip, xdotool for the quit key and oscsend (liblo-tools) for the edit";
   // A small clip on a small preview: the software GPU is shared with
   // everything else the machine runs.
   ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=s=64x48:r=10:d=1 -pix_fmt yuv420p '" +
@@ -202,23 +202,29 @@ TEST_F(OrveluneWindow, EndsThroughTheOrderedTeardown) {
     return copy.is_object() && copy.contains("parameters") ? copy["parameters"].value("intensity", -1.0) : -1.0;
   };
   const std::string port = std::to_string(20000 + (::getpid() + 11) % 20000);
+  enum class End { Timed, Signal, QuitKey };
   const struct {
     const char* name;
     std::vector<std::string> args;
-    bool terminate;
+    End end;
   } cases[] = {
-      {"timed", {"--open", "clip.mp4", "--preview-size", "160x100", "--quit-after", "1"}, false},
+      {"timed", {"--open", "clip.mp4", "--preview-size", "160x100", "--quit-after", "1"}, End::Timed},
       {"terminated",
        {"--open", "clip.mp4", "--preview-size", "160x100", "--quit-after", "600", "--osc-test", port, "--dump-text",
         "started.json"},
-       true},
+       End::Signal},
+      {"quit key", {"--open", "clip.mp4", "--preview-size", "160x100", "--dump-text", "started.json"}, End::QuitKey},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove(folder / "started.json", ignored);
+    // A copy left by the run before would be offered for recovery first.
+    fs::remove(recovery, ignored);
     ::setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
     Program run(folder, c.args, c.name);
     ::unsetenv("ASAN_OPTIONS");
-    if (c.terminate) {
+    if (c.end == End::Signal) {
       ASSERT_TRUE(wait_for_file(folder / "started.json")) << run.err();
       // An edit, seen applied once the autosave has copied it; the copy then
       // goes, so that only the quit's own can bring it back.
@@ -226,12 +232,17 @@ TEST_F(OrveluneWindow, EndsThroughTheOrderedTeardown) {
       ASSERT_TRUE(wait_for([&] { return recovered_intensity() == 0.25; })) << run.err();
       fs::remove(recovery);
       ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
+    } else if (c.end == End::QuitKey) {
+      // Nothing is unsaved: the quit asks nothing.
+      ASSERT_TRUE(wait_for_file(folder / "started.json")) << run.err();
+      ASSERT_TRUE(focus(run, [](const std::string& title) { return title == "Orvelune"; })) << run.err();
+      ASSERT_TRUE(xdotool("key ctrl+q"));
     }
     const auto status = run.wait(240s);
     ASSERT_TRUE(status) << "still running: " << run.err();
     EXPECT_EQ(*status, 0) << run.err();
     EXPECT_EQ(run.err(), "");
-    if (c.terminate) EXPECT_EQ(recovered_intensity(), 0.25) << read(recovery);
+    if (c.end == End::Signal) EXPECT_EQ(recovered_intensity(), 0.25) << read(recovery);
   }
 }
 

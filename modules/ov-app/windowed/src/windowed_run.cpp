@@ -27,6 +27,7 @@
 #include "ov_views/shell/session_ui/session_ui.h"
 #include "ov_views/shell/setup/updater.h"
 #include "shell_window_set.h"
+#include "qa_dump.h"
 #include "qt_main_queue.h"
 #include "remote_bridges.h"
 #include "termination_signals.h"
@@ -145,6 +146,12 @@ int run_windowed(int argc, char** argv, WindowedStart start) {
   }
   if (start.documents) open_urls(std::move(*start.documents));
 
+  std::shared_ptr<void> qa_dump;
+  if (kQaHooks) {
+    qa_dump = dump_on_signal([window_set] {
+      if (auto windows = window_set->lock()) (void)windows->activate_accessibility();
+    });
+  }
   std::unique_ptr<Application> application;
   Collaborators with = collaborators(start);
   // Watched through the teardown, which must leave nothing of it running.

@@ -34,8 +34,10 @@
 #include <typeinfo>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
 
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/lights.h"
 #include "ov_ui/hint/hint_label.h"
 
 namespace {
@@ -80,6 +82,37 @@ bool available(const QWidget& w) {
   return true;
 }
 
+bool control(const QWidget& w) {
+  return qobject_cast<const QAbstractButton*>(&w) || (w.focusPolicy() & Qt::TabFocus) != 0;
+}
+
+// A label belongs to the controls of the nearest container that holds any;
+// when every one of them is unavailable, so is the label (an inactive
+// parameter's caption, dimmed with its knob).
+enum class Group { NoControls, Available, Unavailable };
+
+Group group_of(const QWidget& at, std::unordered_map<const QWidget*, Group>& known) {
+  if (auto found = known.find(&at); found != known.end()) return found->second;
+  Group group = Group::NoControls;
+  for (const QWidget* inner : at.findChildren<QWidget*>()) {
+    if (!inner->isVisible() || !control(*inner) || qobject_cast<const QAbstractScrollArea*>(inner)) continue;
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(inner->parentWidget()); area && area->viewport() == inner)
+      continue;
+    if (available(*inner)) {
+      group = Group::Available;
+      break;
+    }
+    group = Group::Unavailable;
+  }
+  return known[&at] = group;
+}
+
+bool in_inactive_group(const QWidget& w, std::unordered_map<const QWidget*, Group>& known) {
+  for (const QWidget* at = w.parentWidget(); at && !at->isWindow(); at = at->parentWidget())
+    if (const Group group = group_of(*at, known); group != Group::NoControls) return group == Group::Unavailable;
+  return false;
+}
+
 bool interactive(const QWidget& w) {
   if (!w.isEnabled() || w.isWindow()) return false;
   if (qobject_cast<const QAbstractButton*>(&w) || qobject_cast<const QComboBox*>(&w) ||
@@ -100,6 +133,7 @@ struct Text {
   double px = 0;
   bool bold = false;
   bool wider = false;  // wider than its box and not ending in an ellipsis
+  bool inactive = false;
 };
 
 std::optional<Text> text_of(const QWidget& w) {
@@ -107,6 +141,10 @@ std::optional<Text> text_of(const QWidget& w) {
   if (auto* deck = dynamic_cast<const ov_ui::deck::DeckText*>(&w)) {
     const auto& p = deck->props();
     if (p.text.trimmed().isEmpty()) return std::nullopt;
+    // A display legend is lit at full strength; dimmer, it is the unlit
+    // state of an indicator: inactive, like a disabled control.
+    if (dynamic_cast<const ov_ui::deck::lights::VfdText*>(&w) && p.color.alphaF() < 0.99)
+      return Text{p.text, p.color, double(p.font.size), p.font.weight >= 600, false, true};
     const bool wider = deck->natural_width() * p.min_scale > float(w.width()) + 0.5f;
     return Text{p.text, p.color, double(p.font.size) * double(deck->scale()), p.font.weight >= 600,
                 wider && !p.text.endsWith(kEllipsis)};
@@ -183,6 +221,7 @@ bool in_overlay(const QWidget* w) {
 struct Walk {
   Json elements = Json::array();
   const QWidget* window = nullptr;
+  std::unordered_map<const QWidget*, Group> groups;
 
   // `clip`: the part of the window the ancestors leave visible; `scroll`:
   // the nearest enclosing scroll area, whose viewport may hide content on
@@ -204,7 +243,9 @@ struct Walk {
     }
     if (auto text = text_of(w)) {
       e["text"] = text->text.toStdString();
-      if (text->color.isValid()) e["color"] = hex(text->color);
+      // Translucent ink blends with what lies under it: read it from the pixels.
+      if (text->color.isValid() && text->color.alphaF() > 0.99) e["color"] = hex(text->color);
+      if (text->inactive || in_inactive_group(w, groups)) e["enabled"] = false;
       e["px"] = text->px;
       e["bold"] = text->bold;
       e["wider"] = text->wider;
@@ -338,6 +379,9 @@ void install() {
   ::sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGUSR2, &action, nullptr);
+  // Until now SIGUSR2 would end the program: the driver waits for this.
+  QDir().mkpath(QString::fromLocal8Bit(folder));
+  write_file(QString::fromLocal8Bit(folder) + "/ready", QByteArray("1"));
 }
 
 }  // namespace

@@ -84,6 +84,13 @@ struct Element {
 
 std::string text_of(const Json& e) { return e.value("text", std::string()); }
 
+// A lone symbol (a beat dot, an arrow) is a graphic drawn with a font, not
+// text to read; the text contrast does not apply to it.
+bool has_words(const Json& e) {
+  const QString text = QString::fromStdString(text_of(e));
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 class WindowAudit {
  public:
   // `above`: the frames of the windows stacked over this one.
@@ -136,7 +143,7 @@ class WindowAudit {
   }
 
   void legible(const Json& e, QRect box, bool known, const Json* owner = nullptr) {
-    if (box.isEmpty()) return;
+    if (box.isEmpty() || !has_words(e)) return;
     std::optional<QRgb> ink;
     if (known) ink = QColor(QString::fromStdString(e["color"].get<std::string>())).rgb();
     const Pixels pixels = read(screen_, device(box), ink);

@@ -104,6 +104,15 @@ TEST(Contrast, TextDrawnDimmerThanItsColourIsReadAsDrawn) {
   EXPECT_EQ(found[0].detail, "1.67:1 against the ground, needs 4.50:1");
 }
 
+TEST(Contrast, ALoneSymbolIsAGraphicNotText) {
+  for (const char* shown : {"\u25cf", "\u25b6", "1"}) {
+    Capture capture;
+    capture.add({{"id", "perform/beat"}, {"rect", rect(10, 10, 80, 20)}, {"text", shown}, {"color", "#d8d8d8"}, {"px", 11}});
+    capture.ink(QRect(10, 10, 80, 20), QColor("#d8d8d8"));
+    EXPECT_EQ(capture.audit().empty(), std::string(shown) != "1") << shown;
+  }
+}
+
 TEST(Contrast, InkCoveringMostOfItsBoxIsNotTakenForTheGround) {
   Capture capture(QColor("#d0d0d0"));
   capture.add({{"id", "header/logotype"}, {"rect", rect(10, 10, 80, 20)}, {"text", "ORVELUNE"}, {"color", "#202020"},

@@ -150,6 +150,24 @@ TEST_F(Secondary, TheRootWrapsTheContentAndTakesTheFocus) {
   EXPECT_TRUE(handles(menus::TogglePlay::kName));
 }
 
+// As the shell makes them: the view and its binding first, then the window
+// it is put into, which the move leaves with nothing focused.
+TEST_F(Secondary, AViewPutIntoItsWindowLaterGivesTheRootTheKeyboardWhenShown) {
+  auto* view = new QWidget;
+  SecondaryMenuBinding late(view, [] {}, [this](std::function<void()> redraw) {
+    return model_events.subscribe(std::move(redraw));
+  }, windows);
+  late.bind(new QWidget);
+  new QVBoxLayout(view);
+  view->layout()->addWidget(late.root());
+  auto shell = std::make_unique<QWidget>();
+  new QVBoxLayout(shell.get());
+  shell->layout()->addWidget(view);
+  ASSERT_EQ(shell->focusWidget(), nullptr);
+  ov_ui_testing::show_active(shell.get());
+  EXPECT_EQ(shell->focusWidget(), late.root());
+}
+
 TEST_F(Secondary, CommandsGoToTheDeckThePreviewIsOn) {
   struct Case {
     const char* what;

@@ -48,7 +48,7 @@ void load_interface_font(const fs::path& installed, const fs::path& source) {
   std::error_code ignored;
   const fs::path path = !installed.empty() && fs::is_regular_file(installed, ignored) ? installed : source;
   std::string bytes;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = std::fopen(path.c_str(), "rbe");
   int error = file == nullptr ? errno : 0;
   if (file != nullptr) {
     char buffer[65536];

@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -49,6 +53,17 @@ std::optional<std::string> elevation_problem(const fs::path& helper, const std::
   return std::nullopt;
 }
 
+// Runs in the child between fork and exec, so only async-signal-safe calls:
+// the elevated helper gets no descriptor of ours beyond the three standard.
+void close_inherited_descriptors() {
+#ifdef SYS_close_range
+  if (::syscall(SYS_close_range, 3U, ~0U, 0U) == 0) return;
+#endif
+  rlimit limit{};
+  const rlim_t last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? limit.rlim_cur : 65536;
+  for (rlim_t fd = 3; fd < last; ++fd) ::close(static_cast<int>(fd));
+}
+
 }  // namespace
 
 std::optional<std::string> elevated_result(int exit_status, std::string_view standard_error) {
@@ -92,6 +107,7 @@ Runner elevated_runner(Elevation elevation) {
                          reply(elevated_result(status, std::string_view(said.constData(), std::size_t(said.size()))));
                      });
     process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->setChildProcessModifier(close_inherited_descriptors);
     const QString program = list.takeFirst();
     process->start(program, list);
   };

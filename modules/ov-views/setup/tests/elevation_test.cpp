@@ -3,6 +3,7 @@
 // carried bundle and the plug-in folder; the shell stands in for pkexec and
 // notes that it ran.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QTest>
@@ -47,10 +48,12 @@ class ElevationTest : public ::testing::Test {
     return installer.error();
   }
 
-  PluginInstaller installer() {
+  // `before` runs in the stand-in for pkexec ahead of the helper.
+  PluginInstaller installer(const std::string& before = {}) {
     plugins::Elevation elevation;
     elevation.helper = helper();
-    elevation.command = {"/bin/sh", "-c", "echo > \"" + marker().string() + "\"; exec /bin/sh \"$0\" \"$@\""};
+    elevation.command = {"/bin/sh", "-c",
+                         before + "echo > \"" + marker().string() + "\"; exec /bin/sh \"$0\" \"$@\""};
     elevation.root = ::geteuid();
     return PluginInstaller(PluginKind::Resolve, folder.root, folder.carried, plugins::elevated_runner(elevation),
                            [] { return std::vector<std::string>{}; });
@@ -68,6 +71,20 @@ TEST_F(ElevationTest, RootOwnedHelperAndBundleInstallAndRemove) {
 
   EXPECT_EQ(run(plugins, *plugins.uninstall_arguments()), std::nullopt);
   EXPECT_FALSE(fs::exists(folder.installed()));
+}
+
+// A descriptor the program left inheritable must not reach the elevated run.
+TEST_F(ElevationTest, ElevatedRunGetsOnlyTheStandardDescriptors) {
+  const int open = ::open("/dev/null", O_RDONLY);  // no close-on-exec, on purpose
+  ASSERT_GT(open, 2);
+  const fs::path seen = folder.root.parent_path() / "inherited";
+  const std::string fd = "/proc/self/fd/" + std::to_string(open);
+  PluginInstaller plugins = installer("if [ -e " + fd + " ]; then echo " + std::to_string(open) + " > \"" +
+                                      seen.string() + "\"; fi; ");
+  EXPECT_EQ(run(plugins, *plugins.install_arguments()), std::nullopt);
+  ::close(open);
+  EXPECT_TRUE(fs::exists(marker()));
+  EXPECT_FALSE(fs::exists(seen));
 }
 
 struct Refusal {

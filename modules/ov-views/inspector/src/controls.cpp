@@ -236,7 +236,12 @@ Controls::Controls(std::shared_ptr<model_host::ModelHost> host, const ov_ui::dec
   parts_->stale = true;
 }
 
-Controls::~Controls() = default;
+Controls::~Controls() {
+  // An open menu reports its dismissal back into the panel: let the menus go
+  // while the panel is whole, and redraw nothing after.
+  state_->notify = nullptr;
+  parts_->overlays.reset();
+}
 
 void Controls::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

@@ -136,6 +136,22 @@ TEST_F(ControlsViewTest, TheActionsMenuLeadsToADrawnMenuOfStartingLooks) {
   EXPECT_EQ(open_menu(), nullptr);
 }
 
+// The menu's dismissal, when the panel goes with the menu still open, must
+// not reach back into the panel being destroyed.
+TEST_F(ControlsViewTest, DeletingThePanelWithItsMenuOpenDismissesQuietly) {
+  QWidget* actions = element("inspector/look-actions");
+  ASSERT_NE(actions, nullptr);
+  ov_ui_testing::mouse_click(actions, actions->rect().center());
+  settle();
+  bool open = false;
+  for (QWidget* any : panel->window()->findChildren<QWidget*>())
+    if (auto* menu = dynamic_cast<ov_ui::menu::ContextMenu*>(any); menu && !menu->isHidden()) open = true;
+  ASSERT_TRUE(open);
+  delete panel.data();
+  settle();
+  EXPECT_TRUE(panel.isNull());
+}
+
 // What assistive technology reads from a control, as Qt's bridge shows it.
 std::string accessible_value(QWidget* control) {
   QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);

@@ -228,6 +228,26 @@ TEST_F(UpdatesPageTest, AnActionRunsTheHelperOnceAndShowsItsFailureUntilTheNextR
   EXPECT_NE(widget(box + "/remove"), nullptr);
 }
 
+// A refusal with its reason runs to several lines; all of them are shown.
+TEST_F(UpdatesPageTest, ALongFailureWrapsToItsFullHeight) {
+  PluginFolder::bundle(folder.included(), "new", "1.1", "11");
+  open();
+  const std::string box = "setup/updates/resolve";
+  press(box + "/install");
+  ASSERT_EQ(runs.size(), 1u);
+  const std::string said =
+      "Installing plugins for all users needs a system-wide install of Orvelune (sudo cmake --install build); "
+      "nothing was changed. Others than root can change " +
+      (folder.included() / "Contents" / "Linux-x86-64" / "Orvelune.ofx").string() + ".";
+  ov_ui::update([&] { pending(said); });
+  lay_out();
+  auto* error = dynamic_cast<kit::Paragraph*>(widget(box + "/error"));
+  ASSERT_NE(error, nullptr);
+  const int needed = error->heightForWidth(error->width());
+  EXPECT_GT(needed, error->heightForWidth(100000)) << "the text is not long enough to wrap";
+  EXPECT_GE(error->height(), needed);
+}
+
 TEST_F(UpdatesPageTest, Screenshots) {
   auto controller = with_controller();
   controller->last = "2 hours ago";

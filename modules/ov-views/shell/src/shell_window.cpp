@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "ov_ui/overlay_host.h"
 #include "ov_ui/window.h"
 
 namespace ov_views::shell {
@@ -109,10 +110,18 @@ void ShellWindow::childEvent(QChildEvent* event) {
   QWidget::childEvent(event);
   // The engine's preview fills the whole window under the root view: the
   // bar stays above it.
-  // Raised once the one who put it there has stacked and shown it.
+  // Raised once the one who put it there has stacked and shown it. Menus
+  // and popovers stay above the bar, else its height hides their top.
   if (menu_bar_ && event->added() && event->child() != menu_bar_)
     QMetaObject::invokeMethod(
-        this, [bar = menu_bar_] { if (bar) bar->raise(); }, Qt::QueuedConnection);
+        this,
+        [this, bar = menu_bar_] {
+          if (!bar) return;
+          bar->raise();
+          for (QObject* child : children())
+            if (auto* host = dynamic_cast<ov_ui::OverlayHost*>(child)) host->raise();
+        },
+        Qt::QueuedConnection);
 }
 
 bool ShellWindow::eventFilter(QObject* watched, QEvent* event) {

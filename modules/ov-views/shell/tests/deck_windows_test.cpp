@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenuBar>
+
+#include "ov_ui/overlay_host.h"
 #include "ov_views/shell/application_windows.h"
+#include "ov_views/shell/shell_window.h"
 #include "ov_views/shell/secondary_menus/secondary_menus.h"
 #include "shell_fixture.h"
 
@@ -8,6 +13,30 @@ namespace ov_views::shell::testing {
 namespace {
 
 namespace sm = secondary_menus;
+
+// A menu opened at the top of a window lies over the bar, also after the
+// window gains children that put the bar back above its content.
+TEST_F(ShellTest, AMenuAtTheTopOfAWindowIsNotCoveredByItsBar) {
+  WindowOptions options;
+  options.frame = {100, 100, 480, 320};
+  QWidget* menu = nullptr;
+  ShellWindow* window = ShellWindow::open(WindowKind::Setup, options, [&](ShellWindow& built) {
+    built.menu_bar()->addMenu("File");
+    built.set_root(new QWidget);
+  });
+  const int bar = window->menu_bar()->geometry().bottom();
+  ASSERT_GT(bar, 4);
+  menu = new QWidget;
+  menu->setGeometry(20, 0, 160, 120);
+  ov_ui::OverlayHost::of(window)->show_overlay(menu, 0, false, nullptr, {});
+  new QWidget(window);  // anything added later, as the preview is
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  for (const int y : {1, bar / 2, bar}) {
+    QWidget* hit = window->childAt(40, y);
+    EXPECT_TRUE(hit == menu || menu->isAncestorOf(hit)) << "covered at y = " << y;
+  }
+  window->remove();
+}
 
 TEST_F(ShellTest, TheSecondaryWindowsFindTheDeckThePreviewIsOn) {
   make();

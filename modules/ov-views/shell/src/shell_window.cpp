@@ -6,10 +6,44 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "ov_ui/deck/typography.h"
 #include "ov_ui/overlay_host.h"
+#include "ov_ui/popover/overlay.h"
 #include "ov_ui/window.h"
 
 namespace ov_views::shell {
+namespace {
+
+// The bar and its menus in the deck's panel colours of the installed finish.
+void style_bar(QMenuBar& bar) {
+  const auto colors = ov_ui::popover::panel_surface(ov_ui::deck::is_dark(ov_ui::deck::Theme::current()));
+  const QString base = colors.top.name(), text = colors.text.name(), line = colors.border.name(QColor::HexArgb);
+  const QString lit = colors.text.name(), on_lit = colors.top.name();
+  QColor dim = colors.text;
+  dim.setAlphaF(0.45f);
+  bar.setStyleSheet(QStringLiteral("QMenuBar { background: %1; color: %2; border-bottom: 1px solid %3; }"
+                                   "QMenuBar::item { background: transparent; padding: 2px 8px; }"
+                                   "QMenuBar::item:selected, QMenuBar::item:pressed { background: %4; color: %5; }"
+                                   "QMenu { background: %1; color: %2; border: 1px solid %3; }"
+                                   "QMenu::item:selected { background: %4; color: %5; }"
+                                   "QMenu::item:disabled { color: %6; }"
+                                   "QMenu::separator { height: 1px; background: %3; margin: 3px 6px; }")
+                        .arg(base, text, line, lit, on_lit, dim.name(QColor::HexArgb)));
+}
+
+// Keeps the bar's colours with the finish for as long as the bar lives.
+class FinishWatch final : public QObject {
+ public:
+  explicit FinishWatch(QMenuBar& bar)
+      : QObject(&bar), subscription_(ov_ui::deck::Theme::observe([bar = QPointer<QMenuBar>(&bar)] {
+          if (bar) style_bar(*bar);
+        })) {}
+
+ private:
+  ov_ui::Subscription subscription_;
+};
+
+}  // namespace
 
 ShellWindow::ShellWindow(WindowKind kind, QWidget* owner) : QWidget(owner, Qt::Window), kind_(kind) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -66,6 +100,8 @@ QMenuBar* ShellWindow::menu_bar() {
   menu_bar_->setNativeMenuBar(false);
   // Its height follows the menus put in it.
   menu_bar_->installEventFilter(this);
+  style_bar(*menu_bar_);
+  new FinishWatch(*menu_bar_);
   menu_bar_->show();
   place_root();
   return menu_bar_;

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QMenuBar>
 
+#include "ov_ui/deck/typography.h"
 #include "ov_ui/overlay_host.h"
+#include "ov_ui/update.h"
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/shell_window.h"
 #include "ov_views/shell/secondary_menus/secondary_menus.h"
@@ -34,6 +36,31 @@ TEST_F(ShellTest, AMenuAtTheTopOfAWindowIsNotCoveredByItsBar) {
   for (const int y : {1, bar / 2, bar}) {
     QWidget* hit = window->childAt(40, y);
     EXPECT_TRUE(hit == menu || menu->isAncestorOf(hit)) << "covered at y = " << y;
+  }
+  window->remove();
+}
+
+// The bar takes the deck's colours and follows a change of finish.
+TEST_F(ShellTest, TheMenuBarFollowsTheFinish) {
+  WindowOptions options;
+  options.frame = {100, 100, 480, 320};
+  ShellWindow* window = ShellWindow::open(WindowKind::Setup, options, [&](ShellWindow& built) {
+    built.menu_bar()->addMenu("File");
+    built.set_root(new QWidget);
+  });
+  QMenuBar* bar = window->menu_bar();
+  const struct {
+    ov_ui::deck::Finish finish;
+    bool dark;
+  } cases[] = {{ov_ui::deck::Finish::Black, true}, {ov_ui::deck::Finish::Silver, false}};
+  for (const auto& c : cases) {
+    ov_ui::update([&] { ov_ui::deck::Theme::set_finish(c.finish); });
+    QApplication::processEvents();
+    const int lightness = bar->grab().toImage().pixelColor(bar->width() - 4, bar->height() / 2).lightness();
+    if (c.dark)
+      EXPECT_LT(lightness, 80) << "black finish";
+    else
+      EXPECT_GT(lightness, 150) << "silver finish";
   }
   window->remove();
 }

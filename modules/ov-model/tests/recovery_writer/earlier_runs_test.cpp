@@ -86,7 +86,9 @@ TEST(EarlierRuns, TheNewestWholeSiblingOfAKilledWriteIsRecoveredAndTheRestRemove
 
     const auto waiting = take_earlier_recovery(recovery, catalog());
     ASSERT_EQ(waiting.has_value(), c.recovered.has_value()) << c.what;
-    if (waiting) EXPECT_EQ(contents(*waiting), *c.recovered) << c.what;
+    if (waiting) {
+      EXPECT_EQ(contents(*waiting), *c.recovered) << c.what;
+    }
     EXPECT_FALSE(fs::exists(recovery)) << c.what;
     EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{}) << c.what;
   }

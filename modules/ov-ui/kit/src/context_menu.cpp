@@ -61,7 +61,10 @@ bool typed_character(const QString& text) {
   return !QChar::isSpace(c) && QChar::category(c) != QChar::Other_Control;
 }
 
-// The rows, scrolling when the menu would be taller than its window.
+}  // namespace
+
+// The rows, scrolling when the menu would be taller than its window. Outside
+// the anonymous namespace, as the panel, which has linkage, holds one.
 class RowsArea final : public QScrollArea {
  public:
   explicit RowsArea(QWidget* parent) : QScrollArea(parent) {
@@ -91,8 +94,6 @@ class RowsArea final : public QScrollArea {
 
   QVBoxLayout* rows = nullptr;
 };
-
-}  // namespace
 
 // One row: an item, a header or a separator, drawn from the menu's rows.
 class ContextMenu::Row final : public QWidget {

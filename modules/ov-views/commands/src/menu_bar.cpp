@@ -13,12 +13,12 @@
 #include "ov_views/shell/menus/menu_model.h"
 
 namespace ov_views::shell::menus {
-namespace {
 
 // Where the commands of one bar go: the element focused in its window, or
 // the one focused last before the bar took the keyboard for its own
-// navigation, else the window itself.
-struct Target {
+// navigation, else the window itself. Outside the anonymous namespace, as
+// a bar, which has linkage, holds one.
+struct MenuBarTarget {
   QPointer<QMenuBar> bar;
   QPointer<QWidget> last_focus;
 
@@ -31,6 +31,8 @@ struct Target {
     return window;
   }
 };
+
+namespace {
 
 QString menu_text(const std::string& label) { return QString::fromStdString(label).replace('&', "&&"); }
 
@@ -56,7 +58,7 @@ void add_desktop_items(std::vector<Menu>& menus) {
   }
 }
 
-void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, const std::shared_ptr<Target>& target) {
+void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, const std::shared_ptr<MenuBarTarget>& target) {
   for (const auto& item : items) {
     switch (item.kind) {
       case MenuItem::Kind::Separator:
@@ -104,7 +106,7 @@ void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, const std::share
 }  // namespace
 
 struct MenuBars::Bar {
-  std::shared_ptr<Target> target;
+  std::shared_ptr<MenuBarTarget> target;
   std::vector<QPointer<QMenu>> menus;
   QMetaObject::Connection focus_watch;
 
@@ -121,7 +123,7 @@ MenuBars::~MenuBars() {
 
 void MenuBars::attach(QMenuBar* bar) {
   auto added = std::make_unique<Bar>();
-  added->target = std::make_shared<Target>(Target{bar, {}});
+  added->target = std::make_shared<MenuBarTarget>(MenuBarTarget{bar, {}});
   added->focus_watch = QObject::connect(qApp, &QApplication::focusChanged, bar,
                                         [target = added->target](QWidget*, QWidget* now) {
                                           if (target->bar && now != nullptr && now->window() == target->bar->window() &&

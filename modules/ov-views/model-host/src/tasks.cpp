@@ -109,8 +109,8 @@ void ModelHost::shutdown() {
 
   // Straight to the model: nobody is told any more, and no task may start.
   model_->dispatch(intent::Services{intent::services::StopServices{}});
-  const Changes written = model_->dispatch(intent::General{intent::general::FlushRecovery{}});
-  if ((written & ov_model::changes::TEXTS) && model_->status.problem) detail::report("recovery", *model_->status.problem);
+  // A copy that cannot be written is said on standard error by the model.
+  model_->dispatch(intent::General{intent::general::FlushRecovery{}});
 
   // Every call runs, whatever the one before it answered.
   const HostResult<void> detached[] = {host_->set_event_sender(std::nullopt), host_->set_qa_event_sender(std::nullopt),

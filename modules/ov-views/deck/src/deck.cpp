@@ -127,6 +127,7 @@ Deck::Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared
       windows_(windows),
       model_host_(std::move(model_host)),
       window_(&window),
+      window_object_(&window),
       render_request_([this] { render(); }) {
   // The MIDI learn views find the windows through the registry's global.
   if (windows) application_windows_global().set(std::weak_ptr<ApplicationWindows>(windows));
@@ -264,12 +265,13 @@ void Deck::focus_lost() {
 }
 
 bool Deck::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_) {
+  if (watched == window_object_) {
+    const auto* window = static_cast<const QWidget*>(watched);
     switch (event->type()) {
       case QEvent::Show:
       case QEvent::Hide:
       case QEvent::WindowStateChange:
-        visibility_changed(window_->isVisible() && !window_->isMinimized());
+        visibility_changed(window->isVisible() && !window->isMinimized());
         break;
       default:
         break;

@@ -242,7 +242,9 @@ TEST_F(OrveluneWindow, EndsThroughTheOrderedTeardown) {
     ASSERT_TRUE(status) << "still running: " << run.err();
     EXPECT_EQ(*status, 0) << run.err();
     EXPECT_EQ(run.err(), "");
-    if (c.end == End::Signal) EXPECT_EQ(recovered_intensity(), 0.25) << read(recovery);
+    if (c.end == End::Signal) {
+      EXPECT_EQ(recovered_intensity(), 0.25) << read(recovery);
+    }
   }
 }
 

@@ -262,6 +262,9 @@ class Deck final : public DeckView {
   std::weak_ptr<ApplicationWindows> windows_;
   std::shared_ptr<model_host::ModelHost> model_host_;
   QPointer<ShellWindow> window_;
+  // The same window by address, for its events: while it is being destroyed
+  // it is a ShellWindow no more, and `window_` may not be read.
+  const QObject* window_object_ = nullptr;
   std::shared_ptr<ov_ui::deck::EditGroup> edit_group_;
   std::unique_ptr<DeckChildren> children_;
   std::vector<ov_ui::Subscription> subscriptions_;

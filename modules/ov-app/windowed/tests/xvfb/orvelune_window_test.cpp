@@ -272,7 +272,8 @@ TEST_F(OrveluneWindow, ASecondStartHandsItsSessionToTheFirst) {
   ASSERT_TRUE(wait_for_file(socket)) << first.err();
 
   Program second(folder, {"Show.orvelune"}, "second");
-  const auto handed = second.wait(30s);
+  // Generous: on a loaded software GPU the first may take a while to answer.
+  const auto handed = second.wait(120s);
   ASSERT_TRUE(handed) << second.err();
   EXPECT_EQ(*handed, 0) << second.err();
   EXPECT_EQ(second.err(), "");

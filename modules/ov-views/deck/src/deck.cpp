@@ -259,7 +259,11 @@ void Deck::modal_changed() {
 // Focus never stays nowhere in a deck window.
 void Deck::focus_lost() {
   ov_ui::defer([self = QPointer<Deck>(this)] {
-    if (!self || !self->window_ || self->window_->focusWidget() != nullptr) return;
+    // The window as the deck's ancestor: while it is being destroyed it is a
+    // ShellWindow no more, and `window_` may not be read.
+    if (!self) return;
+    const QWidget* window = self->window();
+    if (window == self.data() || window->focusWidget() != nullptr) return;
     self->setFocus(Qt::OtherFocusReason);
   });
 }

@@ -290,7 +290,7 @@ class CommandWalk : public ::testing::Test {
 const std::vector<Step>& steps() {
   static const std::vector<Step> table = {
       {"orvelune::About", "ORVELUNE", "About ORVELUNE", ""},
-      // No update controller on Linux: the spec's condition keeps it off.
+      // No update controller on Linux, so the item stays off.
       {"orvelune::CheckForUpdates", "ORVELUNE", "Check for Updates…", "", false, false},
       {"orvelune::OpenSetup", "ORVELUNE", "Setup…", "ctrl+comma"},
       {"orvelune::Hide", "ORVELUNE", "Hide ORVELUNE", ""},

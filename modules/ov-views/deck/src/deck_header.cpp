@@ -63,7 +63,9 @@ DeckHeader::DeckHeader(Deck& deck, QWidget* parent) : QWidget(parent), deck_(dec
   row_widget->setFixedHeight(50);
   row_widget->setAttribute(Qt::WA_TransparentForMouseEvents, false);
   row_ = new QHBoxLayout(row_widget);
-  row_->setContentsMargins(84, 0, 14, 0);
+  // The window manager draws the title bar and its buttons outside the
+  // content, so the row needs no room kept clear for them on the left.
+  row_->setContentsMargins(14, 0, 14, 0);
   row_->setSpacing(8);
   column->addWidget(row_widget);
   column->addWidget(new ov_ui::deck::surfaces::Groove(this));

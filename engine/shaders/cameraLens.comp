@@ -27,6 +27,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 #include "orvelune/colour.glsl"
 
 OV_PIXEL_THREADGROUP
@@ -50,7 +51,7 @@ const float kFocal = 2.0;
 // ---- light and its weight ---------------------------------------------------
 
 vec3 linearAt(texture2D t, vec2 uv) {
-  return max(decodeTransfer(textureLod(sampler2D(t, linearClamp), uv, 0.0).rgb, u.transfer), 0.0);
+  return max(decodeTransfer(textureLod(sampler2D(t, linearClamp), uv, 0.0).rgb, fixedTransfer(u.transfer)), 0.0);
 }
 
 // How much a colour weighs in the blur: highlights more, so they open into
@@ -99,9 +100,9 @@ vec2 lensWarp(vec2 c) {
 
 // The circle of confusion in output pixels at image point c (0 in focus).
 float blurRadius(vec2 c, vec2 uv, float depth) {
-  if (u.lensBlur <= 0.0) return 0.0;
+  if (!featureOn(kLensBlur) || u.lensBlur <= 0.0) return 0.0;
   float out_ = 0.0;
-  if (u.focusMaskOn != 0u) {
+  if (pathOn(kLensFocusMask, kLensFocusZone, u.focusMaskOn != 0u)) {
     float m = focusMaskValue(focusMask, uv, vec4(u.focusMaskX, u.focusMaskY, u.focusMaskWidth, u.focusMaskHeight),
                              u.focusMaskAlphaOnly != 0u, u.focusMaskFlipY != 0u);
     if (u.focusMaskInvert != 0u) m = 1.0 - m;
@@ -196,16 +197,21 @@ vec3 blurred(vec2 uv, float radius, uvec2 pixel) {
 
 void main() {
   OV_READ_RECORD();
+#ifdef OV_FRAGMENT
+  // Drawn over the pixels the threads store to, from where they start.
+  const uvec2 t = OV_INVOCATION.xy - (u.viewport != 0u ? uvec2(0u) : uvec2(u.originX, u.originY));
+#else
   const uvec2 t = gl_GlobalInvocationID.xy;
-  if (t.x >= u.regionWidth || t.y >= u.regionHeight) return;
+#endif
+  if (t.x >= u.regionWidth || t.y >= u.regionHeight) OV_SKIP;
   const uvec2 pixel = uvec2(u.originX, u.originY) + t;
   const uvec2 at = u.viewport != 0u ? t : pixel;
-  if (any(greaterThanEqual(at, uvec2(imageSize(destination))))) return;
+  if (any(greaterThanEqual(at, uvec2(imageSize(destination))))) OV_SKIP;
 
-  if (u.lensPass == 1u || u.lensPass == 3u) {
+  if (featureOn(kLensBlur) && (u.lensPass == 1u || u.lensPass == 3u)) {
     const vec3 c = linearAt(picture, (vec2(pixel) + 0.5) / pictureSize());
     const float w = highlightWeight(c);
-    imageStore(destination, ivec2(at), vec4(c * w, w));
+    OV_STORE(destination, ivec2(at), vec4(c * w, w));
     return;
   }
 
@@ -223,10 +229,16 @@ void main() {
       if (u.rowZeroIsBottom != 0u) seen.y = 1.0 - seen.y;
       // The blur is sized on the image; on the screen it covers less when
       // zoomed in and more where the screen lies farther away.
-      const float radius = blurRadius(c, uv, depth) * depth / max(u.cameraZoom, 1.0);
-      light = blurred(seen, radius, pixel);
+      if (featureOn(kLensBlur)) {
+        const float radius = blurRadius(c, uv, depth) * depth / max(u.cameraZoom, 1.0);
+        light = blurred(seen, radius, pixel);
+      } else {
+        // In focus everywhere: the transfer decoded and encoded again gives
+        // the picture back, less what is below black.
+        light = max(textureLod(sampler2D(picture, linearClamp), seen, 0.0).rgb, 0.0);
+      }
     }
   }
-  const vec3 colour = encodeTransfer(light, u.transfer);
-  imageStore(destination, ivec2(at), vec4(mixWithSource(colour, pixel), 1.0));
+  const vec3 colour = featureOn(kLensBlur) ? encodeTransfer(light, fixedTransfer(u.transfer)) : light;
+  OV_STORE(destination, ivec2(at), vec4(mixWithSource(colour, pixel), 1.0));
 }

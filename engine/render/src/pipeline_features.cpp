@@ -82,6 +82,13 @@ std::vector<FunctionConstant> functionConstants(const Specialisation& s) {
 }
 
 std::optional<Specialisation> specialisationFor(Kernel kernel, const TubeUniforms& tube) {
+  if (kernel == Kernel::cameraLens) {
+    const bool blur = !(tube.lensBlur <= 0.0f);
+    return Specialisation{(finishFeatures(tube) & kTubeMixSource) | when(blur, kLensBlur) |
+                              when(blur && tube.focusMaskOn != 0u, kLensFocusMask) |
+                              when(blur && tube.focusMaskOn == 0u, kLensFocusZone),
+                          tube.transfer};
+  }
   if (kernel != Kernel::tubeComposite) return std::nullopt;
   return Specialisation{compositeFeatures(tube), tube.transfer};
 }

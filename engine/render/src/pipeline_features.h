@@ -43,7 +43,7 @@ std::optional<Specialisation> specialisationFor(Kernel, const Record&) {
   return std::nullopt;
 }
 
-// The tube composite.
+// The tube composite and the filming camera's lens.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const TubeUniforms& tube);
 // The signal grid's resample and final filter.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const SignalUniforms& signal);

@@ -44,6 +44,8 @@ struct Case {
   bool tile = false;
   // A second frame, so that a loop meets a picture of its own.
   int frames = 1;
+  // The source picture doubles as the lens's focus mask.
+  bool focusMask = false;
 };
 
 const Case kCases[] = {
@@ -73,6 +75,11 @@ const Case kCases[] = {
      {{"rasterSampling", 1}, {"preExposure", 0.5}, {"slice", 0.3}, {"hue", 10}, {"sharpness", 0.6},
       {"clarity", 0.5}, {"noise", 0.3}, {"noiseColor", 0.8}, {"hHold", 0.2},
       {"mod1Target", destination(ParamId::hue)}, {"mod1Depth", 0.5}, {"mod1Line", 1}}},
+    {"TV on Camera (Phone)", "filming lens turned and zoomed, in focus everywhere, source mix",
+     {{"intensity", 0.7}}},
+    {"Filmed CRT (Close-Up)", "filming lens out of focus by its zone, a curved field and a turned screen, highlights",
+     {{"lensBlur", 30}, {"lensFieldCurve", 0.5}, {"cameraAngleX", 10}, {"bokehHighlights", 0.5}, {"lensBulge", 0.4}}},
+    {"Filmed CRT (Close-Up)", "filming lens out of focus where a mask says", {{"lensBlur", 30}}, false, 1, true},
     {"Clean Slate", "a test signal", {{"signalSource", 2}}},
     {"Clean Slate", "print: halftone in the picture's colours", {{"printStyle", 1}, {"printSourceColor", 1}}},
     {"Clean Slate", "print: stipple", {{"printStyle", 2}, {"printGrain", 0.5}}},
@@ -133,6 +140,7 @@ TEST_F(SpecialisedPipelines, DrawWhatTheKernelsOwnPipelinesDraw) {
       request.feedbackState = std::make_shared<FeedbackState>();
       request.hasViewport = c.tile;
       if (c.tile) request.viewport = {1440, 1080, 620, 300};
+      if (c.focusMask) request.focusMask.handle = source;
       for (std::int64_t frame = 0; frame < c.frames; ++frame) {
         request.frameIndex = frame;
         const Status status = render(request);

@@ -59,6 +59,12 @@ OV_FEATURE(kCompositeLensSoft, 12)
 OV_FEATURE(kCompositeLensFringe, 13)
 OV_FEATURE(kCompositeGrain, 14)
 
+// The filming camera's lens (TubeUniforms), with the finish's mix of the
+// source.
+OV_FEATURE(kLensBlur, 8)           // out of focus anywhere: the blur and the transfer it is done in
+OV_FEATURE(kLensFocusMask, 9)      // the focus read from a mask
+OV_FEATURE(kLensFocusZone, 10)     // the focus from the zone, the field's curve and the screen's turn
+
 // The signal grid's resample and final filter (SignalUniforms).
 OV_FEATURE(kSignalCrisp, 0)        // one nearest sample a grid cell
 OV_FEATURE(kSignalSmooth, 1)       // the mean over a grid cell's footprint

@@ -130,16 +130,23 @@ vec2 discScale() { return vec2(inversesqrt(max(u.lensAspect, 0.05)), sqrt(max(u.
 // a golden-angle spiral turned per pixel so that its pattern reads as
 // grain, not as rings. `t` holds prepared light (weighted, weight in alpha)
 // when `prepared`, else the picture itself.
+// Each tap's direction is the one before turned by the golden angle, and
+// what does not change from tap to tap is worked out before the loop: a
+// software device's compiler moves nothing out of a loop itself, and works
+// out a sine and a cosine slowly.
 vec3 gather(texture2D t, bool prepared, vec2 uv, float radius, uvec2 pixel) {
-  const vec2 texel = 1.0 / pictureSize();
+  const vec2 reach = radius * discScale() / pictureSize();
   const int taps = clamp(int(3.0 * radius), 12, 128);
+  const float perTap = 1.0 / float(taps);
   const float turn = 2.0 * kPi * hash01(uvec3(pixel, 0x1e45u));
+  const vec2 golden = vec2(cos(2.3999632), sin(2.3999632));
+  vec2 direction = vec2(cos(turn), sin(turn));
   vec3 sum = vec3(0.0);
   float weights = 0.0;
   for (int i = 0; i < taps; ++i) {
-    const float r = radius * sqrt((float(i) + 0.5) / float(taps));
-    const float a = float(i) * 2.3999632 + turn;
-    const vec2 at = uv + r * vec2(cos(a), sin(a)) * discScale() * texel;
+    const vec2 at = uv + sqrt((float(i) + 0.5) * perTap) * direction * reach;
+    direction = vec2(direction.x * golden.x - direction.y * golden.y,
+                     direction.x * golden.y + direction.y * golden.x);
     if (prepared) {
       const vec4 p = textureLod(sampler2D(t, linearClamp), at, 0.0);
       sum += p.rgb;

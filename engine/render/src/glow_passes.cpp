@@ -303,6 +303,7 @@ TextureHandle encodeCellGlow(Frame& frame, FrameContext& context, const DisplayF
   const TextureHandle a = frame.workingTexture(ew, eh, PixelFormat::RGBA16Float);
   const TextureHandle b = frame.workingTexture(ew, eh, PixelFormat::RGBA16Float);
   const TextureHandle c = frame.workingTexture(ew, eh, PixelFormat::RGBA16Float);
+  frame.drawNextFrom({cx, cy});
   frame.dispatchImage(Kernel::cellGlowSource, emission.texture, a, tube, width, height);
   // Each blur thread takes a run of texels along its direction.
   frame.dispatchImage(Kernel::cellGlowBlur, a, b, plan.cellGlowH, width, height, kCellGlowRun);
@@ -310,6 +311,7 @@ TextureHandle encodeCellGlow(Frame& frame, FrameContext& context, const DisplayF
   frame.dispatchImage(Kernel::cellGlowBlur, b, c, plan.cellGlowV, width * kCellGlowRun, runs, kCellGlowRun);
   frame.runsGoDown();
   frame.setTexture(c, 7);
+  frame.drawNextFrom({cx, cy});
   frame.dispatchImage(Kernel::cellGlowComposite, emission.texture, a, tube, width, height);
   return a;
 }

@@ -50,6 +50,8 @@ const Case kCases[] = {
     {"Region Monitor"},
     {"Living Room TV", Area::Tile},
     {"Living Room TV", Area::Region},
+    {"Velvet CRT", Area::Tile},
+    {"Filmed CRT (Close-Up)", Area::Tile},
 };
 
 class FragmentTwins : public testing::EngineTest {

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 #include <future>
+#include <vector>
 
 #include "orvelune/ov_capi.h"
 #include "ov_ui_testing/input.h"
@@ -89,6 +94,73 @@ TEST(PreviewView, PaintsThePictureInItsFrameBelowTheContent) {
 
   ops.remove_preview(preview);
   EXPECT_EQ(widget->parentWidget(), nullptr);
+  ops.destroy_preview(preview);
+}
+
+// What each view was asked to repaint, and whether any asked for a layout.
+class PaintLog final : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted[watched] += static_cast<QPaintEvent*>(event)->region();
+    if (event->type() == QEvent::LayoutRequest) ++layouts;
+    return false;
+  }
+  QHash<QObject*, QRegion> painted;
+  int layouts = 0;
+};
+
+// The preview lies under the whole window: a new picture, or the picture
+// moved, must repaint only where it is and was, not the views beside it.
+TEST(PreviewView, RepaintsOnlyWhereThePictureIsAndWas) {
+  const ov_view_ops& ops = widget_view_ops();
+  QWidget window;
+  window.resize(240, 160);
+  auto* content = new QWidget(&window);
+  content->resize(240, 160);
+  auto* beside = new QWidget(content);
+  beside->setGeometry(180, 0, 60, 160);
+  auto* over = new QWidget(content);
+  over->setGeometry(20, 20, 30, 10);
+  void* preview = ops.create_preview(&window);
+  ops.place_preview(preview, &window, content);
+  auto* widget = static_cast<QWidget*>(preview);
+  const QRect first(10, 10, 100, 60);
+  ops.set_picture_frame(preview, ov_rect{10, 10, 100, 60}, 1);
+  ops.set_picture_hidden(preview, 0);
+  PaintLog log;
+  for (QObject* watched : {static_cast<QObject*>(&window), static_cast<QObject*>(content),
+                           static_cast<QObject*>(beside), static_cast<QObject*>(over), static_cast<QObject*>(widget)})
+    watched->installEventFilter(&log);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return log.painted.contains(beside); }));
+
+  std::vector<std::uint8_t> bgra(100 * 60 * 4, 128);
+  const ov_preview_picture picture{sizeof(ov_preview_picture), OV_COLOR_SPACE_SRGB, 100, 60, bgra.data(), 400};
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    QRegion allowed;
+  };
+  const QRect moved(30, 40, 120, 80);
+  const Case cases[] = {
+      {"a new picture", [&] { ops.present(preview, &picture); }, QRegion(first)},
+      {"another picture", [&] { ops.present(preview, &picture); }, QRegion(first)},
+      {"the picture moved", [&] { ops.set_picture_frame(preview, ov_rect{30, 40, 120, 80}, 1); },
+       QRegion(first) + moved},
+      {"the picture hidden", [&] { ops.set_picture_hidden(preview, 1); }, QRegion(moved)},
+  };
+  for (const Case& c : cases) {
+    log.painted.clear();
+    log.layouts = 0;
+    c.act();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.painted.contains(widget); })) << c.what;
+    EXPECT_TRUE((log.painted[widget] - c.allowed).isEmpty()) << c.what << ": the preview beyond the picture";
+    EXPECT_FALSE(log.painted.contains(beside)) << c.what << ": a view beside the picture";
+    EXPECT_EQ(log.painted.contains(over), c.allowed.intersects(over->geometry()))
+        << c.what << ": a view over the picture is drawn again over it, and only then";
+    EXPECT_EQ(log.layouts, 0) << c.what;
+  }
   ops.destroy_preview(preview);
 }
 

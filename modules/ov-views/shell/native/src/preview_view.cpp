@@ -43,25 +43,35 @@ class PreviewView final : public QWidget {
     watch(nullptr);
   }
 
+  // The view lies under the whole window, so a plain update() would repaint
+  // every view above it: only where the picture was and is now changes.
   void set_frame(ov_rect frame, double scale) {
-    frame_ = QRectF(frame.x, frame.y, frame.width, frame.height);
+    const QRectF placed(frame.x, frame.y, frame.width, frame.height);
+    if (placed == frame_ && scale == scale_) return;
+    update(picture_rect());
+    frame_ = placed;
     scale_ = scale;
-    update();
+    update(picture_rect());
   }
   void set_hidden(bool hidden) {
+    if (hidden == hidden_) return;
     hidden_ = hidden;
-    update();
+    update(picture_rect());
   }
   void set_surround(double red, double green, double blue) {
-    surround_ = QColor::fromRgbF(float(red), float(green), float(blue));
+    const QColor surround = QColor::fromRgbF(float(red), float(green), float(blue));
+    if (surround == surround_) return;
+    surround_ = surround;
     update();
   }
   void present(const ov_preview_picture& picture) {
-    QImage image(int(picture.width), int(picture.height), QImage::Format_RGB32);
+    // The last picture's pixels are written over: a new image each time
+    // would be a megabyte allocated and freed per picture.
+    const QSize size(int(picture.width), int(picture.height));
+    if (picture_.size() != size) picture_ = QImage(size, QImage::Format_RGB32);
     for (std::uint32_t row = 0; row < picture.height; ++row)
-      std::memcpy(image.scanLine(int(row)), picture.bgra + row * picture.bytes_per_row, picture.width * 4u);
-    picture_ = std::move(image);
-    update();
+      std::memcpy(picture_.scanLine(int(row)), picture.bgra + row * picture.bytes_per_row, picture.width * 4u);
+    update(picture_rect());
   }
   void set_watcher(ov_window_changed_fn changed, void* context) {
     changed_ = changed;
@@ -94,6 +104,8 @@ class PreviewView final : public QWidget {
   }
 
  private:
+  QRect picture_rect() const { return frame_.toAlignedRect(); }
+
   void watch(QWidget* window) {
     if (watched_window_ == window) return;
     if (watched_window_ && watched_window_ != superview_) watched_window_->removeEventFilter(this);

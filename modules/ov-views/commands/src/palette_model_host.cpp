@@ -1,5 +1,6 @@
 #include "ov_model/model/intent.h"
 #include "ov_views/model_host/model_host.h"
+#include "ov_views/model_host/thumbnail_cache.h"
 #include "ov_views/shell/command_palette/command_palette.h"
 
 namespace ov_views::shell::command_palette {
@@ -26,6 +27,22 @@ class ModelHostPalette final : public PaletteHost {
 
 std::shared_ptr<PaletteHost> palette_host(model_host::ModelHost& host) {
   return std::make_shared<ModelHostPalette>(host);
+}
+
+LookThumbnails look_thumbnails(model_host::ModelHost& host) {
+  auto cache = model_host::ThumbnailCache::of(host);
+  LookThumbnails thumbnails;
+  thumbnails.thumbnail = [cache, &host](const std::string& look_id) -> std::optional<QImage> {
+    for (const auto& look : host.model().looks) {
+      if (look.id != look_id) continue;
+      if (const QImage* picture = cache->image(look.values)) return *picture;
+      cache->want(look.values, model_host::ThumbnailCache::Urgency::Now);
+      return std::nullopt;
+    }
+    return std::nullopt;
+  };
+  thumbnails.observe = [cache](std::function<void()> changed) { return cache->observe(std::move(changed)); };
+  return thumbnails;
 }
 
 }  // namespace ov_views::shell::command_palette

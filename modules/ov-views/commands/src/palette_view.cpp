@@ -165,10 +165,14 @@ class Row final : public QWidget {
       QPainterPath path;
       path.addRoundedRect(well, 2, 2);
       painter.fillPath(path, QColor(0, 0, 0, dark() ? 120 : 60));
-      if (props_.thumbnail) {
+      if (props_.thumbnail && !props_.thumbnail->isNull()) {
+        // Covering the well, its proportions kept, as the library's tiles.
+        const QSizeF covered = QSizeF(props_.thumbnail->size()).scaled(well.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF drawn(well.center() - QPointF(covered.width() / 2, covered.height() / 2), covered);
         painter.save();
         painter.setClipPath(path);
-        painter.drawImage(well, *props_.thumbnail);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(drawn, *props_.thumbnail);
         painter.restore();
       }
       painter.strokePath(path, QPen(card_border(), 1));

@@ -49,6 +49,7 @@ void Deck::build_sheets() {
   services.reveal_control = [weak = windows_](ov_model::ParamId param) { reveal_control(weak.lock(), param); };
   palette_ = std::make_unique<command_palette::CommandPalette>(command_palette::palette_host(*model_host_),
                                                                std::move(services));
+  palette_->set_library(command_palette::look_thumbnails(*model_host_));
   subscriptions_.push_back(palette_->observe([this] { redraw(); }));
 }
 

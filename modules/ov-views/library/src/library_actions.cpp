@@ -13,6 +13,7 @@
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/text_editor_view.h"
 #include "ov_views/model_host/model_host.h"
+#include "ov_views/model_host/thumbnail_cache.h"
 #include "ov_views/shell/library/browse.h"
 #include "ov_views/shell/library/look_library.h"
 
@@ -163,6 +164,7 @@ void LookLibrary::use_this_frame() {
   if (model_host_->shut_down()) return set_error("model host is shut down");
   if (auto taken = model_host_->model().host->use_current_thumbnail_frame(); !taken)
     return set_error(taken.error().message);
+  cache_->renew();
   refresh_thumbnails(true);
 }
 

@@ -27,6 +27,7 @@
 #include "ov_ui/text_editor/text_editor_view.h"
 #include "ov_ui/text_input/text_input.h"
 #include "ov_views/model_host/model_host.h"
+#include "ov_views/model_host/thumbnail_cache.h"
 #include "ov_views/shell/library/browse.h"
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/theme/theme.h"
@@ -126,6 +127,7 @@ LookLibrary::LookLibrary(std::shared_ptr<mh::ModelHost> model_host, std::functio
     : QWidget(parent),
       model_host_(std::move(model_host)),
       live_width_(std::move(live_width)),
+      cache_(mh::ThumbnailCache::of(*model_host_)),
       parts_(std::make_unique<Parts>()),
       render_request_([this] { render(); }) {
   ov_ui::a11y::A11yNode node;
@@ -262,6 +264,14 @@ LookLibrary::LookLibrary(std::shared_ptr<mh::ModelHost> model_host, std::functio
       redraw();
     }
   }));
+  subscriptions_.push_back(cache_->observe([this] { redraw(); }));
+  // Scrolling, or a grid laid out anew, brings other tiles into view: theirs
+  // go first.
+  // The connections end with the subscriptions, before the children go.
+  for (const auto connection :
+       {connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ask_visible_thumbnails(); }),
+        connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { ask_visible_thumbnails(); })})
+    subscriptions_.push_back(ov_ui::Subscription([connection] { QObject::disconnect(connection); }));
   const auto focus = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     focus_changed(now);
   });
@@ -433,8 +443,9 @@ void LookLibrary::render_header(bool dark, bool searching, std::size_t look_coun
   browse.help(QStringLiteral("Browse library: ") + label);
   p.browse->set(std::move(browse));
 
-  p.error->setVisible(thumbnail_error_.has_value());
-  if (thumbnail_error_) set_line(*p.error, QString::fromStdString(*thumbnail_error_), 10, colors.problem);
+  const auto error = thumbnail_error();
+  p.error->setVisible(error.has_value());
+  if (error) set_line(*p.error, QString::fromStdString(*error), 10, colors.problem);
 }
 
 void LookLibrary::render_looks(const std::vector<CardSection>& sections, const Grid& grid, std::size_t current,
@@ -496,7 +507,8 @@ void LookLibrary::render_looks(const std::vector<CardSection>& sections, const G
       props.card_index = card.index;
       props.position = position;
       props.slot_key = slot.key;
-      if (const auto found = thumbnails_.find(look.id); found != thumbnails_.end()) props.thumbnail = found->second;
+      if (const QImage* picture = cache_->image(look.values)) props.thumbnail = *picture;
+      props.waiting = props.thumbnail.isNull() && cache_->state(look.values) == model_host::ThumbnailCache::State::Waiting;
       props.width = float(grid.tile_width);
       props.current = std::any_of(card.variants.begin(), card.variants.end(),
                                   [&](const Entry& e) { return e.index == current; });

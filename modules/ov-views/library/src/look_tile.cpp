@@ -16,7 +16,6 @@
 #include "ov_ui/text_editor/text_editor_view.h"
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/theme/theme.h"
-#include "thumbnail.h"
 
 namespace ov_views::shell::library {
 
@@ -211,21 +210,24 @@ void TileFace::paintEvent(QPaintEvent*) {
   QPainterPath clip;
   clip.addRoundedRect(frame, 3, 3);
   painter.fillPath(clip, hsla(0.642857, 0.0909091, 0.0385));
-  if (props_.thumbnail) {
-    const QPixmap& picture = props_.thumbnail->pixmap();
-    if (!picture.isNull()) {
-      // Drawn 12 % larger than the frame and centred: the picture's outer
-      // edges stay hidden.
-      const double h = frame_height(w);
-      const QRectF target(-0.06 * w, -0.06 * h, 1.12 * w, 1.12 * h);
-      const QSizeF covered = picture.size().scaled(target.size().toSize(), Qt::KeepAspectRatioByExpanding);
-      const QRectF drawn(target.center().x() - covered.width() / 2, target.center().y() - covered.height() / 2,
-                         covered.width(), covered.height());
-      painter.save();
-      painter.setClipPath(clip);
-      painter.drawPixmap(drawn, picture, QRectF(picture.rect()));
-      painter.restore();
-    }
+  if (const QImage& picture = props_.thumbnail; !picture.isNull()) {
+    // Drawn 12 % larger than the frame and centred: the picture's outer
+    // edges stay hidden.
+    const double h = frame_height(w);
+    const QRectF target(-0.06 * w, -0.06 * h, 1.12 * w, 1.12 * h);
+    const QSizeF covered = QSizeF(picture.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF drawn(target.center().x() - covered.width() / 2, target.center().y() - covered.height() / 2,
+                       covered.width(), covered.height());
+    painter.save();
+    painter.setClipPath(clip);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(drawn, picture, QRectF(picture.rect()));
+    painter.restore();
+  } else if (props_.waiting) {
+    // The frame is dark in either finish, so one ink reads on both.
+    painter.setFont(DeckFont{7.5f, 650, 115, false}.font());
+    painter.setPen(hsla(0.6, 0.0549451, 0.62));
+    painter.drawText(frame, Qt::AlignCenter, QStringLiteral("RENDERING PREVIEW"));
   }
   if (props_.current) {
     // The glow: a few widening strokes fading out.

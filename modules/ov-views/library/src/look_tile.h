@@ -3,6 +3,7 @@
 // star. Everything that outlives a render lives in the library.
 #pragma once
 
+#include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -38,7 +39,8 @@ struct TileProps {
   std::size_t card_index = 0;         // the look the pointer previews
   std::size_t position = 0;
   std::string slot_key;
-  ThumbnailImage thumbnail;
+  QImage thumbnail;      // null while none has arrived
+  bool waiting = false;  // asked of the engine and not answered yet
   float width = 188;
   bool current = false;
   bool edited = false;

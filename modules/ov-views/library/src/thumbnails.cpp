@@ -1,19 +1,19 @@
-// The library's thumbnails: batches of every look rendered by the engine in
-// the background, the representative frame of a movie, the idle card as the
+// The library's thumbnails: every look asked of the shared cache, the tiles on
+// screen first; the representative frame of a movie, the idle card as the
 // source without media, and the hover preview.
-#include <QByteArray>
+#include <QScrollArea>
+#include <algorithm>
 
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/library/look_library.h"
-#include "thumbnail.h"
+#include "look_tile.h"
+#include "ov_views/model_host/thumbnail_cache.h"
 
 namespace ov_views::shell::library {
 
 namespace {
-
-using Images = std::vector<std::optional<std::vector<std::uint8_t>>>;
 
 // The answer of one engine call, delivered on the UI thread to a library
 // that still exists; a call the engine drops unanswered answers "closed"
@@ -77,9 +77,6 @@ void LookLibrary::refresh_thumbnails(bool force) {
     }
   }
 
-  const bool unchanged = same_looks(thumbnail_requests_, model.looks) && source_of(model) == thumbnail_source_;
-  if (!force && unchanged) return;
-
   if (model.media.kind == ov_host::MediaKind::None && source_of(model) != thumbnail_source_) {
     if (model_host_->shut_down()) return set_error("model host is shut down");
     if (!live_running(model)) {
@@ -87,36 +84,64 @@ void LookLibrary::refresh_thumbnails(bool force) {
         return set_error(shown.error().message);
     }
   }
-
   thumbnail_source_ = source_of(model);
-  thumbnail_requests_.clear();
-  thumbnail_requests_.reserve(model.looks.size());
-  for (const auto& look : model.looks) thumbnail_requests_.push_back({look.id, look.values});
-  if (!batches_.snapshot()) return;  // the running batch will see the new generation
-  batches_.started();
-  const std::uint64_t generation = batches_.generation();
+  if (force) {
+    thumbnail_error_.reset();
+    cache_->retry();
+  }
 
-  std::vector<std::string> ids;
+  // Every look is asked for, the tiles in reading order before the looks the
+  // grid does not show, and those on screen before all. The cache keeps what
+  // it has, so asking again costs nothing.
   std::vector<ov_host::Values> sets;
-  ids.reserve(thumbnail_requests_.size());
-  sets.reserve(thumbnail_requests_.size());
-  for (const auto& request : thumbnail_requests_) {
-    ids.push_back(request.id);
-    sets.push_back(request.values);
+  sets.reserve(tile_slots_.size() + model.looks.size());
+  for (const auto& slot : tile_slots_)
+    if (slot.look_index < model.looks.size()) sets.push_back(model.looks[slot.look_index].values);
+  for (const auto& look : model.looks) sets.push_back(look.values);
+  cache_->want(sets, model_host::ThumbnailCache::Urgency::Later);
+  ask_visible_thumbnails();
+}
+
+void LookLibrary::ask_visible_thumbnails() {
+  if (!scroll_ || !looks_) return;
+  const QRect viewport = scroll_->viewport()->rect();
+  std::vector<std::pair<QPoint, ov_host::Values>> shown;
+  for (QWidget* child : looks_->findChildren<QWidget*>()) {
+    // The tiles carry no meta-object of their own, so the cast is C++'s.
+    const auto* tile = dynamic_cast<const LookTile*>(child);
+    if (!tile || !tile->isVisibleTo(looks_)) continue;
+    const QPoint at = tile->mapTo(scroll_->viewport(), QPoint(0, 0));
+    if (!viewport.intersects(QRect(at, tile->size()))) continue;
+    if (const Look* look = look_by_id(tile->props().id)) shown.emplace_back(at, look->values);
   }
-  const auto [width, height] = thumbnail_size(thumbnail_source_.width, thumbnail_source_.height);
-  using Rendered = ov_core::Result<Images, ov_host::HostError>;
-  auto reply = std::make_shared<Reply<Rendered>>(
-      alive_, this, [ids, generation](LookLibrary& library, std::optional<Rendered> answer) {
-        library.batch_answered(ids, generation, std::move(answer));
-      });
-  auto asked = model_host_->render_thumbnails(sets, width, height,
-                                              [reply](Rendered answer) { reply->answer(std::move(answer)); });
-  if (!asked) {
-    reply->disarm();
-    batches_.failed();
-    if (asked.error().kind != HostErrorKind::Unsupported) set_error(asked.error().message);
-  }
+  // Reading order, so the first rows fill first.
+  std::ranges::stable_sort(shown, [](const auto& a, const auto& b) {
+    return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+  });
+  std::vector<ov_host::Values> sets;
+  sets.reserve(shown.size());
+  for (auto& [at, values] : shown) sets.push_back(values);
+  if (!sets.empty()) cache_->want(sets, model_host::ThumbnailCache::Urgency::Now);
+}
+
+const Look* LookLibrary::look_by_id(const std::string& id) const {
+  for (const auto& look : model_host_->model().looks)
+    if (look.id == id) return &look;
+  return nullptr;
+}
+
+const QImage* LookLibrary::thumbnail(const std::string& look_id) const {
+  const Look* look = look_by_id(look_id);
+  return look ? cache_->image(look->values) : nullptr;
+}
+
+bool LookLibrary::thumbnail_waiting(const std::string& look_id) const {
+  const Look* look = look_by_id(look_id);
+  return look && cache_->state(look->values) == model_host::ThumbnailCache::State::Waiting;
+}
+
+std::optional<std::string> LookLibrary::thumbnail_error() const {
+  return thumbnail_error_ ? thumbnail_error_ : cache_->error();
 }
 
 void LookLibrary::pick_answered(std::uint64_t media, std::optional<ov_core::Result<bool, ov_host::HostError>> answer) {
@@ -124,32 +149,13 @@ void LookLibrary::pick_answered(std::uint64_t media, std::optional<ov_core::Resu
   // An answer for a movie that is no longer loaded is dropped.
   if (model.media.kind != ov_host::MediaKind::Movie || model.media.generation != media || !answer) return;
   if (*answer) {
-    if (**answer) refresh_thumbnails(true);
+    if (**answer) {
+      cache_->renew();
+      refresh_thumbnails(true);
+    }
     return;
   }
   if (answer->error().kind != ov_host::HostErrorKind::Cancelled) set_error(answer->error().message);
-}
-
-void LookLibrary::batch_answered(const std::vector<std::string>& ids, std::uint64_t generation,
-                                 std::optional<ov_core::Result<Images, ov_host::HostError>> answer) {
-  if (batches_.answered(generation) == BatchGuard::Answer::Stale) return refresh_thumbnails(true);
-  if (!answer) {
-    thumbnail_error_ = "oneshot canceled";
-  } else if (!*answer) {
-    thumbnail_error_ = answer->error().message;
-  } else {
-    std::map<std::string, ThumbnailImage> made;
-    const Images& images = **answer;
-    for (std::size_t i = 0; i < ids.size() && i < images.size(); ++i) {
-      if (!images[i]) continue;
-      const auto& bytes = *images[i];
-      made[ids[i]] = std::make_shared<const Thumbnail>(
-          QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
-    }
-    thumbnails_ = std::move(made);
-    thumbnail_error_.reset();
-  }
-  redraw();
 }
 
 void LookLibrary::hover_tile(std::size_t look_index, bool entered) {

@@ -28,6 +28,7 @@ class ThumbnailHost : public model_host::testing::FeedbackHost {
  public:
   struct Batch {
     std::size_t count = 0;
+    std::vector<ov_host::Values> sets;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     ov_host::RenderedImagesDone done;
@@ -35,7 +36,7 @@ class ThumbnailHost : public model_host::testing::FeedbackHost {
   HostResult<void> render_thumbnails(std::span<const ov_host::Values> sets, std::uint32_t width, std::uint32_t height,
                                      ov_host::RenderedImagesDone done) override {
     if (auto refused = FeedbackHost::render_thumbnails(sets, width, height, nullptr); !refused) return refused;
-    batches.push_back({sets.size(), width, height, std::move(done)});
+    batches.push_back({sets.size(), {sets.begin(), sets.end()}, width, height, std::move(done)});
     return {};
   }
   HostResult<void> pick_thumbnail_source(ov_host::ThumbnailSourcePicked done) override {

@@ -1,7 +1,11 @@
 #include <QBuffer>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <set>
 
 #include "library_fixture.h"
+#include "ov_views/model_host/thumbnail_cache.h"
 
 namespace ov_views::shell::library::testing {
 namespace {
@@ -34,59 +38,113 @@ class ThumbnailTest : public LibraryTest {
   }
 };
 
-TEST_F(ThumbnailTest, ABatchOfEveryLookFillsTheTiles) {
-  auto& library = open();
-  // Without media one batch 391 × 220 follows the first render.
-  ASSERT_EQ(thumbnail_host->batches.size(), 1u);
-  const auto& batch = thumbnail_host->batches[0];
-  EXPECT_EQ(batch.count, model_host->model().looks.size());
-  EXPECT_EQ(batch.width, 391u);
-  EXPECT_EQ(batch.height, 220u);
-  answer(0, pictures(batch.count));
-  const auto& looks = model_host->model().looks;
-  EXPECT_EQ(library.thumbnails().size(), (looks.size() + 1) / 2);
-  EXPECT_TRUE(library.thumbnails().count(looks[0].id));
-  EXPECT_FALSE(library.thumbnails().count(looks[1].id));
-  EXPECT_FALSE(library.batches().in_flight());
+// The values of the looks the tiles at `slots` show, in order.
+std::vector<ov_host::Values> slot_values(const LookLibrary& library, const ov_model::model::Model& model,
+                                         std::size_t first, std::size_t count) {
+  std::vector<ov_host::Values> out;
+  const auto& slots = library.tile_slots();
+  for (std::size_t i = first; i < first + count && i < slots.size(); ++i)
+    out.push_back(model.looks[slots[i].look_index].values);
+  return out;
 }
 
-TEST_F(ThumbnailTest, ChangesDuringABatchLeadToOneFreshBatch) {
+TEST_F(ThumbnailTest, TilesOnScreenComeFirstAndFillAsTheirRequestsReturn) {
+  auto& library = open();
+  const auto& model = model_host->model();
+  ASSERT_FALSE(thumbnail_host->batches.empty());
+  // One small request at a time, 144 high, 16:9 without media.
+  ASSERT_EQ(thumbnail_host->batches.size(), 1u);
+  const auto first = thumbnail_host->batches[0].sets;
+  EXPECT_EQ(thumbnail_host->batches[0].width, 256u);
+  EXPECT_EQ(thumbnail_host->batches[0].height, 144u);
+  EXPECT_EQ(first.size(), model_host::ThumbnailCache::kBatch);
+  EXPECT_EQ(first, slot_values(library, model, 0, first.size())) << "the first tiles in reading order";
+
+  const std::string& shown = model.looks[library.tile_slots()[0].look_index].id;
+  const std::string& later = model.looks[library.tile_slots()[first.size()].look_index].id;
+  EXPECT_TRUE(library.thumbnail_waiting(shown));
+  EXPECT_EQ(library.thumbnail(shown), nullptr);
+  answer(0, pictures(first.size()));
+  EXPECT_NE(library.thumbnail(shown), nullptr) << "a tile fills when its own request returns";
+  EXPECT_FALSE(library.thumbnail_waiting(shown));
+  EXPECT_TRUE(library.thumbnail_waiting(later));
+  ASSERT_EQ(thumbnail_host->batches.size(), 2u);
+
+  // Every look is asked for in the end, each once.
+  std::set<ov_host::Values> asked;
+  for (std::size_t n = 1; n < 200 && n < thumbnail_host->batches.size(); ++n) {
+    const auto sets = thumbnail_host->batches[n].sets;
+    for (const auto& values : sets) EXPECT_TRUE(asked.insert(values).second);
+    answer(n, pictures(sets.size()));
+  }
+  for (const auto& values : first) asked.insert(values);
+  std::set<ov_host::Values> every;
+  for (const auto& look : model.looks) every.insert(look.values);
+  EXPECT_EQ(asked, every);
+  EXPECT_FALSE(library.thumbnail_waiting(later));
+  EXPECT_FALSE(library.thumbnail_cache().in_flight());
+}
+
+TEST_F(ThumbnailTest, ScrollingPutsTheTilesNowInViewAhead) {
+  auto& library = open(420);
+  in_update([&] { library.choose_browse_filter("All"); });
+  const auto& model = model_host->model();
+  const std::size_t tiles = library.tile_slots().size();
+  ASSERT_GT(tiles, 40u);
+  auto* scroll = element<QScrollArea>("library/scroll");
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  settle();
+  // The request in flight finishes; the next one holds the last tiles.
+  answer(thumbnail_host->batches.size() - 1, pictures(thumbnail_host->batches.back().count));
+  const auto next = thumbnail_host->batches.back();
+  const auto bottom = slot_values(library, model, tiles - 2 * 6, 2 * 6);
+  for (const auto& values : next.sets)
+    EXPECT_NE(std::ranges::find(bottom, values), bottom.end()) << "a tile out of view went first";
+}
+
+TEST_F(ThumbnailTest, ANewLookJoinsTheQueueWithoutASecondRequest) {
   auto& library = open();
   ASSERT_EQ(thumbnail_host->batches.size(), 1u);
-  for (const char* name : {"One", "Two", "Three"}) save_look(name);
-  EXPECT_EQ(thumbnail_host->batches.size(), 1u);
-  // The stale answer is dropped and the current looks go out once.
+  save_look("One");
+  EXPECT_EQ(thumbnail_host->batches.size(), 1u) << "one request in flight";
+  const auto& saved = model_host->model().looks.back();
+  EXPECT_TRUE(library.thumbnail_waiting(saved.id));
   answer(0, pictures(thumbnail_host->batches[0].count));
-  EXPECT_TRUE(library.thumbnails().empty());
-  ASSERT_EQ(thumbnail_host->batches.size(), 2u);
-  EXPECT_EQ(thumbnail_host->batches[1].count, model_host->model().looks.size());
-  answer(1, pictures(thumbnail_host->batches[1].count));
-  EXPECT_FALSE(library.thumbnails().empty());
   EXPECT_EQ(thumbnail_host->batches.size(), 2u);
 }
 
 TEST_F(ThumbnailTest, FailuresKeepThePicturesAndShowTheirMessage) {
   auto& library = open();
   answer(0, pictures(thumbnail_host->batches[0].count));
-  const std::size_t shown = library.thumbnails().size();
+  const auto& model = model_host->model();
+  const std::string& kept = model.looks[library.tile_slots()[0].look_index].id;
+  ASSERT_NE(library.thumbnail(kept), nullptr);
   struct Case {
-    std::optional<HostError> error;  // none: the engine drops the reply
+    std::vector<std::optional<HostError>> replies;  // none: the engine drops the reply
     std::string shown;
   };
+  const HostError cancelled{HostErrorKind::Cancelled, "thumbnail rendering cancelled"};
   const Case cases[] = {
-      {HostError{HostErrorKind::Cancelled, "thumbnail rendering cancelled"}, "thumbnail rendering cancelled"},
-      {std::nullopt, "oneshot canceled"},
+      // A request another job cancelled is asked again once.
+      {{cancelled, cancelled}, "thumbnail rendering cancelled"},
+      {{std::nullopt}, "oneshot canceled"},
+      {{HostError{HostErrorKind::Busy, "engine busy"}}, "engine busy"},
   };
   for (const Case& c : cases) {
     in_update([&] { library.refresh_thumbnails(true); });
-    const std::size_t n = thumbnail_host->batches.size() - 1;
-    if (c.error) answer(n, ov_core::err(*c.error));
-    else {
-      thumbnail_host->batches[n].done = nullptr;
-      settle();
+    for (const auto& reply : c.replies) {
+      const std::size_t n = thumbnail_host->batches.size() - 1;
+      if (reply) {
+        answer(n, ov_core::err(*reply));
+      } else {
+        thumbnail_host->batches[n].done = nullptr;
+        settle();
+      }
     }
     EXPECT_EQ(library.thumbnail_error(), c.shown);
-    EXPECT_EQ(library.thumbnails().size(), shown);
+    EXPECT_NE(library.thumbnail(kept), nullptr);
   }
   // The next success clears the line.
   in_update([&] { library.refresh_thumbnails(true); });
@@ -98,11 +156,11 @@ TEST_F(ThumbnailTest, RefusedCallsAndUnsupportedBuilds) {
   thumbnail_host->failures["render_thumbnails"] = {HostErrorKind::Unsupported, "not in this build"};
   auto& library = open();
   EXPECT_EQ(library.thumbnail_error(), std::nullopt);
-  EXPECT_FALSE(library.batches().in_flight());
+  EXPECT_FALSE(library.thumbnail_cache().in_flight());
   thumbnail_host->failures["render_thumbnails"] = {HostErrorKind::Busy, "engine busy"};
   in_update([&] { library.refresh_thumbnails(true); });
   EXPECT_EQ(library.thumbnail_error(), "engine busy");
-  EXPECT_FALSE(library.batches().in_flight());
+  EXPECT_FALSE(library.thumbnail_cache().in_flight());
 }
 
 TEST_F(ThumbnailTest, AMovieAsksOnceForARepresentativeFrame) {
@@ -112,13 +170,20 @@ TEST_F(ThumbnailTest, AMovieAsksOnceForARepresentativeFrame) {
   dispatch(ov_model::intent::OpenMedia{"/tmp/clip.mov", {}});
   ASSERT_EQ(thumbnail_host->picks.size(), 1u);
   ASSERT_GE(thumbnail_host->batches.size(), 2u);
-  EXPECT_EQ(thumbnail_host->batches.back().width, 124u);
+  EXPECT_EQ(thumbnail_host->batches.back().width, 81u);
+  EXPECT_EQ(thumbnail_host->batches.back().height, 144u);
+  const std::string& first = model_host->model().looks[library.tile_slots()[0].look_index].id;
   answer(thumbnail_host->batches.size() - 1, pictures(thumbnail_host->batches.back().count));
+  ASSERT_NE(library.thumbnail(first), nullptr);
   const std::size_t before = thumbnail_host->batches.size();
   auto picked = std::move(thumbnail_host->picks[0]);
   std::thread([&] { picked(true); }).join();
   settle();
+  // Every picture is made again over the new frame, the old one shown meanwhile.
   EXPECT_EQ(thumbnail_host->batches.size(), before + 1);
+  EXPECT_EQ(thumbnail_host->batches.back().sets, slot_values(library, model_host->model(), 0, 4));
+  EXPECT_TRUE(library.thumbnail_waiting(first));
+  EXPECT_NE(library.thumbnail(first), nullptr);
   in_update([&] { library.refresh_thumbnails(false); });
   EXPECT_EQ(thumbnail_host->picks.size(), 1u);
 }

@@ -13,32 +13,6 @@ namespace ov_views::shell::perform::preview {
 
 namespace {
 
-// Hands the engine's answer to a previews cache that still exists, on the UI
-// thread; an answer the engine drops unsent arrives as none.
-class Reply {
- public:
-  using Handler = std::function<void(std::optional<ov_host::HostResult<ov_host::RenderedImages>>)>;
-  explicit Reply(Handler handler) : handler_(std::move(handler)) {}
-  ~Reply() {
-    if (!done_) deliver(std::nullopt);
-  }
-  void answer(ov_host::HostResult<ov_host::RenderedImages> value) {
-    if (done_) return;
-    done_ = true;
-    deliver(std::move(value));
-  }
-  void disarm() { done_ = true; }
-
- private:
-  void deliver(std::optional<ov_host::HostResult<ov_host::RenderedImages>> value) {
-    ov_ui::post([handler = handler_, value = std::move(value)]() mutable {
-      ov_ui::update([&] { handler(std::move(value)); });
-    });
-  }
-  Handler handler_;
-  bool done_ = false;
-};
-
 const std::vector<ov_model::session::Cue>& session_looks(const ov_model::model::Model& model) {
   static const std::vector<ov_model::session::Cue> none;
   return model.state.session.cues ? *model.state.session.cues : none;
@@ -47,10 +21,10 @@ const std::vector<ov_model::session::Cue>& session_looks(const ov_model::model::
 }  // namespace
 
 std::shared_ptr<CuePreviews> CuePreviews::create(model_host::ModelHost& host, Render render) {
-  std::shared_ptr<CuePreviews> made(new CuePreviews(host, std::move(render)));
-  made->self_ = made;
+  auto cache = render ? model_host::ThumbnailCache::create(host, std::move(render)) : model_host::ThumbnailCache::of(host);
+  std::shared_ptr<CuePreviews> made(new CuePreviews(host, std::move(cache)));
   std::weak_ptr<CuePreviews> weak = made;
-  made->subscription_ = host.subscribe([weak](const model_host::ModelEvent& event) {
+  made->subscriptions_.push_back(host.subscribe([weak](const model_host::ModelEvent& event) {
     auto previews = weak.lock();
     if (!previews) return;
     if (const auto* changed = std::get_if<model_host::event::Changed>(&event)) {
@@ -58,26 +32,29 @@ std::shared_ptr<CuePreviews> CuePreviews::create(model_host::ModelHost& host, Re
     } else if (std::holds_alternative<model_host::event::MediaReady>(event)) {
       previews->refresh(true);
     }
-  });
+  }));
+  made->subscriptions_.push_back(made->cache_->observe([weak] {
+    if (auto previews = weak.lock()) previews->changed_.send();
+  }));
   made->refresh(false);
   return made;
 }
 
-CuePreviews::CuePreviews(model_host::ModelHost& host, Render render) : host_(host), render_(std::move(render)) {
-  if (!render_)
-    render_ = [&host](std::span<const ov_host::Values> sets, std::uint32_t width, std::uint32_t height,
-                      ov_host::RenderedImagesDone done) {
-      return host.render_thumbnails(sets, width, height, std::move(done));
-    };
-}
+CuePreviews::CuePreviews(model_host::ModelHost& host, std::shared_ptr<model_host::ThumbnailCache> cache)
+    : host_(host), cache_(std::move(cache)) {}
 
 CuePreviews::~CuePreviews() = default;
 
 ov_ui::Subscription CuePreviews::observe(std::function<void()> changed) { return changed_.subscribe(std::move(changed)); }
 
 const QImage* CuePreviews::image(const ov_model::session::Id& look) const {
-  const auto found = images_.find(look);
-  return found == images_.end() ? nullptr : &found->second;
+  const auto found = values_.find(look);
+  return found == values_.end() ? nullptr : cache_->image(found->second);
+}
+
+bool CuePreviews::waiting(const ov_model::session::Id& look) const {
+  const auto found = values_.find(look);
+  return found != values_.end() && cache_->state(found->second) == model_host::ThumbnailCache::State::Waiting;
 }
 
 void CuePreviews::refresh(bool force) {
@@ -86,50 +63,18 @@ void CuePreviews::refresh(bool force) {
   const auto& looks = session_looks(model);
   const std::uint64_t media = model.media.generation;
   if (!force && looks == rendered_ && media == media_seen_) return;
+  if (looks != rendered_) ++serial_;
   rendered_ = looks;
   media_seen_ = media;
-  ++serial_;
-  std::erase_if(images_, [&looks](const auto& entry) {
-    return std::none_of(looks.begin(), looks.end(), [&entry](const auto& look) { return look.id == entry.first; });
-  });
-  if (busy_) return;
-  if (looks.empty()) {
-    images_.clear();
-    changed_.send();
-    return;
-  }
+  values_.clear();
   std::vector<ov_host::Values> sets;
-  std::vector<ov_model::session::Id> ids;
+  sets.reserve(looks.size());
   for (const auto& look : looks) {
     sets.push_back(model.saved_look_values(look.id).value_or(model.values));
-    ids.push_back(look.id);
+    values_[look.id] = sets.back();
   }
-  const std::uint64_t serial = serial_;
-  auto reply = std::make_shared<Reply>([weak = self_, serial, ids](auto answer) {
-    if (auto previews = weak.lock()) previews->answered(serial, ids, std::move(answer));
-  });
-  auto asked = render_(sets, kThumbWidth, kThumbHeight,
-                       [reply](ov_host::HostResult<ov_host::RenderedImages> answer) { reply->answer(std::move(answer)); });
-  if (!asked) {
-    reply->disarm();
-    return;
-  }
-  busy_ = true;
-}
-
-void CuePreviews::answered(std::uint64_t serial, std::vector<ov_model::session::Id> ids,
-                           std::optional<ov_host::HostResult<ov_host::RenderedImages>> reply) {
-  busy_ = false;
-  if (serial != serial_) return refresh(true);
-  if (!reply || !*reply) return;
-  std::map<ov_model::session::Id, QImage> made;
-  const auto& buffers = **reply;
-  for (std::size_t i = 0; i < ids.size() && i < buffers.size(); ++i) {
-    if (!buffers[i] || buffers[i]->empty()) continue;
-    QImage picture;
-    if (picture.loadFromData(buffers[i]->data(), int(buffers[i]->size()), "PNG")) made[ids[i]] = std::move(picture);
-  }
-  images_ = std::move(made);
+  // Session looks are few and all on screen where they are shown.
+  if (!sets.empty()) cache_->want(sets, model_host::ThumbnailCache::Urgency::Now);
   changed_.send();
 }
 

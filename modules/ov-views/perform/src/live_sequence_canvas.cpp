@@ -16,6 +16,7 @@
 #include "ov_ui/element_scope.h"
 #include "ov_ui/menu/context_menu.h"
 #include "ov_views/model_host/model_host.h"
+#include "ov_views/perform/cue_previews.h"
 #include "ov_views/perform/perform.h"
 #include "ov_views/perform/set_colors.h"
 
@@ -60,7 +61,7 @@ std::optional<std::string> dragged_look(const QMimeData& data) {
 }
 
 LiveSequenceCanvas::LiveSequenceCanvas(model_host::ModelHost& host, Services services, QWidget* parent)
-    : QWidget(parent), canvas_(host, std::move(services)) {
+    : QWidget(parent), canvas_(host, std::move(services)), previews_(preview::CuePreviews::create(host)) {
   setObjectName("perform/live-sequence");
   setAccessibleName("Live look sequence");
   setProperty("ovKeyContext", "OvLiveSequence");
@@ -70,6 +71,7 @@ LiveSequenceCanvas::LiveSequenceCanvas(model_host::ModelHost& host, Services ser
   setMaximumHeight(int(kHeight));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   observation_ = host.subscribe([this](const model_host::ModelEvent&) { update(); });
+  previews_changed_ = previews_->observe([this] { update(); });
   // Hidden (the dock shows it only with steps), it has nothing to ease.
   tick_ = ov_ui::every(std::chrono::milliseconds(16), [this] {
     if (isVisible() && canvas_.tick()) update();
@@ -259,8 +261,14 @@ void LiveSequenceCanvas::paintEvent(QPaintEvent*) {
     QColor border = Qt::transparent;
     if (card.status == Status::OnAir) border = colors::on_air_red();
     else if (card.status == Status::Queued) border = colors::queued_amber();
+    QPainterPath well_path;
+    well_path.addRoundedRect(well, 2, 2);
+    p.save();
+    p.setClipPath(well_path, Qt::IntersectClip);
+    preview::paint_thumbnail(p, well, previews_->image(card.look));
+    p.restore();
     p.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
-    p.setBrush(colors::thumbnail_well());
+    p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(well.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
 
     const QString badge = QString::number(card.number) + QString::fromUtf8(status_text(card.status).data(),

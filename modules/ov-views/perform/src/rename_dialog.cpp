@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "ov_model/model/model.h"
@@ -20,6 +21,39 @@
 namespace ov_views::shell::perform::rename {
 
 namespace keys = ov_ui::deck::keys;
+
+namespace {
+
+// The name's entry field: a recessed well with a rim that takes the accent
+// while the editor has the keyboard, so that it reads as a place to type.
+class FieldWell final : public QWidget {
+ public:
+  FieldWell(ov_ui::text_editor::TextEditorView& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
+    auto* inside = new QHBoxLayout(this);
+    inside->setContentsMargins(7, 4, 7, 4);
+    editor.setParent(this);
+    inside->addWidget(&editor);
+    setMinimumHeight(26);
+    focus_ = connect(qApp, &QApplication::focusChanged, this, [this] { update(); });
+  }
+  ~FieldWell() override { disconnect(focus_); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool typing = editor_.hasFocus() || editor_.isAncestorOf(QApplication::focusWidget());
+    painter.setPen(QPen(typing ? colors::selected_teal() : colors::idle_grey(), 1));
+    painter.setBrush(colors::thumbnail_well());
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+  }
+
+ private:
+  ov_ui::text_editor::TextEditorView& editor_;
+  QMetaObject::Connection focus_;
+};
+
+}  // namespace
 
 std::unique_ptr<RenameLookDialog> RenameLookDialog::present(std::shared_ptr<model_host::ModelHost> host,
                                                             const ov_model::session::Id& look, QWidget* window) {
@@ -61,14 +95,16 @@ RenameLookDialog::RenameLookDialog(std::shared_ptr<model_host::ModelHost> host, 
   editor_->editor().accessibility_label = "Session look name";
   editor_->editor().accessibility_id = "perform/rename-editor";
   editor_->editor().buffer.select_all();
+  editor_->editor().text_color = colors::name_ink();
   editor_->refresh();
-  column->addWidget(editor_);
+  auto* field = new FieldWell(*editor_, box);
+  column->addWidget(field);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   rename_ = new keys::Key(box);
   cancel_ = new keys::Key(box);
-  row->addWidget(cancel_);
   row->addWidget(rename_);
+  row->addWidget(cancel_);
   column->addLayout(row);
   ov_ui::a11y::A11yNode node;
   node.role = ov_ui::a11y::Role::Dialog;

@@ -2,15 +2,19 @@
 // dialog, over a real model.
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include "perform_view_fixture.h"
 #include "ov_model/model/model.h"
+#include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/text_editor_view.h"
 #include "ov_ui_testing/input.h"
+#include "ov_ui_testing/screenshot.h"
 #include "ov_views/perform/cue_previews.h"
 #include "ov_views/perform/look_menu.h"
 #include "ov_views/perform/perform.h"
@@ -97,7 +101,17 @@ TEST_F(StripTest, ClicksShowALookOrAddOneOnlyWhenAllowed) {
   EXPECT_EQ(look_count(), 3u);
 }
 
-TEST_F(StripTest, PreviewsRenderOnceForEachChangeAndDropStaleReplies) {
+std::vector<std::uint8_t> png() {
+  QImage image(16, 9, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(StripTest, PreviewsAskOnceForEachLookAndFillAsTheyArrive) {
   std::vector<ov_host::RenderedImagesDone> asked;
   std::vector<std::size_t> sizes;
   auto previews = preview::CuePreviews::create(*model_host, [&](auto sets, auto, auto, auto done) {
@@ -114,32 +128,37 @@ TEST_F(StripTest, PreviewsRenderOnceForEachChangeAndDropStaleReplies) {
   ASSERT_EQ(asked.size(), 1u);
   previews->refresh(false);
   EXPECT_EQ(asked.size(), 1u) << "nothing changed, and one request at a time";
+  EXPECT_TRUE(previews->waiting(looks()[0].id));
 
-  add_looks(1);  // while the first render runs
+  model_host->dispatch_system(intent::General{intent::general::ApplyLookById{model().looks[5].id}});
+  model_host->dispatch_system(intent::General{intent::general::AddCue{"Brighter"}});
   previews->refresh(false);
-  EXPECT_EQ(asked.size(), 1u);
-  asked[0](ov_host::RenderedImages{std::vector<std::uint8_t>{1, 2}});
+  EXPECT_EQ(asked.size(), 1u) << "a look added while the first renders waits its turn";
+  notified = 0;
+  asked[0](ov_host::RenderedImages{png()});
   scheduler->run_ready();
-  ASSERT_EQ(asked.size(), 2u) << "the stale reply starts a render of the newer list";
-  EXPECT_EQ(sizes.back(), 2u);
-  EXPECT_EQ(notified, 0);
+  EXPECT_GE(notified, 1);
+  EXPECT_NE(previews->image(looks()[0].id), nullptr) << "a picture shows as soon as its request returns";
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(sizes.back(), 1u) << "only the new look is asked for";
 
-  asked[1](ov_host::RenderedImages{std::nullopt, std::vector<std::uint8_t>{}});
+  asked[1](ov_host::RenderedImages{std::vector<std::uint8_t>{}});
   scheduler->run_ready();
-  EXPECT_EQ(notified, 1);
-  EXPECT_FALSE(previews->image(looks()[0].id)) << "an empty buffer shows the placeholder";
+  EXPECT_FALSE(previews->image(looks()[1].id)) << "an empty buffer shows the placeholder";
+  EXPECT_FALSE(previews->waiting(looks()[1].id));
 
+  const auto serial = previews->serial();
   model_host->dispatch_system(intent::General{intent::general::RenameCue{looks()[0].id, "Renamed"}});
   previews->refresh(false);
-  EXPECT_EQ(asked.size(), 3u) << "a rename renders again";
-  asked[2](ov_host::RenderedImages{});
-  scheduler->run_ready();
+  EXPECT_GT(previews->serial(), serial);
+  EXPECT_EQ(asked.size(), 2u) << "a rename keeps the picture of the same values";
+  model().media.generation += 1;
   previews->refresh(true);
-  EXPECT_EQ(asked.size(), 4u) << "new media forces a render";
+  EXPECT_EQ(asked.size(), 3u) << "new media renders again";
   model_host->shutdown();
   add_looks(1);
   previews->refresh(true);
-  EXPECT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked.size(), 3u);
 }
 
 TEST_F(StripTest, LookMenuEntriesFollowWhatMayBeDone) {
@@ -277,6 +296,33 @@ TEST_F(RenameTest, KeysRingTheFocusAndEnterOnCancelCancels) {
   ov_ui_testing::key_click(window.get(), "enter");
   EXPECT_FALSE(dialog->active());
   EXPECT_NE(looks()[0].name, "Never");
+}
+
+TEST_F(RenameTest, TheNameSitsInAFieldAndRenameComesBeforeCancel) {
+  for (auto finish : {ov_ui::deck::Finish::Silver, ov_ui::deck::Finish::Black}) {
+    ov_ui::deck::Theme::set_finish(finish);
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+    QApplication::processEvents();
+    QWidget* rename = dialog->rename_key();
+    QWidget* cancel = dialog->cancel_key();
+    EXPECT_LT(rename->mapTo(window.get(), QPoint()).x(), cancel->mapTo(window.get(), QPoint()).x());
+    EXPECT_EQ(rename->mapTo(window.get(), QPoint()).y(), cancel->mapTo(window.get(), QPoint()).y());
+    // The editor lies inside a well of its own, inset on every side.
+    QWidget* editor = &dialog->editor();
+    QWidget* field = editor->parentWidget();
+    ASSERT_NE(field, nullptr);
+    EXPECT_NE(field->objectName(), "perform/rename-dialog");
+    const QRect inner = editor->geometry();
+    EXPECT_GT(inner.left(), 0);
+    EXPECT_GT(inner.top(), 0);
+    EXPECT_LT(inner.right(), field->width() - 1);
+    EXPECT_LT(inner.bottom(), field->height() - 1);
+    ov_ui_testing::save_png(window.get(),
+                            std::string("rename-dialog-") + (ov_ui::deck::is_dark(finish) ? "dark" : "light"));
+    dialog->finish(false);
+  }
+  ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver);
 }
 
 TEST_F(RenameTest, AnUnfinishedCompositionIsDropped) {

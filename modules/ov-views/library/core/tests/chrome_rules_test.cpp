@@ -94,33 +94,6 @@ TEST(Groove, StoresTheTravelWithinTheLimits) {
   EXPECT_EQ(dragged_width(900, 0, 0), 760);
 }
 
-TEST(Thumbnails, SizeFollowsTheFrame) {
-  using Size = std::pair<std::uint32_t, std::uint32_t>;
-  EXPECT_EQ(thumbnail_size(1920, 1080), Size(391, 220));
-  EXPECT_EQ(thumbnail_size(1080, 1920), Size(124, 220));
-  EXPECT_EQ(thumbnail_size(10, 1000), Size(8, 220));
-  EXPECT_EQ(thumbnail_size(0, 1080), Size(391, 220));
-  EXPECT_EQ(thumbnail_size(100000, 10), Size(4096, 220));
-}
-
-TEST(Thumbnails, ChangesDuringABatchLeadToOneFollowUp) {
-  BatchGuard guard;
-  ASSERT_TRUE(guard.snapshot());
-  guard.started();
-  // Three refreshes while the batch runs start nothing.
-  EXPECT_FALSE(guard.snapshot());
-  EXPECT_FALSE(guard.snapshot());
-  EXPECT_FALSE(guard.snapshot());
-  EXPECT_EQ(guard.answered(1), BatchGuard::Answer::Stale);
-  EXPECT_FALSE(guard.in_flight());
-  // The follow-up batch is current.
-  ASSERT_TRUE(guard.snapshot());
-  guard.started();
-  EXPECT_EQ(guard.answered(guard.generation()), BatchGuard::Answer::Apply);
-  // An answer nobody waits for any more.
-  EXPECT_EQ(guard.answered(guard.generation()), BatchGuard::Answer::Stale);
-}
-
 TEST(Explore, SeedsHaveTheTopBitSetAndTheNextClear) {
   for (std::uint64_t random : {std::uint64_t(0), ~std::uint64_t(0), std::uint64_t(0x4000000000000001)}) {
     const std::uint64_t seed = explore_seed(random);

@@ -15,6 +15,10 @@ class ElementScope;
 }
 class QMimeData;
 
+namespace ov_views::shell::perform::preview {
+class CuePreviews;
+}
+
 namespace ov_views::shell::perform::sequence {
 
 // The MIME type of a look drag inside the application; its data is the key.
@@ -51,6 +55,9 @@ class LiveSequenceCanvas : public QWidget {
   void render_menu();
 
   SequenceCanvas canvas_;
+  // The steps' pictures, from the cache the library and the finder share.
+  std::shared_ptr<preview::CuePreviews> previews_;
+  ov_ui::Subscription previews_changed_;
   std::unique_ptr<ov_ui::ElementScope> menu_scope_;
   QPointF menu_at_;
   ov_ui::Subscription observation_;

@@ -70,12 +70,16 @@ struct PaletteServices {
   std::function<std::array<std::uint8_t, 16>()> uuid;
 };
 
-// The looks library's thumbnails, by look id.
+// The looks library's thumbnails, by look id. Asking for one that is not
+// there yet puts it ahead: the rows asked for are the rows on screen.
 struct LookThumbnails {
   std::function<std::optional<QImage>(const std::string& look_id)> thumbnail;
   // `changed` runs when thumbnails arrive.
   std::function<ov_ui::Subscription(std::function<void()> changed)> observe;
 };
+
+// The library's pictures from the thumbnail cache `host`'s views share.
+LookThumbnails look_thumbnails(model_host::ModelHost& host);
 
 class CommandPalette {
  public:

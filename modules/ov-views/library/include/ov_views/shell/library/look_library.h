@@ -5,6 +5,7 @@
 // only by intents; it keeps presentation state alone.
 #pragma once
 
+#include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -45,14 +46,10 @@ class TextEditorView;
 }
 namespace ov_views::model_host {
 class ModelHost;
+class ThumbnailCache;
 }
 
 namespace ov_views::shell::library {
-
-// A rendered preview: the PNG bytes as the engine gave them, decoded when a
-// tile first paints it.
-class Thumbnail;
-using ThumbnailImage = std::shared_ptr<const Thumbnail>;
 
 // The rename in progress; dropping it ends the editor's subscriptions.
 struct LookRename {
@@ -115,8 +112,13 @@ class LookLibrary final : public QWidget {
   // ---- What the last render and the handlers left ----
   const std::vector<TileSlot>& tile_slots() const { return tile_slots_; }
   const std::map<std::string, QRectF>& tile_bounds() const { return tile_bounds_; }
-  const std::map<std::string, ThumbnailImage>& thumbnails() const { return thumbnails_; }
-  const std::optional<std::string>& thumbnail_error() const { return thumbnail_error_; }
+  // The picture of a look from the shared cache; none while it is waiting
+  // or when the engine gave none.
+  const QImage* thumbnail(const std::string& look_id) const;
+  bool thumbnail_waiting(const std::string& look_id) const;
+  model_host::ThumbnailCache& thumbnail_cache() const { return *cache_; }
+  // The library's own failure, else the cache's.
+  std::optional<std::string> thumbnail_error() const;
   const std::optional<std::size_t>& audition() const { return audition_; }
   const std::string& browse_filter() const { return browse_filter_; }
   const std::string& search_text() const { return search_text_; }
@@ -125,7 +127,6 @@ class LookLibrary final : public QWidget {
   const std::optional<TileMenuState>& tile_menu() const { return tile_menu_; }
   const std::optional<LookRename>& rename() const { return rename_; }
   bool hover_pending() const { return hover_task_.has_value(); }
-  const BatchGuard& batches() const { return batches_; }
   // The width the last render laid the sidebar out for.
   double width_shown() const { return width_; }
   QWidget* looks_area() const { return looks_; }
@@ -149,8 +150,10 @@ class LookLibrary final : public QWidget {
   void focus_changed(QWidget* now);
   void start_hover(std::optional<std::size_t> target, std::chrono::milliseconds delay);
   void pick_answered(std::uint64_t media, std::optional<ov_core::Result<bool, ov_host::HostError>> answer);
-  void batch_answered(const std::vector<std::string>& ids, std::uint64_t generation,
-                      std::optional<ov_core::Result<std::vector<std::optional<std::vector<std::uint8_t>>>, ov_host::HostError>> answer);
+  const Look* look_by_id(const std::string& id) const;
+  // The tiles inside the looks area's viewport now, top first, go ahead of
+  // the others.
+  void ask_visible_thumbnails();
   void set_error(std::string message);
 
   std::shared_ptr<model_host::ModelHost> model_host_;
@@ -172,13 +175,11 @@ class LookLibrary final : public QWidget {
   std::optional<GrooveDrag> groove_drag_;
 
   // Thumbnails.
-  BatchGuard batches_;
-  std::vector<ThumbnailRequest> thumbnail_requests_;
+  std::shared_ptr<model_host::ThumbnailCache> cache_;
   ThumbnailSource thumbnail_source_;
   std::optional<std::uint64_t> thumbnail_media_;
   std::optional<std::uint64_t> representative_media_;
   std::optional<std::string> thumbnail_error_;
-  std::map<std::string, ThumbnailImage> thumbnails_;
 
   // The last render.
   std::vector<TileSlot> tile_slots_;

@@ -208,9 +208,12 @@ bool SettingsPanel::render() {
   };
   advance.on_feedback = key_feedback(host_);
   advance_->child<keys::SelectorKeys>("perform/advance").set(std::move(advance));
-  if (mode == 2)
-    advance_->child<Choice>("perform/advance-beats", host_)
-        .set({"perform/advance-beats", qtext(cadence_label(perform.advance_beats)), cadence_options(), enabled});
+  if (mode == 2) {
+    auto& beats = advance_->child<Choice>("perform/advance-beats", host_);
+    beats.set({"perform/advance-beats", qtext(cadence_label(perform.advance_beats)), cadence_options(), enabled});
+    // A key as wide as its label, at the column's start like the keys above.
+    beats.parentWidget()->layout()->setAlignment(&beats, Qt::AlignLeft);
+  }
   advance_->end();
 
   panel_->begin();
@@ -312,8 +315,9 @@ bool SettingsPanel::render() {
   static constexpr const char* kOrders[] = {"In Order", "Random", "Back & Forth"};
   std::vector<ChoiceOption> orders;
   for (std::size_t i = 0; i < 3; ++i) orders.push_back({kOrders[i], pi::SetOrder{SequenceOrder(i)}});
-  panel_->child<Choice>("perform/order", host_)
-      .set({"perform/order", kOrders[std::min<std::size_t>(std::size_t(perform.order), 2)], std::move(orders), enabled});
+  auto& order = panel_->child<Choice>("perform/order", host_);
+  order.set({"perform/order", kOrders[std::min<std::size_t>(std::size_t(perform.order), 2)], std::move(orders), enabled});
+  panel_widget_->layout()->setAlignment(&order, Qt::AlignLeft);
   panel_->child<DeckText>("perform/transition-legend").set(printed_legend("NEW STEP / CHANGE TRANSITION"));
   auto& transitions = panel_->child<QWidget>("perform/transitions");
   if (!transitions.layout()) {

@@ -274,6 +274,42 @@ TEST_F(DockTest, FinishingInteractionsDropsAStepDragWithoutAMove) {
   EXPECT_EQ(document().steps[0].cue_id, looks[0].id);
 }
 
+TEST_F(DockTest, SettingsChoicesStartAtTheirColumnsEdge) {
+  using ov_model::perform_controller::AdvanceDriver;
+  dock();
+  ov_ui_testing::show_active(window.get());
+  dock().choose("settings");
+  // Each choice and the row it must line up with, for each advance mode.
+  const struct {
+    AdvanceDriver driver;
+    const char* choice;
+    const char* column;
+  } cases[] = {
+      {AdvanceDriver::Hand, "perform/order", "perform/transition-legend"},
+      {AdvanceDriver::Hits, "perform/order", "perform/transition-legend"},
+      {AdvanceDriver::Beats, "perform/order", "perform/transition-legend"},
+      {AdvanceDriver::Beats, "perform/advance-beats", "perform/advance"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    ov_ui::update([&] { dispatch(*model_host, pi::SetDriver{c.driver}); });
+    QApplication::processEvents();
+    // The popover lies in the window's overlay, outside the dock.
+    const auto anywhere = [](const char* id) -> QWidget* {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        for (QWidget* found : top->findChildren<QWidget*>(id))
+          if (found->isVisible()) return found;
+      return nullptr;
+    };
+    QWidget* choice = anywhere(c.choice);
+    QWidget* column = anywhere(c.column);
+    ASSERT_TRUE(choice && column);
+    ASSERT_TRUE(choice->isVisible());
+    EXPECT_EQ(choice->mapTo(window.get(), QPoint()).x(), column->mapTo(window.get(), QPoint()).x());
+    EXPECT_LE(choice->width(), choice->sizeHint().width()) << "as wide as its label";
+  }
+}
+
 TEST_F(DockTest, Screenshots) {
   dispatch(*model_host, pi::InsertStep{looks[0].id, 0});
   dispatch(*model_host, pi::InsertStep{looks[1].id, 1});

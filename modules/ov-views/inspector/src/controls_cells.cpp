@@ -184,6 +184,9 @@ void legend(const CellContext& c, ov_ui::ElementScope& scope, ParamId id) {
   if (inactive) ink.setAlphaF(0.45f);
   label.set_props({control_hint(c.model, id), qs(legend_name(c.model, desc)).toUpper().toStdString(),
                    "inspector/" + key + "/hint", c.comfortable ? 9.5f : 9.f, ink});
+  // A long name gives way with an ellipsis (its card has it whole) rather
+  // than widen the row and push its control out of the list's view.
+  label.setMinimumWidth(1);
   if (differs_from_look(c.model, id))
     deck_text(row.scope(), "inspector/" + key + "/legend/mark", "\u2022", DeckFont{9, 650, 115, false},
               QColor::fromHslF(0.0947f, 1.f, 0.56f));

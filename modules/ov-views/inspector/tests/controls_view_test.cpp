@@ -22,6 +22,7 @@
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/menu/context_menu.h"
+#include "ov_ui/rack/rack_choice.h"
 #include "ov_ui/window.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
@@ -382,6 +383,51 @@ TEST_F(ControlsViewTest, StageCellsFillTheRowsTheInspectorsWidthAllows) {
       auto* area = element<QScrollArea>("inspector/stages");
       ASSERT_NE(area, nullptr);
       EXPECT_LE(row->mapTo(area->viewport(), QPoint(row->width(), 0)).x(), area->viewport()->width());
+    }
+  }
+}
+
+// In the list of matching controls every option choice lies inside the
+// detail list beside its legend, at the narrowest and widest inspector, with
+// either metrics: through a search, and with every choice the schema has.
+TEST_F(ControlsViewTest, EveryRackChoiceOfTheMatchingControlsStaysInView) {
+  std::vector<std::string> choices;
+  for (const auto id : ov_schema::ParamId::all())
+    if (const auto& desc = model().core->descriptor(id); desc.kind == ov_host::core::ParamKind::Choice)
+      choices.emplace_back(id.key());
+  ASSERT_GT(choices.size(), 20u);
+  store(Key::pinnedControls, PrefValue::of_string_array(choices));
+  struct Case {
+    InspectorFilter filter;
+    const char* search;
+  };
+  for (const Case& c : {Case{InspectorFilter::All, "mode"}, Case{InspectorFilter::Pinned, ""}}) {
+    for (const double width : {400.0, 460.0, 680.0}) {
+      for (const bool comfortable : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "\"" << c.search << "\" at " << width << (comfortable ? " comfortable" : ""));
+        store(Key::inspectorWidth, PrefValue::of_double(width));
+        store(Key::comfortableControls, PrefValue::of_bool(comfortable));
+        update([&] {
+          panel->state().set_filter(c.filter);
+          panel->state().set_search(c.search);
+        });
+        panel->resize(int(width) + 8, 20000);
+        settle();
+        settle();
+        auto* area = element<QScrollArea>("inspector/stages");
+        ASSERT_NE(area, nullptr);
+        const QRect view = area->viewport()->rect();
+        int seen = 0;
+        // RackChoice has no meta-object of its own: findChildren would take any widget for one.
+        for (QWidget* choice : area->findChildren<QWidget*>()) {
+          if (!dynamic_cast<ov_ui::rack::RackChoice*>(choice) || !choice->isVisibleTo(panel)) continue;
+          ++seen;
+          const QRect at(choice->mapTo(area->viewport(), QPoint(0, 0)), choice->size());
+          EXPECT_TRUE(view.contains(QRect(at.x(), view.top(), at.width(), 1)))
+              << choice->objectName().toStdString() << " at " << at.x() << "+" << at.width() << " of " << view.width();
+        }
+        EXPECT_GT(seen, 0);
+      }
     }
   }
 }

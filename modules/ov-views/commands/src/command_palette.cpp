@@ -1,6 +1,7 @@
 #include "ov_views/shell/command_palette/command_palette.h"
 
 #include <QUuid>
+#include <algorithm>
 #include <QWidget>
 #include <cstring>
 
@@ -17,6 +18,19 @@ namespace intent = ov_model::intent;
 using search::Command;
 
 constexpr std::int64_t kPage = 8;
+
+// The element below `window` that gives it the deck's key context; none
+// when the window itself has it.
+QWidget* deck_root(QWidget* window, QWidget* palette) {
+  const auto around = ov_ui::key_contexts(window).size();
+  for (auto* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child == palette) continue;
+    const auto contexts = ov_ui::key_contexts(child);
+    if (contexts.size() > around && std::find(contexts.begin() + around, contexts.end(), "Orvelune") != contexts.end())
+      return child;
+  }
+  return nullptr;
+}
 
 ov_model::Intent general(ov_model::ExtensionIntent value) { return intent::General{std::move(value)}; }
 ov_model::Intent interface(ov_model::InterfaceIntent value) { return intent::Interface{std::move(value)}; }
@@ -103,6 +117,10 @@ void CommandPalette::toggle(QWidget* window) {
   window_ = window;
   if (unparented_) (void)unparented_.release();
   view_->show_in(window);
+  // The deck's handlers sit on its root, a child of the window beside the
+  // palette: the commands given in the search field (the global keys) go on
+  // there rather than past it.
+  ov_ui::set_dispatch_parent(view_.data(), deck_root(window, view_.data()));
   view_->search_field()->setFocus(Qt::OtherFocusReason);
   interception_ = ov_ui::intercept_keys(
       [this](QWidget* in, const ov_ui::KeyDown& key) { return intercept(in, key); });

@@ -152,6 +152,22 @@ TEST_F(Palette, OpensFreshTakesTheKeyboardAndGivesItBack) {
   EXPECT_EQ(palette->search_field()->editor().buffer.text, "");
 }
 
+// In the program the deck's handlers sit on its root, a child of the window
+// beside the palette: a command given in the search field, as a global key
+// gives it there, reaches them, and Ctrl+K closes the palette again.
+TEST_F(Palette, ACommandGivenInTheSearchFieldReachesTheDecksRoot) {
+  auto* deck = new QWidget;
+  window->layout()->addWidget(deck);
+  ov_ui::set_key_context(deck, "Orvelune");
+  listeners.push_back(ov_ui::on_action(deck, menus::TogglePalette::kName,
+                                       [this](const ov_ui::Action& a, ov_ui::DispatchContext&) {
+                                         sent.push_back("deck " + std::string(a.name()));
+                                       }));
+  open();
+  ov_ui::dispatch_action(palette->search_field(), menus::TogglePalette{});
+  EXPECT_EQ(sent, Log{"deck orvelune::TogglePalette"});
+}
+
 TEST_F(Palette, ArrowsWrapPagesClampAndEachMovePreviews) {
   open();
   const auto count = entries().size();

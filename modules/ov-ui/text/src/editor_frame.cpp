@@ -8,6 +8,11 @@ namespace {
 
 QString qt_string(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
+// The placeholder is fainter than the text, yet still reads at 4.5:1 where
+// the text reads at 7:1 or more; at 0.45 a light ink on a dark field fell
+// to under 4:1.
+constexpr float kPlaceholderAlpha = 0.6f;
+
 QColor with_alpha(QColor colour, float alpha) {
   colour.setAlphaF(alpha);
   return colour;
@@ -42,7 +47,7 @@ EditorFrame prepare_frame(const TextEditor& editor, QRectF bounds, const QFont& 
   option.setWrapMode(QTextOption::NoWrap);
   frame.layout->setTextOption(option);
   QTextCharFormat base;
-  base.setForeground(frame.shows_text ? colour : with_alpha(colour, 0.45f * alpha));
+  base.setForeground(frame.shows_text ? colour : with_alpha(colour, kPlaceholderAlpha * alpha));
   QList<QTextLayout::FormatRange> runs{{0, int(frame.layout->text().size()), base}};
   if (buffer.marked && frame.shows_text) {
     // The composition underlined, 1 px and straight, in the text's colour.

@@ -47,9 +47,6 @@ TextInput::TextInput(QWidget* parent) : QWidget(parent) {
   QFont font = this->font();
   font.setPixelSize(11);
   setFont(font);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::WindowText, field_ink());
-  setPalette(palette);
 
   auto* row = new QHBoxLayout(this);
   // 9 px padding inside the 1 px border.
@@ -57,6 +54,10 @@ TextInput::TextInput(QWidget* parent) : QWidget(parent) {
   row->setSpacing(6);
   magnifier_ = new Glyph(false, this);
   editor_ = new text_editor::TextEditorView({}, this);
+  // The field is dark in either finish. Its ink is given to the editor
+  // itself: under the application's style sheet a palette set here would
+  // not reach the editor, which then drew in the style's dark text.
+  editor().text_color = field_ink();
   clear_ = new Glyph(true, this);
   row->addWidget(magnifier_, 0, Qt::AlignVCenter);
   row->addWidget(editor_, 1, Qt::AlignVCenter);

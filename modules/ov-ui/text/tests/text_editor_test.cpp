@@ -448,7 +448,7 @@ TEST_F(Editor, PlaceholderAndMarkedRuns) {
   const QColor ink = QColor::fromRgbF(0.9f, 0.9f, 0.9f, 0.8f);
   auto frame = prepare_frame(empty, QRectF(0, 0, 200, 20), view->font(), ink);
   ASSERT_EQ(frame.layout->formats().size(), 1);
-  EXPECT_NEAR(frame.layout->formats()[0].format.foreground().color().alphaF(), 0.45 * 0.8, 0.01);
+  EXPECT_NEAR(frame.layout->formats()[0].format.foreground().color().alphaF(), 0.6 * 0.8, 0.01);
   ASSERT_TRUE(frame.caret);
   EXPECT_EQ(frame.caret->left(), 0);
   EXPECT_EQ(frame.caret_colour, ink);

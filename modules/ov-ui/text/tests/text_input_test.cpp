@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QImage>
 #include <QGraphicsEffect>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,6 +207,46 @@ TEST_F(Input, LosingFocusClosesTheEditMenu) {
   editor_view().clearFocus();
   EXPECT_FALSE(input().editor().menu_anchor);
   EXPECT_EQ(events, std::vector{kBlurred});
+}
+
+// WCAG's contrast of two colours as the screen shows them.
+double contrast(QColor a, QColor b) {
+  const auto luminance = [](QColor c) {
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The field is dark in either finish: what is typed in it, and the
+// placeholder standing for it, read light on it whatever ink the window
+// around it gives its text.
+TEST_F(Input, TextAndPlaceholderReadOnTheDarkField) {
+  struct Case {
+    const char* text;
+    QColor window_ink;
+    double at_least;
+  };
+  for (const Case& c : {Case{"WWWWWWWW", Qt::black, 7.0}, Case{"", Qt::black, 4.5}, Case{"WWWWWWWW", Qt::white, 7.0},
+                        Case{"", Qt::white, 4.5}}) {
+    SCOPED_TRACE(std::string(c.text) + " in a window inked " + c.window_ink.name().toStdString());
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::WindowText, c.window_ink);
+    window->setPalette(palette);
+    props.text = c.text;
+    props.placeholder = "MMMMMMMM";
+    render();
+    QApplication::processEvents();
+    const QImage shot = input().grab().toImage();
+    const QRect inside = editor_view().geometry();
+    QColor ground = shot.pixelColor(inside.right() - 2, inside.center().y());
+    QColor ink = ground;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+      for (int x = inside.left(); x < inside.left() + inside.width() / 2; ++x)
+        if (const QColor at = shot.pixelColor(x, y); contrast(at, ground) > contrast(ink, ground)) ink = at;
+    EXPECT_GE(contrast(ink, ground), c.at_least) << ink.name().toStdString() << " on " << ground.name().toStdString();
+  }
 }
 
 TEST_F(Input, Screenshots) {

@@ -95,11 +95,12 @@ class SetLaneView final : public QWidget {
     clip.addRoundedRect(area, 3, 3);
     painter.setClipPath(clip);
     painter.fillRect(area, colors::thumbnail_well());
-    const bool dark = ov_ui::deck::is_dark(ov_ui::deck::Theme::current());
     if (lane_.blocks.empty()) {
       ov_ui::deck::DeckFont font{9.5f, 400, 100, false};
       painter.setFont(font.font());
-      painter.setPen(dark ? QColor(0xAB, 0xAA, 0xA6) : QColor(0x45, 0x42, 0x40));
+      // The well is dark in either finish, so its hint takes the dark
+      // finish's light ink in both: the light finish's dark ink vanished.
+      painter.setPen(QColor(0xAB, 0xAA, 0xA6));
       const QRectF text_area = area.adjusted(8, 0, -8, 0);
       painter.drawText(text_area, Qt::AlignVCenter | Qt::AlignLeft,
                        painter.fontMetrics().elidedText(qtext(lane_.empty_text), Qt::ElideRight,

@@ -2,6 +2,8 @@
 // set menu's loop marks, the look drop and the popovers' widths.
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
+#include <cmath>
 #include <QMimeData>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -139,6 +141,35 @@ TEST_F(DockTest, ResumeShowsOnlyWhileHeldAndNamesTheSequenceDuringATake) {
   model().perform.recording = true;
   dock().render();
   EXPECT_EQ(name("perform/resume-live"), "Resume Sequence");
+}
+
+// The lane is a dark well in either finish: its hint reads on it in both.
+TEST_F(DockTest, TheEmptySetLanesHintReadsInEitherFinish) {
+  const auto luminance = [](QColor c) {
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const auto contrast = [&](QColor a, QColor b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+  };
+  for (const auto finish : {ov_ui::deck::Finish::Silver, ov_ui::deck::Finish::Black}) {
+    SCOPED_TRACE(finish == ov_ui::deck::Finish::Black ? "black" : "silver");
+    ov_ui::update([&] { ov_ui::deck::Theme::set_finish(finish); });
+    dock().render();
+    window->show();
+    QApplication::processEvents();
+    QWidget* lane = find("perform/set-lane");
+    ASSERT_NE(lane, nullptr);
+    const QImage shot = lane->grab().toImage();
+    const QColor well = shot.pixelColor(shot.width() - 3, 3);
+    double best = 1;
+    // The text, clear of the playhead at the lane's start.
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 4; x < shot.width() / 2; ++x) best = std::max(best, contrast(shot.pixelColor(x, y), well));
+    EXPECT_GE(best, 4.5);
+  }
+  ov_ui::update([] { ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver); });
 }
 
 TEST_F(DockTest, SetLaneBlocksNamesAndTheCurrentEvent) {

@@ -49,13 +49,55 @@ vec2 emissionSize;
 
 vec4 emitted(vec2 at) { return emissionAt(at / emissionSize); }
 
+// The bilinear weights of the four texels from one left of `x`'s own, for
+// a read at `x` texels from it.
+vec4 tent(float x) { return max(1.0 - abs(x - vec4(-1.0, 0.0, 1.0, 2.0)), 0.0); }
+
+// Four texels of the emission's row `j` below `first`, from `first` across,
+// weighed (clamped to the edges). Written out, as a software device's
+// compiler unrolls no loop.
+vec4 rowOfFour(ivec2 first, int j, vec4 weights) {
+  const ivec2 last = ivec2(emissionSize) - 1;
+  const int y = clamp(first.y + j, 0, last.y);
+  return weights.x * imageLoad(emission, ivec2(clamp(first.x, 0, last.x), y)) +
+         weights.y * imageLoad(emission, ivec2(clamp(first.x + 1, 0, last.x), y)) +
+         weights.z * imageLoad(emission, ivec2(clamp(first.x + 2, 0, last.x), y)) +
+         weights.w * imageLoad(emission, ivec2(clamp(first.x + 3, 0, last.x), y));
+}
+
+// The soft lens's disc where it reaches no further than a texel: every tap
+// then reads among the same four by four texels, so the taps' bilinear
+// weights are summed into one weight a texel and each texel is loaded once
+// instead of once for each tap that reads it. The taps in rows of the same
+// height share their weights down; those across add up first.
+vec4 softWithinATexel(vec2 at, float radius) {
+  const float c = 0.8660254;  // the cosine of a twelfth of a turn
+  const float h = 0.5 * radius, r = radius;
+  const vec2 q = at - 0.5;
+  const vec2 base = floor(q);
+  const vec2 f = q - base;
+  const vec4 across0 = 0.28 * tent(f.x) + 0.08 * (tent(f.x + h) + tent(f.x - h));
+  const vec4 across1 = 0.08 * (tent(f.x + 0.5 * h) + tent(f.x - 0.5 * h));
+  const vec4 across2 = 0.04 * (tent(f.x + c * r) + tent(f.x - c * r));
+  const vec4 across3 = 0.04 * tent(f.x);
+  const vec4 down0 = tent(f.y), down1 = tent(f.y + c * h) + tent(f.y - c * h);
+  const vec4 down2 = tent(f.y + 0.5 * r) + tent(f.y - 0.5 * r), down3 = tent(f.y + r) + tent(f.y - r);
+  const ivec2 first = ivec2(base) - 1;
+  return rowOfFour(first, 0, down0.x * across0 + down1.x * across1 + down2.x * across2 + down3.x * across3) +
+         rowOfFour(first, 1, down0.y * across0 + down1.y * across1 + down2.y * across2 + down3.y * across3) +
+         rowOfFour(first, 2, down0.z * across0 + down1.z * across1 + down2.z * across2 + down3.z * across3) +
+         rowOfFour(first, 3, down0.w * across0 + down1.w * across1 + down2.w * across2 + down3.w * across3);
+}
+
 // The emission through a slightly soft lens: a disc of lensSoftPx pixels
 // (a centre and two rings of six, the outer turned by a twelfth). The rings
 // are written out, as a software device's compiler would work out the sines
 // of a loop for every pixel.
 vec4 soft(vec2 at) {
   const float radius = u.lensSoftPx;
-  if (!featureOn(kCompositeLensSoft) || radius < 0.25) return emitted(at);
+  const bool on = featureOn(kCompositeLensSoft) || featureOn(kCompositeLensSoftWithinATexel);
+  if (!on || radius < 0.25) return emitted(at);
+  if (pathOn(kCompositeLensSoftWithinATexel, kCompositeLensSoft, radius <= 1.0)) return softWithinATexel(at, radius);
   const float c = 0.8660254;  // the cosine of a twelfth of a turn
   const float h = 0.5 * radius, r = radius;
   const vec4 inner = emitted(at + h * vec2(1.0, 0.0)) + emitted(at + h * vec2(0.5, c)) +

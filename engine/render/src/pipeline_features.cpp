@@ -66,7 +66,9 @@ std::uint32_t compositeFeatures(const TubeUniforms& t) {
        when(t.bloomOn != 0u, kCompositeBloom);
   // The mask shows in the glows only.
   if (t.glowMask > 0.0f) f |= kCompositeGlowMask | maskFeatures(t);
-  f |= when(t.opticsOn != 0u && !(t.lensSoftPx < 0.25f), kCompositeLensSoft) |
+  const bool soft = t.opticsOn != 0u && !(t.lensSoftPx < 0.25f);
+  f |= when(soft && t.lensSoftPx <= 1.0f, kCompositeLensSoftWithinATexel) |
+       when(soft && !(t.lensSoftPx <= 1.0f), kCompositeLensSoft) |
        when(t.opticsOn != 0u && !(t.lensFringe <= 0.0f), kCompositeLensFringe);
   f |= when(t.sensorNoise > 0.0f, kCompositeGrain);
   return f;

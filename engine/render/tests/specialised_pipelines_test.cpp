@@ -7,15 +7,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "orvelune/engine/pass_log.h"
 #include "orvelune/gpu/feedback_state.h"
 #include "orvelune/modulation.h"
 #include "orvelune/parameters.h"
 #include "orvelune/presets.h"
+#include "orvelune_shaders/engineShaderLibrary.h"
 #include "kernel_harness.h"
 #include "pipeline_features.h"
 #include "shared_engine.h"
@@ -155,6 +158,69 @@ TEST_F(SpecialisedPipelines, DrawWhatTheKernelsOwnPipelinesDraw) {
     // The two compile the same sums in slightly different orders; a path
     // left out changes a picture by far more than half an 8-bit step.
     EXPECT_LT(worst, 2e-3);
+  }
+}
+
+// A soft lens whose disc stays within a texel weighs the texels its taps
+// share and loads each once: it must draw what its thirteen bilinear taps
+// draw, at the emission's own places and at the colour fringes' shifted
+// ones. The frame's composite is drawn again through the pipeline of each
+// path.
+TEST_F(SpecialisedPipelines, ASoftLensWithinATexelDrawsWhatItsTapsDraw) {
+  const TextureHandle source = texture(kWidth, kHeight, testing::rampsAndBox(kWidth, kHeight));
+  const TextureHandle destination = texture(kWidth, kHeight);
+  struct Lens {
+    float softness, fringe;
+  };
+  // Discs of 0.4, 0.8 and one texel at a tile of a 1080-line output.
+  for (const Lens lens : {Lens{0.1f, 0.0f}, Lens{0.2f, 0.6f}, Lens{0.25f, 1.0f}}) {
+    SCOPED_TRACE("softness " + std::to_string(lens.softness) + ", fringe " + std::to_string(lens.fringe));
+    CRTParameters look = parametersFor("Living Room TV");
+    look.lensSoftness = lens.softness;
+    look.lensFringe = lens.fringe;
+    RenderRequest request = testing::stillRequest(source, destination, look);
+    request.feedbackState = std::make_shared<FeedbackState>();
+    request.hasViewport = true;
+    request.viewport = {1440, 1080, 620, 300};
+    PassLog log;
+    ASSERT_FALSE(render(request, &log).failed);
+    auto composite = std::find_if(log.passes.begin(), log.passes.end(),
+                                  [](const EncodedPass& p) { return p.name == "tubeComposite"; });
+    ASSERT_NE(composite, log.passes.end());
+    EncodedPass pass = *composite;
+    const auto record = std::find_if(pass.bytes.begin(), pass.bytes.end(), [](const auto& b) { return b.first == 0; });
+    const auto output = std::find_if(pass.textures.begin(), pass.textures.end(), [](const auto& t) { return t.first == 1; });
+    ASSERT_NE(record, pass.bytes.end());
+    ASSERT_NE(output, pass.textures.end());
+    ASSERT_EQ(device->textureInfo(output->second)->format, PixelFormat::RGBA32Float);
+    TubeUniforms tube{};
+    ASSERT_GE(record->second.size(), sizeof tube);
+    std::memcpy(&tube, record->second.data(), sizeof tube);
+    const Specialisation within = *specialisationFor(Kernel::tubeComposite, tube);
+    ASSERT_NE(within.features & kCompositeLensSoftWithinATexel, 0u);
+    Specialisation taps = within;
+    taps.features = (taps.features & ~kCompositeLensSoftWithinATexel) | kCompositeLensSoft;
+
+    std::vector<float> pictures[2];
+    for (const Specialisation* s : {&within, static_cast<const Specialisation*>(&taps)}) {
+      Status status;
+      pass.pipeline = device->newComputePipeline({&engineShaderLibrary(), "tubeComposite", functionConstants(*s)}, status);
+      ASSERT_TRUE(pass.pipeline) << status.message;
+      pass.drawnWith = {};
+      CommandBuffer cb = queue->commandBuffer();
+      replayPass(pass, cb);
+      cb.commit();
+      cb.waitUntilCompleted();
+      ASSERT_EQ(cb.status(), CommandBufferStatus::Completed) << cb.error();
+      pictures[s == &taps] = read(output->second);
+      device->release(pass.pipeline);
+    }
+    double worst = 0.0;
+    for (std::size_t i = 0; i < pictures[0].size(); ++i) {
+      worst = std::max(worst, static_cast<double>(std::abs(pictures[0][i] - pictures[1][i])));
+    }
+    // The same sums in another order.
+    EXPECT_LT(worst, 1e-4);
   }
 }
 

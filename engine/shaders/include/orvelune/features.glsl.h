@@ -55,9 +55,10 @@ OV_FEATURE(kCompositeGlow, 8)      // glass diffusion and halation
 OV_FEATURE(kCompositeGlowMask, 9)
 OV_FEATURE(kCompositeDust, 10)
 OV_FEATURE(kCompositeBloom, 11)
-OV_FEATURE(kCompositeLensSoft, 12)
+OV_FEATURE(kCompositeLensSoft, 12)      // a soft lens of any reach
 OV_FEATURE(kCompositeLensFringe, 13)
 OV_FEATURE(kCompositeGrain, 14)
+OV_FEATURE(kCompositeLensSoftWithinATexel, 15)  // a soft lens whose disc reaches a texel at most
 
 // The filming camera's lens (TubeUniforms), with the finish's mix of the
 // source.

@@ -5,11 +5,7 @@
 // missing, or off where its command can act (on with Setup in front only
 // when the deck window takes it through the forwarding), fails.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,20 +22,16 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "program_under_test.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+using ov::program_test::Program;
+using ov::program_test::read;
+using ov::program_test::run;
 
 // ---- The interface dump ----
 
@@ -140,60 +132,18 @@ struct Ui {
 
 // ---- The program ----
 
-class Program {
- public:
-  Program(const fs::path& folder, const std::vector<std::string>& args) : folder_(folder) {
-    std::vector<std::string> words{ORVELUNE_PROGRAM};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addchdir_np(&files, folder.c_str());
-    posix_spawn_file_actions_addopen(&files, 1, (folder / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, (folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&files);
+// The interface as it is now: a test build writes the dump on SIGUSR1.
+std::optional<Ui> ui_of(Program& program, const fs::path& folder, int attempts = 3) {
+  const fs::path path = folder / "ui.json";
+  for (int attempt = 0; attempt < attempts && program.running(); ++attempt) {
+    fs::remove(path);
+    ::kill(program.pid(), SIGUSR1);
+    for (int i = 0; i < 200 && !fs::exists(path); ++i) std::this_thread::sleep_for(20ms);
+    auto dump = json::parse(read(path), nullptr, false);
+    if (!dump.is_discarded()) return Ui{std::move(dump)};
   }
-  ~Program() {
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool running() {
-    if (status_ || pid_ <= 0) return false;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return false;
-  }
-  std::optional<int> wait(std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (running() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
-    return status_;
-  }
-  std::string err() const { return read(folder_ / "err.txt"); }
-
-  // The interface as it is now.
-  std::optional<Ui> ui(int attempts = 3) {
-    const fs::path path = folder_ / "ui.json";
-    for (int attempt = 0; attempt < attempts && running(); ++attempt) {
-      fs::remove(path);
-      ::kill(pid_, SIGUSR1);
-      for (int i = 0; i < 200 && !fs::exists(path); ++i) std::this_thread::sleep_for(20ms);
-      auto dump = json::parse(read(path), nullptr, false);
-      if (!dump.is_discarded()) return Ui{std::move(dump)};
-    }
-    return std::nullopt;
-  }
-
- private:
-  fs::path folder_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
+  return std::nullopt;
+}
 
 // ---- The walk ----
 
@@ -239,12 +189,12 @@ class CommandWalk : public ::testing::Test {
   }
   std::optional<Ui> settled_ui(Program& program) {
     std::this_thread::sleep_for(250ms);
-    return program.ui();
+    return ui_of(program, folder);
   }
 
   // Opens `menu` in the bar of the window named `title`; the open menu.
   std::optional<Ui> open_menu(Program& program, const std::string& title, const std::string& menu, std::string& why) {
-    auto ui = program.ui();
+    auto ui = ui_of(program, folder);
     if (!ui) return why = "no dump", std::nullopt;
     const json* window = ui->window(title);
     if (!window) return why = "no window " + title, std::nullopt;
@@ -268,7 +218,7 @@ class CommandWalk : public ::testing::Test {
 
   bool ensure_setup(Program& program) {
     for (int i = 0; i < 20; ++i) {
-      auto ui = program.ui();
+      auto ui = ui_of(program, folder);
       if (ui && ui->window("ORVELUNE Setup")) return true;
       if (i % 10 == 0) {
         focus("Orvelune");
@@ -378,10 +328,7 @@ std::map<std::string, bool> items_of(const Ui& ui) {
 
 TEST_F(CommandWalk, EveryItemOfTheMenuBarIsThereAndOnWhereItsCommandActs) {
   if (!has_tools) GTEST_SKIP() << "needs xdotool for the pointer and keys and ffmpeg for the clip";
-  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=s=64x48:r=10:d=4 -pix_fmt yuv420p '" +
-                         (folder / "clip.mp4").string() + "'")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(ov::program_test::make_clip(folder / "clip.mp4", 4));
   std::ofstream(folder / "Show.orvelune")
       << R"({"audioSource":"movie","codec":0,"feedbackWarmup":0,"hits":[],"lanes":[],)"
          R"("lookID":"builtin:Clean Slate","loopBlend":0,"looping":true,"macros":{},)"
@@ -394,18 +341,19 @@ TEST_F(CommandWalk, EveryItemOfTheMenuBarIsThereAndOnWhereItsCommandActs) {
       << R"({"outputHeight": 120, "recentSessions.v1": [")" << (folder / "Show.orvelune").string() << R"("]})";
   ::setenv("ORVELUNE_QA_UI_DUMP", (folder / "ui.json").c_str(), 1);
 
-  Program program(folder, {"--open", "clip.mp4", "--window-frame", "0,0,1280,800", "--preview-size", "64x48"});
+  Program program(folder, {"--open", "clip.mp4", "--window-frame", "0,0,1280,800", "--preview-size", "64x48"},
+                  "walk");
   // The signal that asks for a dump ends a program that does not listen for
   // it yet: the window first.
   for (int i = 0; i < 600 && program.running() && !run("xdotool search --onlyvisible --name '^Orvelune$'"); ++i)
     std::this_thread::sleep_for(100ms);
   // The engine may compile its kernels first.
-  std::optional<Ui> ui = program.ui(60);
+  std::optional<Ui> ui = ui_of(program, folder, 60);
   ASSERT_TRUE(ui && ui->window("Orvelune")) << (program.running() ? "running " : "ended ") << program.err();
   // Until the deck has drawn its first pictures it answers late.
   for (int i = 0; i < 120 && ui->readings().at("time") == "absent"; ++i) {
     std::this_thread::sleep_for(500ms);
-    ui = program.ui();
+    ui = ui_of(program, folder);
     ASSERT_TRUE(ui) << program.err();
   }
 

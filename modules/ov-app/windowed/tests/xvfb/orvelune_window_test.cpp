@@ -4,10 +4,7 @@
 // the first, and a session saved at the quit prompt that opens again. The
 // engine runs on the software GPU, so the pictures are kept small.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,62 +17,17 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+#include "program_under_test.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// One orvelune process, its output in files of the test's folder.
-class Program {
- public:
-  Program(const fs::path& folder, const std::vector<std::string>& args, const std::string& name) : folder_(folder) {
-    err_ = folder / (name + ".err");
-    std::vector<std::string> words{ORVELUNE_PROGRAM};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addchdir_np(&files, folder.c_str());
-    posix_spawn_file_actions_addopen(&files, 1, (folder / (name + ".out")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&files);
-  }
-  ~Program() {
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // The exit status once the program ended within `limit`, else none.
-  std::optional<int> wait(std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!status_ && pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      else std::this_thread::sleep_for(50ms);
-    }
-    return status_;
-  }
-  std::string err() const { return read(err_); }
-  pid_t pid() const { return pid_; }
-
- private:
-  fs::path folder_;
-  fs::path err_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
+using ov::program_test::Program;
+using ov::program_test::read;
+// The program may compile its kernels first: these wait up to four minutes.
+using ov::program_test::wait_for;
+using ov::program_test::wait_for_file;
 
 class OrveluneWindow : public ::testing::Test {
  protected:
@@ -124,18 +76,7 @@ class OrveluneWindow : public ::testing::Test {
     return false;
   }
   static bool xdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-  }
-  // The program may compile its kernels first: up to four minutes.
-  static bool wait_for(const std::function<bool()>& done) {
-    for (int i = 0; i < 2400; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
-  static bool wait_for_file(const fs::path& path) {
-    return wait_for([&] { return fs::exists(path); });
+    return ov::program_test::run("xdotool " + arguments);
   }
   // Every text of the deck window's text dump, in order.
   static std::vector<std::string> dumped_texts(const fs::path& path) {
@@ -161,10 +102,7 @@ class OrveluneWindow : public ::testing::Test {
 
 TEST_F(OrveluneWindow, ATimedRunDumpsItsMainWindowAndEnds) {
   if (!has_ffmpeg) GTEST_SKIP() << "needs ffmpeg for the clip";
-  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=s=64x48:r=10:d=1 -pix_fmt yuv420p '" +
-                         (folder / "clip.mp4").string() + "'")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(ov::program_test::make_clip(folder / "clip.mp4", 1));
   Program run(folder,
               {"--open", "clip.mp4", "--preset", "Living Room TV", "--dump-a11y", "out.json", "--quit-after", "3",
                "--window-frame", "40,30,1100,700"},
@@ -191,10 +129,7 @@ TEST_F(OrveluneWindow, EndsThroughTheOrderedTeardown) {
     GTEST_SKIP() << "needs ffmpeg for the clip, xdotool for the quit key and oscsend (liblo-tools) for the edit";
   // A small clip on a small preview: the software GPU is shared with
   // everything else the machine runs.
-  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=s=64x48:r=10:d=1 -pix_fmt yuv420p '" +
-                         (folder / "clip.mp4").string() + "'")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(ov::program_test::make_clip(folder / "clip.mp4", 1));
   const fs::path recovery =
       fs::path(std::getenv("XDG_DATA_HOME")) / "Quillfen/Orvelune/Recovery/Last Session.orvelune";
   const auto recovered_intensity = [&] {
@@ -292,10 +227,7 @@ TEST_F(OrveluneWindow, ASecondStartHandsItsSessionToTheFirst) {
 TEST_F(OrveluneWindow, ASessionSavedAtTheQuitPromptOpensAgainWithItsLookAndMedia) {
   if (!has_ffmpeg || !has_xdotool || std::system("command -v curl >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "needs ffmpeg for the clip, xdotool for the keys and curl for the agent";
-  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=s=64x48:r=10:d=1 -pix_fmt yuv420p '" +
-                         (folder / "clip.mp4").string() + "'")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(ov::program_test::make_clip(folder / "clip.mp4", 1));
   const fs::path session = folder / "Show.orvelune";
   std::ofstream(session) << R"({"audioSource":"movie","codec":0,"feedbackWarmup":0,"hits":[],"lanes":[],)"
                             R"("lookID":"builtin:Clean Slate","loopBlend":0,"looping":true,"macros":{},)"

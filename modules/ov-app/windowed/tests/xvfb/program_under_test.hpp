@@ -1,0 +1,50 @@
+// The orvelune program started from a test on the test's private X server,
+// and the waiting that comes with it: the engine runs on the software GPU
+// and may compile its kernels before anything shows.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ov::program_test {
+
+std::string read(const std::filesystem::path& path);
+
+// Runs a shell command with its output thrown away; true when it succeeded.
+bool run(const std::string& command);
+
+// Polls `done` every 100 ms for up to four minutes.
+bool wait_for(const std::function<bool()>& done);
+bool wait_for_file(const std::filesystem::path& path);
+
+// A short test picture movie (64 × 48, 10 pictures a second).
+bool make_clip(const std::filesystem::path& movie, int seconds);
+
+// One orvelune process, its output in NAME.out and NAME.err of `folder`,
+// which is also its working folder. Killed if still running when dropped.
+class Program {
+ public:
+  Program(const std::filesystem::path& folder, const std::vector<std::string>& args, const std::string& name);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool running();
+  // The exit status once the program ended within `limit`, else none.
+  std::optional<int> wait(std::chrono::seconds limit);
+  std::string err() const;
+  pid_t pid() const { return pid_; }
+
+ private:
+  std::filesystem::path err_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+}  // namespace ov::program_test

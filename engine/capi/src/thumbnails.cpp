@@ -1,11 +1,13 @@
 // Thumbnail jobs across the interface: the request checks, delivery of the
-// renderer's pictures as PNG bytes exactly once (or never, once the request
-// is destroyed), and the choice of the picture thumbnails render over.
+// renderer's pictures as PNG bytes (encoded off the main queue) exactly once
+// (or never, once the request is destroyed), and the choice of the picture
+// thumbnails render over.
 #include <cmath>
 #include <vector>
 
 #include "boundary.h"
 #include "host.h"
+#include "orvelune/exec/queue.h"
 #include "orvelune/media/png_data.h"
 #include "orvelune/parameter_schema.h"
 
@@ -38,19 +40,32 @@ struct ov_thumbnail_request {
 namespace orvelune::capi {
 namespace {
 
-void deliver(ThumbnailState& state, ov_status status, const std::vector<media::PixelBufferRef>& pictures) {
-  if (!state.active || state.delivered) return;
-  state.delivered = true;
-  const std::uint64_t count = status == OV_STATUS_OK ? state.count : 0;
+// PNG encoding runs here, off the main queue that the interface shares.
+exec::SerialQueue& encodingQueue() {
+  static exec::SerialQueue queue(ORVELUNE_BUNDLE_ID ".thumbnail-png");
+  return queue;
+}
+
+std::vector<std::vector<std::uint8_t>> encodeAll(const std::vector<media::PixelBufferRef>& pictures,
+                                                 std::uint64_t count) {
   std::vector<std::vector<std::uint8_t>> pngs(count);
-  std::vector<ov_thumbnail_image> images(count, ov_thumbnail_image{sizeof(ov_thumbnail_image), 0, nullptr, 0});
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const media::PixelBuffer* picture = i < pictures.size() ? pictures[i].get() : nullptr;
+  for (std::uint64_t i = 0; i < count && i < pictures.size(); ++i) {
+    const media::PixelBuffer* picture = pictures[i].get();
     if (picture == nullptr) continue;
     auto png = media::encodePng(picture->planeData(0), std::uint32_t(picture->width()),
                                 std::uint32_t(picture->height()), picture->bytesPerRow(0), media::ByteOrder::BGRA);
-    if (!png) continue;
-    pngs[i] = std::move(*png);
+    if (png) pngs[i] = std::move(*png);
+  }
+  return pngs;
+}
+
+void deliver(ThumbnailState& state, ov_status status, const std::vector<std::vector<std::uint8_t>>& pngs) {
+  if (!state.active || state.delivered) return;
+  state.delivered = true;
+  const std::uint64_t count = status == OV_STATUS_OK ? state.count : 0;
+  std::vector<ov_thumbnail_image> images(count, ov_thumbnail_image{sizeof(ov_thumbnail_image), 0, nullptr, 0});
+  for (std::uint64_t i = 0; i < count && i < pngs.size(); ++i) {
+    if (pngs[i].empty()) continue;
     images[i].data = pngs[i].data();
     images[i].length = pngs[i].size();
   }
@@ -83,7 +98,11 @@ ov_status renderThumbnails(ov_host_handle* host, const double* values, std::uint
   // Delivery comes on a later turn, never inside the renderer's call.
   auto done = [state, main = exec::mainQueue()](std::vector<media::PixelBufferRef> pictures) {
     const ov_status status = state->job && state->job->isCancelled() ? OV_STATUS_CANCELLED : OV_STATUS_OK;
-    main->async([state, status, pictures = std::move(pictures)] { deliver(*state, status, pictures); });
+    const std::uint64_t count = status == OV_STATUS_OK ? state->count : 0;
+    encodingQueue().async([state, status, main, count, pictures = std::move(pictures)] {
+      auto pngs = encodeAll(pictures, count);
+      main->async([state, status, pngs = std::move(pngs)] { deliver(*state, status, pngs); });
+    });
   };
   const preview::PixelSize size{width, height};
   preview::OVLPreviewRenderer& renderer = *host->renderer;

@@ -180,6 +180,8 @@ void OVLPreviewRenderer::renderThumbnailStep(const std::shared_ptr<ThumbnailRun>
 
   gpu::RenderRequest request = run->request;
   request.look = OVLParametersFromValues((*run->sets)[run->pictures.size()]);
+  // A look drawn once is not worth its own pipelines.
+  request.specialise = false;
   // No feedback carries from one thumbnail to the next.
   request.feedbackState = std::make_shared<gpu::FeedbackState>();
   request.destination = textureImage(destination->texture());

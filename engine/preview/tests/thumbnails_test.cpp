@@ -119,6 +119,9 @@ TEST_F(ThumbnailTest, LibraryJobsRenderTheThumbnailSourceAsAStillEachWithFreshFe
     EXPECT_EQ(request->source.texture(), renderer->thumbnailSource()->texture());
     EXPECT_EQ(request->sourceEncoding, 0x0102);
     EXPECT_TRUE(request->feedbackState);
+    // Drawn once: no pipelines are built for the look, so no thumbnail waits
+    // for one and none takes a slot of the live picture's.
+    EXPECT_FALSE(request->specialise);
   }
   EXPECT_NE(first.feedbackState, second.feedbackState);
   EXPECT_NE(first.destination.texture(), second.destination.texture());

@@ -57,7 +57,7 @@ void encodeScanned(ChainRun& run, const AnalogUniforms& analog) {
   frame.setTexture(run.scanned, 0);
   frame.setTexture(run.other, 1);
   frame.setBytes(run.signal, kScanRecordIndex);
-  frame.dispatch(frame.engine().specialised(kernel, scannedEncodeSpecialisation(analog, run.signal)),
+  frame.dispatch(frame.specialised(kernel, scannedEncodeSpecialisation(analog, run.signal)),
                  kernelName(kernel), &analog, sizeof analog, run.width, run.lines);
   run.scanned = {};
   run.advance();

@@ -30,8 +30,7 @@ TextureHandle encodeBeamCurrent(Frame& frame, const TubeUniforms& tube, TextureH
   const TextureHandle current = frame.workingTexture(width, grid->height);
   frame.setTexture(signal, 2);
   frame.setTexture(current, 1);
-  frame.dispatch(frame.engine().specialised(Kernel::beamCurrent,
-                                            beamCurrentSpecialisation(tube, grid->width)),
+  frame.dispatch(frame.specialised(Kernel::beamCurrent, beamCurrentSpecialisation(tube, grid->width)),
                  "beamCurrent", &tube, sizeof tube, width, grid->height);
   return current;
 }
@@ -112,7 +111,7 @@ void bindTubeInputs(Frame& frame, FrameContext& context, const DisplayFrame& dis
 void dispatchTube(Frame& frame, const FrameContext& context, const DisplayFrame& display,
                   const TubeUniforms& record, std::uint32_t width, std::uint32_t height) {
   const auto grid = frame.device().textureInfo(display.current);
-  const ComputePipelineHandle pipeline = frame.engine().specialisedTube(
+  const ComputePipelineHandle pipeline = frame.specialisedTube(
       display.fullRaster, display.splatBeam,
       tubeSpecialisation(record, context.plan.raster, grid ? grid->width : 0u, grid ? grid->height : 0u));
   frame.dispatch(pipeline, "tube", &record, sizeof record, width, height);

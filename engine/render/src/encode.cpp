@@ -44,6 +44,7 @@ Status Engine::encode(CommandBuffer& commandBuffer, const RenderRequest& request
   }
 
   Frame frame(engine, commandBuffer, log);
+  frame.setSpecialising(request.specialise);
   Status status;
   const TextureHandle source = engine.resolve(request.source, kTextureUsageShaderRead, frame, status);
   if (!source) return status;

@@ -84,8 +84,17 @@ class Frame {
   template <class Record>
   void dispatch(Kernel kernel, const Record& record, std::uint32_t width, std::uint32_t height) {
     const std::optional<Specialisation> s = specialisationFor(kernel, record);
-    dispatch(s ? engine_.specialised(kernel, *s) : engine_.kernel(kernel), kernelName(kernel), &record,
-             sizeof(Record), width, height);
+    dispatch(s ? specialised(kernel, *s) : engine_.kernel(kernel), kernelName(kernel), &record, sizeof(Record),
+             width, height);
+  }
+  // The pipeline built for `s`, or the kernel's own while the frame does
+  // without specialisation.
+  void setSpecialising(bool on) { specialising_ = on; }
+  ComputePipelineHandle specialised(Kernel kernel, const Specialisation& s) {
+    return specialising_ ? engine_.specialised(kernel, s) : engine_.kernel(kernel);
+  }
+  ComputePipelineHandle specialisedTube(bool fullRaster, bool splatBeam, const Specialisation& s) {
+    return specialising_ ? engine_.specialisedTube(fullRaster, splatBeam, s) : engine_.tube[fullRaster][splatBeam];
   }
   // A kernel whose threads each write `run` pixels side by side along a
   // row of a width × height picture.
@@ -172,6 +181,7 @@ class Frame {
   int feedbackImages_ = 0;
   bool encoded_ = false;
   bool finished_ = false;
+  bool specialising_ = true;
   std::optional<ComputeEncoder> compute_;
   // A twin's render pass ended the compute encoder: its successor takes the
   // same bindings.

@@ -297,6 +297,9 @@ void LookTile::set(TileProps props) {
   ov_ui::a11y::A11yNode node;
   node.role = ov_ui::a11y::Role::Group;
   node.label = props_.name.toStdString();
+  // Said as well as drawn, so that whoever cannot see the frame knows too.
+  if (!props_.thumbnail.isNull()) node.value = "Preview";
+  else if (props_.waiting) node.value = "Rendering preview";
   node.apply(*this, "look/" + props_.id);
   face_->set(props_);
   int y = face_->height();

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QScrollArea>
@@ -62,12 +63,20 @@ TEST_F(ThumbnailTest, TilesOnScreenComeFirstAndFillAsTheirRequestsReturn) {
 
   const std::string& shown = model.looks[library.tile_slots()[0].look_index].id;
   const std::string& later = model.looks[library.tile_slots()[first.size()].look_index].id;
+  // A waiting tile says so, to the eye and to assistive technology alike.
+  const auto said = [this](const std::string& id) {
+    QWidget* tile = element("look/" + id);
+    return tile ? QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Value) : QString("no tile");
+  };
   EXPECT_TRUE(library.thumbnail_waiting(shown));
   EXPECT_EQ(library.thumbnail(shown), nullptr);
+  EXPECT_EQ(said(shown), "Rendering preview");
   answer(0, pictures(first.size()));
   EXPECT_NE(library.thumbnail(shown), nullptr) << "a tile fills when its own request returns";
   EXPECT_FALSE(library.thumbnail_waiting(shown));
+  EXPECT_EQ(said(shown), "Preview");
   EXPECT_TRUE(library.thumbnail_waiting(later));
+  EXPECT_EQ(said(later), "Rendering preview");
   ASSERT_EQ(thumbnail_host->batches.size(), 2u);
 
   // Every look is asked for in the end, each once.

@@ -104,11 +104,13 @@ void ThumbnailCache::want(std::span<const ov_host::Values> sets, Urgency urgency
   follow_source();
   ++tick_;
   std::vector<ov_host::Values> ahead;
+  bool fresh = false;
   for (const auto& values : sets) {
     Entry& entry = entries_[values];
     entry.asked = tick_;
     if (entry.state == State::Unknown) {
       entry.state = State::Waiting;
+      fresh = true;
       if (urgency == Urgency::Later) queue_.push_back(values);
     }
     if (urgency == Urgency::Now && entry.state == State::Waiting && !entry.rendering) ahead.push_back(values);
@@ -120,6 +122,8 @@ void ThumbnailCache::want(std::span<const ov_host::Values> sets, Urgency urgency
     queue_.insert(queue_.begin(), ahead.begin(), ahead.end());
   }
   evict();
+  // The views draw the new ones as waiting.
+  if (fresh) changed_.send();
   pump();
 }
 

@@ -49,6 +49,10 @@ struct RenderRequest {
   std::shared_ptr<const LineStructure> lines;  // none: not known
   std::shared_ptr<const AudioTrack> audio;
   float pixelAspect = 1.0f;
+  // False: the kernels' own pipelines, none built for this look. A picture
+  // drawn once (a thumbnail) then waits for no pipeline build and leaves the
+  // live picture's built pipelines alone; it looks the same.
+  bool specialise = true;
 };
 
 }  // namespace gpu

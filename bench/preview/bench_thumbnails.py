@@ -1,0 +1,220 @@
+#!/usr/bin/env python3
+"""The library's thumbnails in the real window under its own Xvfb, playing a
+generated 1280 x 720 clip: when the tiles in view have their pictures, and
+when every look has its own, each against its goal.
+
+The program's interface dump (ORVELUNE_QA_UI_DUMP, written on SIGUSR1) tells
+each tile's state: its value reads "Rendering preview" while it waits and
+"Preview" once its picture is drawn. The bench reads the dump a few times a
+second; once the tiles in view are done it shows every look (the browse
+list's "All") and waits for the rest.
+
+  bench_thumbnails.py [--app PATH] [--seconds N] [--size WxH] [--runs N]
+                      [--compare PATH]
+
+With --compare the two programs run alternately, --runs times each, so that
+the load of a shared machine falls on both alike.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import bench_window  # noqa: E402  the clip, the display and the load
+
+VISIBLE_GOAL = 3.0
+ALL_GOAL = 30.0
+
+
+def nodes(tree):
+    if isinstance(tree, dict):
+        yield tree
+        for child in tree.get("children", []):
+            yield from nodes(child)
+    elif isinstance(tree, list):
+        for child in tree:
+            yield from nodes(child)
+
+
+def overlaps(a, b):
+    return (a["x"] < b["x"] + b["width"] and b["x"] < a["x"] + a["width"] and
+            a["y"] < b["y"] + b["height"] and b["y"] < a["y"] + a["height"])
+
+
+class Dump:
+    """Asks the program for its interface dump and reads it."""
+
+    def __init__(self, process, path):
+        self.process = process
+        self.path = path
+
+    def ready(self):
+        # Until the program catches the signal, the signal would end it.
+        try:
+            with open(f"/proc/{self.process.pid}/status") as f:
+                for line in f:
+                    if line.startswith("SigCgt:"):
+                        return bool(int(line.split()[1], 16) & (1 << 9))
+        except OSError:
+            pass
+        return False
+
+    def read(self, timeout=3.0):
+        if not self.ready():
+            time.sleep(0.1)
+            return None
+        before = os.stat(self.path).st_mtime_ns if os.path.exists(self.path) else 0
+        self.process.send_signal(10)  # SIGUSR1
+        end = time.monotonic() + timeout
+        while time.monotonic() < end and self.process.poll() is None:
+            if os.path.exists(self.path) and os.stat(self.path).st_mtime_ns != before:
+                try:
+                    with open(self.path) as f:
+                        return list(nodes(json.load(f).get("windows", [])))
+                except ValueError:
+                    pass  # caught half written
+            time.sleep(0.02)
+        return None
+
+
+def tiles(found):
+    # The tile is the group "look/<id>"; its parts carry one more "/".
+    return [n for n in found if n.get("role") == "group" and n.get("id", "").startswith("look/")
+            and "/" not in n["id"][len("look/"):]]
+
+
+def click(display, rect):
+    x = rect["x"] + rect["width"] // 2
+    y = rect["y"] + rect["height"] // 2
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"],
+                   env=dict(os.environ, DISPLAY=f":{display}"), check=False)
+
+
+def run_once(app, clip, display, home, seconds, size):
+    dump_path = os.path.join(home, "dump.json")
+    env = dict(os.environ, DISPLAY=f":{display}", HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
+               QT_QPA_PLATFORM="xcb", ORVELUNE_QA_UI_DUMP=dump_path)
+    width, height = size
+    started = time.monotonic()
+    process = subprocess.Popen([app, "--open", clip, "--window-frame", f"0,0,{width},{height}"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    dump = Dump(process, dump_path)
+    result = {"library_open": None, "visible": None, "visible_count": 0, "all": None, "all_count": 0,
+              "waiting_seen": False, "shown_all": False}
+    asked_all = None
+    try:
+        while process.poll() is None and time.monotonic() - started < seconds:
+            found = dump.read()
+            now = time.monotonic() - started
+            if not found:
+                time.sleep(0.1)
+                continue
+            shown = tiles(found)
+            if not shown:
+                time.sleep(0.1)
+                continue
+            if result["library_open"] is None:
+                result["library_open"] = now
+            result["waiting_seen"] |= any(t.get("value") == "Rendering preview" for t in shown)
+            area = next((n["rect"] for n in found if n.get("id") == "library/scroll" and n.get("rect")), None)
+            if result["visible"] is None and area:
+                in_view = [t for t in shown if t.get("rect") and overlaps(t["rect"], area)]
+                if in_view and all(t.get("value") == "Preview" for t in in_view):
+                    result["visible"] = now
+                    result["visible_count"] = len(in_view)
+            if result["visible"] is not None and not result["shown_all"]:
+                # Every look: the browse list's "All".
+                if asked_all is None or now - asked_all > 2.0:
+                    browse = next((n for n in found if n.get("id") == "library/browse" and n.get("rect")), None)
+                    row = next((n for n in found if n.get("id") == "library/browse/All" and n.get("rect")), None)
+                    if row:
+                        click(display, row["rect"])
+                    elif browse:
+                        click(display, browse["rect"])
+                    asked_all = now
+                if len(shown) > 50:
+                    result["shown_all"] = True
+            if result["shown_all"] and all(t.get("value") == "Preview" for t in shown):
+                result["all"] = now
+                result["all_count"] = len(shown)
+                break
+            result["all_count"] = sum(1 for t in shown if t.get("value") == "Preview")
+            time.sleep(0.2)
+    finally:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    return result
+
+
+def report(label, r, load_before):
+    print(f"{label}: load {load_before}")
+    opened = r["library_open"]
+    if opened is None:
+        print("  the library never showed a tile")
+        return
+    print(f"  library open           {opened:.1f} s after launch"
+          f"{'' if r['waiting_seen'] else '  (no tile was seen waiting)'}")
+    if r["visible"] is None:
+        print(f"  tiles in view          not all drawn  goal <= {VISIBLE_GOAL:.0f} s: MISSES")
+    else:
+        took = r["visible"] - opened
+        print(f"  tiles in view          {r['visible_count']} drawn {took:.1f} s after the library opened"
+              f"  goal <= {VISIBLE_GOAL:.0f} s: {bench_window.verdict(took <= VISIBLE_GOAL)}")
+    if r["all"] is None:
+        print(f"  every look             {r['all_count']} drawn when the run ended"
+              f"  goal <= {ALL_GOAL:.0f} s: MISSES")
+    else:
+        took = r["all"] - opened
+        print(f"  every look             {r['all_count']} drawn {took:.1f} s after the library opened"
+              f"  goal <= {ALL_GOAL:.0f} s: {bench_window.verdict(took <= ALL_GOAL)}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description="The library's thumbnails against their goals.")
+    parser.add_argument("--app", default=bench_window.DEFAULT_APP)
+    parser.add_argument("--compare", help="a second program, run alternately with --app")
+    parser.add_argument("--seconds", type=int, default=120, help="the longest a run waits")
+    parser.add_argument("--size", default="1280x800", help="the window's size")
+    parser.add_argument("--runs", type=int, default=1)
+    options = parser.parse_args()
+    if not shutil.which("xdotool"):
+        raise SystemExit("bench-thumbnails: xdotool is needed to show every look")
+    size = tuple(int(v) for v in options.size.split("x"))
+
+    work = os.path.join(tempfile.gettempdir(), "orvelune-bench-thumbnails")
+    os.makedirs(work, exist_ok=True)
+    clip = bench_window.make_clip(work)
+    display = bench_window.free_display()
+    server = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    apps = [("app", options.app)] + ([("compare", options.compare)] if options.compare else [])
+    try:
+        for run in range(options.runs):
+            for label, app in apps:
+                load_before = bench_window.load()
+                # A fresh home each run: no picture is kept from an earlier one.
+                home = os.path.join(work, f"home-{label}")
+                shutil.rmtree(home, ignore_errors=True)
+                os.makedirs(home)
+                r = run_once(app, clip, display, home, options.seconds, size)
+                report(f"{label} run {run + 1} ({os.path.basename(app)})", r, load_before)
+                sys.stdout.flush()
+    finally:
+        server.terminate()
+        server.wait()
+
+
+if __name__ == "__main__":
+    main()

@@ -39,6 +39,7 @@
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/hint/hint_label.h"
+#include "ov_ui/painted_text.h"
 
 namespace {
 
@@ -52,6 +53,16 @@ void on_signal(int) {
 }
 
 Json box(const QRect& r) { return Json::array({r.x(), r.y(), r.width(), r.height()}); }
+
+// What views told of the text they paint themselves, by widget, as of each
+// one's last paint.
+std::unordered_map<const QWidget*, std::vector<ov_ui::PaintedText>> painted;
+
+void heard(const QWidget& widget, std::vector<ov_ui::PaintedText> texts) {
+  auto [at, fresh] = painted.try_emplace(&widget);
+  if (fresh) QObject::connect(&widget, &QObject::destroyed, [key = &widget] { painted.erase(key); });
+  at->second = std::move(texts);
+}
 
 QRect global_rect(const QWidget& w) { return QRect(w.mapToGlobal(QPoint(0, 0)), w.size()); }
 
@@ -223,6 +234,33 @@ struct Walk {
   const QWidget* window = nullptr;
   std::unordered_map<const QWidget*, Group> groups;
 
+  // Each text the widget at `index` paints, as an element inside it; where
+  // it lies in a scroll area or under another view is its widget's.
+  void add_painted(const QWidget& w, const std::vector<ov_ui::PaintedText>& texts, const QRect& visible, int index) {
+    const Json& owner = elements[index];
+    const QPoint origin = w.mapToGlobal(QPoint(0, 0));
+    for (const ov_ui::PaintedText& text : texts) {
+      if (text.text.trimmed().isEmpty()) continue;
+      const QRect rect = (text.box & QRectF(w.rect())).toRect().translated(origin);
+      Json e = Json::object();
+      e["parent"] = index;
+      e["id"] = owner["id"];
+      e["class"] = "painted text";
+      e["rect"] = box(rect);
+      e["visible"] = box(rect & visible);
+      e["enabled"] = owner["enabled"].get<bool>() && !in_inactive_group(w, groups);
+      e["interactive"] = false;
+      for (const char* field : {"scroll", "scroll_x", "under_overlay", "covered_by"})
+        if (owner.contains(field)) e[field] = owner[field];
+      e["text"] = text.text.toStdString();
+      if (text.color.alphaF() > 0.99) e["color"] = hex(text.color);
+      e["px"] = text.px;
+      e["bold"] = text.bold;
+      e["wider"] = text.wider;
+      elements.push_back(std::move(e));
+    }
+  }
+
   // `clip`: the part of the window the ancestors leave visible; `scroll`:
   // the nearest enclosing scroll area, whose viewport may hide content on
   // purpose.
@@ -255,7 +293,8 @@ struct Walk {
       if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&w))) {
         const QString name = a->text(QAccessible::Name);
         const double px = QFontInfo(w.font()).pixelSize();
-        if (!name.trimmed().isEmpty() && !w.findChild<QWidget*>()) {
+        // A view that tells what it paints is read by that instead.
+        if (!name.trimmed().isEmpty() && !w.findChild<QWidget*>() && !painted.contains(&w)) {
           e["text"] = name.toStdString();
           e["px"] = px;
           e["estimated"] = true;
@@ -293,6 +332,7 @@ struct Walk {
     }
     const int index = int(elements.size());
     elements.push_back(std::move(e));
+    if (auto found = painted.find(&w); found != painted.end()) add_painted(w, found->second, visible, index);
     Json children = Json::array();
     const auto* area = qobject_cast<const QAbstractScrollArea*>(&w);
     for (QObject* object : w.children()) {
@@ -364,6 +404,7 @@ void install() {
   const char* folder = std::getenv("ORVELUNE_QA_AUDIT_DIR");
   if (folder == nullptr || *folder == '\0' || signal_pipe[0] >= 0) return;
   if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  ov_ui::painted_text_listener = heard;
   auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, [path = QString::fromLocal8Bit(folder)] {
     char bytes[64];

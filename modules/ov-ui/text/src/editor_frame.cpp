@@ -1,5 +1,6 @@
 #include "editor_frame.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLine>
 
@@ -40,7 +41,13 @@ EditorFrame prepare_frame(const TextEditor& editor, QRectF bounds, const QFont& 
   const float alpha = float(colour.alphaF());
   EditorFrame frame;
   frame.shows_text = !buffer.text.empty();
-  const std::string_view shown = frame.shows_text ? std::string_view(buffer.text) : std::string_view(editor.placeholder);
+  // A placeholder too long for the field ends in an ellipsis rather than
+  // stop mid-word at its edge; typed text scrolls instead.
+  const QString placeholder =
+      frame.shows_text ? QString()
+                       : QFontMetricsF(font).elidedText(qt_string(editor.placeholder), Qt::ElideRight, bounds.width());
+  const std::string placeholder_utf8 = placeholder.toStdString();
+  const std::string_view shown = frame.shows_text ? std::string_view(buffer.text) : std::string_view(placeholder_utf8);
 
   frame.layout = std::make_unique<QTextLayout>(qt_string(shown), font);
   QTextOption option;

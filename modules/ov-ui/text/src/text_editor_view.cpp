@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include "ov_ui/init.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/menu/actions.h"
+#include "ov_ui/painted_text.h"
 #include "ov_ui/text_editor/actions.h"
 
 namespace ov_ui::text_editor {
@@ -219,6 +221,15 @@ void TextEditorView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   paint_frame(painter, frame, bounds, editor.focused());
+  if (painted_text_heard() && !frame.layout->text().isEmpty()) {
+    // Typed text scrolls within the field by design; a placeholder that
+    // does not fit is cut.
+    const QRectF drawn(bounds.left() + frame.placement.text_x, bounds.top(), frame.line.width, bounds.height());
+    tell_painted_text(*this, {{frame.layout->text(), drawn & bounds,
+                               frame.layout->formats().front().format.foreground().color(),
+                               double(QFontInfo(font()).pixelSize()), font().weight() >= QFont::DemiBold,
+                               !frame.shows_text && frame.line.width > bounds.width() + 0.5}});
+  }
   // What hit tests, the input method and accessibility read until the next
   // paint; nothing to redraw for it.
   if (frame.shows_text) editor.last_layout = frame.line;

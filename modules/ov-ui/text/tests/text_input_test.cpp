@@ -15,6 +15,7 @@
 
 #include "ov_ui/element_scope.h"
 #include "ov_ui/keys.h"
+#include "ov_ui/painted_text.h"
 #include "ov_ui/text_editor/text_editor_view.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/fake_scheduler.h"
@@ -247,6 +248,43 @@ TEST_F(Input, TextAndPlaceholderReadOnTheDarkField) {
         if (const QColor at = shot.pixelColor(x, y); contrast(at, ground) > contrast(ink, ground)) ink = at;
     EXPECT_GE(contrast(ink, ground), c.at_least) << ink.name().toStdString() << " on " << ground.name().toStdString();
   }
+}
+
+std::vector<PaintedText> told;
+void hear(const QWidget&, std::vector<PaintedText> texts) { told = std::move(texts); }
+
+// The audit reads the field's line as it is drawn: typed text in full ink,
+// which scrolls when long; a placeholder fainter, ending in an ellipsis when
+// it is too long for the field.
+TEST_F(Input, TellsTheAuditTheLineItDraws) {
+  painted_text_listener = hear;
+  struct Case {
+    std::string text, placeholder;
+    bool placeholder_shown, opaque, elided;
+  };
+  const std::string longest(80, 'M');
+  for (const Case& c : {Case{"VHS", "Search", false, true, false}, Case{"", "Search", true, false, false},
+                        Case{longest, "Search", false, true, false}, Case{"", longest, true, false, true}}) {
+    SCOPED_TRACE(c.text + " / " + c.placeholder);
+    told.clear();
+    props.text = c.text;
+    props.placeholder = c.placeholder;
+    render();
+    editor_view().repaint();
+    ASSERT_EQ(told.size(), 1u);
+    const std::string whole = c.placeholder_shown ? c.placeholder : c.text;
+    if (c.elided) {
+      EXPECT_TRUE(told[0].text.endsWith(QChar(0x2026))) << told[0].text.toStdString();
+      EXPECT_TRUE(whole.starts_with(told[0].text.chopped(1).toStdString())) << told[0].text.toStdString();
+    } else {
+      EXPECT_EQ(told[0].text.toStdString(), whole);
+    }
+    EXPECT_EQ(told[0].color.alphaF() > 0.99, c.opaque);
+    EXPECT_FALSE(told[0].wider);
+    EXPECT_TRUE(QRectF(editor_view().rect()).contains(told[0].box));
+    EXPECT_GT(told[0].box.width(), 0);
+  }
+  painted_text_listener = nullptr;
 }
 
 TEST_F(Input, Screenshots) {

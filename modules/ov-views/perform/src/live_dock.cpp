@@ -20,6 +20,7 @@
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/element_scope.h"
 #include "ov_ui/menu/context_menu.h"
+#include "ov_ui/painted_text.h"
 #include "ov_ui/popover/popover.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/perform/clock_panel.h"
@@ -63,6 +64,13 @@ ov_ui::popover::PopoverAnchor anchor_at(const QRectF& bounds) {
   return anchor;
 }
 
+// Where `text` lands when drawn left and centred in `area`.
+QRectF drawn_at(const QPainter& painter, const QRectF& area, const QString& text) {
+  const QFontMetricsF metrics(painter.font());
+  const double width = std::min(metrics.horizontalAdvance(text), area.width());
+  return QRectF(area.left(), area.center().y() - metrics.height() / 2, width, metrics.height());
+}
+
 }  // namespace
 
 namespace dock_parts {
@@ -95,6 +103,7 @@ class SetLaneView final : public QWidget {
     clip.addRoundedRect(area, 3, 3);
     painter.setClipPath(clip);
     painter.fillRect(area, colors::thumbnail_well());
+    std::vector<ov_ui::PaintedText> told;
     if (lane_.blocks.empty()) {
       ov_ui::deck::DeckFont font{9.5f, 400, 100, false};
       painter.setFont(font.font());
@@ -102,9 +111,11 @@ class SetLaneView final : public QWidget {
       // finish's light ink in both: the light finish's dark ink vanished.
       painter.setPen(QColor(0xAB, 0xAA, 0xA6));
       const QRectF text_area = area.adjusted(8, 0, -8, 0);
-      painter.drawText(text_area, Qt::AlignVCenter | Qt::AlignLeft,
-                       painter.fontMetrics().elidedText(qtext(lane_.empty_text), Qt::ElideRight,
-                                                        int(text_area.width())));
+      const QString shown =
+          painter.fontMetrics().elidedText(qtext(lane_.empty_text), Qt::ElideRight, int(text_area.width()));
+      painter.drawText(text_area, Qt::AlignVCenter | Qt::AlignLeft, shown);
+      if (ov_ui::painted_text_heard())
+        told.push_back({shown, drawn_at(painter, text_area, shown), painter.pen().color(), font.size, false, false});
     } else {
       ov_ui::deck::DeckFont font{9, 400, 100, false};
       painter.setFont(font.font());
@@ -116,13 +127,17 @@ class SetLaneView final : public QWidget {
         painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
         painter.setPen(block.current ? colors::selected_teal() : QColor(0xE5, 0xE8, 0xEB));
         const QRectF text_area = box.adjusted(4, 0, -4, 0);
-        if (text_area.width() > 4)
-          painter.drawText(text_area, Qt::AlignVCenter | Qt::AlignLeft,
-                           painter.fontMetrics().elidedText(qtext(block.name), Qt::ElideRight,
-                                                            int(text_area.width())));
+        if (text_area.width() > 4) {
+          const QString shown =
+              painter.fontMetrics().elidedText(qtext(block.name), Qt::ElideRight, int(text_area.width()));
+          painter.drawText(text_area, Qt::AlignVCenter | Qt::AlignLeft, shown);
+          if (ov_ui::painted_text_heard())
+            told.push_back({shown, drawn_at(painter, text_area, shown), painter.pen().color(), font.size, false, false});
+        }
       }
     }
     painter.fillRect(QRectF(area.width() * lane_.playhead, 0, 1, area.height()), colors::selected_teal());
+    ov_ui::tell_painted_text(*this, std::move(told));
   }
 
  private:

@@ -14,6 +14,7 @@
 #include "ov_ui/deck/selector_keys.h"
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui/deck/typography.h"
+#include "ov_ui/painted_text.h"
 #include "ov_ui/update.h"
 #include "ov_ui_testing/input.h"
 #include "ov_ui_testing/screenshot.h"
@@ -143,8 +144,14 @@ TEST_F(DockTest, ResumeShowsOnlyWhileHeldAndNamesTheSequenceDuringATake) {
   EXPECT_EQ(name("perform/resume-live"), "Resume Sequence");
 }
 
-// The lane is a dark well in either finish: its hint reads on it in both.
+std::vector<ov_ui::PaintedText> lane_told;
+
+// The lane is a dark well in either finish: its hint reads on it in both,
+// and the audit hears of it as it is drawn.
 TEST_F(DockTest, TheEmptySetLanesHintReadsInEitherFinish) {
+  ov_ui::painted_text_listener = [](const QWidget& widget, std::vector<ov_ui::PaintedText> texts) {
+    if (widget.objectName() == "perform/set-lane") lane_told = std::move(texts);
+  };
   const auto luminance = [](QColor c) {
     const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
     return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
@@ -168,7 +175,12 @@ TEST_F(DockTest, TheEmptySetLanesHintReadsInEitherFinish) {
     for (int y = 0; y < shot.height(); ++y)
       for (int x = 4; x < shot.width() / 2; ++x) best = std::max(best, contrast(shot.pixelColor(x, y), well));
     EXPECT_GE(best, 4.5);
+    ASSERT_EQ(lane_told.size(), 1u);
+    EXPECT_TRUE(lane_told[0].text.startsWith("Record set captures"));
+    EXPECT_TRUE(QRectF(lane->rect()).contains(lane_told[0].box));
+    EXPECT_GE(contrast(lane_told[0].color, well), 4.5);
   }
+  ov_ui::painted_text_listener = nullptr;
   ov_ui::update([] { ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver); });
 }
 

@@ -340,6 +340,12 @@ TEST_F(ControlsViewTest, TheChainsKeysAndTheirTextsFitItsColumn) {
     EXPECT_EQ(column, 124);
     for (const char* id : {"inspector/stage/modulation", "inspector/family/camera", "inspector/stage/region-marks"})
       EXPECT_NE(element(id), nullptr) << id;
+    // The stage keys, the modulation key among them, take the metrics' height.
+    for (const char* id : {"inspector/stage/modulation", "inspector/stage/region-marks"}) {
+      if (QWidget* key = element(id)) {
+        EXPECT_EQ(key->height(), comfortable ? 26 : 22) << id;
+      }
+    }
     for (QWidget* key : area->widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
       if (!key->isVisible()) continue;
       SCOPED_TRACE(key->objectName().toStdString());

@@ -210,8 +210,10 @@ void ContextCard::render() {
     std::vector<clock::ChoiceOption> options;
     for (int i = 0; i < 4; ++i)
       options.push_back({kNames[i], pi::SetStepTiming{step.duration, step.id, Transition(i)}});
-    scope.child<clock::Choice>("perform/step-transition", host_)
-        .set({"perform/step-transition", kNames[std::size_t(transition)], std::move(options), edit});
+    auto& choice = scope.child<clock::Choice>("perform/step-transition", host_);
+    choice.set({"perform/step-transition", kNames[std::size_t(transition)], std::move(options), edit});
+    // At the column's start under its legend, as wide as its label.
+    choice.parentWidget()->layout()->setAlignment(&choice, Qt::AlignLeft);
     if (transition == Transition::Glide || transition == Transition::Glitch) {
       ov_ui::numeric_entry::NumericEntry::Props entry;
       entry.id = "perform/step-duration";

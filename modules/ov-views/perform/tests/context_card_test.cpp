@@ -257,6 +257,31 @@ TEST_F(CardTest, EveryTextFitsTheColumn) {
   }
 }
 
+TEST_F(CardTest, TheStepsTransitionControlsStartUnderTheirLegend) {
+  dispatch(*model_host, pi::InsertStep{looks()[1].id, 0});
+  const auto& step = model().state.session.perform_document->steps[0];
+  dispatch(*model_host, pi::SelectStep{step.id});
+  ContextCard card(shared, nullptr);
+  card.setFixedWidth(332);
+  card.show();
+  using ov_model::perform_controller::Transition;
+  for (const Transition transition : {Transition::Cut, Transition::Glide}) {
+    dispatch(*model_host, pi::SetStepTiming{1.5, step.id, transition});
+    card.render();
+    card.resize(332, card.heightForWidth(332));
+    QApplication::processEvents();
+    const QWidget* legend = card.findChild<QWidget*>("perform/step-timing-legend");
+    ASSERT_NE(legend, nullptr);
+    for (const char* id : {"perform/step-transition", "perform/step-duration"}) {
+      const QWidget* control = card.findChild<QWidget*>(id);
+      if (!control || !control->isVisibleTo(&card)) continue;
+      // Its key drawn where it starts, not in the middle of a full-width row.
+      EXPECT_EQ(control->x(), legend->x()) << id;
+      if (id == std::string("perform/step-transition")) EXPECT_LE(control->width(), control->sizeHint().width());
+    }
+  }
+}
+
 TEST_F(CardTest, Screenshots) {
   dispatch(*model_host, pi::InsertStep{looks()[1].id, 0});
   dispatch(*model_host, pi::SelectCue{looks()[1].id});

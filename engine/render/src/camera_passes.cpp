@@ -138,6 +138,7 @@ void encodeCameraLens(Frame& frame, FrameContext& context, DisplayFrame& display
     camera.viewport = 1;
     camera.mixSource = 0;
   }
+  frame.drawNextFrom(camera.viewport ? Origin{} : Origin{camera.originX, camera.originY});
   frame.dispatchImage(Kernel::cameraLens, picture, target, camera, region.width, region.height);
   display.tubeTarget = target;
 }

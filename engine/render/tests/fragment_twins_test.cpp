@@ -52,6 +52,7 @@ const Case kCases[] = {
     {"Living Room TV", Area::Region},
     {"Velvet CRT", Area::Tile},
     {"Filmed CRT (Close-Up)", Area::Tile},
+    {"Filmed CRT (Close-Up)", Area::Region},
 };
 
 class FragmentTwins : public testing::EngineTest {

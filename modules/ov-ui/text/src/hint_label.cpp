@@ -45,6 +45,7 @@ void HintLabel::set_props(const HintLabelProps& props) {
   node.role = a11y::Role::StaticText;
   node.label = text_;
   node.description = props.hint.description();
+  node.disabled = props.unavailable;
   node.apply(*this, props.id);
   watch_window();
   if (resized) updateGeometry();

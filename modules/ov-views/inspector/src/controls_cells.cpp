@@ -183,7 +183,8 @@ void legend(const CellContext& c, ov_ui::ElementScope& scope, ParamId id) {
   QColor ink = caption_ink(c.dark);
   if (inactive) ink.setAlphaF(0.45f);
   label.set_props({control_hint(c.model, id), qs(legend_name(c.model, desc)).toUpper().toStdString(),
-                   "inspector/" + key + "/hint", c.comfortable ? 9.5f : 9.f, ink});
+                   "inspector/" + key + "/hint", c.comfortable ? 9.5f : 9.f, ink, ov_ui::hint::HintSide::Below,
+                   inactive});
   // A long name gives way with an ellipsis (its card has it whole) rather
   // than widen the row and push its control out of the list's view.
   label.setMinimumWidth(1);

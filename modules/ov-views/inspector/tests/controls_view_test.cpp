@@ -438,6 +438,20 @@ TEST_F(ControlsViewTest, EveryRackChoiceOfTheMatchingControlsStaysInView) {
   }
 }
 
+// A dimmed legend is the caption of an inactive control: assistive
+// technology hears it as unavailable, and the interface audit exempts it.
+TEST_F(ControlsViewTest, AnInactiveControlsLegendIsSaidUnavailable) {
+  QAccessible::setActive(true);
+  store(Key::pinnedControls, PrefValue::of_string_array({"mod1AudioMode", "spotSize"}));
+  update([&] { panel->state().set_filter(InspectorFilter::Pinned); });
+  for (const auto& [key, inactive] : {std::pair{"mod1AudioMode", true}, std::pair{"spotSize", false}}) {
+    ASSERT_EQ(model().inactive[index(param(key))] != 0, inactive) << key;
+    QWidget* hint = element(std::string("inspector/") + key + "/hint");
+    ASSERT_NE(hint, nullptr) << key;
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(hint)->state().disabled, inactive) << key;
+  }
+}
+
 TEST_F(ControlsViewTest, ARouteChipNamesItsModulatorAndOpensItInTheDrawer) {
   const auto& keys = model_host->core().schema().modulation_destination_keys;
   const auto target = std::find(keys.begin(), keys.end(), "spotSize");

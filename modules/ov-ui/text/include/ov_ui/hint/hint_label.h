@@ -25,6 +25,9 @@ struct HintLabelProps {
   float size = 10;  // px
   std::optional<QColor> color;  // none: the finish's ink
   HintSide side = HintSide::Below;
+  // The caption of a control that is unavailable now: said so to assistive
+  // technology, as its control is.
+  bool unavailable = false;
 };
 
 class HintLabel final : public QWidget {

@@ -10,7 +10,10 @@ second; once the tiles in view are done it shows every look (the browse
 list's "All") and waits for the rest.
 
   bench_thumbnails.py [--app PATH] [--seconds N] [--size WxH] [--runs N]
-                      [--compare PATH]
+                      [--warm SECONDS] [--compare PATH]
+
+A first run of each program warms its pipeline cache, which the measured
+runs keep.
 
 With --compare the two programs run alternately, --runs times each, so that
 the load of a shared machine falls on both alike.
@@ -96,11 +99,28 @@ def click(display, rect):
                    env=dict(os.environ, DISPLAY=f":{display}"), check=False)
 
 
-def run_once(app, clip, display, home, seconds, size):
+def environment(display, home, cache, dump_path):
+    return dict(os.environ, DISPLAY=f":{display}", HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                XDG_CACHE_HOME=cache, XDG_DATA_HOME=os.path.join(home, ".local/share"), QT_QPA_PLATFORM="xcb",
+                ORVELUNE_QA_UI_DUMP=dump_path)
+
+
+def warm(app, clip, display, home, cache, seconds):
+    """A first run that leaves the pipeline cache warm, as after any earlier start."""
+    process = subprocess.Popen([app, "--open", clip], env=environment(display, home, cache, ""),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(seconds)
+    process.terminate()
+    try:
+        process.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def run_once(app, clip, display, home, cache, seconds, size):
     dump_path = os.path.join(home, "dump.json")
-    env = dict(os.environ, DISPLAY=f":{display}", HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
-               QT_QPA_PLATFORM="xcb", ORVELUNE_QA_UI_DUMP=dump_path)
+    env = environment(display, home, cache, dump_path)
     width, height = size
     started = time.monotonic()
     process = subprocess.Popen([app, "--open", clip, "--window-frame", f"0,0,{width},{height}"], env=env,
@@ -187,6 +207,8 @@ def main():
     parser.add_argument("--seconds", type=int, default=120, help="the longest a run waits")
     parser.add_argument("--size", default="1280x800", help="the window's size")
     parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--warm", type=int, default=30,
+                        help="seconds of a first run that fills the pipeline cache (0: start cold)")
     options = parser.parse_args()
     if not shutil.which("xdotool"):
         raise SystemExit("bench-thumbnails: xdotool is needed to show every look")
@@ -201,14 +223,23 @@ def main():
     time.sleep(1.0)
     apps = [("app", options.app)] + ([("compare", options.compare)] if options.compare else [])
     try:
-        for run in range(options.runs):
-            for label, app in apps:
-                load_before = bench_window.load()
-                # A fresh home each run: no picture is kept from an earlier one.
+        for label, app in apps:
+            cache = os.path.join(work, f"cache-{label}")
+            shutil.rmtree(cache, ignore_errors=True)
+            if options.warm > 0:
                 home = os.path.join(work, f"home-{label}")
                 shutil.rmtree(home, ignore_errors=True)
                 os.makedirs(home)
-                r = run_once(app, clip, display, home, options.seconds, size)
+                warm(app, clip, display, home, cache, options.warm)
+        for run in range(options.runs):
+            for label, app in apps:
+                load_before = bench_window.load()
+                # A fresh home each run: no picture is kept from an earlier one;
+                # the pipeline cache stays.
+                home = os.path.join(work, f"home-{label}")
+                shutil.rmtree(home, ignore_errors=True)
+                os.makedirs(home)
+                r = run_once(app, clip, display, home, os.path.join(work, f"cache-{label}"), options.seconds, size)
                 report(f"{label} run {run + 1} ({os.path.basename(app)})", r, load_before)
                 sys.stdout.flush()
     finally:

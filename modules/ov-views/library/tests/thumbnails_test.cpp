@@ -6,6 +6,8 @@
 #include <set>
 
 #include "library_fixture.h"
+#include "ov_views/perform/cue_previews.h"
+#include "ov_views/shell/command_palette/command_palette.h"
 #include "ov_views/model_host/thumbnail_cache.h"
 
 namespace ov_views::shell::library::testing {
@@ -92,6 +94,30 @@ TEST_F(ThumbnailTest, TilesOnScreenComeFirstAndFillAsTheirRequestsReturn) {
   EXPECT_EQ(asked, every);
   EXPECT_FALSE(library.thumbnail_waiting(later));
   EXPECT_FALSE(library.thumbnail_cache().in_flight());
+}
+
+TEST_F(ThumbnailTest, TheFinderAndTheSessionLooksShowTheLibrarysPictures) {
+  auto& library = open();
+  const auto& model = model_host->model();
+  const std::string id = model.looks[library.tile_slots()[0].look_index].id;
+  answer(0, pictures(thumbnail_host->batches[0].count));
+  ASSERT_NE(library.thumbnail(id), nullptr);
+  const std::size_t asked = thumbnail_host->batches.size();
+
+  const auto finder = command_palette::look_thumbnails(*model_host);
+  const auto row = finder.thumbnail(id);
+  ASSERT_TRUE(row.has_value()) << "the finder's row has the tile's picture at once";
+  EXPECT_EQ(row->cacheKey(), library.thumbnail(id)->cacheKey());
+
+  // A session look of that look, unchanged: its step shows the same picture.
+  dispatch(ov_model::intent::General{ov_model::intent::general::ApplyLookById{id}});
+  dispatch(ov_model::intent::General{ov_model::intent::general::AddCue{"Verse"}});
+  const auto steps = perform::preview::CuePreviews::create(*model_host);
+  const auto& cue = model.state.session.cues->back();
+  ASSERT_NE(steps->image(cue.id), nullptr);
+  EXPECT_EQ(steps->image(cue.id)->cacheKey(), library.thumbnail(id)->cacheKey());
+  settle();
+  EXPECT_EQ(thumbnail_host->batches.size(), asked) << "nothing was rendered twice";
 }
 
 TEST_F(ThumbnailTest, ScrollingPutsTheTilesNowInViewAhead) {

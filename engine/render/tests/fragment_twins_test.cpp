@@ -51,6 +51,7 @@ const Case kCases[] = {
     {"Living Room TV", Area::Tile},
     {"Living Room TV", Area::Region},
     {"Velvet CRT", Area::Tile},
+    {"Velvet CRT", Area::Region},
     {"Filmed CRT (Close-Up)", Area::Tile},
     {"Filmed CRT (Close-Up)", Area::Region},
 };

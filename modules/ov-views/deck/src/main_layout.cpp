@@ -218,11 +218,17 @@ QWidget& DeckLayout::faceplate() { return *faceplate_; }
 void DeckLayout::resized() { faceplate_->setGeometry(deck_.rect()); }
 
 void DeckLayout::render(const MainLayoutProps& props, const monitor::PictureProps& picture) {
-  faceplate_->set([bounds = std::weak_ptr<std::optional<QRectF>>(deck_.picture_bounds_cell())]()
-                      -> std::optional<QRectF> {
-    auto cell = bounds.lock();
-    return cell ? *cell : std::nullopt;
-  });
+  // The faceplate lies under the whole deck: setting it repaints every panel,
+  // so only a new finish does. It reads the picture's hole as it paints, and
+  // the picture's move repaints it.
+  if (faceplate_finish_ != Theme::current()) {
+    faceplate_->set([bounds = std::weak_ptr<std::optional<QRectF>>(deck_.picture_bounds_cell())]()
+                        -> std::optional<QRectF> {
+      auto cell = bounds.lock();
+      return cell ? *cell : std::nullopt;
+    });
+    faceplate_finish_ = Theme::current();
+  }
   resized();
 
   header_->render(props.header);

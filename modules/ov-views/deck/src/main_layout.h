@@ -12,6 +12,7 @@
 #include "deck_header.h"
 #include "program_strip.h"
 #include "strips.h"
+#include "ov_ui/deck/font.h"
 #include "ov_ui/element_scope.h"
 #include "ov_views/shell/deck_layout.h"
 
@@ -69,6 +70,8 @@ class DeckLayout {
   Deck& deck_;
   DeckChildren& children_;
   ov_ui::deck::surfaces::Faceplate* faceplate_;
+  // The finish the faceplate was last set in: set again only when it changes.
+  std::optional<ov_ui::deck::Finish> faceplate_finish_;
   DeckHeader* header_;
   QWidget* banner_;
   QWidget* sidebar_;

@@ -1,14 +1,19 @@
 // The picture area over the preview: zoom and pan by hand, the A/B wipe, the
 // readout, the preview's frame, the preview menu and the picture-only
 // window's deck.
+#include <QHash>
 #include <QNativeGestureEvent>
+#include <QPaintEvent>
 #include <QPointingDevice>
+#include <QTest>
 #include <cmath>
+#include <functional>
 
 #include "deck_fixture.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/lights.h"
+#include "ov_ui/deck/surfaces.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/menu/context_menu.h"
 
@@ -166,6 +171,52 @@ TEST_F(PictureTest, ThePreviewGoesWhereThePictureIsPainted) {
   const auto before = deck_host->frames.size();
   picture()->repaint();
   EXPECT_EQ(deck_host->frames.size(), before + 1);
+}
+
+// The faceplate lies under the whole deck, so each paint of it paints every
+// panel again: a render that changes nothing it shows must leave it be, while
+// a new finish still repaints it.
+TEST_F(PictureTest, OnlyWhatTheFaceplateShowsRepaintsIt) {
+  open();
+  load_still("/Movies/still.png");
+  ov_ui::deck::surfaces::Faceplate* faceplate = nullptr;
+  for (QWidget* child : deck().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (auto* found = dynamic_cast<ov_ui::deck::surfaces::Faceplate*>(child)) faceplate = found;
+  ASSERT_NE(faceplate, nullptr);
+  struct Paints : QObject {
+    QHash<QObject*, QRegion> painted;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted[watched] += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+  } paints;
+  // A corner of the deck painted on purpose marks the end of a paint.
+  auto* marker = new QWidget(&deck());
+  marker->setGeometry(0, 0, 4, 4);
+  marker->show();
+  marker->raise();
+  faceplate->installEventFilter(&paints);
+  marker->installEventFilter(&paints);
+  const auto faceplate_painted = [&](const std::function<void()>& act) {
+    paints.painted.clear();
+    act();
+    settle();
+    marker->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.painted.contains(marker); }));
+    return paints.painted.value(faceplate);
+  };
+  int renders = 0;
+  const ov_ui::Subscription rendered = deck().observe([&] { ++renders; });
+  const QRegion whole = faceplate_painted([&] { faceplate->update(); });
+  ASSERT_FALSE(whole.isEmpty());
+
+  const QRegion ticked = faceplate_painted([&] { dispatch(intent::Services{intent::services::ServiceTick{false}}); });
+  EXPECT_GT(renders, 0) << "a service tick renders the deck";
+  EXPECT_NE(ticked, whole) << "a render that changed nothing shown repainted all of the faceplate";
+
+  const QRegion finished = faceplate_painted([&] { ASSERT_TRUE(bool(model_host->set_finish("black"))); });
+  EXPECT_EQ(finished, whole) << "a new finish";
+  ASSERT_TRUE(bool(model_host->set_finish("silver")));
 }
 
 TEST_F(PictureTest, ThePreviewMenu) {

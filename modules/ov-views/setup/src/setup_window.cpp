@@ -1,6 +1,8 @@
 #include "ov_views/shell/setup/setup_window.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QUrl>
@@ -153,7 +155,38 @@ SetupWindow::SetupWindow(ModelHost& host, SetupPage page, SetupServices services
   render();
 }
 
-SetupWindow::~SetupWindow() = default;
+SetupWindow::~SetupWindow() {
+  if (painted_window_) painted_window_->removeEventFilter(this);
+}
+
+void SetupWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (window() == painted_window_) return;
+  if (painted_window_) painted_window_->removeEventFilter(this);
+  painted_window_ = window();
+  painted_window_->installEventFilter(this);
+}
+
+bool SetupWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == painted_window_ && event->type() == QEvent::UpdateRequest) settle_page_layout();
+  return QWidget::eventFilter(watched, event);
+}
+
+// Lays the shown page out before the window draws: the innermost layouts
+// first, then the scrolled column to the page's height at its width. Left to
+// the event loop, a layout hands a change on to its parent one posted event
+// at a time, and a frame drawn in between shows a text that grew cut short,
+// for as long as the loop is kept busy elsewhere.
+void SetupWindow::settle_page_layout() {
+  const auto settle = [](const auto& self, QWidget& widget) -> void {
+    for (QObject* child : widget.children())
+      if (auto* inner = qobject_cast<QWidget*>(child); inner && !inner->isHidden()) self(self, *inner);
+    if (QLayout* layout = widget.layout()) layout->activate();
+  };
+  settle(settle, *page_column_);
+  QEvent request(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(page_area_, &request);
+}
 
 QWidget* SetupWindow::page_view(SetupPage page) const { return pages_[std::size_t(page)]; }
 

@@ -284,6 +284,103 @@ TEST_F(SetupWindowTest, ScreenshotsOfEveryPageInBothFinishes) {
   every_page("black");
 }
 
+// Notes every paragraph painted shorter than its text at its width: a frame
+// that shows a text cut, however soon a later layout mends it.
+class CutParagraphs : public QObject {
+ public:
+  CutParagraphs() { qApp->installEventFilter(this); }
+  ~CutParagraphs() override { qApp->removeEventFilter(this); }
+  std::vector<std::string> seen;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* paragraph = dynamic_cast<kit::Paragraph*>(watched);
+    if (!paragraph) return false;
+    const int needed = paragraph->heightForWidth(paragraph->width());
+    if (paragraph->height() < needed)
+      seen.push_back(paragraph->objectName().toStdString() + " " + std::to_string(paragraph->height()) + " of " +
+                     std::to_string(needed) + " px");
+    return false;
+  }
+};
+
+// Every text a page wraps (blurbs, help lines, notes, errors) is given the
+// height its width needs inside the window's scrolling page area, in every
+// frame drawn: as a failure comes and as pages switch, at the window's own, a
+// larger and a screen-filling size, in both finishes. A page tested on its
+// own at its own width passes while the window draws it cut.
+TEST_F(SetupWindowTest, EveryPageShowsItsWrappedTextsWhole) {
+  PluginFolder folder;
+  PluginFolder::bundle(folder.included(), "new", "1.1", "11");
+  plugins::Done fail;
+  plugins::Plugins::set_global(std::make_unique<plugins::Plugins>(
+      folder.root, folder.carried, [&](std::vector<std::string>, plugins::Done done) { fail = std::move(done); },
+      [] { return std::vector<std::string>{}; }));
+  SetupServices services;
+  services.refresh_installers = [] { plugins::Plugins::global().refresh_installed(); };
+  CutParagraphs cut;
+  auto window = std::make_unique<SetupWindow>(*model_host, SetupPage::Updates, std::move(services));
+  window->resize(780, 600);
+  ov_ui_testing::show_active(window.get());
+  settle();
+  auto* install = find(window.get(), "setup/updates/resolve/install");
+  ASSERT_NE(install, nullptr);
+  ov_ui_testing::mouse_click(install, install->rect().center());
+  settle();
+  ASSERT_TRUE(fail);
+  ov_ui::update([&] {
+    fail("Installing plugins for all users needs a system-wide install of Orvelune (sudo cmake --install build); "
+         "nothing was changed. Others than root can change " +
+         (folder.included() / "Contents" / "Linux-x86-64" / "Orvelune.ofx").string() + ".");
+  });
+  const auto check_page = [&](const std::string& where, SetupPage page) {
+    int wrapped = 0;
+    for (auto* child : window->findChildren<QWidget*>()) {
+      auto* paragraph = dynamic_cast<kit::Paragraph*>(child);
+      if (!paragraph || !paragraph->isVisibleTo(window.get())) continue;
+      const int needed = paragraph->heightForWidth(paragraph->width());
+      if (needed > paragraph->heightForWidth(100000)) ++wrapped;
+      EXPECT_GE(paragraph->height(), needed)
+          << where << ", " << page_name(page) << ": " << paragraph->objectName().toStdString() << " \""
+          << paragraph->props().text.left(40).toStdString() << "\"";
+    }
+    if (page == SetupPage::Updates) {
+      EXPECT_GT(wrapped, 0) << where << ": the failure does not wrap";
+    }
+  };
+  // As it comes, on the page shown.
+  lay_out();
+  check_page("as it comes", SetupPage::Updates);
+  EXPECT_EQ(cut.seen, std::vector<std::string>{});
+  cut.seen.clear();
+
+  const auto check = [&](const std::string& where) {
+    for (const SetupPage page : kSetupPages) {
+      window->set_page(page);
+      lay_out();
+      check_page(where, page);
+    }
+  };
+  const std::pair<int, int> sizes[] = {{780, 600}, {1100, 700}, {1920, 1200}};
+  for (const bool black : {false, true}) {
+    if (black) {
+      appearance::AppearanceSettings::install(*model_host, appearance::LaunchFinish::Black, nullptr);
+      settle();
+    }
+    for (const auto& [width, height] : sizes) {
+      const std::string where =
+          std::string(black ? "black" : "silver") + " " + std::to_string(width) + "x" + std::to_string(height);
+      window->resize(width, height);
+      check(where);
+      EXPECT_EQ(cut.seen, std::vector<std::string>{}) << where;
+      cut.seen.clear();
+    }
+  }
+  EXPECT_NE(find(window.get(), "setup/appearance/menu-bar/row"), nullptr);
+  window.reset();
+}
+
 TEST(AboutTest, ShowsTheBetaNumberWhenTheBuildHasOne) {
   const std::vector<std::tuple<std::string_view, std::string_view, std::string>> cases = {
       {"2.1.0", "beta.7", "2.1.0 beta 7"},

@@ -5,6 +5,7 @@
 // secondary window (780 × 600) and calls set_page when a page is asked for.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -87,8 +88,13 @@ class SetupWindow final : public QWidget {
 
   QSize sizeHint() const override { return {780, 600}; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void render();
+  void settle_page_layout();
   void nav(bool dark);
   void select(SetupPage page);
 
@@ -100,6 +106,7 @@ class SetupWindow final : public QWidget {
   kit::Stack* nav_;
   QScrollArea* page_area_;
   QWidget* page_column_;
+  QPointer<QWidget> painted_window_;
   std::unique_ptr<secondary_menus::SecondaryMenuBinding> binding_;
   std::vector<ov_ui::Subscription> subscriptions_;
   ov_ui::RenderRequest render_;

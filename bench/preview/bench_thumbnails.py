@@ -166,7 +166,8 @@ def run_once(app, clip, display, home, cache, seconds, size):
                 result["all_count"] = len(shown)
                 break
             result["all_count"] = sum(1 for t in shown if t.get("value") == "Preview")
-            time.sleep(0.2)
+            # A dump costs the interface thread a moment: a few a second at most.
+            time.sleep(0.5)
     finally:
         process.terminate()
         try:

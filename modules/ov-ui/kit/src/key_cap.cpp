@@ -96,9 +96,12 @@ void KeyBodyEffect::set_opacity(double opacity) {
 }
 
 void KeyBodyEffect::set_ring(double radius, std::function<bool()> visible) {
+  // A key is set again on every render of its panel: redrawing it then, when
+  // neither the ring nor its visibility changed, would redraw every key.
+  const bool same = radius == ring_radius_ && ring_drawn_ && visible && *ring_drawn_ == visible();
   ring_radius_ = radius;
   ring_visible_ = std::move(visible);
-  update();
+  if (!same) update();
 }
 
 QRectF KeyBodyEffect::boundingRectFor(const QRectF& rect) const {
@@ -126,7 +129,8 @@ void KeyBodyEffect::draw(QPainter* painter) {
   painter->drawPixmap(offset, source);
   painter->setWorldTransform(logical);
   painter->restore();
-  if (ring_visible_ && ring_visible_()) {
+  ring_drawn_ = ring_visible_ && ring_visible_();
+  if (*ring_drawn_) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF ring = sourceBoundingRect(Qt::LogicalCoordinates).adjusted(-2, -2, 2, 2);

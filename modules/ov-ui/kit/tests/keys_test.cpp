@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -276,6 +279,37 @@ TEST_F(KeyWindow, TheFocusRingShowsAfterKeyboardInputOnly) {
   mouse_click(plain, QPoint(1, 1));
   EXPECT_TRUE(key->hasFocus()) << "the press on a plain widget";
   EXPECT_EQ(ring_alpha(), before);
+}
+
+// Panels set every key on each render: a key set again as it was must not be
+// drawn again, or each render redraws every key of the deck.
+TEST_F(KeyWindow, AKeySetAgainAsItWasIsNotDrawnAgain) {
+  const Key::Props props{.id = "deck/k", .label = "K", .on_click = note("k")};
+  auto* key = add<Key>(props);
+  show_active(window.get());
+  struct Paints : QObject {
+    std::map<QObject*, int> count;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++count[watched];
+      return false;
+    }
+  } paints;
+  key->installEventFilter(&paints);
+  plain->installEventFilter(&paints);
+  // The plain widget, updated last, marks the end of a paint.
+  const auto key_drawn_after = [&](const std::function<void()>& act) {
+    paints.count.clear();
+    act();
+    plain->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count.contains(plain); }));
+    return paints.count.contains(key);
+  };
+  EXPECT_FALSE(key_drawn_after([&] { key->set(props); }));
+  EXPECT_TRUE(key_drawn_after([&] {
+    Key::Props renamed = props;
+    renamed.label = "L";
+    key->set(renamed);
+  }));
 }
 
 TEST_F(KeyWindow, TwoTriggerPressesWithinASecondStayLitUntilASecondAfterTheFirst) {

@@ -88,6 +88,7 @@ class KeyBodyEffect final : public QGraphicsEffect {
   double opacity_ = 1;
   double ring_radius_ = 0;
   std::function<bool()> ring_visible_;
+  std::optional<bool> ring_drawn_;  // whether the last draw showed the ring
 };
 
 }  // namespace ov_ui::deck::keys

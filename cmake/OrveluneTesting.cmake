@@ -13,6 +13,14 @@ if(ORVELUNE_BUILD_TESTS)
   # Every test process runs with folders of its own (see the source).
   add_library(orvelune_test_isolation OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_isolation.cpp)
 endif()
+# In a sanitizer build every test, and every program a test starts, leaves out
+# the leaks that belong to system libraries. A property apart from
+# ENVIRONMENT, which some tests set again.
+set(ORVELUNE_SANITIZER_TEST_PROPERTIES)
+if(ORVELUNE_SANITIZE)
+  set(ORVELUNE_SANITIZER_TEST_PROPERTIES ENVIRONMENT_MODIFICATION
+    "LSAN_OPTIONS=string_append::suppressions=${CMAKE_CURRENT_LIST_DIR}/../tools/sanitizers/lsan.supp:print_suppressions=0")
+endif()
 
 function(orvelune_add_test name)
   if(NOT ORVELUNE_BUILD_TESTS)
@@ -33,7 +41,7 @@ function(orvelune_add_test name)
     # Listing the cases starts the binary; a loaded machine can take longer
     # than the default five seconds for that.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-      PROPERTIES ENVIRONMENT "ORVELUNE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+      PROPERTIES ENVIRONMENT "ORVELUNE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp" ${ORVELUNE_SANITIZER_TEST_PROPERTIES})
     return()
   endif()
   # add_test runs a target through its CROSSCOMPILING_EMULATOR (the X server
@@ -42,7 +50,7 @@ function(orvelune_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "ORVELUNE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
     # A whole binary may run for minutes on a loaded machine.
-    TIMEOUT 900)
+    TIMEOUT 900 ${ORVELUNE_SANITIZER_TEST_PROPERTIES})
   if(T_XVFB)
     # The runner skips only when it has no X server to give.
     set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "^\\[  SKIPPED \\] Xvfb")
@@ -58,5 +66,5 @@ function(orvelune_add_validation_test binary)
   add_test(NAME GpuValidation.${binary} COMMAND ${binary} ${ARGN})
   set_tests_properties(GpuValidation.${binary} PROPERTIES
     ENVIRONMENT "ORVELUNE_VULKAN_VALIDATION=1;ORVELUNE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
-    TIMEOUT 900)
+    TIMEOUT 900 ${ORVELUNE_SANITIZER_TEST_PROPERTIES})
 endfunction()

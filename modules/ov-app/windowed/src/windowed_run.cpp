@@ -3,10 +3,14 @@
 #include <QIcon>
 #include <QTimer>
 #include <QWidget>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "orvelune/exec/queue.h"
 #include "ov_app/desktop/single_instance.h"
@@ -63,6 +67,26 @@ RuntimeParts make_runtime(const WindowedStart& start) {
                      runtime->clock_handle(), std::move(events)};
   runtime->release_shared();
   return parts;
+}
+
+// LeakSanitizer looks for leaks as the process ends. A library unloaded before
+// then takes the roots of its process-long allocations with it, and they show
+// as leaks of an unnamed module that no suppression can name: the Vulkan
+// loader unloads the driver with the instance, and the software driver keeps
+// such allocations in its globals. So a sanitizer build keeps loaded what
+// is loaded once the engine is up.
+void keep_libraries_loaded() {
+#if defined(__SANITIZE_ADDRESS__)
+  std::vector<std::string> loaded;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* names) {
+        if (info->dlpi_name != nullptr && *info->dlpi_name != '\0')
+          static_cast<std::vector<std::string>*>(names)->emplace_back(info->dlpi_name);
+        return 0;
+      },
+      &loaded);
+  for (const auto& name : loaded) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
 }
 
 Collaborators collaborators(const WindowedStart& start) {
@@ -158,6 +182,7 @@ int run_windowed(int argc, char** argv, WindowedStart start) {
   std::weak_ptr<ov_host::Host> engine;
   with.make_runtime = [make = std::move(with.make_runtime), &engine] {
     RuntimeParts parts = make();
+    keep_libraries_loaded();
     engine = parts.host;
     return parts;
   };

@@ -155,6 +155,7 @@ void ThumbnailCache::follow_source() {
     entry.image = QImage();
     entry.rendering = false;
     entry.retried = false;
+    entry.early = 0;
     if (entry.state != State::Unknown) {
       entry.state = State::Waiting;
       queue_.push_back(values);
@@ -163,6 +164,7 @@ void ThumbnailCache::follow_source() {
   // What was asked last goes first.
   std::ranges::stable_sort(queue_, [this](const auto& a, const auto& b) { return entries_.at(a).asked > entries_.at(b).asked; });
   in_flight_ = false;  // its answer belongs to the old source
+  later_.reset();
   changed_.send();
   pump();
 }
@@ -181,7 +183,7 @@ void ThumbnailCache::pump() {
 }
 
 void ThumbnailCache::send() {
-  if (in_flight_ || queue_.empty() || host_.shut_down()) return;
+  if (in_flight_ || later_ || queue_.empty() || host_.shut_down()) return;
   std::vector<ov_host::Values> sets;
   while (!queue_.empty() && sets.size() < kBatch) {
     sets.push_back(queue_.front());
@@ -212,6 +214,11 @@ void ThumbnailCache::answered(std::uint64_t epoch, std::vector<ov_host::Values> 
   if (epoch != epoch_) return;  // rendered over a source since replaced, and already asked again
   in_flight_ = false;
   const bool cancelled = reply && !*reply && reply->error().kind == ov_host::HostErrorKind::Cancelled;
+  // Nothing drawn at all: the source has no frame yet (the media is still
+  // opening), not a look the engine cannot draw.
+  const bool early = reply && *reply && std::ranges::none_of(**reply, [](const auto& buffer) {
+    return buffer && !buffer->empty();
+  });
   std::vector<ov_host::Values> again;
   for (std::size_t i = 0; i < sets.size(); ++i) {
     const auto found = entries_.find(sets[i]);
@@ -219,7 +226,11 @@ void ThumbnailCache::answered(std::uint64_t epoch, std::vector<ov_host::Values> 
     Entry& entry = found->second;
     entry.rendering = false;
     entry.state = State::Failed;
-    if (reply && *reply) {
+    if (early && entry.early < kEarlyTries) {
+      ++entry.early;
+      entry.state = State::Waiting;
+      again.push_back(sets[i]);
+    } else if (reply && *reply) {
       const auto& buffers = **reply;
       if (i < buffers.size() && buffers[i] && !buffers[i]->empty() &&
           entry.image.loadFromData(buffers[i]->data(), int(buffers[i]->size()), "PNG"))
@@ -239,6 +250,15 @@ void ThumbnailCache::answered(std::uint64_t epoch, std::vector<ov_host::Values> 
     error_ = reply ? reply->error().message : std::string("oneshot canceled");
   }
   changed_.send();
+  if (early && !again.empty()) {
+    later_ = ov_ui::after(kEarlyWait, [weak = self_] {
+      if (auto cache = weak.lock()) {
+        cache->later_.reset();
+        cache->pump();
+      }
+    });
+    return;
+  }
   pump();
 }
 

@@ -153,6 +153,25 @@ TEST_F(ThumbnailCacheTest, ANewSourceDropsTheAnswerInFlightAndAsksAgain) {
   EXPECT_EQ(cache->image(look(1)), nullptr);
 }
 
+TEST_F(ThumbnailCacheTest, AnAnswerWithNothingDrawnIsAskedAgainALittleLater) {
+  // The media is still opening: the engine has no frame to draw over yet.
+  want({look(1), look(2)}, Urgency::Now);
+  auto done = std::move(requests[0].done);
+  done(ov_host::RenderedImages(2));
+  scheduler->run_ready();
+  EXPECT_EQ(cache->state(look(1)), State::Waiting) << "still waiting, not failed";
+  EXPECT_EQ(requests.size(), 1u) << "not at once";
+  run_for(ThumbnailCache::kEarlyWait);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(firsts(1), (std::vector<double>{1, 2}));
+  // One picture drawn and one not: that look is one the engine cannot draw.
+  done = std::move(requests[1].done);
+  done(ov_host::RenderedImages{png(), std::nullopt});
+  scheduler->run_ready();
+  EXPECT_EQ(cache->state(look(1)), State::Ready);
+  EXPECT_EQ(cache->state(look(2)), State::Failed);
+}
+
 TEST_F(ThumbnailCacheTest, FailuresAreToldAndAFailedLookIsAskedAgainOnlyWhenRetried) {
   want({look(1)}, Urgency::Later);
   auto done = std::move(requests[0].done);

@@ -142,10 +142,12 @@ TEST_F(StripTest, PreviewsAskOnceForEachLookAndFillAsTheyArrive) {
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(sizes.back(), 1u) << "only the new look is asked for";
 
+  // Nothing drawn at all: the media is still opening; it is asked again a
+  // little later and shows the placeholder meanwhile.
   asked[1](ov_host::RenderedImages{std::vector<std::uint8_t>{}});
   scheduler->run_ready();
-  EXPECT_FALSE(previews->image(looks()[1].id)) << "an empty buffer shows the placeholder";
-  EXPECT_FALSE(previews->waiting(looks()[1].id));
+  EXPECT_FALSE(previews->image(looks()[1].id));
+  EXPECT_TRUE(previews->waiting(looks()[1].id));
 
   const auto serial = previews->serial();
   model_host->dispatch_system(intent::General{intent::general::RenameCue{looks()[0].id, "Renamed"}});

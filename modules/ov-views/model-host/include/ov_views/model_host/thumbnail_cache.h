@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QImage>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "ov_host/host.h"
+#include "ov_ui/tasks.h"
 #include "ov_ui/update.h"
 
 namespace ov_views::model_host {
@@ -37,6 +39,10 @@ class ThumbnailCache {
   static constexpr std::size_t kBatch = 4;
   // Pictures kept, well above the built-in looks with a full session.
   static constexpr std::size_t kCapacity = 384;
+  // An answer with no picture at all comes before the source has a frame:
+  // asked again this much later, this many times.
+  static constexpr std::chrono::milliseconds kEarlyWait{500};
+  static constexpr std::uint8_t kEarlyTries = 20;
 
   enum class Urgency : std::uint8_t { Later, Now };
   enum class State : std::uint8_t { Unknown, Waiting, Ready, Failed };
@@ -88,6 +94,7 @@ class ThumbnailCache {
     std::uint64_t asked = 0;  // when a view last wanted it, for eviction
     bool rendering = false;   // in the request in flight
     bool retried = false;     // asked again once after a cancelled request
+    std::uint8_t early = 0;   // answers that came before there was a picture to draw over
   };
 
   ThumbnailCache(ModelHost& host, Render render);
@@ -113,6 +120,7 @@ class ThumbnailCache {
   std::deque<ov_host::Values> queue_;
   bool in_flight_ = false;
   bool pump_queued_ = false;
+  std::optional<ov_ui::Task> later_;  // the next request, after an answer with nothing drawn
   std::optional<std::string> error_;
   ov_ui::EventEmitter<> changed_;
   ov_ui::Subscription subscription_;

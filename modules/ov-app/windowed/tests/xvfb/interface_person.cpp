@@ -1,0 +1,310 @@
+#include "interface_person.hpp"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace ov::program_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const json* find(const json& node, const std::function<bool(const json&)>& matches) {
+  if (!node.is_object() || !node.contains("children")) return nullptr;
+  if (matches(node)) return &node;
+  for (const auto& child : node["children"])
+    if (const json* found = find(child, matches)) return found;
+  return nullptr;
+}
+
+const json* by_id(const json& node, const std::string& id) {
+  return find(node, [&](const json& n) { return n["id"] == id; });
+}
+
+bool has_state(const json& node, const std::string& state) {
+  const auto& states = node["states"];
+  return std::find(states.begin(), states.end(), state) != states.end();
+}
+
+std::string label_of(const json& item) {
+  const std::string name = item["name"];
+  return name.substr(0, name.find('\t'));
+}
+
+const json* Ui::window(const std::string& title) const {
+  for (const auto& window : dump["windows"])
+    if (window["role"] != "menu" && window["name"] == title) return &window;
+  return nullptr;
+}
+
+std::vector<const json*> Ui::menus() const {
+  std::vector<const json*> found;
+  for (const auto& window : dump["windows"])
+    if (window["role"] == "menu") found.push_back(&window);
+  return found;
+}
+
+std::vector<std::string> Ui::titles() const {
+  std::vector<std::string> found;
+  for (const auto& window : dump["windows"])
+    if (window["role"] != "menu") found.push_back(window["name"]);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::string poll(const std::function<std::string()>& reading, const std::function<bool(const std::string&)>& done,
+                 std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string now = reading();
+  while (!done(now) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+    now = reading();
+  }
+  return now;
+}
+
+std::optional<Ui> Person::look(int attempts) {
+  const fs::path path = folder_ / "ui.json";
+  for (int attempt = 0; attempt < attempts && program_.running(); ++attempt) {
+    fs::remove(path);
+    ::kill(program_.pid(), SIGUSR1);
+    // The dump is written whole under its name, so it parses once it is there.
+    for (int i = 0; i < 500 && !fs::exists(path); ++i) std::this_thread::sleep_for(20ms);
+    auto dump = json::parse(read(path), nullptr, false);
+    if (!dump.is_discarded()) return Ui{std::move(dump)};
+  }
+  return std::nullopt;
+}
+
+bool Person::focus(const std::string& title) {
+  const fs::path listed = folder_ / "windows.txt";
+  const std::string command = "for w in $(xdotool search --onlyvisible --pid " + std::to_string(program_.pid()) +
+                              " 2>/dev/null); do echo $w; xdotool getwindowname $w; done >'" + listed.string() +
+                              "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return false;
+  // The toolkit keeps a small unmapped-looking window of the same title
+  // beside some windows: the window meant is the largest one so named.
+  std::istringstream lines(read(listed));
+  std::string chosen;
+  long largest = -1;
+  for (std::string id, name; std::getline(lines, id) && std::getline(lines, name);) {
+    if (name != title) continue;
+    const fs::path size = folder_ / "size.txt";
+    run("xdotool getwindowgeometry --shell " + id + " >'" + size.string() + "'");
+    std::istringstream fields(read(size));
+    long width = 0, height = 0;
+    for (std::string line; std::getline(fields, line);) {
+      if (line.starts_with("WIDTH=")) width = std::atol(line.c_str() + 6);
+      if (line.starts_with("HEIGHT=")) height = std::atol(line.c_str() + 7);
+    }
+    if (width * height > largest) {
+      largest = width * height;
+      chosen = id;
+    }
+  }
+  if (chosen.empty()) return false;
+  run("xdotool getwindowfocus >'" + (folder_ / "focused.txt").string() + "'");
+  std::string focused = read(folder_ / "focused.txt");
+  while (!focused.empty() && focused.back() == '\n') focused.pop_back();
+  return focused == chosen || run("xdotool windowfocus --sync " + chosen);
+}
+
+bool Person::press(const std::string& title, const std::string& keys) {
+  // Several keys a little apart, as fingers press them: further apart than
+  // a tap's bounce.
+  return focus(title) && run("xdotool key --delay 300 " + keys);
+}
+
+bool Person::type(const std::string& title, const std::string& text) {
+  return focus(title) && run("xdotool type --delay 40 '" + text + "'");
+}
+
+bool Person::click(const json& window, const json& node) {
+  const int x = window["rect"]["x"].get<int>() + node["rect"]["x"].get<int>() + node["rect"]["width"].get<int>() / 2;
+  const int y = window["rect"]["y"].get<int>() + node["rect"]["y"].get<int>() + node["rect"]["height"].get<int>() / 2;
+  // A bar ignores a click where the pointer already rested when its menu
+  // closed, and a click sent with the move lands before the pointer has
+  // been seen there: come from aside, then click.
+  if (!run("xdotool mousemove --sync " + std::to_string(x + 3) + " " + std::to_string(y + 3))) return false;
+  if (!run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y))) return false;
+  std::this_thread::sleep_for(150ms);
+  return run("xdotool click 1");
+}
+
+bool Person::click(const std::string& title, const std::string& id) {
+  const auto ui = look();
+  const json* window = ui ? ui->window(title) : nullptr;
+  const json* node = window ? by_id(*window, id) : nullptr;
+  if (!node) return false;
+  const json at_window = *window;
+  const json at_node = *node;
+  return focus(title) && click(at_window, at_node);
+}
+
+bool Person::click_button(const std::string& title, const std::string& name) {
+  const auto ui = look();
+  const json* window = ui ? ui->window(title) : nullptr;
+  const json* node =
+      window ? find(*window, [&](const json& n) { return n["role"] == "button" && n["name"] == name; }) : nullptr;
+  if (!node) return false;
+  const json at_window = *window;
+  const json at_node = *node;
+  return focus(title) && click(at_window, at_node);
+}
+
+std::optional<Ui> Person::open_menu(const std::string& title, const std::string& menu, std::string& why) {
+  const auto key = std::pair(title, menu);
+  // A program still busy with its first pictures takes the click late.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (attempt > 0 || !headings_.contains(key)) {
+      auto ui = look();
+      if (!ui) return why = "no dump", std::nullopt;
+      if (!ui->menus().empty()) {
+        close_menus(true);
+        continue;
+      }
+      const json* window = ui->window(title);
+      if (!window) return why = "no window " + title, std::nullopt;
+      const json* bar = by_id(*window, "menu-bar");
+      if (!bar) return why = "no menu bar in " + title, std::nullopt;
+      const json* heading = find(*bar, [&](const json& n) { return n["role"] == "menu item" && n["name"] == menu; });
+      if (!heading) return why = "no menu " + menu + " in " + title, std::nullopt;
+      headings_[key] = {*window, *heading};
+    }
+    const auto& [window, heading] = headings_[key];
+    focus(title);
+    click(window, heading);
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      auto ui = look();
+      if (ui && !ui->menus().empty()) return ui;
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  return why = "menu " + menu + " did not open in " + title, std::nullopt;
+}
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
+    parts.push_back(text.substr(from, at - from));
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+const json* item_in(const json& menu, const std::string& label) {
+  const auto labels = split(label, "|");
+  return find(menu, [&](const json& n) {
+    return n["role"] == "menu item" && std::find(labels.begin(), labels.end(), label_of(n)) != labels.end();
+  });
+}
+
+}  // namespace
+
+std::string Person::choose(const std::string& title, const std::string& path, std::optional<Ui>* settled) {
+  const auto parts = split(path, " › ");
+  std::string why;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto ui = open_menu(title, parts[0], why);
+    if (!ui) return why;
+    bool chosen = false;
+    for (std::size_t depth = 1; depth < parts.size() && ui; ++depth) {
+      const json menu = *ui->menus().back();
+      const json* item = item_in(menu, parts[depth]);
+      if (!item) {
+        close_menus(true);
+        return "no item " + parts[depth] + " in " + parts[0] + " of " + title;
+      }
+      if (has_state(*item, "disabled")) {
+        close_menus(true);
+        return path + " is off in " + title;
+      }
+      const std::size_t open = ui->menus().size();
+      const bool last = depth + 1 == parts.size();
+      // By the keyboard, as the pointer may find a menu still settling:
+      // Down steps over separators and items that are off, a submenu opens
+      // on its first item.
+      int steps = depth == 1 ? 1 : 0;
+      for (const auto& other : menu["children"]) {
+        if (&other == item) break;
+        steps += other["role"] == "menu item" && !has_state(other, "disabled");
+      }
+      std::string keys;
+      for (int i = 0; i < steps; ++i) keys += " Down";
+      run("xdotool key --delay 80" + keys + (last ? " Return" : " Right"));
+      // A submenu opens one more menu; a chosen item closes them all.
+      const auto done = [&](const Ui& now) { return last ? now.menus().empty() : now.menus().size() > open; };
+      ui.reset();
+      const auto deadline = std::chrono::steady_clock::now() + 3s;
+      while (std::chrono::steady_clock::now() < deadline) {
+        auto now = look();
+        if (now && done(*now)) {
+          ui = std::move(now);
+          break;
+        }
+        std::this_thread::sleep_for(100ms);
+      }
+      chosen = last && ui.has_value();
+    }
+    if (chosen) {
+      if (settled) *settled = std::move(ui);
+      return "";
+    }
+    close_menus();
+    why = "the click on " + path + " in " + title + " was not taken";
+  }
+  return why;
+}
+
+std::string Person::item_state(const std::string& title, const std::string& path) {
+  const auto parts = split(path, " › ");
+  std::string why;
+  auto ui = open_menu(title, parts[0], why);
+  if (!ui) return why;
+  const json* item = item_in(*ui->menus().back(), parts.back());
+  std::string state = "absent";
+  if (item) {
+    state = has_state(*item, "disabled")  ? "disabled"
+            : has_state(*item, "checked") ? "on"
+            : has_state(*item, "checkable") ? "off"
+                                          : "plain";
+  }
+  close_menus(true);
+  return state;
+}
+
+std::string Person::items(const std::string& title, const std::string& menu) {
+  std::string why;
+  auto ui = open_menu(title, menu, why);
+  if (!ui) return why;
+  std::string listed;
+  for (const auto& item : (*ui->menus().back())["children"])
+    if (item["role"] == "menu item")
+      listed += label_of(item) + (has_state(item, "disabled") ? " (off)" : "") +
+                (has_state(item, "checked") ? " (on)" : "") + "; ";
+  close_menus(true);
+  return listed;
+}
+
+bool Person::close_menus(bool open) {
+  for (int i = 0; i < 20; ++i) {
+    if (!open) {
+      const auto ui = look();
+      if (!ui) return false;
+      if (ui->menus().empty()) return true;
+    }
+    // The open menu holds the keyboard whichever window has the focus.
+    run("xdotool key Escape");
+    std::this_thread::sleep_for(100ms);
+    open = false;
+  }
+  return false;
+}
+
+}  // namespace ov::program_test

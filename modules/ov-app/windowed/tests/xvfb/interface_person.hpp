@@ -1,0 +1,84 @@
+// A person in front of the running program: they see what the interface
+// dump shows (a test build writes every shown window, open menus included,
+// on SIGUSR1) and act with the pointer and the keyboard through xdotool on
+// the test's own X server, where no window manager gives windows the focus.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "program_under_test.hpp"
+
+namespace ov::program_test {
+
+using nlohmann::json;
+
+const json* find(const json& node, const std::function<bool(const json&)>& matches);
+const json* by_id(const json& node, const std::string& id);
+bool has_state(const json& node, const std::string& state);
+// A menu item's label: its name without the shortcut after the tab.
+std::string label_of(const json& item);
+
+struct Ui {
+  json dump;
+
+  // A shown window other than a menu, by title.
+  const json* window(const std::string& title) const;
+  // The open menus, the last opened last.
+  std::vector<const json*> menus() const;
+  // The titles of the shown windows other than menus, sorted.
+  std::vector<std::string> titles() const;
+};
+
+class Person {
+ public:
+  Person(Program& program, std::filesystem::path folder) : program_(program), folder_(std::move(folder)) {}
+
+  // What the interface shows now.
+  std::optional<Ui> look(int attempts = 3);
+  // Gives the keyboard to the window titled `title`.
+  bool focus(const std::string& title);
+  // Presses `keys` (xdotool key names, separated by spaces) in that window.
+  bool press(const std::string& title, const std::string& keys);
+  bool type(const std::string& title, const std::string& text);
+  // Clicks the middle of `node` of `window`, both from a dump.
+  bool click(const json& window, const json& node);
+  // Clicks the element `id` of the window titled `title`.
+  bool click(const std::string& title, const std::string& id);
+  // Clicks the button named `name` in the window titled `title`.
+  bool click_button(const std::string& title, const std::string& name);
+
+  // Opens `menu` of the bar of the window `title`; the open menu, else why not.
+  std::optional<Ui> open_menu(const std::string& title, const std::string& menu, std::string& why);
+  // Chooses the item at `path` ("File › Open Recent Session › Show.orvelune";
+  // "Play|Pause" takes either label) in the bar of the window `title`. Empty
+  // when chosen, else why not.
+  // `settled`, when given, receives the interface as the menus closed.
+  std::string choose(const std::string& title, const std::string& path, std::optional<Ui>* settled = nullptr);
+  // How the item at `path` reads in the bar: "on", "off" (a check mark),
+  // "plain", "disabled" or "absent". The menu is closed again.
+  std::string item_state(const std::string& title, const std::string& path);
+  // The items of `menu` in the bar of the window `title`, each with its
+  // state; the menu is closed again.
+  std::string items(const std::string& title, const std::string& menu);
+  // Closes the open menus; `open` when the caller saw one open.
+  bool close_menus(bool open = false);
+
+ private:
+  Program& program_;
+  std::filesystem::path folder_;
+  // Where each heading of each window's bar is: windows do not move here.
+  std::map<std::pair<std::string, std::string>, std::pair<json, json>> headings_;
+};
+
+// Polls `reading` until `done` holds for it or `limit` passes; its last value.
+std::string poll(const std::function<std::string()>& reading, const std::function<bool(const std::string&)>& done,
+                 std::chrono::seconds limit);
+
+}  // namespace ov::program_test

@@ -315,7 +315,8 @@ struct Walk {
         if (!rows.empty()) e["rows"] = std::move(rows);
       }
     }
-    if ((e.contains("text") || e.contains("rows") || e["interactive"] == true) && !visible.isEmpty()) {
+    if ((e.contains("text") || e.contains("rows") || e["interactive"] == true || painted.contains(&w)) &&
+        !visible.isEmpty()) {
       const QWidget* seen = seen_at(*window, visible.center());
       // A view spread over much of the window is a modal layer, a sheet or
       // a scrim: what it covers is out of play, not hidden by mistake.

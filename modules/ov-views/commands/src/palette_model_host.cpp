@@ -1,4 +1,5 @@
 #include "ov_model/model/intent.h"
+#include "ov_model/model/model.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/model_host/thumbnail_cache.h"
 #include "ov_views/shell/command_palette/command_palette.h"

@@ -200,8 +200,12 @@ TEST_F(OrveluneWindow, ASecondStartHandsItsSessionToTheFirst) {
                             R"("lookID":"builtin:Clean Slate","loopBlend":0,"looping":true,"macros":{},)"
                             R"("modulationTargets":{},"parameters":{"intensity":0.5},"playhead":0,"songIn":0,)"
                             R"("songInRender":true,"songOffset":0,"songOut":0,"version":3})";
-  Program first(folder, {"--dump-text", "started.json"}, "first");
   const auto socket = fs::path(std::getenv("XDG_RUNTIME_DIR")) / "studio.quillfen.orvelune.open";
+  // The cases of this binary share one runtime folder: a socket an earlier
+  // case's program left would pass the wait below before the first listens,
+  // and the second would then start as a first of its own.
+  fs::remove(socket);
+  Program first(folder, {"--dump-text", "started.json"}, "first");
   // The dump and the socket come from different stages of the start.
   ASSERT_TRUE(wait_for_file(folder / "started.json")) << first.err();
   ASSERT_TRUE(wait_for_file(socket)) << first.err();

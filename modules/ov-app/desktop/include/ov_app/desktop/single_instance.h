@@ -24,9 +24,11 @@ std::optional<std::filesystem::path> instance_socket(std::string_view identifier
 
 // Hands `batch` to the instance listening at `socket` and waits up to `wait`
 // for its receipt. An empty batch asks it to show its window again. False
-// when no instance took it.
+// when no instance took it. The wait is long: an instance that listens is
+// alive, and on a loaded machine its interface thread can take many seconds
+// to answer, while giving up too soon starts a second instance beside it.
 bool hand_over(const std::filesystem::path& socket, const UrlBatch& batch,
-               std::chrono::milliseconds wait = std::chrono::milliseconds(5000));
+               std::chrono::milliseconds wait = std::chrono::milliseconds(60000));
 
 // The running instance's end. UI thread; needs the application object.
 class InstanceServer {

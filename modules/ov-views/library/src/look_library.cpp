@@ -268,7 +268,7 @@ LookLibrary::LookLibrary(std::shared_ptr<mh::ModelHost> model_host, std::functio
   // Scrolling, or a grid laid out anew, brings other tiles into view: theirs
   // go first.
   // The connections end with the subscriptions, before the children go.
-  for (const auto connection :
+  for (const auto& connection :
        {connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ask_visible_thumbnails(); }),
         connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { ask_visible_thumbnails(); })})
     subscriptions_.push_back(ov_ui::Subscription([connection] { QObject::disconnect(connection); }));

@@ -10,43 +10,11 @@
 #include "ov_views/shell/library/look_library.h"
 #include "look_tile.h"
 #include "ov_views/model_host/thumbnail_cache.h"
+#include "ov_views/model_host/ui_answer.h"
 
 namespace ov_views::shell::library {
 
 namespace {
-
-// The answer of one engine call, delivered on the UI thread to a library
-// that still exists; a call the engine drops unanswered answers "closed"
-// (none) when its last copy goes. A call refused at once is disarmed.
-template <class T>
-class Reply {
- public:
-  using Handler = std::function<void(LookLibrary&, std::optional<T>)>;
-  Reply(std::weak_ptr<int> alive, LookLibrary* library, Handler handler)
-      : alive_(std::move(alive)), library_(library), handler_(std::move(handler)) {}
-  ~Reply() {
-    if (!done_) deliver(std::nullopt);
-  }
-  void answer(T value) {
-    if (done_) return;
-    done_ = true;
-    deliver(std::move(value));
-  }
-  void disarm() { done_ = true; }
-
- private:
-  void deliver(std::optional<T> value) {
-    ov_ui::post([alive = alive_, library = library_, handler = handler_, value = std::move(value)]() mutable {
-      if (!alive.lock()) return;
-      ov_ui::update([&] { handler(*library, std::move(value)); });
-    });
-  }
-
-  std::weak_ptr<int> alive_;
-  LookLibrary* library_;
-  Handler handler_;
-  bool done_ = false;
-};
 
 bool live_running(const ov_model::model::Model& model) {
   return model.sources.live.live && model.sources.live.source_a.has_value();
@@ -66,9 +34,9 @@ void LookLibrary::refresh_thumbnails(bool force) {
     const std::uint64_t media = model.media.generation;
     representative_media_ = media;
     using Picked = ov_core::Result<bool, ov_host::HostError>;
-    auto reply = std::make_shared<Reply<Picked>>(
-        alive_, this, [media](LookLibrary& library, std::optional<Picked> answer) {
-          library.pick_answered(media, std::move(answer));
+    auto reply = std::make_shared<model_host::UiAnswer<Picked>>(
+        [alive = std::weak_ptr<int>(alive_), this, media](std::optional<Picked> answer) {
+          if (alive.lock()) pick_answered(media, std::move(answer));
         });
     auto asked = model_host_->pick_thumbnail_source([reply](Picked answer) { reply->answer(std::move(answer)); });
     if (!asked) {

@@ -6,37 +6,13 @@
 #include "ov_model/model/model.h"
 #include "ov_ui/tasks.h"
 #include "ov_views/model_host/model_host.h"
+#include "ov_views/model_host/ui_answer.h"
 
 namespace ov_views::model_host {
 
 namespace {
 
 using Reply = std::optional<ov_host::HostResult<ov_host::RenderedImages>>;
-
-// Hands the engine's answer to the UI thread exactly once; an answer the
-// engine drops unsent arrives as none.
-class Answer {
- public:
-  explicit Answer(std::function<void(Reply)> handler) : handler_(std::move(handler)) {}
-  ~Answer() {
-    if (!done_) deliver(std::nullopt);
-  }
-  void answer(ov_host::HostResult<ov_host::RenderedImages> value) {
-    if (done_) return;
-    done_ = true;
-    deliver(std::move(value));
-  }
-  void disarm() { done_ = true; }
-
- private:
-  void deliver(Reply value) {
-    ov_ui::post([handler = handler_, value = std::move(value)]() mutable {
-      ov_ui::update([&] { handler(std::move(value)); });
-    });
-  }
-  std::function<void(Reply)> handler_;
-  bool done_ = false;
-};
 
 std::map<const ModelHost*, std::weak_ptr<ThumbnailCache>>& shared_caches() {
   static std::map<const ModelHost*, std::weak_ptr<ThumbnailCache>> caches;
@@ -192,7 +168,7 @@ void ThumbnailCache::send() {
   }
   const auto [width, height] = size();
   const std::uint64_t epoch = epoch_;
-  auto answer = std::make_shared<Answer>([weak = self_, epoch, sets](Reply reply) {
+  auto answer = std::make_shared<UiAnswer<ov_host::HostResult<ov_host::RenderedImages>>>([weak = self_, epoch, sets](Reply reply) {
     if (auto cache = weak.lock()) cache->answered(epoch, sets, std::move(reply));
   });
   in_flight_ = true;

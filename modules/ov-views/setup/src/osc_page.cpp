@@ -99,10 +99,7 @@ class AddressList final : public QScrollArea {
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidget(holder_);
-    QPalette fill = viewport()->palette();
-    fill.setColor(QPalette::Window, list_fill());
-    viewport()->setPalette(fill);
-    viewport()->setAutoFillBackground(true);
+    viewport()->setAutoFillBackground(false);
     holder_->setAutoFillBackground(false);
     sticky_->setObjectName("osc/address-list/sticky");
     sticky_->setAutoFillBackground(true);
@@ -117,6 +114,12 @@ class AddressList final : public QScrollArea {
   void resizeEvent(QResizeEvent* event) override {
     QScrollArea::resizeEvent(event);
     if (on_resize) on_resize();
+  }
+  // Painted, not left to the palette: the Setup window's style sheet for
+  // its own scroll area reaches this one too and replaces its palette.
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), list_fill());
   }
 
  private:

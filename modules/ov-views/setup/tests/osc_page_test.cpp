@@ -22,6 +22,7 @@
 #include "ov_views/shell/midi_ui/service_row.h"
 #include "ov_views/shell/services.h"
 #include "ov_views/shell/setup/osc_page.h"
+#include "ov_views/shell/setup/setup_window.h"
 #include "setup_fixture.h"
 
 namespace ov_views::shell::setup::testing {
@@ -325,6 +326,30 @@ TEST_F(OscPageTest, RowsCopyTheirAddressAndCopyAllTakesTheWholeTable) {
   EXPECT_EQ(all[0], "osc/group/Performance");
   EXPECT_EQ(all[5], "osc/address//orvelune/glitch");
   EXPECT_EQ(all[10], "osc/group/Perform");
+}
+
+// The list is a dark display wherever the page is shown: in the Setup
+// window the page scrolls in an area the faceplate shows through, and the
+// list inside it must keep its own fill, or its light rows stand on silver.
+TEST_F(OscPageTest, TheAddressListKeepsItsDarkFillInTheSetupWindow) {
+  start_bridge();
+  for (const bool black : {false, true}) {
+    if (black) appearance::AppearanceSettings::install(*model_host, appearance::LaunchFinish::Black, nullptr);
+    auto setup = std::make_unique<SetupWindow>(*model_host, SetupPage::Osc, SetupServices{});
+    setup->resize(780, 1400);
+    ov_ui_testing::show_active(setup.get());
+    lay_out();
+    auto* shown = dynamic_cast<OscPage*>(setup->page_view(SetupPage::Osc));
+    ASSERT_NE(shown, nullptr);
+    QWidget* viewport = shown->address_list().viewport();
+    ASSERT_TRUE(viewport->isVisible());
+    const QImage picture = ov_ui_testing::grab(setup.get());
+    const QRect area(viewport->mapTo(setup.get(), QPoint()), viewport->size());
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) dark += QColor(picture.pixel(x, y)).lightnessF() < 0.2;
+    EXPECT_GT(dark * 2, area.width() * area.height()) << (black ? "black" : "silver");
+  }
 }
 
 TEST_F(OscPageTest, Screenshots) {

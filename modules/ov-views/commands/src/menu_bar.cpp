@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 
 #include "ov_ui/keys.h"
@@ -109,11 +110,16 @@ struct MenuBars::Bar {
   std::shared_ptr<MenuBarTarget> target;
   std::vector<QPointer<QMenu>> menus;
   QMetaObject::Connection focus_watch;
+  // A rebuild waits while one of the menus is open.
+  bool stale = false;
 
   ~Bar() { QObject::disconnect(focus_watch); }
+  bool open() const {
+    return std::any_of(menus.begin(), menus.end(), [](const QPointer<QMenu>& menu) { return menu && menu->isVisible(); });
+  }
 };
 
-MenuBars::MenuBars() = default;
+MenuBars::MenuBars() : alive_(std::make_shared<char>()) {}
 
 MenuBars::~MenuBars() {
   for (auto& bar : bars_)
@@ -146,6 +152,14 @@ bool MenuBars::refresh(const MenuState& state) {
 }
 
 void MenuBars::fill(Bar& bar) {
+  // Rebuilding would take an open menu away from under the pointer (a movie
+  // that loops changes the state twice a loop): the menu is rebuilt once it
+  // closes.
+  if (bar.open()) {
+    bar.stale = true;
+    return;
+  }
+  bar.stale = false;
   // A rebuild can follow a command of an item of these very menus.
   for (auto& menu : bar.menus)
     if (menu) menu->deleteLater();
@@ -159,6 +173,14 @@ void MenuBars::fill(Bar& bar) {
     QMenu* shown = shown_bar->addMenu(menu_text(menu.name));
     bar.menus.emplace_back(shown);
     fill_menu(shown, menu.items, bar.target);
+    // After the chosen item's command, which comes after the menu hides.
+    QObject::connect(shown, &QMenu::aboutToHide, shown_bar, [this, alive = std::weak_ptr<char>(alive_), shown_bar] {
+      QTimer::singleShot(0, shown_bar, [this, alive, shown_bar] {
+        if (alive.expired()) return;
+        for (auto& waiting : bars_)
+          if (waiting->target->bar == shown_bar && waiting->stale) fill(*waiting);
+      });
+    });
   }
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
@@ -83,6 +85,34 @@ TEST_F(MenuBarTest, ShowsTheMenusWithShortcutTextsAndRebuildsOnlyOnAChange) {
   EXPECT_TRUE(bars.refresh(state));
   EXPECT_TRUE(item(menu_named(*bar, "Looks"), "A/B Split\t\\")->isChecked());
   EXPECT_EQ(bars.rebuilds(), 2u);
+}
+
+// A movie that loops changes the state twice a loop: an open menu stays as
+// it is under the pointer, and the bar takes the last state once it closes.
+TEST_F(MenuBarTest, AnOpenMenuIsNotTakenAwayByAChangeButRebuiltWhenItCloses) {
+  ov_ui_testing::show_active(window.get());
+  bars.attach(bar);
+  bars.refresh(MenuState{.movie = MovieState{.playing = true}});
+  QMenu* playback = menu_named(*bar, "Playback");
+  ASSERT_TRUE(playback);
+  playback->popup(window->mapToGlobal(QPoint(0, 0)));
+  ASSERT_TRUE(playback->isVisible());
+  const QPointer<QAction> pause = item(playback, "Pause\tSpace");
+
+  EXPECT_TRUE(bars.refresh(MenuState{.movie = MovieState{.playing = false}}));
+  EXPECT_TRUE(bars.refresh(MenuState{.movie = MovieState{.playing = true, .looping = true}}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(menu_named(*bar, "Playback"), playback);
+  EXPECT_TRUE(playback->isVisible());
+  EXPECT_TRUE(pause);
+  EXPECT_FALSE(item(playback, "Loop Whole Movie\tL")->isChecked());
+
+  playback->hide();
+  QCoreApplication::processEvents();
+  QMenu* rebuilt = menu_named(*bar, "Playback");
+  ASSERT_TRUE(rebuilt);
+  EXPECT_NE(rebuilt, playback);
+  EXPECT_TRUE(item(rebuilt, "Loop Whole Movie\tL")->isChecked());
 }
 
 TEST_F(MenuBarTest, AnItemSendsItsCommandInItsWindowAndIsOffWhereNothingTakesIt) {

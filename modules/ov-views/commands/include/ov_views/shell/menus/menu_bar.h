@@ -31,7 +31,8 @@ class MenuBars {
   // first refresh) and keeps it current until it is destroyed.
   void attach(QMenuBar* bar);
   // Rebuilds every attached bar unless `state` equals the state installed
-  // last; the first refresh always rebuilds. True when it rebuilt.
+  // last; the first refresh always rebuilds. True when it rebuilt. A bar
+  // with an open menu is rebuilt when the menu closes.
   bool refresh(const MenuState& state);
   // None before the first refresh.
   const std::optional<MenuState>& installed() const { return installed_; }
@@ -44,6 +45,8 @@ class MenuBars {
   std::optional<MenuState> installed_;
   std::uint64_t rebuilds_ = 0;
   std::vector<std::unique_ptr<Bar>> bars_;
+  // Lets a rebuild put off until a menu closes find the bars still there.
+  std::shared_ptr<char> alive_;
 };
 
 }  // namespace ov_views::shell::menus

@@ -237,6 +237,14 @@ bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+// The view is made before it is put into its window, and the move takes away
+// the focus it took then: the keys and the bar's items start at the focused
+// element and would miss the Close and forwarding on the root.
+void PanelWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (window_ && window_->focusWidget() == nullptr) setFocus(Qt::OtherFocusReason);
+}
+
 void PanelWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   faceplate_->setGeometry(rect());

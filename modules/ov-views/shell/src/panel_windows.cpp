@@ -76,6 +76,9 @@ ShellWindow* ApplicationWindows::open_panel_window(const Frame& frame, const std
           panel_window::set_layout(*host, Key::openPanelWindows, PrefValue::of_string_array({}));
           return true;
         });
+        // The bar of the other windows: its items reach the panel's own Close
+        // and, through the panel's forwarding, the deck.
+        if (views_.attach_menu_bar) views_.attach_menu_bar(built.menu_bar());
         built.set_root(new panel_window::PanelWindow(model_host_, drawer, deck, built));
       },
       main_window());

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 
 #include "ov_ui/keys.h"
@@ -8,6 +11,7 @@
 #include "ov_ui_testing/input.h"
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/menus/commands.h"
+#include "ov_views/shell/menus/menu_bar.h"
 #include "ov_views/shell/panel_window/panel_window.h"
 #include "shell_fixture.h"
 
@@ -25,6 +29,7 @@ class PanelTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    configure();
     make();
     ApplicationWindows::install_actions(windows);
     main = open_main();
@@ -32,6 +37,8 @@ class PanelTest : public ShellTest {
         main->root(), menus::TogglePlay::kName,
         [this](const ov_ui::Action&, ov_ui::DispatchContext&) { ++deck_plays; }, ov_ui::Phase::Bubble);
   }
+  // What a fixture adds to the views before the windows are made.
+  virtual void configure() {}
   // Space's command given in the panel window.
   int play_in_panel() {
     ov_ui::dispatch_action(view(), menus::TogglePlay());
@@ -255,6 +262,64 @@ TEST_F(PanelTest, LeavingTheWindowEndsASongGestureOfTheDrawer) {
   const int shown = stubs::stub_drawer()->song_drags_released();
   panel->hide();
   EXPECT_GT(stubs::stub_drawer()->song_drags_released(), shown) << "hidden";
+}
+
+// The panel window with the bar the other windows carry, kept by the same
+// bars as theirs.
+class PanelBarTest : public PanelTest {
+ protected:
+  void configure() override {
+    views.attach_menu_bar = [this](QMenuBar* bar) { bars.attach(bar); };
+    bars.refresh(menus::MenuState{.movie = menus::MovieState{}});
+  }
+  // The item of `menu` in the panel window's bar whose label starts with
+  // `label`, its state as the menu opens.
+  QAction* item(const QString& menu, const QString& label) {
+    for (QAction* heading : windows->panel_window()->menu_bar()->actions()) {
+      if (heading->text() != menu) continue;
+      emit heading->menu()->aboutToShow();
+      for (QAction* action : heading->menu()->actions())
+        if (action->text().section('\t', 0, 0) == label) return action;
+    }
+    ADD_FAILURE() << "no item " << label.toStdString() << " in " << menu.toStdString();
+    return nullptr;
+  }
+
+  menus::MenuBars bars;
+};
+
+TEST_F(PanelBarTest, ItsBarGivesTheDeckItsCommandsAndClosesThePanel) {
+  ShellWindow* panel = show_panel();
+  ASSERT_NE(panel, nullptr);
+  ov_ui_testing::show_active(panel);
+  QMenuBar* bar = panel->menu_bar();
+  ASSERT_EQ(bar->actions().size(), 9);
+  EXPECT_EQ(bar->geometry(), QRect(0, 0, panel->width(), bar->height()));
+  EXPECT_EQ(panel->root()->geometry(), QRect(0, bar->height(), panel->width(), panel->height() - bar->height()));
+
+  QAction* play = item("Playback", "Play");
+  ASSERT_TRUE(play);
+  EXPECT_TRUE(play->isEnabled()) << "forwarded to the deck";
+  play->trigger();
+  EXPECT_EQ(deck_plays, 1);
+  // The deck window does not take it either: off here as there.
+  QAction* zoom = item("View", "Zoom In");
+  ASSERT_TRUE(zoom);
+  EXPECT_FALSE(zoom->isEnabled());
+
+  int application_closes = 0;
+  auto app_close = ov_ui::key_router().on_app_action(
+      menus::CloseWindow::kName, ov_ui::Phase::Bubble,
+      [&](const ov_ui::Action&, ov_ui::DispatchContext&) { ++application_closes; });
+  QAction* close = item("File", "Close");
+  ASSERT_TRUE(close);
+  EXPECT_TRUE(close->isEnabled());
+  host->writes.clear();
+  ov_ui::update([&] { close->trigger(); });
+  EXPECT_EQ(written(Key::openPanelWindows), std::vector<PrefValue>{list({})});
+  EXPECT_TRUE(panel->gone());
+  EXPECT_EQ(windows->panel_window(), nullptr);
+  EXPECT_EQ(application_closes, 0) << "the panel's own Close, not the application's";
 }
 
 }  // namespace

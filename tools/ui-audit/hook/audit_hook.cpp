@@ -40,6 +40,7 @@
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/hint/hint_label.h"
 #include "ov_ui/painted_text.h"
+#include "settle.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ struct Walk {
       e["visible"] = box(rect & visible);
       e["enabled"] = owner["enabled"].get<bool>() && !in_inactive_group(w, groups);
       e["interactive"] = false;
-      for (const char* field : {"scroll", "scroll_x", "under_overlay", "covered_by"})
+      for (const char* field : {"scroll", "scroll_x", "scroll_shown", "under_overlay", "covered_by"})
         if (owner.contains(field)) e[field] = owner[field];
       e["text"] = text.text.toStdString();
       if (text.color.alphaF() > 0.99) e["color"] = hex(text.color);
@@ -263,8 +264,9 @@ struct Walk {
 
   // `clip`: the part of the window the ancestors leave visible; `scroll`:
   // the nearest enclosing scroll area, whose viewport may hide content on
-  // purpose.
-  void visit(const QWidget& w, const QRect& clip, const QAbstractScrollArea* scroll, int parent) {
+  // purpose; `in_view`: what every enclosing scroll area's viewport shows.
+  void visit(const QWidget& w, const QRect& clip, const QAbstractScrollArea* scroll, const QRect& in_view,
+             int parent) {
     const QRect rect = global_rect(w);
     const QRect visible = rect & clip;
     Json e = Json::object();
@@ -278,6 +280,7 @@ struct Walk {
     if (scroll) {
       e["scroll"] = box(global_rect(*scroll->viewport()));
       e["scroll_x"] = scroll->horizontalScrollBar()->isVisible();
+      e["scroll_shown"] = box(in_view);
     }
     if (auto text = text_of(w)) {
       e["text"] = text->text.toStdString();
@@ -339,8 +342,10 @@ struct Walk {
     for (QObject* object : w.children()) {
       auto* child = qobject_cast<QWidget*>(object);
       if (!child || child->isWindow() || !child->isVisible()) continue;
-      const QAbstractScrollArea* inner = area && child == area->viewport() ? area : scroll;
-      visit(*child, visible, inner, index);
+      const bool viewport = area && child == area->viewport();
+      const QAbstractScrollArea* inner = viewport ? area : scroll;
+      const QRect shown = viewport ? (scroll ? in_view & global_rect(*child) : global_rect(*child)) : in_view;
+      visit(*child, visible, inner, shown, index);
     }
   }
 };
@@ -363,7 +368,7 @@ Json windows() {
     Walk walk;
     walk.window = top;
     const QRect frame = global_rect(*top);
-    walk.visit(*top, frame, nullptr, -1);
+    walk.visit(*top, frame, nullptr, QRect(), -1);
     Json window = Json::object();
     window["title"] = top->windowTitle().toStdString();
     window["id"] = top->objectName().toStdString();
@@ -389,6 +394,7 @@ bool write_file(const QString& path, const QByteArray& bytes) {
 void write_audit(const QString& folder) {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
+  ui_audit::settle_before_capture();
   const QPixmap shot = screen->grabWindow(0);
   if (!shot.save(folder + "/screen.png.part", "PNG")) return;
   QFile::remove(folder + "/screen.png");

@@ -146,7 +146,14 @@ class WindowAudit {
     if (box.isEmpty() || !has_words(e)) return;
     std::optional<QRgb> ink;
     if (known) ink = QColor(QString::fromStdString(e["color"].get<std::string>())).rgb();
-    const Pixels pixels = read(screen_, device(box), ink);
+    // A control's box holds its frame too: a one-colour rim around a
+    // shaded face outnumbers each shade of the face, but the text stands
+    // on the face, which is where it is read.
+    QRect area = device(box);
+    const double px = e.value("px", 0.0) * scale_;
+    const int rim = int(std::ceil(3 * scale_));
+    if (area.height() >= px + 4 * rim && area.width() > 4 * rim) area.adjust(rim, rim, -rim, -rim);
+    const Pixels pixels = read(screen_, area, ink);
     if (pixels.count == 0) return;
     const double need = required_contrast(e.value("px", 0.0), e.value("bold", false));
     // A view above the text and the text's colour gone from its box: the
@@ -173,13 +180,16 @@ class WindowAudit {
     QRect shown_room = e.rect;
     if (j.contains("scroll")) {
       const QRect viewport = rect_of(j["scroll"]);
+      // A list scrolling inside a scrolling page: what the page's own
+      // viewport hides is scrolled away too.
+      const QRect in_view = j.contains("scroll_shown") ? rect_of(j["scroll_shown"]) : viewport;
       const bool sideways = j.value("scroll_x", false);
       if (!sideways && (e.rect.left() < viewport.left() - 1 || e.rect.right() > viewport.right() + 1)) {
         add("outside", j, "reaches past the side of its scroll area, which has no sideways scroll bar");
         return;
       }
       // What the viewport hides is scrolled away, not cut.
-      shown_room &= viewport;
+      shown_room &= in_view;
     }
     if (e.visible.width() + 1 < shown_room.width() || e.visible.height() + 1 < shown_room.height())
       add("outside", j, "cut by its container: " + std::to_string(e.visible.width()) + " × " +

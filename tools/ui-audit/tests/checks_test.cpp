@@ -113,6 +113,28 @@ TEST(Contrast, ALoneSymbolIsAGraphicNotText) {
   }
 }
 
+// A push button's face shaded top to bottom inside a one-colour rim (a
+// default button's accent): the rim is not what its text stands on.
+TEST(Contrast, AControlsRimIsNotTheGroundOfItsText) {
+  for (const bool dark_face : {false, true}) {
+    Capture capture;
+    const QRect button(10, 10, 80, 24);
+    {
+      QPainter painter(&capture.screen);
+      painter.fillRect(button, QColor("#26709e"));
+      for (int y = button.top() + 1; y < button.bottom(); ++y)
+        painter.fillRect(QRect(button.left() + 1, y, button.width() - 2, 1),
+                         dark_face ? QColor(0x30 + y - button.top(), 0x30, 0x30)
+                                   : QColor(0xf8 - y + button.top(), 0xfa - y + button.top(), 0xfb - y + button.top()));
+    }
+    capture.add({{"id", "save-look/save"}, {"rect", rect(10, 10, 80, 24)}, {"text", "Save"}, {"color", "#000000"},
+                 {"px", 12}, {"interactive", true}});
+    capture.ink(QRect(30, 14, 40, 16), Qt::black);
+    EXPECT_EQ(kinds(capture.audit()), dark_face ? std::vector<std::string>{"contrast"} : std::vector<std::string>{})
+        << (dark_face ? "dark face" : "light face");
+  }
+}
+
 TEST(Contrast, InkCoveringMostOfItsBoxIsNotTakenForTheGround) {
   Capture capture(QColor("#d0d0d0"));
   capture.add({{"id", "header/logotype"}, {"rect", rect(10, 10, 80, 20)}, {"text", "ORVELUNE"}, {"color", "#202020"},
@@ -196,6 +218,7 @@ struct CutCase {
   std::optional<QRect> scroll;  // the enclosing scroll area's viewport
   bool sideways;                // it has a sideways scroll bar
   bool fails;
+  std::optional<QRect> in_view = {};  // what all enclosing scroll areas show
 };
 
 class Cut : public ::testing::TestWithParam<CutCase> {};
@@ -208,6 +231,7 @@ TEST_P(Cut, ControlsLieInsideWhatTheirContainersShow) {
   if (c.scroll) {
     key["scroll"] = box(*c.scroll);
     key["scroll_x"] = c.sideways;
+    if (c.in_view) key["scroll_shown"] = box(*c.in_view);
   }
   capture.add(key);
   EXPECT_EQ(kinds(capture.audit()), c.fails ? std::vector<std::string>{"outside"} : std::vector<std::string>{})
@@ -221,7 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"cut at the bottom", {10, 90, 60, 20}, {10, 90, 60, 10}, {}, false, true},
                       CutCase{"scrolled half out of view", {10, 90, 60, 20}, {10, 90, 60, 10}, QRect(0, 0, 200, 100), false, false},
                       CutCase{"wider than a scroll area without a sideways bar", {150, 10, 80, 20}, {150, 10, 50, 20}, QRect(0, 0, 200, 100), false, true},
-                      CutCase{"wider than a scroll area that scrolls sideways", {150, 10, 80, 20}, {150, 10, 50, 20}, QRect(0, 0, 200, 100), true, false}));
+                      CutCase{"wider than a scroll area that scrolls sideways", {150, 10, 80, 20}, {150, 10, 50, 20}, QRect(0, 0, 200, 100), true, false},
+                      // A list's last row below the page's fold: the page scrolls.
+                      CutCase{"in its list, scrolled out of the page's view", {10, 99, 60, 20}, {10, 99, 60, 1}, QRect(0, 50, 200, 150), false, false, QRect(0, 50, 200, 50)},
+                      CutCase{"in view of the page, cut by something else", {10, 60, 60, 20}, {10, 60, 60, 10}, QRect(0, 50, 200, 150), false, true, QRect(0, 50, 200, 50)}));
 
 TEST(Overlap, AFocusableContainerDoesNotOverlapItsOwnControlsNeighbours) {
   Capture capture;

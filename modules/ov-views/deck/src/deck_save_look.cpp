@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cmath>
 #include <QVBoxLayout>
 
 #include "ov_model/model/intent.h"
@@ -56,6 +57,14 @@ std::optional<DeckPrompts::Presentation> standard_look_name(QWidget* window, Dec
   auto* field = new QLineEdit(dialog);
   field->setObjectName("library/save-name/field");
   field->setPlaceholderText(QStringLiteral("Name"));
+  // Qt's placeholder is the text at half strength, 4:1 on a white field;
+  // at 0.6 it reads at 4.5:1 and still looks unfilled.
+  QPalette ink = field->palette();
+  const QColor text = ink.color(QPalette::Text), base = ink.color(QPalette::Base);
+  const auto blend = [](int a, int b) { return int(std::lround(0.6 * a + 0.4 * b)); };
+  ink.setColor(QPalette::PlaceholderText, QColor(blend(text.red(), base.red()), blend(text.green(), base.green()),
+                                                 blend(text.blue(), base.blue())));
+  field->setPalette(ink);
   field->setFixedSize(240, 24);
   column->addWidget(field);
   auto* buttons = new QDialogButtonBox(dialog);

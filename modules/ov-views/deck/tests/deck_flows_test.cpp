@@ -1,6 +1,8 @@
 // The deck's flows: its sheets and palette, settling before a dialog, the
 // file tasks through their panels, and saving a look.
 #include <QApplication>
+#include <QLineEdit>
+#include <cmath>
 
 #include "deck_fixture.h"
 #include "ov_model/model/looks.h"
@@ -407,6 +409,32 @@ TEST_F(SaveLookTest, ADeckTakenApartTakesItsQuestionDownAndGivesTheSlotBack) {
   settle();
   EXPECT_FALSE(model_host->modal_up());
   EXPECT_TRUE(question->taken_down);
+}
+
+// The system's own name question: its placeholder reads at 4.5:1 on the
+// field, as any text must (Qt's own is 4:1 on white).
+TEST(StandardSaveLookPrompts, TheNamePlaceholderReadsOnItsField) {
+  DeckPrompts prompts;
+  install_standard_save_look_prompts(prompts);
+  QWidget window;
+  const auto take_down = prompts.look_name(&window, [](std::optional<std::string>) {});
+  ASSERT_TRUE(take_down);
+  auto* field = window.findChild<QLineEdit*>("library/save-name/field");
+  ASSERT_NE(field, nullptr);
+  const auto luminance = [](QColor c) {
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  // As drawn: a translucent ink over the field.
+  const QColor base = field->palette().color(QPalette::Base);
+  const QColor drawn = field->palette().color(QPalette::PlaceholderText);
+  const auto over = [&](double ink, double under) { return ink * drawn.alphaF() + under * (1 - drawn.alphaF()); };
+  const double ink = luminance(QColor::fromRgbF(float(over(drawn.redF(), base.redF())),
+                                                float(over(drawn.greenF(), base.greenF())),
+                                                float(over(drawn.blueF(), base.blueF()))));
+  const double ground = luminance(base);
+  EXPECT_GE((std::max(ink, ground) + 0.05) / (std::min(ink, ground) + 0.05), 4.5);
+  (*take_down)();
 }
 
 }  // namespace

@@ -9,6 +9,12 @@
 // up; --set changes a number of every look (a pixel sort, say). --all-looks
 // gives one row for each built-in look instead, and the spread of their costs.
 //
+// Beside each GPU time stands the processor time the whole program spent
+// on it (a software device's render threads do the GPU's work): on a machine
+// that others load, a thread that waits for its core adds to the GPU time
+// but not to the processor time, so "cpu x copy" tells a change to a kernel
+// more steadily.
+//
 // What a dispatch costs however small (a 1 x 1 copy among others in one
 // command buffer) is shown too: the part of every pass that no shader
 // change can remove.
@@ -29,6 +35,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -54,10 +61,21 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
+double processorMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return 1000.0 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
+// The processor time of the last command buffer gpuMilliseconds ran.
+double lastProcessorMilliseconds = 0.0;
+
 // Milliseconds the GPU spent on a committed and completed command buffer.
 double gpuMilliseconds(CommandBuffer& cb) {
+  const double start = processorMilliseconds();
   cb.commit();
   cb.waitUntilCompleted();
+  lastProcessorMilliseconds = processorMilliseconds() - start;
   if (cb.status() != CommandBufferStatus::Completed) {
     std::fprintf(stderr, "bench-engine: the GPU failed: %s\n", cb.error().c_str());
     std::exit(1);
@@ -271,7 +289,9 @@ struct LookTimes {
   CRTParameters look;
   PassLog passes;
   double frame = 0.0, copy = 0.0, empty = 0.0, dispatch = 0.0;
+  double frameCpu = 0.0, copyCpu = 0.0;  // processor time
   std::vector<double> passTime, passCopy;  // compute passes only, else 0
+  std::vector<double> passCpu, passCopyCpu;
 };
 
 // Renders a look's frames and times them; false when a frame cannot be
@@ -281,8 +301,8 @@ bool measureLook(Bench& bench, const std::string& preset, LookTimes& out) {
   request.look = parametersFor(preset);
   for (const Setting& s : bench.settings) setValue(request.look, s.id, s.value);
   request.feedbackState = std::make_shared<FeedbackState>();
-  std::vector<double> frameTimes, copyTimes, emptyTimes, dispatchTimes;
-  std::vector<std::vector<double>> passTimes, passCopies;
+  std::vector<double> frameTimes, copyTimes, emptyTimes, dispatchTimes, frameCpus, copyCpus;
+  std::vector<std::vector<double>> passTimes, passCopies, passCpus, passCopyCpus;
   PassLog passes;
   // The first frame fills the pool and warms the device; it is not counted.
   for (std::uint32_t f = 0; f <= bench.frames; ++f) {
@@ -298,11 +318,17 @@ bool measureLook(Bench& bench, const std::string& preset, LookTimes& out) {
       passes = log;
       passTimes.resize(log.passes.size());
       passCopies.resize(log.passes.size());
+      passCpus.resize(log.passes.size());
+      passCopyCpus.resize(log.passes.size());
       continue;
     }
     frameTimes.push_back(frameTime);
+    frameCpus.push_back(lastProcessorMilliseconds);
     const auto size = bench.engine.device()->textureInfo(request.destination.texture());
-    if (size) copyTimes.push_back(bench.copy.time(size->width, size->height));
+    if (size) {
+      copyTimes.push_back(bench.copy.time(size->width, size->height));
+      copyCpus.push_back(lastProcessorMilliseconds);
+    }
     dispatchTimes.push_back(bench.copy.dispatchCost());
     for (std::size_t p = 0; p < log.passes.size() && p < passTimes.size(); ++p) {
       if (log.passes[p].kind != EncodedPass::Kind::Compute) continue;
@@ -311,8 +337,10 @@ bool measureLook(Bench& bench, const std::string& preset, LookTimes& out) {
       CommandBuffer alone = bench.queue.commandBuffer();
       replayPass(log.passes[p], alone);
       passTimes[p].push_back(std::max(0.0, gpuMilliseconds(alone) - empty));
+      passCpus[p].push_back(lastProcessorMilliseconds);
       const EncodedPass& pass = log.passes[p];
       passCopies[p].push_back(std::max(0.0, bench.copy.time(pass.width * pass.run, pass.height) - empty));
+      passCopyCpus[p].push_back(lastProcessorMilliseconds);
     }
   }
   out.look = request.look;
@@ -321,11 +349,17 @@ bool measureLook(Bench& bench, const std::string& preset, LookTimes& out) {
   out.copy = median(copyTimes);
   out.empty = median(emptyTimes);
   out.dispatch = median(dispatchTimes);
+  out.frameCpu = median(frameCpus);
+  out.copyCpu = median(copyCpus);
   out.passTime.clear();
   out.passCopy.clear();
+  out.passCpu.clear();
+  out.passCopyCpu.clear();
   for (std::size_t p = 0; p < passTimes.size(); ++p) {
     out.passTime.push_back(median(passTimes[p]));
     out.passCopy.push_back(median(passCopies[p]));
+    out.passCpu.push_back(median(passCpus[p]));
+    out.passCopyCpu.push_back(median(passCopyCpus[p]));
   }
   return true;
 }
@@ -343,14 +377,14 @@ bool benchPreset(Bench& bench, const std::string& preset) {
               preset.c_str(), bench.frames);
   const double frame = times.frame;
   const double copy = times.copy;
-  std::printf("  frame %33.2f ms  %6.1f x copy  (no per-pass timing in it)\n", frame,
-              copy > 0.0 ? frame / copy : 0.0);
+  std::printf("  frame %33.2f ms  %6.1f x copy  %6.1f cpu x copy  (no per-pass timing in it)\n", frame,
+              copy > 0.0 ? frame / copy : 0.0, times.copyCpu > 0.0 ? times.frameCpu / times.copyCpu : 0.0);
   std::printf("  copy kernel, same size %16.2f ms\n", copy);
   std::printf("  empty command buffer %18.2f ms  (taken off every pass and copy below)\n",
               times.empty);
   std::printf("  a 1 x 1 dispatch in a frame %11.2f ms  (the least any pass costs)\n",
               times.dispatch);
-  std::printf("  %2s %-25s %13s %11s %6s %8s\n", "", "pass", "size", "time", "share", "x copy");
+  std::printf("  %2s %-25s %13s %11s %6s %8s %8s\n", "", "pass", "size", "time", "share", "x copy", "cpu x");
   // The passes over four copies, by name, for the summary below the table.
   struct Over {
     std::string name;
@@ -365,8 +399,9 @@ bool benchPreset(Bench& bench, const std::string& preset) {
     if (pass.kind == EncodedPass::Kind::Compute) {
       const double t = times.passTime[p], c = times.passCopy[p];
       const double multiple = c > 0.0 ? t / c : 0.0;
-      std::printf("  %2zu %-25s %13s %8.2f ms %5.1f%% %8.1f", p + 1, pass.name.c_str(), grid.c_str(),
-                  t, frame > 0.0 ? 100.0 * t / frame : 0.0, multiple);
+      const double cpu = times.passCopyCpu[p] > 0.0 ? times.passCpu[p] / times.passCopyCpu[p] : 0.0;
+      std::printf("  %2zu %-25s %13s %8.2f ms %5.1f%% %8.1f %8.1f", p + 1, pass.name.c_str(), grid.c_str(),
+                  t, frame > 0.0 ? 100.0 * t / frame : 0.0, multiple, cpu);
       if (pass.drawnWith) std::printf("  drawn");
       const MergedPass* m = merged(pass.name);
       if (m) std::printf("  (%s: up to %d x copy)", m->what, 4 * m->passes);
@@ -412,9 +447,9 @@ bool benchAllLooks(Bench& bench) {
   const auto size = device.textureInfo(bench.request.destination.texture());
   std::printf("bench-engine: %s, %u x %u, every built-in look, median of %u frames (GPU time)\n\n",
               device.info().name.c_str(), size ? size->width : 0, size ? size->height : 0, bench.frames);
-  std::printf("| look | ms | x copy | dearest pass | next dearest |\n|---|---|---|---|---|\n");
+  std::printf("| look | ms | x copy | cpu x copy | dearest pass | next dearest |\n|---|---|---|---|---|---|\n");
   std::fflush(stdout);
-  std::vector<double> multiples;
+  std::vector<double> multiples, cpuMultiples;
   bool ok = true;
   for (const DisplayPreset& preset : displayPresets()) {
     const std::string name(preset.name);
@@ -448,8 +483,10 @@ bool benchAllLooks(Bench& bench) {
     };
     const double multiple = times.copy > 0.0 ? times.frame / times.copy : 0.0;
     multiples.push_back(multiple);
-    std::printf("| %s | %.0f | %.1f | %s | %s |\n", name.c_str(), times.frame, multiple, describe(0).c_str(),
-                describe(1).c_str());
+    const double cpuMultiple = times.copyCpu > 0.0 ? times.frameCpu / times.copyCpu : 0.0;
+    cpuMultiples.push_back(cpuMultiple);
+    std::printf("| %s | %.0f | %.1f | %.1f | %s | %s |\n", name.c_str(), times.frame, multiple, cpuMultiple,
+                describe(0).c_str(), describe(1).c_str());
     std::fflush(stdout);
   }
   if (multiples.empty()) return ok;
@@ -460,6 +497,9 @@ bool benchAllLooks(Bench& bench) {
   const auto over = std::count_if(sorted.begin(), sorted.end(), [&](double m) { return m > kGoal; });
   std::printf("\n%zu looks: median %.1f x copy, 90th percentile %.1f x, worst %.1f x, %td over %.0f x\n",
               sorted.size(), median(sorted), sorted[rank90 - 1], sorted.back(), over, kGoal);
+  std::sort(cpuMultiples.begin(), cpuMultiples.end());
+  std::printf("processor time: median %.1f x copy, 90th percentile %.1f x, worst %.1f x\n",
+              median(cpuMultiples), cpuMultiples[rank90 - 1], cpuMultiples.back());
   return ok;
 }
 

@@ -34,14 +34,16 @@ const int kStretch = int(gl_WorkGroupSize.x) * kDecodeRun;
 const int kMostDelay = 32;
 const int kCache = kStretch + 2 * (41 + kDecodeRun + 1) + kMostDelay;
 
-// The separated luma and chroma of the samples the stretch's decoders read.
-shared vec2 cache[kCache];
+// The separated luma and chroma of the samples the stretch's decoders
+// read, blanking (0) off the line. Apart, as the decoder's taps read only
+// the chroma.
+shared float lumaCache[kCache], chromaCache[kCache];
 int cacheFirst;
 
 // The decoder reads its own line only, as no PAL average runs here.
 vec3 wireAt(int x, int y) {
-  if (x < 0 || x >= int(u.gridWidth)) return vec3(0.0);
-  return vec3(cache[clamp(x - cacheFirst, 0, kCache - 1)], 0.0);
+  const int i = clamp(x - cacheFirst, 0, kCache - 1);
+  return vec3(lumaCache[i], chromaCache[i], 0.0);
 }
 
 #include "orvelune/chroma_decode.glsl"
@@ -53,14 +55,22 @@ void main() {
   const int stretch = int(gl_WorkGroupID.x) * kStretch;
   const int reach = min(int(max(u.chromaRadius, 1u)), kMostTaps / 2 - 1);
   const int lag = int(floor(float(stretch) - u.chromaDelay + 0.5)) - stretch;
-  cacheFirst = max(stretch + min(lag, 0) - reach - 2, 0);
-  const int end = min(stretch + kStretch + max(lag, 0) + reach + kDecodeRun + 1, int(u.gridWidth));
+  cacheFirst = stretch + min(lag, 0) - reach - 2;
+  const int end = stretch + kStretch + max(lag, 0) + reach + kDecodeRun + 1;
   const int step = kSeparateRun * int(gl_WorkGroupSize.x);
   for (int x = cacheFirst + kSeparateRun * int(gl_LocalInvocationID.x); x < end; x += step) {
     vec2 run[kSeparateRun];
-    separateRun(x, y, run);
+    if (x + kSeparateRun > 0 && x < int(u.gridWidth)) {
+      separateRun(x, y, run);
+    } else {
+      for (int k = 0; k < kSeparateRun; ++k) run[k] = vec2(0.0);
+    }
     for (int k = 0; k < kSeparateRun; ++k) {
-      if (x + k - cacheFirst < kCache) cache[x + k - cacheFirst] = run[k];
+      const bool on = x + k >= 0 && x + k < int(u.gridWidth);
+      if (x + k - cacheFirst < kCache) {
+        lumaCache[x + k - cacheFirst] = on ? run[k].x : 0.0;
+        chromaCache[x + k - cacheFirst] = on ? run[k].y : 0.0;
+      }
     }
   }
   barrier();

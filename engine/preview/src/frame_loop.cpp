@@ -296,6 +296,12 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
       if (auto self = weak.lock()) self->frameTimed(milliseconds);
     });
   });
+  ++previewFramesInFlight_;
+  commandBuffer.addCompletedHandler([weak = weak_from_this(), main = main_](const gpu::CompletedCommandBuffer&) {
+    main->async([weak] {
+      if (auto self = weak.lock()) self->previewFrameCompleted();
+    });
+  });
   commandBuffer.commit();
 
   if (wipePosition_ >= 0 && compareParameters_) {

@@ -136,6 +136,7 @@ OVLPreviewRenderer::~OVLPreviewRenderer() {
     if (presentPipeline_) device_->release(presentPipeline_);
     if (outputPresentPipeline_) device_->release(outputPresentPipeline_);
     if (orientPipeline_) device_->release(orientPipeline_);
+    if (scalePipeline_) device_->release(scalePipeline_);
   }
 }
 
@@ -174,6 +175,9 @@ void OVLPreviewRenderer::invalidatePreviewHost() {
   parametersAtTime = nullptr;
   onFrameTimed = nullptr;
   onFirstDrawableSubmitted = nullptr;
+
+  // Thumbnails waiting for a preview frame end now, empty.
+  previewFrameCompleted();
 
   stopVideo();
   stopLiveSource();

@@ -2,15 +2,26 @@
 // with fresh feedback, read back and turned into 8-bit pictures off the main
 // thread, and handed over together. A job can be cancelled between any two
 // thumbnails; it then ends with no pictures at all.
+//
+// A look's cost follows the size of its source, so the source is first made
+// small, once a job. Thumbnails take their working textures from a pool of
+// their own, which would otherwise push the preview's idle textures out of
+// the engine's, and while the preview renders each one waits for a preview
+// frame to complete before it is committed.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 
+#include "frame_timer.h"
+#include "orvelune/engine/engine.h"
 #include "orvelune/exec/queue.h"
+#include "orvelune/gpu/texture_pool.h"
 #include "orvelune/gpu/feedback_state.h"
 #include "orvelune/log.h"
 #include "orvelune/parameter_schema.h"
 #include "orvelune/preview/preview_renderer.h"
+#include "orvelune_preview_shaders/previewShaderLibrary.h"
 #include "renderer_support.h"
 
 namespace orvelune::preview {
@@ -21,6 +32,11 @@ namespace {
 constexpr std::uint32_t kMinimumSide = 8;
 // What a still's picture is: sRGB, as stills are loaded.
 constexpr ColorEncoding kStillEncoding = 0x0102;
+// The small source is this many times the thumbnail on its shorter side, so
+// that the look's own raster and filters still see detail to work on.
+constexpr std::uint32_t kSourceMultiple = 2;
+// Idle thumbnail textures go this long after the last thumbnail.
+constexpr std::chrono::seconds kThumbnailPoolLinger{5};
 
 // Conversions run here, so they never wait behind preview frames on the
 // GPU's completion thread.
@@ -74,6 +90,7 @@ struct OVLPreviewRenderer::ThumbnailRun {
   PixelSize size;
   std::shared_ptr<media::OVLFrame> frame;    // kept alive for the whole job
   std::shared_ptr<media::OVLFrame> sourceB;  // likewise
+  std::shared_ptr<gpu::TexturePool> pool;
   std::vector<media::PixelBufferRef> pictures;
   std::shared_ptr<Job> job;
   ThumbnailCompletion done;
@@ -116,12 +133,15 @@ std::shared_ptr<Job> OVLPreviewRenderer::renderFrame(std::shared_ptr<media::OVLF
     return job;
   }
   auto run = std::make_shared<ThumbnailRun>();
-  run->request.source = textureImage(frame->texture());
+  run->size = {std::max(size.width, kMinimumSide), std::max(size.height, kMinimumSide)};
+  const std::shared_ptr<media::OVLFrame> small = smallThumbnailSource(frame, run->size);
+  run->request.source = textureImage(small->texture());
   run->request.sourceEncoding = encoding;
   if (sourceB) run->request.sourceB = textureImage(sourceB->texture());
   run->request.frameIndex = clockIndex_;
   run->request.frameRate = clockRate_;
-  // Measured at most once, and only when a look matches the source's lines.
+  // Measured at most once, and only when a look matches the source's lines;
+  // on the whole source, as the engine scales lines by the source's height.
   for (const auto& values : sets) {
     if (OVLParametersFromValues(values).lineLock == 1) {
       run->request.lines = sourceLinesFor(frame);
@@ -129,9 +149,13 @@ std::shared_ptr<Job> OVLPreviewRenderer::renderFrame(std::shared_ptr<media::OVLF
     }
   }
   run->sets = std::make_shared<const ValueSets>(std::move(sets));
-  run->size = {std::max(size.width, kMinimumSide), std::max(size.height, kMinimumSide)};
-  run->frame = std::move(frame);
+  run->frame = small;
   run->sourceB = std::move(sourceB);
+  if (!thumbnailPool_) thumbnailPool_ = std::make_shared<gpu::TexturePool>(device_);
+  run->pool = thumbnailPool_;
+  run->request.texturePool = thumbnailPool_;
+  ++thumbnailRuns_;
+  thumbnailPoolRelease_.reset();
   run->pictures.reserve(run->sets->size());
   run->job = job;
   run->done = std::move(done);
@@ -139,20 +163,103 @@ std::shared_ptr<Job> OVLPreviewRenderer::renderFrame(std::shared_ptr<media::OVLF
   return job;
 }
 
+std::shared_ptr<media::OVLFrame> OVLPreviewRenderer::smallThumbnailSource(const std::shared_ptr<media::OVLFrame>& frame,
+                                                                          PixelSize size) {
+  const auto info = device_->textureInfo(frame->texture());
+  if (!info || info->width == 0 || info->height == 0) return frame;
+  const double scale = std::max(double(size.width) * kSourceMultiple / info->width,
+                                double(size.height) * kSourceMultiple / info->height);
+  // Not worth a pass unless the picture shrinks by half or more.
+  if (scale > 0.5) return frame;
+  if (!scalePipelineTried_) {
+    scalePipelineTried_ = true;
+    gpu::ComputePipelineDescriptor scale;
+    scale.library = &previewShaderLibrary();
+    scale.function = "scaleFrame";
+    Status status;
+    scalePipeline_ = device_->newComputePipeline(scale, status);
+    if (!scalePipeline_) {
+      log::write(log::Level::Error, "preview", "thumbnail source scaling: %s", status.message.c_str());
+    }
+  }
+  if (!scalePipeline_) return frame;
+  const auto width = std::max<std::uint32_t>(1, std::uint32_t(std::lround(info->width * scale)));
+  const auto height = std::max<std::uint32_t>(1, std::uint32_t(std::lround(info->height * scale)));
+  const gpu::TextureHandle texture =
+      device_->newTexture({info->format, width, height, gpu::kTextureUsageShaderRead | gpu::kTextureUsageShaderWrite,
+                           gpu::StorageMode::Private, "Orvelune thumbnail source"});
+  if (!texture) return frame;
+  auto small = std::make_shared<media::OVLFrame>(texture, std::make_shared<media::OVLOwnedTexture>(device_, texture));
+  gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
+  commandBuffer.setLabel("Orvelune thumbnail source");
+  gpu::ComputeEncoder encoder = commandBuffer.computeCommandEncoder();
+  encoder.setComputePipeline(scalePipeline_);
+  encoder.setTexture(frame->texture(), 0);
+  encoder.setTexture(texture, 1);
+  encoder.dispatchThreads(width, height);
+  encoder.endEncoding();
+  holdUntilCompleted(commandBuffer, frame);
+  commandBuffer.commit();
+  return small;
+}
+
+void OVLPreviewRenderer::endThumbnailRun(const std::shared_ptr<ThumbnailRun>& run,
+                                         std::vector<media::PixelBufferRef> pictures) {
+  ThumbnailCompletion done = std::move(run->done);
+  run->pool.reset();
+  if (--thumbnailRuns_ == 0 && !previewHostInvalidated_) {
+    // Kept a while for the next job, then let go with its idle textures.
+    thumbnailPoolRelease_ = std::make_unique<FrameTimer>(*main_, kThumbnailPoolLinger, [weak = weak_from_this()] {
+      auto self = weak.lock();
+      if (!self || self->thumbnailRuns_ > 0) return;
+      self->thumbnailPool_.reset();
+      self->thumbnailPoolRelease_.reset();
+    });
+  }
+  done(std::move(pictures));
+}
+
 void OVLPreviewRenderer::renderThumbnailStep(const std::shared_ptr<ThumbnailRun>& run) {
   if (previewHostInvalidated_ || run->job->isCancelled()) {
     run->job->cancel();
-    ThumbnailCompletion done = std::move(run->done);
-    done({});
+    endThumbnailRun(run, {});
     return;
   }
   run->job->setCompletedUnitCount(std::int64_t(run->pictures.size()));
   if (run->pictures.size() == run->sets->size()) {
-    ThumbnailCompletion done = std::move(run->done);
-    done(std::move(run->pictures));
+    endThumbnailRun(run, std::move(run->pictures));
     return;
   }
+  // The preview goes first: behind a preview frame on the GPU, a thumbnail
+  // waits until that frame completes, so it never holds up the one after.
+  if (previewFramesInFlight_ > 0) {
+    thumbnailsWaiting_.push_back(run);
+    return;
+  }
+  encodeThumbnail(run);
+}
 
+void OVLPreviewRenderer::previewFrameCompleted() {
+  if (previewFramesInFlight_ > 0) --previewFramesInFlight_;
+  // One thumbnail between two preview frames; every waiting one once the
+  // preview has nothing on the GPU, as it may render nothing more for now.
+  std::vector<std::shared_ptr<ThumbnailRun>> ready;
+  if (previewFramesInFlight_ == 0 || previewHostInvalidated_) {
+    ready.swap(thumbnailsWaiting_);
+  } else if (!thumbnailsWaiting_.empty()) {
+    ready.push_back(thumbnailsWaiting_.front());
+    thumbnailsWaiting_.erase(thumbnailsWaiting_.begin());
+  }
+  for (const auto& run : ready) {
+    if (previewHostInvalidated_ || run->job->isCancelled()) {
+      renderThumbnailStep(run);
+    } else {
+      encodeThumbnail(run);
+    }
+  }
+}
+
+void OVLPreviewRenderer::encodeThumbnail(const std::shared_ptr<ThumbnailRun>& run) {
   // The next step always comes through the main queue, never from inside
   // this one.
   const auto next = [weak = weak_from_this(), main = main_, run](media::PixelBufferRef picture) {

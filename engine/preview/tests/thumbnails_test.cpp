@@ -5,11 +5,15 @@
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include "media_files.h"
+#include "orvelune/engine/engine.h"
 #include "orvelune/gpu/feedback_state.h"
+#include "orvelune/gpu/texture_pool.h"
 #include "orvelune/media/pixel_buffer.h"
 #include "orvelune/media/png_data.h"
+#include "orvelune/presets.h"
 #include "renderer_fixture.h"
 
 namespace orvelune::preview {
@@ -103,6 +107,61 @@ TEST_F(ThumbnailTest, PicturesComeOutUprightAtTheirSizeAndNeverBelowEight) {
       EXPECT_EQ(picture->row(0, 0)[3], 255);
     }
   }
+}
+
+std::set<std::uint64_t> idleHandles(const gpu::TexturePool& pool) {
+  std::set<std::uint64_t> handles;
+  for (const auto& idle : pool.idleTextures()) handles.insert(idle.texture.bits());
+  return handles;
+}
+
+TEST_F(ThumbnailTest, ALargeSourceIsMadeSmallOnceAndRenderedWithTexturesOfItsOwn) {
+  // The preview's frames leave their working textures idle in the engine's
+  // pool, where they wait for the next frame.
+  attach({64, 48});
+  renderer->setSourceFrame(still(64, 48, {10, 20, 30}));
+  ASSERT_TRUE(waitForPictures(1));
+  pumpFor(100ms);
+  const gpu::TexturePool& enginePool = *renderer->engine()->texturePool();
+  const std::set<std::uint64_t> previewIdle = idleHandles(enginePool);
+
+  const std::uint32_t width = 640, height = 480;
+  renderer->setThumbnailSourceImage(quarteredPicture(width, height));
+  const PixelSize size{32, 24};
+  // A look with many working pictures, then one that shows the source as it is.
+  const OVLPreviewRenderer::ValueSets sets = {valuesOf(parametersFor("Living Room TV")), valuesOf(neutralLook())};
+  Outcome outcome;
+  const int before = encodes;
+  // With the preview idle, the first thumbnail is encoded before the call
+  // returns, while its source still exists.
+  renderer->renderThumbnailsForValueSets(sets, size, recordInto(outcome));
+  ASSERT_EQ(encodes, before + 1);
+  const gpu::RenderRequest first = lastRequest;
+  // The looks run over one small copy of the source, twice the thumbnail.
+  const auto small = device->textureInfo(first.source.texture());
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->width, 2 * size.width);
+  EXPECT_EQ(small->height, 2 * size.height);
+  ASSERT_TRUE(finished(outcome));
+  ASSERT_TRUE(outcome.pictures);
+  ASSERT_EQ(outcome.pictures->size(), 2u);
+  EXPECT_NE(first.source.texture(), renderer->thumbnailSource()->texture());
+  EXPECT_EQ(lastRequest.source.texture(), first.source.texture());
+  // Made small, the picture keeps its quarters in their places.
+  const media::PixelBufferRef& plain = (*outcome.pictures)[1];
+  ASSERT_TRUE(plain);
+  for (const auto& [fx, fy] : {std::pair{0.1, 0.1}, {0.9, 0.1}, {0.1, 0.9}, {0.9, 0.9}}) {
+    const auto x = std::uint32_t(fx * size.width), y = std::uint32_t(fy * size.height);
+    EXPECT_TRUE(near(rgbAt(*plain, x, y), quarterAt(x, y, size.width, size.height))) << x << "," << y;
+  }
+
+  // Working textures came from the thumbnails' own pool; the preview's idle
+  // ones are all still there, and none were added beside them.
+  ASSERT_TRUE(first.texturePool);
+  EXPECT_EQ(first.texturePool, renderer->thumbnailTexturePool());
+  EXPECT_NE(first.texturePool, renderer->engine()->texturePool());
+  EXPECT_GT(first.texturePool->idleCount(), 0u);
+  EXPECT_EQ(idleHandles(enginePool), previewIdle);
 }
 
 TEST_F(ThumbnailTest, LibraryJobsRenderTheThumbnailSourceAsAStillEachWithFreshFeedback) {

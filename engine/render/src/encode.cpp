@@ -43,7 +43,7 @@ Status Engine::encode(CommandBuffer& commandBuffer, const RenderRequest& request
     return encodeMagnified(commandBuffer, request, log);
   }
 
-  Frame frame(engine, commandBuffer, log);
+  Frame frame(engine, commandBuffer, log, request.texturePool);
   frame.setSpecialising(request.specialise);
   Status status;
   const TextureHandle source = engine.resolve(request.source, kTextureUsageShaderRead, frame, status);

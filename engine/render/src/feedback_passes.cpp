@@ -28,7 +28,7 @@ TextureHandle textureOf(const std::shared_ptr<FeedbackImage>& image) {
 std::shared_ptr<FeedbackImage> newFeedbackImage(Frame& frame, const FrameContext& context,
                                                 std::uint32_t width = 0, std::uint32_t height = 0) {
   if (!frame.grantFeedbackImage()) return nullptr;
-  return makeFeedbackImage(frame.commandBuffer(), frame.engine().pool,
+  return makeFeedbackImage(frame.commandBuffer(), frame.pool(),
                            width ? width : context.plan.gridWidth,
                            height ? height : context.plan.lines);
 }

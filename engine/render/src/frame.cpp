@@ -15,8 +15,9 @@ constexpr std::uint32_t kLineRecordIndex = 2;
 
 }  // namespace
 
-Frame::Frame(Engine::Impl& engine, CommandBuffer& commandBuffer, PassLog* log)
-    : engine_(engine), commandBuffer_(commandBuffer), log_(log) {
+Frame::Frame(Engine::Impl& engine, CommandBuffer& commandBuffer, PassLog* log,
+             std::shared_ptr<TexturePool> pool)
+    : engine_(engine), pool_(pool ? std::move(pool) : engine.pool), commandBuffer_(commandBuffer), log_(log) {
   textures_.reserve(16);
 }
 
@@ -39,10 +40,10 @@ TextureHandle Frame::renderTarget(std::uint32_t width, std::uint32_t height, Pix
 
 TextureHandle Frame::pooled(std::uint32_t width, std::uint32_t height, PixelFormat format,
                             TextureUsage usage) {
-  TextureHandle texture = engine_.pool->acquire(format, width, height, usage);
+  TextureHandle texture = pool_->acquire(format, width, height, usage);
   if (!texture) {
     allocationFailed_ = true;
-    texture = engine_.pool->acquire(format, 1, 1, usage);
+    texture = pool_->acquire(format, 1, 1, usage);
   }
   if (!texture) {
     texture = device().newTexture({format, 1, 1, usage, StorageMode::Private, "Orvelune intermediate"});
@@ -52,7 +53,7 @@ TextureHandle Frame::pooled(std::uint32_t width, std::uint32_t height, PixelForm
 }
 
 BufferHandle Frame::frameBuffer(std::uint64_t length) {
-  const BufferHandle buffer = engine_.pool->acquireBuffer(length);
+  const BufferHandle buffer = pool_->acquireBuffer(length);
   if (!buffer) {
     allocationFailed_ = true;
     return {};
@@ -264,7 +265,7 @@ void Frame::finish() {
   }
   if (!encoded_) {
     // Nothing reached the command buffer: the borrowed resources go back now.
-    engine_.pool->recycle(textures_, buffers_);
+    pool_->recycle(textures_, buffers_);
     for (TextureHandle view : views_) device().release(view);
     return;
   }
@@ -274,8 +275,7 @@ void Frame::finish() {
           for (TextureHandle view : views) device->release(view);
         });
   }
-  engine_.pool->recycleOnCompletion(commandBuffer_, std::move(textures_), std::move(buffers_),
-                                    engine_.pool);
+  pool_->recycleOnCompletion(commandBuffer_, std::move(textures_), std::move(buffers_), pool_);
 }
 
 }  // namespace orvelune::gpu

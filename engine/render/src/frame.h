@@ -17,7 +17,9 @@ namespace orvelune::gpu {
 
 class Frame {
  public:
-  Frame(Engine::Impl& engine, CommandBuffer& commandBuffer, PassLog* log);
+  // `pool`: where working textures come from; none takes the engine's.
+  Frame(Engine::Impl& engine, CommandBuffer& commandBuffer, PassLog* log,
+        std::shared_ptr<TexturePool> pool = nullptr);
   ~Frame();
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
@@ -25,6 +27,7 @@ class Frame {
   Engine::Impl& engine() const { return engine_; }
   Device& device() const { return *engine_.device; }
   CommandBuffer& commandBuffer() const { return commandBuffer_; }
+  const std::shared_ptr<TexturePool>& pool() const { return pool_; }
 
   // A pooled texture (shader read and write). When the pool has none of that
   // size, the frame notes an allocation failure and makes do with 1 × 1;
@@ -170,6 +173,7 @@ class Frame {
   };
 
   Engine::Impl& engine_;
+  std::shared_ptr<TexturePool> pool_;
   CommandBuffer& commandBuffer_;
   PassLog* log_;
   std::vector<TextureHandle> textures_;

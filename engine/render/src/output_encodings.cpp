@@ -56,7 +56,7 @@ Status destinationRegion(const RenderRequest& request, const TextureInfo& destin
 // A pooled texture kept until the command buffer completes.
 TextureHandle intermediate(Frame& frame, PixelFormat format, std::uint32_t width,
                            std::uint32_t height) {
-  const TextureHandle texture = frame.engine().pool->acquire(format, width, height, kShaderReadWrite);
+  const TextureHandle texture = frame.pool()->acquire(format, width, height, kShaderReadWrite);
   if (texture) frame.borrow(texture);
   return texture;
 }
@@ -147,7 +147,7 @@ MagnificationPlan planMagnification(const Viewport& viewport, std::uint32_t widt
 
 Status Engine::encodeIntoBGRA(CommandBuffer& commandBuffer, const RenderRequest& request,
                               PassLog* log) {
-  Frame frame(*impl_, commandBuffer, log);
+  Frame frame(*impl_, commandBuffer, log, request.texturePool);
   frame.setSpecialising(request.specialise);
   Status status;
   TextureInfo info;
@@ -176,7 +176,7 @@ Status Engine::encodeTubeShaped(CommandBuffer& commandBuffer, const RenderReques
   const CRTParameters& look = request.look;
   const double tubeAspect = look.tubeShape == 2 ? 16.0 / 9.0 : 4.0 / 3.0;
   const float pixelAspect = sanePixelAspect(request.pixelAspect);
-  Frame frame(*impl_, commandBuffer, log);
+  Frame frame(*impl_, commandBuffer, log, request.texturePool);
   frame.setSpecialising(request.specialise);
   Status status;
   TextureInfo info;
@@ -249,7 +249,7 @@ Status Engine::encodeTubeShaped(CommandBuffer& commandBuffer, const RenderReques
 
 Status Engine::encodeMagnified(CommandBuffer& commandBuffer, const RenderRequest& request,
                                PassLog* log) {
-  Frame frame(*impl_, commandBuffer, log);
+  Frame frame(*impl_, commandBuffer, log, request.texturePool);
   frame.setSpecialising(request.specialise);
   Status status;
   TextureInfo info;

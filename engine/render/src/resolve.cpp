@@ -59,7 +59,7 @@ TextureHandle Engine::Impl::resolve(const GpuImage& image, TextureUsage usage, F
   }
   // The layer has no textures over buffers: the pixels travel by copy.
   const TextureHandle texture =
-      pool->acquire(format, image.width, image.height, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+      frame.pool()->acquire(format, image.width, image.height, kTextureUsageShaderRead | kTextureUsageShaderWrite);
   if (!texture) {
     status = Status::failure("failed to wrap MTLBuffer as a linear texture");
     return {};

@@ -493,10 +493,15 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   std::shared_ptr<Job> renderThumbnailsForValueSets(ValueSets sets, PixelSize size, ThumbnailCompletion done);
   // Over the current frame with the current Source B; cancels nothing.
   std::shared_ptr<Job> renderCurrentFrameForValueSets(ValueSets sets, PixelSize size, ThumbnailCompletion done);
-  // Renders the sets over `frame` one after another, each at least 8 × 8.
+  // Renders the sets over `frame` one after another, each at least 8 × 8,
+  // over a copy of the frame made small first; while the preview renders,
+  // each waits for a preview frame to complete, so none goes ahead of one.
   std::shared_ptr<Job> renderFrame(std::shared_ptr<media::OVLFrame> frame, ColorEncoding encoding,
                                    std::shared_ptr<media::OVLFrame> sourceB, ValueSets sets, PixelSize size,
                                    ThumbnailCompletion done);
+  // Where thumbnails' working textures come from, apart from the preview's;
+  // none once no thumbnail has been made for a while.
+  const std::shared_ptr<gpu::TexturePool>& thumbnailTexturePool() const { return thumbnailPool_; }
 
   // ---- Live recording ----
 
@@ -629,6 +634,11 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   void stopSound();
   struct ThumbnailRun;
   void renderThumbnailStep(const std::shared_ptr<ThumbnailRun>& run);
+  void encodeThumbnail(const std::shared_ptr<ThumbnailRun>& run);
+  void endThumbnailRun(const std::shared_ptr<ThumbnailRun>& run, std::vector<media::PixelBufferRef> pictures);
+  std::shared_ptr<media::OVLFrame> smallThumbnailSource(const std::shared_ptr<media::OVLFrame>& frame,
+                                                        PixelSize size);
+  void previewFrameCompleted();
 #ifdef ORVELUNE_QA_HOOKS
   void recordPresentationOf(OVLPreviewView& view, const Drawable& drawable);
   void stageCaptureOf(OVLPreviewView& view, const Drawable& drawable, gpu::CommandBuffer& commandBuffer);
@@ -771,6 +781,14 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // Thumbnails.
   std::shared_ptr<media::OVLFrame> thumbnailSource_;
   std::shared_ptr<Job> thumbnailProgress_;
+  std::shared_ptr<gpu::TexturePool> thumbnailPool_;
+  std::unique_ptr<FrameTimer> thumbnailPoolRelease_;
+  gpu::ComputePipelineHandle scalePipeline_;
+  bool scalePipelineTried_ = false;
+  int thumbnailRuns_ = 0;
+  // Thumbnails waiting for a preview frame to complete.
+  std::vector<std::shared_ptr<ThumbnailRun>> thumbnailsWaiting_;
+  int previewFramesInFlight_ = 0;
 
   // Recording, exports.
   std::function<std::int64_t(const std::filesystem::path&)> availableBytes_;

@@ -23,6 +23,7 @@ using ColorEncoding = std::uint16_t;
 namespace gpu {
 
 class FeedbackState;
+class TexturePool;
 
 struct RenderRequest {
   // Past input frames beyond this many are ignored.
@@ -53,6 +54,10 @@ struct RenderRequest {
   // drawn once (a thumbnail) then waits for no pipeline build and leaves the
   // live picture's built pipelines alone; it looks the same.
   bool specialise = true;
+  // Where the frame's working textures come from; none: the engine's own.
+  // Thumbnails bring a small pool of their own, so that they never push the
+  // live picture's idle textures out of the engine's.
+  std::shared_ptr<TexturePool> texturePool;
 };
 
 }  // namespace gpu

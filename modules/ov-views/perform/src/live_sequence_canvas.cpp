@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <chrono>
 
+#include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/font.h"
 #include "ov_ui/element_scope.h"
 #include "ov_ui/menu/context_menu.h"
@@ -70,16 +71,44 @@ LiveSequenceCanvas::LiveSequenceCanvas(model_host::ModelHost& host, Services ser
   setMinimumHeight(int(kHeight));
   setMaximumHeight(int(kHeight));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  observation_ = host.subscribe([this](const model_host::ModelEvent&) { update(); });
-  previews_changed_ = previews_->observe([this] { update(); });
+  observation_ = host.subscribe([this](const model_host::ModelEvent&) { changed(); });
+  previews_changed_ = previews_->observe([this] { update(); });  // pictures only
   // Hidden (the dock shows it only with steps), it has nothing to ease.
   tick_ = ov_ui::every(std::chrono::milliseconds(16), [this] {
-    if (isVisible() && canvas_.tick()) update();
+    if (isVisible() && canvas_.tick()) changed();
   });
   sync_bounds();
+  render_steps();
 }
 
 LiveSequenceCanvas::~LiveSequenceCanvas() = default;
+
+void LiveSequenceCanvas::changed() {
+  render_steps();
+  update();
+}
+
+void LiveSequenceCanvas::render_steps() {
+  // The cards are painted; each has an element of its own over it so that
+  // assistive technology (and the interface dump) reads the steps.
+  if (!steps_scope_) steps_scope_ = std::make_unique<ov_ui::ElementScope>(this);
+  steps_scope_->begin();
+  for (const Card& card : canvas_.layout().cards) {
+    const std::string id = "perform/step-" + card.step.text();
+    auto& element = steps_scope_->child<QWidget>(id);
+    element.setAttribute(Qt::WA_TransparentForMouseEvents);
+    element.setGeometry(QRectF(card.left, kCardTop, kCard, kCardHeight).toRect());
+    ov_ui::a11y::A11yNode node;
+    node.role = ov_ui::a11y::Role::ListBoxOption;
+    node.label = accessible_label(card.number - 1, card.name, card.status);
+    node.description =
+        "Select to inspect; selection does not change the picture. Double-click or Return shows the step now. "
+        "Ctrl+Left or Ctrl+Right moves the step; Delete removes it.";
+    node.apply(element, id);
+    ov_ui::a11y::set_selected(element, card.selected);
+  }
+  steps_scope_->end();
+}
 
 void LiveSequenceCanvas::sync_bounds() {
   const QPoint origin = window() == this ? QPoint() : mapTo(window(), QPoint());
@@ -89,6 +118,7 @@ void LiveSequenceCanvas::sync_bounds() {
 void LiveSequenceCanvas::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   sync_bounds();
+  render_steps();
 }
 
 bool LiveSequenceCanvas::event(QEvent* event) {
@@ -102,7 +132,7 @@ bool LiveSequenceCanvas::event(QEvent* event) {
       return true;
     }
   }
-  if (event->type() == QEvent::WindowDeactivate && canvas_.cancel_drag()) update();
+  if (event->type() == QEvent::WindowDeactivate && canvas_.cancel_drag()) changed();
   return QWidget::event(event);
 }
 
@@ -115,37 +145,37 @@ void LiveSequenceCanvas::mousePressEvent(QMouseEvent* event) {
       canvas_.open_menu(ids[hit->index]);
       menu_at_ = event->scenePosition();
       render_menu();
-      update();
+      changed();
     }
     return;
   }
   if (event->button() != Qt::LeftButton) return;
   setFocus(Qt::MouseFocusReason);
-  if (canvas_.press(x, 1)) update();
+  if (canvas_.press(x, 1)) changed();
 }
 
 void LiveSequenceCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   setFocus(Qt::MouseFocusReason);
-  if (canvas_.press(float(event->position().x()), 2)) update();
+  if (canvas_.press(float(event->position().x()), 2)) changed();
 }
 
 void LiveSequenceCanvas::mouseMoveEvent(QMouseEvent* event) {
   // The grab keeps these coming while the button is held outside the canvas.
-  if ((event->buttons() & Qt::LeftButton) && canvas_.pointer_moved(float(event->scenePosition().x()))) update();
+  if ((event->buttons() & Qt::LeftButton) && canvas_.pointer_moved(float(event->scenePosition().x()))) changed();
 }
 
 void LiveSequenceCanvas::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPointF at = event->scenePosition();
-  if (canvas_.release(float(at.x()), float(at.y()))) update();
+  if (canvas_.release(float(at.x()), float(at.y()))) changed();
 }
 
 void LiveSequenceCanvas::wheelEvent(QWheelEvent* event) {
   // One notch is one line, whatever the desktop's lines-per-notch setting.
   const bool lines = event->pixelDelta().isNull();
   const QPointF delta = lines ? QPointF(event->angleDelta()) / 120.0 : QPointF(event->pixelDelta());
-  if (canvas_.wheel(float(delta.x()), float(delta.y()), lines)) update();
+  if (canvas_.wheel(float(delta.x()), float(delta.y()), lines)) changed();
   event->accept();
 }
 
@@ -153,13 +183,13 @@ void LiveSequenceCanvas::keyPressEvent(QKeyEvent* event) {
   if (!canvas_.key(key_press(*event))) return QWidget::keyPressEvent(event);
   event->accept();
   setFocus(Qt::OtherFocusReason);
-  update();
+  changed();
 }
 
 void LiveSequenceCanvas::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
   canvas_.cancel_drag();
-  update();
+  changed();
 }
 
 void LiveSequenceCanvas::dragEnterEvent(QDragEnterEvent* event) {
@@ -171,12 +201,12 @@ void LiveSequenceCanvas::dragMoveEvent(QDragMoveEvent* event) {
   const QPointF at = event->position();
   canvas_.look_hover(float(at.x()), rect().contains(at.toPoint()));
   event->acceptProposedAction();
-  update();
+  changed();
 }
 
 void LiveSequenceCanvas::dragLeaveEvent(QDragLeaveEvent*) {
   canvas_.look_hover(0, false);
-  update();
+  changed();
 }
 
 void LiveSequenceCanvas::dropEvent(QDropEvent* event) {
@@ -184,7 +214,7 @@ void LiveSequenceCanvas::dropEvent(QDropEvent* event) {
   if (!key) return event->ignore();
   canvas_.drop(float(event->position().x()), *key);
   event->acceptProposedAction();
-  update();
+  changed();
 }
 
 void LiveSequenceCanvas::render_menu() {
@@ -218,7 +248,7 @@ void LiveSequenceCanvas::render_menu() {
       self->canvas_.choose(item);
       // Closing from inside the menu's own report: leave the scope for later.
       ov_ui::post([self] {
-        if (self) self->render_menu(), self->update();
+        if (self) self->render_menu(), self->changed();
       });
     };
     menu_scope_->child<ov_ui::menu::ContextMenu>("perform/step-menu").set(std::move(props));

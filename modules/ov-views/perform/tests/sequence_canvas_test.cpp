@@ -1,5 +1,6 @@
 // The sequence canvas over a real model: what presses, drags, keys, drops,
 // the menu and the tick send, and what the cards show.
+#include <QAccessible>
 #include <QApplication>
 #include <QMimeData>
 #include <QDropEvent>
@@ -221,6 +222,49 @@ TEST_F(CanvasTest, ALaunchedDroppedLookReachesThePictureOnTheNextBar) {
   const auto deadline = std::chrono::steady_clock::now() + 2s;
   while (model().on_screen_cue()->id != looks[2].id && std::chrono::steady_clock::now() < deadline) run_for(50ms);
   EXPECT_EQ(model().on_screen_cue()->id, looks[2].id);
+}
+
+// The painted cards are read through an element each: its label tells the
+// place, the look and the status, the selected one says so, and the
+// elements follow the steps as they change.
+TEST_F(CanvasTest, EachStepIsReadAsAnElementOverItsCard) {
+  LiveSequenceCanvas widget(*model_host, Services{});
+  widget.resize(600, 100);
+  widget.show();
+  steps({0, 1, 2});
+  model().perform.current_step = canvas->ids()[0];
+  dispatch(*model_host, pi::SelectStep{canvas->ids()[2]});
+  struct Read {
+    std::string name;
+    bool selected;
+    int left;
+  };
+  const auto read = [&] {
+    std::vector<Read> out;
+    for (const Id& step : widget.behaviour().ids()) {
+      auto* element = widget.findChild<QWidget*>(QString::fromStdString("perform/step-" + step.text()));
+      if (!element || element->isHidden()) continue;
+      QAccessibleInterface* node = QAccessible::queryAccessibleInterface(element);
+      out.push_back({node->text(QAccessible::Name).toStdString(), bool(node->state().selected), element->x()});
+    }
+    return out;
+  };
+  auto now = read();
+  ASSERT_EQ(now.size(), 3u);
+  const Read want[] = {{"Step 1, Verse, on air", false, 8}, {"Step 2, Chorus, next", false, 140},
+                       {"Step 3, Bridge", true, 272}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(now[i].name, want[i].name);
+    EXPECT_EQ(now[i].selected, want[i].selected) << want[i].name;
+    EXPECT_EQ(now[i].left, want[i].left) << want[i].name;
+  }
+  // Next steps on: the marks move with it; a removed step's element goes.
+  dispatch(*model_host, pi::Step{1});
+  dispatch(*model_host, pi::RemoveStep{canvas->ids()[2]});
+  now = read();
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(now[0].name, "Step 1, Verse, next");
+  EXPECT_EQ(now[1].name, "Step 2, Chorus, on air");
 }
 
 // Qt routes drops only from a drag it runs itself, so they go to the handler.

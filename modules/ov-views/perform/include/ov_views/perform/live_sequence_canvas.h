@@ -53,12 +53,16 @@ class LiveSequenceCanvas : public QWidget {
   void sync_bounds();
 
   void render_menu();
+  // The steps' elements, where their cards are painted; then the paint.
+  void render_steps();
+  void changed();
 
   SequenceCanvas canvas_;
   // The steps' pictures, from the cache the library and the finder share.
   std::shared_ptr<preview::CuePreviews> previews_;
   ov_ui::Subscription previews_changed_;
   std::unique_ptr<ov_ui::ElementScope> menu_scope_;
+  std::unique_ptr<ov_ui::ElementScope> steps_scope_;
   QPointF menu_at_;
   ov_ui::Subscription observation_;
   ov_ui::Task tick_;

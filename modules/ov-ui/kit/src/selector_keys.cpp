@@ -57,7 +57,9 @@ class SelectorKeys::OptionKey final : public KeyShell {
     static constexpr Look kLooks[] = {
         {12, 6, 3, 5.5f, 10, 0.8f},
         {8, 5, 3, std::nullopt, 8.5f, 1.2f},
-        {7, 4, 2.5f, 4.5f, 8.5f, 0.5f},
+        // 6, not 7: in this build's faces five small-lamp keys came 3 px
+        // wider than the simple panel's Bend box, the one row they fill.
+        {6, 4, 2.5f, 4.5f, 8.5f, 0.5f},
     };
     const Look& look = kLooks[std::size_t(row.look)];
     auto* layout = static_cast<QHBoxLayout*>(body().layout());

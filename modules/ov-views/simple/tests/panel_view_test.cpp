@@ -23,6 +23,10 @@ class PanelViewTest : public PanelTest {
  protected:
   void SetUp() override {
     ov_ui_testing::kit();
+    // The program's own faces: widths measured in a stand-in face say
+    // nothing of what fits.
+    static const bool fonts = ov_ui::deck::register_fonts().ok();
+    (void)fonts;
     PanelTest::SetUp();
     window = std::make_unique<QWidget>();
     window->resize(kPanelWidth, 900);
@@ -85,6 +89,24 @@ TEST_F(PanelViewTest, TheStyleAndBendShowTheirOwnRows) {
                          "simple/feedbackFlow/knob", "simple/feedbackEdge/knob", "simple/feedbackDiffuse/knob"})
     EXPECT_TRUE(shown(id)) << id;
   EXPECT_TRUE(shown("simple/ringBend/knob"));
+}
+
+// Nothing in the panel reaches past the box it sits in, sideways: the
+// panel's width is fixed, and a row wider than its box is drawn cut.
+TEST_F(PanelViewTest, EveryRowFitsTheWidthOfItsBox) {
+  for (const bool bend : {false, true}) {
+    if (bend) set_macro(MacroId::ringTune, 0.3);
+    settle();
+    for (QWidget* child : view->findChildren<QWidget*>()) {
+      // A learn outline rings its control on purpose, drawn only in learn mode.
+      if (child->isWindow() || !child->isVisibleTo(window.get()) || child->objectName() == "midi/outline") continue;
+      const QWidget* parent = child->parentWidget();
+      const QRect box = child->geometry();
+      EXPECT_TRUE(box.left() >= 0 && box.right() <= parent->width() - 1)
+          << child->objectName().toStdString() << " " << typeid(*child).name() << " at " << box.x() << " + "
+          << box.width() << " in " << parent->objectName().toStdString() << " " << parent->width();
+    }
+  }
 }
 
 TEST_F(PanelViewTest, TheDensityKeyFlipsOnAClickOrABareEnter) {

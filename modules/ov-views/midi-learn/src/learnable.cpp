@@ -393,6 +393,20 @@ void Outline::follow_control() {
   refresh();
 }
 
+namespace {
+
+// The part of `outline` its containers show, in its own coordinates.
+QRect shown_room(const QWidget& outline) {
+  QRect room = outline.rect();
+  for (const QWidget* at = outline.parentWidget(); at; at = at->parentWidget()) {
+    room &= QRect(outline.mapFrom(at, QPoint(0, 0)), at->size());
+    if (at->isWindow()) break;
+  }
+  return room;
+}
+
+}  // namespace
+
 void Outline::refresh() {
   if (!control_) return;
   const bool black = dark();
@@ -409,10 +423,13 @@ void Outline::refresh() {
   const bool key_face = focused_ || hovered_ || key_->hovered();
   // A page holds hundreds of these, and every model change reaches each.
   Shown now{black, learning, selected, key_face, mapped, target_, control_->size()};
-  if (shown_ && *shown_ == now) return render_menu();
-  shown_ = std::move(now);
   const QRect control_rect(kRoom.left(), kRoom.top(), control_->width(), control_->height());
-  const QRect outline_rect = control_rect.marginsAdded({3, 3, 3, 3});
+  // 3 px outside the control where its containers leave that room; against
+  // a container's edge the outline keeps to the control's, or it is cut.
+  const QRect outline_rect = control_rect.marginsAdded({3, 3, 3, 3}) & shown_room(*this);
+  if (shown_ && *shown_ == now && (!learning || (help_ && help_->geometry() == outline_rect)))
+    return render_menu();
+  shown_ = std::move(now);
   QRegion reach;
 
   // Outside learn mode: the mark and the menu key. The parts are made when

@@ -109,6 +109,31 @@ TEST_F(LearnableTest, RenderingAgainKeepsTheOutlineAndFollowsTheTarget) {
   EXPECT_EQ(outlines[0]->geometry(), holders[0]->geometry().marginsAdded(Outline::kRoom));
 }
 
+// A control that fills its container, as a key in a wrapper of its own
+// size: the outline keeps inside what the container shows, on the control's
+// edge, instead of being cut there.
+TEST_F(LearnableTest, AnOutlineKeepsInsideAContainerThatLeavesNoRoom) {
+  start_bridge();
+  open();
+  auto* wrapper = new QWidget(window.get());
+  wrapper->setGeometry(250, 110, 106, 24);
+  auto* key = new QWidget(wrapper);
+  key->setGeometry(0, 0, 106, 24);
+  wrapper->show();
+  Outline* outline = nullptr;
+  ov_ui::update([&] { outline = learnable::midi_learnable(key, *model_host, target::Parameter{"glow"}); });
+  set_learning(true);
+  ASSERT_NE(outline, nullptr);
+  QWidget* frame = outline->findChild<QWidget*>("midi/learn-outline");
+  ASSERT_NE(frame, nullptr);
+  const QRect ring(frame->mapTo(window.get(), QPoint(0, 0)), frame->size());
+  EXPECT_EQ(ring, QRect(250, 110, 106, 24));
+  // With room around it, it still rings the control 3 px out.
+  QWidget* roomy = part(0, "midi/learn-outline");
+  EXPECT_EQ(QRect(roomy->mapTo(window.get(), QPoint(0, 0)), roomy->size()),
+            holders[0]->geometry().marginsAdded({3, 3, 3, 3}));
+}
+
 TEST_F(LearnableTest, LearnModeOutlinesPickAndMap) {
   start_bridge();
   open();

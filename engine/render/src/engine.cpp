@@ -1,8 +1,7 @@
-// Engine creation: every pipeline of the shader library is built once, here;
-// no frame ever builds or looks up a pipeline.
+// Engine creation: the kernels of the shader library are checked here and
+// each built the first time a frame asks for it, on a thread of its own, so
+// that a start waits for no pipeline and the first picture only for its own.
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <vector>
 
 #include "engine_impl.h"
@@ -11,48 +10,11 @@
 
 namespace orvelune::gpu {
 
-namespace {
-
-struct Built {
-  ComputePipelineHandle pipeline;
-  Status status;
-};
-
-// Builds the pipelines on several threads (a software device compiles each
-// one on the CPU); results stay in their places. The longest shaders go
-// first, so that none of them starts last and keeps the others waiting.
-std::vector<Built> buildAll(Device& device, const std::vector<ComputePipelineDescriptor>& descriptors) {
-  std::vector<Built> built(descriptors.size());
-  std::vector<std::size_t> order(descriptors.size());
-  std::vector<std::size_t> words(descriptors.size(), 0);
-  for (std::size_t i = 0; i < descriptors.size(); ++i) {
-    order[i] = i;
-    const ComputePipelineDescriptor& d = descriptors[i];
-    if (const ShaderFunction* function = d.library ? d.library->find(d.function) : nullptr) {
-      words[i] = function->wordCount;
-    }
-  }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return words[a] > words[b]; });
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t n = next++; n < order.size(); n = next++) {
-      const std::size_t i = order[n];
-      built[i].pipeline = device.newComputePipeline(descriptors[i], built[i].status);
-    }
-  };
-  const std::size_t threads =
-      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-  std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-  work();
-  for (auto& helper : helpers) helper.join();
-  return built;
-}
-
-}  // namespace
-
 Engine::Impl::~Impl() {
   if (!device) return;
+  // The next start finds the pipelines built by this one on disk, where the
+  // device keeps them.
+  device->savePipelineCache();
   if (lineSampleBuffer) device->release(lineSampleBuffer);
   for (ComputePipelineHandle pipeline : kernels) {
     if (pipeline) device->release(pipeline);
@@ -95,69 +57,39 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<Device> device,
   impl->device = device;
   impl->library = &library;
 
-  // Every kernel and tube variant is compiled at once; the first failure in
-  // table order is the one reported, as if they were built one by one.
-  std::vector<ComputePipelineDescriptor> descriptors;
   for (const char* name : kKernelNames) {
-    if (library.find(name)) descriptors.push_back({&library, name, {}, {0, 0, 0}});
-  }
-  const std::size_t kernelsFound = descriptors.size();
-  const bool tubePresent = library.find("tube") != nullptr;
-  if (tubePresent) {
-    for (bool fullRaster : {false, true}) {
-      for (bool splatBeam : {false, true}) {
-        descriptors.push_back(
-            {&library, "tube", {{"kFullRaster", fullRaster}, {"kSplatBeam", splatBeam}}, {0, 0, 0}});
-      }
-    }
-  }
-  std::vector<Built> built = buildAll(*device, descriptors);
-  // Whatever fails below, the pipelines made so far go with `impl`.
-  std::size_t at = 0;
-  for (std::size_t k = 0; k < kKernelCount; ++k) {
-    if (!library.find(kKernelNames[k])) {
-      for (std::size_t rest = at; rest < built.size(); ++rest) {
-        if (built[rest].pipeline) device->release(built[rest].pipeline);
-      }
-      status = Status::failure(std::string("metallib is missing kernel '") + kKernelNames[k] + "'");
-      return nullptr;
-    }
-    Built& b = built[at++];
-    impl->kernels[k] = b.pipeline;
-    impl->noteOrigin(b.pipeline, kKernelNames[k], {});
-    if (!b.pipeline) {
-      for (std::size_t rest = at; rest < built.size(); ++rest) {
-        if (built[rest].pipeline) device->release(built[rest].pipeline);
-      }
-      status = Status::failure(std::string("failed to build pipeline '") + kKernelNames[k] +
-                               "': " + (b.status.message.empty() ? "unknown error" : b.status.message));
+    if (!library.find(name)) {
+      status = Status::failure(std::string("metallib is missing kernel '") + name + "'");
       return nullptr;
     }
   }
-  if (!tubePresent) {
+  if (!library.find("tube")) {
     status = Status::failure("failed to build pipeline 'tube': the shader library has no function 'tube'");
     return nullptr;
   }
+  // Most looks draw a tube, and it is the longest kernel to compile: its
+  // variants start at once. Their constants are checked here; a compile
+  // that fails later fails the frame that runs it.
   for (int variant = 0; variant < 4; ++variant) {
-    Built& b = built[kernelsFound + static_cast<std::size_t>(variant)];
-    impl->tube[variant >> 1][variant & 1] = b.pipeline;
-    impl->noteOrigin(b.pipeline, "tube", descriptors[kernelsFound + static_cast<std::size_t>(variant)].constants);
-    if (!b.pipeline) {
-      for (int rest = variant + 1; rest < 4; ++rest) {
-        Built& later = built[kernelsFound + static_cast<std::size_t>(rest)];
-        if (later.pipeline) device->release(later.pipeline);
-      }
+    const bool fullRaster = variant >> 1, splatBeam = variant & 1;
+    const std::vector<FunctionConstant> constants{{"kFullRaster", fullRaster}, {"kSplatBeam", splatBeam}};
+    Status built;
+    const ComputePipelineHandle pipeline =
+        device->newComputePipeline({&library, "tube", constants, {0, 0, 0}, true}, built);
+    if (!pipeline) {
       status = Status::failure("failed to build pipeline 'tube': " +
-                               (b.status.message.empty() ? std::string("unknown error") : b.status.message));
+                               (built.message.empty() ? std::string("unknown error") : built.message));
       return nullptr;
     }
+    impl->tube[fullRaster][splatBeam] = pipeline;
+    impl->noteOrigin(pipeline, "tube", constants);
   }
 
   impl->beamFormat =
       device->info().rgba32FloatBlending ? PixelFormat::RGBA32Float : PixelFormat::RGBA16Float;
   Status renderStatus;
   impl->scanProcessor = device->newRenderPipeline(
-      {&library, "splatVertex", "splatFragment", {}, impl->beamFormat, true, "Orvelune scan processor"},
+      {&library, "splatVertex", "splatFragment", {}, impl->beamFormat, true, "Orvelune scan processor", true},
       renderStatus);
   if (!impl->scanProcessor) {
     status = Status::failure("failed to build scan-processor pipeline: " +
@@ -167,11 +99,27 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<Device> device,
 
   impl->pool = std::make_shared<TexturePool>(device);
   impl->hostMemoryQueue = device->newCommandQueue("Orvelune host-memory path");
-  // The next start finds the compiled pipelines on disk.
-  device->savePipelineCache();
   log::write(log::Level::Info, "engine", "engine ready on %s", device->info().name.c_str());
   status = Status::success();
   return std::unique_ptr<Engine>(new Engine(std::move(impl)));
+}
+
+ComputePipelineHandle Engine::Impl::kernel(Kernel k) {
+  const auto slot = static_cast<std::size_t>(k);
+  {
+    std::lock_guard lock(kernelLock_);
+    if (kernels[slot] || kernelFailed_[slot]) return kernels[slot];
+    Status status;
+    kernels[slot] = device->newComputePipeline({library, kKernelNames[slot], {}, {0, 0, 0}, true}, status);
+    if (!kernels[slot]) {
+      kernelFailed_[slot] = true;
+      log::write(log::Level::Error, "engine", "failed to build pipeline '%s': %s", kKernelNames[slot],
+                 status.message.empty() ? "unknown error" : status.message.c_str());
+      return {};
+    }
+  }
+  noteOrigin(kernels[slot], kKernelNames[slot], {});
+  return kernels[slot];
 }
 
 ComputePipelineHandle Engine::Impl::specialised(Kernel k, const Specialisation& s) {

@@ -1,6 +1,7 @@
 // What an engine holds: its device, every pipeline, the texture pool and its
-// own queue. Immutable after creation except through the pool's own lock and
-// the specialised pipelines, which are made under a lock of their own.
+// own queue. Immutable after creation except through the pool's own lock, the
+// kernels built on first use and the specialised pipelines, each made under
+// a lock of its own.
 #pragma once
 
 #include <array>
@@ -46,8 +47,9 @@ struct Engine::Impl {
   // only grows.
   std::mutex lineSampleLock;
   BufferHandle lineSampleBuffer;
+  // Each built the first time kernel() asks for it.
   std::array<ComputePipelineHandle, kKernelCount> kernels{};
-  // tube[kFullRaster][kSplatBeam]
+  // tube[kFullRaster][kSplatBeam], all made with the engine
   ComputePipelineHandle tube[2][2]{};
   // The library the pipelines came from, for the specialised ones.
   const ShaderLibrary* library = nullptr;
@@ -60,7 +62,9 @@ struct Engine::Impl {
 
   ~Impl();
 
-  ComputePipelineHandle kernel(Kernel k) const { return kernels[static_cast<std::size_t>(k)]; }
+  // Built on a thread of its own on first use: the first command buffer that
+  // runs it waits for it. Null when it cannot be made.
+  ComputePipelineHandle kernel(Kernel k);
 
   // `k`, or the tube variant, compiled for one specialisation: made the
   // first time a frame asks and kept. The unspecialised pipeline when it
@@ -108,6 +112,8 @@ struct Engine::Impl {
 #endif
 
  private:
+  std::mutex kernelLock_;
+  std::array<bool, kKernelCount> kernelFailed_{};
   // By kernel (the tube variants after the table) and specialisation.
   using VariantKey = std::pair<std::size_t, Specialisation>;
   ComputePipelineHandle variant(std::size_t slot, const char* name, const Specialisation& s,

@@ -20,10 +20,11 @@ struct PassLog;
 
 class Engine {
  public:
-  // Builds every pipeline of the program's shader library on `device` (the
-  // system's default device when null). Either a complete engine, with
-  // `status` set to success, or null with `status` naming the first thing
-  // that went wrong.
+  // An engine over the program's shader library on `device` (the system's
+  // default device when null): every kernel is checked here and built the
+  // first time a frame runs it, so a start waits for none. Either a complete
+  // engine, with `status` set to success, or null with `status` naming the
+  // first thing that went wrong.
   static std::unique_ptr<Engine> create(std::shared_ptr<Device> device, Status& status);
   // The same with another shader library (tests use one that lacks a kernel).
   static std::unique_ptr<Engine> create(std::shared_ptr<Device> device,

@@ -58,10 +58,13 @@ GlyphIcon::GlyphIcon(Props props, QWidget* parent) : QWidget(parent) {
 }
 
 void GlyphIcon::set(Props props) {
+  const bool same = props == props_ && finish_ == Theme::current();
   props_ = std::move(props);
   finish_ = Theme::current();
   const int edge = int(std::ceil(std::max(0.0f, props_.size)));
   setFixedSize(edge, edge);
+  // Set again as it was, it keeps its drawn face.
+  if (same) return;
   face_.invalidate();
   update();
 }

@@ -73,6 +73,9 @@ InsetPanel::InsetPanel(QWidget* parent) : InsetPanel(Props{}, parent) {}
 InsetPanel::InsetPanel(Props props, QWidget* parent) : QWidget(parent) { set(props); }
 
 void InsetPanel::set(Props props) {
+  // Views set their surfaces on every render: one set as it was keeps its
+  // drawn face and is not drawn again.
+  if (props == props_ && finish_ == Theme::current()) return;
   props_ = props;
   finish_ = Theme::current();
   face_.invalidate();
@@ -98,6 +101,9 @@ SmokedGlass::SmokedGlass(Props props, QWidget* parent) : QWidget(parent) {
 }
 
 void SmokedGlass::set(Props props) {
+  // Views set their surfaces on every render: one set as it was keeps its
+  // drawn face and is not drawn again.
+  if (props == props_ && finish_ == Theme::current()) return;
   props_ = props;
   finish_ = Theme::current();
   face_.invalidate();
@@ -265,6 +271,7 @@ Groove::Groove(QWidget* parent) : Groove(Props{}, parent) {}
 Groove::Groove(Props props, QWidget* parent) : QWidget(parent) { set(props); }
 
 void Groove::set(Props props) {
+  const bool same = props == props_ && finish_ == Theme::current();
   props_ = props;
   finish_ = Theme::current();
   if (props_.vertical) {
@@ -278,7 +285,7 @@ void Groove::set(Props props) {
     setMaximumWidth(QWIDGETSIZE_MAX);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
-  update();
+  if (!same) update();
 }
 
 void Groove::paintEvent(QPaintEvent*) {

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
+#include <QTest>
 #include <QVBoxLayout>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "kit_testing.h"
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/glyph.h"
 #include "ov_ui/deck/paint.h"
+#include "ov_ui_testing/input.h"
 
 namespace ov_ui::deck::surfaces {
 namespace {
@@ -189,6 +194,62 @@ TEST_F(SurfacesTest, GrooveIsDarkThenLight) {
     const QColor second = c.vertical ? pixel(image, 1, 15) : pixel(image, 15, 1);
     expect_colour(first, rgba(0, 0, 0, c.dark), "first line");
     expect_colour(second, rgba(1, 1, 1, c.light), "second line");
+  }
+}
+
+// Views set their surfaces on every render: one set again as it was must not
+// be drawn again, or each render of a view redraws every surface in it.
+TEST_F(SurfacesTest, ASurfaceSetAgainAsItWasIsNotDrawnAgain) {
+  Theme::set_finish(Finish::Silver);
+  QWidget window;
+  window.resize(300, 120);
+  auto* layout = new QHBoxLayout(&window);
+  auto* panel = new InsetPanel({5});
+  auto* glass = new SmokedGlass({3, false});
+  auto* groove = new Groove({true});
+  auto* glyph = new glyph::GlyphIcon({std::nullopt, 16, 500, glyph::GlyphKind::Plus});
+  auto* plain = new QWidget;
+  for (QWidget* widget : {static_cast<QWidget*>(panel), static_cast<QWidget*>(glass), plain})
+    widget->setMinimumSize(16, 16);
+  for (QWidget* widget : {static_cast<QWidget*>(panel), static_cast<QWidget*>(glass), static_cast<QWidget*>(groove),
+                          static_cast<QWidget*>(glyph), plain})
+    layout->addWidget(widget);
+  ov_ui_testing::show_active(&window);
+  struct Paints : QObject {
+    std::map<QObject*, int> count;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++count[watched];
+      return false;
+    }
+  } paints;
+  for (QObject* widget : window.children()) widget->installEventFilter(&paints);
+  // The plain widget, updated last, marks the end of a paint.
+  const auto drawn_after = [&](QWidget* surface, const std::function<void()>& act) {
+    paints.count.clear();
+    act();
+    plain->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count.contains(plain); }));
+    return paints.count.contains(surface);
+  };
+  struct Case {
+    const char* name;
+    QWidget* surface;
+    std::function<void()> same, changed;
+  } cases[] = {
+      {"inset panel", panel, [&] { panel->set({5}); }, [&] { panel->set({7}); }},
+      {"smoked glass", glass, [&] { glass->set({3, false}); }, [&] { glass->set({3, true}); }},
+      {"groove", groove, [&] { groove->set({true}); }, [&] {
+         Theme::set_finish(Finish::Black);
+         groove->set({true});
+         Theme::set_finish(Finish::Silver);
+       }},
+      {"glyph", glyph, [&] { glyph->set({std::nullopt, 16, 500, glyph::GlyphKind::Plus}); },
+       [&] { glyph->set({QColor(Qt::red), 16, 500, glyph::GlyphKind::Plus}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(drawn_after(c.surface, c.same));
+    EXPECT_TRUE(drawn_after(c.surface, c.changed));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "ui_audit/checks.h"
 
 #include <QRect>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -143,9 +144,12 @@ class WindowAudit {
   }
 
   void legible(const Json& e, QRect box, bool known, const Json* owner = nullptr) {
+    const QRect whole = box;
+    box = uncovered(box);
     if (box.isEmpty() || !has_words(e)) return;
     std::optional<QRgb> ink;
     if (known) ink = QColor(QString::fromStdString(e["color"].get<std::string>())).rgb();
+    const bool partly_under = box != whole;
     // A control's box holds its frame too: a one-colour rim around a
     // shaded face outnumbers each shade of the face, but the text stands
     // on the face, which is where it is read.
@@ -162,6 +166,9 @@ class WindowAudit {
       add("hidden", e, "behind " + e["covered_by"].get<std::string>(), owner);
       return;
     }
+    // Its colour nowhere beside the window over part of it: the text lies
+    // under that window, and the texture of the ground is not its ink.
+    if (partly_under && ink && pixels.nearest > 1.6) return;
     // Text drawn dimmed or blended is read as drawn: when its colour is
     // nowhere in the box, the pixel that stands out most is the ink.
     if (ink && pixels.nearest > 1.6) ink.reset();
@@ -195,6 +202,18 @@ class WindowAudit {
       add("outside", j, "cut by its container: " + std::to_string(e.visible.width()) + " × " +
                             std::to_string(e.visible.height()) + " of " + std::to_string(e.rect.width()) + " × " +
                             std::to_string(e.rect.height()) + " shown");
+  }
+
+  // The largest part of `r` no window above lies over: a menu open over one
+  // end of a label leaves the rest to be read here, the menu's own pixels
+  // are not this text's.
+  QRect uncovered(const QRect& r) const {
+    QRegion left(r);
+    for (const QRect& frame : above_) left -= frame;
+    QRect best;
+    for (const QRect& part : left)
+      if (qint64(part.width()) * part.height() > qint64(best.width()) * best.height()) best = part;
+    return best;
   }
 
   bool under_window(const QRect& r) const {

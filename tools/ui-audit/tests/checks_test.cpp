@@ -268,6 +268,32 @@ TEST(Stacking, WhatAWindowAboveCoversIsReadThereNotHere) {
   EXPECT_TRUE(ui_audit::audit(dump, capture.screen).empty());
 }
 
+// A menu open over the start of a wide label: the menu's pixels are not
+// the label's; what the menu leaves of it is read as usual.
+TEST(Stacking, AWindowOverPartOfATextLeavesTheRestToRead) {
+  for (const bool faint_rest : {false, true}) {
+    Capture capture(QColor("#202020"));
+    const QColor color(faint_rest ? "#383838" : "#abaaa6");
+    capture.add({{"id", "monitor/source-name"}, {"rect", rect(10, 10, 180, 20)}, {"text", "CLIP.MP4"},
+                 {"color", color.name().toStdString()}, {"px", 9}});
+    capture.ink(QRect(10, 10, 60, 20), color);
+    {
+      QPainter painter(&capture.screen);
+      // A brushed faceplate's grain beside the menu, then the menu drawn
+      // over the start of the label.
+      for (int y = 0; y < 100; y += 3) painter.fillRect(QRect(80, y, 320, 1), QColor("#313132"));
+      painter.fillRect(QRect(0, 0, 80, 90), QColor("#2a2b2e"));
+    }
+    // A label that runs on beside the menu, too faint on its ground.
+    if (faint_rest) capture.ink(QRect(100, 10, 60, 20), color);
+    Json dump{{"screen", rect(0, 0, 400, 300)}, {"ratio", 1}, {"windows", Json::array({capture.window})}};
+    dump["windows"].push_back(Json{{"title", ""}, {"frame", rect(0, 0, 80, 90)}, {"elements", Json::array()}});
+    EXPECT_EQ(kinds(ui_audit::audit(dump, capture.screen)),
+              faint_rest ? std::vector<std::string>{"contrast"} : std::vector<std::string>{})
+        << (faint_rest ? "faint text beside the menu" : "only the menu over the text");
+  }
+}
+
 TEST(Outside, AWindowPastTheScreenIsReported) {
   Capture capture;
   capture.window["frame"] = rect(300, 250, 200, 100);

@@ -1,6 +1,7 @@
 #include "ov_views/perform/saved_looks_panel.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -310,7 +311,9 @@ struct SavedLooksPanel::Parts {
   QWidget* list = nullptr;
   std::unique_ptr<ov_ui::ElementScope> rows;
   DeckText* empty_title = nullptr;
-  DeckText* empty_text = nullptr;
+  // Wrapped: on one line it would need twice the sidebar's width even at
+  // half size, and widened the list past its side.
+  QLabel* empty_text = nullptr;
   DeckText* footer = nullptr;
   library::ResizeGroove* groove = nullptr;
   std::unique_ptr<ov_ui::ElementScope> overlays;
@@ -371,8 +374,9 @@ SavedLooksPanel::SavedLooksPanel(std::shared_ptr<model_host::ModelHost> host,
   list->setContentsMargins(8, 8, 8, 8);
   list->setSpacing(4);
   p.empty_title = new DeckText(glass);
-  p.empty_text = new DeckText(glass);
-  p.empty_text->setMinimumWidth(0);
+  p.empty_text = new QLabel(glass);
+  p.empty_text->setWordWrap(true);
+  p.empty_text->setFont(DeckFont{11, 400, 100, false}.font());
   list->addWidget(p.empty_title);
   list->addWidget(p.empty_text);
   auto* rows = new QVBoxLayout;
@@ -472,12 +476,15 @@ void SavedLooksPanel::render() {
   p.empty_title->setVisible(count == 0);
   p.empty_text->setVisible(count == 0);
   if (count == 0) {
-    p.empty_title->set(text_props("Build your session looks", 13, colors::name_ink()));
-    auto text = text_props("Choose a Library look, tune it, then Add current look. Session looks keep every effect "
-                           "setting and This Look modulator.",
-                           11, colors::name_ink());
-    text.min_scale = 0.5f;
-    p.empty_text->set(std::move(text));
+    auto title = text_props("Build your session looks", 13, colors::name_ink());
+    // The narrowest sidebar is a pixel short of it.
+    title.min_scale = 0.85f;
+    p.empty_title->set(std::move(title));
+    p.empty_text->setText(QStringLiteral("Choose a Library look, tune it, then Add current look. Session looks keep "
+                                         "every effect setting and This Look modulator."));
+    QPalette ink = p.empty_text->palette();
+    ink.setColor(QPalette::WindowText, colors::name_ink());
+    p.empty_text->setPalette(ink);
   }
   p.rows->begin();
   for (std::size_t i = 0; i < count; ++i) {

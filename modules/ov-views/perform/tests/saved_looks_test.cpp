@@ -137,6 +137,29 @@ TEST_F(SidebarTest, TheSelectedRowsKeysStayInsideTheList) {
   }
 }
 
+TEST_F(SidebarTest, TheEmptyListsTextsStayInsideTheList) {
+  model().state.session.cues->clear();
+  ov_ui_testing::show_active(window.get());
+  for (const double width : {200.0, 236.0, 420.0}) {
+    SCOPED_TRACE(width);
+    *widths = SideWidths{width, 0};
+    panel->render();
+    QApplication::processEvents();
+    auto* list = dynamic_cast<QAbstractScrollArea*>(find("perform/saved-look-list"));
+    ASSERT_TRUE(list);
+    const QRect visible = list->viewport()->rect();
+    int texts = 0;
+    for (QWidget* shown : list->viewport()->findChildren<QWidget*>()) {
+      if (!shown->isVisibleTo(panel)) continue;
+      const QRect at(shown->mapTo(list->viewport(), QPoint()), shown->size());
+      ++texts;
+      EXPECT_LE(at.right(), visible.right()) << typeid(*shown).name() << " at " << at.x() << "+" << at.width()
+                                            << " in " << visible.width();
+    }
+    EXPECT_GE(texts, 3) << "the glass, the title and the text";
+  }
+}
+
 TEST_F(SidebarTest, TabsFollowAndSetTheSidebarTab) {
   auto* tabs = dynamic_cast<ov_ui::deck::keys::SelectorKeys*>(find("perform/sidebar-tabs"));
   ASSERT_TRUE(tabs);

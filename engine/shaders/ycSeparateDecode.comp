@@ -17,8 +17,12 @@
 #include "orvelune/features.glsl.h"
 
 // A work group decodes a stretch of one line, most lines whole: the
-// samples at its ends are separated again by the stretch beside it.
-OV_THREADGROUP(256, 1, 1)
+// samples at its ends are separated again by the stretch beside it. A
+// software device runs a group's threads past the line's end as dearly as
+// the rest, and an NTSC line is a multiple of 754 samples: a stretch of
+// 1536 holds two of them with 2 % to spare, where one of 2048 left a
+// quarter of a 1508-sample line's group idle.
+OV_THREADGROUP(192, 1, 1)
 
 layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;

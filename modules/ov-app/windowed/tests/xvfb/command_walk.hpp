@@ -124,7 +124,7 @@ class Walk {
   }
   // The session looks: their pads' names, in order.
   Reading session_looks() {
-    return deck("perform/set-strip", [](const json& strip) {
+    return deck("perform/set-strip/pads", [](const json& strip) {
       std::string looks;
       find(strip, [&](const json& n) {
         const std::string name = n["name"];
@@ -216,6 +216,23 @@ class Walk {
   }
   Move stage_click(const std::string& id, const std::string& where = kDeck) {
     return stage([this, id, where] { person_.click(where, id); });
+  }
+  // Opens the context menu of the deck's element whose id begins with
+  // `within` and whose name begins with `name`, chooses its item `item` and
+  // waits until the menu has closed.
+  Move stage_context(const std::string& within, const std::string& name, const std::string& item) {
+    return stage([this, within, name, item] {
+      const auto menu_item = [this, item] {
+        forget();
+        return shown(item)();
+      };
+      person_.context_click(kDeck, [&](const json& n) {
+        return n["id"].get<std::string>().starts_with(within) && n["name"].get<std::string>().starts_with(name);
+      });
+      if (poll(menu_item, [](const std::string& now) { return now == "shown"; }, 20s) != "shown") return;
+      person_.click(kDeck, item);
+      poll(menu_item, [](const std::string& now) { return now == "absent"; }, 20s);
+    });
   }
   // Answers the window titled `title` with its button `id`.
   Move answer(const std::string& title, const std::string& id) {

@@ -53,8 +53,6 @@ struct Command {
 // minimising, zooming and raising change nothing a person could see.
 const std::vector<Command>& commands() {
   static const std::string no_window_manager = "acts on the window manager, which the test's X server has none of";
-  static const std::string kPerformance = "switches or steps the program of a running performance, which the walk "
-                                          "does not set up";
   static const std::vector<Command> table = {
       {.name = "orvelune::About", .menu = "ORVELUNE", .item = "About ORVELUNE"},
       // No update controller on Linux, so the item stays off.
@@ -120,16 +118,14 @@ const std::vector<Command>& commands() {
       {.name = "orvelune::ImportLook", .menu = "Looks", .item = "Import Look…"},
       {.name = "orvelune::ExportLook", .menu = "Looks", .item = "Export Look…"},
       {.name = "orvelune::ToggleFinish", .finder = "Switch Finish"},
-      {.name = "orvelune::TakeLiveForProgram", .menu = "Perform", .item = "Go Live", .not_walked = kPerformance},
+      {.name = "orvelune::TakeLiveForProgram", .menu = "Perform", .item = "Go Live"},
       // No set has been recorded.
       {.name = "orvelune::TakeTimelineForProgram", .menu = "Perform", .item = "Play Set", .from_setup = false,
        .in_deck = false, .not_walked = "off: recording a set is a performance of its own"},
       {.name = "orvelune::HoldProgram", .menu = "Perform", .item = "Hold Program", .keys = "h"},
       {.name = "orvelune::ResumeProgram", .menu = "Perform", .item = "Resume Program", .keys = "r"},
-      {.name = "orvelune::NextStep", .menu = "Perform", .item = "Next Step or Change", .keys = "n",
-       .not_walked = kPerformance},
-      {.name = "orvelune::PreviousStep", .menu = "Perform", .item = "Previous Step or Change", .keys = "p",
-       .not_walked = kPerformance},
+      {.name = "orvelune::NextStep", .menu = "Perform", .item = "Next Step or Change", .keys = "n"},
+      {.name = "orvelune::PreviousStep", .menu = "Perform", .item = "Previous Step or Change", .keys = "p"},
       {.name = "orvelune::ToggleSessionLooks", .menu = "Perform", .item = "Show Session Looks"},
       {.name = "orvelune::AddCurrentLookToSession", .menu = "Perform", .item = "Add Current Look to Session"},
       {.name = "orvelune::AddLibraryLookToSession", .menu = "Perform", .item = "Add Library Look to Session Looks"},
@@ -437,21 +433,68 @@ std::vector<Move> deck_moves(Walk& w) {
 std::vector<Move> session_moves(Walk& w, const fs::path& folder) {
   const fs::path session = folder / "Show.orvelune";
   const auto look = w.value("simple/look");
-  const auto perform = w.labels(kDeck, "Perform");
-  const auto tap = [](Move move) {
-    move.then = "t";
-    return move;
-  };
+  const auto hold = w.value("perform/hold");
+  // The look the program shows, as the strip under the picture names it.
+  const auto on_screen = w.deck("perform/program-strip", [](const json& strip) {
+    const std::string name = strip["name"];
+    const std::string lead = "On screen: ";
+    return name.starts_with(lead) ? name.substr(lead.size(), name.rfind(". ") - lead.size()) : name;
+  });
+  // The sequence's steps, and the one on air ("Step 2").
+  const auto steps = w.deck("perform/live-sequence", [](const json& sequence) {
+    int count = 0;
+    find(sequence, [&](const json& n) {
+      count += n["id"].get<std::string>().starts_with("perform/step-");
+      return false;
+    });
+    return std::to_string(count);
+  });
+  const auto on_air = w.deck("perform/live-sequence", [](const json& sequence) {
+    const json* step = find(sequence, [](const json& n) { return n["name"].get<std::string>().ends_with(", on air"); });
+    return step ? (*step)["name"].get<std::string>().substr(0, (*step)["name"].get<std::string>().find(',')) : "none";
+  });
+  const std::string pad = "perform/set-strip/pads/pad-";
+  // One tap alone starts a series and sets nothing: the item's tap and a
+  // key's after it set the tempo. A series ends two seconds after its last
+  // tap and a tap within a fifth of a second of the last is a bounce; a
+  // loaded program may take the key more than two seconds after the item,
+  // so the pair is tapped again, once the series has ended, as a person
+  // would when the tempo did not take.
+  const auto clock = w.name("perform/clock");
+  const auto tapped = std::make_shared<std::string>("not set");
+  Move tap_pair = w.stage([&w, clock, tapped] {
+    for (int attempt = 0; attempt < 3 && *tapped != "set"; ++attempt) {
+      std::this_thread::sleep_for(2100ms);
+      w.forget();
+      const std::string before = clock();
+      if (!w.make(w.item("orvelune::TapTempo", "Perform › Tap Tempo", {})).empty()) continue;
+      std::this_thread::sleep_for(250ms);
+      w.make(w.stage_key("t", {}, ""));
+      const auto now = [&] {
+        w.forget();
+        return clock();
+      };
+      if (poll(now, [&](const std::string& tempo) { return tempo != before; }, 5s) != before) *tapped = "set";
+    }
+  });
+  tap_pair.command = "orvelune::TapTempo";
+  tap_pair.way = Way::Item;
+  tap_pair.what = "Perform › Tap Tempo";
   return {
       w.stage_click("monitor/picture"),
-      // The earlier run's copy comes back, and then the recent session
-      // replaces it, once the question about its unsaved work is answered.
-      w.item("orvelune::RecoverSession", "File › Recover Last Session…", look, "VHS Tape"),
+      // A change, so that each session that replaces this one asks first;
+      // its work is let go. The earlier run's copy comes back, then the
+      // recent session replaces it.
+      w.stage_key("bracketright", look, ""),
+      w.item("orvelune::RecoverSession", "File › Recover Last Session…", w.window(kReplace), "shown"),
+      w.answer(kReplace, "session/prompt/1"),
+      w.expect(look, "VHS Tape"),
+      w.stage_key("bracketright", look, ""),
       w.item("orvelune::OpenRecentSession", "File › Open Recent Session › Show.orvelune", w.window(kReplace),
              "shown"),
       w.answer(kReplace, "session/prompt/1"),
       w.expect(look, "Clean Slate"),
-      // A change, so that a new session asks first; the question is turned down.
+      // The question of a new session is turned down.
       w.stage_key("bracketright", look, ""),
       w.item("orvelune::NewSession", "File › New Session", w.window(kReplace), "shown"),
       w.answer(kReplace, "session/prompt/2"),
@@ -461,32 +504,51 @@ std::vector<Move> session_moves(Walk& w, const fs::path& folder) {
       w.stage_key("bracketright", look, ""),
       w.key("orvelune::SaveSession", "ctrl+s", w.written(session)),
 
-      // Two session looks, VHS Tape and the library's look before it, listed
-      // in the menu.
+      // The performance runs with the movie: a launched look lands on the
+      // beat clock, which stands while the movie is paused.
+      w.stage([&w] {
+        if (w.value("transport/play")() != "On") w.make(w.stage_key("space", w.value("transport/play"), "On"));
+      }),
+      // Two session looks: VHS Tape and the library's look before it.
       w.stage_finder("VHS Tape", look, "VHS Tape"),
       w.stage_click("monitor/picture"),
-      w.item("orvelune::AddCurrentLookToSession", "Perform › Add Current Look to Session", perform),
-      // The keyboard back on the picture, wherever the new session look left it.
-      w.stage_click("monitor/picture"),
-      // VHS Tape is last in the library's order.
+      w.item("orvelune::AddCurrentLookToSession", "Perform › Add Current Look to Session", w.session_looks()),
       w.stage_key("bracketleft", look, ""),
-      w.item("orvelune::AddLibraryLookToSession", "Perform › Add Library Look to Session Looks", perform),
-      w.item("orvelune::TriggerSessionLook", "Perform › VHS Tape", look, "VHS Tape"),
-      w.key("orvelune::TriggerSessionLook", "2", look),
-      w.item("orvelune::NextSessionLook", "Perform › Next Session Look", look, "VHS Tape"),
-      w.item("orvelune::PreviousSessionLook", "Perform › Previous Session Look", look),
-      w.item("orvelune::HoldProgram", "Perform › Hold Program", w.value("perform/hold"), "On"),
-      w.item("orvelune::ResumeProgram", "Perform › Resume Program", w.value("perform/hold"), "Off"),
-      w.key("orvelune::HoldProgram", "h", w.value("perform/hold"), "On"),
-      w.key("orvelune::ResumeProgram", "r", w.value("perform/hold"), "Off"),
-      w.item("orvelune::ToggleSessionLooks", "Perform › Show Session Looks", perform),
-      w.item("orvelune::ToggleSessionLooks", "Perform › Show Looks Library", perform),
-      // One tap alone starts a series and sets nothing: the item's tap and
-      // a key's right after it set the tempo, and two key taps set it again.
-      // A series ends two seconds after its last tap.
-      w.stage([] { std::this_thread::sleep_for(2100ms); }),
-      tap(w.item("orvelune::TapTempo", "Perform › Tap Tempo", w.name("perform/clock"))),
-      w.key("orvelune::TapTempo", "t t", w.name("perform/clock")),
+      w.item("orvelune::AddLibraryLookToSession", "Perform › Add Library Look to Session Looks", w.session_looks()),
+      w.item("orvelune::TriggerSessionLook", "Perform › VHS Tape", on_screen, "VHS Tape"),
+      w.key("orvelune::TriggerSessionLook", "2", on_screen),
+      w.item("orvelune::NextSessionLook", "Perform › Next Session Look", on_screen, "VHS Tape"),
+      w.item("orvelune::PreviousSessionLook", "Perform › Previous Session Look", on_screen),
+      w.item("orvelune::HoldProgram", "Perform › Hold Program", hold, "On"),
+      w.item("orvelune::ResumeProgram", "Perform › Resume Program", hold, "Off"),
+      w.key("orvelune::HoldProgram", "h", hold, "On"),
+      w.key("orvelune::ResumeProgram", "r", hold, "Off"),
+      // Going live lets a held program follow the pads again.
+      w.stage_key("h", hold, "On"),
+      w.item("orvelune::TakeLiveForProgram", "Perform › Go Live", hold, "Off"),
+      w.item("orvelune::ToggleSessionLooks", "Perform › Show Session Looks", w.shown("perform/saved-look-list"),
+             "shown"),
+      w.item("orvelune::ToggleSessionLooks", "Perform › Show Looks Library", w.shown("perform/saved-look-list"),
+             "absent"),
+
+      // A sequence of both session looks, each added from its pad's menu,
+      // stepped through from VHS Tape, its first step: the step on air
+      // moves, and the picture with it.
+      w.stage_context(pad, "Session look 1,", "perform/set-strip/menu/add"),
+      w.expect(steps, "1"),
+      w.stage_context(pad, "Session look 2,", "perform/set-strip/menu/add"),
+      w.expect(steps, "2"),
+      w.stage_key("1", on_air, "Step 1"),
+      w.expect(on_screen, "VHS Tape"),
+      w.item("orvelune::NextStep", "Perform › Next Step or Change", on_air, "Step 2"),
+      w.item("orvelune::PreviousStep", "Perform › Previous Step or Change", on_air, "Step 1"),
+      w.expect(on_screen, "VHS Tape"),
+      w.key("orvelune::NextStep", "n", on_air, "Step 2"),
+      w.key("orvelune::PreviousStep", "p", on_air, "Step 1"),
+
+      tap_pair,
+      w.expect([tapped] { return *tapped; }, "set"),
+      w.key("orvelune::TapTempo", "t t t", clock),
   };
 }
 
@@ -586,9 +648,7 @@ TEST_F(CommandWalk, TheDeckTakesEachItemAndKey) {
   walk_through(*person, walk, deck_moves(walk), *program);
 }
 
-// Off for now: after a session look is added, the look keys did not always
-// reach the deck on a heavily loaded machine.
-TEST_F(CommandWalk, DISABLED_TheSessionAndThePerformanceTakeEachItemAndKey) {
+TEST_F(CommandWalk, TheSessionAndThePerformanceTakeEachItemAndKey) {
   Walk walk(*person, folder);
   walk_through(*person, walk, session_moves(walk, folder), *program);
 }

@@ -155,6 +155,19 @@ bool Person::click_button(const std::string& title, const std::string& name) {
   return focus(title) && click(at_window, at_node);
 }
 
+bool Person::context_click(const std::string& title, const std::function<bool(const json&)>& matches) {
+  const auto ui = look();
+  const json* window = ui ? ui->window(title) : nullptr;
+  const json* node = window ? find(*window, matches) : nullptr;
+  if (!node || !focus(title)) return false;
+  const int x = (*window)["rect"]["x"].get<int>() + (*node)["rect"]["x"].get<int>() + (*node)["rect"]["width"].get<int>() / 2;
+  const int y = (*window)["rect"]["y"].get<int>() + (*node)["rect"]["y"].get<int>() + (*node)["rect"]["height"].get<int>() / 2;
+  if (!run("xdotool mousemove --sync " + std::to_string(x + 3) + " " + std::to_string(y + 3))) return false;
+  if (!run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y))) return false;
+  std::this_thread::sleep_for(150ms);
+  return run("xdotool click 3");
+}
+
 std::optional<Ui> Person::open_menu(const std::string& title, const std::string& menu, std::string& why) {
   const auto key = std::pair(title, menu);
   // A program still busy with its first pictures takes the click late.

@@ -53,6 +53,9 @@ class Person {
   bool click(const std::string& title, const std::string& id);
   // Clicks the button named `name` in the window titled `title`.
   bool click_button(const std::string& title, const std::string& name);
+  // Right-clicks the first element of the window titled `title` that
+  // `matches`, for its context menu.
+  bool context_click(const std::string& title, const std::function<bool(const json&)>& matches);
 
   // Opens `menu` of the bar of the window `title`; the open menu, else why not.
   std::optional<Ui> open_menu(const std::string& title, const std::string& menu, std::string& why);

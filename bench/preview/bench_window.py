@@ -329,6 +329,7 @@ def figures(result):
         "rss_5s_mib": at(5),
         "rss_end_mib": rss[-1][1] if rss else float("nan"),
         "holders": result["holders"],
+        "engine_memory": document.get("memory_bytes", {}),
         "times": result["times"],
         "wall": result["wall"],
         "hot": result["hot"],
@@ -361,6 +362,13 @@ def report(label, f, seconds, load_before):
           f" ({growth:+.0f} MiB)  goal <= 1229 MiB at 3 min: {verdict(f['rss_end_mib'] <= 1229)}")
     held = ", ".join(f"{name} {mib:.0f}" for name, mib in sorted(f["holders"].items(), key=lambda kv: -kv[1]))
     print(f"    held by (MiB)        {held}")
+    if f["engine_memory"]:
+        # The renderer's own GPU memory (a software device keeps it in the
+        # anonymous maps above): textures idle in the engine's pool, the
+        # largest frame's working textures, and the thumbnails' pool.
+        ours = ", ".join(f"{name.replace('_', ' ')} {bytes / 2**20:.0f}"
+                         for name, bytes in f["engine_memory"].items())
+        print(f"    of which ours (MiB)  {ours}")
     busiest = sorted(f["times"].items(), key=lambda kv: -kv[1])[:6]
     wall = f["wall"]
     spent = ", ".join(f"{name} {100 * s / wall:.0f}%" for name, s in busiest)

@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+#include "orvelune/engine/engine.h"
+#include "orvelune/gpu/texture_pool.h"
 #include "orvelune/output/live_output.h"
 #include "presentation_stats.h"
 #include "preview_capture.h"
@@ -31,6 +33,11 @@ std::string OVLPreviewRenderer::presentationStats() const {
                                          view->colorSpace() == ColorSpace::Rec709 ? "ITU-R BT.709" : "sRGB",
                                          view->maximumDrawableCount()};
   }
+  const gpu::TexturePool& pool = *engine_->texturePool();
+  reading.memory = {{"engine_idle_textures", pool.idleTextureBytes()},
+                    {"engine_idle_buffers", pool.idleBufferBytes()},
+                    {"engine_peak_frame_textures", pool.peakFrameTextureBytes()},
+                    {"thumbnail_idle_textures", thumbnailPool_ ? thumbnailPool_->idleTextureBytes() : 0}};
   if (fixedDrawableSize_.width >= 1) {
     reading.fixedDrawableSize = std::array<std::uint32_t, 2>{fixedDrawableSize_.width, fixedDrawableSize_.height};
   }

@@ -120,6 +120,9 @@ std::string PresentationStats::document(const StatsReading& reading) const {
   }
   preview["fixed_drawable_size"] = reading.fixedDrawableSize ? json(*reading.fixedDrawableSize) : json(nullptr);
   document["preview"] = std::move(preview);
+  json memory = json::object();
+  for (const auto& [name, bytes] : reading.memory) memory[name] = bytes;
+  document["memory_bytes"] = std::move(memory);
   return document.dump();
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvelune::preview {
@@ -41,6 +42,8 @@ struct StatsReading {
   std::uint64_t outputDroppedFrames = 0;
   std::optional<PreviewDescription> preview;
   std::optional<std::array<std::uint32_t, 2>> fixedDrawableSize;
+  // What the renderer's own GPU memory holds, in bytes, by name.
+  std::vector<std::pair<std::string, std::uint64_t>> memory;
 };
 
 class PresentationStats {

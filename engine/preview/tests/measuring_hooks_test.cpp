@@ -50,6 +50,7 @@ TEST(PresentationStats, CountsWhatTheFramesShowedAndWhetherTheyWereShown) {
   reading.launchTime = 4989;  // the process started 10 s before the statistics
   reading.outputDroppedFrames = 8;
   reading.preview = PreviewDescription{{160, 120}, "BGRA8Unorm", "sRGB", 3};
+  reading.memory = {{"engine_idle_textures", 4096}, {"thumbnail_idle_textures", 0}};
   const json document = json::parse(stats.document(reading));
 
   EXPECT_DOUBLE_EQ(document["duration_s"].get<double>(), 1.0);
@@ -67,6 +68,7 @@ TEST(PresentationStats, CountsWhatTheFramesShowedAndWhetherTheyWereShown) {
   EXPECT_EQ(document["preview"]["drawable_size"], json::array({160, 120}));
   EXPECT_EQ(document["preview"]["pixel_format"], "BGRA8Unorm");
   EXPECT_TRUE(document["preview"]["fixed_drawable_size"].is_null());
+  EXPECT_EQ(document["memory_bytes"], (json{{"engine_idle_textures", 4096}, {"thumbnail_idle_textures", 0}}));
 
   // A new start forgets everything; handlers of the old frames are ignored.
   stats.start(8, 200);

@@ -24,6 +24,7 @@ inline const std::string kDeck = "Orvelune";
 inline const std::string kSetup = "ORVELUNE Setup";
 inline const std::string kViewer = "Orvelune Picture Only";
 inline const std::string kQueue = "ORVELUNE Render Queue";
+inline const std::string kPanel = "ORVELUNE Modulation";
 inline const std::string kWorkflow = "ORVELUNE · Workflow guide";
 inline const std::string kReference = "ORVELUNE · Reference guide";
 inline const std::string kReplace = "Save this session before opening another?";

@@ -75,9 +75,10 @@ const std::vector<Command>& commands() {
        .forwarded_key = true},
       // Present only while an earlier run's copy waits.
       {.name = "orvelune::RecoverSession", .menu = "File", .item = "Recover Last Session…", .sometimes = true},
-      // A run finds one earlier copy, which the walk recovers.
+      // A run finds one earlier copy: the session walk recovers it, the
+      // other windows' walk discards it.
       {.name = "orvelune::DiscardSessionRecovery", .menu = "File", .item = "Discard Last Session Recovery",
-       .sometimes = true, .not_walked = "there only while an earlier run's copy waits, and the walk recovers it"},
+       .sometimes = true},
       {.name = "orvelune::OpenRenderQueue", .menu = "File", .item = "Render Queue…"},
       {.name = "orvelune::RequestExport", .menu = "File", .item = "Export Movie…", .keys = "ctrl+r",
        .forwarded_key = true},
@@ -552,13 +553,16 @@ std::vector<Move> session_moves(Walk& w, const fs::path& folder) {
   };
 }
 
-// The other windows, and the deck's keys given with Setup in front; the last
-// quit is left asking.
-std::vector<Move> window_moves(Walk& w, const fs::path& folder) {
-  const fs::path session = folder / "Show.orvelune";
+// The other windows, the detached Modulation panel's bar and keys, and the
+// deck's keys given with Setup in front; the last quit is left asking.
+std::vector<Move> window_moves(Walk& w) {
   const auto look = w.value("simple/look");
   return {
       w.stage_click("monitor/picture"),
+      // Without the earlier run's copy, a new session asks only about the
+      // unsaved change.
+      w.item("orvelune::DiscardSessionRecovery", "File › Discard Last Session Recovery",
+             w.item(kDeck, "File › Recover Last Session…"), "absent"),
       // The other windows, each closed by the command that closes the window
       // in front.
       w.item("orvelune::OpenRenderQueue", "File › Render Queue…", w.window(kQueue), "shown"),
@@ -581,6 +585,17 @@ std::vector<Move> window_moves(Walk& w, const fs::path& folder) {
       w.deck_key_after(w.item("orvelune::ShowDeck", "Window › Orvelune", w.value("monitor/split"), "", kSetup),
                        "backslash"),
       w.stage_key("backslash", w.value("monitor/split"), ""),
+
+      // The Modulation panel in its own window: its bar's items and keys
+      // reach the deck, and it closes by its own bar and key.
+      w.key("orvelune::ToggleModulation", "ctrl+alt+o", w.window(kPanel), "shown"),
+      w.item("orvelune::NextLook", "Looks › Next Look", look, "", kPanel),
+      w.key("orvelune::ToggleSplit", "backslash", w.value("monitor/split"), "", kPanel),
+      w.stage_key("backslash", w.value("monitor/split"), "", kPanel),
+      w.item("orvelune::CloseWindow", "File › Close", w.window(kPanel), "absent", kPanel),
+      w.key("orvelune::ToggleModulation", "ctrl+alt+o", w.window(kPanel), "shown"),
+      w.key("orvelune::CloseWindow", "ctrl+w", w.window(kPanel), "absent", kPanel),
+      w.stage_click("monitor/picture"),
 
       // The keys the deck takes from every window, given with Setup in front.
       w.key("orvelune::TogglePalette", "ctrl+k", w.shown("palette/search"), "shown", kSetup),
@@ -615,8 +630,11 @@ std::vector<Move> window_moves(Walk& w, const fs::path& folder) {
       w.stage_key("bracketright", look, ""),
       w.key("orvelune::NewSession", "ctrl+n", w.window(kReplace), "shown", kSetup),
       w.answer(kReplace, "session/prompt/2"),
+      // The program was started with a movie, not a session file: saving
+      // asks where.
       w.stage_key("bracketright", look, ""),
-      w.key("orvelune::SaveSession", "ctrl+s", w.written(session), "", kSetup),
+      w.key("orvelune::SaveSession", "ctrl+s", w.windows(), "", kSetup),
+      w.dismiss_other(),
 
       // Closing everything and quitting ask about the unsaved change first;
       // the last quit is let through without saving.
@@ -653,11 +671,9 @@ TEST_F(CommandWalk, TheSessionAndThePerformanceTakeEachItemAndKey) {
   walk_through(*person, walk, session_moves(walk, folder), *program);
 }
 
-// Off for now: on a heavily loaded machine the menus of the other windows
-// took the keys and clicks meant for them only now and then.
-TEST_F(CommandWalk, DISABLED_TheOtherWindowsOpenAndCloseAndTheDecksKeysActFromSetup) {
+TEST_F(CommandWalk, TheOtherWindowsOpenAndCloseAndTheDecksKeysActFromSetup) {
   Walk walk(*person, folder);
-  walk_through(*person, walk, window_moves(walk, folder), *program);
+  walk_through(*person, walk, window_moves(walk), *program);
   // Without saving, the quit ends the program.
   person->click_button(kDeck, "Don't Save");
   const auto ended = program->wait(60s);
@@ -675,7 +691,7 @@ TEST(CommandWalkTable, EveryCommandIsWalkedByEachWayToIt) {
   Person person(none, fs::temp_directory_path());
   Walk walk(person, fs::temp_directory_path());
   std::vector<Move> all = deck_moves(walk);
-  for (const auto& more : {session_moves(walk, "."), window_moves(walk, ".")}) all.insert(all.end(), more.begin(), more.end());
+  for (const auto& more : {session_moves(walk, "."), window_moves(walk)}) all.insert(all.end(), more.begin(), more.end());
   const auto reached = [&](const std::string& name, Way way, const std::optional<std::string>& place = std::nullopt) {
     return std::any_of(all.begin(), all.end(), [&](const Move& move) {
       return move.command == name && move.way == way && (!place || move.where == *place);

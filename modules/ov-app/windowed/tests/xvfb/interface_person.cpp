@@ -80,11 +80,25 @@ std::optional<Ui> Person::look(int attempts) {
 }
 
 bool Person::focus(const std::string& title) {
+  const std::string chosen = window_id(title);
+  if (chosen.empty()) return false;
+  run("xdotool getwindowfocus >'" + (folder_ / "focused.txt").string() + "'");
+  std::string focused = read(folder_ / "focused.txt");
+  while (!focused.empty() && focused.back() == '\n') focused.pop_back();
+  return focused == chosen || run("xdotool windowfocus --sync " + chosen);
+}
+
+bool Person::raise(const std::string& title) {
+  const std::string chosen = window_id(title);
+  return !chosen.empty() && run("xdotool windowraise " + chosen);
+}
+
+std::string Person::window_id(const std::string& title) {
   const fs::path listed = folder_ / "windows.txt";
   const std::string command = "for w in $(xdotool search --onlyvisible --pid " + std::to_string(program_.pid()) +
                               " 2>/dev/null); do echo $w; xdotool getwindowname $w; done >'" + listed.string() +
                               "' 2>/dev/null";
-  if (std::system(command.c_str()) != 0) return false;
+  if (std::system(command.c_str()) != 0) return "";
   // The toolkit keeps a small unmapped-looking window of the same title
   // beside some windows: the window meant is the largest one so named.
   std::istringstream lines(read(listed));
@@ -105,11 +119,7 @@ bool Person::focus(const std::string& title) {
       chosen = id;
     }
   }
-  if (chosen.empty()) return false;
-  run("xdotool getwindowfocus >'" + (folder_ / "focused.txt").string() + "'");
-  std::string focused = read(folder_ / "focused.txt");
-  while (!focused.empty() && focused.back() == '\n') focused.pop_back();
-  return focused == chosen || run("xdotool windowfocus --sync " + chosen);
+  return chosen;
 }
 
 bool Person::press(const std::string& title, const std::string& keys) {
@@ -141,7 +151,7 @@ bool Person::click(const std::string& title, const std::string& id) {
   if (!node) return false;
   const json at_window = *window;
   const json at_node = *node;
-  return focus(title) && click(at_window, at_node);
+  return raise(title) && focus(title) && click(at_window, at_node);
 }
 
 bool Person::click_button(const std::string& title, const std::string& name) {
@@ -152,7 +162,7 @@ bool Person::click_button(const std::string& title, const std::string& name) {
   if (!node) return false;
   const json at_window = *window;
   const json at_node = *node;
-  return focus(title) && click(at_window, at_node);
+  return raise(title) && focus(title) && click(at_window, at_node);
 }
 
 bool Person::context_click(const std::string& title, const std::function<bool(const json&)>& matches) {
@@ -188,6 +198,7 @@ std::optional<Ui> Person::open_menu(const std::string& title, const std::string&
       headings_[key] = {*window, *heading};
     }
     const auto& [window, heading] = headings_[key];
+    raise(title);
     focus(title);
     click(window, heading);
     const auto deadline = std::chrono::steady_clock::now() + 3s;

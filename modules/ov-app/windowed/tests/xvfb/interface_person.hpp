@@ -44,6 +44,10 @@ class Person {
   std::optional<Ui> look(int attempts = 3);
   // Gives the keyboard to the window titled `title`.
   bool focus(const std::string& title);
+  // Brings the window titled `title` above the others, as a click on it
+  // does where a window manager runs: windows overlap here, and a click
+  // lands on the window on top.
+  bool raise(const std::string& title);
   // Presses `keys` (xdotool key names, separated by spaces) in that window.
   bool press(const std::string& title, const std::string& keys);
   bool type(const std::string& title, const std::string& text);
@@ -74,6 +78,9 @@ class Person {
   bool close_menus(bool open = false);
 
  private:
+  // The X window of the window titled `title`; empty when none is shown.
+  std::string window_id(const std::string& title);
+
   Program& program_;
   std::filesystem::path folder_;
   // Where each heading of each window's bar is: windows do not move here.

@@ -48,6 +48,13 @@ layout(location = 0) out vec4 ovPicture;
 // work.
 #define OV_PIXEL_THREADGROUP OV_THREADGROUP(128, 2, 1)
 
+// Kernels whose threads each take a run of eight samples along a line take
+// groups of four rows of 64: a software device runs a group's threads past
+// the line's end as dearly as the rest, and a 1508-sample signal line (189
+// runs) filled two groups of 128 threads a quarter idle, but three of 64
+// all but whole.
+#define OV_RUN_THREADGROUP OV_THREADGROUP(64, 4, 1)
+
 // Kernels where one thread walks a whole line or column take groups of
 // eight: a software device hands each of its threads one equal run of
 // groups, and in groups of 64 the 240 lines of a field kept only four of

@@ -15,6 +15,7 @@
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/font.h"
 #include "ov_ui/element_scope.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/menu/context_menu.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/perform/cue_previews.h"
@@ -62,7 +63,7 @@ std::optional<std::string> dragged_look(const QMimeData& data) {
 }
 
 LiveSequenceCanvas::LiveSequenceCanvas(model_host::ModelHost& host, Services services, QWidget* parent)
-    : QWidget(parent), canvas_(host, std::move(services)), previews_(preview::CuePreviews::create(host)) {
+    : QWidget(parent), host_(host), canvas_(host, std::move(services)), previews_(preview::CuePreviews::create(host)) {
   setObjectName("perform/live-sequence");
   setAccessibleName("Live look sequence");
   setProperty("ovKeyContext", "OvLiveSequence");
@@ -106,6 +107,14 @@ void LiveSequenceCanvas::render_steps() {
         "Ctrl+Left or Ctrl+Right moves the step; Delete removes it.";
     node.apply(element, id);
     ov_ui::a11y::set_selected(element, card.selected);
+    // Its press, as a click on the card: the canvas takes the keyboard and
+    // the step is selected.
+    steps_scope_->state<ov_ui::Subscription>(id + "/press", [&] {
+      return std::make_shared<ov_ui::Subscription>(ov_ui::on_click(&element, [this, step = card.step](ov_ui::ClickSource) {
+        setFocus(Qt::OtherFocusReason);
+        dispatch(host_, ov_model::perform_controller::intent::SelectStep{step});
+      }));
+    });
   }
   steps_scope_->end();
 }

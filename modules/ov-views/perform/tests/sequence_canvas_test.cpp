@@ -258,6 +258,13 @@ TEST_F(CanvasTest, EachStepIsReadAsAnElementOverItsCard) {
     EXPECT_EQ(now[i].selected, want[i].selected) << want[i].name;
     EXPECT_EQ(now[i].left, want[i].left) << want[i].name;
   }
+  // Pressed by assistive technology, an element selects its step and gives
+  // the canvas the keyboard.
+  widget.clearFocus();
+  auto* first = widget.findChild<QWidget*>(QString::fromStdString("perform/step-" + canvas->ids()[0].text()));
+  QAccessible::queryAccessibleInterface(first)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(selected(), canvas->ids()[0]);
+  EXPECT_EQ(widget.focusWidget(), &widget);
   // Next steps on: the marks move with it; a removed step's element goes.
   dispatch(*model_host, pi::Step{1});
   dispatch(*model_host, pi::RemoveStep{canvas->ids()[2]});

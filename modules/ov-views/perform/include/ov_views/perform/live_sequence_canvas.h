@@ -57,6 +57,7 @@ class LiveSequenceCanvas : public QWidget {
   void render_steps();
   void changed();
 
+  model_host::ModelHost& host_;
   SequenceCanvas canvas_;
   // The steps' pictures, from the cache the library and the finder share.
   std::shared_ptr<preview::CuePreviews> previews_;

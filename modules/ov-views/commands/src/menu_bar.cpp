@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -177,8 +178,17 @@ void MenuBars::fill(Bar& bar) {
     QObject::connect(shown, &QMenu::aboutToHide, shown_bar, [this, alive = std::weak_ptr<char>(alive_), shown_bar] {
       QTimer::singleShot(0, shown_bar, [this, alive, shown_bar] {
         if (alive.expired()) return;
-        for (auto& waiting : bars_)
-          if (waiting->target->bar == shown_bar && waiting->stale) fill(*waiting);
+        for (auto& waiting : bars_) {
+          if (waiting->target->bar != shown_bar || waiting->open()) continue;
+          // A menu closed with Escape leaves the bar holding the keyboard
+          // for its own navigation, where no key of the window acts: the
+          // keyboard goes back to where it was, as a menu closing anyhow does.
+          if (shown_bar->hasFocus()) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(shown_bar, &escape);
+          }
+          if (waiting->stale) fill(*waiting);
+        }
       });
     });
   }

@@ -170,6 +170,26 @@ TEST_F(MenuBarTest, AnItemChosenWhileTheBarHoldsTheKeyboardGoesToTheElementFocus
   EXPECT_EQ(received, std::vector<std::string>{"orvelune::TogglePlay"});
 }
 
+// Escape in a menu opened from the bar leaves the bar in its own keyboard
+// navigation, where Space and the look keys did nothing until a second
+// Escape: the keyboard goes back to the element that had it.
+TEST_F(MenuBarTest, AMenuClosedWithEscapeGivesTheKeyboardBack) {
+  ov_ui_testing::show_active(window.get());
+  focused->setFocus();
+  bars.attach(bar);
+  QMenu* playback = menu_named(*bar, "Playback");
+  ASSERT_TRUE(playback);
+  bar->setActiveAction(playback->menuAction());  // as a click on its title does
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(playback->isVisible());
+
+  ov_ui_testing::key_click(playback, "escape");
+  for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+  EXPECT_FALSE(playback->isVisible());
+  EXPECT_EQ(window->focusWidget(), focused);
+  EXPECT_FALSE(bar->activeAction());
+}
+
 // What the desktop adds on the system the menus were drawn for: without them
 // no item would reach full screen or bring the deck back.
 TEST_F(MenuBarTest, ViewEndsWithFullScreenAndWindowWithTheDeck) {

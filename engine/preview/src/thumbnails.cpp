@@ -241,6 +241,13 @@ void OVLPreviewRenderer::renderThumbnailStep(const std::shared_ptr<ThumbnailRun>
 
 void OVLPreviewRenderer::previewFrameCompleted() {
   if (previewFramesInFlight_ > 0) --previewFramesInFlight_;
+  // The first picture built only its own kernels; the rest start now, for
+  // the thumbnails of every look, whose commits would otherwise wait for
+  // each kernel as it is first used.
+  if (!kernelsBuiltAhead_ && !previewHostInvalidated_) {
+    kernelsBuiltAhead_ = true;
+    engine_->buildKernelsAhead();
+  }
   // One thumbnail between two preview frames; every waiting one once the
   // preview has nothing on the GPU, as it may render nothing more for now.
   std::vector<std::shared_ptr<ThumbnailRun>> ready;

@@ -123,7 +123,10 @@ ComputePipelineHandle Engine::Impl::kernel(Kernel k) {
 }
 
 ComputePipelineHandle Engine::Impl::specialised(Kernel k, const Specialisation& s) {
-  return variant(static_cast<std::size_t>(k), kernelName(k), s, {}, kernel(k));
+  // The kernel's own pipeline only where no variant can be had: built
+  // beside the variant, it would double the first frame's compiling.
+  const ComputePipelineHandle made = variant(static_cast<std::size_t>(k), kernelName(k), s, {}, {});
+  return made ? made : kernel(k);
 }
 
 ComputePipelineHandle Engine::Impl::specialisedTube(bool fullRaster, bool splatBeam,
@@ -164,6 +167,10 @@ ComputePipelineHandle Engine::Impl::variant(std::size_t slot, const char* name,
   if (made) origins_[made] = {std::move(function), std::move(constants)};
   variants_.emplace(key, made);
   return made ? made : plain;
+}
+
+void Engine::Impl::buildEveryKernel() {
+  for (std::size_t k = 0; k < kKernelCount; ++k) kernel(static_cast<Kernel>(k));
 }
 
 void Engine::Impl::noteOrigin(ComputePipelineHandle pipeline, std::string function,
@@ -225,6 +232,8 @@ Engine::Impl::FragmentTwin Engine::Impl::fragmentTwin(ComputePipelineHandle pipe
   twins_.emplace(key, twin);
   return {twin, *into};
 }
+
+void Engine::buildKernelsAhead() { impl_->buildEveryKernel(); }
 
 const std::shared_ptr<Device>& Engine::device() const { return impl_->device; }
 

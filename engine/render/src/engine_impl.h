@@ -65,6 +65,8 @@ struct Engine::Impl {
   // Built on a thread of its own on first use: the first command buffer that
   // runs it waits for it. Null when it cannot be made.
   ComputePipelineHandle kernel(Kernel k);
+  // Starts building every kernel not built yet.
+  void buildEveryKernel();
 
   // `k`, or the tube variant, compiled for one specialisation: made the
   // first time a frame asks and kept. The unspecialised pipeline when it

@@ -789,6 +789,7 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // Thumbnails waiting for a preview frame to complete.
   std::vector<std::shared_ptr<ThumbnailRun>> thumbnailsWaiting_;
   int previewFramesInFlight_ = 0;
+  bool kernelsBuiltAhead_ = false;
 
   // Recording, exports.
   std::function<std::int64_t(const std::filesystem::path&)> availableBytes_;

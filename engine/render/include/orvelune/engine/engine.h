@@ -65,6 +65,11 @@ class Engine {
   void drawWithFragmentTwins(Twins use);
 #endif
 
+  // Starts building, each on a thread of its own, every kernel no frame has
+  // run yet, so that later frames (thumbnails of many looks) find them
+  // built. Returns at once.
+  void buildKernelsAhead();
+
   const std::shared_ptr<Device>& device() const;
   const std::shared_ptr<TexturePool>& texturePool() const;
   // The engine's own queue, for work on host memory that the editor

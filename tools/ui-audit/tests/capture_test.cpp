@@ -11,15 +11,6 @@
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "ov_ui_audit_tests";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication instance(argc, argv);
-  return instance;
-}
-
 QWidget* swatch(QColor color, QWidget* parent) {
   auto* w = new QWidget(parent);
   w->setAutoFillBackground(true);
@@ -33,7 +24,12 @@ QWidget* swatch(QColor color, QWidget* parent) {
 // A row whose key moves left when a label before it is hidden, as the
 // monitor's row moves its keys when a source's size shows or goes.
 TEST(Capture, TheScreenShowsWhereTheWidgetsAreWhenItIsRead) {
-  app();
+  // The application of this case alone, gone before the program's statics.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "ov_ui_audit_tests";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
   QWidget window;
   window.setAutoFillBackground(true);
   QPalette ground = window.palette();

@@ -255,6 +255,8 @@ void TempoReadout::set(Props props) {
   ov_ui::a11y::A11yNode node;
   node.role = ov_ui::a11y::Role::Button;
   node.label = ("Tempo " + text + " BPM. Opens tempo source, tap and nudge").toStdString();
+  // The lit lamp is the bar's phase, which is otherwise only seen.
+  node.value = "Beat " + std::to_string(props_.beat + 1) + " of 4";
   node.apply(*this, "perform/clock");
   update();
 }

@@ -144,6 +144,22 @@ TEST_F(DockTest, ResumeShowsOnlyWhileHeldAndNamesTheSequenceDuringATake) {
   EXPECT_EQ(name("perform/resume-live"), "Resume Sequence");
 }
 
+// The lit beat lamp beside the tempo is the bar's phase: assistive
+// technology reads it as the lamps show it, from a counter that may be
+// before the first bar.
+TEST_F(DockTest, TheBeatLampsReadAsTheBeatOfTheBar) {
+  const struct {
+    std::int64_t index;
+    const char* value;
+  } cases[] = {{0, "Beat 1 of 4"}, {2, "Beat 3 of 4"}, {7, "Beat 4 of 4"}, {8, "Beat 1 of 4"}, {-1, "Beat 4 of 4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    model().perform.beat_index = c.index;
+    dock().render();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(find("perform/clock"))->text(QAccessible::Value), c.value);
+  }
+}
+
 std::vector<ov_ui::PaintedText> lane_told;
 
 // The lane is a dark well in either finish: its hint reads on it in both,

@@ -164,6 +164,25 @@ TEST_F(ThumbnailTest, ALargeSourceIsMadeSmallOnceAndRenderedWithTexturesOfItsOwn
   EXPECT_EQ(idleHandles(enginePool), previewIdle);
 }
 
+TEST_F(ThumbnailTest, AThumbnailWaitsForThePreviewFrameBeforeItOnTheGPU) {
+  attach({64, 48});
+  renderer->setSourceFrame(still(64, 48, {10, 20, 30}));
+  ASSERT_TRUE(waitForPictures(1));
+  pumpFor(50ms);
+  // A new preview frame goes to the GPU; its completion reaches the main
+  // queue only when it is pumped.
+  renderer->setParameterValues(valuesOf(parametersFor("Living Room TV")));
+  const int preview = encodes;
+  renderer->drawInView(*view);
+  ASSERT_EQ(encodes, preview + 1);
+  Outcome outcome;
+  renderer->renderCurrentFrameForValueSets(neutralSets(2), {16, 16}, recordInto(outcome));
+  EXPECT_EQ(encodes, preview + 1) << "a thumbnail went to the GPU behind the preview frame";
+  ASSERT_TRUE(finished(outcome));
+  ASSERT_TRUE(outcome.pictures);
+  EXPECT_EQ(outcome.pictures->size(), 2u);
+}
+
 TEST_F(ThumbnailTest, LibraryJobsRenderTheThumbnailSourceAsAStillEachWithFreshFeedback) {
   renderer->setSourceFrame(still(16, 16, {10, 20, 30}));
   renderer->setThumbnailSourceImage(quarteredPicture(16, 16));

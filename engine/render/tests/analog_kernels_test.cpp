@@ -1165,7 +1165,7 @@ TEST_F(AnalogKernels, TheSeparatingDecoderDrawsWhatTheSeparatorThenTheDecoderDra
       {"adaptive comb, cross colour, a wide band",
        {{"ycSeparation", 5}, {"crossColor", 0.5}, {"chromaBandwidth", 0.1}}},
   };
-  // Wider than two stretches of a work group (2048 samples), and not a
+  // Wider than two stretches of a work group (1536 samples), and not a
   // multiple of one.
   constexpr std::uint32_t kWidth = 4500, kLines = 4;
   const Picture signal = testing::noisePicture(kWidth, kLines, 9);

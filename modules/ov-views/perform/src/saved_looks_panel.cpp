@@ -314,7 +314,7 @@ struct SavedLooksPanel::Parts {
   // Wrapped: on one line it would need twice the sidebar's width even at
   // half size, and widened the list past its side.
   QLabel* empty_text = nullptr;
-  DeckText* footer = nullptr;
+  QLabel* footer = nullptr;
   library::ResizeGroove* groove = nullptr;
   std::unique_ptr<ov_ui::ElementScope> overlays;
 };
@@ -391,7 +391,9 @@ SavedLooksPanel::SavedLooksPanel(std::shared_ptr<model_host::ModelHost> host,
   column->addLayout(well, 1);
   p.well = scroll;
 
-  p.footer = new DeckText(p.root);
+  p.footer = new QLabel(p.root);
+  p.footer->setWordWrap(true);
+  p.footer->setFont(DeckFont{10, 400, 100, false}.font());
   auto* footer = new QHBoxLayout;
   footer->setContentsMargins(14, 10, 14, 10);
   footer->addWidget(p.footer);
@@ -493,10 +495,13 @@ void SavedLooksPanel::render() {
         .set(host_, look, i, *previews_, hovered_ == look.id);
   }
   p.rows->end();
-  auto footer = text_props("Click a look to inspect it \u00b7 double-click to rename \u00b7 drag it onto the sequence", 10,
-                           dark ? hsla(0.1333, 0.1020, 0.8775) : hsla(0.0833, 0.04, 0.125));
-  footer.min_scale = 0.5f;
-  p.footer->set(std::move(footer));
+  // At its 10 px on as many lines as the sidebar needs: shrunk to one line
+  // it was half that size.
+  p.footer->setText(
+      QStringLiteral("Click a look to inspect it \u00b7 double-click to rename \u00b7 drag it onto the sequence"));
+  QPalette footer_ink = p.footer->palette();
+  footer_ink.setColor(QPalette::WindowText, dark ? hsla(0.1333, 0.1020, 0.8775) : hsla(0.0833, 0.04, 0.125));
+  p.footer->setPalette(footer_ink);
 
   if (shared_width_) {
     library::ResizeGroove::Props groove;

@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include "perform_view_fixture.h"
@@ -157,6 +159,28 @@ TEST_F(SidebarTest, TheEmptyListsTextsStayInsideTheList) {
                                             << " in " << visible.width();
     }
     EXPECT_GE(texts, 3) << "the glass, the title and the text";
+  }
+}
+
+// The hint under the list keeps its 10 px however narrow the sidebar, on
+// as many lines as it needs, all of them shown.
+TEST_F(SidebarTest, TheFooterHintWrapsAtItsOwnSize) {
+  ov_ui_testing::show_active(window.get());
+  for (const double width : {200.0, 236.0, 420.0}) {
+    SCOPED_TRACE(width);
+    *widths = SideWidths{width, 0};
+    panel->render();
+    QApplication::processEvents();
+    const QLabel* hint = nullptr;
+    for (const QLabel* label : panel->findChildren<QLabel*>())
+      if (label->text().startsWith("Click a look to inspect it")) hint = label;
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisibleTo(panel));
+    EXPECT_NEAR(QFontInfo(hint->font()).pixelSize(), 10, 1);
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    // Within the column the list above it fills.
+    auto* list = find("perform/saved-look-list");
+    EXPECT_LE(hint->mapTo(panel, QPoint(hint->width(), 0)).x(), list->mapTo(panel, QPoint(list->width(), 0)).x());
   }
 }
 

@@ -81,7 +81,7 @@ bool OVLPreviewRenderer::startLiveSource(const live::OVLLiveSourceInfo& info, Er
 }
 
 void OVLPreviewRenderer::stopLiveSource() {
-  if (thumbnailProgress_) thumbnailProgress_->cancel();
+  cancelLibraryThumbnails();
   if (!live_) return;
 #ifdef ORVELUNE_QA_HOOKS
   releaseCaptures();

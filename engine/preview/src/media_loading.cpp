@@ -205,7 +205,7 @@ void OVLPreviewRenderer::showIdleImage(std::uint32_t width, std::uint32_t height
 }
 
 void OVLPreviewRenderer::stopVideo() {
-  if (thumbnailProgress_) thumbnailProgress_->cancel();
+  cancelLibraryThumbnails();
   invalidatePerformHits();
   performHitsAwaitingMovieFrame_ = false;
   recordingWaitsForZero_ = false;

@@ -97,7 +97,7 @@ struct OVLPreviewRenderer::ThumbnailRun {
 };
 
 void OVLPreviewRenderer::setThumbnailSourceImage(const media::PixelBufferRef& image) {
-  if (thumbnailProgress_) thumbnailProgress_->cancel();
+  cancelLibraryThumbnails();
   if (!image) {
     thumbnailSource_.reset();
     return;
@@ -114,7 +114,7 @@ std::shared_ptr<Job> OVLPreviewRenderer::renderThumbnailsForValueSets(ValueSets 
                                                                      ThumbnailCompletion done) {
   const std::shared_ptr<media::OVLFrame> frame = thumbnailSource_ ? thumbnailSource_ : sourceFrame_;
   const ColorEncoding encoding = thumbnailSource_ ? kStillEncoding : sourceEncoding();
-  if (thumbnailProgress_) thumbnailProgress_->cancel();
+  cancelLibraryThumbnails();
   thumbnailProgress_ = renderFrame(frame, encoding, nullptr, std::move(sets), size, std::move(done));
   return thumbnailProgress_;
 }
@@ -264,6 +264,20 @@ void OVLPreviewRenderer::previewFrameCompleted() {
       encodeThumbnail(run);
     }
   }
+}
+
+void OVLPreviewRenderer::cancelLibraryThumbnails() {
+  if (!thumbnailProgress_) return;
+  thumbnailProgress_->cancel();
+  // Its answer would otherwise wait for the next preview frame, and the
+  // library asks for nothing more until it has it.
+  std::vector<std::shared_ptr<ThumbnailRun>> cancelled;
+  std::erase_if(thumbnailsWaiting_, [&](const std::shared_ptr<ThumbnailRun>& run) {
+    if (!run->job->isCancelled()) return false;
+    cancelled.push_back(run);
+    return true;
+  });
+  for (const auto& run : cancelled) renderThumbnailStep(run);
 }
 
 void OVLPreviewRenderer::encodeThumbnail(const std::shared_ptr<ThumbnailRun>& run) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -181,6 +182,39 @@ TEST_F(ThumbnailTest, AThumbnailWaitsForThePreviewFrameBeforeItOnTheGPU) {
   ASSERT_TRUE(finished(outcome));
   ASSERT_TRUE(outcome.pictures);
   EXPECT_EQ(outcome.pictures->size(), 2u);
+}
+
+TEST_F(ThumbnailTest, ALibraryJobCancelledWhileItWaitsForThePreviewEndsAtOnce) {
+  attach({64, 48});
+  renderer->setSourceFrame(still(64, 48, {10, 20, 30}));
+  ASSERT_TRUE(waitForPictures(1));
+  pumpFor(50ms);
+  struct Case {
+    const char* name;
+    const char* look;
+    std::function<void()> cancel;
+  } cases[] = {
+      {"a new thumbnail source", "Living Room TV", [&] { renderer->setThumbnailSourceImage(nullptr); }},
+      {"a new library job", "VHS Tape",
+       [&] { renderer->renderThumbnailsForValueSets(neutralSets(1), {16, 16}, [](auto) {}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Behind a preview frame that is still on its way back.
+    ASSERT_TRUE(pumpUntil([&] { return view->hasFreeDrawable(); }));
+    renderer->setParameterValues(valuesOf(parametersFor(c.look)));
+    const int preview = encodes;
+    renderer->drawInView(*view);
+    ASSERT_EQ(encodes, preview + 1);
+    Outcome outcome;
+    renderer->renderThumbnailsForValueSets(neutralSets(2), {16, 16}, recordInto(outcome));
+    ASSERT_EQ(outcome.calls, 0);
+    c.cancel();
+    EXPECT_EQ(outcome.calls, 1);
+    ASSERT_TRUE(outcome.pictures);
+    EXPECT_TRUE(outcome.pictures->empty());
+    pumpFor(200ms);
+  }
 }
 
 TEST_F(ThumbnailTest, LibraryJobsRenderTheThumbnailSourceAsAStillEachWithFreshFeedback) {

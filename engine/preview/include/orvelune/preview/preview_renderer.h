@@ -639,6 +639,8 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   std::shared_ptr<media::OVLFrame> smallThumbnailSource(const std::shared_ptr<media::OVLFrame>& frame,
                                                         PixelSize size);
   void previewFrameCompleted();
+  // Cancels the library job; one waiting for a preview frame ends at once.
+  void cancelLibraryThumbnails();
 #ifdef ORVELUNE_QA_HOOKS
   void recordPresentationOf(OVLPreviewView& view, const Drawable& drawable);
   void stageCaptureOf(OVLPreviewView& view, const Drawable& drawable, gpu::CommandBuffer& commandBuffer);

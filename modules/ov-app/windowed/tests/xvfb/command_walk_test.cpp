@@ -122,7 +122,7 @@ const std::vector<Command>& commands() {
       {.name = "orvelune::TakeLiveForProgram", .menu = "Perform", .item = "Go Live"},
       // No set has been recorded.
       {.name = "orvelune::TakeTimelineForProgram", .menu = "Perform", .item = "Play Set", .from_setup = false,
-       .in_deck = false, .not_walked = "off: recording a set is a performance of its own"},
+       .in_deck = false},
       {.name = "orvelune::HoldProgram", .menu = "Perform", .item = "Hold Program", .keys = "h"},
       {.name = "orvelune::ResumeProgram", .menu = "Perform", .item = "Resume Program", .keys = "r"},
       {.name = "orvelune::NextStep", .menu = "Perform", .item = "Next Step or Change", .keys = "n"},
@@ -137,8 +137,7 @@ const std::vector<Command>& commands() {
       {.name = "orvelune::PreviousSessionLook", .menu = "Perform", .item = "Previous Session Look",
        .sometimes = true},
       {.name = "orvelune::TapTempo", .menu = "Perform", .item = "Tap Tempo", .keys = "t"},
-      {.name = "orvelune::RestartBar", .menu = "Perform", .item = "Restart Bar",
-       .not_walked = "moves the beat's phase, which no text on screen shows"},
+      {.name = "orvelune::RestartBar", .menu = "Perform", .item = "Restart Bar"},
       // "Pause" while the movie plays.
       {.name = "orvelune::TogglePlay", .menu = "Playback", .item = "Play|Pause", .keys = "space"},
       {.name = "orvelune::NextFrame", .menu = "Playback", .item = "Next Frame", .keys = "Right"},
@@ -156,9 +155,7 @@ const std::vector<Command>& commands() {
       {.name = "orvelune::OpenWorkflowGuide", .menu = "Help", .item = "Workflow Guide…"},
       {.name = "orvelune::OpenReferenceGuide", .menu = "Help", .item = "Reference Guide…"},
       {.name = "orvelune::ShowKeyboardShortcuts", .menu = "Help", .item = "Keyboard Shortcuts…"},
-      // Hands a text file to the desktop's viewer, outside the program.
-      {.name = "orvelune::OpenAcknowledgements", .menu = "Help", .item = "Acknowledgements",
-       .not_walked = "hands a file to the desktop's viewer, outside the program"},
+      {.name = "orvelune::OpenAcknowledgements", .menu = "Help", .item = "Acknowledgements"},
       {.name = "orvelune::ShowKeyboardShortcutsFromKey", .keys = "question", .from_setup = false},
       {.name = "shortcut_sheet::DismissShortcutSheet", .keys = "Escape"},
       {.name = "sheet::DismissSheet", .keys = "Escape"},
@@ -168,6 +165,8 @@ const std::vector<Command>& commands() {
 
 // ---- The program, shared by the cases ----
 
+inline const std::string kFirstBeat = "Beat 1 of 4";
+
 class CommandWalk : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -175,7 +174,9 @@ class CommandWalk : public ::testing::Test {
     if (!has_tools) return;
     folder = fs::path(std::getenv("HOME")) / "command-walk";
     fs::create_directories(folder);
-    if (!make_clip(folder / "clip.mp4", 4)) return void(failure = "no clip");
+    // Long enough that a set recorded from its start is not ended by the
+    // movie looping back while it is recorded.
+    if (!make_clip(folder / "clip.mp4", 20)) return void(failure = "no clip");
     std::ofstream(folder / "Show.orvelune")
         << R"({"audioSource":"movie","codec":0,"feedbackWarmup":0,"hits":[],"lanes":[],)"
            R"("lookID":"builtin:Clean Slate","loopBlend":0,"looping":true,"macros":{},)"
@@ -197,6 +198,14 @@ class CommandWalk : public ::testing::Test {
         << R"("},"modulationTargets":{},"parameters":{},"playhead":0,"songIn":0,)"
            R"("songInRender":true,"songOffset":0,"songOut":0,"version":3})";
     ::setenv("ORVELUNE_QA_UI_DUMP", (folder / "ui.json").c_str(), 1);
+    // The desktop's opener, in its place: it notes what it was handed.
+    const fs::path opener = folder / "opener";
+    fs::create_directories(opener);
+    std::ofstream(opener / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << (folder / "opened").string()
+                                       << "'\n";
+    fs::permissions(opener / "xdg-open", fs::perms::owner_all, fs::perm_options::replace);
+    fs::remove(folder / "opened");
+    ::setenv("PATH", (opener.string() + ":" + std::getenv("PATH")).c_str(), 1);
 
     program = std::make_unique<Program>(
         folder, std::vector<std::string>{"--open", "clip.mp4", "--window-frame", "0,0,1280,800", "--preview-size", "64x48"},
@@ -455,6 +464,14 @@ std::vector<Move> session_moves(Walk& w, const fs::path& folder) {
     return step ? (*step)["name"].get<std::string>().substr(0, (*step)["name"].get<std::string>().find(',')) : "none";
   });
   const std::string pad = "perform/set-strip/pads/pad-";
+  const auto recording = w.value("perform/record-take");
+  const auto play_set = w.value("perform/play-set");
+  const auto play_set_key = w.deck("perform/play-set", [](const json& key) {
+    return std::string(has_state(key, "disabled") ? "off" : "on");
+  });
+  const auto play = w.value("transport/play");
+  // The lit lamp of the four beside the tempo.
+  const auto beat = w.value("perform/clock");
   // One tap alone starts a series and sets nothing: the item's tap and a
   // key's after it set the tempo. A series ends two seconds after its last
   // tap and a tap within a fifth of a second of the last is a bounce; a
@@ -550,13 +567,81 @@ std::vector<Move> session_moves(Walk& w, const fs::path& folder) {
       tap_pair,
       w.expect([tapped] { return *tapped; }, "set"),
       w.key("orvelune::TapTempo", "t t t", clock),
+
+      // A short set, recorded as a person records one: from the movie's
+      // start, two pads pressed while it plays, then stopped, which makes the
+      // recording the set. Playing it gives the program to the set's
+      // timeline, which its key's lamp shows; going live takes it back.
+      w.stage([&w, play] {
+        if (play() == "On") w.make(w.stage_key("space", play, "Off"));
+      }),
+      w.stage_key("Up", w.value("transport/scrub"), "00:00:00:00"),
+      w.stage_key("space", play, "On"),
+      // A key pressed while the playhead still settles offers the options
+      // and says why not yet: the person closes them and presses again.
+      w.stage([&w, recording] {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+          w.make(w.stage_click("perform/record-take"));
+          const auto now = [&w, recording] {
+            w.forget();
+            return recording();
+          };
+          if (poll(now, [](const std::string& reads) { return reads == "On"; }, 5s) == "On") return;
+          const auto options = w.shown("perform/start-take");
+          if (options() == "shown") w.make(w.stage_key("Escape", options, "absent"));
+        }
+      }),
+      w.expect(recording, "On"),
+      w.stage_click("monitor/picture"),
+      w.stage_key("2", on_screen, ""),
+      w.stage_key("1", on_screen, "VHS Tape"),
+      // The movie's loop ends a take by itself: the key then starts another.
+      w.stage([&w, recording] {
+        if (recording() == "On") w.make(w.stage_click("perform/record-take"));
+      }),
+      w.expect(recording, "Off"),
+      w.expect(play_set_key, "on"),
+      w.stage_click("monitor/picture"),
+      w.item("orvelune::TakeTimelineForProgram", "Perform › Play Set", play_set, "On"),
+      w.item("orvelune::TakeLiveForProgram", "Perform › Go Live", play_set, "Off"),
+
+      // The beat moves on by itself while the movie plays and stands while
+      // it is paused: paused off the bar's first beat, restarting the bar
+      // brings the lit lamp back to it.
+      w.stage([&w, beat, play] {
+        const auto now = [&w, beat] {
+          w.forget();
+          return beat();
+        };
+        for (int attempt = 0; attempt < 5; ++attempt) {
+          if (now() != kFirstBeat && play() == "Off") return;
+          if (play() != "On") w.make(w.stage_key("space", play, "On"));
+          poll(now, [](const std::string& reads) { return reads.starts_with("Beat ") && reads != kFirstBeat; }, 10s);
+          w.make(w.stage_key("space", play, "Off"));
+        }
+      }),
+      w.expect([beat] { return std::string(beat() == kFirstBeat ? "on the first beat" : "off the first beat"); },
+               "off the first beat"),
+      w.item("orvelune::RestartBar", "Perform › Restart Bar", beat, kFirstBeat),
   };
 }
 
 // The other windows, the detached Modulation panel's bar and keys, and the
 // deck's keys given with Setup in front; the last quit is left asking.
-std::vector<Move> window_moves(Walk& w) {
+std::vector<Move> window_moves(Walk& w, const fs::path& folder) {
   const auto look = w.value("simple/look");
+  // What the program handed the desktop's opener, which the case stands in
+  // for: the acknowledgements when it names that file and the file is there.
+  const auto handed = [opened = folder / "opened"] {
+    const std::string said = read(opened);
+    if (said.empty()) return std::string("nothing");
+    const std::string first = said.substr(0, said.find('\n'));
+    const std::string scheme = "file://";
+    const fs::path file = first.starts_with(scheme) ? first.substr(scheme.size()) : first;
+    std::error_code error;
+    const bool there = file.filename() == "Acknowledgements.txt" && fs::is_regular_file(file, error);
+    return there ? std::string("acknowledgements") : "\"" + first + "\"";
+  };
   return {
       w.stage_click("monitor/picture"),
       // Without the earlier run's copy, a new session asks only about the
@@ -573,6 +658,7 @@ std::vector<Move> window_moves(Walk& w) {
       w.key("orvelune::CloseWindow", "ctrl+w", w.window(kWorkflow), "absent", kWorkflow),
       w.item("orvelune::OpenReferenceGuide", "Help › Reference Guide…", w.window(kReference), "shown"),
       w.key("orvelune::CloseWindow", "ctrl+w", w.window(kReference), "absent", kReference),
+      w.item("orvelune::OpenAcknowledgements", "Help › Acknowledgements", handed, "acknowledgements"),
       w.item("orvelune::About", "ORVELUNE › About ORVELUNE", w.window("About Orvelune"), "shown"),
       w.dismiss("About Orvelune"),
       w.item("orvelune::OpenSetup", "ORVELUNE › Setup…", w.window(kSetup), "shown"),
@@ -673,7 +759,7 @@ TEST_F(CommandWalk, TheSessionAndThePerformanceTakeEachItemAndKey) {
 
 TEST_F(CommandWalk, TheOtherWindowsOpenAndCloseAndTheDecksKeysActFromSetup) {
   Walk walk(*person, folder);
-  walk_through(*person, walk, window_moves(walk), *program);
+  walk_through(*person, walk, window_moves(walk, folder), *program);
   // Without saving, the quit ends the program.
   person->click_button(kDeck, "Don't Save");
   const auto ended = program->wait(60s);
@@ -691,7 +777,8 @@ TEST(CommandWalkTable, EveryCommandIsWalkedByEachWayToIt) {
   Person person(none, fs::temp_directory_path());
   Walk walk(person, fs::temp_directory_path());
   std::vector<Move> all = deck_moves(walk);
-  for (const auto& more : {session_moves(walk, "."), window_moves(walk)}) all.insert(all.end(), more.begin(), more.end());
+  for (const auto& more : {session_moves(walk, "."), window_moves(walk, ".")})
+    all.insert(all.end(), more.begin(), more.end());
   const auto reached = [&](const std::string& name, Way way, const std::optional<std::string>& place = std::nullopt) {
     return std::any_of(all.begin(), all.end(), [&](const Move& move) {
       return move.command == name && move.way == way && (!place || move.where == *place);

@@ -201,6 +201,16 @@ def report(label, r, load_before):
               f"  goal <= {ALL_GOAL:.0f} s: {bench_window.verdict(took <= ALL_GOAL)}")
 
 
+def check_image_module(app):
+    # The program writes each thumbnail as PNG through a module it looks for
+    # in ../lib or beside itself; a copy of the program without it would
+    # render every thumbnail and never show one.
+    folder = os.path.dirname(os.path.realpath(app))
+    name = "liborvelune_image_io.so"
+    if not any(os.path.exists(p) for p in (os.path.join(folder, "..", "lib", name), os.path.join(folder, name))):
+        raise SystemExit(f"bench-thumbnails: {name} is neither beside {app} nor in ../lib; copy it beside the program")
+
+
 def main():
     parser = argparse.ArgumentParser(description="The library's thumbnails against their goals.")
     parser.add_argument("--app", default=bench_window.DEFAULT_APP)
@@ -223,6 +233,8 @@ def main():
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.0)
     apps = [("app", options.app)] + ([("compare", options.compare)] if options.compare else [])
+    for _, app in apps:
+        check_image_module(app)
     try:
         for label, app in apps:
             cache = os.path.join(work, f"cache-{label}")

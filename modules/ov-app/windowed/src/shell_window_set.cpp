@@ -29,6 +29,7 @@
 #include "ov_views/shell/modulation/deck_part.h"
 #include "ov_views/shell/outputs/output_switches.h"
 #include "ov_views/shell/setup/appearance.h"
+#include "ov_views/shell/setup/setup_window.h"
 #include "ov_views/shell/setup/shell_view.h"
 #include "ov_views/shell/session_ui/export_review.h"
 #include "ov_views/shell/session_ui/install.h"
@@ -130,6 +131,7 @@ ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> 
     if (!host) return ov_core::err(std::string("the model host is gone"));
     return shell::monitor::viewer::configure_viewer(window, *host);
   };
+  views.show_about_panel = [] { shell::setup::show_about_panel(ORVELUNE_VERSION, ORVELUNE_RELEASE_LABEL); };
   views.refresh_menu_bar = shell::menu_bar_refresh(menu_bars_, host_);
   views.attach_menu_bar = [bars = menu_bars_](QMenuBar* bar) { bars->attach(bar); };
   session_ui::install_views(views, host_);

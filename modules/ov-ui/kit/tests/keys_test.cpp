@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/fake_scheduler.h"
 #include "ov_ui_testing/input.h"
+#include "ov_ui_testing/paints.h"
 
 namespace ov_ui::deck::keys {
 namespace {
@@ -287,23 +287,9 @@ TEST_F(KeyWindow, AKeySetAgainAsItWasIsNotDrawnAgain) {
   const Key::Props props{.id = "deck/k", .label = "K", .on_click = note("k")};
   auto* key = add<Key>(props);
   show_active(window.get());
-  struct Paints : QObject {
-    std::map<QObject*, int> count;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::Paint) ++count[watched];
-      return false;
-    }
-  } paints;
-  key->installEventFilter(&paints);
-  plain->installEventFilter(&paints);
-  // The plain widget, updated last, marks the end of a paint.
-  const auto key_drawn_after = [&](const std::function<void()>& act) {
-    paints.count.clear();
-    act();
-    plain->update();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count.contains(plain); }));
-    return paints.count.contains(key);
-  };
+  ov_ui_testing::PaintWatch paints(plain);
+  paints.watch(key);
+  const auto key_drawn_after = [&](const std::function<void()>& act) { return paints.drawn_after(key, act); };
   EXPECT_FALSE(key_drawn_after([&] { key->set(props); }));
   EXPECT_TRUE(key_drawn_after([&] {
     Key::Props renamed = props;

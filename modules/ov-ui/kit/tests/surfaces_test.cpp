@@ -6,7 +6,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
-#include <map>
 #include <vector>
 
 #include "kit_testing.h"
@@ -14,6 +13,7 @@
 #include "ov_ui/deck/glyph.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui_testing/input.h"
+#include "ov_ui_testing/paints.h"
 
 namespace ov_ui::deck::surfaces {
 namespace {
@@ -215,21 +215,11 @@ TEST_F(SurfacesTest, ASurfaceSetAgainAsItWasIsNotDrawnAgain) {
                           static_cast<QWidget*>(glyph), plain})
     layout->addWidget(widget);
   ov_ui_testing::show_active(&window);
-  struct Paints : QObject {
-    std::map<QObject*, int> count;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::Paint) ++count[watched];
-      return false;
-    }
-  } paints;
-  for (QObject* widget : window.children()) widget->installEventFilter(&paints);
-  // The plain widget, updated last, marks the end of a paint.
+  ov_ui_testing::PaintWatch paints(plain);
+  for (QObject* widget : window.children())
+    if (widget != plain) paints.watch(widget);
   const auto drawn_after = [&](QWidget* surface, const std::function<void()>& act) {
-    paints.count.clear();
-    act();
-    plain->update();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count.contains(plain); }));
-    return paints.count.contains(surface);
+    return paints.drawn_after(surface, act);
   };
   struct Case {
     const char* name;

@@ -1,9 +1,7 @@
 // The picture area over the preview: zoom and pan by hand, the A/B wipe, the
 // readout, the preview's frame, the preview menu and the picture-only
 // window's deck.
-#include <QHash>
 #include <QNativeGestureEvent>
-#include <QPaintEvent>
 #include <QPointingDevice>
 #include <QTest>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/menu/context_menu.h"
+#include "ov_ui_testing/paints.h"
 
 namespace ov_views::shell::testing {
 namespace {
@@ -183,27 +182,18 @@ TEST_F(PictureTest, OnlyWhatTheFaceplateShowsRepaintsIt) {
   for (QWidget* child : deck().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (auto* found = dynamic_cast<ov_ui::deck::surfaces::Faceplate*>(child)) faceplate = found;
   ASSERT_NE(faceplate, nullptr);
-  struct Paints : QObject {
-    QHash<QObject*, QRegion> painted;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::Paint) painted[watched] += static_cast<QPaintEvent*>(event)->region();
-      return false;
-    }
-  } paints;
   // A corner of the deck painted on purpose marks the end of a paint.
   auto* marker = new QWidget(&deck());
   marker->setGeometry(0, 0, 4, 4);
   marker->show();
   marker->raise();
-  faceplate->installEventFilter(&paints);
-  marker->installEventFilter(&paints);
+  ov_ui_testing::PaintWatch paints(marker);
+  paints.watch(faceplate);
   const auto faceplate_painted = [&](const std::function<void()>& act) {
-    paints.painted.clear();
-    act();
-    settle();
-    marker->update();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.painted.contains(marker); }));
-    return paints.painted.value(faceplate);
+    return paints.painted_after(faceplate, [&] {
+      act();
+      settle();
+    });
   };
   int renders = 0;
   const ov_ui::Subscription rendered = deck().observe([&] { ++renders; });

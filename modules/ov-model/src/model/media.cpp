@@ -112,7 +112,10 @@ void Model::media_event(const ov_host::MediaEvent& event) {
     case Kind::RateChanged: t.playing = event.playing || awaiting_transport; break;
     case Kind::Tick:
       if (!t.seeking) t.time = event.time;
-      t.playing = event.playing || awaiting_transport;
+      // A stop always arrives as its own rate change or end. A tick's flag
+      // may have been read before a play asked for just now (the one a loop
+      // restarts with) reached the player, so it never stops the transport.
+      if (event.playing || awaiting_transport) t.playing = true;
       break;
   }
 }

@@ -127,6 +127,74 @@ TEST_F(MediaTest, AMovieEndingInsideTheLoopRangeSeeksBackAndPlaysOn) {
   EXPECT_EQ(host->seeks.back(), 0);
 }
 
+// The orders below are the ones the running engine delivers. Each event's
+// playing flag is sampled when the engine sends it, which may be before the
+// model's own play or pause has reached the player.
+TEST_F(MediaTest, ThePlayingStateFollowsTheRealOrderOfEvents) {
+  struct Step {
+    MediaEventKind kind;
+    double time;
+    bool playing;
+    bool finished;
+    bool expect_playing;
+  };
+  struct Case {
+    const char* name;
+    bool looping;
+    bool paused_and_sought;  // paused by the person, then a seek to 3 s
+    std::vector<Step> steps;
+    std::size_t plays;  // asked of the host after the steps began
+  };
+  using K = MediaEventKind;
+  const std::vector<Case> cases = {
+      {"looping whole movie",
+       true,
+       false,
+       {{K::Tick, 9.75, true, false, true},
+        // The player has stopped itself at the end; Ended is still on its way.
+        {K::Tick, 10, false, false, true},
+        {K::Ended, 10, false, false, true},
+        {K::RateChanged, 10, false, false, true},
+        {K::Tick, 10, false, false, true},
+        {K::Seeked, 0, false, true, true},
+        // Sent with the seek's landing, before the play reached the player.
+        {K::Tick, 0, false, false, true},
+        {K::RateChanged, 0.05, true, false, true},
+        {K::Tick, 0.06, true, false, true}},
+       1},
+      {"ending without a loop",
+       false,
+       false,
+       {{K::Tick, 9.75, true, false, true},
+        {K::Ended, 10, false, false, false},
+        {K::RateChanged, 10, false, false, false},
+        {K::Tick, 10, false, false, false}},
+       0},
+      {"seek landing while paused",
+       true,
+       true,
+       {{K::Seeked, 3, false, true, false}, {K::Tick, 3, false, false, false}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make();
+    load_movie();
+    model->state.session.looping = c.looping;
+    if (c.paused_and_sought) {
+      model->dispatch(intent::Pause{});
+      model->dispatch(intent::Seek{3});
+    }
+    const std::size_t plays = host->count("play");
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      media_event(step.kind, step.time, step.playing, step.finished);
+      EXPECT_EQ(model->transport->playing, step.expect_playing) << "after event " << i;
+    }
+    EXPECT_EQ(host->count("play"), plays + c.plays);
+  }
+}
+
 TEST_F(MediaTest, TransportIntents) {
   make();
   model->dispatch(intent::Play{});

@@ -236,11 +236,67 @@ def percentile(values, share):
 
 
 def interface_profile(path):
-    """The interface thread's busiest functions, from a perf recording."""
+    """Where the interface thread's time goes, from a perf recording of its
+    processor samples and of each time it left the processor: running (its
+    busiest functions), waiting for a core, idle in the event loop, or
+    blocked, by the program's own frames that blocked it."""
     report = subprocess.run(["perf", "report", "-i", path, "--no-children", "--sort", "dso,sym", "--stdio",
                              "-g", "none"], capture_output=True, text=True).stdout
     rows = [line.strip() for line in report.splitlines() if line.strip() and not line.startswith("#")]
-    return rows[:10]
+    script = subprocess.run(["perf", "script", "-i", path, "--no-inline", "-F", "time,event,ip,sym,dso"],
+                            capture_output=True, text=True).stdout
+    events = []  # (time, leaving the processor?, frames)
+    for block in script.split("\n\n"):
+        lines = [line.strip() for line in block.strip().splitlines()]
+        if not lines or ":" not in lines[0]:
+            continue
+        try:
+            when = float(lines[0].split(":")[0])
+        except ValueError:
+            continue
+        frames = []
+        for line in lines[1:]:
+            parts = line.split(None, 1)
+            if len(parts) == 2:
+                symbol, _, dso = parts[1].rpartition(" (")
+                frames.append((symbol, dso.rstrip(")")))
+        events.append((when, "sched_switch" in lines[0], frames))
+    spans = {"running": 0.0, "waiting for a core": 0.0, "idle in the event loop": 0.0, "blocked": 0.0}
+    blocked = {}
+    for (when, leaving, frames), following in zip(events, events[1:]):
+        span = following[0] - when
+        if not leaving:
+            spans["running"] += span
+            continue
+        symbols = [symbol for symbol, _ in frames]
+        if any("irqentry_exit" in s or "asm_sysvec" in s for s in symbols[:6]):
+            spans["waiting for a core"] += span
+            continue
+        ours = [symbol for symbol, dso in frames if "orvelune" in os.path.basename(dso)
+                and not symbol.startswith(("std::", "main", "[unknown]"))]
+        loop = next((i for i, s in enumerate(symbols) if "g_main_context" in s or "QEventDispatcher" in s), None)
+        first_ours = next((i for i, (s, d) in enumerate(frames) if s in ours), None)
+        if loop is not None and (first_ours is None or loop < first_ours):
+            spans["idle in the event loop"] += span
+            continue
+        spans["blocked"] += span
+        # The innermost named frame past the C libraries says what it waited in.
+        wait = next((s for s, d in frames if not s.startswith("[") and not d.startswith("[")
+                     and not os.path.basename(d).startswith(("libc.", "libstdc++", "libpthread"))), "?")
+        key = " < ".join(short(s) for s in ours[:3]) or "outside the program"
+        key = f"{key} (in {short(wait)})"
+        blocked[key] = blocked.get(key, 0.0) + span
+    total = sum(spans.values()) or float("nan")
+    summary = ", ".join(f"{name} {100 * seconds / total:.0f}%" for name, seconds in spans.items())
+    where = [f"{1000 * seconds:7.0f} ms  {name}" for name, seconds in
+             sorted(blocked.items(), key=lambda kv: -kv[1])[:8]]
+    return {"summary": f"over {total:.1f} s: {summary}", "busiest": rows[:10], "blocked": where}
+
+
+def short(symbol):
+    """A function's name without its arguments or namespaces."""
+    name = symbol.split("(")[0]
+    return name.replace("orvelune::", "").replace("(anonymous namespace)::", "")
 
 
 def run_once(app, clip, preset, seconds, display, home, pinger, profile=False):
@@ -265,8 +321,11 @@ def run_once(app, clip, preset, seconds, display, home, pinger, profile=False):
     while process.poll() is None:
         now = time.monotonic()
         if profile and recorder is None and now - started > 5.0 and shutil.which("perf"):
-            recorder = subprocess.Popen(["perf", "record", "-q", "-t", str(process.pid), "-o", recording, "--",
-                                         "sleep", str(max(2, seconds // 2))],
+            # Each switch away from the processor with its stack says where
+            # the thread waited; the samples between say when it ran again.
+            recorder = subprocess.Popen(["perf", "record", "-q", "-t", str(process.pid), "-o", recording,
+                                         "--call-graph", "dwarf,12288", "-m", "1024", "-e", "cpu-clock/freq=199/",
+                                         "-e", "sched:sched_switch", "--", "sleep", str(max(2, min(8, seconds // 2)))],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if window is None and now - started > 1.0:
             window = main_window(display, process.pid)
@@ -290,6 +349,7 @@ def run_once(app, clip, preset, seconds, display, home, pinger, profile=False):
     if recorder is not None:
         recorder.wait()
         hot = interface_profile(recording)
+        os.remove(recording)
     try:
         with open(stats) as f:
             document = json.load(f)
@@ -374,8 +434,12 @@ def report(label, f, seconds, load_before):
     spent = ", ".join(f"{name} {100 * s / wall:.0f}%" for name, s in busiest)
     print(f"  CPU by thread          {spent} (of one core, over {wall:.0f} s)")
     if f["hot"]:
-        print("  interface thread's time, busiest first:")
-        for row in f["hot"]:
+        print(f"  where the interface thread's time goes, {f['hot']['summary']}")
+        print("    blocked in, longest first:")
+        for row in f["hot"]["blocked"]:
+            print(f"    {row}")
+        print("    running in, busiest first:")
+        for row in f["hot"]["busiest"]:
             print(f"    {row}")
 
 

@@ -13,6 +13,12 @@ that thread is busy or blocked the answer waits with every other event.
 
   bench_window.py [--app PATH] [--seconds N] [--preset NAME] [--runs N]
                   [--compare PATH] [--json PATH] [--profile]
+                  [--soak-minutes N [--sample-seconds S]]
+
+--soak-minutes runs each program once for that long, the movie looping and
+the library open, samples resident memory and what holds it every
+--sample-seconds (30), and reports minute 3 and the last minute against the
+memory goals: at most 1.2 GB at minute 3, and flat (within 5 %) after.
 
 With --compare the two programs run alternately, --runs times each, so that
 the load of a shared machine falls on both alike; the load is printed with
@@ -299,13 +305,14 @@ def short(symbol):
     return name.replace("orvelune::", "").replace("(anonymous namespace)::", "")
 
 
-def run_once(app, clip, preset, seconds, display, home, pinger, profile=False):
+def run_once(app, clip, preset, seconds, display, home, pinger, profile=False, sample_every=1.0, on_sample=None,
+             extra_env=None):
     stats = os.path.join(home, "stats.json")
     if os.path.exists(stats):
         os.remove(stats)
     env = dict(os.environ, DISPLAY=f":{display}", HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
-               QT_QPA_PLATFORM="xcb")
+               QT_QPA_PLATFORM="xcb", **(extra_env or {}))
     started = time.monotonic()
     process = subprocess.Popen([app, "--open", clip, "--preset", preset, "--stats-json", stats,
                                 "--quit-after", str(seconds)], env=env,
@@ -315,6 +322,7 @@ def run_once(app, clip, preset, seconds, display, home, pinger, profile=False):
     rss = []
     holders = {}
     times = {}
+    samples = []
     next_ping = next_sample = time.monotonic()
     recorder = None
     recording = os.path.join(home, "interface.perf")
@@ -338,7 +346,10 @@ def run_once(app, clip, preset, seconds, display, home, pinger, profile=False):
                 rss.append((now - started, value))
                 holders = memory_holders(process.pid) or holders
                 times = thread_times(process.pid) or times
-            next_sample = now + 1.0
+                samples.append({"t": now - started, "rss": value, "holders": holders})
+                if on_sample:
+                    on_sample(process, samples[-1])
+            next_sample = now + sample_every
         pinger.receive(0.01)
         if now - started > seconds + 60:
             process.kill()
@@ -356,7 +367,8 @@ def run_once(app, clip, preset, seconds, display, home, pinger, profile=False):
     except (OSError, ValueError):
         document = None
     return {"document": document, "latencies": pinger.latencies, "unanswered": len(waited), "rss": rss,
-            "holders": holders, "times": times, "wall": time.monotonic() - started, "hot": hot}
+            "holders": holders, "times": times, "wall": time.monotonic() - started, "hot": hot,
+            "samples": samples}
 
 
 def figures(result):
@@ -443,6 +455,75 @@ def report(label, f, seconds, load_before):
             print(f"    {row}")
 
 
+SOAK_CHECK_S = 180
+SOAK_FLAT_SHARE = 0.05
+
+
+def soak(app, clip, preset, minutes, every, display, home, pinger):
+    """One long run: resident memory and its holders every `every` seconds,
+    printed as they come, and the library's tiles counted at minute 3 so the
+    figure is known to be taken with the library open."""
+    import bench_thumbnails  # the interface dump; it imports this module
+    dump_path = os.path.join(home, "dump.json")
+    seen = {"tiles": None, "tries": 0}
+
+    def on_sample(process, sample):
+        if not sample["rss"]:
+            return  # before the program has its memory
+        held = ", ".join(f"{name} {mib:.0f}" for name, mib in
+                         sorted(sample["holders"].items(), key=lambda kv: -kv[1]) if mib >= 1)
+        t = int(sample["t"])
+        print(f"  {t // 60:3d}:{t % 60:02d}  {sample['rss']:6.0f} MiB  ({held})  load {load()}")
+        sys.stdout.flush()
+        # A busy interface thread may miss the dump's moment: asked again at
+        # the next few samples.
+        if not seen["tiles"] and sample["t"] >= SOAK_CHECK_S and seen["tries"] < 4:
+            seen["tries"] += 1
+            try:
+                found = bench_thumbnails.Dump(process, dump_path).read(timeout=10.0) or []
+            except OSError:
+                found = []
+            seen["tiles"] = len(bench_thumbnails.tiles(found))
+
+    result = run_once(app, clip, preset, minutes * 60, display, home, pinger, sample_every=every,
+                      on_sample=on_sample, extra_env={"ORVELUNE_QA_UI_DUMP": dump_path})
+    result["tiles"] = seen["tiles"]
+    return result
+
+
+def soak_report(label, result, minutes, load_before):
+    samples = result["samples"]
+    at_check = next((s for s in samples if s["t"] >= SOAK_CHECK_S), None)
+    last = samples[-1] if samples else None
+    document = result["document"] or {}
+    print(f"{label}: soak of {minutes} min, load {load_before} at the start, {load()} at the end")
+    if at_check is None or last is None:
+        print("  the run ended before minute 3")
+        return {}
+    tiles = result["tiles"]
+    print(f"  library                {tiles or 'no'} tiles shown from minute 3"
+          f"{'' if tiles else '  (NOT OPEN: the figures do not count)'}")
+    frames = document.get("frames", [])
+    duration = document.get("duration_s") or float("nan")
+    print(f"  movie                  {len(frames)} pictures over {duration:.0f} s"
+          f" ({len(frames) / duration:.1f} a second), looping a {CLIP_SECONDS} s clip")
+    print(f"  resident memory        {at_check['rss']:.0f} MiB at minute {at_check['t'] / 60:.1f}"
+          f"  goal <= 1229 MiB: {verdict(at_check['rss'] <= 1229)}")
+    change = (last["rss"] - at_check["rss"]) / at_check["rss"]
+    print(f"                         {last['rss']:.0f} MiB at minute {last['t'] / 60:.1f}, {100 * change:+.1f} %"
+          f" since minute 3  goal within {100 * SOAK_FLAT_SHARE:.0f} %:"
+          f" {verdict(abs(change) <= SOAK_FLAT_SHARE)}")
+    for name in sorted(last["holders"], key=lambda n: -last["holders"][n]):
+        before = at_check["holders"].get(name, 0)
+        print(f"    {name:<20} {before:6.0f} -> {last['holders'][name]:6.0f} MiB")
+    if document.get("memory_bytes"):
+        ours = ", ".join(f"{name.replace('_', ' ')} {bytes / 2**20:.0f}"
+                         for name, bytes in document["memory_bytes"].items())
+        print(f"    of which ours at the end (MiB)  {ours}")
+    return {"rss_minute_3_mib": at_check["rss"], "rss_end_mib": last["rss"], "change": change,
+            "tiles": tiles, "samples": samples}
+
+
 def main():
     parser = argparse.ArgumentParser(description="The real window's preview against its goals.")
     parser.add_argument("--app", default=DEFAULT_APP)
@@ -452,6 +533,8 @@ def main():
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--json", help="write every run's figures here")
     parser.add_argument("--profile", action="store_true", help="record where the interface thread's time goes")
+    parser.add_argument("--soak-minutes", type=int, help="one long run of each program for the memory goals")
+    parser.add_argument("--sample-seconds", type=float, default=30, help="the soak's sampling interval")
     options = parser.parse_args()
 
     work = os.path.join(tempfile.gettempdir(), "orvelune-bench-window")
@@ -468,22 +551,32 @@ def main():
     try:
         for label, app in apps:
             # A short first run warms the pipeline cache of each program's home.
-            home = os.path.join(work, f"home-{label}")
+            home = os.path.join(work, f"home-{label}-{os.getpid()}")
             shutil.rmtree(home, ignore_errors=True)
             os.makedirs(home)
             run_once(app, clip, options.preset, 3, display, home, pinger)
-        for run in range(options.runs):
+        for run in range(0 if options.soak_minutes else options.runs):
             for label, app in apps:
                 load_before = load()
-                home = os.path.join(work, f"home-{label}")
+                home = os.path.join(work, f"home-{label}-{os.getpid()}")
                 f = figures(run_once(app, clip, options.preset, options.seconds, display, home, pinger,
                                      options.profile))
                 report(f"{label} run {run + 1} ({os.path.basename(app)})", f, options.seconds, load_before)
                 results.append({"label": label, "app": app, "run": run + 1, "load": load_before, **f})
                 sys.stdout.flush()
+        for label, app in apps if options.soak_minutes else []:
+            load_before = load()
+            print(f"{label} ({os.path.basename(app)}): resident memory every {options.sample_seconds:.0f} s")
+            result = soak(app, clip, options.preset, options.soak_minutes, options.sample_seconds, display,
+                          os.path.join(work, f"home-{label}-{os.getpid()}"), pinger)
+            f = soak_report(f"{label} ({os.path.basename(app)})", result, options.soak_minutes, load_before)
+            results.append({"label": label, "app": app, "load": load_before, **f})
+            sys.stdout.flush()
     finally:
         server.terminate()
         server.wait()
+        for label, _ in apps:
+            shutil.rmtree(os.path.join(work, f"home-{label}-{os.getpid()}"), ignore_errors=True)
     if options.json:
         with open(options.json, "w") as out:
             json.dump(results, out, indent=1)

@@ -152,7 +152,12 @@ class Backend {
       const std::vector<ResolvedConstant>& constants, std::vector<ShaderBinding> bindings,
       const RenderPipelineDescriptor& descriptor, Status& status) = 0;
   // Hands the list to the GPU; the list must stay alive until wait() returns.
+  // Waits first for any pipeline the list runs that is still being built.
   virtual std::unique_ptr<Submission> submit(const CommandList& list, Status& status) = 0;
+  // Whether submit would go ahead without waiting for a pipeline to be built.
+  virtual bool readyToSubmit(const CommandList&) const { return true; }
+  // Returns once submit would.
+  virtual void waitUntilReadyToSubmit(const CommandList&) const {}
   virtual Status savePipelineCache() = 0;
   virtual std::uint64_t validationMessageCount() const = 0;
 };

@@ -39,8 +39,9 @@ QueueCore::QueueCore(std::shared_ptr<DeviceCore> device, std::string label, std:
     : device(std::move(device)), label(std::move(label)), identity(identity) {}
 
 void QueueCore::start(const std::shared_ptr<QueueCore>& self) {
-  // The thread keeps the queue alive until it has drained and stopped.
+  // The threads keep the queue alive until it has drained and stopped.
   watcher_ = std::thread([self] { self->run(); });
+  submitter_ = std::thread([self] { self->submitHeld(); });
 }
 
 void QueueCore::shutdown() {
@@ -49,6 +50,9 @@ void QueueCore::shutdown() {
     stopping_ = true;
   }
   changed_.notify_all();
+  heldChanged_.notify_all();
+  // It never runs a handler, so it is never the calling thread.
+  if (submitter_.joinable()) submitter_.join();
   if (watcher_.get_id() == std::this_thread::get_id()) {
     watcher_.detach();  // dropped from one of its own handlers
   } else if (watcher_.joinable()) {
@@ -56,22 +60,38 @@ void QueueCore::shutdown() {
   }
 }
 
+void QueueCore::submit(CommandBufferState& state) {
+  Status status;
+  auto submission = device->backend->submit(state.list, status);
+  std::lock_guard lock(state.mutex);
+  if (submission) {
+    state.submission = std::move(submission);
+  } else {
+    state.error = status.message.empty() ? "the GPU refused the command buffer" : status.message;
+  }
+}
+
 bool QueueCore::commit(const std::shared_ptr<CommandBufferState>& state) {
   std::lock_guard order(commitMutex_);
+  bool held = false;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return false;
-  }
-  if (state->error.empty()) {
-    Status status;
-    auto submission = device->backend->submit(state->list, status);
-    std::lock_guard lock(state->mutex);
-    if (submission) {
-      state->submission = std::move(submission);
-    } else {
-      state->error = status.message.empty() ? "the GPU refused the command buffer" : status.message;
+    // Behind a held buffer every later one is held too, so that the GPU
+    // still sees them in commit order; one with an error needs no GPU and
+    // is completed in its turn.
+    if (state->error.empty() && (!held_.empty() || !device->backend->readyToSubmit(state->list))) {
+      held = state->held = true;
+      held_.push_back(state);
+      inFlight_.push_back(state);
+      ++committed_;
     }
   }
+  if (held) {
+    heldChanged_.notify_all();
+    return true;
+  }
+  if (state->error.empty()) submit(*state);
   {
     std::lock_guard lock(mutex_);
     inFlight_.push_back(state);
@@ -79,6 +99,27 @@ bool QueueCore::commit(const std::shared_ptr<CommandBufferState>& state) {
   }
   changed_.notify_all();
   return true;
+}
+
+void QueueCore::submitHeld() {
+  for (;;) {
+    std::shared_ptr<CommandBufferState> state;
+    {
+      std::unique_lock lock(mutex_);
+      heldChanged_.wait(lock, [&] { return stopping_ || !held_.empty(); });
+      if (held_.empty()) return;
+      state = held_.front();
+    }
+    device->backend->waitUntilReadyToSubmit(state->list);
+    // Still first in held_, so no commit submits past it meanwhile.
+    submit(*state);
+    {
+      std::lock_guard lock(mutex_);
+      state->held = false;
+      held_.pop_front();
+    }
+    changed_.notify_all();
+  }
 }
 
 void QueueCore::waitUntilIdle() {
@@ -93,7 +134,9 @@ void QueueCore::run() {
     std::shared_ptr<CommandBufferState> state;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || !inFlight_.empty(); });
+      // The first one waits until it is on the GPU; nothing after it can
+      // complete before it.
+      changed_.wait(lock, [&] { return inFlight_.empty() ? stopping_ : !inFlight_.front()->held; });
       if (inFlight_.empty()) return;
       state = inFlight_.front();
     }

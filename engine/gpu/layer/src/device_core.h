@@ -115,6 +115,8 @@ struct CommandBufferState {
   double gpuEndTime = 0.0;
   std::vector<CompletedHandler> handlers;
   std::unique_ptr<Submission> submission;
+  // Committed but not yet handed to the GPU; guarded by the queue's mutex.
+  bool held = false;
 
   // Encoding, on the one thread that encodes.
   CommandList list;
@@ -140,9 +142,11 @@ class QueueCore {
   QueueCore(std::shared_ptr<DeviceCore> device, std::string label, std::uint64_t identity);
 
   void start(const std::shared_ptr<QueueCore>& self);
-  // Waits for everything committed, then ends the completion thread.
+  // Waits for everything committed, then ends the queue's threads.
   void shutdown();
-  // False once the queue is shutting down.
+  // False once the queue is shutting down. Never waits for the GPU: a buffer
+  // whose pipelines are still being built is submitted by the queue's own
+  // thread once they are, and every buffer after it behind it.
   bool commit(const std::shared_ptr<CommandBufferState>& state);
   // Waits for what was committed so far; at once on the completion thread.
   void waitUntilIdle();
@@ -153,16 +157,21 @@ class QueueCore {
 
  private:
   void run();
+  void submitHeld();
+  void submit(CommandBufferState& state);
 
   std::mutex commitMutex_;  // keeps submission order equal to queue order
   std::mutex mutex_;
   std::condition_variable changed_;
   std::condition_variable drained_;
+  std::condition_variable heldChanged_;
   std::deque<std::shared_ptr<CommandBufferState>> inFlight_;
+  std::deque<std::shared_ptr<CommandBufferState>> held_;  // in commit order, each also in inFlight_
   std::uint64_t committed_ = 0;
   std::uint64_t completed_ = 0;
   bool stopping_ = false;
   std::thread watcher_;
+  std::thread submitter_;
 };
 
 }  // namespace orvelune::gpu::detail

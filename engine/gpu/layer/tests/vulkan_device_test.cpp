@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -393,6 +394,80 @@ TEST_F(GpuDevice, DroppedOrFailedBuffersNeverRunTheirWork) {
   failing.waitUntilCompleted();
   EXPECT_EQ(failing.status(), CommandBufferStatus::Error);
   for (float v : read(target)) EXPECT_EQ(v, 0.0f);
+}
+
+TEST_F(GpuDevice, BuffersBehindAPipelineStillBuildingKeepTheirOrderAndTheirErrors) {
+  // The first buffer runs a pipeline that has only just started building in
+  // the background, so commit hands it to the queue; the copy and the kernel
+  // after it read what it wrote, and the failing one between still reports
+  // its own error. The queue is then waited for, or dropped, which must
+  // also wait for what it still holds.
+  const ComputePipelineHandle scale = pipeline(tests(), "scaleImage");
+  for (const bool dropQueue : {false, true}) {
+    if (!queue) queue = device->newCommandQueue("GPU tests");
+    const float value = dropQueue ? 2.5f : 3.5f;
+    TextureHandle written = texture(4, 3, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+    TextureHandle copied = texture(4, 3, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+    TextureHandle scaled = texture(4, 3, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+    TextureHandle gone = texture(4, 3, kTextureUsageShaderRead);
+    device->release(gone);
+
+    std::mutex mutex;
+    std::vector<std::pair<int, CompletedCommandBuffer>> seen;
+    std::vector<CommandBuffer> buffers;
+    for (int i = 0; i < 4; ++i) {
+      buffers.push_back(queue->commandBuffer());
+      buffers.back().addCompletedHandler([&, i](const CompletedCommandBuffer& done) {
+        std::lock_guard lock(mutex);
+        seen.emplace_back(i, done);
+      });
+    }
+    {
+      ComputeEncoder encoder = buffers[0].computeCommandEncoder();
+      encoder.setComputePipeline(pipeline(tests(), "selectConstant", {{"kUseValue", true}, {"kValue", value}}, true));
+      encoder.setTexture(written, 0);
+      encoder.dispatchThreads(4, 3);
+      encoder.endEncoding();
+    }
+    {
+      BlitEncoder blit = buffers[1].blitCommandEncoder();
+      blit.copyTexture(written, copied);
+      blit.endEncoding();
+    }
+    {
+      BlitEncoder blit = buffers[2].blitCommandEncoder();
+      blit.copyTexture(gone, copied);
+      blit.endEncoding();
+    }
+    {
+      ComputeEncoder encoder = buffers[3].computeCommandEncoder();
+      encoder.setComputePipeline(scale);
+      encoder.setTexture(copied, 0);
+      encoder.setTexture(scaled, 1);
+      encoder.setBytes(ScaleUniforms{{1.0f, 1.0f, 1.0f, 1.0f}, 2.0f}, 0);
+      encoder.dispatchThreads(4, 3);
+      encoder.endEncoding();
+    }
+    for (auto& cb : buffers) cb.commit();
+    if (dropQueue) {
+      queue.reset();
+    } else {
+      queue->waitUntilIdle();
+    }
+    {
+      std::lock_guard lock(mutex);
+      ASSERT_EQ(seen.size(), 4u) << dropQueue;
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(seen[i].first, i) << dropQueue;
+        EXPECT_EQ(seen[i].second.status, i == 2 ? CommandBufferStatus::Error : CommandBufferStatus::Completed)
+            << i << " " << seen[i].second.error;
+      }
+      EXPECT_EQ(seen[2].second.error, "stale source texture handle in a copy");
+    }
+    EXPECT_EQ(buffers[2].error(), "stale source texture handle in a copy");
+    for (float v : read(copied)) ASSERT_EQ(v, value) << dropQueue;
+    for (float v : read(scaled)) ASSERT_EQ(v, 2.0f * value + 1.0f) << dropQueue;
+  }
 }
 
 TEST_F(GpuDevice, PipelineCacheIsWrittenToItsFolder) {

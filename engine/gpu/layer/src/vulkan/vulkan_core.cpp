@@ -527,6 +527,8 @@ class VulkanBackend final : public Backend {
   std::unique_ptr<Submission> submit(const CommandList& list, Status& status) override {
     return submitList(core_, list, status);
   }
+  bool readyToSubmit(const CommandList& list) const override { return pipelinesBuilt(list); }
+  void waitUntilReadyToSubmit(const CommandList& list) const override { waitForPipelines(list); }
   Status savePipelineCache() override { return core_->saveCache(); }
   std::uint64_t validationMessageCount() const override { return core_->validationMessages.load(); }
 

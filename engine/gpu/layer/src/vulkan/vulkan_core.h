@@ -116,6 +116,8 @@ struct VulkanPipelineParts {
   std::shared_ptr<PipelineBuild> build;  // instead of `pipeline`, while or once built in the background
   // The pipeline, waiting for a background build to end.
   VkResult ready(VkPipeline& out) const;
+  // Whether ready() would return at once.
+  bool built() const;
   void destroy();
 };
 
@@ -144,6 +146,9 @@ std::shared_ptr<RenderPipelineObject> makeRenderPipeline(
     const ShaderFunction& fragment, const std::vector<ResolvedConstant>& constants,
     std::vector<ShaderBinding> bindings, const RenderPipelineDescriptor& descriptor,
     Status& status);
+// Whether every pipeline the list runs is built.
+bool pipelinesBuilt(const CommandList& list);
+void waitForPipelines(const CommandList& list);
 std::unique_ptr<Submission> submitList(const std::shared_ptr<VulkanCore>& core,
                                        const CommandList& list, Status& status);
 

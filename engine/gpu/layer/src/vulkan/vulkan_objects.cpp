@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -37,6 +38,10 @@ VkResult VulkanPipelineParts::ready(VkPipeline& out) const {
   build->done.wait();
   out = build->pipeline;
   return build->result;
+}
+
+bool VulkanPipelineParts::built() const {
+  return !build || build->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 void VulkanPipelineParts::destroy() {

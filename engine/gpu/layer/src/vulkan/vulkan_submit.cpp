@@ -390,6 +390,37 @@ class Recorder {
 
 }  // namespace
 
+namespace {
+
+// True once `each` said true for every pipeline the list runs.
+template <class Each>
+bool everyPipeline(const CommandList& list, Each each) {
+  for (const auto& command : list.commands) {
+    if (const auto* dispatch = std::get_if<DispatchCommand>(&command)) {
+      if (!each(static_cast<const VulkanComputePipeline&>(*dispatch->pipeline).parts)) return false;
+    } else if (const auto* pass = std::get_if<RenderPassCommand>(&command)) {
+      for (const auto& draw : pass->draws) {
+        if (!each(static_cast<const VulkanRenderPipeline&>(*draw.pipeline).parts)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool pipelinesBuilt(const CommandList& list) {
+  return everyPipeline(list, [](const VulkanPipelineParts& parts) { return parts.built(); });
+}
+
+void waitForPipelines(const CommandList& list) {
+  everyPipeline(list, [](const VulkanPipelineParts& parts) {
+    VkPipeline pipeline;
+    parts.ready(pipeline);
+    return true;
+  });
+}
+
 std::unique_ptr<Submission> submitList(const std::shared_ptr<VulkanCore>& core, const CommandList& list,
                                        Status& status) {
   auto context = core->takeContext();

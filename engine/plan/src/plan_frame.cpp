@@ -73,6 +73,12 @@ Shared prepare(const PlanArgs& a) {
   const bool continuous = P.feedback > 0.0f && P.feedbackMode == opt::kContinuousFeedback;
   s.gridAspect = continuous ? s.pa * a.sourceWidth / std::max(a.sourceHeight, 1u) : s.outAspect;
   double width = std::clamp(std::round(s.gridAspect * P.resolution * 1.5), 64.0, 4096.0);
+  if (a.small) {
+    // Twice the picture's width keeps what its pixels can show; a tiny
+    // picture keeps 256 samples, or its edge pixels take in the dark
+    // beyond the source.
+    width = std::min(width, std::max(256.0, 2.0 * a.outputWidth));
+  }
   if (P.carrier > 0.0f && P.carrierDirection == 0) {
     // Enough samples per line to carry the ring carrier without aliasing.
     const double needed =
@@ -222,10 +228,10 @@ FramePlan planFrame(const CRTParameters& look, u32 sourceWidth, u32 sourceHeight
                     u32 outputHeight, Region region, bool rowZeroIsBottom,
                     std::uint16_t colorEncoding, FrameClock clock, std::uint64_t availableHistory,
                     const AudioTrack* audioTrack, const LineStructure* lineStructure,
-                    float pixelAspect) {
+                    float pixelAspect, bool small) {
   const PlanArgs args{look,       sourceWidth,     sourceHeight,  outputWidth, outputHeight,
                       region,     rowZeroIsBottom, colorEncoding, clock,       availableHistory,
-                      audioTrack, lineStructure,   pixelAspect};
+                      audioTrack, lineStructure,   pixelAspect,   small};
   return plan(args);
 }
 
@@ -233,11 +239,11 @@ PlannedFrame planEffects(const CRTParameters& look, u32 sourceWidth, u32 sourceH
                          u32 outputWidth, u32 outputHeight, Region region, bool rowZeroIsBottom,
                          std::uint16_t colorEncoding, FrameClock clock,
                          std::uint64_t availableHistory, const AudioTrack* audioTrack,
-                         const LineStructure* lineStructure, float pixelAspect) {
+                         const LineStructure* lineStructure, float pixelAspect, bool small) {
   PlannedFrame out;
   out.plan =
       planFrame(look, sourceWidth, sourceHeight, outputWidth, outputHeight, region, rowZeroIsBottom,
-                colorEncoding, clock, availableHistory, audioTrack, lineStructure, pixelAspect);
+                colorEncoding, clock, availableHistory, audioTrack, lineStructure, pixelAspect, small);
   out.region = region;
   const bool partial = region.x != 0 || region.y != 0 || region.width != outputWidth ||
                        region.height != outputHeight;
@@ -250,7 +256,7 @@ PlannedFrame planEffects(const CRTParameters& look, u32 sourceWidth, u32 sourceH
   if (partial) {
     out.plan = planFrame(look, sourceWidth, sourceHeight, outputWidth, outputHeight, out.region,
                          rowZeroIsBottom, colorEncoding, clock, availableHistory, audioTrack,
-                         lineStructure, pixelAspect);
+                         lineStructure, pixelAspect, small);
   }
   return out;
 }

@@ -18,23 +18,27 @@ GlowUniforms glowPass(double tubeGamma, double sigma, bool horizontal, u32 radiu
   return {static_cast<f32>(tubeGamma), static_cast<f32>(sigma), flag(horizontal), radius};
 }
 
-void planGlass(FramePlan& plan, const Shared& s) {
+void planGlass(FramePlan& plan, const Shared& s, bool small) {
   const CRTParameters& P = s.P;
+  constexpr u32 kGlassHeight = 256;
   plan.glassOn = true;
-  plan.glassHeight = 256;
-  plan.glassWidth = std::max(roundU(s.outAspect * 256.0), 1u);
+  // A small picture's glass no finer than its pixels; the glows keep their
+  // reach on the screen.
+  plan.glassHeight = small ? std::clamp(s.outH, 64u, kGlassHeight) : kGlassHeight;
+  const double scale = static_cast<double>(plan.glassHeight) / kGlassHeight;
+  plan.glassWidth = std::max(roundU(s.outAspect * plan.glassHeight), 1u);
   plan.glassGamma = P.tubeGamma;
   // Three widening levels of the glass diffusion glow, each separable.
   constexpr double kSigma[3] = {1.024, 3.965935, 15.863741};
   constexpr u32 kRadius[3] = {5, 16, 64};
   for (int k = 0; k < 3; ++k) {
-    plan.glassGlow[static_cast<std::size_t>(2 * k)] =
-        glowPass(P.tubeGamma, kSigma[k], true, kRadius[k]);
-    plan.glassGlow[static_cast<std::size_t>(2 * k + 1)] =
-        glowPass(P.tubeGamma, kSigma[k], false, kRadius[k]);
+    const double sigma = kSigma[k] * scale;
+    const u32 radius = small ? static_cast<u32>(std::ceil(kRadius[k] * scale)) : kRadius[k];
+    plan.glassGlow[static_cast<std::size_t>(2 * k)] = glowPass(P.tubeGamma, sigma, true, radius);
+    plan.glassGlow[static_cast<std::size_t>(2 * k + 1)] = glowPass(P.tubeGamma, sigma, false, radius);
   }
   plan.glassBloom = {0.0f, 0.0f, 0.52f, 0.33f, 0.15f, 0.0f};
-  const double sigma = std::max(P.halationRadius * 256.0, 0.3);
+  const double sigma = std::max(P.halationRadius * static_cast<double>(plan.glassHeight), 0.3);
   const u32 radius = static_cast<u32>(std::min(std::ceil(4.0 * sigma), 128.0));
   plan.glassHalo[0] = glowPass(P.tubeGamma, sigma, true, radius);
   plan.glassHalo[1] = glowPass(P.tubeGamma, sigma, false, radius);
@@ -433,7 +437,7 @@ CellGlowUniforms cellBlur(double sigma, bool horizontal) {
 
 void planTube(FramePlan& plan, const Shared& s, const PlanArgs& a) {
   const CRTParameters& P = s.P;
-  if (P.diffusion > 0.0f || P.halation > 0.0f || P.glassDust > 0.0f) planGlass(plan, s);
+  if (P.diffusion > 0.0f || P.halation > 0.0f || P.glassDust > 0.0f) planGlass(plan, s, a.small);
   if (P.bloom > 0.0f) planBloom(plan, s);
   plan.rasterStatsOn = std::max(P.breathing, P.abl) > 0.0f;
 

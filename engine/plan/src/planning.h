@@ -92,6 +92,7 @@ struct PlanArgs {
   const AudioTrack* audio;
   const LineStructure* lineStructure;
   float pixelAspect;
+  bool small = false;
 };
 
 // The effective look and the quantities every stage shares.

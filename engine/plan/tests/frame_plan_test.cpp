@@ -181,6 +181,60 @@ TEST(FramePlan, CarrierWidensTheGridAndWholeBlocksFollow) {
   EXPECT_FLOAT_EQ(plan.signal.filterSigma, static_cast<float>(0.6 * 754 / 632));
 }
 
+TEST(FramePlan, ASmallPictureGetsAGridAndGlassNoFinerThanItsPixels) {
+  CRTParameters plain = quietLook();
+  plain.resolution = 350.0f;  // 933 samples at 16:9
+  plain.diffusion = 0.5f;
+  plain.halation = 0.5f;
+  plain.halationRadius = 0.05f;
+  CRTParameters analog = plain;
+  analog.noise = 0.2f;  // the analog path: whole subcarrier blocks of 754
+  CRTParameters carrier = plain;
+  carrier.carrier = 0.5f;  // needs 632 samples whatever the picture
+  struct Case {
+    const char* what;
+    const CRTParameters& look;
+    u32 width, height;
+    u32 grid, glassHeight;
+  };
+  const Case cases[] = {
+      {"a thumbnail: twice its width", plain, 256, 144, 512, 144},
+      {"a thumbnail on the analog path: one block", analog, 256, 144, 754, 144},
+      {"the carrier keeps the samples it needs", carrier, 128, 72, 754, 72},
+      {"a tiny picture: the least grid and glass", plain, 16, 9, 256, 64},
+      {"a picture as large as the raster: unchanged", plain, 1280, 720, 933, 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlanCall call;
+    call.output(c.width, c.height);
+    call.sourceWidth = 2 * c.width;
+    call.sourceHeight = 2 * c.height;
+    const FramePlan full = call.plan(c.look);
+    call.small = true;
+    const FramePlan small = call.plan(c.look);
+    EXPECT_EQ(small.gridWidth, c.grid);
+    EXPECT_EQ(small.signal.gridWidth, c.grid);
+    EXPECT_LE(small.gridWidth, full.gridWidth);
+    // The scan lines are the look's own.
+    EXPECT_EQ(small.lines, full.lines);
+    EXPECT_EQ(small.glassHeight, c.glassHeight);
+    // The glows reach as far across the screen as on the full glass.
+    const double scale = double(small.glassHeight) / full.glassHeight;
+    for (std::size_t k = 0; k < small.glassGlow.size(); ++k) {
+      EXPECT_NEAR(small.glassGlow[k].sigmaTexels, full.glassGlow[k].sigmaTexels * scale, 1e-5) << k;
+      EXPECT_GE(small.glassGlow[k].radius, 2.5 * small.glassGlow[k].sigmaTexels) << k;
+    }
+    EXPECT_NEAR(small.glassHalo[0].sigmaTexels, full.glassHalo[0].sigmaTexels * scale, 1e-4);
+  }
+  // Nothing to shrink: the very plan of the full picture.
+  PlanCall large;
+  large.output(1920, 1080);
+  const FramePlan full = large.plan(analog);
+  large.small = true;
+  EXPECT_EQ(planBytes(large.plan(analog)), planBytes(full));
+}
+
 TEST(FramePlan, TransferFromSourceGammaOrEncoding) {
   const struct {
     int sourceGamma;

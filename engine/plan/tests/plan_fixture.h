@@ -32,6 +32,7 @@ struct PlanCall {
   std::uint64_t history = 7;
   const LineStructure* lines = nullptr;
   float pixelAspect = 1.0f;
+  bool small = false;
 
   // Output size and a full-output region together.
   PlanCall& output(u32 width, u32 height) {
@@ -43,11 +44,11 @@ struct PlanCall {
 
   FramePlan plan(const CRTParameters& look) const {
     return planFrame(look, sourceWidth, sourceHeight, outputWidth, outputHeight, region,
-                     rowZeroIsBottom, encoding, clock, history, nullptr, lines, pixelAspect);
+                     rowZeroIsBottom, encoding, clock, history, nullptr, lines, pixelAspect, small);
   }
   PlannedFrame effects(const CRTParameters& look) const {
     return planEffects(look, sourceWidth, sourceHeight, outputWidth, outputHeight, region,
-                       rowZeroIsBottom, encoding, clock, history, nullptr, lines, pixelAspect);
+                       rowZeroIsBottom, encoding, clock, history, nullptr, lines, pixelAspect, small);
   }
 };
 

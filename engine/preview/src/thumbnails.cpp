@@ -310,6 +310,8 @@ void OVLPreviewRenderer::encodeThumbnail(const std::shared_ptr<ThumbnailRun>& ru
   request.look = OVLParametersFromValues((*run->sets)[run->pictures.size()]);
   // A look drawn once is not worth its own pipelines.
   request.specialise = false;
+  // Seen only small: no finer inside than it can show.
+  request.small = true;
   // No feedback carries from one thumbnail to the next.
   request.feedbackState = std::make_shared<gpu::FeedbackState>();
   request.destination = textureImage(destination->texture());

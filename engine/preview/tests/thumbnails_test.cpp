@@ -176,6 +176,7 @@ TEST_F(ThumbnailTest, AThumbnailWaitsForThePreviewFrameBeforeItOnTheGPU) {
   const int preview = encodes;
   renderer->drawInView(*view);
   ASSERT_EQ(encodes, preview + 1);
+  EXPECT_FALSE(lastRequest.small) << "the live picture is drawn at its full raster";
   Outcome outcome;
   renderer->renderCurrentFrameForValueSets(neutralSets(2), {16, 16}, recordInto(outcome));
   EXPECT_EQ(encodes, preview + 1) << "a thumbnail went to the GPU behind the preview frame";
@@ -234,6 +235,8 @@ TEST_F(ThumbnailTest, LibraryJobsRenderTheThumbnailSourceAsAStillEachWithFreshFe
     // Drawn once: no pipelines are built for the look, so no thumbnail waits
     // for one and none takes a slot of the live picture's.
     EXPECT_FALSE(request->specialise);
+    // Seen only small: its raster no finer than its pixels.
+    EXPECT_TRUE(request->small);
   }
   EXPECT_NE(first.feedbackState, second.feedbackState);
   EXPECT_NE(first.destination.texture(), second.destination.texture());

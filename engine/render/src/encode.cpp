@@ -129,7 +129,7 @@ Status Engine::encode(CommandBuffer& commandBuffer, const RenderRequest& request
       planEffects(look, sourceInfo.width, sourceInfo.height, outWidth, outHeight, region,
                   request.source.rowZeroIsBottom, request.sourceEncoding,
                   {request.frameIndex, request.frameRate}, history.size(), request.audio.get(),
-                  lines.get(), request.pixelAspect);
+                  lines.get(), request.pixelAspect, request.small);
   const FramePlan& plan = planned.plan;
   if (plan.feedbackContinuous && !request.feedbackState) {
     return Status::failure("continuous feedback needs a playback session");

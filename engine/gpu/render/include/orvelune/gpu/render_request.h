@@ -54,6 +54,10 @@ struct RenderRequest {
   // drawn once (a thumbnail) then waits for no pipeline build and leaves the
   // live picture's built pipelines alone; it looks the same.
   bool specialise = true;
+  // True: a picture only ever seen small (a thumbnail). The signal grid and
+  // the glass glow are then made no finer than its pixels can show, so that
+  // it costs a fraction of a full frame; the scan lines stay the look's.
+  bool small = false;
   // Where the frame's working textures come from; none: the engine's own.
   // Thumbnails bring a small pool of their own, so that they never push the
   // live picture's idle textures out of the engine's.

@@ -80,6 +80,13 @@ media::PixelBufferRef eightBitPicture(const std::uint16_t* halves, std::uint32_t
   return picture;
 }
 
+// The kernels no frame has run yet, built in the background, once.
+void buildKernelsAheadOnce(bool& built, bool shutDown, gpu::Engine& engine) {
+  if (built || shutDown) return;
+  built = true;
+  engine.buildKernelsAhead();
+}
+
 }  // namespace
 
 // One job on its way: what it renders, over what, and what it made so far
@@ -207,6 +214,7 @@ void OVLPreviewRenderer::endThumbnailRun(const std::shared_ptr<ThumbnailRun>& ru
                                          std::vector<media::PixelBufferRef> pictures) {
   ThumbnailCompletion done = std::move(run->done);
   run->pool.reset();
+  if (!pictures.empty()) buildKernelsAheadOnce(kernelsBuiltAhead_, previewHostInvalidated_, *engine_);
   if (--thumbnailRuns_ == 0 && !previewHostInvalidated_) {
     // Kept a while for the next job, then let go with its idle textures.
     thumbnailPoolRelease_ = std::make_unique<FrameTimer>(*main_, kThumbnailPoolLinger, [weak = weak_from_this()] {
@@ -243,11 +251,10 @@ void OVLPreviewRenderer::previewFrameCompleted() {
   if (previewFramesInFlight_ > 0) --previewFramesInFlight_;
   // The first picture built only its own kernels; the rest start now, for
   // the thumbnails of every look, whose commits would otherwise wait for
-  // each kernel as it is first used.
-  if (!kernelsBuiltAhead_ && !previewHostInvalidated_) {
-    kernelsBuiltAhead_ = true;
-    engine_->buildKernelsAhead();
-  }
+  // each kernel as it is first used. While the first thumbnails (those on
+  // screen) render, they wait: all at once, they would take the cores from
+  // the few those thumbnails need.
+  if (thumbnailRuns_ == 0) buildKernelsAheadOnce(kernelsBuiltAhead_, previewHostInvalidated_, *engine_);
   // One thumbnail between two preview frames; every waiting one once the
   // preview has nothing on the GPU, as it may render nothing more for now.
   std::vector<std::shared_ptr<ThumbnailRun>> ready;

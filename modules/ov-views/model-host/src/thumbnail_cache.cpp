@@ -96,6 +96,7 @@ void ThumbnailCache::want(std::span<const ov_host::Values> sets, Urgency urgency
     // left the queue.
     std::erase_if(queue_, [&ahead](const auto& values) { return std::ranges::find(ahead, values) != ahead.end(); });
     queue_.insert(queue_.begin(), ahead.begin(), ahead.end());
+    urgent_ = ahead.size();
   }
   evict();
   // The views draw the new ones as waiting.
@@ -139,6 +140,7 @@ void ThumbnailCache::follow_source() {
   }
   // What was asked last goes first.
   std::ranges::stable_sort(queue_, [this](const auto& a, const auto& b) { return entries_.at(a).asked > entries_.at(b).asked; });
+  urgent_ = std::size_t(std::ranges::count_if(queue_, [this](const auto& values) { return entries_.at(values).asked == tick_; }));
   in_flight_ = false;  // its answer belongs to the old source
   later_.reset();
   changed_.send();
@@ -161,11 +163,15 @@ void ThumbnailCache::pump() {
 void ThumbnailCache::send() {
   if (in_flight_ || later_ || queue_.empty() || host_.shut_down()) return;
   std::vector<ov_host::Values> sets;
-  while (!queue_.empty() && sets.size() < kBatch) {
+  // What is on screen goes alone, without the next looks filling the batch.
+  in_flight_urgent_ = urgent_ > 0;
+  const std::size_t batch = in_flight_urgent_ ? std::min(urgent_, kBatch) : kBatch;
+  while (!queue_.empty() && sets.size() < batch) {
     sets.push_back(queue_.front());
     queue_.pop_front();
     entries_[sets.back()].rendering = true;
   }
+  urgent_ -= std::min(urgent_, sets.size());
   const auto [width, height] = size();
   const std::uint64_t epoch = epoch_;
   auto answer = std::make_shared<UiAnswer<ov_host::HostResult<ov_host::RenderedImages>>>([weak = self_, epoch, sets](Reply reply) {
@@ -220,6 +226,7 @@ void ThumbnailCache::answered(std::uint64_t epoch, std::vector<ov_host::Values> 
     }
   }
   queue_.insert(queue_.begin(), again.begin(), again.end());
+  if (in_flight_urgent_) urgent_ += again.size();
   if (reply && *reply) {
     error_.reset();
   } else if (again.empty()) {

@@ -74,7 +74,8 @@ TEST_F(ThumbnailCacheTest, WhatIsOnScreenGoesFirstAFewAtATime) {
     cache->want(std::vector{look(6), look(5)}, Urgency::Now);
   });
   ASSERT_EQ(requests.size(), 1u) << "one request in flight";
-  EXPECT_EQ(firsts(0), (std::vector<double>{6, 5, 1, 2}));
+  // What is on screen goes alone, not kept waiting for looks nobody sees.
+  EXPECT_EQ(firsts(0), (std::vector<double>{6, 5}));
   EXPECT_EQ(cache->state(look(6)), State::Waiting);
   EXPECT_EQ(cache->image(look(6)), nullptr);
 
@@ -85,9 +86,12 @@ TEST_F(ThumbnailCacheTest, WhatIsOnScreenGoesFirstAFewAtATime) {
   ASSERT_NE(cache->image(look(6)), nullptr);
   EXPECT_EQ(cache->image(look(6))->size(), QSize(16, 9));
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(firsts(1), (std::vector<double>{4, 3}));
+  EXPECT_EQ(firsts(1), (std::vector<double>{4}));
   answer(1);
-  EXPECT_EQ(requests.size(), 2u) << "nothing left to ask";
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(firsts(2), (std::vector<double>{1, 2, 3}));
+  answer(2);
+  EXPECT_EQ(requests.size(), 3u) << "nothing left to ask";
 }
 
 TEST_F(ThumbnailCacheTest, OneCacheServesEveryViewOfAHost) {
@@ -101,10 +105,13 @@ TEST_F(ThumbnailCacheTest, OneCacheServesEveryViewOfAHost) {
     cache->want(look(2), Urgency::Now);
   });
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(firsts(0), (std::vector<double>{2, 1}));
+  EXPECT_EQ(firsts(0), (std::vector<double>{2}));
   answer(0);
-  want({look(1)}, Urgency::Now);
-  EXPECT_EQ(requests.size(), 1u) << "a picture had is not asked again";
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(firsts(1), (std::vector<double>{1}));
+  answer(1);
+  want({look(1), look(2)}, Urgency::Now);
+  EXPECT_EQ(requests.size(), 2u) << "a picture had is not asked again";
 }
 
 TEST_F(ThumbnailCacheTest, SizeFollowsTheFrame) {
@@ -143,8 +150,13 @@ TEST_F(ThumbnailCacheTest, ANewSourceDropsTheAnswerInFlightAndAsksAgain) {
   EXPECT_EQ(cache->state(look(3)), State::Waiting);
   EXPECT_EQ(requests.size(), 3u);
   answer(2);
-  EXPECT_EQ(cache->state(look(1)), State::Ready);
+  // What was asked for last goes first, and alone.
   EXPECT_EQ(cache->state(look(3)), State::Ready);
+  EXPECT_EQ(cache->state(look(1)), State::Waiting);
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(firsts(3), (std::vector<double>{1, 2}));
+  answer(3);
+  EXPECT_EQ(cache->state(look(1)), State::Ready);
 
   // New media: no picture of the old one is shown.
   model().media.generation += 1;

@@ -3,7 +3,9 @@
 // session looks and the live sequence's steps). A picture is keyed by the
 // look's values, so two views showing the same look ask the engine once.
 // Pictures are rendered a few at a time, one request in flight, what is on
-// screen before the rest; each arrives as soon as its request returns.
+// screen before the rest and in a request of its own, so that it is not
+// kept waiting for pictures nobody sees yet; each arrives as soon as its
+// request returns.
 #pragma once
 
 #include <QImage>
@@ -118,6 +120,8 @@ class ThumbnailCache {
   std::map<ov_host::Values, Entry> entries_;
   std::map<ov_host::Values, QImage> previous_;  // of the source before
   std::deque<ov_host::Values> queue_;
+  std::size_t urgent_ = 0;  // at the front of the queue, asked for as on screen
+  bool in_flight_urgent_ = false;
   bool in_flight_ = false;
   bool pump_queued_ = false;
   std::optional<ov_ui::Task> later_;  // the next request, after an answer with nothing drawn

@@ -3,9 +3,11 @@
 // drawing renders the processed picture again only when something it shows
 // changed, then presents it fitted into the view.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "frame_timer.h"
 #include "orvelune/engine/engine.h"
@@ -45,6 +47,14 @@ void OVLPreviewRenderer::updateDisplayLink() {
 
 void OVLPreviewRenderer::displayLinkFired(double targetSeconds) {
   if (backgroundRendering_) return;
+  // One picture on the GPU at a time: a second one would only wait behind
+  // it and reach the screen a whole picture later, and the movie frame it
+  // took would be older than the one it can take once the first is done.
+  // Live frames draw as they arrive instead.
+  if (picturesOnGpu_ > 0 && !live_ && !outputsWantFrames()) {
+    tickHeldBack_ = true;
+    return;
+  }
   // A movie frame taken while every drawable is on loan could not be drawn:
   // it would only be converted on the GPU for nothing, and such conversions
   // pile up behind the pictures, in memory and in latency. The player keeps
@@ -54,6 +64,14 @@ void OVLPreviewRenderer::displayLinkFired(double targetSeconds) {
     if (view && view->windowVisible() && !view->hasFreeDrawable()) return;
   }
   advanceAtTime(targetSeconds);
+}
+
+void OVLPreviewRenderer::pictureCompleted() {
+  if (picturesOnGpu_ > 0) --picturesOnGpu_;
+  if (picturesOnGpu_ > 0 || !std::exchange(tickHeldBack_, false)) return;
+  if (previewHostInvalidated_) return;
+  const double interval = std::chrono::duration<double>(kDisplayInterval).count();
+  displayLinkFired(clock_->now() + interval);
 }
 
 void OVLPreviewRenderer::setBackgroundRendering(bool on) {
@@ -297,9 +315,14 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
     });
   });
   ++previewFramesInFlight_;
+  ++picturesOnGpu_;
   commandBuffer.addCompletedHandler([weak = weak_from_this(), main = main_](const gpu::CompletedCommandBuffer&) {
     main->async([weak] {
-      if (auto self = weak.lock()) self->previewFrameCompleted();
+      auto self = weak.lock();
+      if (!self) return;
+      // The next picture goes to the GPU before a waiting thumbnail does.
+      self->pictureCompleted();
+      self->previewFrameCompleted();
     });
   });
   commandBuffer.commit();

@@ -267,6 +267,27 @@ TEST_F(RendererTest, ARefusedFrameIsLoggedNotPresentedAndTriedAgain) {
   EXPECT_TRUE(waitForPictures(1));
 }
 
+TEST_F(RendererTest, ATickWhileAPictureIsOnTheGPUWaitsForItThenTakesTheTimeThen) {
+  // A second picture would only queue behind the first on the GPU, later on
+  // the screen and with an older frame than it could have.
+  attach({32, 24});
+  renderer->setSourceFrame(still(32, 24, {10, 20, 30}));
+  ASSERT_TRUE(waitForPictures(1));
+  pumpFor(50ms);
+  const int before = encodes;
+  renderer->displayLinkFired(10.0);
+  EXPECT_EQ(encodes, before + 1);
+  renderer->displayLinkFired(20.0);
+  EXPECT_EQ(encodes, before + 1);
+  EXPECT_EQ(renderer->clockIndex(), 300);
+  // Nothing else ticks here: only the held tick can draw again.
+  ASSERT_FALSE(renderer->displayLinkRunning());
+  ASSERT_TRUE(pumpUntil([&] { return encodes == before + 2; }));
+  EXPECT_NE(renderer->clockIndex(), 300);
+  pumpFor(50ms);
+  EXPECT_EQ(encodes, before + 2);
+}
+
 TEST_F(RendererTest, FramesReportTheirGPUTime) {
   std::vector<double> times;
   renderer->onFrameTimed = [&](double milliseconds) { times.push_back(milliseconds); };

@@ -357,6 +357,8 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   void updateDisplayLink();
   bool displayLinkRunning() const { return displayLink_ != nullptr; }
   void displayLinkFired(double targetSeconds);
+  // A preview picture left the GPU; a tick held back for it runs now.
+  void pictureCompleted();
   // While on, a 1/30 s timer is the only clock: it advances, feeds the
   // history and publishes to the outputs without drawing the view.
   bool backgroundRendering() const { return backgroundRendering_; }
@@ -792,6 +794,10 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   std::vector<std::shared_ptr<ThumbnailRun>> thumbnailsWaiting_;
   int previewFramesInFlight_ = 0;
   bool kernelsBuiltAhead_ = false;
+  // The display link's own count of preview pictures on the GPU, and a tick
+  // it held back until the last of them completes.
+  int picturesOnGpu_ = 0;
+  bool tickHeldBack_ = false;
 
   // Recording, exports.
   std::function<std::int64_t(const std::filesystem::path&)> availableBytes_;

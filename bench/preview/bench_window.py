@@ -402,6 +402,7 @@ def figures(result):
         "rss_end_mib": rss[-1][1] if rss else float("nan"),
         "holders": result["holders"],
         "engine_memory": document.get("memory_bytes", {}),
+        "gpu_work": document.get("gpu_work", {}),
         "times": result["times"],
         "wall": result["wall"],
         "hot": result["hot"],
@@ -441,6 +442,13 @@ def report(label, f, seconds, load_before):
         ours = ", ".join(f"{name.replace('_', ' ')} {bytes / 2**20:.0f}"
                          for name, bytes in f["engine_memory"].items())
         print(f"    of which ours (MiB)  {ours}")
+    if f["gpu_work"]:
+        # One software device runs every queue's work in turn, so what else
+        # it runs is time the live picture waits.
+        work = sorted(f["gpu_work"].items(), key=lambda kv: -kv[1]["seconds"])
+        spent = ", ".join(f"{label.replace('Orvelune ', '')} {done['seconds']:.1f} s ({done['count']})"
+                          for label, done in work[:6])
+        print(f"  GPU time by work       {spent} (seconds, buffers)")
     busiest = sorted(f["times"].items(), key=lambda kv: -kv[1])[:6]
     wall = f["wall"]
     spent = ", ".join(f"{name} {100 * s / wall:.0f}%" for name, s in busiest)

@@ -38,6 +38,7 @@ std::string OVLPreviewRenderer::presentationStats() const {
                     {"engine_idle_buffers", pool.idleBufferBytes()},
                     {"engine_peak_frame_textures", pool.peakFrameTextureBytes()},
                     {"thumbnail_idle_textures", thumbnailPool_ ? thumbnailPool_->idleTextureBytes() : 0}};
+  for (const gpu::GpuWork& work : device_->gpuWork()) reading.gpuWork.emplace_back(work.label, work.count, work.seconds);
   if (fixedDrawableSize_.width >= 1) {
     reading.fixedDrawableSize = std::array<std::uint32_t, 2>{fixedDrawableSize_.width, fixedDrawableSize_.height};
   }

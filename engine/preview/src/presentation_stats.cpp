@@ -123,6 +123,11 @@ std::string PresentationStats::document(const StatsReading& reading) const {
   json memory = json::object();
   for (const auto& [name, bytes] : reading.memory) memory[name] = bytes;
   document["memory_bytes"] = std::move(memory);
+  json work = json::object();
+  for (const auto& [label, count, seconds] : reading.gpuWork) {
+    work[label.empty() ? "unlabelled" : label] = {{"count", count}, {"seconds", seconds}};
+  }
+  document["gpu_work"] = std::move(work);
   return document.dump();
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct StatsReading {
   std::optional<std::array<std::uint32_t, 2>> fixedDrawableSize;
   // What the renderer's own GPU memory holds, in bytes, by name.
   std::vector<std::pair<std::string, std::uint64_t>> memory;
+  // The device's GPU time since it started, by command buffer label: label,
+  // buffers, seconds.
+  std::vector<std::tuple<std::string, std::uint64_t, double>> gpuWork;
 };
 
 class PresentationStats {

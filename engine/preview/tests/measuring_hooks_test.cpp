@@ -51,6 +51,7 @@ TEST(PresentationStats, CountsWhatTheFramesShowedAndWhetherTheyWereShown) {
   reading.outputDroppedFrames = 8;
   reading.preview = PreviewDescription{{160, 120}, "BGRA8Unorm", "sRGB", 3};
   reading.memory = {{"engine_idle_textures", 4096}, {"thumbnail_idle_textures", 0}};
+  reading.gpuWork = {{"Orvelune engine", 3, 0.25}, {"", 1, 0.5}};
   const json document = json::parse(stats.document(reading));
 
   EXPECT_DOUBLE_EQ(document["duration_s"].get<double>(), 1.0);
@@ -69,6 +70,8 @@ TEST(PresentationStats, CountsWhatTheFramesShowedAndWhetherTheyWereShown) {
   EXPECT_EQ(document["preview"]["pixel_format"], "BGRA8Unorm");
   EXPECT_TRUE(document["preview"]["fixed_drawable_size"].is_null());
   EXPECT_EQ(document["memory_bytes"], (json{{"engine_idle_textures", 4096}, {"thumbnail_idle_textures", 0}}));
+  EXPECT_EQ(document["gpu_work"], (json{{"Orvelune engine", {{"count", 3}, {"seconds", 0.25}}},
+                                         {"unlabelled", {{"count", 1}, {"seconds", 0.5}}}}));
 
   // A new start forgets everything; handlers of the old frames are ignored.
   stats.start(8, 200);
@@ -123,6 +126,7 @@ TEST_F(RendererTest, AStillThatDoesNotChangeRepeatsItsSourceFrame) {
   EXPECT_EQ(document["counters"]["repeated_source_frames"], frames - 1);
   EXPECT_EQ(firstDrawables, 1);
   EXPECT_FALSE(document["gpu_ms"].empty());
+  EXPECT_GE(document["gpu_work"]["Orvelune engine"]["count"], 1);
   EXPECT_EQ(document["preview"]["drawable_size"], json::array({64, 48}));
   ASSERT_TRUE(pumpUntil([&] {
     const json now = json::parse(renderer->presentationStats());

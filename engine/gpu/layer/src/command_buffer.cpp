@@ -1,5 +1,6 @@
 #include "orvelune/gpu/command_buffer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <utility>
@@ -146,6 +147,12 @@ void QueueCore::run() {
     } else {
       result.ok = false;
       result.error = state->error;
+    }
+    if (result.ok) {
+      std::lock_guard lock(device->workMutex);
+      auto& work = device->work[state->label];
+      ++work.count;
+      work.seconds += std::max(0.0, result.gpuEndTime - result.gpuStartTime);
     }
     CompletedCommandBuffer completed;
     std::vector<CompletedHandler> handlers;

@@ -415,6 +415,16 @@ std::uint64_t Device::validationMessageCount() const {
   return core_->backend->validationMessageCount();
 }
 
+std::vector<GpuWork> Device::gpuWork() const {
+  std::vector<GpuWork> work;
+  {
+    std::lock_guard lock(core_->workMutex);
+    for (const auto& [label, done] : core_->work) work.push_back({label, done.count, done.seconds});
+  }
+  std::stable_sort(work.begin(), work.end(), [](const GpuWork& a, const GpuWork& b) { return a.seconds > b.seconds; });
+  return work;
+}
+
 std::size_t Device::liveTextureCount() const { return core_->textures.size(); }
 std::size_t Device::liveBufferCount() const { return core_->buffers.size(); }
 

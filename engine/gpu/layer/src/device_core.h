@@ -5,6 +5,7 @@
 #include <array>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -86,6 +87,13 @@ class DeviceCore {
   HandleTable<BufferObject, HandleKind::Buffer> buffers;
   HandleTable<ComputePipelineObject, HandleKind::ComputePipeline> computePipelines;
   HandleTable<RenderPipelineObject, HandleKind::RenderPipeline> renderPipelines;
+
+  struct Work {
+    std::uint64_t count = 0;
+    double seconds = 0.0;
+  };
+  std::mutex workMutex;
+  std::map<std::string, Work> work;  // by command buffer label
 };
 
 class QueueCore;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -197,6 +198,27 @@ TEST_F(GpuNullDevice, EncodingErrorsFailTheCommandBuffer) {
     EXPECT_EQ(cb.error(), c.error) << c.name;
     EXPECT_EQ(seen, c.error) << c.name;
   }
+}
+
+TEST_F(GpuNullDevice, GpuWorkIsCountedByLabelAndOnlyForWorkThatRan) {
+  struct Case {
+    const char* label;
+    bool fails;
+  } cases[] = {{"picture", false}, {"thumbnail", false}, {"picture", false}, {"", false}, {"picture", true}};
+  const TextureHandle gone = texture(kTextureUsageShaderRead);
+  device->release(gone);
+  for (const Case& c : cases) {
+    CommandBuffer cb = queue->commandBuffer();
+    cb.setLabel(c.label);
+    BlitEncoder blit = cb.blitCommandEncoder();
+    if (c.fails) blit.copyTexture(gone, gone);
+    blit.endEncoding();
+    cb.commit();
+    cb.waitUntilCompleted();
+  }
+  std::map<std::string, std::uint64_t> counted;
+  for (const GpuWork& work : device->gpuWork()) counted[work.label] = work.count;
+  EXPECT_EQ(counted, (std::map<std::string, std::uint64_t>{{"", 1}, {"picture", 2}, {"thumbnail", 1}}));
 }
 
 TEST_F(GpuNullDevice, HandlersRunOnceOffTheCallerInCommitOrder) {

@@ -101,6 +101,14 @@ struct ComputePipelineInfo {
   std::uint32_t threadExecutionWidth = 1;
 };
 
+// The GPU time that command buffers of one label took, for accounts of
+// where a device's time goes.
+struct GpuWork {
+  std::string label;  // empty for unlabelled buffers
+  std::uint64_t count = 0;
+  double seconds = 0.0;
+};
+
 class Device {
  public:
   // A real GPU first, a software implementation otherwise; fails with
@@ -156,6 +164,8 @@ class Device {
   Status savePipelineCache();
   // Warnings and errors the validation layers reported so far.
   std::uint64_t validationMessageCount() const;
+  // Every completed command buffer's GPU time so far, by label, largest first.
+  std::vector<GpuWork> gpuWork() const;
   // Live objects of each kind; for leak checks.
   std::size_t liveTextureCount() const;
   std::size_t liveBufferCount() const;

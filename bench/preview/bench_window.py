@@ -216,6 +216,45 @@ def memory_holders(pid):
     return holders
 
 
+ARENA_SPAN = 64 << 20
+
+
+def anonymous_holders(pid):
+    """The anonymous maps split by what made them: the C library's
+    per-thread arenas (each a 64 MiB-aligned span, holding small blocks:
+    compiled pipelines' data, the toolkit's, the decoder's, and whatever
+    they freed but the arena keeps), code compiled at run time (the software
+    device's pipelines), and the rest: large blocks mapped on their own, as
+    a software device's textures and buffers and the decoded frames are."""
+    held = {"C library arenas": 0.0, "compiled code": 0.0, "large blocks and the rest": 0.0}
+    span = None
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            for line in f:
+                parts = line.split()
+                if "-" in parts[0] and len(parts) >= 5 and ":" in parts[3]:
+                    span = None
+                    if len(parts) == 5:
+                        start, end = (int(v, 16) for v in parts[0].split("-"))
+                        span = (start, end, parts[1])
+                elif parts[0] == "Rss:" and span:
+                    start, end, permissions = span
+                    mib = int(parts[1]) / 1024
+                    if "x" in permissions:
+                        held["compiled code"] += mib
+                    elif start % ARENA_SPAN == 0:
+                        # Neighbouring maps of the same kind are merged: past
+                        # whole arenas, the rest is something else.
+                        share = min(1.0, (end - start) // ARENA_SPAN * ARENA_SPAN / (end - start)) or 1.0
+                        held["C library arenas"] += mib * share
+                        held["large blocks and the rest"] += mib * (1 - share)
+                    else:
+                        held["large blocks and the rest"] += mib
+    except OSError:
+        pass
+    return held
+
+
 def thread_times(pid):
     """CPU seconds by thread name; the interface thread has the process id."""
     times = {}
@@ -321,6 +360,7 @@ def run_once(app, clip, preset, seconds, display, home, pinger, profile=False, s
     window = None
     rss = []
     holders = {}
+    anonymous = {}
     times = {}
     samples = []
     next_ping = next_sample = time.monotonic()
@@ -345,8 +385,9 @@ def run_once(app, clip, preset, seconds, display, home, pinger, profile=False, s
             if value is not None:
                 rss.append((now - started, value))
                 holders = memory_holders(process.pid) or holders
+                anonymous = anonymous_holders(process.pid)
                 times = thread_times(process.pid) or times
-                samples.append({"t": now - started, "rss": value, "holders": holders})
+                samples.append({"t": now - started, "rss": value, "holders": holders, "anonymous": anonymous})
                 if on_sample:
                     on_sample(process, samples[-1])
             next_sample = now + sample_every
@@ -367,8 +408,19 @@ def run_once(app, clip, preset, seconds, display, home, pinger, profile=False, s
     except (OSError, ValueError):
         document = None
     return {"document": document, "latencies": pinger.latencies, "unanswered": len(waited), "rss": rss,
-            "holders": holders, "times": times, "wall": time.monotonic() - started, "hot": hot,
-            "samples": samples}
+            "holders": holders, "anonymous": anonymous, "times": times, "wall": time.monotonic() - started,
+            "hot": hot, "samples": samples, "seconds": seconds}
+
+
+def before_quit(result):
+    """The memory samples taken before the program began to quit: one taken
+    in its teardown reads memory already given back."""
+    samples = result["samples"]
+    first = (result["document"] or {}).get("launch_to_first_frame_ms")
+    if first is None:
+        return samples
+    quit_at = first / 1000 + result["seconds"] - 1.0
+    return [s for s in samples if s["t"] <= quit_at] or samples
 
 
 def figures(result):
@@ -382,6 +434,7 @@ def figures(result):
     delays = [f["presented_time"] - f["submitted_time"] for f in presented]
     rss = result["rss"]
     at = lambda t: next((v for s, v in rss if s >= t), rss[-1][1] if rss else float("nan"))
+    kept = before_quit(result)
     return {
         "submitted": submitted,
         "presented": len(presented),
@@ -399,8 +452,9 @@ def figures(result):
         "drawable_unavailable": document.get("counters", {}).get("drawable_unavailable"),
         "gpu_ms_median": statistics.median(document["gpu_ms"]) if document.get("gpu_ms") else float("nan"),
         "rss_5s_mib": at(5),
-        "rss_end_mib": rss[-1][1] if rss else float("nan"),
-        "holders": result["holders"],
+        "rss_end_mib": kept[-1]["rss"] if kept else float("nan"),
+        "holders": kept[-1]["holders"] if kept else result["holders"],
+        "anonymous": kept[-1]["anonymous"] if kept else result["anonymous"],
         "engine_memory": document.get("memory_bytes", {}),
         "gpu_work": document.get("gpu_work", {}),
         "times": result["times"],
@@ -411,6 +465,19 @@ def figures(result):
 
 def verdict(ok):
     return "meets" if ok else "MISSES"
+
+
+def anonymous_line(held):
+    return ", ".join(f"{name} {mib:.0f}" for name, mib in held.items())
+
+
+def ours_line(memory):
+    # What the program counts itself at its quit: the renderer's GPU memory
+    # (a software device keeps it in the anonymous maps): textures idle in
+    # the engine's pool, the largest frame's working textures, the
+    # thumbnails' pool; and the C library's heap: small blocks in use, freed
+    # ones it holds, large blocks mapped on their own.
+    return ", ".join(f"{name.replace('_', ' ')} {bytes / 2**20:.0f}" for name, bytes in memory.items())
 
 
 def report(label, f, seconds, load_before):
@@ -435,13 +502,9 @@ def report(label, f, seconds, load_before):
           f" ({growth:+.0f} MiB)  goal <= 1229 MiB at 3 min: {verdict(f['rss_end_mib'] <= 1229)}")
     held = ", ".join(f"{name} {mib:.0f}" for name, mib in sorted(f["holders"].items(), key=lambda kv: -kv[1]))
     print(f"    held by (MiB)        {held}")
+    print(f"    anonymous maps (MiB) {anonymous_line(f['anonymous'])}")
     if f["engine_memory"]:
-        # The renderer's own GPU memory (a software device keeps it in the
-        # anonymous maps above): textures idle in the engine's pool, the
-        # largest frame's working textures, and the thumbnails' pool.
-        ours = ", ".join(f"{name.replace('_', ' ')} {bytes / 2**20:.0f}"
-                         for name, bytes in f["engine_memory"].items())
-        print(f"    of which ours (MiB)  {ours}")
+        print(f"    of which ours (MiB)  {ours_line(f['engine_memory'])}")
     if f["gpu_work"]:
         # One software device runs every queue's work in turn, so what else
         # it runs is time the live picture waits.
@@ -500,7 +563,7 @@ def soak(app, clip, preset, minutes, every, display, home, pinger):
 
 
 def soak_report(label, result, minutes, load_before):
-    samples = result["samples"]
+    samples = before_quit(result)
     at_check = next((s for s in samples if s["t"] >= SOAK_CHECK_S), None)
     last = samples[-1] if samples else None
     document = result["document"] or {}
@@ -523,11 +586,12 @@ def soak_report(label, result, minutes, load_before):
           f" {verdict(abs(change) <= SOAK_FLAT_SHARE)}")
     for name in sorted(last["holders"], key=lambda n: -last["holders"][n]):
         before = at_check["holders"].get(name, 0)
-        print(f"    {name:<20} {before:6.0f} -> {last['holders'][name]:6.0f} MiB")
+        print(f"    {name:<26} {before:6.0f} -> {last['holders'][name]:6.0f} MiB")
+    for name, mib in last.get("anonymous", {}).items():
+        before = at_check.get("anonymous", {}).get(name, 0)
+        print(f"      {name:<24} {before:6.0f} -> {mib:6.0f} MiB")
     if document.get("memory_bytes"):
-        ours = ", ".join(f"{name.replace('_', ' ')} {bytes / 2**20:.0f}"
-                         for name, bytes in document["memory_bytes"].items())
-        print(f"    of which ours at the end (MiB)  {ours}")
+        print(f"    of which ours at the end (MiB)  {ours_line(document['memory_bytes'])}")
     return {"rss_minute_3_mib": at_check["rss"], "rss_end_mib": last["rss"], "change": change,
             "tiles": tiles, "samples": samples}
 

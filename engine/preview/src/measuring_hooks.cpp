@@ -5,6 +5,9 @@
 #ifdef ORVELUNE_QA_HOOKS
 
 #include <chrono>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "orvelune/engine/engine.h"
 #include "orvelune/gpu/texture_pool.h"
@@ -38,6 +41,15 @@ std::string OVLPreviewRenderer::presentationStats() const {
                     {"engine_idle_buffers", pool.idleBufferBytes()},
                     {"engine_peak_frame_textures", pool.peakFrameTextureBytes()},
                     {"thumbnail_idle_textures", thumbnailPool_ ? thumbnailPool_->idleTextureBytes() : 0}};
+#ifdef __GLIBC__
+  // A software device keeps textures and compiled pipelines in the C
+  // library's heap: the small blocks in use, the freed ones it still holds,
+  // and the large blocks mapped on their own.
+  const struct mallinfo2 heap = mallinfo2();
+  reading.memory.emplace_back("heap_in_use", heap.uordblks);
+  reading.memory.emplace_back("heap_free_held", heap.fordblks);
+  reading.memory.emplace_back("heap_large_blocks", heap.hblkhd);
+#endif
   for (const gpu::GpuWork& work : device_->gpuWork()) reading.gpuWork.emplace_back(work.label, work.count, work.seconds);
   if (fixedDrawableSize_.width >= 1) {
     reading.fixedDrawableSize = std::array<std::uint32_t, 2>{fixedDrawableSize_.width, fixedDrawableSize_.height};

@@ -1,8 +1,12 @@
 // Textures, views, buffers and pipelines on the Vulkan device.
 #include <sys/mman.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -319,6 +323,20 @@ struct Specialisation {
   }
 };
 
+// Background builds under way; the last of a burst gives the heap back.
+std::atomic<int> buildsRunning{0};
+
+// The compiler's working memory, freed as a build ends, lies in small blocks
+// over the C library's per-thread arenas, which keep the freed pages between
+// the blocks still in use: a window held about 200 MiB of them once its
+// kernels were built. Only free pages are returned, so nothing in use moves.
+void buildEnded() {
+  if (buildsRunning.fetch_sub(1) != 1) return;
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 // Runs `make`, which compiles the pipeline, now or on a thread of its own.
 // Background builds take turns for the cores, so that a frame that asks for
 // many pipelines at once does not hold them all in memory together; each
@@ -330,6 +348,7 @@ VkResult buildNowOrInBackground(VulkanPipelineParts& parts, bool inBackground,
     auto build = std::make_shared<PipelineBuild>();
     std::promise<void> promise;
     build->done = promise.get_future().share();
+    buildsRunning.fetch_add(1);
     try {
       std::thread([build, make, promise = std::move(promise)]() mutable {
         static std::counting_semaphore<> turns(std::max<std::ptrdiff_t>(std::thread::hardware_concurrency(), 1));
@@ -340,11 +359,13 @@ VkResult buildNowOrInBackground(VulkanPipelineParts& parts, bool inBackground,
         auto said = std::move(promise);
         build.reset();
         said.set_value();
+        buildEnded();
       }).detach();
       parts.build = std::move(build);
       return VK_SUCCESS;
     } catch (const std::system_error&) {
       // No thread to be had: built here instead.
+      buildsRunning.fetch_sub(1);
     }
   }
   return make(parts.pipeline);

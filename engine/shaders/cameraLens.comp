@@ -57,6 +57,7 @@ vec3 linearAt(texture2D t, vec2 uv) {
 // How much a colour weighs in the blur: highlights more, so they open into
 // bright discs rather than melt into their surroundings.
 float highlightWeight(vec3 c) {
+  if (!featureOn(kLensHighlights)) return 1.0;
   const float l = luma(c);
   return 1.0 + u.lensHighlights * (smoothstep(0.5, 1.0, l) + max(l - 1.0, 0.0));
 }

@@ -40,20 +40,28 @@ vec3 pictureAt(texture2D picture, vec2 uv) {
 }
 
 // A defocused look at a picture: a disc of `radius` picture heights,
-// sampled on two rings around the centre.
+// sampled on two rings around the centre, eight taps at its edge and eight
+// between them at half the radius. The directions are constants, which a
+// software device's compiler would otherwise work out at every tap of
+// every pixel.
+const vec2 kDiscEdge[8] = vec2[](vec2(1.0, 0.0), vec2(0.70710678, 0.70710678), vec2(0.0, 1.0),
+                                 vec2(-0.70710678, 0.70710678), vec2(-1.0, 0.0),
+                                 vec2(-0.70710678, -0.70710678), vec2(0.0, -1.0),
+                                 vec2(0.70710678, -0.70710678));
+const vec2 kDiscMiddle[8] = vec2[](vec2(0.92387953, 0.38268343), vec2(0.38268343, 0.92387953),
+                                   vec2(-0.38268343, 0.92387953), vec2(-0.92387953, 0.38268343),
+                                   vec2(-0.92387953, -0.38268343), vec2(-0.38268343, -0.92387953),
+                                   vec2(0.38268343, -0.92387953), vec2(0.92387953, -0.38268343));
+
 vec3 discAt(texture2D picture, vec2 uv, float radius) {
   if (!featureOn(kFeedbackDisc) || radius <= 0.0) return pictureAt(picture, uv);
+  const vec2 reach = vec2(radius / max(u.aspect, 1e-3), radius);
   vec3 sum = pictureAt(picture, uv);
-  float weights = 1.0;
   for (int k = 0; k < 8; ++k) {
-    const float a = float(k) * 0.78539816;
-    const float b = a + 0.39269908;
-    const float across = 1.0 / max(u.aspect, 1e-3);
-    sum += pictureAt(picture, uv + vec2(cos(a) * across, sin(a)) * radius);
-    sum += pictureAt(picture, uv + vec2(cos(b) * across, sin(b)) * (0.5 * radius));
-    weights += 2.0;
+    sum += pictureAt(picture, uv + kDiscEdge[k] * reach);
+    sum += pictureAt(picture, uv + kDiscMiddle[k] * (0.5 * reach));
   }
-  return sum / weights;
+  return sum / 17.0;
 }
 
 // How strongly the current picture has an edge at p: the gradient of its
@@ -104,9 +112,11 @@ void main() {
   if (edgeFlow) {
     // The drift, broken into gusts when it is not smooth, and the curl
     // of the turbulence.
-    const float gust = mix(2.0 * smoothNoise(vec3(q * 2.5, u.time * 0.3), 11u), 1.0, u.driftSmooth);
-    q -= vec2(u.driftX, u.driftY) * seconds * gust;
-    q -= u.flow * curlNoise(vec3(q * 3.0, u.time * 0.25), 23u) * seconds * 0.08;
+    if (featureOn(kFeedbackDrift)) {
+      const float gust = mix(2.0 * smoothNoise(vec3(q * 2.5, u.time * 0.3), 11u), 1.0, u.driftSmooth);
+      q -= vec2(u.driftX, u.driftY) * seconds * gust;
+    }
+    if (featureOn(kFeedbackCurl)) q -= u.flow * curlNoise(vec3(q * 3.0, u.time * 0.25), 23u) * seconds * 0.08;
   }
   vec2 from = q / shape + 0.5;
   if (featureOn(kFeedbackMotion) && u.motion > 0.0) from -= texture(sampler2D(motion, linearClamp), uv).rg * u.motion;

@@ -88,7 +88,8 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const TubeUniform
     const bool blur = !(tube.lensBlur <= 0.0f);
     return Specialisation{(finishFeatures(tube) & kTubeMixSource) | when(blur, kLensBlur) |
                               when(blur && tube.focusMaskOn != 0u, kLensFocusMask) |
-                              when(blur && tube.focusMaskOn == 0u, kLensFocusZone),
+                              when(blur && tube.focusMaskOn == 0u, kLensFocusZone) |
+                              when(blur && tube.lensHighlights != 0.0f, kLensHighlights),
                           tube.transfer};
   }
   if (kernel != Kernel::tubeComposite) return std::nullopt;
@@ -192,7 +193,9 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FeedbackUni
   // make sense of (not a number) keeps the path the record decides.
   return Specialisation{when(trail, kFeedbackTrail) | when(!trail, kFeedbackLoop) | when(edgeFlow, kFeedbackEdgeFlow) |
                         when(!(radius <= 0.0f), kFeedbackDisc) | when(!(f.motion <= 0.0f), kFeedbackMotion) |
-                        when(!(f.key <= 0.0f), kFeedbackKey)};
+                        when(!(f.key <= 0.0f), kFeedbackKey) |
+                        when(edgeFlow && !(f.driftX == 0.0f && f.driftY == 0.0f), kFeedbackDrift) |
+                        when(edgeFlow && f.flow != 0.0f, kFeedbackCurl)};
 }
 
 std::optional<Specialisation> specialisationFor(Kernel kernel, const SynthUniforms& s) {

@@ -65,6 +65,7 @@ OV_FEATURE(kCompositeLensSoftWithinATexel, 15)  // a soft lens whose disc reache
 OV_FEATURE(kLensBlur, 8)           // out of focus anywhere: the blur and the transfer it is done in
 OV_FEATURE(kLensFocusMask, 9)      // the focus read from a mask
 OV_FEATURE(kLensFocusZone, 10)     // the focus from the zone, the field's curve and the screen's turn
+OV_FEATURE(kLensHighlights, 11)     // highlights weighing more in the blur
 
 // The signal grid's resample and final filter (SignalUniforms).
 OV_FEATURE(kSignalCrisp, 0)        // one nearest sample a grid cell
@@ -131,6 +132,8 @@ OV_FEATURE(kFeedbackEdgeFlow, 2)   // drift, curl and new edges
 OV_FEATURE(kFeedbackDisc, 3)       // the loop out of focus, or diffusing
 OV_FEATURE(kFeedbackMotion, 4)     // the trail carried along with motion
 OV_FEATURE(kFeedbackKey, 5)        // a luma key over the loop
+OV_FEATURE(kFeedbackDrift, 6)      // Edge Flow's drift
+OV_FEATURE(kFeedbackCurl, 7)       // Edge Flow's turbulence
 
 // The video synthesiser (SynthUniforms): its pattern's shape and wave, a
 // bit each, its keyer and its palette.

@@ -6,6 +6,7 @@
 
 #include "device_core.h"
 #include "orvelune/gpu/command_buffer.h"
+#include "orvelune/log.h"
 
 namespace orvelune::gpu {
 
@@ -235,10 +236,18 @@ Status Device::replaceRegion(TextureHandle texture, const void* bytes, std::uint
   BlitEncoder blit = cb.blitCommandEncoder();
   blit.copyBufferToTexture(staging, 0, bytesPerRow, texture);
   blit.endEncoding();
+  cb.addCompletedHandler([](const CompletedCommandBuffer& done) {
+    if (done.status != CommandBufferStatus::Completed) {
+      log::write(log::Level::Error, "engine", "texture upload failed: %s", done.error.c_str());
+    }
+  });
   cb.commit();
-  cb.waitUntilCompleted();
+  // The copy is on the GPU's queue now, so all work committed after it runs
+  // after it; waiting for it would wait for everything queued before it as
+  // well, which on a software device can be seconds. The copy keeps the
+  // staging buffer until it is done.
   release(staging);
-  if (cb.status() != CommandBufferStatus::Completed) return Status::failure(cb.error());
+  if (cb.status() == CommandBufferStatus::Error) return Status::failure(cb.error());
   return {};
 }
 

@@ -396,6 +396,40 @@ TEST_F(GpuDevice, DroppedOrFailedBuffersNeverRunTheirWork) {
   for (float v : read(target)) EXPECT_EQ(v, 0.0f);
 }
 
+TEST_F(GpuDevice, UploadsAreSeenInTheOrderTheyWereMadeWithoutWaitingForThem) {
+  // An upload returns before its copy ran: a second upload, a kernel on
+  // another queue and a read-back after it must still see the copies in
+  // order, and a texture released at once must outlive its copy.
+  const std::uint32_t w = 6, h = 5;
+  const std::size_t n = std::size_t{w} * h * 4;
+  std::vector<float> first(n, 1.0f), second(n);
+  for (std::size_t i = 0; i < n; ++i) second[i] = float(i);
+  TextureHandle source = texture(w, h, kTextureUsageShaderRead);
+  TextureHandle scaled = texture(w, h, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+  ASSERT_FALSE(device->replaceRegion(source, first.data(), w * 16).failed);
+  ASSERT_FALSE(device->replaceRegion(source, second.data(), w * 16).failed);
+  CommandBuffer cb = queue->commandBuffer();
+  ComputeEncoder encoder = cb.computeCommandEncoder();
+  encoder.setComputePipeline(pipeline(tests(), "scaleImage"));
+  encoder.setTexture(source, 0);
+  encoder.setTexture(scaled, 1);
+  encoder.setBytes(ScaleUniforms{{1.0f, 1.0f, 1.0f, 1.0f}, 2.0f}, 0);
+  encoder.dispatchThreads(w, h);
+  encoder.endEncoding();
+  runAndWait(cb);
+  std::vector<float> want(n);
+  for (std::size_t i = 0; i < n; ++i) want[i] = 2.0f * second[i] + 1.0f;
+  EXPECT_EQ(read(scaled), want);
+  EXPECT_EQ(read(source), second);
+
+  TextureHandle dropped = device->newTexture({PixelFormat::RGBA32Float, w, h, kTextureUsageShaderRead,
+                                              StorageMode::Private, ""});
+  ASSERT_TRUE(dropped);
+  ASSERT_FALSE(device->replaceRegion(dropped, second.data(), w * 16).failed);
+  EXPECT_FALSE(device->release(dropped).failed);
+  EXPECT_EQ(read(source), second);  // the queue still runs after the dropped texture's copy
+}
+
 TEST_F(GpuDevice, BuffersBehindAPipelineStillBuildingKeepTheirOrderAndTheirErrors) {
   // The first buffer runs a pipeline that has only just started building in
   // the background, so commit hands it to the queue; the copy and the kernel

@@ -134,8 +134,10 @@ class Device {
   std::optional<TextureInfo> textureInfo(TextureHandle texture) const;
   void setLabel(TextureHandle texture, std::string_view label);
   std::string label(TextureHandle texture) const;
-  // Whole-texture copies between host memory and the texture; they wait for
-  // the GPU. Rows are bytesPerRow apart in `bytes`.
+  // Whole-texture copies between host memory and the texture. Rows are
+  // bytesPerRow apart in `bytes`. replaceRegion returns once the bytes are
+  // taken, without waiting for the GPU: work committed after it sees them,
+  // as with a write to the texture's memory. getBytes waits for the GPU.
   Status replaceRegion(TextureHandle texture, const void* bytes, std::uint64_t bytesPerRow);
   Status getBytes(TextureHandle texture, void* bytes, std::uint64_t bytesPerRow);
 

@@ -13,12 +13,20 @@ that thread is busy or blocked the answer waits with every other event.
 
   bench_window.py [--app PATH] [--seconds N] [--preset NAME] [--runs N]
                   [--compare PATH] [--json PATH] [--profile]
-                  [--soak-minutes N [--sample-seconds S]]
+                  [--soak-minutes N [--sample-seconds S]] [--heaptrack]
 
 --soak-minutes runs each program once for that long, the movie looping and
 the library open, samples resident memory and what holds it every
 --sample-seconds (30), and reports minute 3 and the last minute against the
 memory goals: at most 1.2 GB at minute 3, and flat (within 5 %) after.
+
+--heaptrack runs each program once more under heaptrack for --seconds,
+stops it there at once, so that everything still allocated counts as held,
+and tells the heap's blocks by what holds them: the software device's
+textures and buffers, its pipelines, the decoder, the interface. Under
+heaptrack the program runs several times slower, its pipelines' builds
+most of all, so whatever waits behind a build shows larger than in a plain
+run.
 
 With --compare the two programs run alternately, --runs times each, so that
 the load of a shared machine falls on both alike; the load is printed with
@@ -526,6 +534,80 @@ def report(label, f, seconds, load_before):
             print(f"    {row}")
 
 
+# Whose a live block is, by the frames of its allocation's stack, first match
+# first: a software device's texture or buffer is a block of the heap, and so
+# is all a compiled pipeline keeps.
+HEAP_HOLDERS = [
+    ("textures and buffers", ("Device::newTexture", "Device::newBuffer", "detail::makeTexture", "detail::makeBuffer")),
+    ("pipelines", ("VkPipeline_T", "newComputePipeline", "newRenderPipeline")),
+    ("decoder", ("VideoDecoder", "PixelBuffer", "av_malloc", "avcodec_", "X420Converter")),
+    ("interface", ("libQt6", "ov_ui::", "ov_views::")),
+]
+
+
+def heap_holders(recording):
+    """The blocks still held when the recording stopped, by holder (MiB)."""
+    text = subprocess.run(["heaptrack_print", "-f", recording, "--print-peaks", "0", "--print-allocators", "0",
+                           "--print-temporary", "0", "--print-leaks", "1", "--peak-limit", "100",
+                           "--sub-peak-limit", "1000000"], capture_output=True, text=True).stdout
+    units = {"B": 1 / 2**20, "K": 1 / 1024, "M": 1, "G": 1024}
+    held = {name: 0.0 for name, _ in HEAP_HOLDERS}
+    held["other"] = 0.0
+    block, frames = None, []
+
+    def count():
+        if block is None:
+            return
+        stack = "\n".join(frames)
+        name = next((n for n, marks in HEAP_HOLDERS if any(m in stack for m in marks)), "other")
+        held[name] += block
+
+    # Each top entry is an allocating function; the entries under it, which
+    # end in "from:", are its callers' stacks with what they hold.
+    for line in text.splitlines():
+        words = line.split()
+        if len(words) >= 5 and words[1:3] == ["leaked", "over"]:
+            count()
+            size = words[0]
+            block = None
+            if line.endswith("from:") and size[-1] in units:
+                block = float(size[:-1]) * units[size[-1]]
+            elif line.endswith("from:"):
+                block = float(size) * units["B"]
+            frames = []
+        else:
+            frames.append(line)
+    count()
+    return held
+
+
+def heaptrack_run(app, clip, preset, seconds, display, home):
+    recording = os.path.join(home, "heap")
+    env = dict(os.environ, DISPLAY=f":{display}", HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
+               QT_QPA_PLATFORM="xcb")
+    tracer = subprocess.Popen(["heaptrack", "-o", recording, app, "--open", clip, "--preset", preset], env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(seconds)
+    # Killed, not quit: what the teardown would free is what it holds now.
+    found = subprocess.run(["pgrep", "-P", str(tracer.pid)], capture_output=True, text=True).stdout.split()
+    for pid in found:
+        try:
+            if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(app):
+                os.kill(int(pid), 9)
+        except OSError:
+            pass
+    try:
+        tracer.wait(timeout=300)
+    except subprocess.TimeoutExpired:
+        tracer.kill()
+    files = [os.path.join(home, f) for f in os.listdir(home) if f.startswith("heap.")]
+    held = heap_holders(files[0]) if files else {}
+    for f in files:
+        os.remove(f)
+    return held
+
+
 SOAK_CHECK_S = 180
 SOAK_FLAT_SHARE = 0.05
 
@@ -607,6 +689,8 @@ def main():
     parser.add_argument("--profile", action="store_true", help="record where the interface thread's time goes")
     parser.add_argument("--soak-minutes", type=int, help="one long run of each program for the memory goals")
     parser.add_argument("--sample-seconds", type=float, default=30, help="the soak's sampling interval")
+    parser.add_argument("--heaptrack", action="store_true",
+                        help="one more run of each program under heaptrack: what holds the heap's blocks")
     options = parser.parse_args()
 
     work = os.path.join(tempfile.gettempdir(), "orvelune-bench-window")
@@ -636,6 +720,16 @@ def main():
                 report(f"{label} run {run + 1} ({os.path.basename(app)})", f, options.seconds, load_before)
                 results.append({"label": label, "app": app, "run": run + 1, "load": load_before, **f})
                 sys.stdout.flush()
+        for label, app in apps if options.heaptrack else []:
+            if not shutil.which("heaptrack"):
+                print("heaptrack is not installed (scripts/deps installs it)")
+                break
+            held = heaptrack_run(app, clip, options.preset, options.seconds, display,
+                                 os.path.join(work, f"home-{label}-{os.getpid()}"))
+            total = sum(held.values())
+            print(f"{label} ({os.path.basename(app)}): heap blocks held after {options.seconds} s, {total:.0f} MiB"
+                  f" (heaptrack): " + ", ".join(f"{name} {mib:.0f}" for name, mib in held.items()))
+            sys.stdout.flush()
         for label, app in apps if options.soak_minutes else []:
             load_before = load()
             print(f"{label} ({os.path.basename(app)}): resident memory every {options.sample_seconds:.0f} s")

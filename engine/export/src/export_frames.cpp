@@ -140,10 +140,13 @@ std::optional<Error> OVLExportSession::processSample(const Sample& sample, expor
   if (needed > 0) history_->push(source->texture(), request.frameIndex, needed, commandBuffer);
   output->encodeReadback(commandBuffer);
 
-  std::vector<std::shared_ptr<const void>> keepAlive{source, output, sourceBFrame, inputPreviousFrame_};
-  commandBuffer.addCompletedHandler([keepAlive = std::move(keepAlive)](const gpu::CompletedCommandBuffer&) {});
-  commandBuffer.commit();
   auto pending = std::make_unique<exporting::PendingExportFrame>();
+  std::vector<std::shared_ptr<const void>> keepAlive{source, output, sourceBFrame, inputPreviousFrame_};
+  // Added after the engine's own handlers, so it runs once they gave the
+  // frame's textures back.
+  commandBuffer.addCompletedHandler(
+      [keepAlive = std::move(keepAlive), done = pending->done](const gpu::CompletedCommandBuffer&) { *done = true; });
+  commandBuffer.commit();
   pending->frame = std::move(output);
   pending->commandBuffer = std::move(commandBuffer);
   pending->ticks = std::llround(seconds * run.timescale);
@@ -197,14 +200,14 @@ std::optional<Error> OVLExportSession::appendPendingFrame(exporting::ExportRun& 
 #ifdef ORVELUNE_QA_HOOKS
   if (hooks_.onAppend) hooks_.onAppend(pending.seconds, weight);
 #endif
-  if (!run.encoder->push({pending.frame, pending.ticks, pending.seconds}, cancelled_)) {
+  if (!run.encoder->push({pending.frame->picture, pending.ticks, pending.seconds}, cancelled_)) {
     return run.encoder->failed() ? std::optional(exportError(8, "The encoder rejected a frame.")) : std::nullopt;
   }
   pendingFrames_.pop_front();
   return std::nullopt;
 }
 
-void OVLExportSession::frameWritten(const exporting::OutputFrame& frame, double seconds) {
+void OVLExportSession::frameWritten(const exporting::HostPicture& frame, double seconds) {
   ++frames_;
   const double elapsed = detail::hostSeconds() - startTime_;
   fps_ = elapsed > 0 ? double(frames_) / elapsed : 0.0;
@@ -219,7 +222,8 @@ void OVLExportSession::frameWritten(const exporting::OutputFrame& frame, double 
   }
 }
 
-void OVLExportSession::sendPreview(const exporting::OutputFrame& frame, double seconds, const PreviewHandler& handler) {
+void OVLExportSession::sendPreview(const exporting::HostPicture& frame, double seconds,
+                                   const PreviewHandler& handler) {
   if (!previewContext_) previewContext_ = std::make_unique<exporting::PreviewScaler>();
   PixelBufferRef image = previewContext_->scaled(frame);
   if (!image) return;

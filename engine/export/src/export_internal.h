@@ -27,11 +27,10 @@ struct SwsContext;
 
 namespace orvelune::media::exporting {
 
-// A picture the engine renders into, with a host copy the writer reads once
-// the GPU is done. Back to its pool when the last holder lets go.
-struct OutputFrame {
+// The host copy of a rendered picture, which the writer and the previews
+// read. Back to its pool when the last holder lets go.
+struct HostPicture {
   std::shared_ptr<gpu::Device> device;
-  gpu::TextureHandle texture;
   gpu::BufferHandle pixels;
   std::uint64_t bytesPerRow = 0;
   int width = 0;
@@ -39,12 +38,25 @@ struct OutputFrame {
   PixelFormat format = PixelFormat::BGRA8;
 
   const std::uint8_t* bytes() const { return static_cast<const std::uint8_t*>(device->contents(pixels)); }
+};
+
+// A picture the engine renders into, with its host copy. The texture is
+// needed only until the frame is handed to the writer; the copy goes on
+// with the writer, so frames waiting to be written hold no texture.
+struct OutputFrame {
+  std::shared_ptr<gpu::Device> device;
+  gpu::TextureHandle texture;
+  std::shared_ptr<HostPicture> picture;
+  int width = 0;
+  int height = 0;
+
   // Copies the texture into the host copy, as the command buffer's last step.
   void encodeReadback(gpu::CommandBuffer& commandBuffer) const;
 };
 
 class OutputFramePool : public std::enable_shared_from_this<OutputFramePool> {
  public:
+  // Idle textures and host copies kept, each.
   static constexpr std::size_t kMaxIdle = 6;
 
   // `format` is BGRA8 or RGBA16.
@@ -57,15 +69,19 @@ class OutputFramePool : public std::enable_shared_from_this<OutputFramePool> {
   std::shared_ptr<OutputFrame> make();
 
  private:
-  void recycle(OutputFrame* frame);
-  static void release(OutputFrame* frame);
+  gpu::TextureHandle takeTexture();
+  std::shared_ptr<HostPicture> takePicture();
+  void recycle(gpu::TextureHandle texture);
+  void recycle(HostPicture* picture);
 
   std::shared_ptr<gpu::Device> device_;
   PixelFormat format_;
   int width_;
   int height_;
+  std::uint64_t bytesPerRow_;
   std::mutex mutex_;
-  std::vector<OutputFrame*> idle_;
+  std::vector<gpu::TextureHandle> idleTextures_;
+  std::vector<HostPicture*> idlePictures_;
 };
 
 // The opening frame of a loop, kept to blend the movie's end into.
@@ -81,7 +97,10 @@ struct LoopFrame {
 struct PendingExportFrame {
   std::shared_ptr<OutputFrame> frame;
   gpu::CommandBuffer commandBuffer;  // renders into `frame`; committed
-  std::int64_t ticks = 0;            // presentation time in the movie's time scale
+  // Set once the command buffer is done and its textures are back in their
+  // pools, which a frame rendered next can then take.
+  std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+  std::int64_t ticks = 0;  // presentation time in the movie's time scale
   double seconds = 0;
 };
 
@@ -91,7 +110,7 @@ struct PendingExportFrame {
 class FrameEncoder {
  public:
   struct Frame {
-    std::shared_ptr<OutputFrame> frame;
+    std::shared_ptr<const HostPicture> picture;
     std::int64_t ticks = 0;  // presentation time in the movie's time scale
     double seconds = 0;
   };
@@ -125,6 +144,32 @@ class FrameEncoder {
   std::thread thread_;
 };
 
+// The movie's next frame decoded on a thread of its own while the frame
+// before it is turned into a texture and rendered, so that the GPU does not
+// wait for the decoder between frames. One frame ahead at most: decoded
+// frames are large, and the decoder outpaces the GPU.
+class DecoderAhead {
+ public:
+  explicit DecoderAhead(detail::VideoDecoder& reader);
+  ~DecoderAhead();  // stops the thread; a frame decoded ahead is dropped
+  DecoderAhead(const DecoderAhead&) = delete;
+  DecoderAhead& operator=(const DecoderAhead&) = delete;
+
+  // The next frame in presentation order, waiting for it; none at the end or
+  // on a failure, which the reader's error then tells.
+  SampleRef next();
+
+ private:
+  void run();
+
+  detail::VideoDecoder& reader_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<SampleRef> ready_;  // a null frame: the reader has ended
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 // Scales rendered frames down into BGRA previews.
 class PreviewScaler {
  public:
@@ -133,7 +178,7 @@ class PreviewScaler {
   PreviewScaler(const PreviewScaler&) = delete;
   PreviewScaler& operator=(const PreviewScaler&) = delete;
   // None when the scaler cannot be made.
-  PixelBufferRef scaled(const OutputFrame& frame);
+  PixelBufferRef scaled(const HostPicture& picture);
 
  private:
   SwsContext* context_ = nullptr;
@@ -163,6 +208,7 @@ std::unique_ptr<SoundSource> decodedSound(const std::filesystem::path& file, con
 struct ExportRun {
   std::unique_ptr<detail::MediaInput> asset;
   std::unique_ptr<detail::VideoDecoder> reader;
+  std::unique_ptr<DecoderAhead> ahead;  // reads `reader` once the pumps run
   std::unique_ptr<SoundSource> sound;
   std::unique_ptr<MovieWriter> writer;
   std::shared_ptr<OutputFramePool> outputs;

@@ -1,6 +1,7 @@
 // The run of an export once its source is open: the sound to carry, the
 // readers and the writer, the disk estimate, the feedback warm-up, the two
 // pumps and the end.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -44,6 +45,13 @@ Error writerError(const Status& status) { return mediaError("Couldn't write the 
 Error userCancelled() { return Error{kUserCancelledErrorDomain, kUserCancelledErrorCode, ""}; }
 
 constexpr std::int32_t kFeedbackContinuous = 1;
+
+// Frames on the GPU at once. Each holds a set of the engine's working
+// textures and its source until the GPU is done with it; a software device
+// runs one command buffer at a time and tells of their ends only as its
+// queue runs dry, so a second frame queued behind the first keeps it busy
+// while the pump takes the finished ones away.
+constexpr std::size_t kFramesOnTheGpu = 2;
 
 }  // namespace
 
@@ -237,7 +245,8 @@ std::optional<Error> OVLExportSession::warmUp(ExportRun& run, const Sample& firs
 
 void OVLExportSession::startPumps(const std::shared_ptr<ExportRun>& run) {
   run->encoder = std::make_unique<exporting::FrameEncoder>(
-      *run->writer, [this](const exporting::FrameEncoder::Frame& written) { frameWritten(*written.frame, written.seconds); });
+      *run->writer, [this](const exporting::FrameEncoder::Frame& written) { frameWritten(*written.picture, written.seconds); });
+  run->ahead = std::make_unique<exporting::DecoderAhead>(*run->reader);
   run->group.enter();
   videoQueue_->async(holding([this, run] { videoPump(*run); }));
   if (run->sound) {
@@ -267,20 +276,28 @@ void OVLExportSession::videoPump(ExportRun& run) {
       break;
     }
     const std::size_t pending = pendingFrames_.size();
-    if (pending > 0 && (run.readerExhausted || pending >= 3)) {
-      // The final frame, the last one once the source is exhausted, closes the loop seam.
-      if (std::optional<Error> error = appendPendingFrame(run, run.readerExhausted && pending == 1)) stop(*error);
+    const std::size_t rendering = std::size_t(std::count_if(
+        pendingFrames_.begin(), pendingFrames_.end(), [](const auto& frame) { return !*frame->done; }));
+    // The GPU is fed first; finished frames wait for the writer meanwhile,
+    // one more than fits on the GPU at most.
+    if (!run.readerExhausted && rendering < kFramesOnTheGpu && pending <= kFramesOnTheGpu) {
+      std::shared_ptr<const Sample> sample = std::move(run.pendingSample);
+      if (!sample) sample = run.ahead->next();
+      if (!sample) {
+        run.readerExhausted = true;
+        if (!run.reader->error().empty()) stop(readerError(run.reader->error()));
+        continue;
+      }
+      if (std::optional<Error> error = processSample(*sample, run)) stop(*error);
       continue;
     }
-    if (run.readerExhausted) break;
-    std::shared_ptr<const Sample> sample = std::move(run.pendingSample);
-    if (!sample) sample = run.reader->next();
-    if (!sample) {
-      run.readerExhausted = true;
-      if (!run.reader->error().empty()) stop(readerError(run.reader->error()));
+    if (pending == 0) break;
+    if (!*pendingFrames_.front()->done) {
+      pendingFrames_.front()->commandBuffer.waitUntilCompleted();
       continue;
     }
-    if (std::optional<Error> error = processSample(*sample, run)) stop(*error);
+    // The final frame, the last one once the source is exhausted, closes the loop seam.
+    if (std::optional<Error> error = appendPendingFrame(run, run.readerExhausted && pending == 1)) stop(*error);
   }
   run.encoder->finish(cancelled_);
   if (run.encoder->failed() && !run.error) stop(exportError(8, "The encoder rejected a frame."));

@@ -40,14 +40,14 @@ void FrameEncoder::run() {
     changed_.notify_all();
     if (failed_) continue;
     lock.unlock();
-    const OutputFrame& picture = *frame.frame;
+    const HostPicture& picture = *frame.picture;
     const bool appended = writer_.appendVideo(picture.bytes(), picture.bytesPerRow, frame.ticks).ok();
     if (appended) {
       written_(frame);
     } else {
       failed_ = true;
     }
-    frame.frame.reset();  // back to the pool before the next waits
+    frame.picture.reset();  // back to the pool before the next waits
     lock.lock();
     changed_.notify_all();
   }

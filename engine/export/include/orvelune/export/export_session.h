@@ -52,8 +52,8 @@ class MediaInput;
 }
 namespace exporting {
 struct ExportRun;
+struct HostPicture;
 struct LoopFrame;
-struct OutputFrame;
 struct PendingExportFrame;
 class PreviewScaler;
 }  // namespace exporting
@@ -166,8 +166,8 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
   std::optional<Error> processSample(const Sample& sample, exporting::ExportRun& run);
   std::optional<Error> appendPendingFrame(exporting::ExportRun& run, bool finalFrame);
   // On the encoder's thread, after the writer took a frame.
-  void frameWritten(const exporting::OutputFrame& frame, double seconds);
-  void sendPreview(const exporting::OutputFrame& frame, double seconds, const PreviewHandler& handler);
+  void frameWritten(const exporting::HostPicture& frame, double seconds);
+  void sendPreview(const exporting::HostPicture& frame, double seconds, const PreviewHandler& handler);
   CRTParameters lookAt(double seconds);
 
   std::atomic<bool> paused_{false};

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Times the windowless export of a 5-second 720p clip through a look against
-# ffmpeg transcoding the same clip to the same codec, in one run. By hand:
-#   bench/cli/windowless_export.sh [prores|prores4444|h264|hevc]   (default h264)
+# ffmpeg transcoding the same clip to the same codec, in one run; with
+# --memory, compares instead the peak memory of exporting 3 s of 1080p with
+# ffmpeg's for the same transcode, and tells what each held at its peak.
+# By hand:
+#   bench/cli/windowless_export.sh [--memory] [prores|prores4444|h264|hevc]   (default h264)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+mode=time
+if [[ "${1:-}" == --memory ]]; then
+  mode=memory
+  shift
+fi
 codec=${1:-h264}
 case "$codec" in
   prores) encoder=(-c:v prores_ks -profile:v 3) ext=mov ;;
   prores4444) encoder=(-c:v prores_ks -profile:v 4 -pix_fmt yuva444p10le) ext=mov ;;
   h264) encoder=(-c:v libx264) ext=mp4 ;;
   hevc) encoder=(-c:v libx265) ext=mp4 ;;
-  *) echo "usage: $0 [prores|prores4444|h264|hevc]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--memory] [prores|prores4444|h264|hevc]" >&2; exit 2 ;;
 esac
 
 # ORVELUNE_PROGRAM names an orvelune already built; otherwise an optimised
@@ -27,23 +35,67 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=1280x720:rate=30 \
-  -f lavfi -i sine=frequency=440:sample_rate=48000 -t 5 \
+if [[ $mode == time ]]; then
+  size=1280x720 seconds=5
+else
+  size=1920x1080 seconds=3
+fi
+ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=$size:rate=30 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000 -t $seconds \
   -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest "$work/clip.mp4"
 
 seconds() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$(seconds)" 'BEGIN { print b - a }'; }
 
-start=$(seconds)
-"$program" --open "$work/clip.mp4" --preset "Living Room TV" --codec "$codec" \
-  --export "$work/orvelune.$ext" >/dev/null
-orvelune=$(elapsed "$start")
+if [[ $mode == time ]]; then
+  start=$(seconds)
+  "$program" --open "$work/clip.mp4" --preset "Living Room TV" --codec "$codec" \
+    --export "$work/orvelune.$ext" >/dev/null
+  orvelune=$(elapsed "$start")
 
-start=$(seconds)
-ffmpeg -nostdin -loglevel error -i "$work/clip.mp4" "${encoder[@]}" -c:a aac "$work/ffmpeg.$ext"
-ffmpeg_time=$(elapsed "$start")
+  start=$(seconds)
+  ffmpeg -nostdin -loglevel error -i "$work/clip.mp4" "${encoder[@]}" -c:a aac "$work/ffmpeg.$ext"
+  ffmpeg_time=$(elapsed "$start")
 
-printf 'codec %s, 5 s of 1280x720 at 30 fps\n' "$codec"
-printf '  orvelune --export  %8.2f s\n' "$orvelune"
-printf '  ffmpeg transcode   %8.2f s\n' "$ffmpeg_time"
-awk -v a="$orvelune" -v b="$ffmpeg_time" 'BEGIN { printf "  ratio              %8.2f\n", a / b }'
+  printf 'codec %s, 5 s of 1280x720 at 30 fps\n' "$codec"
+  printf '  orvelune --export  %8.2f s\n' "$orvelune"
+  printf '  ffmpeg transcode   %8.2f s\n' "$ffmpeg_time"
+  awk -v a="$orvelune" -v b="$ffmpeg_time" 'BEGIN { printf "  ratio              %8.2f\n", a / b }'
+  exit 0
+fi
+
+# Runs the command and watches its memory every 50 ms. Prints the peak
+# resident size and, as it stood when the resident size was largest, the
+# anonymous part (the heap, with the software device's textures and buffers,
+# the decoded and encoded frames and the encoder's own), the part mapped
+# from files (the program and its libraries, the driver's compiler among
+# them) and the threads.
+peak_of() {
+  "$@" >/dev/null &
+  local pid=$! status=/proc/$! peak=0 hwm rss anon file threads line
+  local at_peak="0 0 0"
+  while kill -0 "$pid" 2>/dev/null; do
+    if line=$(awk '/^VmHWM:/ { h = $2 } /^VmRSS:/ { r = $2 } /^RssAnon:/ { a = $2 }
+                   /^RssFile:/ { f = $2 } /^Threads:/ { t = $2 }
+                   END { print h, r, a, f, t }' "$status/status" 2>/dev/null); then
+      read -r hwm rss anon file threads <<<"$line"
+      if [[ -n "$hwm" && $hwm -gt $peak ]]; then peak=$hwm; fi
+      if [[ -n "$rss" && $rss -ge ${at_peak%% *} ]]; then at_peak="$rss $anon $file $threads"; fi
+    fi
+    sleep 0.05
+  done
+  wait "$pid"
+  echo "$peak $at_peak"
+}
+
+read -r o_peak _ o_anon o_file o_threads < <(peak_of "$program" --open "$work/clip.mp4" \
+  --preset "Living Room TV" --codec "$codec" --export "$work/orvelune.$ext")
+read -r f_peak _ f_anon f_file f_threads < <(peak_of ffmpeg -nostdin -loglevel error \
+  -i "$work/clip.mp4" "${encoder[@]}" -c:a aac "$work/ffmpeg.$ext")
+
+mib() { awk -v k="$1" 'BEGIN { printf "%7.0f MiB", k / 1024 }'; }
+printf 'codec %s, 3 s of 1920x1080 at 30 fps: peak resident memory\n' "$codec"
+printf '                      peak     anonymous  from files  threads\n'
+printf '  orvelune --export  %s  %s  %s  %5d\n' "$(mib "$o_peak")" "$(mib "$o_anon")" "$(mib "$o_file")" "$o_threads"
+printf '  ffmpeg transcode   %s  %s  %s  %5d\n' "$(mib "$f_peak")" "$(mib "$f_anon")" "$(mib "$f_file")" "$f_threads"
+awk -v a="$o_peak" -v b="$f_peak" 'BEGIN { printf "  ratio              %8.2f (goal at most 1.5)\n", a / b }'

@@ -18,6 +18,7 @@
 #include "orvelune/gpu/device.h"
 #include "orvelune_gpu_test_shaders/testShaderLibrary.h"
 #include "orvelune_shaders/engineShaderLibrary.h"
+#include "build_turns.h"
 #include "shared_device.h"
 #include "thread_scheduling.h"
 
@@ -394,6 +395,34 @@ TEST_F(GpuDevice, DroppedOrFailedBuffersNeverRunTheirWork) {
   failing.waitUntilCompleted();
   EXPECT_EQ(failing.status(), CommandBufferStatus::Error);
   for (float v : read(target)) EXPECT_EQ(v, 0.0f);
+}
+
+TEST(GpuBuildTurns, ABuildWaitedForGoesBeforeOnesBuiltInCase) {
+  // One turn, held here; a build in case waits first, then one that is
+  // hurried. The hurried one goes first, and the other still gets its turn.
+  detail::BuildTurns turns(1);
+  detail::BuildTurns::Ticket mine, inCase, waitedFor;
+  turns.take(mine);
+  std::mutex mutex;
+  std::vector<const char*> order;
+  auto build = [&](detail::BuildTurns::Ticket& ticket, const char* name) {
+    return std::thread([&turns, &ticket, &mutex, &order, name] {
+      turns.take(ticket);
+      {
+        std::lock_guard lock(mutex);
+        order.push_back(name);
+      }
+      turns.give();
+    });
+  };
+  std::thread first = build(inCase, "in case");
+  std::thread second = build(waitedFor, "waited for");
+  turns.hurry(waitedFor);
+  turns.hurry(mine);  // started already: nothing changes
+  turns.give();
+  first.join();
+  second.join();
+  EXPECT_EQ(order, (std::vector<const char*>{"waited for", "in case"}));
 }
 
 TEST_F(GpuDevice, UploadsAreSeenInTheOrderTheyWereMadeWithoutWaitingForThem) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../backend.h"
+#include "build_turns.h"
 
 namespace orvelune::gpu::detail {
 
@@ -106,6 +107,7 @@ struct PipelineBuild {
   std::shared_future<void> done;
   VkPipeline pipeline = VK_NULL_HANDLE;
   VkResult result = VK_NOT_READY;
+  BuildTurns::Ticket turn;
 };
 
 struct VulkanPipelineParts {
@@ -118,6 +120,8 @@ struct VulkanPipelineParts {
   VkResult ready(VkPipeline& out) const;
   // Whether ready() would return at once.
   bool built() const;
+  // Puts a background build that has not started ahead of those nothing waits for.
+  void hurry() const;
   void destroy();
 };
 

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <semaphore>
 #include <system_error>
 #include <thread>
 
@@ -34,11 +33,21 @@ VulkanBuffer::~VulkanBuffer() {
   if (memoryHandle) vkFreeMemory(core->device, memoryHandle, nullptr);
 }
 
+namespace {
+
+BuildTurns& buildTurns() {
+  static BuildTurns turns(std::max<std::ptrdiff_t>(std::thread::hardware_concurrency(), 1));
+  return turns;
+}
+
+}  // namespace
+
 VkResult VulkanPipelineParts::ready(VkPipeline& out) const {
   if (!build) {
     out = pipeline;
     return VK_SUCCESS;
   }
+  hurry();
   build->done.wait();
   out = build->pipeline;
   return build->result;
@@ -48,9 +57,16 @@ bool VulkanPipelineParts::built() const {
   return !build || build->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
+void VulkanPipelineParts::hurry() const {
+  if (build && !built()) buildTurns().hurry(build->turn);
+}
+
 void VulkanPipelineParts::destroy() {
   if (!core) return;
-  if (build) build->done.wait();
+  if (build) {
+    hurry();
+    build->done.wait();
+  }
   if (VkPipeline made = build ? build->pipeline : pipeline) vkDestroyPipeline(core->device, made, nullptr);
   if (layout) vkDestroyPipelineLayout(core->device, layout, nullptr);
   if (setLayout) vkDestroyDescriptorSetLayout(core->device, setLayout, nullptr);
@@ -339,7 +355,8 @@ void buildEnded() {
 
 // Runs `make`, which compiles the pipeline, now or on a thread of its own.
 // Background builds take turns for the cores, so that a frame that asks for
-// many pipelines at once does not hold them all in memory together; each
+// many pipelines at once does not hold them all in memory together, and one
+// that something waits for goes ahead of those built in case; each
 // lets go of the device before it says it is done, so that the device never
 // goes on one of these threads.
 VkResult buildNowOrInBackground(VulkanPipelineParts& parts, bool inBackground,
@@ -351,10 +368,9 @@ VkResult buildNowOrInBackground(VulkanPipelineParts& parts, bool inBackground,
     buildsRunning.fetch_add(1);
     try {
       std::thread([build, make, promise = std::move(promise)]() mutable {
-        static std::counting_semaphore<> turns(std::max<std::ptrdiff_t>(std::thread::hardware_concurrency(), 1));
-        turns.acquire();
+        buildTurns().take(build->turn);
         build->result = make(build->pipeline);
-        turns.release();
+        buildTurns().give();
         make = nullptr;
         auto said = std::move(promise);
         build.reset();

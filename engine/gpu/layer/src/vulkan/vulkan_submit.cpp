@@ -410,7 +410,16 @@ bool everyPipeline(const CommandList& list, Each each) {
 }  // namespace
 
 bool pipelinesBuilt(const CommandList& list) {
-  return everyPipeline(list, [](const VulkanPipelineParts& parts) { return parts.built(); });
+  // Every one still to be built is hurried: the list will wait for them.
+  bool built = true;
+  everyPipeline(list, [&built](const VulkanPipelineParts& parts) {
+    if (!parts.built()) {
+      parts.hurry();
+      built = false;
+    }
+    return true;
+  });
+  return built;
 }
 
 void waitForPipelines(const CommandList& list) {

@@ -47,11 +47,12 @@ Error userCancelled() { return Error{kUserCancelledErrorDomain, kUserCancelledEr
 constexpr std::int32_t kFeedbackContinuous = 1;
 
 // Frames on the GPU at once. Each holds a set of the engine's working
-// textures and its source until the GPU is done with it; a software device
-// runs one command buffer at a time and tells of their ends only as its
-// queue runs dry, so a second frame queued behind the first keeps it busy
-// while the pump takes the finished ones away.
-constexpr std::size_t kFramesOnTheGpu = 2;
+// textures and its source until the GPU is done with it, about 100 MB at
+// 1080p. A software device runs one command buffer at a time and tells of
+// its end only once its queue has run dry, so frames queued behind another
+// gained no time; while the pump readies the next one, the encoder's
+// threads take the cores the device leaves.
+constexpr std::size_t kFramesOnTheGpu = 1;
 
 }  // namespace
 

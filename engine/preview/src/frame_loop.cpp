@@ -316,6 +316,7 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
   });
   ++previewFramesInFlight_;
   ++picturesOnGpu_;
+  thumbnailPacing_.previewCommitted(clock_->now());
   commandBuffer.addCompletedHandler([weak = weak_from_this(), main = main_](const gpu::CompletedCommandBuffer&) {
     main->async([weak] {
       auto self = weak.lock();

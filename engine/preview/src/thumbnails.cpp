@@ -239,9 +239,11 @@ void OVLPreviewRenderer::renderThumbnailStep(const std::shared_ptr<ThumbnailRun>
     return;
   }
   // The preview goes first: behind a preview frame on the GPU, a thumbnail
-  // waits until that frame completes, so it never holds up the one after.
-  if (previewFramesInFlight_ > 0) {
+  // waits until that frame completes, so it never holds up the one after,
+  // and while the picture runs, thumbnails take only their share.
+  if (previewFramesInFlight_ > 0 || !thumbnailPacing_.mayStart(clock_->now())) {
     thumbnailsWaiting_.push_back(run);
+    if (previewFramesInFlight_ == 0) holdThumbnailsUntilTheirTurn();
     return;
   }
   encodeThumbnail(run);
@@ -255,10 +257,24 @@ void OVLPreviewRenderer::previewFrameCompleted() {
   // screen) render, they wait: all at once, they would take the cores from
   // the few those thumbnails need.
   if (thumbnailRuns_ == 0) buildKernelsAheadOnce(kernelsBuiltAhead_, previewHostInvalidated_, *engine_);
-  // One thumbnail between two preview frames; every waiting one once the
-  // preview has nothing on the GPU, as it may render nothing more for now.
+  releaseWaitingThumbnails();
+}
+
+void OVLPreviewRenderer::releaseWaitingThumbnails() {
+  // One thumbnail between two preview frames, when its share allows; every
+  // waiting one once the preview has nothing on the GPU, as it may render
+  // nothing more for now. A cancelled one ends at once.
   std::vector<std::shared_ptr<ThumbnailRun>> ready;
-  if (previewFramesInFlight_ == 0 || previewHostInvalidated_) {
+  if (previewHostInvalidated_) {
+    ready.swap(thumbnailsWaiting_);
+  } else if (!thumbnailPacing_.mayStart(clock_->now())) {
+    std::erase_if(thumbnailsWaiting_, [&](const std::shared_ptr<ThumbnailRun>& run) {
+      if (!run->job->isCancelled()) return false;
+      ready.push_back(run);
+      return true;
+    });
+    if (!thumbnailsWaiting_.empty()) holdThumbnailsUntilTheirTurn();
+  } else if (previewFramesInFlight_ == 0) {
     ready.swap(thumbnailsWaiting_);
   } else if (!thumbnailsWaiting_.empty()) {
     ready.push_back(thumbnailsWaiting_.front());
@@ -271,6 +287,19 @@ void OVLPreviewRenderer::previewFrameCompleted() {
       encodeThumbnail(run);
     }
   }
+}
+
+void OVLPreviewRenderer::holdThumbnailsUntilTheirTurn() {
+  if (thumbnailTurn_ || previewHostInvalidated_) return;
+  const double wait = std::max(0.001, thumbnailPacing_.nextChance() - clock_->now());
+  const auto interval = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(wait));
+  thumbnailTurn_ = std::make_unique<FrameTimer>(*main_, interval, [weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->thumbnailTurn_.reset();
+    // A picture still on the GPU sends them on when it completes.
+    if (self->previewFramesInFlight_ == 0) self->releaseWaitingThumbnails();
+  });
 }
 
 void OVLPreviewRenderer::cancelLibraryThumbnails() {
@@ -290,10 +319,11 @@ void OVLPreviewRenderer::cancelLibraryThumbnails() {
 void OVLPreviewRenderer::encodeThumbnail(const std::shared_ptr<ThumbnailRun>& run) {
   // The next step always comes through the main queue, never from inside
   // this one.
-  const auto next = [weak = weak_from_this(), main = main_, run](media::PixelBufferRef picture) {
-    main->async([weak, run, picture = std::move(picture)]() mutable {
+  const auto next = [weak = weak_from_this(), main = main_, run](media::PixelBufferRef picture, double gpuSeconds) {
+    main->async([weak, run, picture = std::move(picture), gpuSeconds]() mutable {
       run->pictures.push_back(std::move(picture));
       if (auto self = weak.lock()) {
+        self->thumbnailPacing_.thumbnailDone(self->clock_->now(), gpuSeconds);
         self->renderThumbnailStep(run);
       } else {
         run->job->cancel();
@@ -309,7 +339,7 @@ void OVLPreviewRenderer::encodeThumbnail(const std::shared_ptr<ThumbnailRun>& ru
   const gpu::BufferHandle readback =
       destination ? device_->newBuffer(bytesPerRow * size.height, gpu::StorageMode::Shared) : gpu::BufferHandle{};
   if (!readback) {
-    next(nullptr);
+    next(nullptr, 0.0);
     return;
   }
 
@@ -333,14 +363,15 @@ void OVLPreviewRenderer::encodeThumbnail(const std::shared_ptr<ThumbnailRun>& ru
   commandBuffer.addCompletedHandler([encoded, device = device_, readback, size, destination, run,
                                      next](const gpu::CompletedCommandBuffer& completed) {
     const bool ok = encoded && completed.status == gpu::CommandBufferStatus::Completed;
-    conversionQueue().async([ok, device, readback, size, next] {
+    const double gpuSeconds = std::max(0.0, completed.gpuEndTime - completed.gpuStartTime);
+    conversionQueue().async([ok, device, readback, size, next, gpuSeconds] {
       media::PixelBufferRef picture;
       if (ok) {
         const auto* halves = static_cast<const std::uint16_t*>(device->contents(readback));
         if (halves != nullptr) picture = eightBitPicture(halves, size.width, size.height);
       }
       device->release(readback);
-      next(std::move(picture));
+      next(std::move(picture), gpuSeconds);
     });
   });
   commandBuffer.commit();

@@ -353,5 +353,34 @@ TEST_F(ThumbnailTest, AJobEndsEmptyWhenTheRendererShutsDown) {
   EXPECT_TRUE(job->isCancelled());
 }
 
+TEST(ThumbnailPacingTest, WhileThePictureRunsThumbnailsTakeAQuarterOfTheGpuAndRunFreelyOnceItRests) {
+  struct Case {
+    const char* name;
+    double lastPreview;      // when the live picture last committed, or none
+    double thumbnailGpu;     // the last thumbnail's GPU time, done at 10.0
+    double now;
+    bool mayStart;
+  } cases[] = {
+      {"no live picture at all", -1, 0.2, 10.0, true},
+      {"the picture rests", 9.0, 0.2, 10.0, true},
+      {"the picture runs, its three shares not yet paid", 9.95, 0.2, 10.1, false},
+      {"the picture runs, three times the thumbnail has passed", 10.5, 0.2, 10.61, true},
+      {"the picture stopped while the thumbnail waited", 10.0, 0.2, 10.3, true},
+      {"a thumbnail whose GPU time is unknown holds nothing back", 10.0, 0.0, 10.01, true},
+      {"a thumbnail of many seconds holds the next back three at most", 12.9, 20.0, 13.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThumbnailPacing pacing;
+    if (c.lastPreview >= 0) pacing.previewCommitted(c.lastPreview);
+    pacing.thumbnailDone(10.0, c.thumbnailGpu);
+    EXPECT_EQ(pacing.mayStart(c.now), c.mayStart);
+    // A thumbnail held back gets its chance no later than when the rule lets it go.
+    if (!c.mayStart) {
+      EXPECT_TRUE(pacing.mayStart(pacing.nextChance()));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvelune::preview

@@ -42,6 +42,7 @@
 #include "orvelune/preview/job.h"
 #include "orvelune/preview/preview_geometry.h"
 #include "orvelune/preview/preview_view.h"
+#include "orvelune/preview/thumbnail_pacing.h"
 
 namespace orvelune {
 struct AudioTrack;
@@ -641,6 +642,9 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   std::shared_ptr<media::OVLFrame> smallThumbnailSource(const std::shared_ptr<media::OVLFrame>& frame,
                                                         PixelSize size);
   void previewFrameCompleted();
+  // Sends on the waiting thumbnails the live picture leaves room for.
+  void releaseWaitingThumbnails();
+  void holdThumbnailsUntilTheirTurn();
   // Cancels the library job; one waiting for a preview frame ends at once.
   void cancelLibraryThumbnails();
 #ifdef ORVELUNE_QA_HOOKS
@@ -793,6 +797,8 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // Thumbnails waiting for a preview frame to complete.
   std::vector<std::shared_ptr<ThumbnailRun>> thumbnailsWaiting_;
   int previewFramesInFlight_ = 0;
+  ThumbnailPacing thumbnailPacing_;
+  std::unique_ptr<FrameTimer> thumbnailTurn_;
   bool kernelsBuiltAhead_ = false;
   // The display link's own count of preview pictures on the GPU, and a tick
   // it held back until the last of them completes.

@@ -57,6 +57,10 @@ void export_movie(ov_model::model::Model& model, ExportCodec codec, const fs::pa
   service(model, services::StartExport{destination.string(), session.loop_blend, session.feedback_warmup,
                                        static_cast<std::uint32_t>(codec), false, false});
   if (model.services.export_running) {
+    // The export reads the movie with a decoder of its own; the preview's
+    // player, its decoded frames and its decoder's threads serve no window
+    // here, so they go before the export's peak.
+    if (auto cleared = model.host->clear_media(); !cleared) fail(cleared.error().message);
     ExportActivity activity;
     const auto tick = [&] {
       service(model, services::ServiceTick{false});

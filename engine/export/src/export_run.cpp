@@ -109,7 +109,9 @@ void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, c
   loopBlendSeconds_ = exporting::clampTreatmentSeconds(loopBlendSeconds_);
 
   std::string failure;
-  run->reader = detail::VideoDecoder::open(sourceURL_, kMovieWaitLimitSeconds, &failure, &cancelled_);
+  // Two threads keep ahead of the renderer and the encoder; each more holds
+  // a frame context of its own.
+  run->reader = detail::VideoDecoder::open(sourceURL_, kMovieWaitLimitSeconds, &failure, &cancelled_, 2);
   if (!run->reader) {
     // A cancel while the reader opens interrupts it: that is no reading failure.
     finishWithError(cancelled_ ? userCancelled() : readerError(failure));

@@ -132,7 +132,8 @@ double MediaInput::duration() const {
 // --- VideoDecoder -----------------------------------------------------------
 
 std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::filesystem::path& path, double limitSeconds,
-                                                 std::string* error, const std::atomic<bool>* cancel) {
+                                                 std::string* error, const std::atomic<bool>* cancel,
+                                                 int threads) {
   auto fail = [&](std::string message) -> std::unique_ptr<VideoDecoder> {
     if (error != nullptr) *error = std::move(message);
     return nullptr;
@@ -156,7 +157,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::filesystem::path& pa
   decoder->packet_ = av_packet_alloc();
   if (decoder->codec_ == nullptr || decoder->packet_ == nullptr) return fail(errorText(AVERROR(ENOMEM)));
   if (avcodec_parameters_to_context(decoder->codec_, stream->codecpar) < 0) return fail("its video format isn't supported.");
-  decoder->codec_->thread_count = 0;
+  decoder->codec_->thread_count = threads;
   decoder->codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   decoder->codec_->pkt_timebase = stream->time_base;
   av_opt_set_int(decoder->codec_, "max_pixels", kMaxPixels, 0);

@@ -71,9 +71,10 @@ class X420Converter;
 class VideoDecoder {
  public:
   // None with `error` set when the file cannot be opened or decoded, or has
-  // no video track.
+  // no video track. `threads` 0 lets the codec take one per core.
   static std::unique_ptr<VideoDecoder> open(const std::filesystem::path& path, double limitSeconds,
-                                            std::string* error, const std::atomic<bool>* cancel = nullptr);
+                                            std::string* error, const std::atomic<bool>* cancel = nullptr,
+                                            int threads = 0);
   ~VideoDecoder();
 
   double nominalFrameRate() const { return rate_; }  // 0 when the file tells none

@@ -193,34 +193,43 @@ def rss_mib(pid):
     return None
 
 
-def memory_holders(pid):
-    """Resident memory by what is mapped: the heap (the software GPU's
-    textures and the decoder's frames live there), anonymous maps, shared
-    memory with the X server, and program code."""
-    holders = {}
-    name = None
+def smaps_regions(pid):
+    """Each mapping of the process as (start, end, permissions, path, resident
+    MiB); nothing when the process is gone."""
+    region = None
     try:
         with open(f"/proc/{pid}/smaps") as f:
             for line in f:
                 parts = line.split()
                 if "-" in parts[0] and len(parts) >= 5 and ":" in parts[3]:
-                    path = parts[5] if len(parts) >= 6 else ""
-                    if path == "[heap]":
-                        name = "heap"
-                    elif path == "":
-                        name = "anonymous maps"
-                    elif path.startswith("/dev/shm") or path.startswith("/SYSV") or path.startswith("/memfd"):
-                        name = "shared memory"
-                    elif ".so" in path or path.endswith("orvelune"):
-                        name = "code and libraries"
-                    elif path.startswith("["):
-                        name = "stacks and other"
-                    else:
-                        name = "files"
-                elif parts[0] == "Rss:" and name:
-                    holders[name] = holders.get(name, 0) + int(parts[1]) / 1024
+                    start, end = (int(v, 16) for v in parts[0].split("-"))
+                    region = (start, end, parts[1], parts[5] if len(parts) >= 6 else "")
+                elif parts[0] == "Rss:" and region:
+                    yield (*region, int(parts[1]) / 1024)
+                    region = None
     except OSError:
-        pass
+        return
+
+
+def memory_holders(pid):
+    """Resident memory by what is mapped: the heap (the software GPU's
+    textures and the decoder's frames live there), anonymous maps, shared
+    memory with the X server, and program code."""
+    holders = {}
+    for _, _, _, path, mib in smaps_regions(pid):
+        if path == "[heap]":
+            name = "heap"
+        elif path == "":
+            name = "anonymous maps"
+        elif path.startswith("/dev/shm") or path.startswith("/SYSV") or path.startswith("/memfd"):
+            name = "shared memory"
+        elif ".so" in path or path.endswith("orvelune"):
+            name = "code and libraries"
+        elif path.startswith("["):
+            name = "stacks and other"
+        else:
+            name = "files"
+        holders[name] = holders.get(name, 0) + mib
     return holders
 
 
@@ -235,31 +244,19 @@ def anonymous_holders(pid):
     device's pipelines), and the rest: large blocks mapped on their own, as
     a software device's textures and buffers and the decoded frames are."""
     held = {"C library arenas": 0.0, "compiled code": 0.0, "large blocks and the rest": 0.0}
-    span = None
-    try:
-        with open(f"/proc/{pid}/smaps") as f:
-            for line in f:
-                parts = line.split()
-                if "-" in parts[0] and len(parts) >= 5 and ":" in parts[3]:
-                    span = None
-                    if len(parts) == 5:
-                        start, end = (int(v, 16) for v in parts[0].split("-"))
-                        span = (start, end, parts[1])
-                elif parts[0] == "Rss:" and span:
-                    start, end, permissions = span
-                    mib = int(parts[1]) / 1024
-                    if "x" in permissions:
-                        held["compiled code"] += mib
-                    elif start % ARENA_SPAN == 0:
-                        # Neighbouring maps of the same kind are merged: past
-                        # whole arenas, the rest is something else.
-                        share = min(1.0, (end - start) // ARENA_SPAN * ARENA_SPAN / (end - start)) or 1.0
-                        held["C library arenas"] += mib * share
-                        held["large blocks and the rest"] += mib * (1 - share)
-                    else:
-                        held["large blocks and the rest"] += mib
-    except OSError:
-        pass
+    for start, end, permissions, path, mib in smaps_regions(pid):
+        if path:
+            continue
+        if "x" in permissions:
+            held["compiled code"] += mib
+        elif start % ARENA_SPAN == 0:
+            # Neighbouring maps of the same kind are merged: past whole
+            # arenas, the rest is something else.
+            share = min(1.0, (end - start) // ARENA_SPAN * ARENA_SPAN / (end - start)) or 1.0
+            held["C library arenas"] += mib * share
+            held["large blocks and the rest"] += mib * (1 - share)
+        else:
+            held["large blocks and the rest"] += mib
     return held
 
 

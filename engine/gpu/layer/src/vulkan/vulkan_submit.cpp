@@ -388,23 +388,15 @@ class Recorder {
   VkCommandBuffer cb_;
 };
 
-}  // namespace
-
-namespace {
-
-// True once `each` said true for every pipeline the list runs.
 template <class Each>
-bool everyPipeline(const CommandList& list, Each each) {
+void forEachPipeline(const CommandList& list, Each each) {
   for (const auto& command : list.commands) {
     if (const auto* dispatch = std::get_if<DispatchCommand>(&command)) {
-      if (!each(static_cast<const VulkanComputePipeline&>(*dispatch->pipeline).parts)) return false;
+      each(static_cast<const VulkanComputePipeline&>(*dispatch->pipeline).parts);
     } else if (const auto* pass = std::get_if<RenderPassCommand>(&command)) {
-      for (const auto& draw : pass->draws) {
-        if (!each(static_cast<const VulkanRenderPipeline&>(*draw.pipeline).parts)) return false;
-      }
+      for (const auto& draw : pass->draws) each(static_cast<const VulkanRenderPipeline&>(*draw.pipeline).parts);
     }
   }
-  return true;
 }
 
 }  // namespace
@@ -412,21 +404,18 @@ bool everyPipeline(const CommandList& list, Each each) {
 bool pipelinesBuilt(const CommandList& list) {
   // Every one still to be built is hurried: the list will wait for them.
   bool built = true;
-  everyPipeline(list, [&built](const VulkanPipelineParts& parts) {
-    if (!parts.built()) {
-      parts.hurry();
-      built = false;
-    }
-    return true;
+  forEachPipeline(list, [&built](const VulkanPipelineParts& parts) {
+    if (parts.built()) return;
+    parts.hurry();
+    built = false;
   });
   return built;
 }
 
 void waitForPipelines(const CommandList& list) {
-  everyPipeline(list, [](const VulkanPipelineParts& parts) {
+  forEachPipeline(list, [](const VulkanPipelineParts& parts) {
     VkPipeline pipeline;
     parts.ready(pipeline);
-    return true;
   });
 }
 

@@ -51,7 +51,7 @@ void OVLPreviewRenderer::displayLinkFired(double targetSeconds) {
   // it and reach the screen a whole picture later, and the movie frame it
   // took would be older than the one it can take once the first is done.
   // Live frames draw as they arrive instead.
-  if (picturesOnGpu_ > 0 && !live_ && !outputsWantFrames()) {
+  if (previewFramesInFlight_ > 0 && !live_ && !outputsWantFrames()) {
     tickHeldBack_ = true;
     return;
   }
@@ -67,8 +67,7 @@ void OVLPreviewRenderer::displayLinkFired(double targetSeconds) {
 }
 
 void OVLPreviewRenderer::pictureCompleted() {
-  if (picturesOnGpu_ > 0) --picturesOnGpu_;
-  if (picturesOnGpu_ > 0 || !std::exchange(tickHeldBack_, false)) return;
+  if (previewFramesInFlight_ > 0 || !std::exchange(tickHeldBack_, false)) return;
   if (previewHostInvalidated_) return;
   const double interval = std::chrono::duration<double>(kDisplayInterval).count();
   displayLinkFired(clock_->now() + interval);
@@ -315,12 +314,12 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
     });
   });
   ++previewFramesInFlight_;
-  ++picturesOnGpu_;
   thumbnailPacing_.previewCommitted(clock_->now());
   commandBuffer.addCompletedHandler([weak = weak_from_this(), main = main_](const gpu::CompletedCommandBuffer&) {
     main->async([weak] {
       auto self = weak.lock();
       if (!self) return;
+      if (self->previewFramesInFlight_ > 0) --self->previewFramesInFlight_;
       // The next picture goes to the GPU before a waiting thumbnail does.
       self->pictureCompleted();
       self->previewFrameCompleted();

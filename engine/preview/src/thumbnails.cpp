@@ -250,7 +250,6 @@ void OVLPreviewRenderer::renderThumbnailStep(const std::shared_ptr<ThumbnailRun>
 }
 
 void OVLPreviewRenderer::previewFrameCompleted() {
-  if (previewFramesInFlight_ > 0) --previewFramesInFlight_;
   // The first picture built only its own kernels; the rest start now, for
   // the thumbnails of every look, whose commits would otherwise wait for
   // each kernel as it is first used. While the first thumbnails (those on

@@ -358,7 +358,8 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   void updateDisplayLink();
   bool displayLinkRunning() const { return displayLink_ != nullptr; }
   void displayLinkFired(double targetSeconds);
-  // A preview picture left the GPU; a tick held back for it runs now.
+  // A preview picture left the GPU (already counted out); a tick held back
+  // for it runs now.
   void pictureCompleted();
   // While on, a 1/30 s timer is the only clock: it advances, feeds the
   // history and publishes to the outputs without drawing the view.
@@ -800,9 +801,8 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   ThumbnailPacing thumbnailPacing_;
   std::unique_ptr<FrameTimer> thumbnailTurn_;
   bool kernelsBuiltAhead_ = false;
-  // The display link's own count of preview pictures on the GPU, and a tick
-  // it held back until the last of them completes.
-  int picturesOnGpu_ = 0;
+  // A tick the display link held back until the preview pictures on the GPU
+  // complete.
   bool tickHeldBack_ = false;
 
   // Recording, exports.

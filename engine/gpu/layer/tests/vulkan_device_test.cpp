@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -361,6 +362,43 @@ TEST_F(GpuDevice, CompletionHandlerRunsOnceOffThreadAfterTheWork) {
   EXPECT_EQ(cb.gpuEndTime(), end);
   device->release(from);
   device->release(to);
+}
+
+// A software device's timestamp pool answers only once its queue has run
+// dry, which would hold a frame's completion until whatever was queued
+// behind it had run as well.
+TEST_F(GpuDevice, ABufferIsToldCompleteAsItsOwnWorkEndsNotWhenTheQueueRunsDry) {
+  const std::uint32_t side = 2048;
+  const TextureHandle a = texture(side, side, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+  const TextureHandle b = texture(side, side, kTextureUsageShaderRead | kTextureUsageShaderWrite);
+  const ComputePipelineHandle scale = pipeline(tests(), "scaleImage");
+  const auto passes = [&](int count) {
+    CommandBuffer cb = queue->commandBuffer();
+    ComputeEncoder encoder = cb.computeCommandEncoder();
+    encoder.setComputePipeline(scale);
+    for (int i = 0; i < count; ++i) {
+      encoder.setTexture(i % 2 ? a : b, 0);
+      encoder.setTexture(i % 2 ? b : a, 1);
+      encoder.setBytes(ScaleUniforms{{0, 0, 0, 0}, 1.0f}, 0);
+      encoder.dispatchThreads(side, side);
+    }
+    encoder.endEncoding();
+    return cb;
+  };
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point shortHeard, longHeard;
+  CommandBuffer shortOne = passes(1);
+  shortOne.addCompletedHandler([&](const CompletedCommandBuffer&) { shortHeard = Clock::now(); });
+  CommandBuffer longOne = passes(6);
+  longOne.addCompletedHandler([&](const CompletedCommandBuffer&) { longHeard = Clock::now(); });
+  shortOne.commit();
+  longOne.commit();
+  longOne.waitUntilCompleted();
+  ASSERT_EQ(shortOne.status(), CommandBufferStatus::Completed) << shortOne.error();
+  ASSERT_EQ(longOne.status(), CommandBufferStatus::Completed) << longOne.error();
+  const double longWork = longOne.gpuEndTime() - longOne.gpuStartTime();
+  ASSERT_GT(longWork, 0.0);
+  EXPECT_GT(std::chrono::duration<double>(longHeard - shortHeard).count(), 0.5 * longWork);
 }
 
 TEST_F(GpuDevice, DroppedOrFailedBuffersNeverRunTheirWork) {

@@ -11,6 +11,39 @@
 
 namespace orvelune::gpu::detail {
 
+namespace {
+
+bool createStamps(VulkanCore& core, SubmitContext& context) {
+  auto info = vk<VkBufferCreateInfo>(VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO);
+  info.size = 2 * sizeof(std::uint64_t);
+  info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+  if (vkCreateBuffer(core.device, &info, nullptr, &context.stamps) != VK_SUCCESS) {
+    context.stamps = VK_NULL_HANDLE;
+    return false;
+  }
+  VkMemoryRequirements needs;
+  vkGetBufferMemoryRequirements(core.device, context.stamps, &needs);
+  const int type = core.memoryType(needs.memoryTypeBits,
+                                   VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, 0);
+  if (type < 0) return false;
+  auto alloc = vk<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
+  alloc.allocationSize = needs.size;
+  alloc.memoryTypeIndex = static_cast<std::uint32_t>(type);
+  if (vkAllocateMemory(core.device, &alloc, nullptr, &context.stampsMemory) != VK_SUCCESS) {
+    context.stampsMemory = VK_NULL_HANDLE;
+    return false;
+  }
+  void* mapped = nullptr;
+  if (vkBindBufferMemory(core.device, context.stamps, context.stampsMemory, 0) != VK_SUCCESS ||
+      vkMapMemory(core.device, context.stampsMemory, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS) {
+    return false;
+  }
+  context.stampsMapped = static_cast<const std::uint64_t*>(mapped);
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<SubmitContext> createContext(VulkanCore& core) {
   auto context = std::make_unique<SubmitContext>();
   auto poolInfo = vk<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
@@ -38,6 +71,7 @@ std::unique_ptr<SubmitContext> createContext(VulkanCore& core) {
     queryInfo.queryType = VK_QUERY_TYPE_TIMESTAMP;
     queryInfo.queryCount = 2;
     ok = vkCreateQueryPool(core.device, &queryInfo, nullptr, &context->timestamps) == VK_SUCCESS;
+    if (ok) ok = createStamps(core, *context);
   }
   if (!ok) {
     destroyContext(core, *context);
@@ -53,6 +87,9 @@ void destroyContext(VulkanCore& core, SubmitContext& c) {
   if (c.arena) vkDestroyBuffer(core.device, c.arena, nullptr);
   if (c.arenaMemory) vkFreeMemory(core.device, c.arenaMemory, nullptr);
   if (c.descriptors) vkDestroyDescriptorPool(core.device, c.descriptors, nullptr);
+  if (c.stampsMapped) vkUnmapMemory(core.device, c.stampsMemory);
+  if (c.stamps) vkDestroyBuffer(core.device, c.stamps, nullptr);
+  if (c.stampsMemory) vkFreeMemory(core.device, c.stampsMemory, nullptr);
   if (c.timestamps) vkDestroyQueryPool(core.device, c.timestamps, nullptr);
   if (c.fence) vkDestroyFence(core.device, c.fence, nullptr);
   if (c.pool) vkDestroyCommandPool(core.device, c.pool, nullptr);
@@ -87,14 +124,10 @@ class VulkanSubmission final : public Submission {
       result.error = "the GPU failed the command buffer: " + describe(r);
       return result;
     }
-    if (context_->timestamps) {
-      std::uint64_t ticks[2] = {0, 0};
-      if (vkGetQueryPoolResults(core_->device, context_->timestamps, 0, 2, sizeof ticks, ticks,
-                                sizeof ticks[0], VK_QUERY_RESULT_64_BIT) == VK_SUCCESS) {
-        const double period = core_->properties.limits.timestampPeriod * 1e-9;
-        result.gpuStartTime = static_cast<double>(ticks[0] & core_->timestampMask) * period;
-        result.gpuEndTime = static_cast<double>(ticks[1] & core_->timestampMask) * period;
-      }
+    if (context_->stampsMapped) {
+      const double period = core_->properties.limits.timestampPeriod * 1e-9;
+      result.gpuStartTime = static_cast<double>(context_->stampsMapped[0] & core_->timestampMask) * period;
+      result.gpuEndTime = static_cast<double>(context_->stampsMapped[1] & core_->timestampMask) * period;
     }
     return result;
   }
@@ -468,6 +501,13 @@ std::unique_ptr<Submission> submitList(const std::shared_ptr<VulkanCore>& core, 
                        0, nullptr, 0, nullptr);
   if (context->timestamps) {
     vkCmdWriteTimestamp(cb, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, context->timestamps, 1);
+    vkCmdCopyQueryPoolResults(cb, context->timestamps, 0, 2, context->stamps, 0, sizeof(std::uint64_t),
+                              VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT);
+    auto stamped = vk<VkMemoryBarrier>(VK_STRUCTURE_TYPE_MEMORY_BARRIER);
+    stamped.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    stamped.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+    vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &stamped, 0,
+                         nullptr, 0, nullptr);
   }
   if ((r = vkEndCommandBuffer(cb)) != VK_SUCCESS) return fail(r);
   if ((r = vkResetFences(core->device, 1, &context->fence)) != VK_SUCCESS) return fail(r);

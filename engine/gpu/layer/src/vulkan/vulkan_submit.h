@@ -26,6 +26,12 @@ struct SubmitContext {
   VkCommandBuffer commands = VK_NULL_HANDLE;
   VkFence fence = VK_NULL_HANDLE;
   VkQueryPool timestamps = VK_NULL_HANDLE;
+  // The two timestamps copied where the host reads them once the fence
+  // signals: asking the pool for them waits, on a software device, until
+  // the whole queue has run dry.
+  VkBuffer stamps = VK_NULL_HANDLE;
+  VkDeviceMemory stampsMemory = VK_NULL_HANDLE;
+  const std::uint64_t* stampsMapped = nullptr;
   VkDescriptorPool descriptors = VK_NULL_HANDLE;
   DescriptorCounts capacity;
   VkBuffer arena = VK_NULL_HANDLE;

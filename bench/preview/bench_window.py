@@ -462,10 +462,47 @@ def figures(result):
         "anonymous": kept[-1]["anonymous"] if kept else result["anonymous"],
         "engine_memory": document.get("memory_bytes", {}),
         "gpu_work": document.get("gpu_work", {}),
+        "cycle": picture_cycle(document),
         "times": result["times"],
         "wall": result["wall"],
         "hot": result["hot"],
     }
+
+
+# A preview picture's frame, from the interface thread hearing that the one
+# before it was done to hearing that it is, in the order the parts come.
+CYCLE_PARTS = [
+    ("waiting for a tick", "heard_before", "tick"),
+    ("movie frame and conversion", "tick", "encoding"),
+    ("encoding the look", "encoding", "committing"),
+    ("committing", "committing", "committed"),
+    ("behind other GPU work", "committed", "gpu_start"),
+    ("the look on the GPU", "gpu_start", "gpu_end"),
+    ("back to the interface thread", "gpu_end", "heard"),
+]
+
+
+def picture_cycle(document):
+    """Where a picture's interval goes: the median of each part of the
+    frame over the pictures whose every time is known, and the median
+    interval itself."""
+    pictures = document.get("pictures", [])
+    parts = {name: [] for name, _, _ in CYCLE_PARTS}
+    intervals = []
+    for before, picture in zip(pictures, pictures[1:]):
+        times = dict(picture, heard_before=before.get("heard"))
+        if any(times.get(key) is None for _, a, b in CYCLE_PARTS for key in (a, b)):
+            continue
+        # A tick before the last picture was heard did not wait for it.
+        times["tick"] = max(times["tick"], times["heard_before"])
+        intervals.append(times["heard"] - times["heard_before"])
+        for name, a, b in CYCLE_PARTS:
+            parts[name].append(max(0.0, times[b] - times[a]))
+    if not intervals:
+        return None
+    return {"pictures": len(intervals), "interval_ms": 1000 * statistics.median(intervals),
+            "parts_ms": {name: 1000 * statistics.mean(values) for name, values in parts.items()},
+            "interval_mean_ms": 1000 * statistics.mean(intervals)}
 
 
 def verdict(ok):
@@ -517,6 +554,11 @@ def report(label, f, seconds, load_before):
         spent = ", ".join(f"{label.replace('Orvelune ', '')} {done['seconds']:.1f} s ({done['count']})"
                           for label, done in work[:6])
         print(f"  GPU time by work       {spent} (seconds, buffers)")
+    if f.get("cycle"):
+        cycle = f["cycle"]
+        parts = ", ".join(f"{name} {ms:.0f}" for name, ms in cycle["parts_ms"].items())
+        print(f"  a picture's interval   {cycle['interval_mean_ms']:.0f} ms on average"
+              f" (median {cycle['interval_ms']:.0f}) over {cycle['pictures']} pictures: {parts} (ms, averages)")
     busiest = sorted(f["times"].items(), key=lambda kv: -kv[1])[:6]
     wall = f["wall"]
     spent = ", ".join(f"{name} {100 * s / wall:.0f}%" for name, s in busiest)

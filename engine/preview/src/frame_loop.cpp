@@ -63,6 +63,9 @@ void OVLPreviewRenderer::displayLinkFired(double targetSeconds) {
     auto view = view_.lock();
     if (view && view->windowVisible() && !view->hasFreeDrawable()) return;
   }
+#ifdef ORVELUNE_QA_HOOKS
+  stats_->noteTick(clock_->now());
+#endif
   advanceAtTime(targetSeconds);
 }
 
@@ -300,6 +303,9 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
   processedViewport_ = origin;
   const std::uint64_t capacity = moving() ? historyCapacity(request.look) : 0;
 
+#ifdef ORVELUNE_QA_HOOKS
+  const double encodeStart = clock_->now();
+#endif
   const Status encoded = encoder_(commandBuffer, request);
   if (encoded.failed) {
     log::write(log::Level::Error, "preview", "engine encode failed: %s", encoded.message.c_str());
@@ -315,6 +321,14 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
   });
   ++previewFramesInFlight_;
   thumbnailPacing_.previewCommitted(clock_->now());
+#ifdef ORVELUNE_QA_HOOKS
+  const PresentationStats::Ticket ticket = stats_->notePictureEncoded(encodeStart, clock_->now());
+  commandBuffer.addCompletedHandler([weak = weak_from_this(), main = main_, ticket](const gpu::CompletedCommandBuffer& done) {
+    main->async([weak, ticket, start = done.gpuStartTime, end = done.gpuEndTime] {
+      if (auto self = weak.lock()) self->stats_->notePictureCompleted(ticket, start, end, self->clock_->now());
+    });
+  });
+#endif
   commandBuffer.addCompletedHandler([weak = weak_from_this(), main = main_](const gpu::CompletedCommandBuffer&) {
     main->async([weak] {
       auto self = weak.lock();
@@ -326,6 +340,9 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
     });
   });
   commandBuffer.commit();
+#ifdef ORVELUNE_QA_HOOKS
+  stats_->notePictureCommitted(ticket, clock_->now());
+#endif
 
   if (wipePosition_ >= 0 && compareParameters_) {
     if (!processedB_ || processedSizeB_ != size) {

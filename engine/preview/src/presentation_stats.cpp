@@ -17,6 +17,8 @@ void PresentationStats::start(std::uint64_t outputDroppedFrames, double mediaNow
   std::lock_guard lock(mutex_);
   frames_.clear();
   gpuMilliseconds_.clear();
+  pictures_.clear();
+  lastTick_ = std::numeric_limits<double>::quiet_NaN();
   decodeSkips_ = repeatedSourceFrames_ = drawableUnavailable_ = 0;
   backpressureAtStart_ = outputDroppedFrames;
   lastVideoIndex_ = -1;
@@ -51,6 +53,36 @@ PresentationStats::Ticket PresentationStats::record(double sourceTime, std::int6
 void PresentationStats::presented(const Ticket& ticket, double presentedTime) {
   std::lock_guard lock(mutex_);
   if (ticket.epoch == epoch_ && ticket.index < frames_.size()) frames_[ticket.index].presentedTime = presentedTime;
+}
+
+void PresentationStats::noteTick(double time) {
+  std::lock_guard lock(mutex_);
+  lastTick_ = time;
+}
+
+PresentationStats::Ticket PresentationStats::notePictureEncoded(double encoding, double committing) {
+  std::lock_guard lock(mutex_);
+  if (!enabled_) return {0, 0, false};
+  constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
+  pictures_.push_back({lastTick_, encoding, committing, unknown, unknown, unknown, unknown});
+  return {pictures_.size() - 1, epoch_, pictures_.size() == 1};
+}
+
+void PresentationStats::notePictureCommitted(const Ticket& ticket, double time) {
+  std::lock_guard lock(mutex_);
+  if (ticket.epoch == epoch_ && ticket.index < pictures_.size()) pictures_[ticket.index].committed = time;
+}
+
+void PresentationStats::notePictureCompleted(const Ticket& ticket, double gpuStart, double gpuEnd, double heard) {
+  std::lock_guard lock(mutex_);
+  if (ticket.epoch != epoch_ || ticket.index >= pictures_.size()) return;
+  PictureTiming& picture = pictures_[ticket.index];
+  // A device that tells no GPU times leaves them unknown.
+  if (gpuEnd > gpuStart && gpuStart > 0) {
+    picture.gpuStart = gpuStart;
+    picture.gpuEnd = gpuEnd;
+  }
+  picture.heard = heard;
 }
 
 void PresentationStats::noteDrawableUnavailable() {
@@ -97,6 +129,17 @@ std::string PresentationStats::document(const StatsReading& reading) const {
     if (sample.presentedTime == 0) ++presentedZero;
     if (firstPresented.is_null() && sample.presentedTime > 0) firstPresented = sinceLaunch(sample.presentedTime);
   }
+  const auto known = [](double time) { return std::isnan(time) ? json(nullptr) : json(time); };
+  json pictures = json::array();
+  for (const PictureTiming& picture : pictures_) {
+    pictures.push_back({{"tick", known(picture.tick)},
+                        {"encoding", picture.encoding},
+                        {"committing", picture.committing},
+                        {"committed", known(picture.committed)},
+                        {"gpu_start", known(picture.gpuStart)},
+                        {"gpu_end", known(picture.gpuEnd)},
+                        {"heard", known(picture.heard)}});
+  }
   json document = {
       {"app", ORVELUNE_BUNDLE_ID " (QA hooks)"},
       {"duration_s", enabled_ ? reading.mediaNow - start_ : 0.0},
@@ -110,6 +153,7 @@ std::string PresentationStats::document(const StatsReading& reading) const {
         {"output_backpressure", reading.outputDroppedFrames - backpressureAtStart_},
         {"presented_time_zero", presentedZero}}},
       {"gpu_ms", gpuMilliseconds_},
+      {"pictures", std::move(pictures)},
   };
   json preview = json::object();
   if (reading.preview) {

@@ -27,6 +27,20 @@ struct PresentationSample {
   double presentedTime = 0;  // NaN until known, 0 when never presented
 };
 
+// One preview picture's way through its frame, host clock seconds: the tick
+// that began its work, its encoding, its commit (from the call to its
+// return), when the GPU ran it, and when the interface thread heard it was
+// done. NaN until known.
+struct PictureTiming {
+  double tick = 0;
+  double encoding = 0;
+  double committing = 0;
+  double committed = 0;
+  double gpuStart = 0;
+  double gpuEnd = 0;
+  double heard = 0;
+};
+
 // What the document tells of the view, when one is attached.
 struct PreviewDescription {
   std::array<std::uint32_t, 2> drawableSize{};
@@ -69,6 +83,15 @@ class PresentationStats {
   // ignored.
   void presented(const Ticket& ticket, double presentedTime);
 
+  // The tick that begins a picture's work; the next committed picture
+  // counts from it.
+  void noteTick(double time);
+  // A picture encoded from `encoding` on, about to be committed at
+  // `committing`; then when its commit returned.
+  Ticket notePictureEncoded(double encoding, double committing);
+  void notePictureCommitted(const Ticket& ticket, double time);
+  void notePictureCompleted(const Ticket& ticket, double gpuStart, double gpuEnd, double heard);
+
   void noteDrawableUnavailable();
   void noteGpuMilliseconds(double milliseconds);
   // A new movie frame at clock index `clockIndex`, `seconds` into the movie.
@@ -84,6 +107,8 @@ class PresentationStats {
   std::uint64_t epoch_ = 0;
   std::vector<PresentationSample> frames_;
   std::vector<double> gpuMilliseconds_;
+  std::vector<PictureTiming> pictures_;
+  double lastTick_ = 0;
   std::uint64_t decodeSkips_ = 0;
   std::uint64_t repeatedSourceFrames_ = 0;
   std::uint64_t drawableUnavailable_ = 0;

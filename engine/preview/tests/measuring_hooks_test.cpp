@@ -86,14 +86,43 @@ TEST(PresentationStats, CountsWhatTheFramesShowedAndWhetherTheyWereShown) {
   EXPECT_TRUE(fresh["preview"].contains("fixed_drawable_size"));
 }
 
+TEST(PresentationStats, TellsEachPicturesWayFromItsTickToItsCompletion) {
+  PresentationStats stats;
+  stats.start(0, 10);
+  const auto untimed = stats.notePictureEncoded(10.0, 10.01);  // drawn before any tick
+  stats.noteTick(10.1);
+  const auto timed = stats.notePictureEncoded(10.11, 10.12);
+  stats.notePictureCommitted(timed, 10.13);
+  stats.notePictureCompleted(timed, 10.15, 10.2, 10.21);
+  stats.notePictureCompleted(untimed, 0, 0, 10.3);  // a device that tells no GPU times
+  const auto pending = stats.notePictureEncoded(10.4, 10.41);
+
+  const json pictures = json::parse(stats.document({}))["pictures"];
+  ASSERT_EQ(pictures.size(), 3u);
+  EXPECT_EQ(pictures[1], (json{{"tick", 10.1}, {"encoding", 10.11}, {"committing", 10.12}, {"committed", 10.13},
+                               {"gpu_start", 10.15}, {"gpu_end", 10.2}, {"heard", 10.21}}));
+  EXPECT_TRUE(pictures[0]["tick"].is_null());
+  EXPECT_TRUE(pictures[0]["gpu_start"].is_null());
+  EXPECT_EQ(pictures[0]["heard"], 10.3);
+  EXPECT_EQ(pictures[2]["tick"], 10.1);
+  EXPECT_TRUE(pictures[2]["heard"].is_null());
+
+  // A picture of an earlier start is heard of in vain.
+  stats.start(0, 20);
+  stats.notePictureCompleted(pending, 20.1, 20.2, 20.3);
+  EXPECT_TRUE(json::parse(stats.document({}))["pictures"].empty());
+}
+
 TEST(PresentationStats, OffUntilStarted) {
   PresentationStats stats;
   stats.noteGpuMilliseconds(1);
   stats.noteDrawableUnavailable();
   stats.noteMovieFrame(3, 0.1);
+  stats.notePictureEncoded(0.1, 0.2);
   const json document = json::parse(stats.document({}));
   EXPECT_EQ(document["duration_s"], 0.0);
   EXPECT_TRUE(document["gpu_ms"].empty());
+  EXPECT_TRUE(document["pictures"].empty());
   EXPECT_EQ(document["counters"]["drawable_unavailable"], 0);
   EXPECT_TRUE(processLaunchTime().has_value());
 }
@@ -127,6 +156,8 @@ TEST_F(RendererTest, AStillThatDoesNotChangeRepeatsItsSourceFrame) {
   EXPECT_EQ(firstDrawables, 1);
   EXPECT_FALSE(document["gpu_ms"].empty());
   EXPECT_GE(document["gpu_work"]["Orvelune engine"]["count"], 1);
+  ASSERT_FALSE(document["pictures"].empty());
+  EXPECT_GE(document["pictures"][0]["heard"].get<double>(), document["pictures"][0]["committed"].get<double>());
   EXPECT_EQ(document["preview"]["drawable_size"], json::array({64, 48}));
   ASSERT_TRUE(pumpUntil([&] {
     const json now = json::parse(renderer->presentationStats());

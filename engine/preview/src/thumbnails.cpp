@@ -37,6 +37,17 @@ constexpr ColorEncoding kStillEncoding = 0x0102;
 constexpr std::uint32_t kSourceMultiple = 2;
 // Idle thumbnail textures go this long after the last thumbnail.
 constexpr std::chrono::seconds kThumbnailPoolLinger{5};
+// A job of this many looks or fewer (the tiles on screen, a pad's or a cue's
+// preview) renders each look with pipelines of its own. A software device
+// compiles a pipeline the first time a frame runs it, on its one queue, and
+// a look's own are a fraction of the plain kernels, which carry every path:
+// the tiles on screen come in a second or two instead of ten or more, and
+// the live look's finds its pipelines built. Long jobs share the plain
+// kernels, compiled once for all the looks after.
+constexpr std::size_t kFewLooks = 8;
+// The engine keeps every pipeline built for a look, from a room it shares
+// with the live picture: thumbnails build their own for this many looks.
+constexpr std::size_t kMostLooksWithOwnPipelines = 8;
 
 // Conversions run here, so they never wait behind preview frames on the
 // GPU's completion thread.
@@ -101,7 +112,16 @@ struct OVLPreviewRenderer::ThumbnailRun {
   std::vector<media::PixelBufferRef> pictures;
   std::shared_ptr<Job> job;
   ThumbnailCompletion done;
+  bool few = false;  // renders its looks with their own pipelines while there is room
 };
+
+bool OVLPreviewRenderer::thumbnailHasOwnPipelines(const ThumbnailRun& run, const std::vector<double>& values) {
+  auto& looks = thumbnailLooksWithOwnPipelines_;
+  if (std::find(looks.begin(), looks.end(), values) != looks.end()) return true;
+  if (!run.few || looks.size() >= kMostLooksWithOwnPipelines) return false;
+  looks.push_back(values);
+  return true;
+}
 
 void OVLPreviewRenderer::setThumbnailSourceImage(const media::PixelBufferRef& image) {
   cancelLibraryThumbnails();
@@ -155,6 +175,7 @@ std::shared_ptr<Job> OVLPreviewRenderer::renderFrame(std::shared_ptr<media::OVLF
       break;
     }
   }
+  run->few = sets.size() <= kFewLooks;
   run->sets = std::make_shared<const ValueSets>(std::move(sets));
   run->frame = small;
   run->sourceB = std::move(sourceB);
@@ -343,9 +364,9 @@ void OVLPreviewRenderer::encodeThumbnail(const std::shared_ptr<ThumbnailRun>& ru
   }
 
   gpu::RenderRequest request = run->request;
-  request.look = OVLParametersFromValues((*run->sets)[run->pictures.size()]);
-  // A look drawn once is not worth its own pipelines.
-  request.specialise = false;
+  const std::vector<double>& values = (*run->sets)[run->pictures.size()];
+  request.look = OVLParametersFromValues(values);
+  request.specialise = thumbnailHasOwnPipelines(*run, values);
   // Seen only small: no finer inside than it can show.
   request.small = true;
   // No feedback carries from one thumbnail to the next.

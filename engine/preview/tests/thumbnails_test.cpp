@@ -232,9 +232,6 @@ TEST_F(ThumbnailTest, LibraryJobsRenderTheThumbnailSourceAsAStillEachWithFreshFe
     EXPECT_EQ(request->source.texture(), renderer->thumbnailSource()->texture());
     EXPECT_EQ(request->sourceEncoding, 0x0102);
     EXPECT_TRUE(request->feedbackState);
-    // Drawn once: no pipelines are built for the look, so no thumbnail waits
-    // for one and none takes a slot of the live picture's.
-    EXPECT_FALSE(request->specialise);
     // Seen only small: its raster no finer than its pixels.
     EXPECT_TRUE(request->small);
   }
@@ -341,6 +338,55 @@ TEST_F(ThumbnailTest, AThumbnailThatFailsIsAnEmptyEntryAndTheJobGoesOn) {
   ASSERT_EQ(outcome.pictures->size(), 2u);
   EXPECT_FALSE((*outcome.pictures)[0]);
   EXPECT_TRUE((*outcome.pictures)[1]);
+}
+
+// Notes whether each thumbnail asked for pipelines of its look's own.
+class ThumbnailPipelinesTest : public ThumbnailTest {
+ protected:
+  ThumbnailPipelinesTest() {
+    adjustOptions = [this](RendererOptions& options) {
+      options.encoder = [this, inner = options.encoder](gpu::CommandBuffer& commandBuffer,
+                                                        const gpu::RenderRequest& request) {
+        asked.push_back(request.specialise);
+        return inner(commandBuffer, request);
+      };
+    };
+  }
+  std::vector<bool> asked;
+};
+
+TEST_F(ThumbnailPipelinesTest, AFewLooksRenderWithTheirOwnWhileThereIsRoomALongJobWithThePlainKernels) {
+  renderer->setSourceFrame(still(16, 16, {10, 20, 30}));
+  // Looks told apart by their tint.
+  const auto look = [](int tint) {
+    CRTParameters made = neutralLook();
+    made.hue = float(tint);
+    return valuesOf(made);
+  };
+  struct Case {
+    const char* name;
+    std::vector<int> looks;
+    std::vector<bool> own;
+  } cases[] = {
+      {"a long job shares the plain kernels", {1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"the tiles on screen get their own", {1, 2}, {1, 1}},
+      {"in a long job, only looks that have their own", {3, 1, 2, 4, 5, 6, 7, 8, 9}, {0, 1, 1, 0, 0, 0, 0, 0, 0}},
+      {"a look again takes no more room", {1, 2, 3}, {1, 1, 1}},
+      {"until eight looks have their own", {4, 5, 6, 7, 8, 9}, {1, 1, 1, 1, 1, 0}},
+      {"after that only those", {9, 10, 1}, {0, 0, 1}},
+  };
+  // Only what each thumbnail asks for counts: none is drawn.
+  refuseEncodes = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVLPreviewRenderer::ValueSets sets;
+    for (int tint : c.looks) sets.push_back(look(tint));
+    asked.clear();
+    Outcome outcome;
+    renderer->renderCurrentFrameForValueSets(sets, {16, 16}, recordInto(outcome));
+    ASSERT_TRUE(finished(outcome));
+    EXPECT_EQ(asked, c.own);
+  }
 }
 
 TEST_F(ThumbnailTest, AJobEndsEmptyWhenTheRendererShutsDown) {

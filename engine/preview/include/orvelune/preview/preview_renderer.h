@@ -640,6 +640,8 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   void renderThumbnailStep(const std::shared_ptr<ThumbnailRun>& run);
   void encodeThumbnail(const std::shared_ptr<ThumbnailRun>& run);
   void endThumbnailRun(const std::shared_ptr<ThumbnailRun>& run, std::vector<media::PixelBufferRef> pictures);
+  // Whether the look's thumbnail in `run` renders with pipelines of its own.
+  bool thumbnailHasOwnPipelines(const ThumbnailRun& run, const std::vector<double>& values);
   std::shared_ptr<media::OVLFrame> smallThumbnailSource(const std::shared_ptr<media::OVLFrame>& frame,
                                                         PixelSize size);
   void previewFrameCompleted();
@@ -801,6 +803,8 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   ThumbnailPacing thumbnailPacing_;
   std::unique_ptr<FrameTimer> thumbnailTurn_;
   bool kernelsBuiltAhead_ = false;
+  // The looks whose thumbnails were given pipelines of their own.
+  std::vector<std::vector<double>> thumbnailLooksWithOwnPipelines_;
   // A tick the display link held back until the preview pictures on the GPU
   // complete.
   bool tickHeldBack_ = false;

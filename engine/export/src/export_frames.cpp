@@ -50,21 +50,22 @@ CRTParameters OVLExportSession::lookAt(double seconds) {
 }
 
 std::optional<Error> OVLExportSession::processSample(const Sample& sample, exporting::ExportRun& run) {
-  while (paused_ && !cancelled_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (cancelled_) return exportError(kUserCancelledErrorCode, "Render cancelled.");
-  if (background_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  exporting::PreparedFrame frame;
+  if (std::optional<Error> error = prepareSample(sample, frame)) return error;
+  return renderPrepared(frame, run);
+}
 
-  const double seconds = sample.time;
+std::optional<Error> OVLExportSession::prepareSample(const Sample& sample, exporting::PreparedFrame& frame) {
+  frame.seconds = sample.time;
   PixelBufferRef image = sample.image;
   if (upright_ && image) image = upright_->copyUprightPixelBuffer(*image);
-  std::shared_ptr<exporting::OutputFrame> output = run.outputs->make();
-  if (!image || !output) return exportError(4, "Could not allocate frame buffers.");
+  if (!image) return exportError(4, "Could not allocate frame buffers.");
 
-  const std::int64_t index = exporting::frameIndexAt(seconds, frameRate_);
-  const double t = double(index) / frameRate_;
-  const CRTParameters look = lookAt(t);
+  frame.index = exporting::frameIndexAt(frame.seconds, frameRate_);
+  const double t = double(frame.index) / frameRate_;
+  frame.look = lookAt(t);
+  const CRTParameters& look = frame.look;
 
-  std::shared_ptr<OVLFrame> source;
   if (holdsInput(look, t, frameRate_, audio_.get())) {
     const double s = inputFrameTime(t, frameRate_, look, audio_.get());
     if (!inputFrame_ || std::abs(s - inputFrameTime_) > kSameTime) {
@@ -81,36 +82,51 @@ std::optional<Error> OVLExportSession::processSample(const Sample& sample, expor
       inputFrame_ = cache_ ? cache_->frameForPixelBuffer(held, gpu::kTextureUsageShaderRead) : nullptr;
       inputFrameTime_ = s;
     }
-    source = inputFrame_;
+    frame.source = inputFrame_;
   } else if (cache_) {
-    source = cache_->frameForPixelBuffer(image, gpu::kTextureUsageShaderRead);
+    frame.source = cache_->frameForPixelBuffer(image, gpu::kTextureUsageShaderRead);
   }
-  if (!source) return exportError(5, "Could not map frames to Metal.");
+  if (!frame.source) return exportError(5, "Could not map frames to Metal.");
+
+  if (sourceB_) {
+    if (PixelBufferRef picture = sourceB_->pixelBufferForTime(frame.seconds)) {
+      frame.sourceB = cache_->frameForPixelBuffer(picture, gpu::kTextureUsageShaderRead);
+    }
+  }
+  if (look.lineLock == kLineLockMatchSource) {
+    if (std::optional<LineStructure> lines = OVLMeasureLines(frame.source->pixelBuffer().get())) {
+      frame.lines = std::make_shared<const LineStructure>(*lines);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Error> OVLExportSession::renderPrepared(exporting::PreparedFrame& frame, exporting::ExportRun& run) {
+  while (paused_ && !cancelled_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (cancelled_) return exportError(kUserCancelledErrorCode, "Render cancelled.");
+  if (background_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+  std::shared_ptr<exporting::OutputFrame> output = run.outputs->make();
+  if (!output) return exportError(4, "Could not allocate frame buffers.");
+  const CRTParameters& look = frame.look;
+  const double t = double(frame.index) / frameRate_;
 
   gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
   commandBuffer.setLabel("Orvelune export");
   gpu::RenderRequest request;
-  request.source.handle = source->texture();
+  request.source.handle = frame.source->texture();
   request.destination.handle = output->texture;
   request.feedbackState = feedbackState_;
-  std::shared_ptr<OVLFrame> sourceBFrame;
-  if (sourceB_) {
-    if (PixelBufferRef picture = sourceB_->pixelBufferForTime(seconds)) {
-      sourceBFrame = cache_->frameForPixelBuffer(picture, gpu::kTextureUsageShaderRead);
-      if (sourceBFrame) request.sourceB.handle = sourceBFrame->texture();
-    }
-  } else if (sourceBStill_) {
+  if (frame.sourceB) {
+    request.sourceB.handle = frame.sourceB->texture();
+  } else if (!sourceB_ && sourceBStill_) {
     request.sourceB.handle = sourceBStill_->texture();
   }
   request.audio = audio_;
   request.look = look;
-  if (look.lineLock == kLineLockMatchSource) {
-    if (std::optional<LineStructure> lines = OVLMeasureLines(source->pixelBuffer().get())) {
-      request.lines = std::make_shared<const LineStructure>(*lines);
-    }
-  }
+  request.lines = frame.lines;
   request.sourceEncoding = kMovieEncoding;
-  request.frameIndex = warming_ ? warmupIndex_ : index;
+  request.frameIndex = warming_ ? warmupIndex_ : frame.index;
   request.frameRate = frameRate_;
 
   const std::uint64_t needed = gpu::historyFramesNeeded(look, true);
@@ -132,16 +148,16 @@ std::optional<Error> OVLExportSession::processSample(const Sample& sample, expor
     }
   }
 #ifdef ORVELUNE_QA_HOOKS
-  if (hooks_.onRender) hooks_.onRender(request, seconds);
+  if (hooks_.onRender) hooks_.onRender(request, frame.seconds);
 #endif
   if (const Status encoded = engine_->encode(commandBuffer, request); encoded.failed) {
     return exportError(6, encoded.message);
   }
-  if (needed > 0) history_->push(source->texture(), request.frameIndex, needed, commandBuffer);
+  if (needed > 0) history_->push(frame.source->texture(), request.frameIndex, needed, commandBuffer);
   output->encodeReadback(commandBuffer);
 
   auto pending = std::make_unique<exporting::PendingExportFrame>();
-  std::vector<std::shared_ptr<const void>> keepAlive{source, output, sourceBFrame, inputPreviousFrame_};
+  std::vector<std::shared_ptr<const void>> keepAlive{frame.source, output, frame.sourceB, inputPreviousFrame_};
   // Added after the engine's own handlers, so it runs once they gave the
   // frame's textures back.
   commandBuffer.addCompletedHandler(
@@ -149,8 +165,8 @@ std::optional<Error> OVLExportSession::processSample(const Sample& sample, expor
   commandBuffer.commit();
   pending->frame = std::move(output);
   pending->commandBuffer = std::move(commandBuffer);
-  pending->ticks = std::llround(seconds * run.timescale);
-  pending->seconds = seconds;
+  pending->ticks = std::llround(frame.seconds * run.timescale);
+  pending->seconds = frame.seconds;
   pendingFrames_.push_back(std::move(pending));
   return std::nullopt;
 }

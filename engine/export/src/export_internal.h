@@ -18,12 +18,18 @@
 #include "orvelune/exec/group.h"
 #include "orvelune/gpu/command_buffer.h"
 #include "orvelune/gpu/device.h"
+#include "orvelune/line_structure.h"
+#include "orvelune/look.h"
 #include "orvelune/media/decode_settings.h"
 #include "orvelune/media/media_input.h"
 #include "orvelune/media/movie_writer.h"
 #include "orvelune/media/pixel_buffer.h"
 
 struct SwsContext;
+
+namespace orvelune::media {
+class OVLFrame;
+}
 
 namespace orvelune::media::exporting {
 
@@ -204,6 +210,18 @@ std::unique_ptr<SoundSource> decodedSound(const std::filesystem::path& file, con
                                           double begin, double stop, double shift,
                                           const std::atomic<bool>* cancel);
 
+// A source frame ready to render: decoded, turned upright and on the GPU,
+// with the look of its time. The next frame is readied while the GPU
+// renders the one before it.
+struct PreparedFrame {
+  double seconds = 0;      // presentation time in the movie
+  std::int64_t index = 0;  // the frame's number at the export's rate
+  CRTParameters look;
+  std::shared_ptr<OVLFrame> source;
+  std::shared_ptr<OVLFrame> sourceB;
+  std::shared_ptr<const LineStructure> lines;
+};
+
 // One run of an export, from the opened source to the published file.
 struct ExportRun {
   std::unique_ptr<detail::MediaInput> asset;
@@ -215,7 +233,7 @@ struct ExportRun {
   std::unique_ptr<FrameEncoder> encoder;
   int timescale = 90000;
   // Written by the video pump.
-  std::shared_ptr<const Sample> pendingSample;
+  std::unique_ptr<PreparedFrame> prepared;
   bool videoDone = false;
   bool readerExhausted = false;
   std::optional<Error> error;

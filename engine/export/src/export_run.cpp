@@ -175,6 +175,24 @@ void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, c
     return;
   }
 
+  // The first frame renders while the encoder opens, and the decoder goes
+  // on to the next.
+  const PixelFormat pixels = container == MovieContainer::MPEG4 ? PixelFormat::BGRA8 : PixelFormat::RGBA16;
+  run->outputs = std::make_shared<exporting::OutputFramePool>(device_, pixels, width, height);
+  if (std::optional<Error> error = warmUp(*run, *first)) {
+    finishWithError(std::move(error));
+    return;
+  }
+  startTime_ = detail::hostSeconds();
+  if (std::optional<Error> error = processSample(*first, *run)) {
+    // A cancel ends as the pump's would: as the user's, or as the paused frame's.
+    finishWithError(cancelled_ && !paused_ ? userCancelled() : std::move(*error));
+    return;
+  }
+  const double firstSeconds = first->time;
+  first.reset();
+  run->ahead = std::make_unique<exporting::DecoderAhead>(*run->reader);
+
   Status status;
   run->writer = MovieWriter::create(exportFile_->workingFile(), container, status);
   if (!run->writer) {
@@ -188,7 +206,7 @@ void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, c
   settings.codec = exporting::videoCodecFor(codec_);
   settings.width = width;
   settings.height = height;
-  settings.pixels = container == MovieContainer::MPEG4 ? PixelFormat::BGRA8 : PixelFormat::RGBA16;
+  settings.pixels = pixels;
   settings.timescale = run->timescale;
   settings.frameRate = frameRate_;
   settings.averageBitRate = exporting::averageBitRate(codec_, width, height, frameRate_);
@@ -198,25 +216,16 @@ void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, c
     finishWithError(writerError(status));
     return;
   }
-  run->outputs = std::make_shared<exporting::OutputFramePool>(device_, settings.pixels, width, height);
   if (run->sound && run->sound->addTrack(*run->writer).failed) {
     warn("audio passthrough unsupported for this track; exporting video only");
     run->sound.reset();
   }
-  if (status = run->writer->start(std::llround(first->time * run->timescale)); status.failed) {
+  if (status = run->writer->start(std::llround(firstSeconds * run->timescale)); status.failed) {
     finishWithError(writerError(status));
     return;
   }
-  startTime_ = detail::hostSeconds();
   log::write(log::Level::Info, "export", "rendering %zux%zu %.2fs -> %s", std::size_t(width), std::size_t(height),
              durationSeconds_.load(), destinationURL_.filename().c_str());
-
-  if (std::optional<Error> error = warmUp(*run, *first)) {
-    run->writer->cancel();
-    finishWithError(std::move(error));
-    return;
-  }
-  run->pendingSample = std::move(first);
   startPumps(run);
 }
 
@@ -242,14 +251,12 @@ std::optional<Error> OVLExportSession::warmUp(ExportRun& run, const Sample& firs
     pendingFrames_.pop_front();  // settles the feedback; never written
   }
   warming_ = false;
-  startTime_ = detail::hostSeconds();
   return std::nullopt;
 }
 
 void OVLExportSession::startPumps(const std::shared_ptr<ExportRun>& run) {
   run->encoder = std::make_unique<exporting::FrameEncoder>(
       *run->writer, [this](const exporting::FrameEncoder::Frame& written) { frameWritten(*written.picture, written.seconds); });
-  run->ahead = std::make_unique<exporting::DecoderAhead>(*run->reader);
   run->group.enter();
   videoQueue_->async(holding([this, run] { videoPump(*run); }));
   if (run->sound) {
@@ -266,6 +273,20 @@ void OVLExportSession::videoPump(ExportRun& run) {
     if (!run.error) run.error = run.writer->failed() ? writerError(run.writer->error()) : std::move(error);
     cancelled_ = true;
   };
+  auto prepareNext = [&] {
+    SampleRef sample = run.ahead->next();
+    if (!sample) {
+      run.readerExhausted = true;
+      if (!run.reader->error().empty()) stop(readerError(run.reader->error()));
+      return;
+    }
+    auto frame = std::make_unique<exporting::PreparedFrame>();
+    if (std::optional<Error> error = prepareSample(*sample, *frame)) {
+      stop(*error);
+      return;
+    }
+    run.prepared = std::move(frame);
+  };
   while (!run.videoDone) {
     if (run.encoder->failed()) stop(exportError(8, "The encoder rejected a frame."));
     if (!run.writer->waitUntilReady(Track::Video, cancelled_) && run.writer->failed()) cancelled_ = true;
@@ -275,27 +296,32 @@ void OVLExportSession::videoPump(ExportRun& run) {
         run.error = exportError(kUserCancelledErrorCode, "Render cancelled.");
       }
       pendingFrames_.clear();
-      run.pendingSample.reset();
+      run.prepared.reset();
       break;
     }
     const std::size_t pending = pendingFrames_.size();
     const std::size_t rendering = std::size_t(std::count_if(
         pendingFrames_.begin(), pendingFrames_.end(), [](const auto& frame) { return !*frame->done; }));
+    const bool more = run.prepared || !run.readerExhausted;
     // The GPU is fed first; finished frames wait for the writer meanwhile,
     // one more than fits on the GPU at most.
-    if (!run.readerExhausted && rendering < kFramesOnTheGpu && pending <= kFramesOnTheGpu) {
-      std::shared_ptr<const Sample> sample = std::move(run.pendingSample);
-      if (!sample) sample = run.ahead->next();
-      if (!sample) {
-        run.readerExhausted = true;
-        if (!run.reader->error().empty()) stop(readerError(run.reader->error()));
+    if (more && rendering < kFramesOnTheGpu && pending <= kFramesOnTheGpu) {
+      if (!run.prepared) {
+        prepareNext();
         continue;
       }
-      if (std::optional<Error> error = processSample(*sample, run)) stop(*error);
+      const std::unique_ptr<exporting::PreparedFrame> frame = std::move(run.prepared);
+      if (std::optional<Error> error = renderPrepared(*frame, run)) stop(*error);
       continue;
     }
     if (pending == 0) break;
     if (!*pendingFrames_.front()->done) {
+      // The next frame is decoded and uploaded while the GPU renders, so
+      // that only its encoding is left between two frames on the GPU.
+      if (more && !run.prepared) {
+        prepareNext();
+        continue;
+      }
       pendingFrames_.front()->commandBuffer.waitUntilCompleted();
       continue;
     }

@@ -88,19 +88,25 @@ TEST_F(ExportTest, PausingHoldsTheRenderAndCancellingEndsIt) {
 }
 
 TEST_F(ExportTest, ACancelBetweenFramesEndsAsCancelledByTheUser) {
-  auto session = OVLExportSession::create(configuration(testClip(1), folder / "cancelled.mp4", OVLExportCodec::H264));
-  std::atomic<int> renders{0};
-  Hooks hooks;
-  hooks.onRender = [&](const gpu::RenderRequest&, double) {
-    if (++renders == 5) session->cancel();
-  };
-  session->setTestHooks(hooks);
-  runToEnd(session);
-  ASSERT_TRUE(outcome.error);
-  EXPECT_EQ(outcome.error->domain, kUserCancelledErrorDomain);
-  EXPECT_EQ(outcome.error->code, kUserCancelledErrorCode);
-  EXPECT_EQ(renders, 5);
-  EXPECT_TRUE(namesIn(folder).empty());
+  // The first frame renders before the encoder opens; later ones beside it.
+  for (const int at : {1, 5}) {
+    SCOPED_TRACE(at);
+    outcome = {};
+    auto session =
+        OVLExportSession::create(configuration(testClip(1), folder / "cancelled.mp4", OVLExportCodec::H264));
+    std::atomic<int> renders{0};
+    Hooks hooks;
+    hooks.onRender = [&](const gpu::RenderRequest&, double) {
+      if (++renders == at) session->cancel();
+    };
+    session->setTestHooks(hooks);
+    runToEnd(session);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->domain, kUserCancelledErrorDomain);
+    EXPECT_EQ(outcome.error->code, kUserCancelledErrorCode);
+    EXPECT_EQ(renders, at);
+    EXPECT_TRUE(namesIn(folder).empty());
+  }
 }
 
 // The writer works on a thread of its own, frames behind the renderer: a

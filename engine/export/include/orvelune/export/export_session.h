@@ -55,6 +55,7 @@ struct ExportRun;
 struct HostPicture;
 struct LoopFrame;
 struct PendingExportFrame;
+struct PreparedFrame;
 class PreviewScaler;
 }  // namespace exporting
 
@@ -163,7 +164,10 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
   std::int64_t availableBytes() const;
 
   // The frames (export_frames.cpp).
+  // Readies a frame and renders it at once.
   std::optional<Error> processSample(const Sample& sample, exporting::ExportRun& run);
+  std::optional<Error> prepareSample(const Sample& sample, exporting::PreparedFrame& frame);
+  std::optional<Error> renderPrepared(exporting::PreparedFrame& frame, exporting::ExportRun& run);
   std::optional<Error> appendPendingFrame(exporting::ExportRun& run, bool finalFrame);
   // On the encoder's thread, after the writer took a frame.
   void frameWritten(const exporting::HostPicture& frame, double seconds);

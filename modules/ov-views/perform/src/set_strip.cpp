@@ -132,10 +132,15 @@ class Cell final : public QWidget {
   }
   void set(std::optional<Pad> pad, std::size_t number, bool can_add,
            std::shared_ptr<model_host::ModelHost> host, const preview::CuePreviews* previews) {
+    host_ = std::move(host);
+    // The strip renders at every change of the model, several a second
+    // while a movie plays; a pad drawn again as it was costs the interface
+    // thread a paint for nothing.
+    if (set_once_ && pad == pad_ && number == number_ && can_add == can_add_ && previews == previews_) return;
+    set_once_ = true;
     pad_ = std::move(pad);
     number_ = number;
     can_add_ = can_add;
-    host_ = std::move(host);
     previews_ = previews;
     ov_ui::a11y::render_anew(*this);
     ov_ui::a11y::A11yNode node;
@@ -248,6 +253,7 @@ class Cell final : public QWidget {
   std::optional<Pad> pad_;
   std::size_t number_ = 0;
   bool can_add_ = false;
+  bool set_once_ = false;
   std::shared_ptr<model_host::ModelHost> host_;
   const preview::CuePreviews* previews_ = nullptr;
   std::optional<QPointF> press_at_;
@@ -292,7 +298,11 @@ SetStrip::SetStrip(std::shared_ptr<model_host::ModelHost> host, QWidget* parent)
   previews_changed_ = previews_->observe([this] {
     for (auto* cell : cells_) cell->update();
   });
-  finish_ = ov_ui::deck::Theme::observe([this] { render_request_.request(); });
+  // A pad set again as it was keeps its paint, so a new finish repaints it here.
+  finish_ = ov_ui::deck::Theme::observe([this] {
+    for (auto* cell : cells_) cell->update();
+    render_request_.request();
+  });
   render();
 }
 

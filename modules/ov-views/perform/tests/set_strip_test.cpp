@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "perform_view_fixture.h"
@@ -14,6 +15,7 @@
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/text_editor_view.h"
 #include "ov_ui_testing/input.h"
+#include "ov_ui_testing/paints.h"
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/perform/cue_previews.h"
 #include "ov_views/perform/look_menu.h"
@@ -99,6 +101,39 @@ TEST_F(StripTest, ClicksShowALookOrAddOneOnlyWhenAllowed) {
   EXPECT_EQ(model().on_screen_cue()->id, looks()[1].id);
   ov_ui::click(cell("3"), ov_ui::ClickSource::Enter);
   EXPECT_EQ(look_count(), 3u);
+}
+
+// The strip renders at every change of the model, many a second while a
+// movie plays: only a pad whose look changed is painted again.
+TEST_F(StripTest, APadShownAsItWasIsNotPaintedAgain) {
+  add_looks(2);
+  window = std::make_unique<QWidget>();
+  auto* strip = new strip::SetStrip(shared, window.get());
+  strip->resize(900, 80);
+  auto* marker = new QWidget(window.get());
+  marker->setGeometry(0, 90, 4, 4);
+  window->resize(900, 100);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const auto cell = [strip](const std::string& id) {
+    return strip->findChild<QWidget*>(QString::fromStdString("perform/set-strip/pads/pad-" + id));
+  };
+  QWidget* renamed = cell(looks()[0].id.text());
+  QWidget* other = cell(looks()[1].id.text());
+  QWidget* slot = cell("3");
+  ASSERT_TRUE(renamed && other && slot);
+  ov_ui_testing::PaintWatch paints(marker);
+  for (QWidget* pad : {renamed, other, slot}) paints.watch(pad);
+  paints.drawn_after(renamed, [] {});  // the first paint of the window
+
+  for (QWidget* pad : {renamed, other, slot})
+    EXPECT_FALSE(paints.drawn_after(pad, [&] { strip->render(); })) << pad->objectName().toStdString();
+  const auto rename = [&] {
+    model_host->dispatch_system(intent::General{intent::general::RenameCue{looks()[0].id, "Renamed"}});
+    strip->render();
+  };
+  EXPECT_TRUE(paints.drawn_after(renamed, rename));
+  EXPECT_FALSE(paints.drawn_after(other, [&] { strip->render(); }));
 }
 
 std::vector<std::uint8_t> png() {

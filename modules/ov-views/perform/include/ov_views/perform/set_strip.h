@@ -42,6 +42,8 @@ struct Pad {
   bool on_screen = false;
   bool queued = false;
   bool clickable = false;
+
+  bool operator==(const Pad&) const = default;
 };
 
 // The pads of one render: the first nine session looks.

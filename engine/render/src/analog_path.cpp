@@ -25,6 +25,8 @@ std::uint32_t walkers(const ChainRun& run, bool alongColumns) {
 }
 
 constexpr std::uint32_t kScanRecordIndex = 1;
+constexpr std::uint32_t kLoopRecordIndex = 3;
+constexpr std::uint32_t kLoopReturnIndex = 7;
 
 bool bandLimited(const AnalogUniforms& analog) {
   return analog.lumaPrefilter != 0 || analog.encodeRadius != 0;
@@ -50,16 +52,21 @@ bool recordTape(ChainRun& run, const AnalogUniforms& analog, bool encoderNext) {
 }
 
 // The encoder on the picture scanned as signalResample would scan it onto
-// the grid.
+// the grid, with the loop's trip before mixed in as loopMix would mix it.
 void encodeScanned(ChainRun& run, const AnalogUniforms& analog) {
   Frame& frame = run.frame;
-  constexpr Kernel kernel = Kernel::analogEncodeScanned;
+  const Kernel kernel = run.loopReturn ? Kernel::analogEncodeLooped : Kernel::analogEncodeScanned;
   frame.setTexture(run.scanned, 0);
   frame.setTexture(run.other, 1);
   frame.setBytes(run.signal, kScanRecordIndex);
+  if (run.loopReturn) {
+    frame.setTexture(run.loopReturn, kLoopReturnIndex);
+    frame.setBytes(run.plan.loop, kLoopRecordIndex);
+  }
   frame.dispatch(frame.specialised(kernel, scannedEncodeSpecialisation(analog, run.signal)),
                  kernelName(kernel), &analog, sizeof analog, run.width, run.lines);
   run.scanned = {};
+  run.loopReturn = {};
   run.advance();
 }
 

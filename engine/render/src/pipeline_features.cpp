@@ -135,6 +135,7 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
     case Kernel::analogEncode:
     case Kernel::analogEncodeCounted:
     case Kernel::analogEncodeScanned:
+    case Kernel::analogEncodeLooped:
       return Specialisation{input | when(a.noise > 0.0f, kEncodeNoise) | when(a.ghost > 0.0f, kEncodeGhost) |
                             when(a.snow > 0.0f, kEncodeSnow)};
     case Kernel::ycSeparate: {

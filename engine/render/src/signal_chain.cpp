@@ -55,12 +55,14 @@ TextureHandle encodeSignalChain(Frame& frame, FrameContext& context, TextureHand
   run.current = context.grid[0];
   run.other = context.grid[1];
   // Where the encoder is the chain's first pass, it scans the picture
-  // itself rather than reading the scan back from the grid.
+  // itself rather than reading the scan back from the grid, and mixes in a
+  // loop's trip before rather than reading the mix back.
   const bool feedback = lastField && signalFeedbackAllowed && plan.feedbackPathSignal;
   const bool sortFirst = plan.sortOn && plan.sortPosition == kSortBeforeSignal;
-  if (!previousTrip && !feedback && !plan.distortOn && !sortFirst && !creativeStagesOn(plan) &&
-      analogPathOpensWithEncoder(run)) {
+  if (!feedback && !plan.distortOn && !sortFirst && !creativeStagesOn(plan) && analogPathOpensWithEncoder(run)) {
     run.scanned = input;
+    run.loopReturn = previousTrip;
+    previousTrip = {};
   } else {
     frame.dispatchImage(Kernel::signalResample, input, run.current, run.signal, run.width, run.lines);
   }

@@ -38,6 +38,9 @@ struct ChainRun {
   // The picture that the encoder scans onto the grid itself, when it is
   // the chain's first pass; the scan is then never written out.
   TextureHandle scanned;
+  // The trip before, which that encoder then mixes into what it scans, as
+  // loopMix would.
+  TextureHandle loopReturn;
 
   std::uint32_t field32() const { return static_cast<std::uint32_t>(fieldIndex); }
 

@@ -1116,6 +1116,53 @@ TEST_F(AnalogKernels, TheScanningEncoderDrawsWhatTheScanThenTheEncoderDraw) {
   }
 }
 
+// On a loop trip it draws what the scan, the loop's mix with the trip
+// before and the encoder draw one after another.
+TEST_F(AnalogKernels, TheLoopingEncoderDrawsWhatTheScanTheMixThenTheEncoderDraw) {
+  struct Case {
+    const char* paths;
+    const char* look;
+    Settings settings;
+  };
+  const Case cases[] = {
+      {"composite, the loop's hue turned", "Dream Smear", {}},
+      {"composite, noise, sparkles, the loop delayed past the line's start",
+       "Signal Loop",
+       {{"noise", 0.3}, {"snow", 0.6}, {"loopShift", 8}}},
+      {"S-Video, the loop's gain past one, a tinted picture", "Signal Loop",
+       {{"videoInput", 2}, {"loopAmount", 1.6}, {"hue", 10}}},
+  };
+  const Picture source = busyPicture(160, 120);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paths);
+    const FramePlan plan = smallPlan(lookWith(c.look, c.settings));
+    ASSERT_TRUE(plan.loopOn);
+    const std::uint32_t width = plan.gridWidth, lines = plan.lines;
+    const BufferHandle lineRecords = buffer(plan.lineRecords);
+    const TextureHandle input = upload(source);
+    const TextureHandle before = upload(busyPicture(width, lines));
+
+    const TextureHandle grid = blank(width, lines), mixed = blank(width, lines), encoded = blank(width, lines);
+    Bindings scan, mix, encode;
+    scan.texture(0, input).texture(1, grid).record(0, plan.signal);
+    ASSERT_TRUE(run("signalResample", scan, width, lines,
+                    functionConstants(*specialisationFor(Kernel::signalResample, plan.signal))));
+    mix.texture(0, grid).texture(1, mixed).texture(7, before).record(0, plan.loop);
+    ASSERT_TRUE(run("loopMix", mix, width, lines));
+    encode.texture(0, mixed).texture(1, encoded).record(0, plan.analog).buffer(2, lineRecords);
+    ASSERT_TRUE(run("analogEncode", encode, width, lines,
+                    functionConstants(*specialisationFor(Kernel::analogEncode, plan.analog))));
+
+    const TextureHandle looped = blank(width, lines);
+    Bindings all;
+    all.texture(0, input).texture(1, looped).texture(7, before).record(0, plan.analog).record(1, plan.signal);
+    all.buffer(2, lineRecords).record(3, plan.loop);
+    ASSERT_TRUE(run("analogEncodeLooped", all, width, lines,
+                    functionConstants(scannedEncodeSpecialisation(plan.analog, plan.signal))));
+    expectNear(download(looped), download(encoded), 0.0f);
+  }
+}
+
 TEST_F(AnalogKernels, TheEncodingTapeDeckDrawsWhatTheDeckThenTheEncoderDraw) {
   struct Case {
     const char* paths;

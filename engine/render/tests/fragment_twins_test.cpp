@@ -30,6 +30,7 @@ struct Case {
   Area area = Area::Whole;
   int frames = 1;             // looks that build up over frames run a few
   bool largerSource = false;  // footage enlarged back to a source larger than its grid
+  bool ghosted = false;       // a ghost keeps the scan and a loop's mix apart from the encoder
 };
 
 const Case kCases[] = {
@@ -44,6 +45,7 @@ const Case kCases[] = {
     {"Pocket Dither", Area::Whole, 1, true},
     {"Soft Afterimage", Area::Whole, 3},
     {"Dreamweapon-style", Area::Whole, 2},
+    {"Dreamweapon-style", Area::Whole, 1, false, true},
     {"Scan Processor"},
     {"Hot Wire"},
     {"Signal Collapse", Area::Whole, 2},
@@ -72,7 +74,9 @@ class FragmentTwins : public testing::EngineTest {
     const TextureHandle destination = texture(kWidth, kHeight, grey);
     const TextureHandle source = c.largerSource ? texture(2 * kWidth, 2 * kHeight, testing::rampsAndBox(2 * kWidth, 2 * kHeight))
                                                 : texture(kWidth, kHeight, testing::rampsAndBox(kWidth, kHeight));
-    RenderRequest request = testing::stillRequest(source, destination, parametersFor(c.look));
+    CRTParameters look = parametersFor(c.look);
+    if (c.ghosted) look.ghost = 0.3f;
+    RenderRequest request = testing::stillRequest(source, destination, look);
     request.feedbackState = std::make_shared<FeedbackState>();
     if (c.area == Area::Tile) {
       request.hasViewport = true;
@@ -98,7 +102,8 @@ TEST_F(FragmentTwins, DrawExactlyWhatTheirKernelsWrite) {
   if (!device->info().software) GTEST_SKIP() << "twins are drawn on software devices only";
   std::set<std::string> drawn, dispatched;
   for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string(c.look) + (c.area == Area::Tile ? ", a tile" : c.area == Area::Region ? ", a region" : ""));
+    SCOPED_TRACE(std::string(c.look) + (c.area == Area::Tile ? ", a tile" : c.area == Area::Region ? ", a region" : "") +
+                 (c.ghosted ? ", a ghost" : ""));
     const std::vector<float> kernels = frames(c, false, dispatched);
     const std::vector<float> twins = frames(c, true, drawn);
     ASSERT_EQ(kernels.size(), twins.size());

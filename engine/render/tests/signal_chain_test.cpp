@@ -256,6 +256,29 @@ TEST_F(SignalChain, LoopTripsReadTheirOwnFrames) {
   EXPECT_EQ(log.passes.front().name, "clearLineInfo");
 }
 
+// Where the encoder opens the chain, it scans each trip's frame and mixes in
+// the trip before (the picture that trip's last pass drew) in one pass.
+TEST_F(SignalChain, LoopTripsOnTheAirScanMixAndEncodeInOnePass) {
+  const TextureHandle past = texture(kWidth, kHeight, picture(kWidth, kHeight));
+  CRTParameters look = parametersFor("Signal Loop");
+  look.scanlines = 240;
+  look.resolution = 160;
+  look.loopTrips = 3;
+  const PassLog log = run(look, {past});
+  EXPECT_EQ(log.count("signalResample"), 0u);
+  EXPECT_EQ(log.count("loopMix"), 0u);
+  std::vector<TextureHandle> inputs, returned, drawn;
+  for (const EncodedPass& pass : log.passes) {
+    if (pass.name == "analogEncodeScanned" || pass.name == "analogEncodeLooped") inputs.push_back(boundAt(pass, 0));
+    if (pass.name == "analogEncodeLooped") returned.push_back(boundAt(pass, 7));
+    if (pass.name == "signalFilter") drawn.push_back(boundAt(pass, 1));
+  }
+  EXPECT_EQ(inputs, (std::vector<TextureHandle>{source, past, source}));
+  EXPECT_EQ(log.count("analogEncodeScanned"), 1u);
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(returned, (std::vector<TextureHandle>{drawn[0], drawn[1]}));
+}
+
 // Past frames keep their own time: their sync places their lines in a
 // line-info of their own, and the frame's lines stay where its sync put
 // them for the tube.

@@ -5,7 +5,8 @@
 // noise and sparkles.
 // Expects inputPicture (0), outputPicture (1), u (AnalogUniforms) and
 // lineMod (2) to be declared; a scanned kernel declares the scan's source
-// and record (signal_scan.glsl) in place of inputPicture. With OV_TAPE_FIRST
+// and record (signal_scan.glsl) in place of inputPicture, and a looped one
+// the trip before and the loop's record (loop_mix.glsl) as well. With OV_TAPE_FIRST
 // defined only the per-sample parts are declared, for tapeDeckEncode to call
 // on each sample its deck plays back.
 #include "orvelune/colour.glsl"
@@ -90,7 +91,13 @@ vec3 received(ivec2 p, vec3 w) {
 }
 
 #ifndef OV_TAPE_FIRST
-#ifdef OV_SCANNED
+#if defined(OV_LOOPED)
+// The grid's sample, scanned here and mixed with the trip before.
+vec3 picture(int x, int y) {
+  const ivec2 q = ivec2(clamp(x, 0, int(u.gridWidth) - 1), y);
+  return loopMixed(gridSignal(q), q);
+}
+#elif defined(OV_SCANNED)
 // The grid's sample, scanned here from the source instead of read back.
 vec3 picture(int x, int y) { return gridSignal(ivec2(clamp(x, 0, int(u.gridWidth) - 1), y)); }
 #else
@@ -105,6 +112,9 @@ void main() {
   OV_READ_RECORD();
 #ifdef OV_SCANNED
   scan = scanRecord;
+#endif
+#ifdef OV_LOOPED
+  loop = loopRecord;
 #endif
   const ivec2 p = ivec2(OV_INVOCATION.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) OV_SKIP;

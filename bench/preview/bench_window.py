@@ -463,6 +463,7 @@ def figures(result):
         "engine_memory": document.get("memory_bytes", {}),
         "gpu_work": document.get("gpu_work", {}),
         "cycle": picture_cycle(document),
+        "duration_s": duration,
         "times": result["times"],
         "wall": result["wall"],
         "hot": result["hot"],
@@ -503,6 +504,25 @@ def picture_cycle(document):
     return {"pictures": len(intervals), "interval_ms": 1000 * statistics.median(intervals),
             "parts_ms": {name: 1000 * statistics.mean(values) for name, values in parts.items()},
             "interval_mean_ms": 1000 * statistics.mean(intervals)}
+
+
+LIVE_WORK = ("Orvelune engine", "Orvelune decode", "Orvelune present")
+
+
+def device_shares(work, duration):
+    """The share of the run the device spent on the live picture (its look,
+    the movie frame's conversion, the present), on thumbnails, on anything
+    else, and idle; a software device runs one command buffer at a time."""
+    if not work or not duration or duration != duration:
+        return {}
+    seconds = {label: done["seconds"] for label, done in work.items()}
+    live = {label.replace("Orvelune ", ""): seconds.get(label, 0.0) for label in LIVE_WORK}
+    thumbnails = sum(v for label, v in seconds.items() if label.startswith("Orvelune thumbnail"))
+    other = sum(seconds.values()) - sum(live.values()) - thumbnails
+    return {"live pictures": sum(live.values()) / duration,
+            "live parts": {name: value / duration for name, value in live.items()},
+            "thumbnails": thumbnails / duration, "other": other / duration,
+            "idle": max(0.0, 1 - sum(seconds.values()) / duration)}
 
 
 def verdict(ok):
@@ -554,6 +574,12 @@ def report(label, f, seconds, load_before):
         spent = ", ".join(f"{label.replace('Orvelune ', '')} {done['seconds']:.1f} s ({done['count']})"
                           for label, done in work[:6])
         print(f"  GPU time by work       {spent} (seconds, buffers)")
+        shares = device_shares(f["gpu_work"], f["duration_s"])
+        if shares:
+            live = ", ".join(f"{name} {100 * share:.0f}" for name, share in shares["live parts"].items())
+            print(f"  the device's time      live pictures {100 * shares['live pictures']:.0f} % ({live}),"
+                  f" thumbnails {100 * shares['thumbnails']:.0f} %, other {100 * shares['other']:.0f} %,"
+                  f" idle {100 * shares['idle']:.0f} % of the {f['duration_s']:.0f} s")
     if f.get("cycle"):
         cycle = f["cycle"]
         parts = ", ".join(f"{name} {ms:.0f}" for name, ms in cycle["parts_ms"].items())

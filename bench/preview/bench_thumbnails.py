@@ -10,10 +10,14 @@ second; once the tiles in view are done it shows every look (the browse
 list's "All") and waits for the rest.
 
   bench_thumbnails.py [--app PATH] [--seconds N] [--size WxH] [--runs N]
-                      [--warm SECONDS] [--compare PATH]
+                      [--warm SECONDS] [--cold] [--compare PATH]
 
 A first run of each program warms its pipeline cache, which the measured
-runs keep.
+runs keep. On a software device the driver compiles a kernel the first time
+a frame runs it, which takes far longer than the render, and keeps what it
+compiled in its shader cache (under the run's cache folder): each run says
+how much that cache held as it started, and with --cold every run starts
+without it, as the first start on a machine does.
 
 With --compare the two programs run alternately, --runs times each, so that
 the load of a shared machine falls on both alike.
@@ -99,10 +103,23 @@ def click(display, rect):
                    env=dict(os.environ, DISPLAY=f":{display}"), check=False)
 
 
+def shader_cache(cache):
+    return os.path.join(cache, "mesa_shader_cache")
+
+
+def shader_cache_size(cache):
+    total = 0
+    for folder, _, files in os.walk(shader_cache(cache)):
+        total += sum(os.path.getsize(os.path.join(folder, f)) for f in files)
+    return total
+
+
 def environment(display, home, cache, dump_path):
+    # The driver keeps no cache in a folder it would have to make itself.
+    os.makedirs(shader_cache(cache), exist_ok=True)
     return dict(os.environ, DISPLAY=f":{display}", HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                 XDG_CACHE_HOME=cache, XDG_DATA_HOME=os.path.join(home, ".local/share"), QT_QPA_PLATFORM="xcb",
-                ORVELUNE_QA_UI_DUMP=dump_path)
+                ORVELUNE_QA_UI_DUMP=dump_path, MESA_SHADER_CACHE_DIR=shader_cache(cache))
 
 
 def warm(app, clip, display, home, cache, seconds):
@@ -178,8 +195,8 @@ def run_once(app, clip, display, home, cache, seconds, size):
     return result
 
 
-def report(label, r, load_before):
-    print(f"{label}: load {load_before}")
+def report(label, r, load_before, shader_bytes):
+    print(f"{label}: load {load_before}, driver shader cache {shader_bytes / 2**20:.1f} MiB")
     opened = r["library_open"]
     if opened is None:
         print("  the library never showed a tile")
@@ -220,6 +237,8 @@ def main():
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--warm", type=int, default=30,
                         help="seconds of a first run that fills the pipeline cache (0: start cold)")
+    parser.add_argument("--cold", action="store_true",
+                        help="every run starts without the driver's shader cache (no warming run)")
     options = parser.parse_args()
     if not shutil.which("xdotool"):
         raise SystemExit("bench-thumbnails: xdotool is needed to show every look")
@@ -239,7 +258,7 @@ def main():
         for label, app in apps:
             cache = os.path.join(work, f"cache-{label}")
             shutil.rmtree(cache, ignore_errors=True)
-            if options.warm > 0:
+            if options.warm > 0 and not options.cold:
                 home = os.path.join(work, f"home-{label}")
                 shutil.rmtree(home, ignore_errors=True)
                 os.makedirs(home)
@@ -252,8 +271,12 @@ def main():
                 home = os.path.join(work, f"home-{label}")
                 shutil.rmtree(home, ignore_errors=True)
                 os.makedirs(home)
-                r = run_once(app, clip, display, home, os.path.join(work, f"cache-{label}"), options.seconds, size)
-                report(f"{label} run {run + 1} ({os.path.basename(app)})", r, load_before)
+                cache = os.path.join(work, f"cache-{label}")
+                if options.cold:
+                    shutil.rmtree(shader_cache(cache), ignore_errors=True)
+                shader_bytes = shader_cache_size(cache)
+                r = run_once(app, clip, display, home, cache, options.seconds, size)
+                report(f"{label} run {run + 1} ({os.path.basename(app)})", r, load_before, shader_bytes)
                 sys.stdout.flush()
     finally:
         server.terminate()

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <chrono>
 
 #include "ov_model/model/intent.h"
@@ -61,6 +62,7 @@ class Counter : public QWidget {
 // The bar under the pointer: ticks, the progress fill and the playhead.
 class ScrubBar : public QWidget {
  public:
+  static constexpr double kPlayheadWidth = 2;
   ScrubBar(ClockReadouts& readouts, std::shared_ptr<std::optional<QRectF>> bounds, QWidget* parent)
       : QWidget(parent), readouts_(readouts), bounds_(std::move(bounds)) {
     setMinimumWidth(90);
@@ -70,6 +72,8 @@ class ScrubBar : public QWidget {
     setMouseTracking(true);
   }
   void set(double progress, Ticks ticks, double duration, const std::string& now) {
+    const bool moved_only = ticks.step == ticks_.step && ticks.count == ticks_.count && duration == duration_;
+    const double before = progress_;
     progress_ = progress;
     ticks_ = ticks;
     duration_ = duration;
@@ -78,7 +82,16 @@ class ScrubBar : public QWidget {
     node.label = "Movie playhead";
     node.value = now;
     node.apply(*this, "transport/scrub");
-    update();
+    if (!moved_only) return update();
+    if (progress == before) return;
+    // Sixty times a second while a movie plays: only the stretch the fill's
+    // end and the playhead crossed is painted again, since each paint of the
+    // whole rounded bar waited for the toolkit's fill threads, which lose
+    // their cores to the software device's.
+    const double w = width();
+    const double from = std::min(before, progress) * w;
+    const double to = std::max(before, progress) * w + kPlayheadWidth;
+    update(QRectF(from - 1, 0, to - from + 2, height()).toAlignedRect());
   }
 
  protected:
@@ -101,7 +114,7 @@ class ScrubBar : public QWidget {
     QColor fill = cyan;
     fill.setAlphaF(0.25f);
     painter.fillRect(QRectF(0, 9, progress_ * w, 4), fill);
-    painter.fillRect(QRectF(progress_ * w, 2, 2, 18), cyan);
+    painter.fillRect(QRectF(progress_ * w, 2, kPlayheadWidth, 18), cyan);
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton) return event->ignore();

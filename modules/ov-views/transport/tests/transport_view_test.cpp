@@ -12,6 +12,7 @@
 #include "ov_ui/deck/typography.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
+#include "ov_ui_testing/paints.h"
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/monitor/transport.h"
 #include "ov_views/shell/monitor/transport_deck.h"
@@ -218,6 +219,31 @@ TEST_F(TransportViewTest, ShowsTheHostsTimeAndDuration) {
     ov_ui_testing::save_png(window.get(), dark ? "transport-dark" : "transport-light");
   }
   ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver);
+}
+
+// While a movie plays the readouts render sixty times a second: a playhead
+// that moved paints only the stretch it crossed, a new duration the bar.
+TEST_F(TransportViewTest, AMovingPlayheadPaintsOnlyTheStretchItCrossed) {
+  auto* marker = new QWidget(window.get());
+  marker->setGeometry(0, 0, 2, 2);
+  marker->show();
+  ov_ui_testing::PaintWatch paints(marker);
+  paints.watch(bar());
+  const auto painted = [&](double time, double duration) {
+    return paints.painted_after(bar(), [&] {
+      host->transport = ov_host::TransportState{time, duration, 25, false, false};
+      const bool looping = model().state.session.looping;
+      model_host->dispatch_system(ov_model::intent::Transport{ov_model::intent::transport::SetLoop{!looping}});
+      settle();
+    });
+  };
+  const QRect whole = bar()->rect();
+  EXPECT_EQ(painted(30, 100).boundingRect(), whole) << "a new duration";
+  const QRect moved = painted(31, 100).boundingRect();
+  EXPECT_FALSE(moved.isEmpty());
+  EXPECT_LT(moved.width(), whole.width() / 8);
+  EXPECT_TRUE(moved.contains(QPoint(int(0.305 * whole.width()), whole.height() / 2)));
+  EXPECT_TRUE(painted(31, 100).isEmpty()) << "nothing moved";
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 // overloaded supply after bright parts. How far the line's own signal
 // reaches down towards sync level (where a sync separator would take it
 // for a pulse) is left in line-info for the sync pass.
-// texture 0 inputPicture
+// texture 0 inputPicture read
 // texture 1 outputPicture readwrite
 // texture 6 lineInfo write
 // buffer 0 u AnalogUniforms
@@ -15,10 +15,11 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 
 OV_WALKER_THREADGROUP
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1, rgba32f) uniform image2D outputPicture;
 layout(set = 0, binding = 6) uniform writeonly image2D lineInfo;
 OV_RECORD(AnalogUniforms);
@@ -38,8 +39,8 @@ const float kSyncThreshold = -0.1;
 vec3 inputAt(float x, int y) {
   if (x < 0.0) return vec3(0.0);
   const float i = floor(x);
-  const vec3 a = texelFetch(sampler2D(inputPicture, nearestClamp), ivec2(int(i), y), 0).rgb;
-  const vec3 b = texelFetch(sampler2D(inputPicture, nearestClamp), ivec2(min(int(i) + 1, int(u.gridWidth) - 1), y), 0).rgb;
+  const vec3 a = imageLoad(inputPicture, ivec2(int(i), y)).rgb;
+  const vec3 b = imageLoad(inputPicture, ivec2(min(int(i) + 1, int(u.gridWidth) - 1), y)).rgb;
   return mix(a, b, x - i);
 }
 
@@ -57,11 +58,11 @@ void main() {
   const int y = int(gl_GlobalInvocationID.x);
   if (y >= int(u.lines)) return;
   const int width = int(u.gridWidth);
-  const bool enhance = u.enhanceOn != 0u && u.enhanceDir == 0u;
+  const bool enhance = featureOn(kCircuitEnhance) && u.enhanceOn != 0u && u.enhanceDir == 0u;
   const vec3 coefficients = vec3(u.ringA1, u.ringA2, u.enhanceGain);
   const float wander = ringWander(uint(y));
   const float delay = max(u.echoDelay + lineOffset(y, kLineEchoDelay), 1.0);
-  const float echo = u.echoOn != 0u ? u.echo : 0.0;
+  const bool echoOn = featureOn(kCircuitEcho) && u.echoOn != 0u && u.echo != 0.0;
 
   Resonator ring = restingResonator(wireLuma(inputAt(0.0, y)));
   vec3 smeared = inputAt(0.0, y);
@@ -87,11 +88,11 @@ void main() {
       }
     }
     inputLevel += coupling * (source - inputLevel);
-    if (echo != 0.0 && float(x) >= delay) v += echo * (outputAt(float(x) - delay, y, x) - outputLevel);
-    if (u.bendBoost > 0.0) v = wireWithLuma(v, clipSignal(0.5 + (wireLuma(v) - 0.5) * u.bendBoost));
+    if (echoOn && float(x) >= delay) v += u.echo * (outputAt(float(x) - delay, y, x) - outputLevel);
+    if (featureOn(kCircuitBoost) && u.bendBoost > 0.0) v = wireWithLuma(v, clipSignal(0.5 + (wireLuma(v) - 0.5) * u.bendBoost));
     smeared = mix(v, smeared, u.smear);
     v = smeared;
-    if (u.overload > 0.0) {
+    if (featureOn(kCircuitOverload) && u.overload > 0.0) {
       // The supply takes some fifty samples to sag and to recover.
       supply += 0.02 * (wireLuma(v) - supply);
       v = wireAddLuma(v, -0.9 * u.overload * max(supply - 0.55, 0.0));

@@ -154,6 +154,10 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
                             when(a.burstJitter > 0.0f, kDecodeJitter) | when(a.burstSlip > 0.0f, kDecodeSlip) |
                             when(a.killerThreshold > 0.0f, kDecodeKiller),
                             kAnyTransfer, separatorAndDecoderReach(a, false, true)};
+    case Kernel::lineProcess:
+      return Specialisation{input | when(a.enhanceOn != 0u && a.enhanceDir == 0u, kCircuitEnhance) |
+                            when(a.echoOn != 0u && a.echo != 0.0f, kCircuitEcho) | when(a.bendBoost > 0.0f, kCircuitBoost) |
+                            when(a.overload > 0.0f, kCircuitOverload)};
     case Kernel::tapeDeck:
       return Specialisation{when(a.tapeChromaBlend != 0u, kTapeChromaBlend) | when(a.chromaLoss > 0.0f, kTapeChromaLoss) |
                             when(a.tapeNoise > 0.0f, kTapeNoise) | when(a.tracking > 0.0f, kTapeTracking) |

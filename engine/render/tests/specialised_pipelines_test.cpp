@@ -322,6 +322,55 @@ TEST_F(SpecialisedKernels, AnalogKernelsDrawWhatTheirOwnPipelinesDraw) {
   }
 }
 
+// The bent box's line circuits, one thread walking each line, with each
+// circuit switched on by some case and off by another.
+TEST_F(SpecialisedKernels, TheLineCircuitsDrawWhatTheirOwnPipelineDraws) {
+  constexpr std::uint32_t kLines = 6;
+  struct CircuitCase {
+    const char* paths;
+    std::vector<std::pair<const char*, double>> settings;
+  };
+  const CircuitCase cases[] = {
+      {"composite, the echo loop and the smear", {}},
+      {"RGB, the enhancer along the line in colour, echo taps",
+       {{"videoInput", 0}, {"enhance", 1}, {"ringColor", 0.5}, {"echo", 0}, {"echoTaps", 3}}},
+      {"S-Video, a boost into the rails and a sagging supply",
+       {{"videoInput", 2}, {"bendBoost", 6}, {"drive", 1.5}, {"overload", 0.6}}},
+      {"component, every circuit",
+       {{"videoInput", 1}, {"enhance", 1}, {"echoTaps", 2}, {"bendBoost", 6}, {"drive", 1.5}, {"overload", 0.6}}},
+  };
+  std::vector<float> offsets(9 * kLines);
+  for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = 0.05f * static_cast<float>(i % 7);
+  const BufferHandle lineRecords = buffer(offsets);
+  for (const CircuitCase& c : cases) {
+    SCOPED_TRACE(c.paths);
+    CRTParameters look = parametersFor("Dreamweapon-style");
+    for (const auto& [key, value] : c.settings) {
+      const auto id = findParam(key);
+      ASSERT_TRUE(id) << key;
+      setValue(look, *id, value);
+    }
+    AnalogUniforms u = testing::smallPlan(look).analog;
+    u.lines = kLines;
+    const testing::Picture input = testing::noisePicture(u.gridWidth, kLines, 7);
+    std::vector<float> pictures[2];
+    for (const bool specialise : {false, true}) {
+      std::vector<FunctionConstant> constants;
+      if (specialise) constants = functionConstants(*specialisationFor(Kernel::lineProcess, u));
+      const TextureHandle out = blank(input.width, input.height);
+      testing::Bindings b;
+      b.texture(0, upload(input)).texture(1, out).texture(6, blank(kLines, 1)).record(0, u).buffer(2, lineRecords);
+      ASSERT_TRUE(run("lineProcess", b, kLines, 1, constants));
+      pictures[specialise] = download(out).pixels;
+    }
+    double worst = 0.0;
+    for (std::size_t i = 0; i < pictures[0].size(); ++i) {
+      worst = std::max(worst, static_cast<double>(std::abs(pictures[0][i] - pictures[1][i])));
+    }
+    EXPECT_LT(worst, 1e-4);
+  }
+}
+
 TEST_F(SpecialisedKernels, TheFootageDegradeDrawsWhatItsOwnPipelineDraws) {
   FootageUniforms on = testing::smallPlan(parametersFor("VHS Tape")).footage;
   on.lowWidth = 40;

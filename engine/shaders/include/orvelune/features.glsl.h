@@ -109,6 +109,10 @@ OV_FEATURE(kTapeNoise, 6)
 OV_FEATURE(kTapeTracking, 7)
 OV_FEATURE(kTapeHeadSwitch, 8)
 OV_FEATURE(kTapeDropouts, 9)
+OV_FEATURE(kCircuitEnhance, 4)     // the line circuits (lineProcess): the enhancer along the line
+OV_FEATURE(kCircuitEcho, 5)        // the echo loop feeding the output back
+OV_FEATURE(kCircuitBoost, 6)
+OV_FEATURE(kCircuitOverload, 7)    // the supply sagging after bright parts
 
 // The recording camera's degrade pass (FootageUniforms).
 OV_FEATURE(kFootageFocus, 0)

@@ -1,6 +1,7 @@
 #include "ov_app/windowed/source_launch.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "ov_app/runtime.h"
@@ -49,6 +50,20 @@ void configure_output(ModelHost& host, OutputKind kind, const LaunchOptions& opt
   dispatch(host, intent::Services{intent::services::ConfigureOutput{config}});
 }
 
+// A test build may allow its runs longer: a software device compiles each
+// kernel the first time a frame uses it, on one thread, and with a cold
+// shader cache on a busy machine that alone can outlast the deadline.
+double deadline_seconds() {
+#ifdef ORVELUNE_QA_HOOKS
+  if (const char* text = std::getenv("ORVELUNE_QA_LAUNCH_DEADLINE")) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (end != text && *end == '\0' && seconds > 0) return seconds;
+  }
+#endif
+  return kDeadlineSeconds;
+}
+
 std::chrono::nanoseconds span(double seconds) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
 }
@@ -89,7 +104,7 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
   }
 
   void begin() {
-    deadline_a = ov_ui::now() + kDeadlineSeconds;
+    deadline_a = ov_ui::now() + deadline_seconds();
     search();
   }
 
@@ -139,7 +154,7 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
     if (gone()) return;
     stop_recording(host);
     stage = Stage::Stopping;
-    deadline_b = ov_ui::now() + kDeadlineSeconds;
+    deadline_b = ov_ui::now() + deadline_seconds();
     wait_for_finish();
   }
 

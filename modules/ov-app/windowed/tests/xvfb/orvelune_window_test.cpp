@@ -185,7 +185,15 @@ TEST_F(OrveluneWindow, EndsThroughTheOrderedTeardown) {
 
 TEST_F(OrveluneWindow, RecordsTheScreenThroughTheLookThenQuits) {
   if (!has_ffmpeg) GTEST_SKIP() << "needs ffprobe for the movie";
-  Program run(folder, {"--live", "display", "--record-live", "screen.mov", "--record-seconds", "1"}, "record");
+  // The program allows the recording 30 s to finish. Its frames wait for
+  // the kernels of this path, which a software device compiles on first use
+  // on one thread: with a cold shader cache on a loaded machine that takes
+  // longer, so this run allows more.
+  ::setenv("ORVELUNE_QA_LAUNCH_DEADLINE", "180", 1);
+  Program run(folder,
+              {"--live", "display", "--preview-size", "160x100", "--record-live", "screen.mov", "--record-seconds", "1"},
+              "record");
+  ::unsetenv("ORVELUNE_QA_LAUNCH_DEADLINE");
   const auto status = run.wait(240s);
   ASSERT_TRUE(status) << "still running: " << run.err();
   ASSERT_EQ(*status, 0) << run.err();

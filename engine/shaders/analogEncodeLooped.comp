@@ -4,7 +4,7 @@
 // and read back.
 // texture 0 source sampled
 // texture 1 outputPicture write
-// texture 7 previous sampled
+// texture 7 previous read
 // buffer 0 u AnalogUniforms
 // buffer 1 scanRecord SignalUniforms
 // buffer 2 lineMod float[]
@@ -23,7 +23,7 @@ OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(set = 0, binding = 7) uniform texture2D previous;
+layout(set = 0, binding = 7, rgba32f) uniform readonly image2D previous;
 OV_RECORD(AnalogUniforms);
 OV_RECORD_BUFFER(33, ScanRecord) { SignalUniforms scanRecord; };
 layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[]; };

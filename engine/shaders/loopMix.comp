@@ -2,7 +2,7 @@
 // the current picture (loop_mix.glsl).
 // texture 0 inputPicture
 // texture 1 outputPicture write
-// texture 7 previous sampled
+// texture 7 previous read
 // buffer 0 u LoopUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
@@ -13,7 +13,7 @@ OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(set = 0, binding = 7) uniform texture2D previous;
+layout(set = 0, binding = 7, rgba32f) uniform readonly image2D previous;
 OV_RECORD(LoopUniforms);
 
 #define loop u

@@ -4,16 +4,27 @@
 // (shiftSamples), in light rather than signal (invGamma), with its colour
 // turned by the phase the loop adds (hue), and is mixed under the current
 // picture by the loop gain, limited as an amplifier would clip it.
-// Expects `previous` (a sampled texture) and `loop` (LoopUniforms) to be
-// declared.
+// Expects `previous` (an rgba32f image the size of the grid) and `loop`
+// (LoopUniforms) to be declared.
 #ifndef ORVELUNE_LOOP_MIX_GLSL
 #define ORVELUNE_LOOP_MIX_GLSL
 
 #include "orvelune/colour.glsl"
-#include "orvelune/sampling.glsl"
+
+// The trip before, delayed along its line: between its two samples either
+// side, the edge sample past the line's ends. The delay never leaves the
+// line, so the line below would weigh nothing.
+vec3 delayedTrip(ivec2 p) {
+  const float at = (float(p.x) + 0.5 - loop.shiftSamples) - 0.5;
+  const float i = floor(at);
+  const int last = imageSize(previous).x - 1;
+  const vec3 a = imageLoad(previous, ivec2(clamp(int(i), 0, last), p.y)).rgb;
+  const vec3 b = imageLoad(previous, ivec2(clamp(int(i) + 1, 0, last), p.y)).rgb;
+  return mix(a, b, at - i);
+}
 
 vec3 loopMixed(vec3 c, ivec2 p) {
-  const vec3 back = bilinearAt(previous, vec2(float(p.x) + 0.5 - loop.shiftSamples, float(p.y) + 0.5)).rgb;
+  const vec3 back = delayedTrip(p);
   const vec3 q = pow(max(back, 0.0), vec3(loop.invGamma));
   const vec3 yiq = toYIQ(q);
   const vec2 turned = vec2(loop.hueCos * yiq.y - loop.hueSin * yiq.z, loop.hueSin * yiq.y + loop.hueCos * yiq.z);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the windowless export of a 5-second 720p clip through a look against
-# ffmpeg transcoding the same clip to the same codec, in one run; with
+# ffmpeg transcoding the same clip to the same codec, in one run, in time
+# and in processor time; with
 # --memory, compares instead the peak memory of exporting 3 s of 1080p with
 # ffmpeg's for the same transcode, and tells what each held at its peak.
 # By hand:
@@ -44,23 +45,26 @@ ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=$size:rate=30 \
   -f lavfi -i sine=frequency=440:sample_rate=48000 -t $seconds \
   -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest "$work/clip.mp4"
 
-seconds() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$(seconds)" 'BEGIN { print b - a }'; }
+# Runs the command and prints its time and its processor time (user and
+# system, its threads summed): on a loaded machine the time follows the
+# load, the processor time far less.
+timed() {
+  local TIMEFORMAT='%R %U %S'
+  { time "$@" >/dev/null 2>&3; } 3>&2 2>"$work/time" || return
+  awk 'END { printf "%s %.2f\n", $1, $2 + $3 }' "$work/time"
+}
 
 if [[ $mode == time ]]; then
-  start=$(seconds)
-  "$program" --open "$work/clip.mp4" --preset "Living Room TV" --codec "$codec" \
-    --export "$work/orvelune.$ext" >/dev/null
-  orvelune=$(elapsed "$start")
-
-  start=$(seconds)
-  ffmpeg -nostdin -loglevel error -i "$work/clip.mp4" "${encoder[@]}" -c:a aac "$work/ffmpeg.$ext"
-  ffmpeg_time=$(elapsed "$start")
+  orvelune=$(timed "$program" --open "$work/clip.mp4" --preset "Living Room TV" --codec "$codec" \
+    --export "$work/orvelune.$ext")
+  ffmpeg_time=$(timed ffmpeg -nostdin -loglevel error -i "$work/clip.mp4" "${encoder[@]}" -c:a aac "$work/ffmpeg.$ext")
 
   printf 'codec %s, 5 s of 1280x720 at 30 fps\n' "$codec"
-  printf '  orvelune --export  %8.2f s\n' "$orvelune"
-  printf '  ffmpeg transcode   %8.2f s\n' "$ffmpeg_time"
-  awk -v a="$orvelune" -v b="$ffmpeg_time" 'BEGIN { printf "  ratio              %8.2f\n", a / b }'
+  printf '                         time  processor\n'
+  printf '  orvelune --export  %8.2f s %8.2f s\n' $orvelune
+  printf '  ffmpeg transcode   %8.2f s %8.2f s\n' $ffmpeg_time
+  awk -v a="$orvelune" -v b="$ffmpeg_time" 'BEGIN { split(a, o, " "); split(b, f, " ");
+    printf "  ratio              %8.2f   %8.2f\n", o[1] / f[1], o[2] / f[2] }'
   exit 0
 fi
 

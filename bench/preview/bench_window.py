@@ -49,6 +49,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_APP = os.path.join(HERE, "..", "..", "build", "test", "bin", "orvelune")
 CLIP_SECONDS = 10
+# Long enough for the library's first thumbnails to have compiled theirs.
+WARM_SECONDS = 30
 
 
 def load():
@@ -771,11 +773,15 @@ def main():
     results = []
     try:
         for label, app in apps:
-            # A short first run warms the pipeline cache of each program's home.
+            # A first run warms the caches of each program's home, as any
+            # earlier start would: the software device keeps each kernel it
+            # compiles at first use in the driver's shader cache there, the
+            # thumbnails' as well as the live look's, and a run that compiled
+            # them itself measured the compiling more than the picture.
             home = os.path.join(work, f"home-{label}-{os.getpid()}")
             shutil.rmtree(home, ignore_errors=True)
             os.makedirs(home)
-            run_once(app, clip, options.preset, 3, display, home, pinger)
+            run_once(app, clip, options.preset, min(options.seconds, WARM_SECONDS), display, home, pinger)
         for run in range(0 if options.soak_minutes else options.runs):
             for label, app in apps:
                 load_before = load()

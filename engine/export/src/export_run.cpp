@@ -48,10 +48,9 @@ constexpr std::int32_t kFeedbackContinuous = 1;
 
 // Frames on the GPU at once. Each holds a set of the engine's working
 // textures and its source until the GPU is done with it, about 100 MB at
-// 1080p. A software device runs one command buffer at a time and tells of
-// its end only once its queue has run dry, so frames queued behind another
-// gained no time; while the pump readies the next one, the encoder's
-// threads take the cores the device leaves.
+// 1080p. A software device runs one command buffer at a time, so frames
+// queued behind another gained no time; while the pump readies the next
+// one, the encoder's threads take the cores the device leaves.
 constexpr std::size_t kFramesOnTheGpu = 1;
 
 }  // namespace

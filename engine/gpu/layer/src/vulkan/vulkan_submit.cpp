@@ -13,29 +13,42 @@ namespace orvelune::gpu::detail {
 
 namespace {
 
-bool createStamps(VulkanCore& core, SubmitContext& context) {
+// A buffer in host-visible, coherent memory, mapped; the handles made so far
+// are left in place for the context's teardown when a step fails.
+VkResult makeMappedBuffer(VulkanCore& core, VkDeviceSize size, VkBufferUsageFlags usage, VkMemoryPropertyFlags avoid,
+                          VkBuffer& buffer, VkDeviceMemory& memory, void*& mapped) {
   auto info = vk<VkBufferCreateInfo>(VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO);
-  info.size = 2 * sizeof(std::uint64_t);
-  info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
-  if (vkCreateBuffer(core.device, &info, nullptr, &context.stamps) != VK_SUCCESS) {
-    context.stamps = VK_NULL_HANDLE;
-    return false;
+  info.size = size;
+  info.usage = usage;
+  VkResult r = vkCreateBuffer(core.device, &info, nullptr, &buffer);
+  if (r != VK_SUCCESS) {
+    buffer = VK_NULL_HANDLE;
+    return r;
   }
   VkMemoryRequirements needs;
-  vkGetBufferMemoryRequirements(core.device, context.stamps, &needs);
+  vkGetBufferMemoryRequirements(core.device, buffer, &needs);
   const int type = core.memoryType(needs.memoryTypeBits,
-                                   VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, 0);
-  if (type < 0) return false;
+                                   VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, avoid);
+  if (type < 0) return VK_ERROR_OUT_OF_DEVICE_MEMORY;
   auto alloc = vk<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
   alloc.allocationSize = needs.size;
   alloc.memoryTypeIndex = static_cast<std::uint32_t>(type);
-  if (vkAllocateMemory(core.device, &alloc, nullptr, &context.stampsMemory) != VK_SUCCESS) {
-    context.stampsMemory = VK_NULL_HANDLE;
-    return false;
+  if ((r = vkAllocateMemory(core.device, &alloc, nullptr, &memory)) != VK_SUCCESS) {
+    memory = VK_NULL_HANDLE;
+    return r;
   }
+  if ((r = vkBindBufferMemory(core.device, buffer, memory, 0)) != VK_SUCCESS) return r;
+  if ((r = vkMapMemory(core.device, memory, 0, VK_WHOLE_SIZE, 0, &mapped)) != VK_SUCCESS) {
+    mapped = nullptr;
+    return r;
+  }
+  return VK_SUCCESS;
+}
+
+bool createStamps(VulkanCore& core, SubmitContext& context) {
   void* mapped = nullptr;
-  if (vkBindBufferMemory(core.device, context.stamps, context.stampsMemory, 0) != VK_SUCCESS ||
-      vkMapMemory(core.device, context.stampsMemory, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS) {
+  if (makeMappedBuffer(core, 2 * sizeof(std::uint64_t), VK_BUFFER_USAGE_TRANSFER_DST_BIT, 0, context.stamps,
+                       context.stampsMemory, mapped) != VK_SUCCESS) {
     return false;
   }
   context.stampsMapped = static_cast<const std::uint64_t*>(mapped);
@@ -205,32 +218,9 @@ VkResult prepareArena(VulkanCore& core, SubmitContext& c, const std::vector<std:
     c.arenaMapped = nullptr;
     c.arenaCapacity = 0;
     const std::size_t capacity = std::max<std::size_t>(bytes.size() * 2, 64 * 1024);
-    auto info = vk<VkBufferCreateInfo>(VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO);
-    info.size = capacity;
-    info.usage = VK_BUFFER_USAGE_STORAGE_BUFFER_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT;
-    VkResult r = vkCreateBuffer(core.device, &info, nullptr, &c.arena);
-    if (r != VK_SUCCESS) {
-      c.arena = VK_NULL_HANDLE;
-      return r;
-    }
-    VkMemoryRequirements needs;
-    vkGetBufferMemoryRequirements(core.device, c.arena, &needs);
-    const int type = core.memoryType(needs.memoryTypeBits,
-                                     VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-                                     VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    if (type < 0) return VK_ERROR_OUT_OF_DEVICE_MEMORY;
-    auto alloc = vk<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
-    alloc.allocationSize = needs.size;
-    alloc.memoryTypeIndex = static_cast<std::uint32_t>(type);
-    if ((r = vkAllocateMemory(core.device, &alloc, nullptr, &c.arenaMemory)) != VK_SUCCESS) {
-      c.arenaMemory = VK_NULL_HANDLE;
-      return r;
-    }
-    if ((r = vkBindBufferMemory(core.device, c.arena, c.arenaMemory, 0)) != VK_SUCCESS) return r;
-    if ((r = vkMapMemory(core.device, c.arenaMemory, 0, VK_WHOLE_SIZE, 0, &c.arenaMapped)) != VK_SUCCESS) {
-      c.arenaMapped = nullptr;
-      return r;
-    }
+    const VkResult r = makeMappedBuffer(core, capacity, VK_BUFFER_USAGE_STORAGE_BUFFER_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT,
+                                        VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, c.arena, c.arenaMemory, c.arenaMapped);
+    if (r != VK_SUCCESS) return r;
     c.arenaCapacity = capacity;
   }
   std::memcpy(c.arenaMapped, bytes.data(), bytes.size());

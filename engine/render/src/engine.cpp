@@ -67,22 +67,19 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<Device> device,
     status = Status::failure("failed to build pipeline 'tube': the shader library has no function 'tube'");
     return nullptr;
   }
-  // Most looks draw a tube, and it is the longest kernel to compile: its
-  // variants start at once. Their constants are checked here; a compile
-  // that fails later fails the frame that runs it.
-  for (int variant = 0; variant < 4; ++variant) {
-    const bool fullRaster = variant >> 1, splatBeam = variant & 1;
-    const std::vector<FunctionConstant> constants{{"kFullRaster", fullRaster}, {"kSplatBeam", splatBeam}};
-    Status built;
-    const ComputePipelineHandle pipeline =
-        device->newComputePipeline({&library, "tube", constants, {0, 0, 0}, true}, built);
-    if (!pipeline) {
-      status = Status::failure("failed to build pipeline 'tube': " +
-                               (built.message.empty() ? std::string("unknown error") : built.message));
+  // Looks draw the tube through variants built for them, so its four plain
+  // pipelines are built only when a frame without them asks, or with every
+  // kernel ahead: translating the tube for nothing cost an export seconds of
+  // processor time. Their constants are checked here.
+  for (const char* name : {"kFullRaster", "kSplatBeam"}) {
+    const auto declared = library.find("tube")->constantList();
+    if (std::none_of(declared.begin(), declared.end(), [name](const SpecConstant& c) {
+          return std::string_view(c.name) == name && c.type == ConstantType::Bool;
+        })) {
+      status = Status::failure(std::string("failed to build pipeline 'tube': function 'tube' has no boolean "
+                                           "function constant '") + name + "'");
       return nullptr;
     }
-    impl->tube[fullRaster][splatBeam] = pipeline;
-    impl->noteOrigin(pipeline, "tube", constants);
   }
 
   impl->beamFormat =
@@ -122,6 +119,27 @@ ComputePipelineHandle Engine::Impl::kernel(Kernel k) {
   return kernels[slot];
 }
 
+ComputePipelineHandle Engine::Impl::plainTube(bool fullRaster, bool splatBeam) {
+  const std::vector<FunctionConstant> constants{{"kFullRaster", fullRaster}, {"kSplatBeam", splatBeam}};
+  ComputePipelineHandle pipeline;
+  {
+    std::lock_guard lock(kernelLock_);
+    ComputePipelineHandle& slot = tube[fullRaster][splatBeam];
+    if (slot || tubeFailed_[fullRaster][splatBeam]) return slot;
+    Status status;
+    slot = device->newComputePipeline({library, "tube", constants, {0, 0, 0}, true}, status);
+    if (!slot) {
+      tubeFailed_[fullRaster][splatBeam] = true;
+      log::write(log::Level::Error, "engine", "failed to build pipeline 'tube': %s",
+                 status.message.empty() ? "unknown error" : status.message.c_str());
+      return {};
+    }
+    pipeline = slot;
+  }
+  noteOrigin(pipeline, "tube", constants);
+  return pipeline;
+}
+
 ComputePipelineHandle Engine::Impl::specialised(Kernel k, const Specialisation& s) {
   // The kernel's own pipeline only where no variant can be had: built
   // beside the variant, it would double the first frame's compiling.
@@ -132,8 +150,9 @@ ComputePipelineHandle Engine::Impl::specialised(Kernel k, const Specialisation& 
 ComputePipelineHandle Engine::Impl::specialisedTube(bool fullRaster, bool splatBeam,
                                                     const Specialisation& s) {
   const std::size_t slot = kKernelCount + (fullRaster ? 2 : 0) + (splatBeam ? 1 : 0);
-  return variant(slot, "tube", s, {{"kFullRaster", fullRaster}, {"kSplatBeam", splatBeam}},
-                 tube[fullRaster][splatBeam]);
+  const ComputePipelineHandle made =
+      variant(slot, "tube", s, {{"kFullRaster", fullRaster}, {"kSplatBeam", splatBeam}}, {});
+  return made ? made : plainTube(fullRaster, splatBeam);
 }
 
 ComputePipelineHandle Engine::Impl::variant(std::size_t slot, const char* name,
@@ -171,6 +190,7 @@ ComputePipelineHandle Engine::Impl::variant(std::size_t slot, const char* name,
 
 void Engine::Impl::buildEveryKernel() {
   for (std::size_t k = 0; k < kKernelCount; ++k) kernel(static_cast<Kernel>(k));
+  for (int variant = 0; variant < 4; ++variant) plainTube(variant >> 1, variant & 1);
 }
 
 void Engine::Impl::noteOrigin(ComputePipelineHandle pipeline, std::string function,

@@ -49,7 +49,7 @@ struct Engine::Impl {
   BufferHandle lineSampleBuffer;
   // Each built the first time kernel() asks for it.
   std::array<ComputePipelineHandle, kKernelCount> kernels{};
-  // tube[kFullRaster][kSplatBeam], all made with the engine
+  // tube[kFullRaster][kSplatBeam], each built as plainTube() first asks.
   ComputePipelineHandle tube[2][2]{};
   // The library the pipelines came from, for the specialised ones.
   const ShaderLibrary* library = nullptr;
@@ -65,6 +65,7 @@ struct Engine::Impl {
   // Built on a thread of its own on first use: the first command buffer that
   // runs it waits for it. Null when it cannot be made.
   ComputePipelineHandle kernel(Kernel k);
+  ComputePipelineHandle plainTube(bool fullRaster, bool splatBeam);
   // Starts building every kernel not built yet.
   void buildEveryKernel();
 
@@ -116,6 +117,7 @@ struct Engine::Impl {
  private:
   std::mutex kernelLock_;
   std::array<bool, kKernelCount> kernelFailed_{};
+  bool tubeFailed_[2][2]{};
   // By kernel (the tube variants after the table) and specialisation.
   using VariantKey = std::pair<std::size_t, Specialisation>;
   ComputePipelineHandle variant(std::size_t slot, const char* name, const Specialisation& s,

@@ -97,7 +97,7 @@ class Frame {
     return specialising_ ? engine_.specialised(kernel, s) : engine_.kernel(kernel);
   }
   ComputePipelineHandle specialisedTube(bool fullRaster, bool splatBeam, const Specialisation& s) {
-    return specialising_ ? engine_.specialisedTube(fullRaster, splatBeam, s) : engine_.tube[fullRaster][splatBeam];
+    return specialising_ ? engine_.specialisedTube(fullRaster, splatBeam, s) : engine_.plainTube(fullRaster, splatBeam);
   }
   // A kernel whose threads each write `run` pixels side by side along a
   // row of a width × height picture.

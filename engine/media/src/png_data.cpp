@@ -37,6 +37,8 @@ std::optional<std::vector<std::uint8_t>> encodePng(const std::uint8_t* pixels, s
   return std::vector<std::uint8_t>(png.get(), png.get() + length);
 }
 
+void prepareEncoding() { (void)image_io::module(); }
+
 Status writeRGBA16Png(const std::filesystem::path& file, const std::uint16_t* halfPixels, std::uint32_t width,
                       std::uint32_t height, std::size_t bytesPerRow) {
   if (halfPixels == nullptr || width == 0 || height == 0 || bytesPerRow < std::size_t(width) * 8) {

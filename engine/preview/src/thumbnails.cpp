@@ -38,7 +38,8 @@ constexpr std::uint32_t kSourceMultiple = 2;
 // Idle thumbnail textures go this long after the last thumbnail.
 constexpr std::chrono::seconds kThumbnailPoolLinger{5};
 // A job of this many looks or fewer (the tiles on screen, a pad's or a cue's
-// preview) renders each look with pipelines of its own. A software device
+// preview) goes one thumbnail after each live picture without waiting for
+// its share of the GPU, and renders each look with pipelines of its own. A software device
 // compiles a pipeline the first time a frame runs it, on its one queue, and
 // a look's own are a fraction of the plain kernels, which carry every path:
 // the tiles on screen come in a second or two instead of ten or more, and
@@ -112,7 +113,7 @@ struct OVLPreviewRenderer::ThumbnailRun {
   std::vector<media::PixelBufferRef> pictures;
   std::shared_ptr<Job> job;
   ThumbnailCompletion done;
-  bool few = false;  // renders its looks with their own pipelines while there is room
+  bool few = false;  // goes between live pictures without waiting its share; own pipelines while there is room
 };
 
 bool OVLPreviewRenderer::thumbnailHasOwnPipelines(const ThumbnailRun& run, const std::vector<double>& values) {
@@ -277,6 +278,18 @@ void OVLPreviewRenderer::previewFrameCompleted() {
   // screen) render, they wait: all at once, they would take the cores from
   // the few those thumbnails need.
   if (thumbnailRuns_ == 0) buildKernelsAheadOnce(kernelsBuiltAhead_, previewHostInvalidated_, *engine_);
+  // The tiles on screen do not wait for their share: one goes after each
+  // picture, behind the next picture if that was due.
+  if (!previewHostInvalidated_ && !thumbnailPacing_.mayStart(clock_->now())) {
+    const auto onScreen = std::ranges::find_if(thumbnailsWaiting_, [](const std::shared_ptr<ThumbnailRun>& run) {
+      return run->few && !run->job->isCancelled();
+    });
+    if (onScreen != thumbnailsWaiting_.end()) {
+      const std::shared_ptr<ThumbnailRun> run = *onScreen;
+      thumbnailsWaiting_.erase(onScreen);
+      encodeThumbnail(run);
+    }
+  }
   releaseWaitingThumbnails();
 }
 

@@ -389,6 +389,57 @@ TEST_F(ThumbnailPipelinesTest, AFewLooksRenderWithTheirOwnWhileThereIsRoomALongJ
   }
 }
 
+// A clock that stands still: a picture just drawn counts as running, and a
+// thumbnail's share of the GPU is never paid off.
+class StandingClock final : public media::MediaClock {
+ public:
+  double now() const override { return 100; }
+};
+
+class ThumbnailShareTest : public ThumbnailTest {
+ protected:
+  ThumbnailShareTest() {
+    adjustOptions = [](RendererOptions& options) { options.clock = std::make_shared<StandingClock>(); };
+  }
+  // A new picture each time: one that does not change is not drawn again.
+  bool drawPicture() {
+    CRTParameters look = neutralLook();
+    look.hue = float(++pictures);
+    renderer->setParameterValues(valuesOf(look));
+    const std::size_t shown = surface->frameCount();
+    renderer->drawInView(*view);
+    return waitForPictures(shown + 1);
+  }
+  int pictures = 0;
+};
+
+TEST_F(ThumbnailShareTest, WhileThePictureRunsTheTilesOnScreenGoBetweenPicturesALongJobWaitsItsShare) {
+  attach({64, 48});
+  renderer->setSourceFrame(still(64, 48, {10, 20, 30}));
+  ASSERT_TRUE(waitForPictures(1));
+  struct Case {
+    const char* name;
+    std::size_t looks;
+    std::int64_t doneAfterEachPicture[3];
+  } cases[] = {
+      {"a long job renders one, then waits for its share", 9, {1, 1, 1}},
+      {"the tiles on screen go one after each picture", 3, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome;
+    const auto job = renderer->renderCurrentFrameForValueSets(neutralSets(c.looks), {16, 16}, recordInto(outcome));
+    for (std::int64_t expected : c.doneAfterEachPicture) {
+      ASSERT_TRUE(drawPicture());
+      pumpUntil([&] { return job->completedUnitCount() >= expected || outcome.calls > 0; });
+      pumpFor(50ms);
+      EXPECT_EQ(job->completedUnitCount(), expected);
+    }
+    job->cancel();
+    ASSERT_TRUE(finished(outcome));
+  }
+}
+
 TEST_F(ThumbnailTest, AJobEndsEmptyWhenTheRendererShutsDown) {
   renderer->setSourceFrame(still(16, 16, {10, 20, 30}));
   Outcome outcome;

@@ -60,7 +60,7 @@ TEST_F(ThumbnailTest, TilesOnScreenComeFirstAndFillAsTheirRequestsReturn) {
   const auto first = thumbnail_host->batches[0].sets;
   EXPECT_EQ(thumbnail_host->batches[0].width, 256u);
   EXPECT_EQ(thumbnail_host->batches[0].height, 144u);
-  EXPECT_EQ(first.size(), model_host::ThumbnailCache::kBatch);
+  EXPECT_EQ(first.size(), model_host::ThumbnailCache::kOnScreenBatch);
   EXPECT_EQ(first, slot_values(library, model, 0, first.size())) << "the first tiles in reading order";
 
   const std::string& shown = model.looks[library.tile_slots()[0].look_index].id;
@@ -162,8 +162,9 @@ TEST_F(ThumbnailTest, FailuresKeepThePicturesAndShowTheirMessage) {
   };
   const HostError cancelled{HostErrorKind::Cancelled, "thumbnail rendering cancelled"};
   const Case cases[] = {
-      // A request another job cancelled is asked again once.
-      {{cancelled, cancelled}, "thumbnail rendering cancelled"},
+      // Each look of a request another job cancelled is asked again once:
+      // the first asked again with the looks not yet asked, then those.
+      {{cancelled, cancelled, cancelled}, "thumbnail rendering cancelled"},
       {{std::nullopt}, "oneshot canceled"},
       {{HostError{HostErrorKind::Busy, "engine busy"}}, "engine busy"},
   };
@@ -216,7 +217,8 @@ TEST_F(ThumbnailTest, AMovieAsksOnceForARepresentativeFrame) {
   settle();
   // Every picture is made again over the new frame, the old one shown meanwhile.
   EXPECT_EQ(thumbnail_host->batches.size(), before + 1);
-  EXPECT_EQ(thumbnail_host->batches.back().sets, slot_values(library, model_host->model(), 0, 4));
+  EXPECT_EQ(thumbnail_host->batches.back().sets,
+            slot_values(library, model_host->model(), 0, model_host::ThumbnailCache::kOnScreenBatch));
   EXPECT_TRUE(library.thumbnail_waiting(first));
   EXPECT_NE(library.thumbnail(first), nullptr);
   in_update([&] { library.refresh_thumbnails(false); });

@@ -161,11 +161,12 @@ void ThumbnailCache::pump() {
 }
 
 void ThumbnailCache::send() {
+  if (in_flight_ && !in_flight_urgent_ && urgent_ > 0 && !later_ && !host_.shut_down()) set_aside();
   if (in_flight_ || later_ || queue_.empty() || host_.shut_down()) return;
   std::vector<ov_host::Values> sets;
   // What is on screen goes alone, without the next looks filling the batch.
   in_flight_urgent_ = urgent_ > 0;
-  const std::size_t batch = in_flight_urgent_ ? std::min(urgent_, kBatch) : kBatch;
+  const std::size_t batch = in_flight_urgent_ ? std::min(urgent_, kOnScreenBatch) : kBatch;
   while (!queue_.empty() && sets.size() < batch) {
     sets.push_back(queue_.front());
     queue_.pop_front();
@@ -178,6 +179,7 @@ void ThumbnailCache::send() {
     if (auto cache = weak.lock()) cache->answered(epoch, sets, std::move(reply));
   });
   in_flight_ = true;
+  in_flight_sets_ = sets;
   auto asked = render_(sets, width, height,
                        [answer](ov_host::HostResult<ov_host::RenderedImages> result) { answer->answer(std::move(result)); });
   if (asked) return;
@@ -192,9 +194,26 @@ void ThumbnailCache::send() {
   changed_.send();
 }
 
-void ThumbnailCache::answered(std::uint64_t epoch, std::vector<ov_host::Values> sets, Reply reply) {
-  if (epoch != epoch_) return;  // rendered over a source since replaced, and already asked again
+void ThumbnailCache::set_aside() {
+  // The engine ends the request in flight when the next one comes; its looks
+  // are asked for again, behind the tiles on screen.
+  ++epoch_;
   in_flight_ = false;
+  std::vector<ov_host::Values> back;
+  for (auto& values : in_flight_sets_) {
+    const auto found = entries_.find(values);
+    if (found == entries_.end() || !found->second.rendering) continue;
+    found->second.rendering = false;
+    back.push_back(std::move(values));
+  }
+  in_flight_sets_.clear();
+  queue_.insert(queue_.begin() + std::ptrdiff_t(std::min(urgent_, queue_.size())), back.begin(), back.end());
+}
+
+void ThumbnailCache::answered(std::uint64_t epoch, std::vector<ov_host::Values> sets, Reply reply) {
+  if (epoch != epoch_) return;  // rendered over a source since replaced, or set aside, and already asked again
+  in_flight_ = false;
+  in_flight_sets_.clear();
   const bool cancelled = reply && !*reply && reply->error().kind == ov_host::HostErrorKind::Cancelled;
   // Nothing drawn at all: the source has no frame yet (the media is still
   // opening), not a look the engine cannot draw.

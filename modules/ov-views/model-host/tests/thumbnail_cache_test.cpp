@@ -94,6 +94,36 @@ TEST_F(ThumbnailCacheTest, WhatIsOnScreenGoesFirstAFewAtATime) {
   EXPECT_EQ(requests.size(), 3u) << "nothing left to ask";
 }
 
+TEST_F(ThumbnailCacheTest, TilesNewlyOnScreenSetAsideARequestOfLooksNobodySees) {
+  std::vector<Values> all;
+  for (int n = 1; n <= 20; ++n) all.push_back(look(n));
+  want(all, Urgency::Later);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_GT(requests[0].sets.size(), ThumbnailCache::kOnScreenBatch)
+      << "the engine would take the looks nobody sees for tiles on screen";
+
+  // Scrolled to the last looks: they go at once, the request in flight is
+  // given up and its looks come right after them.
+  want({look(19), look(20)}, Urgency::Now);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(firsts(1), (std::vector<double>{19, 20}));
+  answer(0);
+  EXPECT_EQ(cache->state(look(1)), State::Waiting) << "the answer of a request set aside is not taken";
+  EXPECT_EQ(requests.size(), 2u);
+
+  // Tiles on screen do not set each other aside.
+  want({look(18)}, Urgency::Now);
+  EXPECT_EQ(requests.size(), 2u);
+  answer(1);
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(firsts(2), (std::vector<double>{18}));
+  answer(2);
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[3].sets, requests[0].sets);
+  answer(3);
+  EXPECT_EQ(cache->state(look(1)), State::Ready);
+}
+
 TEST_F(ThumbnailCacheTest, OneCacheServesEveryViewOfAHost) {
   const auto library = ThumbnailCache::of(*model_host);
   const auto finder = ThumbnailCache::of(*model_host);

@@ -36,9 +36,13 @@ class ThumbnailCache {
   // Small enough that a tile at the library's widest is drawn from it at
   // one to one, and that a picture costs a fraction of a preview frame.
   static constexpr std::uint32_t kHeight = 144;
-  // Looks per engine request: small, so that a scroll reorders the work
-  // within a request's time.
-  static constexpr std::size_t kBatch = 4;
+  // Looks per engine request. The engine takes a request of up to eight
+  // looks as tiles on screen, which go between live pictures without waiting
+  // their share of the GPU, so what is on screen goes in requests of at most
+  // that many and the rest in larger ones, which tiles newly on screen set
+  // aside rather than wait for.
+  static constexpr std::size_t kOnScreenBatch = 8;
+  static constexpr std::size_t kBatch = 12;
   // Pictures kept, well above the built-in looks with a full session.
   static constexpr std::size_t kCapacity = 384;
   // An answer with no picture at all comes before the source has a frame:
@@ -106,6 +110,9 @@ class ThumbnailCache {
   void follow_source();
   void pump();
   void send();
+  // The request in flight makes way for tiles newly on screen: its looks wait
+  // behind them and its answer is not awaited.
+  void set_aside();
   void answered(std::uint64_t epoch, std::vector<ov_host::Values> sets,
                 std::optional<ov_host::HostResult<ov_host::RenderedImages>> reply);
   void evict();
@@ -115,13 +122,14 @@ class ThumbnailCache {
   std::weak_ptr<ThumbnailCache> self_;
   Source source_;
   std::uint64_t renewals_ = 0;
-  std::uint64_t epoch_ = 0;  // advances with each new source
+  std::uint64_t epoch_ = 0;  // advances with each new source and each request set aside
   std::uint64_t tick_ = 0;
   std::map<ov_host::Values, Entry> entries_;
   std::map<ov_host::Values, QImage> previous_;  // of the source before
   std::deque<ov_host::Values> queue_;
   std::size_t urgent_ = 0;  // at the front of the queue, asked for as on screen
   bool in_flight_urgent_ = false;
+  std::vector<ov_host::Values> in_flight_sets_;
   bool in_flight_ = false;
   bool pump_queued_ = false;
   std::optional<ov_ui::Task> later_;  // the next request, after an answer with nothing drawn

@@ -7,7 +7,9 @@ The program's interface dump (ORVELUNE_QA_UI_DUMP, written on SIGUSR1) tells
 each tile's state: its value reads "Rendering preview" while it waits and
 "Preview" once its picture is drawn. The bench reads the dump a few times a
 second; once the tiles in view are done it shows every look (the browse
-list's "All") and waits for the rest.
+list's "All") and waits for the rest. Each run also tells when the first tile
+was drawn and how many looks were drawn 10, 20, 30 and 60 s after the
+library opened, which is the rate the thumbnails come at.
 
   bench_thumbnails.py [--app PATH] [--seconds N] [--size WxH] [--runs N]
                       [--warm SECONDS] [--cold] [--compare PATH]
@@ -37,6 +39,8 @@ import bench_window  # noqa: E402  the clip, the display and the load
 
 VISIBLE_GOAL = 3.0
 ALL_GOAL = 30.0
+# Seconds after the library opened at which the looks drawn so far are told.
+MARKS = (10, 20, 30, 60)
 
 
 def nodes(tree):
@@ -144,7 +148,7 @@ def run_once(app, clip, display, home, cache, seconds, size):
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     dump = Dump(process, dump_path)
     result = {"library_open": None, "visible": None, "visible_count": 0, "all": None, "all_count": 0,
-              "waiting_seen": False, "shown_all": False}
+              "waiting_seen": False, "shown_all": False, "first": None, "drawn_by": {}}
     asked_all = None
     try:
         while process.poll() is None and time.monotonic() - started < seconds:
@@ -160,6 +164,13 @@ def run_once(app, clip, display, home, cache, seconds, size):
             if result["library_open"] is None:
                 result["library_open"] = now
             result["waiting_seen"] |= any(t.get("value") == "Rendering preview" for t in shown)
+            drawn = sum(1 for t in shown if t.get("value") == "Preview")
+            if drawn and result["first"] is None:
+                result["first"] = now
+            # How many looks had their pictures at each mark, for the rate.
+            for mark in MARKS:
+                if now - result["library_open"] <= mark:
+                    result["drawn_by"][mark] = max(result["drawn_by"].get(mark, 0), drawn)
             area = next((n["rect"] for n in found if n.get("id") == "library/scroll" and n.get("rect")), None)
             if result["visible"] is None and area:
                 in_view = [t for t in shown if t.get("rect") and overlaps(t["rect"], area)]
@@ -203,6 +214,10 @@ def report(label, r, load_before, shader_bytes):
         return
     print(f"  library open           {opened:.1f} s after launch"
           f"{'' if r['waiting_seen'] else '  (no tile was seen waiting)'}")
+    if r["first"] is not None:
+        print(f"  first tile drawn       {r['first'] - opened:.1f} s after the library opened")
+    if r["drawn_by"]:
+        print("  looks drawn by         " + ", ".join(f"{mark} s: {count}" for mark, count in sorted(r["drawn_by"].items())))
     if r["visible"] is None:
         print(f"  tiles in view          not all drawn  goal <= {VISIBLE_GOAL:.0f} s: MISSES")
     else:

@@ -264,14 +264,30 @@ void encodeGlass(Frame& frame, const FramePlan& plan, const TubeUniforms& tube,
   glows.scattered = combine(frame, scattered, a ? a : ran, b ? b : ran, c ? c : ran, halo ? halo : ran, size);
 }
 
+// The emission texels a bloom cell may touch along an axis, where few
+// enough to read them all (bloomSource's count): a cell spans the ratio of
+// the two sizes, and so touches at most one more texel than its whole part
+// and one for rounding.
+std::int32_t bloomSpan(Size emission, Size bloom) {
+  const float ratio = std::max(static_cast<float>(emission.width) / static_cast<float>(std::max(bloom.width, 1u)),
+                               static_cast<float>(emission.height) / static_cast<float>(std::max(bloom.height, 1u)));
+  const float span = std::floor(ratio) + 2.0f;
+  return span <= 4.0f ? static_cast<std::int32_t>(span) : kAnyCount;
+}
+
 // The bloom: what stands above the threshold, widened in four levels and
 // summed for the composite without the share of the tightest, which stays
 // in place.
 void encodeBloom(Frame& frame, const FramePlan& plan, const TubeUniforms& tube, TextureHandle emission,
-                 Size size, Glows& glows) {
+                 Size emissionSize, Size size, Glows& glows) {
   Level level[5];
   level[0] = {frame.workingTexture(size.width, size.height), size, 1, 0.0};
-  frame.dispatchImage(Kernel::bloomSource, emission, level[0].texture, plan.bloom, size.width, size.height);
+  frame.setTexture(emission, 0);
+  frame.setTexture(level[0].texture, 1);
+  Specialisation span;
+  span.count = bloomSpan(emissionSize, size);
+  frame.dispatch(frame.specialised(Kernel::bloomSource, span), "bloomSource", &plan.bloom, sizeof plan.bloom,
+                 size.width, size.height);
   for (std::size_t k = 0; k < 4; ++k) {
     level[k + 1] = widen(frame, level[k], plan.bloomGlow[2 * k], plan.bloomGlow[2 * k + 1], size);
   }
@@ -346,7 +362,9 @@ void encodeTubeAndGlows(Frame& frame, FrameContext& context, DisplayFrame& displ
 
   Glows glows{};
   if (plan.glassOn) encodeGlass(frame, plan, tube, emission.texture, glass, glows);
-  if (plan.bloomOn) encodeBloom(frame, plan, tube, emission.texture, bloom, glows);
+  if (plan.bloomOn) {
+    encodeBloom(frame, plan, tube, emission.texture, {emission.area.width, emission.area.height}, bloom, glows);
+  }
   // Glows that did not run read one that did, or a texel of their format,
   // so that the composite always has something valid bound; it weighs them
   // by zero.

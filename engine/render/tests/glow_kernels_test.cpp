@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "kernel_harness.h"
@@ -64,35 +65,51 @@ TEST_F(GlowKernels, GlowBlurIsAnEasedGaussianThatLetsLightOutAtTheEdges) {
 
 TEST_F(GlowKernels, BloomSourceGathersWhatStandsAboveTheKnee) {
   const Picture emission = noise(37, 29, 0.0f, 2.0f, true, 2);
-  const std::uint32_t w = 10, h = 7;
-  for (const BloomUniforms u : {BloomUniforms{0.5f, 0.25f, 0, 0, 0, 0}, BloomUniforms{0.0f, 0.05f, 0, 0, 0, 0}}) {
-    const double sx = 37.0 / w, sy = 29.0 / h;
-    Picture expected(w, h);
-    for (std::uint32_t y = 0; y < h; ++y) {
-      for (std::uint32_t x = 0; x < w; ++x) {
-        double sum[3] = {};
-        for (std::uint32_t iy = 0; iy < emission.height; ++iy) {
-          const double oy = std::min((y + 1) * sy, iy + 1.0) - std::max(y * sy, double(iy));
-          if (oy <= 0) continue;
-          for (std::uint32_t ix = 0; ix < emission.width; ++ix) {
-            const double ox = std::min((x + 1) * sx, ix + 1.0) - std::max(x * sx, double(ix));
-            if (ox <= 0) continue;
-            const float* e = emission.at(ix, iy);
-            const double l = 0.2126 * e[0] + 0.7152 * e[1] + 0.0722 * e[2];
-            const double d = l - u.threshold;
-            const double q = std::pow(std::clamp(d + u.knee, 0.0, 2.0 * u.knee), 2) / (4 * u.knee + 0.00001);
-            const double f = std::max(q, d) / std::max(l, 0.00001);
-            for (int c = 0; c < 3; ++c) sum[c] += ox * oy * e[c] * e[3] * f;
+  // A count fixes the texels a cell reads along each axis: at least those
+  // it touches; the cells at the far edges then reach past the picture.
+  struct Case {
+    const char* name;
+    std::uint32_t w, h;
+    std::int32_t count;
+  } cases[] = {
+      {"cells of about four texels, read by their own bounds", 10, 7, 0},
+      {"the same, each cell reading six by six", 10, 7, 6},
+      {"cells under two texels, read by their own bounds", 22, 17, 0},
+      {"the same, each cell reading three by three", 22, 17, 3},
+  };
+  for (const Case& c : cases) {
+    for (const BloomUniforms u : {BloomUniforms{0.5f, 0.25f, 0, 0, 0, 0}, BloomUniforms{0.0f, 0.05f, 0, 0, 0, 0}}) {
+      const double sx = 37.0 / c.w, sy = 29.0 / c.h;
+      Picture expected(c.w, c.h);
+      for (std::uint32_t y = 0; y < c.h; ++y) {
+        for (std::uint32_t x = 0; x < c.w; ++x) {
+          double sum[3] = {};
+          for (std::uint32_t iy = 0; iy < emission.height; ++iy) {
+            const double oy = std::min((y + 1) * sy, iy + 1.0) - std::max(y * sy, double(iy));
+            if (oy <= 0) continue;
+            for (std::uint32_t ix = 0; ix < emission.width; ++ix) {
+              const double ox = std::min((x + 1) * sx, ix + 1.0) - std::max(x * sx, double(ix));
+              if (ox <= 0) continue;
+              const float* e = emission.at(ix, iy);
+              const double l = 0.2126 * e[0] + 0.7152 * e[1] + 0.0722 * e[2];
+              const double d = l - u.threshold;
+              const double q = std::pow(std::clamp(d + u.knee, 0.0, 2.0 * u.knee), 2) / (4 * u.knee + 0.00001);
+              const double f = std::max(q, d) / std::max(l, 0.00001);
+              for (int ch = 0; ch < 3; ++ch) sum[ch] += ox * oy * e[ch] * e[3] * f;
+            }
           }
+          expected.set(x, y, {float(sum[0] / (sx * sy)), float(sum[1] / (sx * sy)), float(sum[2] / (sx * sy)), 1.0f});
         }
-        expected.set(x, y, {float(sum[0] / (sx * sy)), float(sum[1] / (sx * sy)), float(sum[2] / (sx * sy)), 1.0f});
       }
+      const TextureHandle out = blank(c.w, c.h);
+      std::vector<FunctionConstant> constants;
+      if (c.count != 0) constants.push_back({"kCount", c.count});
+      ASSERT_TRUE(run("bloomSource", Bindings{}.texture(0, upload(emission, PixelFormat::RGBA16Float))
+                                         .texture(1, out).record(0, u), c.w, c.h, constants))
+          << c.name;
+      SCOPED_TRACE(std::string(c.name) + ", threshold " + std::to_string(u.threshold));
+      expectNear(download(out), expected, 1e-4f);
     }
-    const TextureHandle out = blank(w, h);
-    ASSERT_TRUE(run("bloomSource", Bindings{}.texture(0, upload(emission, PixelFormat::RGBA16Float))
-                                       .texture(1, out).record(0, u), w, h));
-    SCOPED_TRACE(u.threshold);
-    expectNear(download(out), expected, 1e-4f);
   }
 }
 

@@ -79,15 +79,33 @@ TEST(EngineCreation, ATubeWithoutItsFunctionConstantsIsReported) {
   Status status;
   const auto device = testing::engineDevice(&status);
   ASSERT_TRUE(device) << status.message;
-  // "tube" replaced by a kernel without the two function constants.
-  std::vector<ShaderFunction> functions = libraryWithout("tube");
-  ShaderFunction stand = *engineShaderLibrary().find("copyImage");
-  stand.name = "tube";
-  functions.push_back(stand);
-  const ShaderLibrary library(functions.data(), functions.size());
-  Status failed;
-  EXPECT_EQ(Engine::create(device, library, failed), nullptr);
-  EXPECT_EQ(failed.message.rfind("failed to build pipeline 'tube': ", 0), 0u) << failed.message;
+  // The tube's pipelines are built later, when a frame asks: a library that
+  // cannot give them must fail here all the same.
+  const ShaderFunction tube = *engineShaderLibrary().find("tube");
+  std::vector<SpecConstant> intSplat(tube.constantList().begin(), tube.constantList().end());
+  for (SpecConstant& c : intSplat) {
+    if (std::string_view(c.name) == "kSplatBeam") c.type = ConstantType::Int;
+  }
+  ShaderFunction withoutConstants = *engineShaderLibrary().find("copyImage");
+  withoutConstants.name = "tube";
+  ShaderFunction splatAsInt = tube;
+  splatAsInt.constants = intSplat.data();
+  struct Case {
+    const char* what;
+    ShaderFunction stand;
+  } cases[] = {
+      {"a kernel without the two function constants", withoutConstants},
+      {"kSplatBeam declared as an integer", splatAsInt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ShaderFunction> functions = libraryWithout("tube");
+    functions.push_back(c.stand);
+    const ShaderLibrary library(functions.data(), functions.size());
+    Status failed;
+    EXPECT_EQ(Engine::create(device, library, failed), nullptr);
+    EXPECT_EQ(failed.message.rfind("failed to build pipeline 'tube': ", 0), 0u) << failed.message;
+  }
 }
 
 }  // namespace

@@ -89,15 +89,78 @@ vec4 softWithinATexel(vec2 at, float radius) {
          rowOfFour(first, 3, down0.w * across0 + down1.w * across1 + down2.w * across2 + down3.w * across3);
 }
 
+// The bilinear weights of the six texels from two left of `x`'s own, for a
+// read at `x` texels from it.
+struct Six {
+  vec4 lo;
+  vec2 hi;
+};
+
+Six tentSix(float x) {
+  return Six(max(1.0 - abs(x - vec4(-2.0, -1.0, 0.0, 1.0)), 0.0), max(1.0 - abs(x - vec2(2.0, 3.0)), 0.0));
+}
+Six plus(Six a, Six b) { return Six(a.lo + b.lo, a.hi + b.hi); }
+Six times(float k, Six a) { return Six(k * a.lo, k * a.hi); }
+
+// Six texels of the emission's row `j` below `first`, from `first` across,
+// weighed (clamped to the edges), written out as rowOfFour.
+vec4 rowOfSix(ivec2 first, int j, Six weights) {
+  const ivec2 last = ivec2(emissionSize) - 1;
+  const int y = clamp(first.y + j, 0, last.y);
+  return weights.lo.x * imageLoad(emission, ivec2(clamp(first.x, 0, last.x), y)) +
+         weights.lo.y * imageLoad(emission, ivec2(clamp(first.x + 1, 0, last.x), y)) +
+         weights.lo.z * imageLoad(emission, ivec2(clamp(first.x + 2, 0, last.x), y)) +
+         weights.lo.w * imageLoad(emission, ivec2(clamp(first.x + 3, 0, last.x), y)) +
+         weights.hi.x * imageLoad(emission, ivec2(clamp(first.x + 4, 0, last.x), y)) +
+         weights.hi.y * imageLoad(emission, ivec2(clamp(first.x + 5, 0, last.x), y));
+}
+
+// A row's weights across from its shares of the four heights of taps.
+Six across(vec4 share, Six a0, Six a1, Six a2, Six a3) {
+  return plus(plus(times(share.x, a0), times(share.y, a1)), plus(times(share.z, a2), times(share.w, a3)));
+}
+
+// The disc where it reaches no further than a texel and a half, as
+// softWithinATexel does it over the six by six texels its taps then share.
+vec4 softNear(vec2 at, float radius) {
+  const float c = 0.8660254;  // the cosine of a twelfth of a turn
+  const float h = 0.5 * radius, r = radius;
+  const vec2 q = at - 0.5;
+  const vec2 base = floor(q);
+  const vec2 f = q - base;
+  const Six across0 = plus(times(0.28, tentSix(f.x)), times(0.08, plus(tentSix(f.x + h), tentSix(f.x - h))));
+  const Six across1 = times(0.08, plus(tentSix(f.x + 0.5 * h), tentSix(f.x - 0.5 * h)));
+  const Six across2 = times(0.04, plus(tentSix(f.x + c * r), tentSix(f.x - c * r)));
+  const Six across3 = times(0.04, tentSix(f.x));
+  const Six down0 = tentSix(f.y), down1 = plus(tentSix(f.y + c * h), tentSix(f.y - c * h));
+  const Six down2 = plus(tentSix(f.y + 0.5 * r), tentSix(f.y - 0.5 * r));
+  const Six down3 = plus(tentSix(f.y + r), tentSix(f.y - r));
+  const ivec2 first = ivec2(base) - 2;
+  // Each row's weights across: the four heights of taps, each weighed by
+  // how much of it the row takes.
+  const mat4x2 ends = mat4x2(down0.hi, down1.hi, down2.hi, down3.hi);
+  const mat4 starts = mat4(down0.lo, down1.lo, down2.lo, down3.lo);
+  return rowOfSix(first, 0, across(transpose(starts)[0], across0, across1, across2, across3)) +
+         rowOfSix(first, 1, across(transpose(starts)[1], across0, across1, across2, across3)) +
+         rowOfSix(first, 2, across(transpose(starts)[2], across0, across1, across2, across3)) +
+         rowOfSix(first, 3, across(transpose(starts)[3], across0, across1, across2, across3)) +
+         rowOfSix(first, 4, across(transpose(ends)[0], across0, across1, across2, across3)) +
+         rowOfSix(first, 5, across(transpose(ends)[1], across0, across1, across2, across3));
+}
+
 // The emission through a slightly soft lens: a disc of lensSoftPx pixels
 // (a centre and two rings of six, the outer turned by a twelfth). The rings
 // are written out, as a software device's compiler would work out the sines
 // of a loop for every pixel.
 vec4 soft(vec2 at) {
   const float radius = u.lensSoftPx;
-  const bool on = featureOn(kCompositeLensSoft) || featureOn(kCompositeLensSoftWithinATexel);
+  const bool on = featureOn(kCompositeLensSoft) || featureOn(kCompositeLensSoftWithinATexel) ||
+                  featureOn(kCompositeLensSoftNear);
   if (!on || radius < 0.25) return emitted(at);
-  if (pathOn(kCompositeLensSoftWithinATexel, kCompositeLensSoft, radius <= 1.0)) return softWithinATexel(at, radius);
+  if (pathOn(kCompositeLensSoftWithinATexel, kCompositeLensSoft | kCompositeLensSoftNear, radius <= 1.0)) {
+    return softWithinATexel(at, radius);
+  }
+  if (pathOn(kCompositeLensSoftNear, kCompositeLensSoft, radius <= 1.5)) return softNear(at, radius);
   const float c = 0.8660254;  // the cosine of a twelfth of a turn
   const float h = 0.5 * radius, r = radius;
   const vec4 inner = emitted(at + h * vec2(1.0, 0.0)) + emitted(at + h * vec2(0.5, c)) +

@@ -68,7 +68,8 @@ std::uint32_t compositeFeatures(const TubeUniforms& t) {
   if (t.glowMask > 0.0f) f |= kCompositeGlowMask | maskFeatures(t);
   const bool soft = t.opticsOn != 0u && !(t.lensSoftPx < 0.25f);
   f |= when(soft && t.lensSoftPx <= 1.0f, kCompositeLensSoftWithinATexel) |
-       when(soft && !(t.lensSoftPx <= 1.0f), kCompositeLensSoft) |
+       when(soft && !(t.lensSoftPx <= 1.0f) && t.lensSoftPx <= 1.5f, kCompositeLensSoftNear) |
+       when(soft && !(t.lensSoftPx <= 1.5f), kCompositeLensSoft) |
        when(t.opticsOn != 0u && !(t.lensFringe <= 0.0f), kCompositeLensFringe);
   f |= when(t.sensorNoise > 0.0f, kCompositeGrain);
   return f;

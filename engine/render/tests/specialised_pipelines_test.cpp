@@ -165,19 +165,23 @@ TEST_F(SpecialisedPipelines, DrawWhatTheKernelsOwnPipelinesDraw) {
   }
 }
 
-// A soft lens whose disc stays within a texel weighs the texels its taps
-// share and loads each once: it must draw what its thirteen bilinear taps
-// draw, at the emission's own places and at the colour fringes' shifted
-// ones. The frame's composite is drawn again through the pipeline of each
-// path.
-TEST_F(SpecialisedPipelines, ASoftLensWithinATexelDrawsWhatItsTapsDraw) {
+// A soft lens whose disc stays within a texel, or a texel and a half,
+// weighs the texels its taps share and loads each once: it must draw what
+// its thirteen bilinear taps draw, at the emission's own places and at the
+// colour fringes' shifted ones. The frame's composite is drawn again
+// through the pipeline of each path.
+TEST_F(SpecialisedPipelines, ASoftLensOfShortReachDrawsWhatItsTapsDraw) {
   const TextureHandle source = texture(kWidth, kHeight, testing::rampsAndBox(kWidth, kHeight));
   const TextureHandle destination = texture(kWidth, kHeight);
   struct Lens {
     float softness, fringe;
+    std::uint32_t path;
   };
-  // Discs of 0.4, 0.8 and one texel at a tile of a 1080-line output.
-  for (const Lens lens : {Lens{0.1f, 0.0f}, Lens{0.2f, 0.6f}, Lens{0.25f, 1.0f}}) {
+  // Discs of 0.4, 0.8, one, 1.2 and 1.48 texels at a tile of a 1080-line
+  // output.
+  constexpr std::uint32_t kWithin = kCompositeLensSoftWithinATexel, kNear = kCompositeLensSoftNear;
+  for (const Lens lens : {Lens{0.1f, 0.0f, kWithin}, Lens{0.2f, 0.6f, kWithin}, Lens{0.25f, 1.0f, kWithin},
+                          Lens{0.3f, 0.0f, kNear}, Lens{0.37f, 0.8f, kNear}}) {
     SCOPED_TRACE("softness " + std::to_string(lens.softness) + ", fringe " + std::to_string(lens.fringe));
     CRTParameters look = parametersFor("Living Room TV");
     look.lensSoftness = lens.softness;
@@ -201,9 +205,9 @@ TEST_F(SpecialisedPipelines, ASoftLensWithinATexelDrawsWhatItsTapsDraw) {
     ASSERT_GE(record->second.size(), sizeof tube);
     std::memcpy(&tube, record->second.data(), sizeof tube);
     const Specialisation within = *specialisationFor(Kernel::tubeComposite, tube);
-    ASSERT_NE(within.features & kCompositeLensSoftWithinATexel, 0u);
+    ASSERT_NE(within.features & lens.path, 0u);
     Specialisation taps = within;
-    taps.features = (taps.features & ~kCompositeLensSoftWithinATexel) | kCompositeLensSoft;
+    taps.features = (taps.features & ~lens.path) | kCompositeLensSoft;
 
     std::vector<float> pictures[2];
     for (const Specialisation* s : {&within, static_cast<const Specialisation*>(&taps)}) {

@@ -59,6 +59,7 @@ OV_FEATURE(kCompositeLensSoft, 12)      // a soft lens of any reach
 OV_FEATURE(kCompositeLensFringe, 13)
 OV_FEATURE(kCompositeGrain, 14)
 OV_FEATURE(kCompositeLensSoftWithinATexel, 15)  // a soft lens whose disc reaches a texel at most
+OV_FEATURE(kCompositeLensSoftNear, 16)  // one whose disc reaches a texel and a half at most
 
 // The filming camera's lens (TubeUniforms), with the finish's mix of the
 // source.

@@ -22,7 +22,7 @@
 // the rest, and an NTSC line is a multiple of 754 samples: a stretch of
 // 1536 holds two of them with 2 % to spare, where one of 2048 left a
 // quarter of a 1508-sample line's group idle.
-OV_THREADGROUP(192, 1, 1)
+OV_THREADGROUP(48, 1, 1)
 
 layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;

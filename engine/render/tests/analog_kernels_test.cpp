@@ -1229,9 +1229,10 @@ TEST_F(AnalogKernels, TheSeparatingDecoderDrawsWhatTheSeparatorThenTheDecoderDra
     ASSERT_EQ(u.mode, 3u);
     ASSERT_EQ(u.pal, 0u);
     ASSERT_EQ(u.chromaSigmaQ, u.chromaSigma);
-    const std::uint32_t runs = (kWidth + kDecodeRun - 1) / kDecodeRun;
-    expectOnePassDrawsTwo({Kernel::ycSeparate, runs}, {Kernel::chromaDecode, runs},
-                          {Kernel::ycSeparateDecode, runs}, upload(signal), u,
+    const std::uint32_t separated = (kWidth + kSeparateRun - 1) / kSeparateRun;
+    const std::uint32_t decoded = (kWidth + kDecodeRun - 1) / kDecodeRun;
+    expectOnePassDrawsTwo({Kernel::ycSeparate, separated}, {Kernel::chromaDecode, decoded},
+                          {Kernel::ycSeparateDecode, decoded}, upload(signal), u,
                           buffer(lineOffsets(kLines, c.lineModulated)));
   }
 }

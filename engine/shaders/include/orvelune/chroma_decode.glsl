@@ -105,17 +105,17 @@ void demodulate(int y, float centre, out vec2 iq[kRun]) {
   // tap or past its last).
   Weight lag[kRun];
   vec2 sum[kRun];
-  for (int k = 0; k < kRun; ++k) {
+  OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) {
     lag[k] = Weight(0.0);
     sum[k] = vec2(0.0);
   }
   OV_UNROLL for (int n = 0; n < taps + kRun - 1; ++n) {
-    for (int k = kRun - 1; k > 0; --k) lag[k] = lag[k - 1];
+    OV_EACH_OF_RUN for (int k = kRun - 1; k > 0; --k) lag[k] = lag[k - 1];
     lag[0] = n < taps ? weight[n] : Weight(0.0);
     const vec2 m = wireAt(first + n, y).g * nextPhase(phase);
-    for (int k = 0; k < kRun; ++k) sum[k] += lag[k] * m;
+    OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) sum[k] += lag[k] * m;
   }
-  for (int k = 0; k < kRun; ++k) iq[k] = 2.0 * sum[k] / weights * vec2(1.0, vSwitch(y));
+  OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) iq[k] = 2.0 * sum[k] / weights * vec2(1.0, vSwitch(y));
 }
 
 vec2 componentChroma(int y, float centre) {
@@ -161,14 +161,14 @@ void decodeRun(int x0, int y) {
   vec2 iq[kRun];
   float gain = 1.0;
   if (wireIs(kWireComponent)) {
-    for (int k = 0; k < kRun; ++k) iq[k] = componentChroma(y, centre + float(k));
+    OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) iq[k] = componentChroma(y, centre + float(k));
   } else {
     demodulate(y, centre, iq);
     const int previous = y - int(fieldLineStride());
     if (featureOn(kDecodePal) && u.pal != 0u && previous >= 0) {
       vec2 before[kRun];
       demodulate(previous, centre, before);
-      for (int k = 0; k < kRun; ++k) iq[k] = 0.5 * (iq[k] + before[k]);
+      OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) iq[k] = 0.5 * (iq[k] + before[k]);
     }
     // Colour control against the burst; the killer when it is lost.
     const float burst = featureOn(kDecodeBent) && u.chromaBent != 0u ? u.burstLevel : 1.0;
@@ -177,7 +177,8 @@ void decodeRun(int x0, int y) {
     gain /= max(burst, 0.1);
   }
   if (featureOn(kDecodeBent) && u.chromaBent != 0u) gain *= max(u.chromaDrive + lineOffset(y, kLineChromaDrive), 0.0);
-  for (int k = 0; k < count; ++k) {
+  OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) {
+    if (k >= count) break;
     const ivec2 p = ivec2(x0 + k, y);
     imageStore(outputPicture, p, vec4(fromYIQ(vec3(wireAt(p.x, y).r, overdrive(iq[k] * gain))), 1.0));
   }

@@ -5,12 +5,17 @@
 // with OV_UNROLLED, which the engine takes for such pipelines: a software
 // device's compiler would otherwise unroll them up to their bound in every
 // pipeline, fixed or not.
-#ifdef OV_UNROLLED
 #extension GL_EXT_control_flow_attributes : require
+#ifdef OV_UNROLLED
 #define OV_UNROLL [[unroll]]
 #else
 #define OV_UNROLL
 #endif
+// Loops over the samples of a thread's run always unroll, so that the arrays
+// they walk are indexed by constants: a software device keeps an array
+// indexed by a counter in scratch memory, which for long runs it did not
+// give every thread of a dispatch.
+#define OV_EACH_OF_RUN [[unroll]]
 #ifdef OV_FRAGMENT
 #extension GL_EXT_scalar_block_layout : require
 #endif

@@ -15,7 +15,7 @@
 #include "orvelune/features.glsl.h"
 
 // A work group records a stretch of one line.
-OV_THREADGROUP(64, 1, 1)
+OV_THREADGROUP(48, 1, 1)
 
 layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;

@@ -186,16 +186,16 @@ OV_FEATURE(kPrintOwnInk, 6)  // dots and strokes in the picture's own colours
 // Pixels a thread of the Y/C separator, the chroma decoder, the signal's
 // final filter, the recording camera's defocus and the tape deck writes
 // side by side along its line; the luma fold's lie a tap's step apart. The
-// decoder's reach is long, and each run pays for walking its weights and
-// for the taps before its first sample: a software device decodes runs of
-// 32 in about two thirds of the time runs of 8 take (runs of 64 no longer
-// fit its registers).
+// decoder's and the tape deck's reaches are long, and each run pays for
+// walking its weights and for the taps before its first sample: a software
+// device decodes or records runs of 32 in about two thirds of the time runs
+// of 8 take (runs of 64 no longer fit its registers).
 #ifdef __cplusplus
 inline constexpr std::uint32_t kSeparateRun = 8;
 inline constexpr std::uint32_t kDecodeRun = 32;
 inline constexpr std::uint32_t kFilterRun = 8;
 inline constexpr std::uint32_t kFocusRun = 8;
-inline constexpr std::uint32_t kTapeRun = 8;
+inline constexpr std::uint32_t kTapeRun = 32;
 inline constexpr std::uint32_t kFoldRun = 8;
 // The luma fold's threads across a line of `width`: each block of kFoldRun
 // steps of its taps takes a thread for each pixel of the first step.
@@ -208,7 +208,7 @@ const int kSeparateRun = 8;
 const int kDecodeRun = 32;
 const int kFilterRun = 8;
 const int kFocusRun = 8;
-const int kTapeRun = 8;
+const int kTapeRun = 32;
 const int kFoldRun = 8;
 #endif
 

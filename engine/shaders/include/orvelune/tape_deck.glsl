@@ -93,6 +93,22 @@ float valueNoise(RunNoise n, int x) {
   return mix(a, b, f * f * (3.0 - 2.0 * f));
 }
 
+// Sample k of a run's sums, picked out by constants: the loop that writes
+// the run stays rolled, as its body is long, and a software device keeps an
+// array indexed by a counter in scratch memory, which for long runs it did
+// not give every thread of a dispatch.
+float ofRun(float v[kRun], int k) {
+  float picked = v[0];
+  OV_EACH_OF_RUN for (int j = 1; j < kRun; ++j) picked = j == k ? v[j] : picked;
+  return picked;
+}
+
+vec2 ofRun(vec2 v[kRun], int k) {
+  vec2 picked = v[0];
+  OV_EACH_OF_RUN for (int j = 1; j < kRun; ++j) picked = j == k ? v[j] : picked;
+  return picked;
+}
+
 void main() {
   OV_READ_RECORD();
   const int row = int(gl_GlobalInvocationID.y);
@@ -123,11 +139,11 @@ void main() {
   const int reach = kCount != kAnyCount ? kCount % kSecondReach : min(int(ceil(3.0 * wide)), 48);
   float narrowWeight = 0.0, wideWeight = 0.0;
   float narrowSum[kRun], wideSum[kRun], lagN[kRun], lagW[kRun];
-  for (int k = 0; k < kRun; ++k) narrowSum[k] = wideSum[k] = lagN[k] = lagW[k] = 0.0;
+  OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) narrowSum[k] = wideSum[k] = lagN[k] = lagW[k] = 0.0;
   GaussianWalk narrowWalk = gaussianWalk(0.0, sigma, 1.0);
   GaussianWalk wideWalk = gaussianWalk(0.0, wide, 1.0);
   OV_UNROLL for (int t = 0; t < reach + kRun; ++t) {
-    for (int k = kRun - 1; k > 0; --k) {
+    OV_EACH_OF_RUN for (int k = kRun - 1; k > 0; --k) {
       lagN[k] = lagN[k - 1];
       lagW[k] = lagW[k - 1];
     }
@@ -137,16 +153,16 @@ void main() {
     narrowWeight += lagN[0];
     wideWeight += lagW[0];
     const float l = cacheY[at + t];
-    for (int k = 0; k < kRun; ++k) {
+    OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) {
       narrowSum[k] += lagN[k] * l;
       wideSum[k] += lagW[k] * l;
     }
   }
-  for (int k = 0; k < kRun; ++k) lagN[k] = lagW[k] = 0.0;
+  OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) lagN[k] = lagW[k] = 0.0;
   narrowWalk = gaussianWalk(-1.0, sigma, -1.0);
   wideWalk = gaussianWalk(-1.0, wide, -1.0);
   OV_UNROLL for (int t = 0; t < reach + kRun - 1; ++t) {
-    for (int k = 0; k < kRun - 1; ++k) {
+    OV_EACH_OF_RUN for (int k = 0; k < kRun - 1; ++k) {
       lagN[k] = lagN[k + 1];
       lagW[k] = lagW[k + 1];
     }
@@ -156,7 +172,7 @@ void main() {
     narrowWeight += lagN[kRun - 1];
     wideWeight += lagW[kRun - 1];
     const float l = cacheY[at + kRun - 2 - t];
-    for (int k = 0; k < kRun; ++k) {
+    OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) {
       narrowSum[k] += lagN[k] * l;
       wideSum[k] += lagW[k] * l;
     }
@@ -170,31 +186,31 @@ void main() {
   const int mid = int(floor(centre + 0.5));
   vec2 chromaSum[kRun];
   float lagC[kRun];
-  for (int k = 0; k < kRun; ++k) {
+  OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) {
     chromaSum[k] = vec2(0.0);
     lagC[k] = 0.0;
   }
   float chromaWeight = 0.0;
   GaussianWalk g = gaussianWalk(float(mid) - centre, chromaSigma, 1.0);
   OV_UNROLL for (int t = 0; t < chromaReach + kRun; ++t) {
-    for (int k = kRun - 1; k > 0; --k) lagC[k] = lagC[k - 1];
+    OV_EACH_OF_RUN for (int k = kRun - 1; k > 0; --k) lagC[k] = lagC[k - 1];
     const float w = nextWeight(g);
     lagC[0] = t <= chromaReach ? w : 0.0;
     chromaWeight += lagC[0];
     const int x = mid + t;
     const vec2 c = cached ? cacheIQ[x - first] : chromaAt(x, row, blend);
-    for (int k = 0; k < kRun; ++k) chromaSum[k] += lagC[k] * c;
+    OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) chromaSum[k] += lagC[k] * c;
   }
-  for (int k = 0; k < kRun; ++k) lagC[k] = 0.0;
+  OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) lagC[k] = 0.0;
   g = gaussianWalk(float(mid - 1) - centre, chromaSigma, -1.0);
   OV_UNROLL for (int t = 0; t < chromaReach + kRun; ++t) {
-    for (int k = 0; k < kRun - 1; ++k) lagC[k] = lagC[k + 1];
+    OV_EACH_OF_RUN for (int k = 0; k < kRun - 1; ++k) lagC[k] = lagC[k + 1];
     const float w = nextWeight(g);
     lagC[kRun - 1] = t <= chromaReach ? w : 0.0;
     chromaWeight += lagC[kRun - 1];
     const int x = mid + kRun - 2 - t;
     const vec2 c = cached ? cacheIQ[x - first] : chromaAt(x, row, blend);
-    for (int k = 0; k < kRun; ++k) chromaSum[k] += lagC[k] * c;
+    OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) chromaSum[k] += lagC[k] * c;
   }
   const float chromaScale = (blend ? 0.5 : 1.0) / chromaWeight;
 
@@ -257,9 +273,9 @@ void main() {
   const int count = min(kRun, int(u.gridWidth) - x0);
   for (int k = 0; k < count; ++k) {
     const ivec2 p = ivec2(x0 + k, row);
-    const float narrow = narrowSum[k] / narrowWeight;
-    float y = narrow + u.tapeSharpen * (narrow - wideSum[k] / wideWeight);
-    vec2 c = chromaSum[k] * chromaScale * colourLeft;
+    const float narrow = ofRun(narrowSum, k) / narrowWeight;
+    float y = narrow + u.tapeSharpen * (narrow - ofRun(wideSum, k) / wideWeight);
+    vec2 c = ofRun(chromaSum, k) * chromaScale * colourLeft;
     if (noisy) {
       y += 0.035 * u.tapeNoise * valueNoise(lumaNoise, p.x);
       c += 0.06 * u.tapeNoise * vec2(valueNoise(iNoise, p.x), valueNoise(qNoise, p.x));

@@ -6,19 +6,29 @@
 // along the blur (thread x, y starts at texel x * kRun, y across and x,
 // y * kRun down), so each texel is loaded once and slides along. Reads
 // past the picture take its edge, as linearClamp would.
+// The first pass may read the emission and shed each cell's share of its
+// light as it loads it (as cellGlowSource would), the last give the spread
+// back to the emission as it stores it (as cellGlowComposite would), each
+// in the half floats those passes' pictures hold, so that neither picture
+// is written and read back: the pipeline's paths, or the share record's
+// flags, say which.
 // texture 0 inputPicture read
 // texture 1 outputPicture write
+// texture 13 emission read
 // buffer 0 u CellGlowUniforms
 // buffer 1 origin uvec2[]
+// buffer 3 share CellGlowShare
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 
 OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 0, rgba16f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
+layout(set = 0, binding = 13, rgba16f) uniform readonly image2D emission;
 OV_RECORD(CellGlowUniforms);
 // The area's corner, and its size when given: dispatches cover whole
 // work-groups.
@@ -27,17 +37,39 @@ layout(std430, set = 0, binding = 33) readonly buffer Origin {
   uvec2 extent[];
 };
 
+// The cells' glow strength, and whether to shed or give it where the
+// pipeline leaves that open.
+layout(std430, set = 0, binding = 35) readonly buffer Share {
+  float cellGlow;
+  uint shed;
+  uint give;
+};
+
+#include "orvelune/cell_glow.glsl"
+
 const int kRun = 8;
 
 ivec2 step;
 int along;
 int last;
+bool shedding;
+float glow;
+
+// As a half-float picture holds it.
+vec3 asHalf(vec3 v) { return vec3(unpackHalf2x16(packHalf2x16(v.xy)), unpackHalf2x16(packHalf2x16(v.zz)).x); }
 
 // The texel `k` steps along the blur from p.
-vec3 texel(ivec2 p, int k) { return imageLoad(inputPicture, p + (clamp(along + k, 0, last) - along) * step).rgb; }
+vec3 texel(ivec2 p, int k) {
+  const vec4 t = imageLoad(inputPicture, p + (clamp(along + k, 0, last) - along) * step);
+  if (!shedding) return t.rgb;
+  return asHalf(max(t.rgb, 0.0) * t.a * cellShare(t.rgb, glow));
+}
 
 void main() {
   OV_READ_RECORD();
+  glow = cellGlow;
+  shedding = pathOn(kCellGlowShed, kCellGlowRead, shed != 0u);
+  const bool giving = pathOn(kCellGlowGive, kCellGlowKeep, give != 0u);
   const bool across = u.horizontal != 0u;
   step = across ? ivec2(1, 0) : ivec2(0, 1);
   const uvec2 g = gl_GlobalInvocationID.xy;
@@ -79,6 +111,15 @@ void main() {
     }
   }
   for (int j = 0; j < kRun; ++j) {
-    if (along + j < end) imageStore(outputPicture, p + j * step, vec4(sum[j], 1.0));
+    if (along + j >= end) continue;
+    const ivec2 q = p + j * step;
+    if (giving) {
+      // The cell keeps what it did not shed and receives the spread.
+      const vec4 e = imageLoad(emission, q);
+      const vec3 rgb = e.rgb + asHalf(sum[j]) - cellShare(e.rgb, glow) * e.a * max(e.rgb, 0.0);
+      imageStore(outputPicture, q, vec4(rgb, e.a));
+    } else {
+      imageStore(outputPicture, q, vec4(sum[j], 1.0));
+    }
   }
 }

@@ -38,6 +38,6 @@ void main() {
   if (any(greaterThanEqual(p, imageSize(outputPicture)))) OV_SKIP;
   const vec4 e = texelFetch(sampler2D(emission, nearestClamp), p, 0);
   const vec3 s = texelFetch(sampler2D(spread, nearestClamp), p, 0).rgb;
-  const vec3 rgb = e.rgb + s - cellShare(e.rgb) * e.a * max(e.rgb, 0.0);
+  const vec3 rgb = e.rgb + s - cellShare(e.rgb, u.cellGlow) * e.a * max(e.rgb, 0.0);
   OV_STORE(outputPicture, p, vec4(rgb, e.a));
 }

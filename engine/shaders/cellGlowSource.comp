@@ -35,5 +35,5 @@ void main() {
 #endif
   if (any(greaterThanEqual(p, imageSize(outputPicture)))) OV_SKIP;
   const vec4 e = texelFetch(sampler2D(emission, nearestClamp), p, 0);
-  OV_STORE(outputPicture, p, vec4(max(e.rgb, 0.0) * e.a * cellShare(e.rgb), 1.0));
+  OV_STORE(outputPicture, p, vec4(max(e.rgb, 0.0) * e.a * cellShare(e.rgb, u.cellGlow), 1.0));
 }

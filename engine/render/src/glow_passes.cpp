@@ -300,6 +300,14 @@ void encodeBloom(Frame& frame, const FramePlan& plan, const TubeUniforms& tube, 
 // The texels a cell-glow blur thread blurs along its direction (its kRun).
 constexpr std::uint32_t kCellGlowRun = 8;
 
+// The cell-glow blur's buffer 3: the cells' glow strength, and whether the
+// pass sheds it from the emission or gives it back, where its pipeline
+// leaves that to the record.
+struct CellGlowShare {
+  float cellGlow;
+  std::uint32_t shed, give;
+};
+
 // The glow of each lit phosphor cell into the dark around it, worked into
 // the emission over the part of it the composite reads.
 TextureHandle encodeCellGlow(Frame& frame, FrameContext& context, const DisplayFrame& display,
@@ -316,20 +324,30 @@ TextureHandle encodeCellGlow(Frame& frame, FrameContext& context, const DisplayF
   // The area's corner, then its size, since work-groups overshoot it.
   const std::uint32_t origin[4] = {cx, cy, width, height};
   frame.setBytes(origin, sizeof origin, 1);
-  const TextureHandle a = frame.workingTexture(ew, eh, PixelFormat::RGBA16Float);
-  const TextureHandle b = frame.workingTexture(ew, eh, PixelFormat::RGBA16Float);
-  const TextureHandle c = frame.workingTexture(ew, eh, PixelFormat::RGBA16Float);
-  frame.drawNextFrom({cx, cy});
-  frame.dispatchImage(Kernel::cellGlowSource, emission.texture, a, tube, width, height);
+  const TextureHandle across = frame.workingTexture(ew, eh, PixelFormat::RGBA16Float);
+  const TextureHandle glowed = frame.workingTexture(ew, eh, PixelFormat::RGBA16Float);
+  if (!across || !glowed) return emission.texture;
+  frame.setTexture(emission.texture, 13);
+  // The blur across sheds each cell's share of its light as it reads the
+  // emission; the blur down gives the spread back to it as it stores.
+  auto blur = [&](const CellGlowUniforms& u, TextureHandle from, TextureHandle to, std::uint32_t paths,
+                  std::uint32_t w, std::uint32_t h) {
+    const CellGlowShare share{tube.cellGlow, (paths & kCellGlowShed) ? 1u : 0u, (paths & kCellGlowGive) ? 1u : 0u};
+    frame.setBytes(share, 3);
+    frame.setTexture(from, 0);
+    frame.setTexture(to, 1);
+    Specialisation s;
+    s.features = paths;
+    frame.dispatch(frame.specialised(Kernel::cellGlowBlur, s), "cellGlowBlur", &u, sizeof u,
+                   (w + kCellGlowRun - 1) / kCellGlowRun, h);
+    frame.wroteRuns(kCellGlowRun);
+  };
   // Each blur thread takes a run of texels along its direction.
-  frame.dispatchImage(Kernel::cellGlowBlur, a, b, plan.cellGlowH, width, height, kCellGlowRun);
+  blur(plan.cellGlowH, emission.texture, across, kCellGlowShed | kCellGlowKeep, width, height);
   const std::uint32_t runs = (height + kCellGlowRun - 1) / kCellGlowRun;
-  frame.dispatchImage(Kernel::cellGlowBlur, b, c, plan.cellGlowV, width * kCellGlowRun, runs, kCellGlowRun);
+  blur(plan.cellGlowV, across, glowed, kCellGlowRead | kCellGlowGive, width * kCellGlowRun, runs);
   frame.runsGoDown();
-  frame.setTexture(c, 7);
-  frame.drawNextFrom({cx, cy});
-  frame.dispatchImage(Kernel::cellGlowComposite, emission.texture, a, tube, width, height);
-  return a;
+  return glowed;
 }
 
 }  // namespace

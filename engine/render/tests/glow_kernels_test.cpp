@@ -12,6 +12,7 @@
 
 #include "kernel_harness.h"
 #include "test_pictures.h"
+#include "orvelune/features.glsl.h"
 #include "orvelune/uniforms.glsl.h"
 
 namespace orvelune::gpu::testing {
@@ -294,6 +295,14 @@ class CellGlow : public KernelTest {
   static constexpr std::uint32_t kOrigin[4] = {3, 2, 14, 11};  // corner and size
   static constexpr std::uint32_t kAreaW = 14, kAreaH = 11;
 
+  // The blur's share record: the glow strength, shed from the emission,
+  // given back to it.
+  struct Share {
+    float cellGlow;
+    std::uint32_t shed, give;
+  };
+  static constexpr Share kKeepTheSpread{0.0f, 0, 0};
+
   static bool inArea(std::uint32_t x, std::uint32_t y) {
     return x >= kOrigin[0] && y >= kOrigin[1] && x < kOrigin[0] + kAreaW && y < kOrigin[1] + kAreaH;
   }
@@ -347,8 +356,8 @@ TEST_F(CellGlow, EachCellShedsItsShareAndGetsItsNeighboursGlowBack) {
     blur.taps[3] = {7.0f, 100.0f};  // past tapCount: never read
     const TextureHandle out = upload(Picture(kW, kH, -1.0f));
     const TextureHandle in = upload(spreadIn, PixelFormat::RGBA16Float);
-    ASSERT_TRUE(run("cellGlowBlur", Bindings{}.texture(0, in).texture(1, out).record(0, blur).record(1, kOrigin),
-                    kAreaW, kAreaH));
+    ASSERT_TRUE(run("cellGlowBlur", Bindings{}.texture(0, in).texture(1, out).texture(13, in).record(0, blur)
+                                        .record(1, kOrigin).record(3, kKeepTheSpread), kAreaW, kAreaH));
     SCOPED_TRACE(horizontal ? "across" : "down");
     expectNear(download(out), expectArea([&](std::uint32_t x, std::uint32_t y) {
                  const double u = (x + 0.5) / kW, v = (y + 0.5) / kH;
@@ -382,6 +391,65 @@ TEST_F(CellGlow, EachCellShedsItsShareAndGetsItsNeighboursGlowBack) {
                v[3] = e[3];
                return v;
              }), 1e-5f);
+}
+
+// The blur across may shed each cell's share as it reads the emission, and
+// the blur down give the spread back to the emission as it stores: each must
+// draw what the shedding, the blur and the giving back draw as passes of
+// their own, in the half floats of their pictures, whether the pipeline or
+// the record says so.
+TEST_F(CellGlow, TheBlursShedFromTheEmissionAndGiveTheGlowBack) {
+  TubeUniforms tube{};
+  tube.cellGlow = 0.6f;
+  const Picture emission = noise(kW, kH, -0.25f, 1.5f, true, 10);
+  const TextureHandle emissionTexture = upload(emission, PixelFormat::RGBA16Float);
+  CellGlowUniforms blur{};
+  blur.radius = 4;
+  blur.tapCount = 2;
+  blur.centerWeight = 0.4f;
+  blur.taps[0] = {1.3f, 0.2f};
+  blur.taps[1] = {3.6f, 0.1f};
+  auto half = [&]() { return upload(Picture(kW, kH, -1.0f), PixelFormat::RGBA16Float); };
+  auto blurred = [&](TextureHandle in, TextureHandle out, bool horizontal, Share share,
+                     const std::vector<FunctionConstant>& constants) {
+    CellGlowUniforms u = blur;
+    u.horizontal = horizontal ? 1 : 0;
+    return run("cellGlowBlur", Bindings{}.texture(0, in).texture(1, out).texture(13, emissionTexture).record(0, u)
+                                   .record(1, kOrigin).record(3, share), kAreaW, kAreaH, constants);
+  };
+
+  // The passes of their own: shed, blur across, blur down, give back. The
+  // light is shed over the whole picture, as the blur across reads past
+  // its area.
+  const TextureHandle shed = half(), across = half(), down = half(), given = half();
+  const std::uint32_t whole[4] = {0, 0, kW, kH};
+  ASSERT_TRUE(run("cellGlowSource", Bindings{}.texture(0, emissionTexture).texture(1, shed).record(0, tube)
+                                        .record(1, whole), kW, kH));
+  ASSERT_TRUE(blurred(shed, across, true, kKeepTheSpread, {}));
+  ASSERT_TRUE(blurred(across, down, false, kKeepTheSpread, {}));
+  ASSERT_TRUE(run("cellGlowComposite", Bindings{}.texture(0, emissionTexture).texture(7, down).texture(1, given)
+                                           .record(0, tube).record(1, kOrigin), kAreaW, kAreaH));
+  const Picture expectedAcross = download(across), expectedGiven = download(given);
+
+  struct Case {
+    const char* name;
+    std::vector<FunctionConstant> shedding, giving;
+  } cases[] = {
+      {"the record says so", {}, {}},
+      {"the pipelines say so",
+       {{"kFeatures", kCellGlowShed | kCellGlowKeep}},
+       {{"kFeatures", kCellGlowRead | kCellGlowGive}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextureHandle fusedAcross = half(), fusedGiven = half();
+    // Within the rounding of a half float, which the pictures between the
+    // passes of their own round to as well.
+    ASSERT_TRUE(blurred(emissionTexture, fusedAcross, true, {tube.cellGlow, 1, 0}, c.shedding));
+    expectNear(download(fusedAcross), expectedAcross, 2e-3f);
+    ASSERT_TRUE(blurred(across, fusedGiven, false, {tube.cellGlow, 0, 1}, c.giving));
+    expectNear(download(fusedGiven), expectedGiven, 2e-3f);
+  }
 }
 
 }  // namespace

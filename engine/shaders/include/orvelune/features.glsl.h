@@ -61,6 +61,13 @@ OV_FEATURE(kCompositeGrain, 14)
 OV_FEATURE(kCompositeLensSoftWithinATexel, 15)  // a soft lens whose disc reaches a texel at most
 OV_FEATURE(kCompositeLensSoftNear, 16)  // one whose disc reaches a texel and a half at most
 
+// The phosphor-cell glow's blur: its first pass may shed the cells' light
+// from the emission itself, its last give the glow back to the emission.
+OV_FEATURE(kCellGlowShed, 0)       // the input is the emission: shed as it is read
+OV_FEATURE(kCellGlowRead, 1)       // the input is the shed light
+OV_FEATURE(kCellGlowGive, 2)       // the output is the emission with the glow given back
+OV_FEATURE(kCellGlowKeep, 3)       // the output is the spread light
+
 // The filming camera's lens (TubeUniforms), with the finish's mix of the
 // source.
 OV_FEATURE(kLensBlur, 8)           // out of focus anywhere: the blur and the transfer it is done in

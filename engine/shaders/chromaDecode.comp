@@ -9,7 +9,7 @@
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
 
-OV_RUN_THREADGROUP
+OV_DECODE_THREADGROUP
 
 layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;

@@ -60,6 +60,10 @@ layout(location = 0) out vec4 ovPicture;
 // all but whole.
 #define OV_RUN_THREADGROUP OV_THREADGROUP(64, 4, 1)
 
+// The chroma decoders' threads each take a run of 32 samples (kDecodeRun):
+// a 1508-sample line is 48 runs, three groups of 16 across.
+#define OV_DECODE_THREADGROUP OV_THREADGROUP(16, 8, 1)
+
 // Kernels where one thread walks a whole line or column take groups of
 // eight: a software device hands each of its threads one equal run of
 // groups, and in groups of 64 the 240 lines of a field kept only four of

@@ -39,12 +39,12 @@ constexpr std::uint32_t kSourceMultiple = 2;
 constexpr std::chrono::seconds kThumbnailPoolLinger{5};
 // A job of this many looks or fewer (the tiles on screen, a pad's or a cue's
 // preview) goes one thumbnail after each live picture without waiting for
-// its share of the GPU, and renders each look with pipelines of its own. A software device
-// compiles a pipeline the first time a frame runs it, on its one queue, and
-// a look's own are a fraction of the plain kernels, which carry every path:
-// the tiles on screen come in a second or two instead of ten or more, and
-// the live look's finds its pipelines built. Long jobs share the plain
-// kernels, compiled once for all the looks after.
+// its share of the GPU, and renders each look with pipelines of its own. A
+// software device compiles a pipeline the first time a frame runs it, on its
+// one queue, and a look's own are a fraction of the plain kernels, which
+// carry every path: the tiles on screen come in a second or two instead of
+// ten or more, and the live look's finds its pipelines built. Long jobs
+// share the plain kernels, compiled once for all the looks after.
 constexpr std::size_t kFewLooks = 8;
 // The engine keeps every pipeline built for a look, from a room it shares
 // with the live picture: thumbnails build their own for this many looks.
@@ -113,7 +113,7 @@ struct OVLPreviewRenderer::ThumbnailRun {
   std::vector<media::PixelBufferRef> pictures;
   std::shared_ptr<Job> job;
   ThumbnailCompletion done;
-  bool few = false;  // goes between live pictures without waiting its share; own pipelines while there is room
+  bool few = false;  // on screen: no share to wait for, and pipelines of its own while there is room
 };
 
 bool OVLPreviewRenderer::thumbnailHasOwnPipelines(const ThumbnailRun& run, const std::vector<double>& values) {

@@ -8,10 +8,9 @@
 // past the picture take its edge, as linearClamp would.
 // The first pass may read the emission and shed each cell's share of its
 // light as it loads it (as cellGlowSource would), the last give the spread
-// back to the emission as it stores it (as cellGlowComposite would), each
-// in the half floats those passes' pictures hold, so that neither picture
-// is written and read back: the pipeline's paths, or the share record's
-// flags, say which.
+// back to the emission as it stores it (as cellGlowComposite would), so
+// that neither picture is written and read back: the pipeline's paths, or
+// the share record's flags, say which.
 // texture 0 inputPicture read
 // texture 1 outputPicture write
 // texture 13 emission read
@@ -55,14 +54,11 @@ int last;
 bool shedding;
 float glow;
 
-// As a half-float picture holds it.
-vec3 asHalf(vec3 v) { return vec3(unpackHalf2x16(packHalf2x16(v.xy)), unpackHalf2x16(packHalf2x16(v.zz)).x); }
-
 // The texel `k` steps along the blur from p.
 vec3 texel(ivec2 p, int k) {
   const vec4 t = imageLoad(inputPicture, p + (clamp(along + k, 0, last) - along) * step);
   if (!shedding) return t.rgb;
-  return asHalf(max(t.rgb, 0.0) * t.a * cellShare(t.rgb, glow));
+  return max(t.rgb, 0.0) * t.a * cellShare(t.rgb, glow);
 }
 
 void main() {
@@ -116,7 +112,7 @@ void main() {
     if (giving) {
       // The cell keeps what it did not shed and receives the spread.
       const vec4 e = imageLoad(emission, q);
-      const vec3 rgb = e.rgb + asHalf(sum[j]) - cellShare(e.rgb, glow) * e.a * max(e.rgb, 0.0);
+      const vec3 rgb = e.rgb + sum[j] - cellShare(e.rgb, glow) * e.a * max(e.rgb, 0.0);
       imageStore(outputPicture, q, vec4(rgb, e.a));
     } else {
       imageStore(outputPicture, q, vec4(sum[j], 1.0));

@@ -443,8 +443,8 @@ TEST_F(CellGlow, TheBlursShedFromTheEmissionAndGiveTheGlowBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TextureHandle fusedAcross = half(), fusedGiven = half();
-    // Within the rounding of a half float, which the pictures between the
-    // passes of their own round to as well.
+    // Within the rounding of a half float: the passes of their own hand on
+    // half-float pictures, the blurs keep full floats.
     ASSERT_TRUE(blurred(emissionTexture, fusedAcross, true, {tube.cellGlow, 1, 0}, c.shedding));
     expectNear(download(fusedAcross), expectedAcross, 2e-3f);
     ASSERT_TRUE(blurred(across, fusedGiven, false, {tube.cellGlow, 0, 1}, c.giving));

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <vector>
 
+#include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/surfaces.h"
+#include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/menus/key_bindings.h"
 #include "ov_views/shell/monitor/fitted_labels.h"
@@ -378,6 +380,31 @@ StatusStrip::StatusStrip(model_host::ModelHost& model_host, QWidget* parent) : Q
         if (slot && slot->view() && std::find(placed.begin(), placed.end(), slot->view()) == placed.end())
           slot->view()->hide();
   });
+  // The readouts widen and narrow with their numbers (a frame of seconds
+  // while the kernels compile): the arrangement chosen for other numbers
+  // would cut them, or leave them out once they fit again. Hidden, they
+  // tell no layout of it, so the strip looks after each new figure, once
+  // the readouts have drawn it.
+  subscription_ = model_host.subscribe([this](const model_host::ModelEvent& event) {
+    const auto* changed = std::get_if<model_host::event::Changed>(&event);
+    if (changed && (changed->bit & (ov_model::changes::MEDIA | ov_model::changes::FRAME_STATISTICS)))
+      QMetaObject::invokeMethod(this, [this] { fit_readouts(); }, Qt::QueuedConnection);
+  });
+}
+
+void StatusStrip::fit_readouts() {
+  if (!readouts_) return;
+  const int width = readouts_->sizeHint().width();
+  if (width == readouts_width_) return;
+  readouts_width_ = width;
+  // Each row's layouts keep what they measured with the old width, up from
+  // the slot.
+  for (Row* row : rows_) {
+    if (Slot* slot = row->readouts())
+      for (QWidget* w = slot; w && w != row; w = w->parentWidget()) w->updateGeometry();
+    for (QLayout* layout : row->findChildren<QLayout*>()) layout->invalidate();
+  }
+  fit_->refit();
 }
 
 void StatusStrip::set_views(QWidget* lamps, QWidget* output_lamps, QWidget* readouts) {
@@ -386,6 +413,8 @@ void StatusStrip::set_views(QWidget* lamps, QWidget* output_lamps, QWidget* read
     if (Slot* slot = row->output_lamps()) slot->set_view(output_lamps);
     if (Slot* slot = row->readouts()) slot->set_view(readouts);
   }
+  readouts_ = readouts;
+  readouts_width_ = readouts ? readouts->sizeHint().width() : -1;
   fit_->refit();
 }
 

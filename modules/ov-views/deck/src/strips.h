@@ -4,6 +4,7 @@
 // Each is built in arrangements of falling width; the widest that fits shows.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -79,8 +80,12 @@ class StatusStrip : public QWidget {
  private:
   class Row;
   class Slot;
+  void fit_readouts();
   Row* rows_[5];
   monitor::fitting::HorizontalFit* fit_;
+  QPointer<QWidget> readouts_;
+  int readouts_width_ = -1;
+  ov_ui::Subscription subscription_;
 };
 
 }  // namespace ov_views::shell

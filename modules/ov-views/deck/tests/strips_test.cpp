@@ -4,6 +4,7 @@
 #include "deck_fixture.h"
 #include "ov_views/shell/monitor/fitted_labels.h"
 #include "ov_views/shell/monitor/fitting.h"
+#include "ov_views/shell/monitor/info_strip.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui_testing/screenshot.h"
@@ -13,6 +14,7 @@
 #include "ov_views/shell/outputs/output_switches.h"
 #include "ov_views/shell/services.h"
 #include "program_strip.h"
+#include "strips.h"
 
 namespace ov_views::shell::testing {
 namespace {
@@ -518,6 +520,61 @@ TEST_F(StatusLampsTest, ANarrowerStripDropsTheLampsBeforeTheReadouts) {
     EXPECT_EQ(visible("monitor/status-lamps") != nullptr, c.lamps);
     EXPECT_NE(visible("monitor/engine-readouts"), nullptr);
   }
+}
+
+// The part of `widget` its ancestors' edges leave showing, in its own
+// coordinates.
+QRect unclipped(const QWidget* widget) {
+  QRect shown = widget->rect();
+  QPoint offset;
+  for (const QWidget* w = widget; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+    offset += w->pos();
+    shown &= w->parentWidget()->rect().translated(-offset);
+  }
+  return shown;
+}
+
+// A readout widens with its number (a frame of seconds while the kernels
+// compile): the strip takes an arrangement with room for it rather than cut
+// it, and the first again once it narrows.
+TEST_F(StatusLampsTest, AReadoutThatWidensIsArrangedAgainNotCut) {
+  const auto frames = [&](double milliseconds, int count) {
+    for (int i = 0; i < count; ++i) {
+      clock->advance(0.3);
+      dispatch(intent::EngineEvent{ov_host::event::FrameTimed{milliseconds}});
+    }
+    settle();
+  };
+  StatusStrip strip(*model_host);
+  auto* readouts = new monitor::info_strip::EngineReadouts(*model_host);
+  strip.set_views(nullptr, nullptr, readouts);
+  StatusStripProps props;
+  props.mode_word = QStringLiteral("PROCESSED");
+  props.has_picture = true;
+  strip.set(props);
+  strip.show();
+  frames(34.0, 1);
+  // The narrowest strip that shows the readouts of a quick frame.
+  for (int width = 100; width < 2000 && !readouts->isVisible(); width += 2) {
+    strip.resize(width, 30);
+    settle();
+  }
+  ASSERT_TRUE(readouts->isVisible());
+  // One slow frame takes the smoothed time to five digits; many quick
+  // ones bring it back to two.
+  struct Case {
+    double milliseconds;
+    int frames;
+  };
+  for (const Case c : {Case{200000.0, 1}, Case{34.0, 60}}) {
+    SCOPED_TRACE(c.milliseconds);
+    frames(c.milliseconds, c.frames);
+    if (readouts->isVisible()) {
+      EXPECT_GE(readouts->width(), readouts->sizeHint().width());
+      EXPECT_EQ(unclipped(readouts), readouts->rect());
+    }
+  }
+  EXPECT_TRUE(readouts->isVisible());
 }
 
 // The arrangements the strip does not show still follow the message, so

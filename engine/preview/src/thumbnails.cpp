@@ -278,31 +278,24 @@ void OVLPreviewRenderer::previewFrameCompleted() {
   // screen) render, they wait: all at once, they would take the cores from
   // the few those thumbnails need.
   if (thumbnailRuns_ == 0) buildKernelsAheadOnce(kernelsBuiltAhead_, previewHostInvalidated_, *engine_);
-  // The tiles on screen do not wait for their share: one goes after each
-  // picture, behind the next picture if that was due.
-  if (!previewHostInvalidated_ && !thumbnailPacing_.mayStart(clock_->now())) {
-    const auto onScreen = std::ranges::find_if(thumbnailsWaiting_, [](const std::shared_ptr<ThumbnailRun>& run) {
-      return run->few && !run->job->isCancelled();
-    });
-    if (onScreen != thumbnailsWaiting_.end()) {
-      const std::shared_ptr<ThumbnailRun> run = *onScreen;
-      thumbnailsWaiting_.erase(onScreen);
-      encodeThumbnail(run);
-    }
-  }
-  releaseWaitingThumbnails();
+  releaseWaitingThumbnails(true);
 }
 
-void OVLPreviewRenderer::releaseWaitingThumbnails() {
+void OVLPreviewRenderer::releaseWaitingThumbnails(bool afterPicture) {
   // One thumbnail between two preview frames, when its share allows; every
   // waiting one once the preview has nothing on the GPU, as it may render
-  // nothing more for now. A cancelled one ends at once.
+  // nothing more for now. A cancelled one ends at once. The tiles on screen
+  // do not wait for their share: one goes after each picture, behind the
+  // next picture if that was due.
   std::vector<std::shared_ptr<ThumbnailRun>> ready;
   if (previewHostInvalidated_) {
     ready.swap(thumbnailsWaiting_);
   } else if (!thumbnailPacing_.mayStart(clock_->now())) {
+    bool onScreenGoes = afterPicture;
     std::erase_if(thumbnailsWaiting_, [&](const std::shared_ptr<ThumbnailRun>& run) {
-      if (!run->job->isCancelled()) return false;
+      const bool cancelled = run->job->isCancelled();
+      if (!cancelled && !(onScreenGoes && run->few)) return false;
+      if (!cancelled) onScreenGoes = false;
       ready.push_back(run);
       return true;
     });

@@ -71,8 +71,8 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<Device> device,
   // pipelines are built only when a frame without them asks, or with every
   // kernel ahead: translating the tube for nothing cost an export seconds of
   // processor time. Their constants are checked here.
+  const auto declared = library.find("tube")->constantList();
   for (const char* name : {"kFullRaster", "kSplatBeam"}) {
-    const auto declared = library.find("tube")->constantList();
     if (std::none_of(declared.begin(), declared.end(), [name](const SpecConstant& c) {
           return std::string_view(c.name) == name && c.type == ConstantType::Bool;
         })) {

@@ -645,8 +645,9 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   std::shared_ptr<media::OVLFrame> smallThumbnailSource(const std::shared_ptr<media::OVLFrame>& frame,
                                                         PixelSize size);
   void previewFrameCompleted();
-  // Sends on the waiting thumbnails the live picture leaves room for.
-  void releaseWaitingThumbnails();
+  // Sends on the waiting thumbnails the live picture leaves room for, and
+  // after a picture one of the tiles on screen whatever its share.
+  void releaseWaitingThumbnails(bool afterPicture = false);
   void holdThumbnailsUntilTheirTurn();
   // Cancels the library job; one waiting for a preview frame ends at once.
   void cancelLibraryThumbnails();

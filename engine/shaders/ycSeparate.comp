@@ -38,6 +38,7 @@ void main() {
     return;
   }
   vec2 separated[kSeparateRun];
+  separatorWindow();
   separateRun(x0, y, separated);
   for (int k = 0; k < count; ++k) imageStore(outputPicture, ivec2(x0 + k, y), vec4(separated[k], 0.0, 1.0));
 }

@@ -62,6 +62,7 @@ void main() {
   cacheFirst = stretch + min(lag, 0) - reach - 2;
   const int end = stretch + kStretch + max(lag, 0) + reach + kDecodeRun + 1;
   const int step = kSeparateRun * int(gl_WorkGroupSize.x);
+  separatorWindow();
   for (int x = cacheFirst + kSeparateRun * int(gl_LocalInvocationID.x); x < end; x += step) {
     vec2 run[kSeparateRun];
     if (x + kSeparateRun > 0 && x < int(u.gridWidth)) {

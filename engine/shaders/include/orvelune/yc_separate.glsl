@@ -41,23 +41,41 @@ struct Bands {
 
 const int kSeparateMostTaps = 97;  // 2 × the largest reach + 1
 
-void filterRows(int x0, ivec3 rows, vec3 mixes, float sigma, out Bands bands[kSeparateRun]) {
-  const int reach = kCount != kAnyCount ? kCount % kSecondReach : min(int(ceil(3.0 * sigma)), 48);
-  const int taps = 2 * reach + 1, first = x0 - reach;
-  // The window and the windowed cosine, from the middle outwards.
-  float w[kSeparateMostTaps], wc[kSeparateMostTaps];
-  float g = 0.0, gc = 0.0;
+// Band-pass widths in microseconds: about ±1.2 MHz, or ±0.5 MHz sharp.
+float separatorSigma() {
+  return clamp((u.ycSeparation == kSharpNotch ? 0.375 : 0.156) * u.sampleMHz, 0.75, 16.0);
+}
+
+int separatorReach(float sigma) {
+  return kCount != kAnyCount ? kCount % kSecondReach : min(int(ceil(3.0 * sigma)), 48);
+}
+
+// The window and the windowed cosine, the same for every run of every line:
+// a thread works them out once (separatorWindow) for all the runs it filters.
+float windowW[kSeparateMostTaps], windowWC[kSeparateMostTaps];
+float windowG, windowGC;
+
+void separatorWindow() {
+  const float sigma = separatorSigma();
+  const int reach = separatorReach(sigma);
+  windowG = windowGC = 0.0;
+  // From the middle outwards.
   OV_UNROLL for (int dir = 1; dir >= -1; dir -= 2) {
     int k = dir > 0 ? 0 : -1;
     GaussianWalk weight = gaussianWalk(float(k), sigma, float(dir));
     PhaseWalk carrier = phaseWalk(u.cyclesPerSample * float(k), u.cyclesPerSample * float(dir));
     OV_UNROLL for (int n = 0; n < reach + (dir > 0 ? 1 : 0); ++n, k += dir) {
-      w[reach + k] = nextWeight(weight);
-      wc[reach + k] = w[reach + k] * nextPhase(carrier).x;
-      g += w[reach + k];
-      gc += wc[reach + k];
+      windowW[reach + k] = nextWeight(weight);
+      windowWC[reach + k] = windowW[reach + k] * nextPhase(carrier).x;
+      windowG += windowW[reach + k];
+      windowGC += windowWC[reach + k];
     }
   }
+}
+
+void filterRows(int x0, ivec3 rows, vec3 mixes, float sigma, out Bands bands[kSeparateRun]) {
+  const int reach = separatorReach(sigma);
+  const int taps = 2 * reach + 1, first = x0 - reach;
   // lagW[k], lagWC[k]: sample k's weights for the tap at hand (none outside
   // its window).
   float lagW[kSeparateRun], lagWC[kSeparateRun], sumC[kSeparateRun], sumS[kSeparateRun];
@@ -67,8 +85,8 @@ void filterRows(int x0, ivec3 rows, vec3 mixes, float sigma, out Bands bands[kSe
       lagW[k] = lagW[k - 1];
       lagWC[k] = lagWC[k - 1];
     }
-    lagW[0] = n < taps ? w[n] : 0.0;
-    lagWC[0] = n < taps ? wc[n] : 0.0;
+    lagW[0] = n < taps ? windowW[n] : 0.0;
+    lagWC[0] = n < taps ? windowWC[n] : 0.0;
     const int x = first + n;
     float s = mixes.x * signalAt(x, rows.x);
     if (mixes.y != 0.0) s += mixes.y * signalAt(x, rows.y);
@@ -78,17 +96,18 @@ void filterRows(int x0, ivec3 rows, vec3 mixes, float sigma, out Bands bands[kSe
       sumS[k] += lagW[k] * s;
     }
   }
-  const float mean = gc / g;
-  for (int k = 0; k < kSeparateRun; ++k) bands[k] = Bands(2.0 * (sumC[k] - mean * sumS[k]) / g, sumS[k] / g);
+  const float mean = windowGC / windowG;
+  for (int k = 0; k < kSeparateRun; ++k) {
+    bands[k] = Bands(2.0 * (sumC[k] - mean * sumS[k]) / windowG, sumS[k] / windowG);
+  }
 }
 
 // The luma and chroma of the composite signal at the kSeparateRun samples
-// from x0 on line y. Each sample's taps and their order are its own, so
-// what a sample gets does not depend on the run it falls in.
+// from x0 on line y, once separatorWindow has run. Each sample's taps and
+// their order are its own, so what a sample gets does not depend on the run
+// it falls in.
 void separateRun(int x0, int y, out vec2 separated[kSeparateRun]) {
-  // Band-pass widths in microseconds: about ±1.2 MHz, or ±0.5 MHz sharp.
-  const float sigma =
-      clamp((u.ycSeparation == kSharpNotch ? 0.375 : 0.156) * u.sampleMHz, 0.75, 16.0);
+  const float sigma = separatorSigma();
   const int stride = int(max(u.combStride, 1u));
   const int up = y - stride >= 0 ? y - stride : y + stride;
   const int down = y + stride < int(u.lines) ? y + stride : up;

@@ -165,7 +165,8 @@ constexpr WidePass kWidePasses[] = {
     {"lumaBend", "one thread walks each line, its brightness adding up along it"},
     {"cameraColumnSmear", "one thread gathers all the light down each column of the recording"},
     {"cameraMeterExposure", "one group meters the whole picture"},
-    {"footageCompress", "every 8 x 8 block through the DCT and back: each pixel from its block's 64 samples"},
+    // One thread a row of a block, so its size is an eighth of the picture's.
+    {"footageCompress", "every 8 x 8 block through the DCT and back, each thread a row and a column"},
     {"cameraLens", "out of focus, every pixel gathers the disc of its blur"},
     {"footageDown", "every pixel of the recording camera's sensor averages the samples over its footprint"},
     {"footageFocus", "the recording camera's defocus: every pixel gathers the disc of its blur"},

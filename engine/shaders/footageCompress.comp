@@ -4,7 +4,10 @@
 // tables scaled by `compression` (colour coarser than luma, fine detail
 // coarser than broad shading), and it comes back: detail flattens into
 // blocks, edges ring. A DV recorder holds a fixed data rate, so a busy
-// block is quantised harder than a quiet one. One threadgroup a block.
+// block is quantised harder than a quiet one. One threadgroup a block:
+// thread i transforms row i, then column i, so each sample is read once a
+// pass, and the basis is a table, as a software device works out a cosine
+// slowly.
 // texture 0 inputPicture
 // texture 1 outputPicture write
 // buffer 0 u FootageUniforms
@@ -14,7 +17,7 @@
 #include "orvelune/uniforms.glsl.h"
 #include "orvelune/footage.glsl"
 
-OV_THREADGROUP(8, 8, 1)
+OV_THREADGROUP(8, 1, 1)
 
 layout(set = 0, binding = 0) uniform texture2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
@@ -32,61 +35,85 @@ const float kChromaSteps[64] = float[](
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99);
 
-shared vec3 a[8][8];
-shared vec3 b[8][8];
-shared float busy[64];
+// The orthonormal DCT basis: frequency k at sample n is kBasis[k * 8 + n].
+const float kBasis[64] = float[](
+    0.35355339, 0.35355339, 0.35355339, 0.35355339, 0.35355339, 0.35355339, 0.35355339, 0.35355339,
+    0.49039264, 0.41573481, 0.27778512, 0.09754516, -0.09754516, -0.27778512, -0.41573481, -0.49039264,
+    0.46193977, 0.19134172, -0.19134172, -0.46193977, -0.46193977, -0.19134172, 0.19134172, 0.46193977,
+    0.41573481, -0.09754516, -0.49039264, -0.27778512, 0.27778512, 0.49039264, 0.09754516, -0.41573481,
+    0.35355339, -0.35355339, -0.35355339, 0.35355339, 0.35355339, -0.35355339, -0.35355339, 0.35355339,
+    0.27778512, -0.49039264, 0.09754516, 0.41573481, -0.41573481, -0.09754516, 0.49039264, -0.27778512,
+    0.19134172, -0.46193977, 0.46193977, -0.19134172, -0.19134172, 0.46193977, -0.46193977, 0.19134172,
+    0.09754516, -0.27778512, 0.41573481, -0.49039264, 0.49039264, -0.41573481, 0.27778512, -0.09754516);
 
-// Orthonormal DCT basis: frequency k at sample n.
-float basis(int k, int n) {
-  return (k == 0 ? 0.35355339 : 0.5) * cos(float((2 * n + 1) * k) * 0.19634954);
-}
+// block[row][column]: the rows' coefficients, then the columns' way back.
+shared vec3 block[8][8];
+// busy[v * 8 + u]: how far each coefficient is from nothing.
+shared float busy[64];
 
 void main() {
   OV_READ_RECORD();
-  const ivec2 l = ivec2(gl_LocalInvocationID.xy);
-  const ivec2 block = ivec2(gl_WorkGroupID.xy) * 8;
+  const int i = int(gl_LocalInvocationID.x);
+  const ivec2 corner = ivec2(gl_WorkGroupID.xy) * 8;
   const int width = int(u.lowWidth), height = int(u.lowHeight);
   // Blocks run from the top of the picture; past the edge the edge repeats.
-  const int x = block.x + l.x, row = block.y + l.y;
-  const ivec2 at = ivec2(min(x, width - 1), pictureRow(min(row, height - 1), height, u.rowZeroIsBottom));
-  const vec3 ycc = toYCbCr(toCameraVideo(texelFetch(sampler2D(inputPicture, nearestClamp), at, 0).rgb, u.transfer));
-  a[l.y][l.x] = ycc - vec3(0.5, 0.0, 0.0);
-  barrier();
+  const int row = corner.y + i;
+  const int y = pictureRow(min(row, height - 1), height, u.rowZeroIsBottom);
+  vec3 samples[8];
+  OV_EACH_OF_RUN for (int n = 0; n < 8; ++n) {
+    const ivec2 at = ivec2(min(corner.x + n, width - 1), y);
+    samples[n] = toYCbCr(toCameraVideo(texelFetch(sampler2D(inputPicture, nearestClamp), at, 0).rgb, u.transfer)) -
+                 vec3(0.5, 0.0, 0.0);
+  }
 
-  // Forward transform, rows then columns; thread (u, v) holds coefficient (u, v).
-  vec3 s = vec3(0.0);
-  for (int n = 0; n < 8; ++n) s += a[l.y][n] * basis(l.x, n);
-  b[l.y][l.x] = s;
+  // Forward transform: row i across, then column i (horizontal frequency
+  // i) down; c[v] is coefficient (i, v).
+  OV_EACH_OF_RUN for (int k = 0; k < 8; ++k) {
+    vec3 s = vec3(0.0);
+    OV_EACH_OF_RUN for (int n = 0; n < 8; ++n) s += samples[n] * kBasis[k * 8 + n];
+    block[i][k] = s;
+  }
   barrier();
-  vec3 coefficient = vec3(0.0);
-  for (int n = 0; n < 8; ++n) coefficient += b[n][l.x] * basis(l.y, n);
+  OV_EACH_OF_RUN for (int n = 0; n < 8; ++n) samples[n] = block[n][i];
+  vec3 c[8];
+  OV_EACH_OF_RUN for (int v = 0; v < 8; ++v) {
+    vec3 s = vec3(0.0);
+    OV_EACH_OF_RUN for (int n = 0; n < 8; ++n) s += samples[n] * kBasis[v * 8 + n];
+    c[v] = s;
+    busy[v * 8 + i] = v + i == 0 ? 0.0 : abs(s.x);
+  }
 
   float scale = 3.0 * u.compression * u.compression;
-  busy[l.y * 8 + l.x] = l.x + l.y == 0 ? 0.0 : abs(coefficient.x);
   barrier();
   if (u.dvCamera != 0u) {
     float activity = 0.0;
-    for (int i = 0; i < 64; ++i) activity += busy[i];
+    for (int k = 0; k < 64; ++k) activity += busy[k];
     scale *= clamp(0.5 + 8.0 * activity / 63.0, 0.5, 3.0);
   }
   if (scale > 0.0) {
-    const int index = l.y * 8 + l.x;
-    const vec3 step = scale / 255.0 * vec3(kLumaSteps[index], kChromaSteps[index], kChromaSteps[index]);
-    coefficient = round(coefficient / step) * step;
+    OV_EACH_OF_RUN for (int v = 0; v < 8; ++v) {
+      const int index = v * 8 + i;
+      const vec3 step = scale / 255.0 * vec3(kLumaSteps[index], kChromaSteps[index], kChromaSteps[index]);
+      c[v] = round(c[v] / step) * step;
+    }
   }
-  a[l.y][l.x] = coefficient;
-  barrier();
 
-  // Inverse transform, columns then rows.
-  s = vec3(0.0);
-  for (int k = 0; k < 8; ++k) s += a[k][l.x] * basis(k, l.y);
-  b[l.y][l.x] = s;
+  // Inverse transform: column i up, then row i back.
+  OV_EACH_OF_RUN for (int n = 0; n < 8; ++n) {
+    vec3 s = vec3(0.0);
+    OV_EACH_OF_RUN for (int k = 0; k < 8; ++k) s += c[k] * kBasis[k * 8 + n];
+    block[n][i] = s;
+  }
   barrier();
-  vec3 back = vec3(0.0);
-  for (int k = 0; k < 8; ++k) back += b[l.y][k] * basis(k, l.x);
-
-  if (x < width && row < height) {
-    const vec3 c = fromCameraVideo(fromYCbCr(back + vec3(0.5, 0.0, 0.0)), u.transfer);
-    imageStore(outputPicture, ivec2(x, pictureRow(row, height, u.rowZeroIsBottom)), vec4(c, 1.0));
+  OV_EACH_OF_RUN for (int k = 0; k < 8; ++k) samples[k] = block[i][k];
+  if (row >= height) return;
+  const int stored = pictureRow(row, height, u.rowZeroIsBottom);
+  OV_EACH_OF_RUN for (int m = 0; m < 8; ++m) {
+    vec3 back = vec3(0.0);
+    OV_EACH_OF_RUN for (int k = 0; k < 8; ++k) back += samples[k] * kBasis[k * 8 + m];
+    if (corner.x + m < width) {
+      const vec3 colour = fromCameraVideo(fromYCbCr(back + vec3(0.5, 0.0, 0.0)), u.transfer);
+      imageStore(outputPicture, ivec2(corner.x + m, stored), vec4(colour, 1.0));
+    }
   }
 }

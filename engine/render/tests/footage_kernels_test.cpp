@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 
 #include "kernel_harness.h"
@@ -354,6 +355,107 @@ TEST_F(FootageKernels, HeavyCompressionFlattensDetailInsideBlocks) {
   }
   EXPECT_LT(detailOut, 0.3f * detailIn);
   EXPECT_LT(meanError, 0.03f);  // the broad shading survives
+}
+
+// The block coding worked out in doubles: a block of Y'CbCr (the edge
+// repeated past the picture) through the orthonormal DCT, its coefficients
+// rounded to the quantiser's steps (luma and chroma tables, indexed by
+// vertical then horizontal frequency; a DV camera scaling them by the
+// block's activity), and back. False for a block where a coefficient lies
+// too near a step's midpoint for float and double to round it alike.
+bool referenceBlock(const Picture& in, const FootageUniforms& u, std::uint32_t bx, std::uint32_t by,
+                    Picture& out) {
+  static constexpr int kLuma[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+  const auto chromaStep = [](int v, int h) {
+    static constexpr int kChroma[4][4] = {{17, 18, 24, 47}, {18, 21, 26, 66}, {24, 26, 56, 99}, {47, 66, 99, 99}};
+    return v < 4 && h < 4 ? kChroma[v][h] : 99;
+  };
+  const auto basis = [](int k, int n) {
+    return (k == 0 ? std::sqrt(0.125) : 0.5) * std::cos((2 * n + 1) * k * std::numbers::pi / 16);
+  };
+  const int w = static_cast<int>(in.width), h = static_cast<int>(in.height);
+  double ycc[3][8][8], coefficient[3][8][8];
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const float* c = in.at(std::min<int>(bx * 8 + x, w - 1), std::min<int>(by * 8 + y, h - 1));
+      const double l = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+      ycc[0][y][x] = l - 0.5;
+      ycc[1][y][x] = 0.564 * (c[2] - l);
+      ycc[2][y][x] = 0.713 * (c[0] - l);
+    }
+  }
+  double activity = 0;
+  for (int k = 0; k < 3; ++k) {
+    for (int v = 0; v < 8; ++v) {
+      for (int f = 0; f < 8; ++f) {
+        double sum = 0;
+        for (int y = 0; y < 8; ++y) {
+          for (int x = 0; x < 8; ++x) sum += ycc[k][y][x] * basis(v, y) * basis(f, x);
+        }
+        coefficient[k][v][f] = sum;
+        if (k == 0 && v + f > 0) activity += std::fabs(sum);
+      }
+    }
+  }
+  double scale = 3.0 * u.compression * u.compression;
+  if (u.dvCamera != 0) scale *= std::clamp(0.5 + 8.0 * activity / 63.0, 0.5, 3.0);
+  for (int k = 0; k < 3; ++k) {
+    for (int v = 0; v < 8; ++v) {
+      for (int f = 0; f < 8; ++f) {
+        const double step = scale / 255.0 * (k == 0 ? kLuma[v * 8 + f] : chromaStep(v, f));
+        const double steps = coefficient[k][v][f] / step;
+        if (std::fabs(steps - std::floor(steps) - 0.5) < 1e-4) return false;
+        coefficient[k][v][f] = std::round(steps) * step;
+      }
+    }
+  }
+  for (int y = 0; y < 8 && int(by * 8) + y < h; ++y) {
+    for (int x = 0; x < 8 && int(bx * 8) + x < w; ++x) {
+      double back[3] = {0.5, 0, 0};
+      for (int k = 0; k < 3; ++k) {
+        for (int v = 0; v < 8; ++v) {
+          for (int f = 0; f < 8; ++f) back[k] += coefficient[k][v][f] * basis(v, y) * basis(f, x);
+        }
+      }
+      const double r = back[0] + back[2] / 0.713, b = back[0] + back[1] / 0.564;
+      const double g = (back[0] - 0.299 * r - 0.114 * b) / 0.587;
+      out.set(bx * 8 + x, by * 8 + y, {float(r), float(g), float(b), 1.0f});
+    }
+  }
+  return true;
+}
+
+TEST_F(FootageKernels, CompressionCodesEachBlockThroughTheDctAndBack) {
+  const struct {
+    const char* name;
+    u32 dvCamera;
+    float compression;
+  } cases[] = {
+      {"fixed steps", 0, 0.6f},
+      {"a DV camera's steps", 1, 0.8f},
+  };
+  // Edge blocks half outside the picture, which repeats its edge there.
+  const Picture in = noisePicture(28, 20, 13, 0.1f, 0.9f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FootageUniforms u{};
+    u.lowWidth = in.width;
+    u.lowHeight = in.height;
+    u.transfer = 2;
+    u.dvCamera = c.dvCamera;
+    u.compression = c.compression;
+    const Picture out = runCompress(in, u);
+    Picture expected = out;
+    int compared = 0;
+    for (std::uint32_t by = 0; by < 3; ++by) {
+      for (std::uint32_t bx = 0; bx < 4; ++bx) compared += referenceBlock(in, u, bx, by, expected) ? 1 : 0;
+    }
+    EXPECT_GE(compared, 10);
+    expectNear(out, expected, 2e-4f);
+  }
 }
 
 TEST_F(FootageKernels, CompressionBlocksStartAtThePictureTop) {

@@ -38,19 +38,38 @@ const int kStretch = int(gl_WorkGroupSize.x) * kDecodeRun;
 const int kMostDelay = 32;
 const int kCache = kStretch + 2 * (41 + kDecodeRun + 1) + kMostDelay;
 
-// The separated luma and chroma of the samples the stretch's decoders
-// read, blanking (0) off the line. Apart, as the decoder's taps read only
-// the chroma.
-shared float lumaCache[kCache], chromaCache[kCache];
+// The separated chroma of the samples the stretch's decoders read, blanking
+// (0) off the line. A software device loads shared memory lane by lane, so
+// the luma, which only a sample's own decoder reads, stays with the thread
+// that separated it (runLuma) instead.
+shared float chromaCache[kCache];
 int cacheFirst;
+float ownLuma[kDecodeRun];
 
-// The decoder reads its own line only, as no PAL average runs here.
+// The decoder reads its own line only, as no PAL average runs here; the
+// luma of its own run only, through runLuma.
 vec3 wireAt(int x, int y) {
   const int i = clamp(x - cacheFirst, 0, kCache - 1);
-  return vec3(lumaCache[i], chromaCache[i], 0.0);
+  return vec3(0.0, chromaCache[i], 0.0);
 }
 
+float runLuma(int x0, int k, int y) { return ownLuma[k]; }
+
 #include "orvelune/chroma_decode.glsl"
+
+// Separates the run from x on line y, blanking off the line, and caches
+// its chroma from `from` up to `stop`.
+void separateAndCache(int x, int y, int from, int stop, out vec2 run[kSeparateRun]) {
+  if (x + kSeparateRun > 0 && x < int(u.gridWidth)) {
+    separateRun(x, y, run);
+  } else {
+    OV_EACH_OF_RUN for (int k = 0; k < kSeparateRun; ++k) run[k] = vec2(0.0);
+  }
+  OV_EACH_OF_RUN for (int k = 0; k < kSeparateRun; ++k) {
+    if (x + k < 0 || x + k >= int(u.gridWidth)) run[k] = vec2(0.0);
+    if (x + k >= from && x + k < stop) chromaCache[x + k - cacheFirst] = run[k].y;
+  }
+}
 
 void main() {
   OV_READ_RECORD();
@@ -61,24 +80,22 @@ void main() {
   const int lag = int(floor(float(stretch) - u.chromaDelay + 0.5)) - stretch;
   cacheFirst = stretch + min(lag, 0) - reach - 2;
   const int end = stretch + kStretch + max(lag, 0) + reach + kDecodeRun + 1;
-  const int step = kSeparateRun * int(gl_WorkGroupSize.x);
   separatorWindow();
-  for (int x = cacheFirst + kSeparateRun * int(gl_LocalInvocationID.x); x < end; x += step) {
+  // Each thread separates the run it decodes, then the group the margins
+  // before and after the stretch that its decoders read.
+  const int x0 = stretch + int(gl_LocalInvocationID.x) * kDecodeRun;
+  OV_EACH_OF_RUN for (int r = 0; r < kDecodeRun / kSeparateRun; ++r) {
     vec2 run[kSeparateRun];
-    if (x + kSeparateRun > 0 && x < int(u.gridWidth)) {
-      separateRun(x, y, run);
-    } else {
-      for (int k = 0; k < kSeparateRun; ++k) run[k] = vec2(0.0);
-    }
-    for (int k = 0; k < kSeparateRun; ++k) {
-      const bool on = x + k >= 0 && x + k < int(u.gridWidth);
-      if (x + k - cacheFirst < kCache) {
-        lumaCache[x + k - cacheFirst] = on ? run[k].x : 0.0;
-        chromaCache[x + k - cacheFirst] = on ? run[k].y : 0.0;
-      }
-    }
+    separateAndCache(x0 + r * kSeparateRun, y, stretch, stretch + kStretch, run);
+    OV_EACH_OF_RUN for (int k = 0; k < kSeparateRun; ++k) ownLuma[r * kSeparateRun + k] = run[k].x;
+  }
+  const int runsBefore = (stretch - cacheFirst + kSeparateRun - 1) / kSeparateRun;
+  const int runsAfter = (end - stretch - kStretch + kSeparateRun - 1) / kSeparateRun;
+  for (int m = int(gl_LocalInvocationID.x); m < runsBefore + runsAfter; m += int(gl_WorkGroupSize.x)) {
+    const int x = m < runsBefore ? stretch - (m + 1) * kSeparateRun : stretch + kStretch + (m - runsBefore) * kSeparateRun;
+    vec2 run[kSeparateRun];
+    separateAndCache(x, y, m < runsBefore ? cacheFirst : stretch + kStretch, m < runsBefore ? stretch : end, run);
   }
   barrier();
-  const int x0 = stretch + int(gl_LocalInvocationID.x) * kDecodeRun;
   if (x0 < int(u.gridWidth)) decodeRun(x0, y);
 }

@@ -12,7 +12,9 @@
 // Component input is low-passed to its own bandwidth, without a burst.
 // Expects inputPicture (0), outputPicture (1), u (AnalogUniforms) and
 // lineMod (2) to be declared; with OV_SEPARATED_HERE defined the kernel
-// gives `vec3 wireAt(int x, int y)` and its own main, which calls decodeRun.
+// gives `vec3 wireAt(int x, int y)`, `float runLuma(int x0, int k, int y)`
+// (the luma of output k of the run from x0) and its own main, which calls
+// decodeRun.
 #include "orvelune/colour.glsl"
 #include "orvelune/noise.glsl"
 #include "orvelune/wire.glsl"
@@ -28,6 +30,8 @@ vec3 wireAt(int x, int y) {
   if (x < 0 || x >= int(u.gridWidth)) return vec3(0.0);
   return imageLoad(inputPicture, ivec2(x, y)).rgb;
 }
+
+float runLuma(int x0, int k, int y) { return wireAt(x0 + k, y).r; }
 #endif
 
 // The receiver's subcarrier error on line y, in turns.
@@ -180,7 +184,7 @@ void decodeRun(int x0, int y) {
   OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) {
     if (k >= count) break;
     const ivec2 p = ivec2(x0 + k, y);
-    imageStore(outputPicture, p, vec4(fromYIQ(vec3(wireAt(p.x, y).r, overdrive(iq[k] * gain))), 1.0));
+    imageStore(outputPicture, p, vec4(fromYIQ(vec3(runLuma(x0, k, y), overdrive(iq[k] * gain))), 1.0));
   }
 }
 

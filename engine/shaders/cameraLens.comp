@@ -51,7 +51,7 @@ const float kFocal = 2.0;
 // ---- light and its weight ---------------------------------------------------
 
 vec3 linearAt(texture2D t, vec2 uv) {
-  return max(decodeTransfer(textureLod(sampler2D(t, linearClamp), uv, 0.0).rgb, fixedTransfer(u.transfer)), 0.0);
+  return max(decodeTransfer(texture(sampler2D(t, linearClamp), uv).rgb, fixedTransfer(u.transfer)), 0.0);
 }
 
 // How much a colour weighs in the blur: highlights more, so they open into
@@ -149,7 +149,7 @@ vec3 gather(texture2D t, bool prepared, vec2 uv, float radius, uvec2 pixel) {
     direction = vec2(direction.x * golden.x - direction.y * golden.y,
                      direction.x * golden.y + direction.y * golden.x);
     if (prepared) {
-      const vec4 p = textureLod(sampler2D(t, linearClamp), at, 0.0);
+      const vec4 p = texture(sampler2D(t, linearClamp), at);
       sum += p.rgb;
       weights += p.a;
     } else {
@@ -178,8 +178,8 @@ vec3 discFromRows(vec2 uv, float radius) {
     if (half_ <= 0.0) continue;
     const float x0 = clamp(centre.x - half_, 0.0, size.x), x1 = clamp(centre.x + half_, 0.0, size.x);
     const float row = (y + 0.5) / size.y;
-    sum += textureLod(sampler2D(halfPicture, linearClamp), vec2((x1 + 0.5) / width, row), 0.0) -
-           textureLod(sampler2D(halfPicture, linearClamp), vec2((x0 + 0.5) / width, row), 0.0);
+    sum += texture(sampler2D(halfPicture, linearClamp), vec2((x1 + 0.5) / width, row)) -
+           texture(sampler2D(halfPicture, linearClamp), vec2((x0 + 0.5) / width, row));
   }
   if (sum.a <= 1e-6) return linearAt(picture, uv);
   return max(sum.rgb / sum.a, 0.0);
@@ -243,7 +243,7 @@ void main() {
       } else {
         // In focus everywhere: the transfer decoded and encoded again gives
         // the picture back, less what is below black.
-        light = max(textureLod(sampler2D(picture, linearClamp), seen, 0.0).rgb, 0.0);
+        light = max(texture(sampler2D(picture, linearClamp), seen).rgb, 0.0);
       }
     }
   }

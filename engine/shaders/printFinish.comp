@@ -209,7 +209,7 @@ void main() {
   if (u.rowZeroIsBottom != 0u) p.y = outputSize().y - p.y;
   p.x *= pr.pixelAspect;
   const vec3 screen = decodeTransfer(
-      textureLod(sampler2D(picture, linearClamp), (vec2(pixel) + 0.5) / outputSize(), 0.0).rgb, u.transfer);
+      texture(sampler2D(picture, linearClamp), (vec2(pixel) + 0.5) / outputSize()).rgb, u.transfer);
   const vec3 light = mix(screen, printed(p), pr.mix);
   const vec3 c = encodeTransfer(max(light, 0.0), u.transfer);
   OV_STORE(destination, ivec2(at), vec4(ditherTo(mixWithSource(c, pixel), pixel), 1.0));

@@ -18,7 +18,7 @@ layout(set = 0, binding = 1) uniform writeonly image2D destination;
 layout(set = 0, binding = 7) uniform texture2D source;
 OV_RECORD(SensorUniforms);
 
-vec3 site(vec2 at) { return textureLod(sampler2D(developed, linearClamp), at, 0.0).rgb; }
+vec3 site(vec2 at) { return texture(sampler2D(developed, linearClamp), at).rgb; }
 
 void main() {
   OV_READ_RECORD();
@@ -43,7 +43,7 @@ void main() {
   }
   if (u.intensity < 1.0) {
     const vec2 centre = (vec2(pixel) + 0.5) / vec2(u.outputWidth, u.outputHeight);
-    c = mix(textureLod(sampler2D(source, linearClamp), centre, 0.0).rgb, c, u.intensity);
+    c = mix(texture(sampler2D(source, linearClamp), centre).rgb, c, u.intensity);
   }
   OV_STORE(destination, at, vec4(c, 1.0));
 }

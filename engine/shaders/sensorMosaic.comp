@@ -27,7 +27,7 @@ void main() {
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) {
       const vec2 at = ((vec2(s) + (vec2(i, j) + 0.5) / 3.0) * u.cell - origin) / region;
-      m += textureLod(sampler2D(picture, linearClamp), at, 0.0).rgb;
+      m += texture(sampler2D(picture, linearClamp), at).rgb;
     }
   }
   m /= 9.0;

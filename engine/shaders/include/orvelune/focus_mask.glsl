@@ -9,7 +9,7 @@ float focusMaskValue(texture2D mask, vec2 uv, vec4 rect, bool alphaOnly, bool fl
   vec2 at = (uv - rect.xy) / max(rect.zw, vec2(1e-6));
   if (any(lessThan(at, vec2(0.0))) || any(greaterThan(at, vec2(1.0)))) return 0.0;
   if (flipY) at.y = 1.0 - at.y;
-  const vec4 m = textureLod(sampler2D(mask, linearClamp), at, 0.0);
+  const vec4 m = texture(sampler2D(mask, linearClamp), at);
   return clamp(alphaOnly ? m.r : luma(m.rgb) * m.a, 0.0, 1.0);
 }
 

@@ -46,7 +46,7 @@ vec3 defocus(texture2D t, ivec2 p, float radius) {
   if (radius <= 0.05) return texelFetch(sampler2D(t, nearestClamp), p, 0).rgb;
   vec3 sum = vec3(0.0);
   for (int i = 0; i < kDefocusTaps; ++i) {
-    sum += textureLod(sampler2D(t, linearClamp), (centre + defocusTap(i, radius)) / size, 0.0).rgb;
+    sum += texture(sampler2D(t, linearClamp), (centre + defocusTap(i, radius)) / size).rgb;
   }
   return sum / float(kDefocusTaps);
 }

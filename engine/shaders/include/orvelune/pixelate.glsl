@@ -8,7 +8,7 @@
 #include "orvelune/colour.glsl"
 #include "orvelune/noise.glsl"
 
-vec3 at(vec2 uv) { return textureLod(sampler2D(source, linearClamp), uv, 0.0).rgb; }
+vec3 at(vec2 uv) { return texture(sampler2D(source, linearClamp), uv).rgb; }
 
 // The luma change across the edge width around `uv`.
 float edgeStrength(vec2 uv, vec2 reach) {

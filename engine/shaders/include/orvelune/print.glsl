@@ -22,7 +22,7 @@ vec3 paperColour() { return srgbLinear(kPapers[min(pr.paper, 4u)]); }
 vec3 pictureAt(vec2 p) {
   vec2 at = vec2(p.x / pr.pixelAspect, p.y);
   if (u.rowZeroIsBottom != 0u) at.y = outputSize().y - at.y;
-  return textureLod(sampler2D(picture, linearClamp), at / outputSize(), 0.0).rgb;
+  return texture(sampler2D(picture, linearClamp), at / outputSize()).rgb;
 }
 
 // The tone to print, 0 black to 1 white, after the print's contrast.

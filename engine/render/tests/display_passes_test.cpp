@@ -150,7 +150,7 @@ TEST_F(DisplayPasses, EachStageRunsOnlyWhenTheLookAsks) {
       {"print", look("Clean Slate", {{"printStyle", 1.0}}), {"tube", "printCells", "printFinish"}},
       {"print without cells", look("Clean Slate", {{"printStyle", 5.0}}), {"tube", "printFinish"}},
       {"raster statistics", look("Clean Slate", {{"abl", 0.5}}), {"rasterLineMeans", "rasterAccumulate", "tube"}},
-      {"scan processor", look("Clean Slate", {{"deflection", 1.0}}), {"scanProcessor", "tube"}},
+      {"scan processor", look("Clean Slate", {{"deflection", 1.0}}), {"splatSegments", "scanProcessor", "tube"}},
   };
   for (const Case& c : cases) {
     PassLog log;

@@ -1,0 +1,240 @@
+// The scan processor's beam: splatSegments follows the beam along each
+// traced line a chunk of steps at a time and the splat pipeline draws one
+// rectangle for each chunk. Together they must light every pixel as the sum
+// of every step's swept spot would, computed here step by step: a step lost
+// where one chunk meets the next, at a line's end, or a rectangle too tight
+// for a step that jumps shows as light missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "kernel_harness.h"
+#include "orvelune/splat.glsl.h"
+#include "orvelune/uniforms.glsl.h"
+#include "orvelune_shaders/engineShaderLibrary.h"
+
+namespace orvelune::gpu {
+namespace {
+
+using testing::Picture;
+
+constexpr std::uint32_t kOutWidth = 96, kOutHeight = 64;
+
+struct Case {
+  const char* name;
+  bool vertical = false;
+  float lumaDeflect = 0.0f, lumaDeflectX = 0.0f;
+  float wobble = 0.0f, rotate = 0.0f, zThreshold = 0.0f, blooming = 0.0f;
+  std::uint32_t lineSkip = 1;
+};
+
+const Case kCases[] = {
+    // 37 steps a line: nine whole chunks and one step over.
+    {"traces lifted by brightness, every other line", false, 0.15f, 0.0f, 0.0f, 0.0f, 0.0f, 0.3f, 2},
+    {"upright traces pushed sideways", true, 0.02f, 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 3},
+    {"swaying, turned and blanked below the threshold", false, 0.1f, 0.05f, 0.03f, 12.0f, 0.3f, 0.5f, 1},
+};
+
+// A grid with a jump in brightness across it, a dark run that the
+// threshold blanks and colour, so that steps rise, fall and go out.
+Picture grid(std::uint32_t width, std::uint32_t lines) {
+  Picture p(width, lines);
+  for (std::uint32_t y = 0; y < lines; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const float ramp = static_cast<float>((x * 7 + y * 3) % 11) / 10.0f;
+      const float level = x < width / 3 ? 0.9f : (x < width / 2 ? 0.05f : ramp);
+      p.set(x, y, {level, 0.6f * level + 0.2f * (y % 2), level * level, 1.0f});
+    }
+  }
+  return p;
+}
+
+SplatUniforms record(const Case& c, std::uint32_t width, std::uint32_t lines) {
+  SplatUniforms u{};
+  u.gridWidth = width;
+  u.lines = lines;
+  u.outputWidth = kOutWidth;
+  u.outputHeight = kOutHeight;
+  u.lumaDeflect = c.lumaDeflect;
+  u.spotSigma = 0.3f;
+  u.blooming = c.blooming;
+  u.linePitch = 1.0f / static_cast<float>(lines);
+  u.wobble = c.wobble;
+  u.wobbleFrequency = 3.0f;
+  u.wobblePhaseX = 0.2f;
+  u.wobblePhaseY = 0.7f;
+  u.aspect = static_cast<float>(kOutWidth) / kOutHeight;
+  u.pixelPH = 1.0f / kOutHeight;
+  u.lumaDeflectX = c.lumaDeflectX;
+  u.zThreshold = c.zThreshold;
+  u.rotateCos = std::cos(c.rotate * 3.14159265f / 180.0f);
+  u.rotateSin = std::sin(c.rotate * 3.14159265f / 180.0f);
+  u.lineSkip = c.lineSkip;
+  u.scanDirection = c.vertical ? 1 : 0;
+  return u;
+}
+
+double luma(const std::array<double, 3>& c) { return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]; }
+
+// What the kernels draw, step by step in double precision. Pixels that lie
+// within a hair of a step's reach, where float and double may decide
+// differently whether the step reaches them, are marked uncertain.
+struct Reference {
+  Picture light{kOutWidth, kOutHeight};
+  std::vector<bool> uncertain = std::vector<bool>(std::size_t{kOutWidth} * kOutHeight, false);
+};
+
+Reference reference(const Picture& g, const SplatUniforms& u) {
+  constexpr double kPi = 3.14159265358979;
+  auto drive = [&](int x, int y) {
+    std::array<double, 3> c{};
+    for (int i = 0; i < 3; ++i) c[i] = std::max<double>(g.at(x, y)[i], 0.0);
+    if (u.zThreshold > 0.0f) {
+      const double z = u.zThreshold, t = std::clamp((luma(c) - (z - 0.02)) / 0.04, 0.0, 1.0);
+      for (double& v : c) v *= t * t * (3.0 - 2.0 * t);
+    }
+    return c;
+  };
+  auto place = [&](int x, int y, const std::array<double, 3>& c) {
+    double px = (x + 0.5) / u.gridWidth * u.aspect, py = (y + 0.5) / u.lines;
+    px += u.lumaDeflectX * luma(c);
+    py -= u.lumaDeflect * luma(c);
+    if (u.wobble > 0.0f) {
+      const double f = 2.0 * kPi * u.wobbleFrequency;
+      px += u.wobble * std::sin(f * py + 2.0 * kPi * u.wobblePhaseX);
+      py += 0.5 * u.wobble * std::sin(f * px / u.aspect + 2.0 * kPi * u.wobblePhaseY);
+    }
+    const double mx = 0.5 * u.aspect, my = 0.5;
+    return std::array<double, 2>{mx + u.rotateCos * (px - mx) - u.rotateSin * (py - my),
+                                 my + u.rotateSin * (px - mx) + u.rotateCos * (py - my)};
+  };
+
+  Reference r;
+  const bool vertical = u.scanDirection == 1;
+  const int along = static_cast<int>(vertical ? u.lines : u.gridWidth);
+  const int across = static_cast<int>(vertical ? u.gridWidth : u.lines);
+  const double spacing = vertical ? 1.0 / u.lines : double(u.aspect) / u.gridWidth;
+  const double pitch = vertical ? double(u.aspect) / u.gridWidth : u.linePitch;
+  for (int trace = 0; trace < across; trace += static_cast<int>(u.lineSkip)) {
+    for (int step = 0; step + 1 < along; ++step) {
+      const int x0 = vertical ? trace : step, y0 = vertical ? step : trace;
+      const int x1 = vertical ? trace : step + 1, y1 = vertical ? step + 1 : trace;
+      const auto cf = drive(x0, y0), ct = drive(x1, y1);
+      const auto a = place(x0, y0, cf), b = place(x1, y1, ct);
+      const double bright = 0.5 * (luma(cf) + luma(ct));
+      const double sigma0 = u.spotSigma * u.linePitch * (1.0 + u.blooming * std::clamp(bright, 0.0, 1.5));
+      const double variance = sigma0 * sigma0 + 0.25 * u.pixelPH * u.pixelPH;
+      const double sigma = std::sqrt(variance), reach = 3.0 * sigma;
+      const double segment = std::hypot(b[0] - a[0], b[1] - a[1]);
+      const double dx = segment > 1e-6 ? (b[0] - a[0]) / segment : 1.0;
+      const double dy = segment > 1e-6 ? (b[1] - a[1]) / segment : 0.0;
+      for (std::uint32_t y = 0; y < kOutHeight; ++y) {
+        for (std::uint32_t x = 0; x < kOutWidth; ++x) {
+          const double px = (x + 0.5) / kOutWidth * u.aspect - a[0], py = (y + 0.5) / kOutHeight - a[1];
+          const double along_ = px * dx + py * dy, across_ = -px * dy + py * dx;
+          const double margin = std::min({along_ + reach, segment + reach - along_, reach - std::abs(across_)});
+          if (std::abs(margin) < 1e-4) r.uncertain[std::size_t{y} * kOutWidth + x] = true;
+          if (margin < 0.0) continue;
+          const double gauss = 1.0 / (sigma * std::sqrt(2.0 * kPi));
+          const double acrossLight = std::exp(-0.5 * across_ * across_ / variance) * gauss;
+          const double alongLight =
+              segment > 1e-3 * sigma
+                  ? 0.5 * (std::erf((segment - along_) / (std::sqrt(2.0) * sigma)) -
+                           std::erf(-along_ / (std::sqrt(2.0) * sigma))) / segment
+                  : std::exp(-0.5 * along_ * along_ / variance) * gauss;
+          const double t = std::clamp(along_ / std::max(segment, 1e-6), 0.0, 1.0);
+          const double amount = spacing * pitch * acrossLight * alongLight;
+          float* out = r.light.at(x, y);
+          for (int i = 0; i < 3; ++i) out[i] += static_cast<float>((cf[i] + (ct[i] - cf[i]) * t) * amount);
+        }
+      }
+    }
+  }
+  return r;
+}
+
+class ScanBeam : public testing::KernelTest {
+ protected:
+  void TearDown() override {
+    if (pipeline_) device->release(pipeline_);
+    KernelTest::TearDown();
+  }
+
+  // The chunks of `u` through both passes, as the engine encodes them.
+  Picture draw(TextureHandle g, const SplatUniforms& u) {
+    const bool vertical = u.scanDirection == 1;
+    const std::uint32_t along = vertical ? u.lines : u.gridWidth;
+    const std::uint32_t traced = ((vertical ? u.gridWidth : u.lines) + u.lineSkip - 1) / u.lineSkip;
+    const std::uint32_t chunks = std::max((along - 1 + kSplatChunk - 1) / kSplatChunk, 1u);
+    const std::uint32_t rows = (chunks * traced + kSplatChunksPerRow - 1) / kSplatChunksPerRow;
+    const TextureHandle segments = blank(kSplatChunksPerRow * kSplatChunkTexels, rows);
+    testing::Bindings b;
+    b.texture(0, g).texture(1, segments).record(0, u);
+    if (!run("splatSegments", b, chunks, traced)) return {};
+
+    Status status;
+    pipeline_ = device->newRenderPipeline({&engineShaderLibrary(), "splatVertex", "splatFragment", {},
+                                           PixelFormat::RGBA32Float, true, "scan beam test"},
+                                          status);
+    EXPECT_TRUE(pipeline_) << status.message;
+    const TextureHandle target = device->newTexture(
+        {PixelFormat::RGBA32Float, kOutWidth, kOutHeight, kTextureUsageShaderRead | kTextureUsageRenderTarget,
+         StorageMode::Private, "scan beam"},
+        &status);
+    EXPECT_TRUE(target) << status.message;
+    if (!pipeline_ || !target) return {};
+    CommandBuffer cb = queue->commandBuffer();
+    RenderEncoder render = cb.renderCommandEncoder({target, LoadAction::Clear, {0, 0, 0, 0}});
+    render.setRenderPipeline(pipeline_);
+    render.setTexture(segments, 0);
+    render.setBytes(&u, sizeof u, 0);
+    render.drawPrimitives(0, 4, chunks * traced);
+    render.endEncoding();
+    cb.commit();
+    cb.waitUntilCompleted();
+    EXPECT_EQ(cb.status(), CommandBufferStatus::Completed) << cb.error();
+    Picture out = download(target);
+    device->release(target);
+    return out;
+  }
+
+ private:
+  RenderPipelineHandle pipeline_;
+};
+
+TEST_F(ScanBeam, ChunksLightWhatEveryStepSweeps) {
+  if (!device) GTEST_SKIP() << "no device";
+  constexpr std::uint32_t kGridWidth = 38, kLines = 10;
+  const Picture g = grid(kGridWidth, kLines);
+  const TextureHandle gridTexture = upload(g);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const SplatUniforms u = record(c, kGridWidth, kLines);
+    const Reference expected = reference(g, u);
+    const Picture actual = draw(gridTexture, u);
+    ASSERT_EQ(actual.width, kOutWidth);
+    float top = 0.0f;
+    for (std::size_t i = 0; i < expected.light.pixels.size(); ++i) top = std::max(top, expected.light.pixels[i]);
+    ASSERT_GT(top, 0.1f);
+    std::size_t lit = 0, wrong = 0;
+    for (std::uint32_t y = 0; y < kOutHeight; ++y) {
+      for (std::uint32_t x = 0; x < kOutWidth; ++x) {
+        if (expected.uncertain[std::size_t{y} * kOutWidth + x]) continue;
+        lit += expected.light.at(x, y)[1] > 0.01f * top;
+        for (int i = 0; i < 3; ++i) {
+          const float a = actual.at(x, y)[i], e = expected.light.at(x, y)[i];
+          if (std::abs(a - e) > 1e-4f * top && wrong++ < 5) {
+            ADD_FAILURE() << "(" << x << ", " << y << ") channel " << i << ": " << a << ", expected " << e;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(lit, kOutWidth * kOutHeight / 10) << "the traces light too little to tell";
+  }
+}
+
+}  // namespace
+}  // namespace orvelune::gpu

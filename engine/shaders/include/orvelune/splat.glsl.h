@@ -1,0 +1,39 @@
+// How the scan processor hands its beam from the kernel that follows the
+// beam along each traced line to the draw that lights the picture. The beam
+// is cut into chunks of kSplatChunk steps, each drawn as one rectangle
+// around its steps: a software device sets up and bins every primitive on
+// one thread, so a rectangle for each step kept the draw on that thread
+// while the rest of the machine waited. Longer chunks leave that thread
+// less, but the rectangle of a chunk whose steps jump covers much that none
+// of them reach, and every pixel in it weighs every step.
+//
+// A chunk's texels in the segments picture, kSplatChunksPerRow chunks a row:
+// first the rectangle (left, top, right, bottom in picture heights; left
+// past right when nothing of the chunk is lit), then three texels for each
+// step: its start and direction; its length, the spot's variance (zero
+// where nothing is drawn) and the start colour's red and green; the start
+// colour's blue and the end colour.
+//
+// Declared once for the C++ encoder and the GLSL shaders, like the records.
+#ifndef ORVELUNE_SPLAT_GLSL_H
+#define ORVELUNE_SPLAT_GLSL_H
+
+#ifdef __cplusplus
+#include <cstdint>
+namespace orvelune::gpu {
+inline constexpr std::uint32_t kSplatChunk = 4;
+inline constexpr std::uint32_t kSplatChunkTexels = 1 + 3 * kSplatChunk;
+inline constexpr std::uint32_t kSplatChunksPerRow = 64;
+}  // namespace orvelune::gpu
+#else
+const int kSplatChunk = 4;
+const int kSplatChunkTexels = 1 + 3 * kSplatChunk;
+const int kSplatChunksPerRow = 64;
+
+// The first texel of chunk `chunk`.
+ivec2 splatChunkTexel(int chunk) {
+  return ivec2((chunk % kSplatChunksPerRow) * kSplatChunkTexels, chunk / kSplatChunksPerRow);
+}
+#endif
+
+#endif  // ORVELUNE_SPLAT_GLSL_H

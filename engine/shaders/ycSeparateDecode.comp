@@ -44,7 +44,7 @@ const int kCache = kStretch + 2 * (41 + kDecodeRun + 1) + kMostDelay;
 // that separated it (runLuma) instead.
 shared float chromaCache[kCache];
 int cacheFirst;
-float ownLuma[kDecodeRun];
+float ownLuma[kDecodeRun], ownChroma[kDecodeRun];
 
 // The decoder reads its own line only, as no PAL average runs here; the
 // luma of its own run only, through runLuma.
@@ -54,6 +54,7 @@ vec3 wireAt(int x, int y) {
 }
 
 float runLuma(int x0, int k, int y) { return ownLuma[k]; }
+float runChroma(int k) { return ownChroma[k]; }
 
 #include "orvelune/chroma_decode.glsl"
 
@@ -87,7 +88,10 @@ void main() {
   OV_EACH_OF_RUN for (int r = 0; r < kDecodeRun / kSeparateRun; ++r) {
     vec2 run[kSeparateRun];
     separateAndCache(x0 + r * kSeparateRun, y, stretch, stretch + kStretch, run);
-    OV_EACH_OF_RUN for (int k = 0; k < kSeparateRun; ++k) ownLuma[r * kSeparateRun + k] = run[k].x;
+    OV_EACH_OF_RUN for (int k = 0; k < kSeparateRun; ++k) {
+      ownLuma[r * kSeparateRun + k] = run[k].x;
+      ownChroma[r * kSeparateRun + k] = run[k].y;
+    }
   }
   const int runsBefore = (stretch - cacheFirst + kSeparateRun - 1) / kSeparateRun;
   const int runsAfter = (end - stretch - kStretch + kSeparateRun - 1) / kSeparateRun;

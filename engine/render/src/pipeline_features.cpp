@@ -168,6 +168,9 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
       Specialisation s = *specialisationFor(Kernel::chromaDecode, a);
       s.leadFeatures = specialisationFor(Kernel::ycSeparate, a)->features;
       s.count = separatorAndDecoderReach(a, true, true);
+      // Without a chroma delay each output's taps include its own run's
+      // samples at fixed places, which the decoder then reads from itself.
+      s.features |= when(a.chromaDelay == 0.0f, kDecodeInPlace);
       return s;
     }
     case Kernel::tapeDeckEncode: {

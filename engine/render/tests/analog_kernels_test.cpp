@@ -1237,5 +1237,31 @@ TEST_F(AnalogKernels, TheSeparatingDecoderDrawsWhatTheSeparatorThenTheDecoderDra
   }
 }
 
+// Without a chroma delay the unrolled separating decoder reads the chroma of
+// its own run from itself instead of from the stretch it shares: a tap taken
+// from the wrong sample of the run would show here.
+TEST_F(AnalogKernels, TheSeparatingDecoderReadsItsOwnRunAsItsStretchHoldsIt) {
+  constexpr std::uint32_t kWidth = 1700, kLines = 2;
+  AnalogUniforms u = smallPlan(lookWith("Living Room TV", {})).analog;
+  u.gridWidth = kWidth;
+  u.lines = kLines;
+  u.chromaDelay = 0.0f;
+  const Specialisation s = *specialisationFor(Kernel::ycSeparateDecode, u);
+  ASSERT_NE(s.features & kDecodeInPlace, 0u);
+  ASSERT_NE(s.count, kAnyCount);
+  Specialisation shared = s;
+  shared.features &= ~kDecodeInPlace;
+  const TextureHandle signal = upload(testing::noisePicture(kWidth, kLines, 5));
+  const auto decode = [&](const Specialisation& with) {
+    const TextureHandle out = blank(kWidth, kLines);
+    Bindings b;
+    b.texture(0, signal).texture(1, out).record(0, u).buffer(2, buffer(lineOffsets(kLines, false)));
+    EXPECT_TRUE(run("ycSeparateDecodeUnrolled", b, (kWidth + kDecodeRun - 1) / kDecodeRun, kLines,
+                    functionConstants(with)));
+    return download(out);
+  };
+  expectNear(decode(s), decode(shared), 0.0f);
+}
+
 }  // namespace
 }  // namespace orvelune::gpu::testing

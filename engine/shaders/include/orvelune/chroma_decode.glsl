@@ -13,8 +13,8 @@
 // Expects inputPicture (0), outputPicture (1), u (AnalogUniforms) and
 // lineMod (2) to be declared; with OV_SEPARATED_HERE defined the kernel
 // gives `vec3 wireAt(int x, int y)`, `float runLuma(int x0, int k, int y)`
-// (the luma of output k of the run from x0) and its own main, which calls
-// decodeRun.
+// and `float runChroma(int k)` (the luma and the separated chroma of output
+// k of the run from x0) and its own main, which calls decodeRun.
 #include "orvelune/colour.glsl"
 #include "orvelune/noise.glsl"
 #include "orvelune/wire.glsl"
@@ -74,8 +74,31 @@ const int kMostTaps = 82;  // 2 × the largest reach + 2
 #define Weight float
 #endif
 
+// Whether the taps on the run's own samples read them from the thread that
+// separated them (runChroma) instead of loading them: where the chroma lies
+// on its own samples and the loops unroll for a fixed reach, so that each
+// such tap's sample in the run is a constant.
+bool inPlace() {
+#if defined(OV_SEPARATED_HERE) && defined(OV_UNROLLED)
+  return featureOn(kDecodeInPlace) && kCount != kAnyCount;
+#else
+  return false;
+#endif
+}
+
+// The separated chroma of tap n, first + n on line y; `own` says whether
+// the line is the run's own, so that tap reach + 1 + k is output k.
+float tapChroma(int first, int n, int reach, int y, bool own) {
+#ifdef OV_SEPARATED_HERE
+  const int k = n - reach - 1;
+  if (own && inPlace() && k >= 0 && k < kRun) return runChroma(k);
+#endif
+  return wireAt(first + n, y).g;
+}
+
 // I and Q of line y around the (fractional) positions centre, centre + 1, …
-void demodulate(int y, float centre, out vec2 iq[kRun]) {
+// (the run's own line when `own`).
+void demodulate(int y, float centre, bool own, out vec2 iq[kRun]) {
   const float sigmaI = max(u.chromaSigma, 0.3), sigmaQ = max(u.chromaSigmaQ, 0.3);
   const int reach = kCount != kAnyCount ? kCount / kSecondReach
                                          : min(int(max(u.chromaRadius, 1u)), kMostTaps / 2 - 1);
@@ -116,7 +139,7 @@ void demodulate(int y, float centre, out vec2 iq[kRun]) {
   OV_UNROLL for (int n = 0; n < taps + kRun - 1; ++n) {
     OV_EACH_OF_RUN for (int k = kRun - 1; k > 0; --k) lag[k] = lag[k - 1];
     lag[0] = n < taps ? weight[n] : Weight(0.0);
-    const vec2 m = wireAt(first + n, y).g * nextPhase(phase);
+    const vec2 m = tapChroma(first, n, reach, y, own) * nextPhase(phase);
     OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) sum[k] += lag[k] * m;
   }
   OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) iq[k] = 2.0 * sum[k] / weights * vec2(1.0, vSwitch(y));
@@ -167,11 +190,11 @@ void decodeRun(int x0, int y) {
   if (wireIs(kWireComponent)) {
     OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) iq[k] = componentChroma(y, centre + float(k));
   } else {
-    demodulate(y, centre, iq);
+    demodulate(y, centre, true, iq);
     const int previous = y - int(fieldLineStride());
     if (featureOn(kDecodePal) && u.pal != 0u && previous >= 0) {
       vec2 before[kRun];
-      demodulate(previous, centre, before);
+      demodulate(previous, centre, false, before);
       OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) iq[k] = 0.5 * (iq[k] + before[k]);
     }
     // Colour control against the burst; the killer when it is lost.

@@ -111,6 +111,7 @@ OV_FEATURE(kDecodeBent, 5)         // burst phase, detuning and chroma drive
 OV_FEATURE(kDecodeJitter, 6)
 OV_FEATURE(kDecodeSlip, 7)
 OV_FEATURE(kDecodeKiller, 8)
+OV_FEATURE(kDecodeInPlace, 9)      // the separating decoder's chroma on its own samples (no delay)
 OV_FEATURE(kTapeChromaBlend, 4)    // the tape deck's chroma blended with the line before
 OV_FEATURE(kTapeChromaLoss, 5)
 OV_FEATURE(kTapeNoise, 6)

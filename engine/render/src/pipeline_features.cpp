@@ -138,7 +138,7 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
     case Kernel::analogEncodeScanned:
     case Kernel::analogEncodeLooped:
       return Specialisation{input | when(a.noise > 0.0f, kEncodeNoise) | when(a.ghost > 0.0f, kEncodeGhost) |
-                            when(a.snow > 0.0f, kEncodeSnow)};
+                            when(a.snow > 0.0f, kEncodeSnow) | when(a.noiseDetail > 0.0f, kEncodeNoiseDetail)};
     case Kernel::ycSeparate: {
       const std::uint32_t separation = a.ycSeparation <= 4u ? kSeparateNotch << a.ycSeparation
                                                             : kSeparateAdaptive;

@@ -35,6 +35,9 @@ float grain(float x, uvec2 key) {
   const float cell = max(u.snowScale, 1.0) * (1.0 + u.noiseStreak);
   float n = valueNoise(x, cell, key);
   float norm = 1.0;
+  // Without the finer octaves the loop is left out: a software device runs
+  // a loop's first pass whole even when every lane leaves it at once.
+  if (!featureOn(kEncodeNoiseDetail)) return n * inversesqrt(norm);
   for (uint octave = 1u; octave <= 4u; ++octave) {
     const float weight = clamp(u.noiseDetail - float(octave - 1u), 0.0, 1.0);
     if (weight <= 0.0) break;

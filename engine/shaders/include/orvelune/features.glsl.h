@@ -99,6 +99,7 @@ OV_FEATURE(kInputComposite, 3)
 OV_FEATURE(kEncodeNoise, 4)
 OV_FEATURE(kEncodeGhost, 5)
 OV_FEATURE(kEncodeSnow, 6)
+OV_FEATURE(kEncodeNoiseDetail, 7)  // the receiver noise's finer octaves
 OV_FEATURE(kSeparateNotch, 4)      // Y/C separation, one bit each in the order of its modes
 OV_FEATURE(kSeparateComb, 5)
 OV_FEATURE(kSeparateSharpNotch, 6)

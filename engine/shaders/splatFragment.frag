@@ -8,8 +8,7 @@
 #include "orvelune/splat.glsl.h"
 
 layout(location = 0) in vec2 place;
-layout(location = 1) flat in float weight;
-layout(location = 2) flat in vec4 steps[3 * kSplatChunk];
+layout(location = 1) flat in vec4 steps[4 * kSplatChunk];
 layout(location = 0) out vec4 light;
 
 float erfApprox(float x) {
@@ -22,28 +21,24 @@ float erfApprox(float x) {
 void main() {
   vec4 sum = vec4(0.0);
   [[unroll]] for (int j = 0; j < kSplatChunk; ++j) {
-    const vec4 where = steps[3 * j], spot = steps[3 * j + 1], colours = steps[3 * j + 2];
-    const float segment = spot.x, variance = spot.y;
-    if (variance <= 0.0) continue;
+    const vec4 where = steps[4 * j], spot = steps[4 * j + 1], start = steps[4 * j + 2], end = steps[4 * j + 3];
+    const float segment = spot.x, reach = spot.y;
+    if (reach <= 0.0) continue;
     // Along and across the segment, from its start.
     const vec2 d = place - where.xy;
     const vec2 centre = vec2(dot(d, where.zw), dot(d, vec2(-where.w, where.z)));
-    const float sigma = sqrt(variance);
-    const float reach = 3.0 * sigma;
     if (centre.x < -reach || centre.x > segment + reach || abs(centre.y) > reach) continue;
-    const vec3 colourFrom = vec3(spot.zw, colours.x), colourTo = colours.yzw;
-
-    const float across = exp(-0.5 * centre.y * centre.y / variance) / (sigma * 2.5066283);
-    float along;
-    if (segment > 1e-3 * sigma) {
-      const float k = 0.70710678 / sigma;
-      along = 0.5 * (erfApprox((segment - centre.x) * k) - erfApprox(-centre.x * k)) / segment;
+    const float across = exp(spot.w * centre.y * centre.y) * start.w;
+    float along, t;
+    if (end.w > 0.0) {
+      along = (erfApprox((segment - centre.x) * spot.z) - erfApprox(-centre.x * spot.z)) * end.w;
+      t = 2.0 * centre.x * end.w;
     } else {
-      along = exp(-0.5 * centre.x * centre.x / variance) / (sigma * 2.5066283);
+      along = -exp(spot.w * centre.x * centre.x) * end.w;
+      t = centre.x / max(segment, 1e-6);
     }
-    const vec3 colour = mix(colourFrom, colourTo, clamp(centre.x / max(segment, 1e-6), 0.0, 1.0));
-    const float amount = weight * across * along;
-    sum += vec4(colour * amount, amount);
+    const float amount = across * along;
+    sum += vec4(mix(start.rgb, end.rgb, clamp(t, 0.0, 1.0)) * amount, amount);
   }
   if (sum.a <= 0.0) discard;  // no step reaches this pixel
   light = sum;

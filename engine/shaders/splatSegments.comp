@@ -63,10 +63,15 @@ void main() {
   vec3 colourFrom = firstStep < along ? drive(from) : vec3(0.0);
   vec2 a = place(from, colourFrom);
 
+  // Light a sample's dwell leaves is spread over the segment the beam
+  // sweeps: a flat field of lines one pitch apart keeps its level.
+  const float spacing = vertical ? 1.0 / float(u.lines) : u.aspect / float(u.gridWidth);
+  const float pitch = vertical ? u.aspect / float(u.gridWidth) : u.linePitch;
+  const float weight = spacing * pitch;
   vec4 box = vec4(1e30, 1e30, -1e30, -1e30);
   OV_EACH_OF_RUN for (int j = 0; j < kSplatChunk; ++j) {
     const ivec2 to = from + forward;
-    vec4 where = vec4(0.0), spot = vec4(0.0), colours = vec4(0.0);
+    vec4 where = vec4(0.0), spot = vec4(0.0), start = vec4(0.0), end = vec4(0.0);
     if (firstStep + j + 1 < along) {
       const vec3 colourTo = drive(to);
       const vec2 b = place(to, colourTo);
@@ -74,14 +79,18 @@ void main() {
       if (any(greaterThan(max(colourFrom, colourTo), vec3(0.0)))) {
         // The spot widens on bright parts; a pixel's size keeps it drawable.
         const float bright = 0.5 * (luma(colourFrom) + luma(colourTo));
-        const float sigma = u.spotSigma * u.linePitch * (1.0 + u.blooming * clamp(bright, 0.0, 1.5));
-        const float variance = sigma * sigma + 0.25 * u.pixelPH * u.pixelPH;
-        const float reach = 3.0 * sqrt(variance);
+        const float spread = u.spotSigma * u.linePitch * (1.0 + u.blooming * clamp(bright, 0.0, 1.5));
+        const float variance = spread * spread + 0.25 * u.pixelPH * u.pixelPH;
+        const float sigma = sqrt(variance);
+        const float reach = 3.0 * sigma;
         const float segment = length(b - a);
         const vec2 direction = segment > 1e-6 ? (b - a) / segment : vec2(1.0, 0.0);
+        const float gauss = 1.0 / (sigma * 2.5066283);
         where = vec4(a, direction);
-        spot = vec4(segment, variance, colourFrom.rg);
-        colours = vec4(colourFrom.b, colourTo);
+        spot = vec4(segment, reach, 0.70710678 / sigma, -0.5 / variance);
+        start = vec4(colourFrom, weight * gauss);
+        // Along a segment too short to sweep, the spot itself (negative).
+        end = vec4(colourTo, segment > 1e-3 * sigma ? 0.5 / segment : -gauss);
         const vec2 extent = reach * (abs(direction) + abs(vec2(direction.y, direction.x)));
         box.xy = min(box.xy, min(a, b) - extent);
         box.zw = max(box.zw, max(a, b) + extent);
@@ -89,10 +98,11 @@ void main() {
       colourFrom = colourTo;
       a = b;
     }
-    const ivec2 texel = first + ivec2(1 + 3 * j, 0);
+    const ivec2 texel = first + ivec2(1 + 4 * j, 0);
     imageStore(segments, texel, where);
     imageStore(segments, texel + ivec2(1, 0), spot);
-    imageStore(segments, texel + ivec2(2, 0), colours);
+    imageStore(segments, texel + ivec2(2, 0), start);
+    imageStore(segments, texel + ivec2(3, 0), end);
     from = to;
   }
   imageStore(segments, first, box.x <= box.z ? box : vec4(1.0, 1.0, 0.0, 0.0));

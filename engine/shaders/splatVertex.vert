@@ -15,25 +15,18 @@ layout(set = 0, binding = 0, rgba32f) uniform readonly image2D segments;
 layout(std430, set = 0, binding = 32) readonly buffer Uniforms { SplatUniforms u; };
 
 layout(location = 0) out vec2 place;
-layout(location = 1) flat out float weight;
-layout(location = 2) flat out vec4 steps[3 * kSplatChunk];
+layout(location = 1) flat out vec4 steps[4 * kSplatChunk];
 
 void main() {
   const ivec2 first = splatChunkTexel(gl_InstanceIndex);
   const vec4 box = imageLoad(segments, first);
-  const bool vertical = u.scanDirection == 1u;
-  // A sample's dwell spread over the segment it sweeps and the pitch of the
-  // lines: a flat field keeps its level.
-  const float spacing = vertical ? 1.0 / float(u.lines) : u.aspect / float(u.gridWidth);
-  const float pitch = vertical ? u.aspect / float(u.gridWidth) : u.linePitch;
-  weight = spacing * pitch;
   place = vec2(0.0);
-  [[unroll]] for (int i = 0; i < 3 * kSplatChunk; ++i) steps[i] = vec4(0.0);
+  [[unroll]] for (int i = 0; i < 4 * kSplatChunk; ++i) steps[i] = vec4(0.0);
   if (!(box.x <= box.z)) {
     gl_Position = vec4(2.0, 2.0, 0.0, 1.0);  // nothing of the chunk is lit
     return;
   }
-  [[unroll]] for (int i = 0; i < 3 * kSplatChunk; ++i) steps[i] = imageLoad(segments, first + ivec2(1 + i, 0));
+  [[unroll]] for (int i = 0; i < 4 * kSplatChunk; ++i) steps[i] = imageLoad(segments, first + ivec2(1 + i, 0));
   // A hair wider than the steps reach: their rectangle is exact.
   const vec2 margin = 0.01 * vec2(u.aspect / float(max(u.outputWidth, 1u)), u.pixelPH);
   const vec2 corner = vec2(gl_VertexIndex & 1, gl_VertexIndex >> 1);

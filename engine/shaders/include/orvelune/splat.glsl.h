@@ -9,10 +9,13 @@
 //
 // A chunk's texels in the segments picture, kSplatChunksPerRow chunks a row:
 // first the rectangle (left, top, right, bottom in picture heights; left
-// past right when nothing of the chunk is lit), then three texels for each
-// step: its start and direction; its length, the spot's variance (zero
-// where nothing is drawn) and the start colour's red and green; the start
-// colour's blue and the end colour.
+// past right when nothing of the chunk is lit), then four texels for each
+// step, worked out once for the many pixels its spot reaches: its start and
+// direction; its length, its reach (zero where nothing is drawn), the error
+// function's scale and the Gaussian's exponent; the start colour and the
+// spot's height across, weighed by the line pitch; the end colour and the
+// sweep's scale along (the spot's height, negated, for a step too short to
+// sweep).
 //
 // Declared once for the C++ encoder and the GLSL shaders, like the records.
 #ifndef ORVELUNE_SPLAT_GLSL_H
@@ -22,12 +25,12 @@
 #include <cstdint>
 namespace orvelune::gpu {
 inline constexpr std::uint32_t kSplatChunk = 4;
-inline constexpr std::uint32_t kSplatChunkTexels = 1 + 3 * kSplatChunk;
+inline constexpr std::uint32_t kSplatChunkTexels = 1 + 4 * kSplatChunk;
 inline constexpr std::uint32_t kSplatChunksPerRow = 64;
 }  // namespace orvelune::gpu
 #else
 const int kSplatChunk = 4;
-const int kSplatChunkTexels = 1 + 3 * kSplatChunk;
+const int kSplatChunkTexels = 1 + 4 * kSplatChunk;
 const int kSplatChunksPerRow = 64;
 
 // The first texel of chunk `chunk`.

@@ -67,18 +67,18 @@ void main() {
   }
   const ivec2 last = ivec2(textureSize(sampler2D(low, nearestClamp), 0)) - 1;
   vec3 sum[kFocusRun];
-  for (int k = 0; k < kFocusRun; ++k) sum[k] = vec3(0.0);
+  OV_EACH_OF_RUN for (int k = 0; k < kFocusRun; ++k) sum[k] = vec3(0.0);
   for (int j = 0; j < span; ++j) {
     const int y = clamp(first.y + j - reach, 0, last.y);
     vec3 row[kFocusRun + 2 * kMaxReach];
-    for (int i = 0; i < kFocusRun + span - 1; ++i) {
+    OV_EACH_OF_RUN for (int i = 0; i < kFocusRun + span - 1; ++i) {
       row[i] = texelFetch(sampler2D(low, nearestClamp), ivec2(clamp(first.x + i - reach, 0, last.x), y), 0).rgb;
     }
-    for (int k = 0; k < kFocusRun; ++k) {
-      for (int i = 0; i < span; ++i) sum[k] += neighbourWeight[j * span + i] * row[k + i];
+    OV_EACH_OF_RUN for (int k = 0; k < kFocusRun; ++k) {
+      OV_EACH_OF_RUN for (int i = 0; i < span; ++i) sum[k] += neighbourWeight[j * span + i] * row[k + i];
     }
   }
-  for (int k = 0; k < kFocusRun && first.x + k < int(u.lowWidth); ++k) {
-    imageStore(focused, first + ivec2(k, 0), vec4(sum[k], 1.0));
+  OV_EACH_OF_RUN for (int k = 0; k < kFocusRun; ++k) {
+    if (first.x + k < int(u.lowWidth)) imageStore(focused, first + ivec2(k, 0), vec4(sum[k], 1.0));
   }
 }

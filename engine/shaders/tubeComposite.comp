@@ -175,8 +175,12 @@ vec4 soft(vec2 at) {
 // The light reaching the camera at emission position `at`: red and blue
 // imaged apart from green, more towards the corners.
 vec4 throughLens(vec2 at, vec2 fromCentre) {
-  // Without a lens every pixel reads its own place.
-  if (u.opticsOn == 0u) return imageLoad(emission, clamp(ivec2(at), ivec2(0), ivec2(emissionSize) - 1));
+  // Without a lens every pixel reads its own place; a pipeline built for no
+  // lens leaves the lens's reads out, as a software device makes the reads
+  // of both sides of a branch.
+  if (!featureOn(kCompositeOptics) || u.opticsOn == 0u) {
+    return imageLoad(emission, clamp(ivec2(at), ivec2(0), ivec2(emissionSize) - 1));
+  }
   if (!featureOn(kCompositeLensFringe) || u.lensFringe <= 0.0) return soft(at);
   const vec2 shift = fromCentre * u.lensFringe;
   const vec4 green = soft(at);

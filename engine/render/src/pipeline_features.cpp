@@ -70,7 +70,8 @@ std::uint32_t compositeFeatures(const TubeUniforms& t) {
   f |= when(soft && t.lensSoftPx <= 1.0f, kCompositeLensSoftWithinATexel) |
        when(soft && !(t.lensSoftPx <= 1.0f) && t.lensSoftPx <= 1.5f, kCompositeLensSoftNear) |
        when(soft && !(t.lensSoftPx <= 1.5f), kCompositeLensSoft) |
-       when(t.opticsOn != 0u && !(t.lensFringe <= 0.0f), kCompositeLensFringe);
+       when(t.opticsOn != 0u && !(t.lensFringe <= 0.0f), kCompositeLensFringe) |
+       when(t.opticsOn != 0u, kCompositeOptics);
   f |= when(t.sensorNoise > 0.0f, kCompositeGrain);
   return f;
 }

@@ -26,12 +26,12 @@
 namespace orvelune::gpu {
 inline constexpr std::uint32_t kSplatChunk = 4;
 inline constexpr std::uint32_t kSplatChunkTexels = 1 + 4 * kSplatChunk;
-inline constexpr std::uint32_t kSplatChunksPerRow = 64;
+inline constexpr std::uint32_t kSplatChunksPerRow = 128;
 }  // namespace orvelune::gpu
 #else
 const int kSplatChunk = 4;
 const int kSplatChunkTexels = 1 + 4 * kSplatChunk;
-const int kSplatChunksPerRow = 64;
+const int kSplatChunksPerRow = 128;
 
 // The first texel of chunk `chunk`.
 ivec2 splatChunkTexel(int chunk) {

@@ -31,7 +31,9 @@ struct Case {
 };
 
 const Case kCases[] = {
-    // 37 steps a line: nine whole chunks and one step over.
+    // 69 steps a line (17 whole chunks and one step over), 23 a column
+    // (five and three over); the chunks of every case fill more than one
+    // row of the steps picture.
     {"traces lifted by brightness, every other line", false, 0.15f, 0.0f, 0.0f, 0.0f, 0.0f, 0.3f, 2},
     {"upright traces pushed sideways", true, 0.02f, 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 3},
     {"swaying, turned and blanked below the threshold", false, 0.1f, 0.05f, 0.03f, 12.0f, 0.3f, 0.5f, 1},
@@ -206,7 +208,7 @@ class ScanBeam : public testing::KernelTest {
 
 TEST_F(ScanBeam, ChunksLightWhatEveryStepSweeps) {
   if (!device) GTEST_SKIP() << "no device";
-  constexpr std::uint32_t kGridWidth = 38, kLines = 10;
+  constexpr std::uint32_t kGridWidth = 70, kLines = 24;
   const Picture g = grid(kGridWidth, kLines);
   const TextureHandle gridTexture = upload(g);
   for (const Case& c : kCases) {

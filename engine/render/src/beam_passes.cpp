@@ -37,6 +37,7 @@ TextureHandle encodeRasterAndBeam(Frame& frame, FrameContext& context, TextureHa
   frame.setTexture(current, 0);
   frame.setTexture(segments, 1);
   frame.dispatch(Kernel::splatSegments, splat, chunks, traced);
+  frame.wroteRuns(kSplatChunkTexels);  // a chunk's texels a thread
   frame.draw(engine.scanProcessor, "scanProcessor", beam, segments, &splat, sizeof splat, 4, chunks, traced);
   return beam;
 }

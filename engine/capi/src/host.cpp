@@ -49,7 +49,14 @@ ov_status createHost(const ov_host_config* config, ov_host_handle** out) {
 #endif
 
   Error error;
-  std::shared_ptr<preview::OVLPreviewRenderer> renderer = preview::OVLPreviewRenderer::create({}, &error);
+  preview::RendererOptions options;
+  options.thumbnailDevice = [] {
+    Status status;
+    gpu::DeviceOptions device;
+    device.background = true;
+    return gpu::Device::createSystemDefault(status, device);
+  };
+  std::shared_ptr<preview::OVLPreviewRenderer> renderer = preview::OVLPreviewRenderer::create(options, &error);
   if (!renderer) return fail(OV_STATUS_NATIVE_FAILURE, &error);
   auto host = std::make_unique<ov_host_handle>();
   host->renderer = renderer;

@@ -53,6 +53,7 @@ OVLPreviewRenderer::OVLPreviewRenderer(const RendererOptions& options)
       sound_(std::make_unique<SoundSelection>()),
       outputSurroundings_(options.outputs),
       availableBytes_(options.availableBytes) {
+  thumbnailDeviceFactory_ = options.thumbnailDevice;
 #ifdef ORVELUNE_QA_HOOKS
   stats_ = std::make_shared<PresentationStats>();
 #endif
@@ -132,6 +133,7 @@ OVLPreviewRenderer::~OVLPreviewRenderer() {
   // queue, until they complete: nothing of ours may still run on the GPU once
   // we are gone, least of all at process exit.
   if (queue_) queue_->waitUntilIdle();
+  waitForThumbnailLane();
   if (device_) {
     if (presentPipeline_) device_->release(presentPipeline_);
     if (outputPresentPipeline_) device_->release(outputPresentPipeline_);

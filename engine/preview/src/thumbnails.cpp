@@ -6,8 +6,10 @@
 // A look's cost follows the size of its source, so the source is first made
 // small, once a job. Thumbnails take their working textures from a pool of
 // their own, which would otherwise push the preview's idle textures out of
-// the engine's, and while the preview renders each one waits for a preview
-// frame to complete before it is committed.
+// the engine's. Library jobs render on a device of their own where there is
+// one, whose threads run below the preview's; otherwise, while the preview
+// renders, each thumbnail waits for a preview frame to complete before it is
+// committed.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include "frame_timer.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/exec/queue.h"
+#include "orvelune/gpu/formats.h"
 #include "orvelune/gpu/texture_pool.h"
 #include "orvelune/gpu/feedback_state.h"
 #include "orvelune/log.h"
@@ -92,6 +95,20 @@ media::PixelBufferRef eightBitPicture(const std::uint16_t* halves, std::uint32_t
   return picture;
 }
 
+std::shared_ptr<media::OVLFrame> ownedFrame(const std::shared_ptr<gpu::Device>& device, gpu::TextureHandle texture) {
+  return std::make_shared<media::OVLFrame>(texture, std::make_shared<media::OVLOwnedTexture>(device, texture));
+}
+
+// A picture the engine renders into, on `device`.
+std::shared_ptr<media::OVLFrame> outputPicture(const std::shared_ptr<gpu::Device>& device, std::uint32_t width,
+                                               std::uint32_t height) {
+  const gpu::TextureHandle texture =
+      device->newTexture({gpu::PixelFormat::RGBA16Float, width, height,
+                          gpu::kTextureUsageShaderRead | gpu::kTextureUsageShaderWrite, gpu::StorageMode::Private,
+                          "Orvelune thumbnail"});
+  return texture ? ownedFrame(device, texture) : nullptr;
+}
+
 // The kernels no frame has run yet, built in the background, once.
 void buildKernelsAheadOnce(bool& built, bool shutDown, gpu::Engine& engine) {
   if (built || shutDown) return;
@@ -100,6 +117,24 @@ void buildKernelsAheadOnce(bool& built, bool shutDown, gpu::Engine& engine) {
 }
 
 }  // namespace
+
+// The library thumbnails' own device. On a software device one queue runs
+// one command buffer at a time, on threads that a small picture leaves
+// mostly idle: here a live picture never waits behind a thumbnail, and the
+// thumbnails take the cores its pictures leave.
+struct OVLPreviewRenderer::ThumbnailLane {
+  std::shared_ptr<gpu::Device> device;
+  std::shared_ptr<gpu::CommandQueue> queue;
+  std::unique_ptr<gpu::Engine> engine;
+  std::shared_ptr<gpu::TexturePool> pool;  // none while thumbnails rest
+};
+
+// A job's small source as read back from the preview's device.
+struct OVLPreviewRenderer::ThumbnailSourcePixels {
+  gpu::TextureInfo texture;
+  std::uint64_t bytesPerRow = 0;
+  std::vector<std::uint8_t> bytes;
+};
 
 // One job on its way: what it renders, over what, and what it made so far
 // (touched only on the main thread).
@@ -114,9 +149,13 @@ struct OVLPreviewRenderer::ThumbnailRun {
   std::shared_ptr<Job> job;
   ThumbnailCompletion done;
   bool few = false;  // on screen: no share to wait for, and pipelines of its own while there is room
+  std::shared_ptr<ThumbnailLane> lane;  // none: on the preview's device
+  ThumbnailSourcePixels sourcePixels;    // read back for the lane, until it takes them
 };
 
 bool OVLPreviewRenderer::thumbnailHasOwnPipelines(const ThumbnailRun& run, const std::vector<double>& values) {
+  // On their own device every look shares the plain kernels.
+  if (run.lane) return false;
   auto& looks = thumbnailLooksWithOwnPipelines_;
   if (std::find(looks.begin(), looks.end(), values) != looks.end()) return true;
   if (!run.few || looks.size() >= kMostLooksWithOwnPipelines) return false;
@@ -143,7 +182,8 @@ std::shared_ptr<Job> OVLPreviewRenderer::renderThumbnailsForValueSets(ValueSets 
   const std::shared_ptr<media::OVLFrame> frame = thumbnailSource_ ? thumbnailSource_ : sourceFrame_;
   const ColorEncoding encoding = thumbnailSource_ ? kStillEncoding : sourceEncoding();
   cancelLibraryThumbnails();
-  thumbnailProgress_ = renderFrame(frame, encoding, nullptr, std::move(sets), size, std::move(done));
+  thumbnailProgress_ =
+      renderFrame(frame, encoding, nullptr, std::move(sets), size, std::move(done), bool(thumbnailDeviceFactory_));
   return thumbnailProgress_;
 }
 
@@ -154,7 +194,7 @@ std::shared_ptr<Job> OVLPreviewRenderer::renderCurrentFrameForValueSets(ValueSet
 
 std::shared_ptr<Job> OVLPreviewRenderer::renderFrame(std::shared_ptr<media::OVLFrame> frame, ColorEncoding encoding,
                                                      std::shared_ptr<media::OVLFrame> sourceB, ValueSets sets,
-                                                     PixelSize size, ThumbnailCompletion done) {
+                                                     PixelSize size, ThumbnailCompletion done, bool onLane) {
   auto job = std::make_shared<Job>(std::int64_t(sets.size()));
   if (!frame || sets.empty()) {
     done({});
@@ -188,8 +228,118 @@ std::shared_ptr<Job> OVLPreviewRenderer::renderFrame(std::shared_ptr<media::OVLF
   run->pictures.reserve(run->sets->size());
   run->job = job;
   run->done = std::move(done);
-  renderThumbnailStep(run);
+  if (onLane && thumbnailLaneState_ != LaneState::Failed) {
+    moveThumbnailsToLane(run);
+  } else {
+    renderThumbnailStep(run);
+  }
   return job;
+}
+
+std::shared_ptr<gpu::Device> OVLPreviewRenderer::thumbnailDevice() const {
+  return thumbnailLane_ ? thumbnailLane_->device : nullptr;
+}
+
+void OVLPreviewRenderer::moveThumbnailsToLane(const std::shared_ptr<ThumbnailRun>& run) {
+  makeThumbnailLane();
+  const auto info = device_->textureInfo(run->frame->texture());
+  const std::uint32_t pixelBytes = info ? gpu::bytesPerPixel(info->format) : 0;
+  const std::uint64_t bytesPerRow = info ? std::uint64_t(info->width) * pixelBytes : 0;
+  const gpu::BufferHandle readback = bytesPerRow == 0
+                                         ? gpu::BufferHandle{}
+                                         : device_->newBuffer(bytesPerRow * info->height, gpu::StorageMode::Shared);
+  if (!readback) {
+    renderThumbnailStep(run);
+    return;
+  }
+  gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
+  commandBuffer.setLabel("Orvelune thumbnail source read back");
+  gpu::BlitEncoder blit = commandBuffer.blitCommandEncoder();
+  blit.copyTextureToBuffer(run->frame->texture(), readback, 0, bytesPerRow);
+  blit.endEncoding();
+  commandBuffer.addCompletedHandler([weak = weak_from_this(), main = main_, device = device_, run, readback,
+                                     texture = *info, bytesPerRow](const gpu::CompletedCommandBuffer& completed) {
+    // Kept until the lane takes it: the lane may still be in the making.
+    ThumbnailSourcePixels pixels{texture, bytesPerRow, {}};
+    if (completed.status == gpu::CommandBufferStatus::Completed) {
+      if (const auto* bytes = static_cast<const std::uint8_t*>(device->contents(readback))) {
+        pixels.bytes.assign(bytes, bytes + bytesPerRow * texture.height);
+      }
+    }
+    device->release(readback);
+    main->async([weak, run, pixels = std::move(pixels)]() mutable {
+      auto self = weak.lock();
+      if (!self) return;
+      run->sourcePixels = std::move(pixels);
+      if (self->thumbnailLaneState_ == LaneState::Making && !run->job->isCancelled() &&
+          !self->previewHostInvalidated_) {
+        self->thumbnailsAwaitingLane_.push_back(run);
+      } else {
+        self->startThumbnailsOnLane(run);
+      }
+    });
+  });
+  commandBuffer.commit();
+}
+
+void OVLPreviewRenderer::makeThumbnailLane() {
+  if (thumbnailLaneState_ != LaneState::NotMade || previewHostInvalidated_) return;
+  thumbnailLaneState_ = LaneState::Making;
+  thumbnailLaneMaker_ = std::thread([factory = thumbnailDeviceFactory_, weak = weak_from_this(), main = main_] {
+    auto lane = std::make_shared<ThumbnailLane>();
+    lane->device = factory();
+    Status status;
+    if (lane->device) lane->engine = gpu::Engine::create(lane->device, status);
+    // Its kernels are built as its thumbnails first ask for them: a commit
+    // that waits for one there holds up no live picture.
+    if (lane->engine) {
+      lane->queue = lane->device->newCommandQueue("Orvelune thumbnails");
+    } else {
+      log::write(log::Level::Error, "preview", "thumbnail device: %s",
+                 lane->device ? status.message.c_str() : "none could be made");
+      lane.reset();
+    }
+    main->async([weak, lane] {
+      if (auto self = weak.lock()) self->thumbnailLaneMade(lane);
+    });
+  });
+}
+
+void OVLPreviewRenderer::thumbnailLaneMade(const std::shared_ptr<ThumbnailLane>& lane) {
+  if (thumbnailLaneMaker_.joinable()) thumbnailLaneMaker_.join();
+  thumbnailLane_ = lane;
+  thumbnailLaneState_ = lane ? LaneState::Ready : LaneState::Failed;
+  std::vector<std::shared_ptr<ThumbnailRun>> waiting;
+  waiting.swap(thumbnailsAwaitingLane_);
+  for (const auto& run : waiting) startThumbnailsOnLane(run);
+}
+
+void OVLPreviewRenderer::waitForThumbnailLane() {
+  if (thumbnailLaneMaker_.joinable()) thumbnailLaneMaker_.join();
+  if (thumbnailLane_ && thumbnailLane_->queue) thumbnailLane_->queue->waitUntilIdle();
+}
+
+void OVLPreviewRenderer::startThumbnailsOnLane(const std::shared_ptr<ThumbnailRun>& run) {
+  ThumbnailSourcePixels pixels = std::move(run->sourcePixels);
+  const std::shared_ptr<ThumbnailLane> lane = thumbnailLane_;
+  if (lane && !pixels.bytes.empty() && !run->job->isCancelled() && !previewHostInvalidated_) {
+    const gpu::TextureHandle texture =
+        lane->device->newTexture({pixels.texture.format, pixels.texture.width, pixels.texture.height,
+                                  gpu::kTextureUsageShaderRead, gpu::StorageMode::Private,
+                                  "Orvelune thumbnail source"});
+    if (texture && lane->device->replaceRegion(texture, pixels.bytes.data(), pixels.bytesPerRow).ok()) {
+      run->frame = ownedFrame(lane->device, texture);
+      run->request.source = textureImage(texture);
+      if (!lane->pool) lane->pool = std::make_shared<gpu::TexturePool>(lane->device);
+      run->pool = lane->pool;
+      run->request.texturePool = lane->pool;
+      run->lane = lane;
+    } else if (texture) {
+      lane->device->release(texture);
+    }
+  }
+  // Without the lane, on the preview's device after all.
+  renderThumbnailStep(run);
 }
 
 std::shared_ptr<media::OVLFrame> OVLPreviewRenderer::smallThumbnailSource(const std::shared_ptr<media::OVLFrame>& frame,
@@ -236,13 +386,14 @@ void OVLPreviewRenderer::endThumbnailRun(const std::shared_ptr<ThumbnailRun>& ru
                                          std::vector<media::PixelBufferRef> pictures) {
   ThumbnailCompletion done = std::move(run->done);
   run->pool.reset();
-  if (!pictures.empty()) buildKernelsAheadOnce(kernelsBuiltAhead_, previewHostInvalidated_, *engine_);
+  if (!pictures.empty() && !run->lane) buildKernelsAheadOnce(kernelsBuiltAhead_, previewHostInvalidated_, *engine_);
   if (--thumbnailRuns_ == 0 && !previewHostInvalidated_) {
     // Kept a while for the next job, then let go with its idle textures.
     thumbnailPoolRelease_ = std::make_unique<FrameTimer>(*main_, kThumbnailPoolLinger, [weak = weak_from_this()] {
       auto self = weak.lock();
       if (!self || self->thumbnailRuns_ > 0) return;
       self->thumbnailPool_.reset();
+      if (self->thumbnailLane_) self->thumbnailLane_->pool.reset();
       self->thumbnailPoolRelease_.reset();
     });
   }
@@ -262,8 +413,9 @@ void OVLPreviewRenderer::renderThumbnailStep(const std::shared_ptr<ThumbnailRun>
   }
   // The preview goes first: behind a preview frame on the GPU, a thumbnail
   // waits until that frame completes, so it never holds up the one after,
-  // and while the picture runs, thumbnails take only their share.
-  if (previewFramesInFlight_ > 0 || !thumbnailPacing_.mayStart(clock_->now())) {
+  // and while the picture runs, thumbnails take only their share. On a
+  // device of their own they hold up nothing.
+  if (!run->lane && (previewFramesInFlight_ > 0 || !thumbnailPacing_.mayStart(clock_->now()))) {
     thumbnailsWaiting_.push_back(run);
     if (previewFramesInFlight_ == 0) holdThumbnailsUntilTheirTurn();
     return;
@@ -272,12 +424,17 @@ void OVLPreviewRenderer::renderThumbnailStep(const std::shared_ptr<ThumbnailRun>
 }
 
 void OVLPreviewRenderer::previewFrameCompleted() {
-  // The first picture built only its own kernels; the rest start now, for
-  // the thumbnails of every look, whose commits would otherwise wait for
-  // each kernel as it is first used. While the first thumbnails (those on
-  // screen) render, they wait: all at once, they would take the cores from
-  // the few those thumbnails need.
-  if (thumbnailRuns_ == 0) buildKernelsAheadOnce(kernelsBuiltAhead_, previewHostInvalidated_, *engine_);
+  // Thumbnails with a device of their own find it made when the library
+  // opens. Otherwise the first picture built only its own kernels, and the
+  // rest start now, for the thumbnails of every look, whose commits would
+  // otherwise wait for each kernel as it is first used. While the first
+  // thumbnails (those on screen) render, they wait: all at once, they would
+  // take the cores from the few those thumbnails need.
+  if (thumbnailDeviceFactory_) {
+    makeThumbnailLane();
+  } else if (thumbnailRuns_ == 0) {
+    buildKernelsAheadOnce(kernelsBuiltAhead_, previewHostInvalidated_, *engine_);
+  }
   releaseWaitingThumbnails(true);
 }
 
@@ -290,6 +447,8 @@ void OVLPreviewRenderer::releaseWaitingThumbnails(bool afterPicture) {
   std::vector<std::shared_ptr<ThumbnailRun>> ready;
   if (previewHostInvalidated_) {
     ready.swap(thumbnailsWaiting_);
+    ready.insert(ready.end(), thumbnailsAwaitingLane_.begin(), thumbnailsAwaitingLane_.end());
+    thumbnailsAwaitingLane_.clear();
   } else if (!thumbnailPacing_.mayStart(clock_->now())) {
     bool onScreenGoes = afterPicture;
     std::erase_if(thumbnailsWaiting_, [&](const std::shared_ptr<ThumbnailRun>& run) {
@@ -334,11 +493,13 @@ void OVLPreviewRenderer::cancelLibraryThumbnails() {
   // Its answer would otherwise wait for the next preview frame, and the
   // library asks for nothing more until it has it.
   std::vector<std::shared_ptr<ThumbnailRun>> cancelled;
-  std::erase_if(thumbnailsWaiting_, [&](const std::shared_ptr<ThumbnailRun>& run) {
+  const auto takeCancelled = [&](const std::shared_ptr<ThumbnailRun>& run) {
     if (!run->job->isCancelled()) return false;
     cancelled.push_back(run);
     return true;
-  });
+  };
+  std::erase_if(thumbnailsWaiting_, takeCancelled);
+  std::erase_if(thumbnailsAwaitingLane_, takeCancelled);
   for (const auto& run : cancelled) renderThumbnailStep(run);
 }
 
@@ -349,7 +510,7 @@ void OVLPreviewRenderer::encodeThumbnail(const std::shared_ptr<ThumbnailRun>& ru
     main->async([weak, run, picture = std::move(picture), gpuSeconds]() mutable {
       run->pictures.push_back(std::move(picture));
       if (auto self = weak.lock()) {
-        self->thumbnailPacing_.thumbnailDone(self->clock_->now(), gpuSeconds);
+        if (!run->lane) self->thumbnailPacing_.thumbnailDone(self->clock_->now(), gpuSeconds);
         self->renderThumbnailStep(run);
       } else {
         run->job->cancel();
@@ -360,10 +521,11 @@ void OVLPreviewRenderer::encodeThumbnail(const std::shared_ptr<ThumbnailRun>& ru
   };
 
   const PixelSize size = run->size;
-  std::shared_ptr<media::OVLFrame> destination = newOutputTexture(size.width, size.height);
+  const std::shared_ptr<gpu::Device>& device = run->lane ? run->lane->device : device_;
+  std::shared_ptr<media::OVLFrame> destination = outputPicture(device, size.width, size.height);
   const std::uint64_t bytesPerRow = std::uint64_t(size.width) * 8;
   const gpu::BufferHandle readback =
-      destination ? device_->newBuffer(bytesPerRow * size.height, gpu::StorageMode::Shared) : gpu::BufferHandle{};
+      destination ? device->newBuffer(bytesPerRow * size.height, gpu::StorageMode::Shared) : gpu::BufferHandle{};
   if (!readback) {
     next(nullptr, 0.0);
     return;
@@ -378,15 +540,16 @@ void OVLPreviewRenderer::encodeThumbnail(const std::shared_ptr<ThumbnailRun>& ru
   // No feedback carries from one thumbnail to the next.
   request.feedbackState = std::make_shared<gpu::FeedbackState>();
   request.destination = textureImage(destination->texture());
-  gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
+  gpu::CommandBuffer commandBuffer = (run->lane ? run->lane->queue : queue_)->commandBuffer();
   commandBuffer.setLabel("Orvelune thumbnail");
-  const bool encoded = !encoder_(commandBuffer, request).failed;
+  const bool encoded =
+      !(run->lane ? run->lane->engine->encode(commandBuffer, request) : encoder_(commandBuffer, request)).failed;
   if (encoded) {
     gpu::BlitEncoder blit = commandBuffer.blitCommandEncoder();
     blit.copyTextureToBuffer(destination->texture(), readback, 0, bytesPerRow);
     blit.endEncoding();
   }
-  commandBuffer.addCompletedHandler([encoded, device = device_, readback, size, destination, run,
+  commandBuffer.addCompletedHandler([encoded, device, readback, size, destination, run,
                                      next](const gpu::CompletedCommandBuffer& completed) {
     const bool ok = encoded && completed.status == gpu::CommandBufferStatus::Completed;
     const double gpuSeconds = std::max(0.0, completed.gpuEndTime - completed.gpuStartTime);

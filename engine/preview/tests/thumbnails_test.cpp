@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -437,6 +439,57 @@ TEST_F(ThumbnailShareTest, WhileThePictureRunsTheTilesOnScreenGoBetweenPicturesA
     }
     job->cancel();
     ASSERT_TRUE(finished(outcome));
+  }
+}
+
+// The library's jobs on a device of their own: the preview's encoder never
+// sees them, and where no such device can be made they render on the
+// preview's as before.
+TEST_F(ThumbnailTest, LibraryJobsRenderOnTheirOwnDeviceOrOnThePreviewsWhereNoneCanBeMade) {
+  for (const bool made : {true, false}) {
+    SCOPED_TRACE(made ? "own device" : "none to be had");
+    int asked = 0, previewEncodes = 0;
+    std::shared_ptr<OVLPreviewRenderer> own;
+    RendererOptions options;
+    options.device = device;
+    options.encoder = [&](gpu::CommandBuffer& commandBuffer, const gpu::RenderRequest& request) {
+      ++previewEncodes;
+      return own->engine()->encode(commandBuffer, request);
+    };
+    options.thumbnailDevice = [&asked, made]() -> std::shared_ptr<gpu::Device> {
+      ++asked;
+      if (!made) return nullptr;
+      // At the program's own priority: a starved lane would only slow the
+      // test on a busy machine.
+      const char* root = std::getenv("ORVELUNE_TEST_TMP");
+      gpu::DeviceOptions options;
+      options.pipelineCacheDirectory =
+          std::filesystem::path(root && *root ? root : std::filesystem::temp_directory_path().c_str()) /
+          "thumbnail-device-cache";
+      Status status;
+      return gpu::Device::createSystemDefault(status, options);
+    };
+    Error error;
+    own = OVLPreviewRenderer::create(options, &error);
+    ASSERT_TRUE(own) << error.message;
+    own->setThumbnailSourceImage(quarteredPicture(32, 24));
+    Outcome outcome;
+    own->renderThumbnailsForValueSets(neutralSets(2), {16, 12}, recordInto(outcome));
+    ASSERT_TRUE(finished(outcome));
+    ASSERT_TRUE(outcome.pictures);
+    ASSERT_EQ(outcome.pictures->size(), 2u);
+    for (const auto& picture : *outcome.pictures) {
+      ASSERT_TRUE(picture);
+      for (const auto& [x, y] : {std::pair{2u, 2u}, {13u, 2u}, {2u, 9u}, {13u, 9u}}) {
+        EXPECT_TRUE(near(rgbAt(*picture, x, y), quarterAt(x, y, 16, 12))) << x << "," << y;
+      }
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(previewEncodes, made ? 0 : 2);
+    EXPECT_EQ(bool(own->thumbnailDevice()), made);
+    EXPECT_NE(own->thumbnailDevice(), device);
+    own->invalidatePreviewHost();
+    pumpFor(50ms);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "device_core.h"
+#include "vulkan/thread_scheduling.h"
 #include "orvelune/gpu/device.h"
 #include "orvelune/log.h"
 
@@ -41,8 +42,15 @@ QueueCore::QueueCore(std::shared_ptr<DeviceCore> device, std::string label, std:
 
 void QueueCore::start(const std::shared_ptr<QueueCore>& self) {
   // The threads keep the queue alive until it has drained and stopped.
-  watcher_ = std::thread([self] { self->run(); });
-  submitter_ = std::thread([self] { self->submitHeld(); });
+  const bool background = device->backend->info().background;
+  watcher_ = std::thread([self, background] {
+    if (background) detail::lowerThisThread();
+    self->run();
+  });
+  submitter_ = std::thread([self, background] {
+    if (background) detail::lowerThisThread();
+    self->submitHeld();
+  });
 }
 
 void QueueCore::shutdown() {

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -614,6 +619,70 @@ TEST_F(GpuDevice, MakingADeviceLeavesTheCallersSchedulingAsItWas) {
   EXPECT_EQ(after.policy, chosen.policy);
   EXPECT_EQ(after.nice, chosen.nice);
   EXPECT_EQ(after.slice, chosen.slice);
+}
+
+// The threads of this process and their nice values, from /proc.
+std::map<int, int> niceOfEveryThread() {
+  std::map<int, int> nice;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // The name in parentheses may hold spaces; the fields after it do not.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    // State is field 3 and nice field 19 of the line.
+    for (int i = 3; i <= 19 && fields >> field; ++i) {
+      if (i == 19) nice[std::stoi(task.path().filename())] = std::stoi(field);
+    }
+  }
+  return nice;
+}
+
+TEST_F(GpuDevice, ABackgroundDevicesThreadsRunBelowTheCallerWhoseOwnPriorityStays) {
+  const auto folder = testing::temporaryFolder("background-device");
+  DeviceOptions options;
+  options.pipelineCacheDirectory = folder;
+  options.background = true;
+  const int callerNice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  const std::map<int, int> before = niceOfEveryThread();
+  Status status;
+  auto own = Device::createSystemDefault(status, options);
+  ASSERT_TRUE(own) << status.message;
+  EXPECT_TRUE(own->info().background);
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), callerNice);
+
+  // The driver's threads and the queue's, whoever started them.
+  std::shared_ptr<CommandQueue> ownQueue = own->newCommandQueue("background");
+  std::atomic<int> handlerNice{-100};
+  CommandBuffer cb = ownQueue->commandBuffer();
+  cb.addCompletedHandler([&](const CompletedCommandBuffer&) {
+    handlerNice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  });
+  runAndWait(cb);
+  EXPECT_GE(handlerNice, detail::kBackgroundNice);
+  // The validation layers start threads of their own wherever they are
+  // first called.
+  const char* validation = std::getenv("ORVELUNE_VULKAN_VALIDATION");
+  if (!validation || std::string_view(validation) != "1") {
+    int started = 0;
+    for (const auto& [thread, nice] : niceOfEveryThread()) {
+      if (before.contains(thread)) continue;
+      ++started;
+      EXPECT_GE(nice, detail::kBackgroundNice) << "thread " << thread;
+    }
+    EXPECT_GT(started, 0);
+  }
+
+  // The cache file is the main device's to write.
+  auto made = own->newComputePipeline({&tests(), "scaleImage", {}, {0, 0, 0}}, status);
+  ASSERT_TRUE(made) << status.message;
+  EXPECT_FALSE(own->savePipelineCache().failed);
+  std::error_code error;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder, error), {}), 0);
+  own->release(made);
 }
 
 TEST_F(GpuDevice, MakingADeviceAsksForTwoDriverThreadsACoreUnlessTheUserChose) {

@@ -1,6 +1,7 @@
 // A thread's scheduling attributes, as the kernel reads and writes them.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -33,6 +34,17 @@ inline bool setSchedulingOfThisThread(ThreadScheduling scheduling) {
   scheduling.size = sizeof scheduling;
   scheduling.flags = 0;
   return syscall(SYS_sched_setattr, 0, &scheduling, 0) == 0;
+}
+
+// A background device's threads run this far below the program's others:
+// the scheduler gives them a core when nothing nearer the picture wants it.
+inline constexpr int kBackgroundNice = 19;
+
+// Moves the calling thread down to the background's nice value (never up:
+// that takes privileges). Threads it starts inherit it.
+inline void lowerThisThread() {
+  const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+  if (getpriority(PRIO_PROCESS, thread) < kBackgroundNice) setpriority(PRIO_PROCESS, thread, kBackgroundNice);
 }
 
 }  // namespace orvelune::gpu::detail

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "orvelune/log.h"
 #include "thread_scheduling.h"
@@ -324,7 +326,7 @@ VkSampler makeSampler(VkDevice device, VkFilter filter) {
 
 }  // namespace
 
-std::shared_ptr<VulkanCore> createVulkanCore(const DeviceOptions& options, Status& status) {
+static std::shared_ptr<VulkanCore> createVulkanCoreHere(const DeviceOptions& options, Status& status) {
   const char* noDevice = "no Metal device";
   bool validation = options.validation.value_or(false);
   if (!options.validation) {
@@ -482,6 +484,8 @@ std::shared_ptr<VulkanCore> createVulkanCore(const DeviceOptions& options, Statu
   }
   const auto initial = core->cacheFile.empty() ? std::vector<char>{}
                                                 : readCache(core->cacheFile, core->properties);
+  info.background = options.background;
+  if (options.background) core->cacheFile.clear();
   auto cacheInfo = vk<VkPipelineCacheCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO);
   cacheInfo.initialDataSize = initial.size();
   cacheInfo.pInitialData = initial.empty() ? nullptr : initial.data();
@@ -489,6 +493,22 @@ std::shared_ptr<VulkanCore> createVulkanCore(const DeviceOptions& options, Statu
     core->pipelineCache = VK_NULL_HANDLE;
   }
   log::write(log::Level::Info, "engine", "GPU device: %s", info.name.c_str());
+  return core;
+}
+
+std::shared_ptr<VulkanCore> createVulkanCore(const DeviceOptions& options, Status& status) {
+  if (!options.background) return createVulkanCoreHere(options, status);
+  // The driver starts its threads with the instance and the device, and
+  // they take their priority from the thread that makes them.
+  std::shared_ptr<VulkanCore> core;
+  try {
+    std::thread([&] {
+      lowerThisThread();
+      core = createVulkanCoreHere(options, status);
+    }).join();
+  } catch (const std::system_error&) {
+    status = Status::failure("no thread to make a background device on");
+  }
   return core;
 }
 

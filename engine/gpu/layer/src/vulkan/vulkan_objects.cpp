@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "thread_scheduling.h"
 #include "vulkan_core.h"
 
 namespace orvelune::gpu::detail {
@@ -35,9 +36,12 @@ VulkanBuffer::~VulkanBuffer() {
 
 namespace {
 
-BuildTurns& buildTurns() {
+// A background device's builds take turns of their own: one starved for a
+// core would otherwise hold a turn the live picture's next pipeline waits for.
+BuildTurns& buildTurns(bool background) {
   static BuildTurns turns(std::max<std::ptrdiff_t>(std::thread::hardware_concurrency(), 1));
-  return turns;
+  static BuildTurns backgroundTurns(std::max<std::ptrdiff_t>(std::thread::hardware_concurrency(), 1));
+  return background ? backgroundTurns : turns;
 }
 
 }  // namespace
@@ -58,7 +62,7 @@ bool VulkanPipelineParts::built() const {
 }
 
 void VulkanPipelineParts::hurry() const {
-  if (build && !built()) buildTurns().hurry(build->turn);
+  if (build && !built()) buildTurns(core && core->info.background).hurry(build->turn);
 }
 
 void VulkanPipelineParts::destroy() {
@@ -361,16 +365,18 @@ void buildEnded() {
 // goes on one of these threads.
 VkResult buildNowOrInBackground(VulkanPipelineParts& parts, bool inBackground,
                                 std::function<VkResult(VkPipeline&)> make) {
+  const bool lowered = parts.core && parts.core->info.background;
   if (inBackground) {
     auto build = std::make_shared<PipelineBuild>();
     std::promise<void> promise;
     build->done = promise.get_future().share();
     buildsRunning.fetch_add(1);
     try {
-      std::thread([build, make, promise = std::move(promise)]() mutable {
-        buildTurns().take(build->turn);
+      std::thread([build, make, lowered, promise = std::move(promise)]() mutable {
+        if (lowered) lowerThisThread();
+        buildTurns(lowered).take(build->turn);
         build->result = make(build->pipeline);
-        buildTurns().give();
+        buildTurns(lowered).give();
         make = nullptr;
         auto said = std::move(promise);
         build.reset();

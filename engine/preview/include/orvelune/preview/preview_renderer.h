@@ -20,6 +20,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "orvelune/audio_hits.h"
@@ -124,6 +125,11 @@ struct RendererOptions {
   LiveSourceFactory liveSources;
   media::SongPlayerFactory songPlayers;
   std::shared_ptr<media::AudioInputBackend> audioInputs;
+  // Makes the device the library's thumbnails render on, made the first
+  // time one is asked for, off the main thread: there they never queue
+  // ahead of a live picture. Empty (or a device that cannot be made): they
+  // render on the preview's device, between its pictures.
+  std::function<std::shared_ptr<gpu::Device>()> thumbnailDevice;
 };
 
 class OVLPreviewRenderer final : public PreviewViewDelegate,
@@ -498,14 +504,17 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // Over the current frame with the current Source B; cancels nothing.
   std::shared_ptr<Job> renderCurrentFrameForValueSets(ValueSets sets, PixelSize size, ThumbnailCompletion done);
   // Renders the sets over `frame` one after another, each at least 8 × 8,
-  // over a copy of the frame made small first; while the preview renders,
+  // over a copy of the frame made small first: `onLane`, on the thumbnails'
+  // own device where there is one; otherwise, while the preview renders,
   // each waits for a preview frame to complete, so none goes ahead of one.
   std::shared_ptr<Job> renderFrame(std::shared_ptr<media::OVLFrame> frame, ColorEncoding encoding,
                                    std::shared_ptr<media::OVLFrame> sourceB, ValueSets sets, PixelSize size,
-                                   ThumbnailCompletion done);
+                                   ThumbnailCompletion done, bool onLane = false);
   // Where thumbnails' working textures come from, apart from the preview's;
   // none once no thumbnail has been made for a while.
   const std::shared_ptr<gpu::TexturePool>& thumbnailTexturePool() const { return thumbnailPool_; }
+  // The library thumbnails' own device, once made (see RendererOptions).
+  std::shared_ptr<gpu::Device> thumbnailDevice() const;
 
   // ---- Live recording ----
 
@@ -637,6 +646,17 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   bool soundNeedsFrames() const;
   void stopSound();
   struct ThumbnailRun;
+  struct ThumbnailLane;
+  struct ThumbnailSourcePixels;
+  enum class LaneState { NotMade, Making, Ready, Failed };
+  // Sends a library job to the thumbnails' own device: its small source is
+  // read back here and given to that device, made first if need be.
+  void moveThumbnailsToLane(const std::shared_ptr<ThumbnailRun>& run);
+  void makeThumbnailLane();
+  void thumbnailLaneMade(const std::shared_ptr<ThumbnailLane>& lane);
+  // Lets the lane's maker finish and its device run dry.
+  void waitForThumbnailLane();
+  void startThumbnailsOnLane(const std::shared_ptr<ThumbnailRun>& run);
   void renderThumbnailStep(const std::shared_ptr<ThumbnailRun>& run);
   void encodeThumbnail(const std::shared_ptr<ThumbnailRun>& run);
   void endThumbnailRun(const std::shared_ptr<ThumbnailRun>& run, std::vector<media::PixelBufferRef> pictures);
@@ -806,6 +826,12 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   bool kernelsBuiltAhead_ = false;
   // The looks whose thumbnails were given pipelines of their own.
   std::vector<std::vector<double>> thumbnailLooksWithOwnPipelines_;
+  std::function<std::shared_ptr<gpu::Device>()> thumbnailDeviceFactory_;
+  std::shared_ptr<ThumbnailLane> thumbnailLane_;
+  std::thread thumbnailLaneMaker_;
+  LaneState thumbnailLaneState_ = LaneState::NotMade;
+  // Library jobs whose source is ready, waiting for the lane to be made.
+  std::vector<std::shared_ptr<ThumbnailRun>> thumbnailsAwaitingLane_;
   // A tick the display link held back until the preview pictures on the GPU
   // complete.
   bool tickHeldBack_ = false;

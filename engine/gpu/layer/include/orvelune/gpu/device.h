@@ -31,6 +31,11 @@ struct DeviceOptions {
   std::filesystem::path pipelineCacheDirectory;
   // Vulkan validation layers; unset: on when ORVELUNE_VULKAN_VALIDATION=1.
   std::optional<bool> validation;
+  // Its driver's threads, its queues' and its pipeline builds run below the
+  // program's other threads: for work that must never go ahead of another
+  // device's (thumbnails beside the live picture). It leaves the pipeline
+  // cache file to the program's main device.
+  bool background = false;
 };
 
 struct DeviceInfo {
@@ -43,6 +48,7 @@ struct DeviceInfo {
   bool rgba32FloatBlending = false;            // additive render passes into RGBA32Float
   bool rgba32FloatFiltering = false;           // linear sampling of RGBA32Float
   bool uniformStandardLayout = false;          // uniform buffers laid out as std430
+  bool background = false;                     // made with DeviceOptions::background
 };
 
 struct TextureDescriptor {

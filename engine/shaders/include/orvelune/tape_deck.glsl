@@ -37,6 +37,27 @@ const int kCache = kStretch + 2 * kReach + kMostDelay + kRun;
 shared float cacheY[kCache];
 shared vec2 cacheIQ[kCache];
 
+// Caches the sample at cache index i of the stretch from `first` on; its
+// luma.
+float cacheSample(int first, int i, int row, bool blend) {
+  const vec3 yiq = yiqAt(first + i, row);
+  cacheY[i] = yiq.x;
+  cacheIQ[i] = yiq.yz;
+  if (blend) cacheIQ[i] += yiqAt(first + i, row - 1).yz;
+  return yiq.x;
+}
+
+// The luma at cache index i, sample k of the thread's own run: from the
+// luma the thread kept (own) instead of the shared cache, which a software
+// device loads lane by lane, where the tap loops unroll, so that k is a
+// constant.
+float lumaTap(float own[kRun], int k, int i) {
+#ifdef OV_UNROLLED
+  if (kCount != kAnyCount && k >= 0 && k < kRun) return own[k];
+#endif
+  return cacheY[i];
+}
+
 // The chroma of the stretch's cache when it lies beyond the cache.
 vec2 chromaAt(int x, int y, bool blend) {
   vec2 c = yiqAt(x, y).yz;
@@ -124,15 +145,19 @@ void main() {
   const int lag = int(floor(float(stretch) - delay + 0.5)) - stretch;
   const bool cached = abs(lag) <= kMostDelay - 2;
   const int first = stretch - kReach + min(cached ? lag : 0, 0) - 1;
-  for (int i = int(gl_LocalInvocationID.x); i < kCache; i += int(gl_WorkGroupSize.x)) {
-    const vec3 yiq = yiqAt(first + i, row);
-    cacheY[i] = yiq.x;
-    cacheIQ[i] = yiq.yz;
-    if (blend) cacheIQ[i] += yiqAt(first + i, row - 1).yz;
+  // Each thread caches its own run first and keeps its luma, then the group
+  // the rest of the cache.
+  const int at = x0 - first;
+  float ownY[kRun];
+  OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) {
+    ownY[k] = cacheSample(first, at + k, row, blend);
+  }
+  const int own = stretch - first;
+  for (int j = int(gl_LocalInvocationID.x); j < kCache - kStretch; j += int(gl_WorkGroupSize.x)) {
+    cacheSample(first, j < own ? j : j + kStretch, row, blend);
   }
   barrier();
   if (x0 >= int(u.gridWidth)) return;
-  const int at = x0 - first;
 
   // Luma: the FM bandwidth, then the playback peaking against a wider blur.
   const float sigma = max(u.tapeLumaSigma, 0.3), wide = 3.5 * sigma;
@@ -152,7 +177,7 @@ void main() {
     lagW[0] = t <= reach ? ww : 0.0;
     narrowWeight += lagN[0];
     wideWeight += lagW[0];
-    const float l = cacheY[at + t];
+    const float l = lumaTap(ownY, t, at + t);
     OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) {
       narrowSum[k] += lagN[k] * l;
       wideSum[k] += lagW[k] * l;
@@ -171,7 +196,7 @@ void main() {
     lagW[kRun - 1] = t < reach ? ww : 0.0;
     narrowWeight += lagN[kRun - 1];
     wideWeight += lagW[kRun - 1];
-    const float l = cacheY[at + kRun - 2 - t];
+    const float l = lumaTap(ownY, kRun - 2 - t, at + kRun - 2 - t);
     OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) {
       narrowSum[k] += lagN[k] * l;
       wideSum[k] += lagW[k] * l;

@@ -4,6 +4,7 @@
 #include "orvelune/live/ndi_output.h"
 #include "orvelune/output/live_output.h"
 #include "orvelune/preview/preview_renderer.h"
+#include "renderer_support.h"
 
 namespace orvelune::preview {
 
@@ -30,14 +31,18 @@ void OVLPreviewRenderer::publishOutputForce(bool force) {
   followRecordingSync();
 }
 
-std::shared_ptr<media::OVLFrame> OVLPreviewRenderer::newOutputTexture(std::uint64_t width, std::uint64_t height) {
+std::shared_ptr<media::OVLFrame> newOutputPicture(const std::shared_ptr<gpu::Device>& device, std::uint64_t width,
+                                                  std::uint64_t height) {
   if (width == 0 || height == 0 || width > UINT32_MAX || height > UINT32_MAX) return nullptr;
   const gpu::TextureHandle texture =
-      device_->newTexture({gpu::PixelFormat::RGBA16Float, std::uint32_t(width), std::uint32_t(height),
-                           gpu::kTextureUsageShaderRead | gpu::kTextureUsageShaderWrite, gpu::StorageMode::Private,
-                           "Orvelune output picture"});
-  if (!texture) return nullptr;
-  return std::make_shared<media::OVLFrame>(texture, std::make_shared<media::OVLOwnedTexture>(device_, texture));
+      device->newTexture({gpu::PixelFormat::RGBA16Float, std::uint32_t(width), std::uint32_t(height),
+                          gpu::kTextureUsageShaderRead | gpu::kTextureUsageShaderWrite, gpu::StorageMode::Private,
+                          "Orvelune output picture"});
+  return texture ? ownedFrame(device, texture) : nullptr;
+}
+
+std::shared_ptr<media::OVLFrame> OVLPreviewRenderer::newOutputTexture(std::uint64_t width, std::uint64_t height) {
+  return newOutputPicture(device_, width, height);
 }
 
 PixelSize OVLPreviewRenderer::virtualSizeFor(PixelSize) const { return preview::virtualSizeFor(fittedForZoom_, zoom()); }

@@ -95,20 +95,6 @@ media::PixelBufferRef eightBitPicture(const std::uint16_t* halves, std::uint32_t
   return picture;
 }
 
-std::shared_ptr<media::OVLFrame> ownedFrame(const std::shared_ptr<gpu::Device>& device, gpu::TextureHandle texture) {
-  return std::make_shared<media::OVLFrame>(texture, std::make_shared<media::OVLOwnedTexture>(device, texture));
-}
-
-// A picture the engine renders into, on `device`.
-std::shared_ptr<media::OVLFrame> outputPicture(const std::shared_ptr<gpu::Device>& device, std::uint32_t width,
-                                               std::uint32_t height) {
-  const gpu::TextureHandle texture =
-      device->newTexture({gpu::PixelFormat::RGBA16Float, width, height,
-                          gpu::kTextureUsageShaderRead | gpu::kTextureUsageShaderWrite, gpu::StorageMode::Private,
-                          "Orvelune thumbnail"});
-  return texture ? ownedFrame(device, texture) : nullptr;
-}
-
 // The kernels no frame has run yet, built in the background, once.
 void buildKernelsAheadOnce(bool& built, bool shutDown, gpu::Engine& engine) {
   if (built || shutDown) return;
@@ -368,7 +354,7 @@ std::shared_ptr<media::OVLFrame> OVLPreviewRenderer::smallThumbnailSource(const 
       device_->newTexture({info->format, width, height, gpu::kTextureUsageShaderRead | gpu::kTextureUsageShaderWrite,
                            gpu::StorageMode::Private, "Orvelune thumbnail source"});
   if (!texture) return frame;
-  auto small = std::make_shared<media::OVLFrame>(texture, std::make_shared<media::OVLOwnedTexture>(device_, texture));
+  auto small = ownedFrame(device_, texture);
   gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
   commandBuffer.setLabel("Orvelune thumbnail source");
   gpu::ComputeEncoder encoder = commandBuffer.computeCommandEncoder();
@@ -522,7 +508,7 @@ void OVLPreviewRenderer::encodeThumbnail(const std::shared_ptr<ThumbnailRun>& ru
 
   const PixelSize size = run->size;
   const std::shared_ptr<gpu::Device>& device = run->lane ? run->lane->device : device_;
-  std::shared_ptr<media::OVLFrame> destination = outputPicture(device, size.width, size.height);
+  std::shared_ptr<media::OVLFrame> destination = newOutputPicture(device, size.width, size.height);
   const std::uint64_t bytesPerRow = std::uint64_t(size.width) * 8;
   const gpu::BufferHandle readback =
       destination ? device->newBuffer(bytesPerRow * size.height, gpu::StorageMode::Shared) : gpu::BufferHandle{};

@@ -5,6 +5,9 @@
 // and the tube composite puts the picture together.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 #include "display_geometry.h"
 #include "display_passes.h"
@@ -104,13 +107,32 @@ void encodeEmission(Frame& frame, FrameContext& context, DisplayFrame& display,
 
 // The texels a glow blur thread blurs along its direction (its kRun).
 constexpr std::uint32_t kGlowBlurRun = 8;
+// The tallest grid the strip blurs hold (their kStripRows), and the rows of
+// threads in their groups of kGlowBlurRun columns.
+constexpr std::uint32_t kGlowStripRows = 256;
+constexpr std::uint32_t kGlowStripThreadRows = 8;
 
-// Two passes of a separable glow blur through `scratch`, on `from`'s grid or,
-// `halve`d, on its grid halved. The pass down runs its threads kGlowBlurRun
-// texels apart down the columns, and is logged so.
-TextureHandle blur2(Frame& frame, TextureHandle from, TextureHandle scratch, const GlowUniforms& h,
-                    const GlowUniforms& v, Size size, bool halve) {
+// A separable glow blur on `from`'s grid or, `halve`d, on its grid halved.
+// A grid the strip blurs hold takes one pass, each group a strip of columns
+// the grid's height; a taller one two passes through a scratch picture,
+// the pass down running its threads kGlowBlurRun texels apart down the
+// columns. Both are logged so.
+TextureHandle blur2(Frame& frame, TextureHandle from, const GlowUniforms& h, const GlowUniforms& v,
+                    Size size, bool halve) {
   const TextureHandle to = frame.workingTexture(size.width, size.height);
+  if (!from || !to) return to;
+  if (size.height <= kGlowStripRows) {
+    frame.setTexture(from, 0);
+    frame.setTexture(to, 1);
+    frame.setBytes(v, 1);
+    const std::uint32_t strips = (size.width + kGlowBlurRun - 1) / kGlowBlurRun;
+    frame.dispatch(halve ? Kernel::glowReduceBlurStrip : Kernel::glowBlurStrip, h, strips * kGlowBlurRun,
+                   kGlowStripThreadRows);
+    frame.wroteRuns((size.height + kGlowStripThreadRows - 1) / kGlowStripThreadRows);
+    frame.runsGoDown();
+    return to;
+  }
+  const TextureHandle scratch = frame.workingTexture(size.width, size.height);
   frame.dispatchImage(halve ? Kernel::glowReduceBlur : Kernel::glowBlur, from, scratch, h, size.width,
                       size.height, kGlowBlurRun);
   const std::uint32_t runs = (size.height + kGlowBlurRun - 1) / kGlowBlurRun;
@@ -162,33 +184,75 @@ std::uint32_t reduction(const Level& from, double sigma, Size grid) {
   }
 }
 
-Level widen(Frame& frame, const Level& from, const GlowUniforms& h, const GlowUniforms& v, Size grid) {
+// A widening planned: the level it makes (without its texture), the halvings
+// of the source's grid before it (the last is the blur's own) and its blurs.
+struct Widening {
+  Level level;
+  std::uint32_t halvings = 0;
+  GlowUniforms across{}, down{};
+};
+
+Widening planWidening(const Level& from, const GlowUniforms& h, const GlowUniforms& v, Size grid) {
   const double sigma = h.sigmaTexels;
   const std::uint32_t factor = reduction(from, sigma, grid);
-  Level level{{}, from.size, factor, std::sqrt(from.width * from.width + sigma * sigma)};
-  TextureHandle source = from.texture;
+  Widening w{{{}, from.size, factor, std::sqrt(from.width * from.width + sigma * sigma)}, 0, h, v};
   // What the source holds beyond its light's own spread.
   double spread = -readSpread(from.factor);
-  // The last halving is the first blur's own; those before it run alone.
-  bool halve = false;
   for (std::uint32_t f = from.factor; f < factor; f *= 2) {
-    if (halve) source = reduce(frame, source, level.size);
-    halve = true;
-    level.size = {(level.size.width + 1) / 2, (level.size.height + 1) / 2};
+    ++w.halvings;
+    w.level.size = {(w.level.size.width + 1) / 2, (w.level.size.height + 1) / 2};
     spread += 0.25 * f * f;
   }
-  GlowUniforms across = h, down = v;
   if (factor > 1) {
     const double variance = sigma * sigma - readSpread(factor) - spread;
     const double scaled = std::sqrt(std::max(variance, 0.09)) / factor;
-    for (GlowUniforms* u : {&across, &down}) {
+    for (GlowUniforms* u : {&w.across, &w.down}) {
       u->radius = std::max(static_cast<std::uint32_t>(std::ceil(u->radius * scaled / sigma)), 1u);
       u->sigmaTexels = static_cast<float>(scaled);
     }
   }
-  const TextureHandle scratch = frame.workingTexture(level.size.width, level.size.height);
-  level.texture = blur2(frame, source, scratch, across, down, level.size, halve);
+  return w;
+}
+
+Level widen(Frame& frame, const Level& from, const Widening& w) {
+  TextureHandle source = from.texture;
+  // The halvings before the last run alone.
+  Size size = from.size;
+  for (std::uint32_t k = 1; k < w.halvings; ++k) {
+    size = {(size.width + 1) / 2, (size.height + 1) / 2};
+    source = reduce(frame, source, size);
+  }
+  Level level = w.level;
+  level.texture = blur2(frame, source, w.across, w.down, level.size, w.halvings > 0);
   return level;
+}
+
+Level widen(Frame& frame, const Level& from, const GlowUniforms& h, const GlowUniforms& v, Size grid) {
+  return widen(frame, from, planWidening(from, h, v, grid));
+}
+
+// Two widenings of one level. Where both halve its grid once onto a grid the
+// strip blurs hold, they run as one pass.
+std::pair<Level, Level> widenBoth(Frame& frame, const Level& from, const Widening& a, const Widening& b) {
+  const Size size = a.level.size;
+  if (a.halvings != 1 || b.halvings != 1 || size.height > kGlowStripRows) {
+    return {widen(frame, from, a), widen(frame, from, b)};
+  }
+  std::pair<Level, Level> levels{a.level, b.level};
+  levels.first.texture = frame.workingTexture(size.width, size.height);
+  levels.second.texture = frame.workingTexture(size.width, size.height);
+  if (!from.texture || !levels.first.texture || !levels.second.texture) return levels;
+  frame.setTexture(from.texture, 0);
+  frame.setTexture(levels.first.texture, 1);
+  frame.setTexture(levels.second.texture, 2);
+  frame.setBytes(a.down, 1);
+  const GlowUniforms second[2] = {b.across, b.down};
+  frame.setBytes(second, sizeof second, 3);
+  const std::uint32_t strips = (size.width + kGlowBlurRun - 1) / kGlowBlurRun;
+  frame.dispatch(Kernel::glowReduceBlurStripPair, a.across, 2 * strips * kGlowBlurRun, kGlowStripThreadRows);
+  frame.wroteRuns((size.height + kGlowStripThreadRows - 1) / kGlowStripThreadRows);
+  frame.runsGoDown();
+  return levels;
 }
 
 TextureHandle combine(Frame& frame, const BloomUniforms& weights, TextureHandle a, TextureHandle b,
@@ -220,35 +284,45 @@ void encodeGlass(Frame& frame, const FramePlan& plan, const TubeUniforms& tube,
   frame.dispatch(Kernel::glowFromEmission, none, sizeof none, size.width, size.height);
   const auto& pass = plan.glassGlow;
   TextureHandle a, b, c, halo;
+  const bool diffuse = tube.diffusion > 0.0f || tube.glassDust > 0.0f;
+  const Level emitted{g, size, 1, 0.0};
+  // A wide halation is the tightest diffusion level widened by the rest of
+  // its spread (Gaussians add their variances): that level is smooth enough
+  // to widen on a halved grid, the emission is not.
+  const GlowUniforms* h = plan.glassHalo.data();
+  const double tightSigma = pass[0].sigmaTexels;
+  const double rest = std::sqrt(std::max(h[0].sigmaTexels * h[0].sigmaTexels - tightSigma * tightSigma, 0.0));
+  const bool wideHalo = tube.halation > 0.0f && reduction({{}, size, 1, tightSigma}, rest, size) > 1;
   Level tight;
-  if (tube.diffusion > 0.0f || tube.glassDust > 0.0f) {
-    tight = widen(frame, {g, size, 1, 0.0}, pass[0], pass[1], size);
+  if (diffuse || wideHalo) tight = widen(frame, emitted, pass[0], pass[1], size);
+  std::optional<Widening> haloFromTight;
+  if (wideHalo) {
+    GlowUniforms across = h[0], down = h[1];
+    for (GlowUniforms* u : {&across, &down}) {
+      u->radius = static_cast<std::uint32_t>(std::ceil(u->radius * rest / u->sigmaTexels));
+      u->sigmaTexels = static_cast<float>(rest);
+    }
+    haloFromTight = planWidening(tight, across, down, size);
+  }
+  if (diffuse) {
     a = tight.texture;
-    Level level = widen(frame, tight, pass[2], pass[3], size);
+    const Widening wider = planWidening(tight, pass[2], pass[3], size);
+    Level level;
+    if (haloFromTight) {
+      // The next level and the halation both widen the tightest level.
+      Level widened;
+      std::tie(level, widened) = widenBoth(frame, tight, wider, *haloFromTight);
+      halo = widened.texture;
+    } else {
+      level = widen(frame, tight, wider);
+    }
     b = level.texture;
     level = widen(frame, level, pass[4], pass[5], size);
     c = level.texture;
+  } else if (haloFromTight) {
+    halo = widen(frame, tight, *haloFromTight).texture;
   }
-  if (tube.halation > 0.0f) {
-    // A wide halation is the tightest diffusion level widened by the rest of
-    // its spread (Gaussians add their variances): that level is smooth
-    // enough to widen on a halved grid, the emission is not.
-    const GlowUniforms* h = plan.glassHalo.data();
-    const double tightSigma = pass[0].sigmaTexels;
-    const double rest = std::sqrt(std::max(h[0].sigmaTexels * h[0].sigmaTexels - tightSigma * tightSigma, 0.0));
-    const Level smooth{{}, size, 1, tightSigma};
-    if (reduction(smooth, rest, size) > 1) {
-      if (!tight.texture) tight = widen(frame, {g, size, 1, 0.0}, pass[0], pass[1], size);
-      GlowUniforms across = h[0], down = h[1];
-      for (GlowUniforms* u : {&across, &down}) {
-        u->radius = static_cast<std::uint32_t>(std::ceil(u->radius * rest / u->sigmaTexels));
-        u->sigmaTexels = static_cast<float>(rest);
-      }
-      halo = widen(frame, tight, across, down, size).texture;
-    } else {
-      halo = widen(frame, {g, size, 1, 0.0}, h[0], h[1], size).texture;
-    }
-  }
+  if (tube.halation > 0.0f && !wideHalo) halo = widen(frame, emitted, h[0], h[1], size).texture;
   if (tube.glassDust > 0.0f) glows.diffusion = combine(frame, plan.glassBloom, a, b, c, c, size);
   if (tube.glowOn == 0u) return;
   // The diffusion less its tight core, which stays in place, and the

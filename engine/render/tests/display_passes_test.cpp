@@ -111,12 +111,15 @@ class DisplayPasses : public testing::EngineTest {
 TEST_F(DisplayPasses, EachStageRunsOnlyWhenTheLookAsks) {
   const TextureHandle source = texture(kWidth, kHeight, card(kWidth, kHeight));
   const TextureHandle destination = texture(kWidth, kHeight);
-  // The wide levels run on halved grids; the blur across halves the grid
-  // itself, after a reduce of its own where it halves twice.
-  const std::vector<std::string> glass{"glowBlur", "glowBlur", "glowReduceBlur", "glowBlur",
-                                       "glowReduceBlur", "glowBlur"};
-  const std::vector<std::string> bloom{"glowBlur",   "glowBlur",       "glowBlur", "glowBlur",
-                                       "glowReduce", "glowReduceBlur", "glowBlur", "glowBlur", "glowBlur"};
+  // Each level blurs both ways in one pass. The wide levels run on halved
+  // grids; the blur halves the grid itself, after a reduce of its own where
+  // it halves twice.
+  const std::vector<std::string> glass{"glowBlurStrip", "glowReduceBlurStrip", "glowReduceBlurStrip"};
+  // A wide halation widens the tightest level beside the next one.
+  const std::vector<std::string> glassAndHalation{"glowBlurStrip", "glowReduceBlurStripPair",
+                                                  "glowReduceBlurStrip"};
+  const std::vector<std::string> bloom{"glowBlurStrip", "glowBlurStrip", "glowReduce", "glowReduceBlurStrip",
+                                       "glowBlurStrip"};
   auto join = [](std::vector<std::vector<std::string>> parts) {
     std::vector<std::string> out;
     for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -130,10 +133,11 @@ TEST_F(DisplayPasses, EachStageRunsOnlyWhenTheLookAsks) {
       {"no glows: the tube alone", look("Clean Slate"), {"tube"}},
       {"glass diffusion", look("Clean Slate", {{"diffusion", 0.2}}),
        join({{"tube", "glowFromEmission"}, glass, {"bloomCombine", "tubeComposite"}})},
+      {"glass diffusion and halation", look("Clean Slate", {{"diffusion", 0.2}, {"halation", 0.2}}),
+       join({{"tube", "glowFromEmission"}, glassAndHalation, {"bloomCombine", "tubeComposite"}})},
       {"halation", look("Clean Slate", {{"halation", 0.2}}),
        // The tightest diffusion level, widened on a halved grid.
-       {"tube", "glowFromEmission", "glowBlur", "glowBlur", "glowReduceBlur", "glowBlur", "bloomCombine",
-        "tubeComposite"}},
+       {"tube", "glowFromEmission", "glowBlurStrip", "glowReduceBlurStrip", "bloomCombine", "tubeComposite"}},
       {"bloom", look("Clean Slate", {{"bloom", 1.0}}),
        join({{"tube", "bloomSource"}, bloom, {"bloomCombine", "tubeComposite"}})},
       {"cell glow", look("Clean Slate", {{"cellGlow", 0.5}}),

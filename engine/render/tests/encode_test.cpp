@@ -199,11 +199,12 @@ TEST_F(EngineEncode, TheMainRoadRunsResampleFilterAndTube) {
       {"Clean Slate", {"signalResample", "signalFilter", "tube"}},
       // Its composite signal runs the analog path, whose encoder scans the
       // picture itself and whose decoder separates what it reads; its glass
-      // glows around the tube, the wide levels on halved grids.
+      // glows around the tube, the wide levels on halved grids, the halation
+      // beside the second level.
       {"Living Room TV",
        {"analogEncodeScanned", "syncTimebase", "ycSeparateDecode", "signalFilter", "tube",
-        "glowFromEmission", "glowBlur", "glowBlur", "glowReduceBlur", "glowBlur", "glowReduceBlur",
-        "glowBlur", "glowReduceBlur", "glowBlur", "bloomCombine", "tubeComposite"}},
+        "glowFromEmission", "glowBlurStrip", "glowReduceBlurStripPair", "glowReduceBlurStrip", "bloomCombine",
+        "tubeComposite"}},
   };
   for (const auto& c : cases) {
     PassLog log;

@@ -1,7 +1,8 @@
 // The glow kernels of the display passes against CPU references of their
-// formulas: the glass and bloom blurs and the halving of their grids, the
-// bloom's soft-knee source and its combination, the emission brought onto
-// the glass grid, and the three passes of the phosphor-cell glow.
+// formulas: the glass and bloom blurs and the halving of their grids (and
+// the strip blurs against the blurs they merge), the bloom's soft-knee
+// source and its combination, the emission brought onto the glass grid,
+// and the three passes of the phosphor-cell glow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -250,6 +251,71 @@ TEST_F(GlowKernels, GlowReduceBlurIsTheBlurOfTheHalvedGrid) {
     SCOPED_TRACE(c.name);
     expectNear(download(out), expected, 1e-5f);
   }
+}
+
+// The strip blurs do both directions in one pass, a group a strip of eight
+// columns the grid's height: the same texels, bit for bit, as the blur
+// across (halving or not) and then the blur down. Strips that end part-way,
+// heights that end part-way through a run and a group's rows, the tallest
+// grid a strip holds, taps past the grid and a blur down unlike the one
+// across.
+TEST_F(GlowKernels, StripBlursAreTheBlurAcrossThenDown) {
+  struct Case {
+    const char* name;
+    bool halve;
+    std::uint32_t width, height;
+    GlowUniforms across, down;
+  } cases[] = {
+      {"plain", false, 45, 70, {2.5f, 1.7f, 1, 6}, {2.5f, 1.7f, 0, 6}},
+      {"plain, the tallest grid", false, 19, 256, {2.5f, 1.0f, 1, 5}, {2.5f, 1.0f, 0, 5}},
+      {"plain, down unlike across", false, 24, 13, {2.5f, 1.2f, 1, 4}, {2.5f, 3.0f, 0, 12}},
+      {"halved, odd", true, 45, 131, {2.5f, 1.9f, 1, 8}, {2.5f, 1.9f, 0, 8}},
+      {"halved, wider than the grid", true, 21, 9, {2.5f, 4.0f, 1, 30}, {2.5f, 4.0f, 0, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Picture input = noise(c.width, c.height, 0.0f, 2.0f, false, 5);
+    const std::uint32_t w = c.halve ? (c.width + 1) / 2 : c.width, h = c.halve ? (c.height + 1) / 2 : c.height;
+    const TextureHandle in = upload(input), across = blank(w, h), twoPasses = blank(w, h), strip = blank(w, h);
+    ASSERT_TRUE(run(c.halve ? "glowReduceBlur" : "glowBlur",
+                    Bindings{}.texture(0, in).texture(1, across).record(0, c.across), (w + 7) / 8, h));
+    ASSERT_TRUE(run("glowBlur", Bindings{}.texture(0, across).texture(1, twoPasses).record(0, c.down), w,
+                    (h + 7) / 8));
+    ASSERT_TRUE(run(c.halve ? "glowReduceBlurStrip" : "glowBlurStrip",
+                    Bindings{}.texture(0, in).texture(1, strip).record(0, c.across).record(1, c.down),
+                    (w + 7) / 8 * 8, 8));
+    expectNear(download(strip), download(twoPasses), 0.0f);
+  }
+}
+
+// Two halving strip blurs of one input in one pass, each the same as it
+// alone, their strips in one dispatch.
+TEST_F(GlowKernels, PairedStripBlursAreEachBlurAlone) {
+  const Picture input = noise(45, 131, 0.0f, 2.0f, false, 6);
+  const std::uint32_t w = 23, h = 66;
+  const GlowUniforms first[2] = {{2.5f, 1.9f, 1, 8}, {2.5f, 1.9f, 0, 8}};
+  const GlowUniforms second[2] = {{2.5f, 7.6f, 1, 31}, {2.5f, 7.6f, 0, 31}};
+  const TextureHandle in = upload(input);
+  const TextureHandle firstAlone = blank(w, h), secondAlone = blank(w, h), firstPaired = blank(w, h),
+                      secondPaired = blank(w, h);
+  const std::uint32_t threads = (w + 7) / 8 * 8;
+  ASSERT_TRUE(run("glowReduceBlurStrip",
+                  Bindings{}.texture(0, in).texture(1, firstAlone).record(0, first[0]).record(1, first[1]), threads,
+                  8));
+  ASSERT_TRUE(run("glowReduceBlurStrip",
+                  Bindings{}.texture(0, in).texture(1, secondAlone).record(0, second[0]).record(1, second[1]),
+                  threads, 8));
+  ASSERT_TRUE(run("glowReduceBlurStripPair",
+                  Bindings{}
+                      .texture(0, in)
+                      .texture(1, firstPaired)
+                      .texture(2, secondPaired)
+                      .record(0, first[0])
+                      .record(1, first[1])
+                      .record(3, second),
+                  2 * threads, 8));
+  expectNear(download(firstPaired), download(firstAlone), 0.0f);
+  expectNear(download(secondPaired), download(secondAlone), 0.0f);
 }
 
 TEST_F(GlowKernels, GlowFromEmissionAveragesCoveredLight) {

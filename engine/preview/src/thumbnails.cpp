@@ -22,6 +22,7 @@
 #include "orvelune/gpu/texture_pool.h"
 #include "orvelune/gpu/feedback_state.h"
 #include "orvelune/log.h"
+#include "orvelune/media/movie_image_generator.h"
 #include "orvelune/parameter_schema.h"
 #include "orvelune/preview/preview_renderer.h"
 #include "orvelune_preview_shaders/previewShaderLibrary.h"
@@ -52,6 +53,17 @@ constexpr std::size_t kFewLooks = 8;
 // The engine keeps every pipeline built for a look, from a room it shares
 // with the live picture: thumbnails build their own for this many looks.
 constexpr std::size_t kMostLooksWithOwnPipelines = 8;
+
+// How much a source of width × height is made smaller for thumbnails of
+// `size`; at more than a half it is used as it is.
+double sourceScale(std::uint32_t width, std::uint32_t height, PixelSize size) {
+  return std::max(double(size.width) * kSourceMultiple / width, double(size.height) * kSourceMultiple / height);
+}
+
+// Thumbnails committed at once on their own device: the next one's
+// pipelines build while one runs, and its commit does not wait for the
+// round trip through the main thread.
+constexpr int kLaneThumbnailsInFlight = 2;
 
 // Conversions run here, so they never wait behind preview frames on the
 // GPU's completion thread.
@@ -131,12 +143,17 @@ struct OVLPreviewRenderer::ThumbnailRun {
   std::shared_ptr<media::OVLFrame> frame;    // kept alive for the whole job
   std::shared_ptr<media::OVLFrame> sourceB;  // likewise
   std::shared_ptr<gpu::TexturePool> pool;
-  std::vector<media::PixelBufferRef> pictures;
+  std::vector<media::PixelBufferRef> pictures;  // one a set, in order
+  std::size_t encoded = 0;
+  std::size_t finished = 0;
+  int inFlight = 0;
+  bool ended = false;
   std::shared_ptr<Job> job;
   ThumbnailCompletion done;
   bool few = false;  // on screen: no share to wait for, and pipelines of its own while there is room
   std::shared_ptr<ThumbnailLane> lane;  // none: on the preview's device
   ThumbnailSourcePixels sourcePixels;    // read back for the lane, until it takes them
+  bool unscaled = false;  // over the whole source, made small only if the lane cannot take it
 };
 
 bool OVLPreviewRenderer::thumbnailHasOwnPipelines(const ThumbnailRun& run, const std::vector<double>& values) {
@@ -153,11 +170,13 @@ void OVLPreviewRenderer::setThumbnailSourceImage(const media::PixelBufferRef& im
   cancelLibraryThumbnails();
   if (!image) {
     thumbnailSource_.reset();
+    thumbnailSourcePicture_.reset();
     return;
   }
   // Only 8-bit pictures are drawn; anything else keeps the old source.
   if (image->format() != media::PixelFormat::BGRA8) return;
   thumbnailSource_ = textureCache_->frameForPixelBuffer(image, gpu::kTextureUsageShaderRead);
+  thumbnailSourcePicture_ = thumbnailSource_ ? image : nullptr;
   if (!thumbnailSource_) {
     log::write(log::Level::Error, "preview", "thumbnail source: %s", "the picture could not be loaded as a texture");
   }
@@ -188,7 +207,12 @@ std::shared_ptr<Job> OVLPreviewRenderer::renderFrame(std::shared_ptr<media::OVLF
   }
   auto run = std::make_shared<ThumbnailRun>();
   run->size = {std::max(size.width, kMinimumSide), std::max(size.height, kMinimumSide)};
-  const std::shared_ptr<media::OVLFrame> small = smallThumbnailSource(frame, run->size);
+  // A picture handed over goes to the thumbnails' own device as it is: read
+  // back from the preview's, it would wait behind the live pictures there.
+  const bool fromPicture = onLane && thumbnailLaneState_ != LaneState::Failed && thumbnailSourcePicture_ &&
+                           frame == thumbnailSource_;
+  run->unscaled = fromPicture;
+  const std::shared_ptr<media::OVLFrame> small = fromPicture ? frame : smallThumbnailSource(frame, run->size);
   run->request.source = textureImage(small->texture());
   run->request.sourceEncoding = encoding;
   if (sourceB) run->request.sourceB = textureImage(sourceB->texture());
@@ -211,10 +235,12 @@ std::shared_ptr<Job> OVLPreviewRenderer::renderFrame(std::shared_ptr<media::OVLF
   run->request.texturePool = thumbnailPool_;
   ++thumbnailRuns_;
   thumbnailPoolRelease_.reset();
-  run->pictures.reserve(run->sets->size());
+  run->pictures.resize(run->sets->size());
   run->job = job;
   run->done = std::move(done);
-  if (onLane && thumbnailLaneState_ != LaneState::Failed) {
+  if (fromPicture) {
+    handPictureToLane(run, thumbnailSourcePicture_);
+  } else if (onLane && thumbnailLaneState_ != LaneState::Failed) {
     moveThumbnailsToLane(run);
   } else {
     renderThumbnailStep(run);
@@ -254,18 +280,45 @@ void OVLPreviewRenderer::moveThumbnailsToLane(const std::shared_ptr<ThumbnailRun
     }
     device->release(readback);
     main->async([weak, run, pixels = std::move(pixels)]() mutable {
-      auto self = weak.lock();
-      if (!self) return;
-      run->sourcePixels = std::move(pixels);
-      if (self->thumbnailLaneState_ == LaneState::Making && !run->job->isCancelled() &&
-          !self->previewHostInvalidated_) {
-        self->thumbnailsAwaitingLane_.push_back(run);
-      } else {
-        self->startThumbnailsOnLane(run);
-      }
+      if (auto self = weak.lock()) self->thumbnailSourceReadyForLane(run, std::move(pixels));
     });
   });
   commandBuffer.commit();
+}
+
+void OVLPreviewRenderer::handPictureToLane(const std::shared_ptr<ThumbnailRun>& run, media::PixelBufferRef picture) {
+  makeThumbnailLane();
+  conversionQueue().async([weak = weak_from_this(), main = main_, run, picture = std::move(picture)] {
+    const auto width = std::uint32_t(picture->width()), height = std::uint32_t(picture->height());
+    const double scale = sourceScale(width, height, run->size);
+    media::PixelBufferRef small = picture;
+    if (scale <= 0.5) {
+      small = media::scaledPicture(*picture, std::max(1, int(std::lround(width * scale))),
+                                   std::max(1, int(std::lround(height * scale))));
+    }
+    ThumbnailSourcePixels pixels;
+    if (small) {
+      pixels.texture = {gpu::PixelFormat::BGRA8Unorm, std::uint32_t(small->width()), std::uint32_t(small->height())};
+      pixels.bytesPerRow = std::uint64_t(small->width()) * 4;
+      pixels.bytes.resize(pixels.bytesPerRow * pixels.texture.height);
+      for (int y = 0; y < small->height(); ++y) {
+        std::copy_n(small->row(0, y), pixels.bytesPerRow, pixels.bytes.data() + std::size_t(y) * pixels.bytesPerRow);
+      }
+    }
+    main->async([weak, run, pixels = std::move(pixels)]() mutable {
+      if (auto self = weak.lock()) self->thumbnailSourceReadyForLane(run, std::move(pixels));
+    });
+  });
+}
+
+void OVLPreviewRenderer::thumbnailSourceReadyForLane(const std::shared_ptr<ThumbnailRun>& run,
+                                                     ThumbnailSourcePixels pixels) {
+  run->sourcePixels = std::move(pixels);
+  if (thumbnailLaneState_ == LaneState::Making && !run->job->isCancelled() && !previewHostInvalidated_) {
+    thumbnailsAwaitingLane_.push_back(run);
+  } else {
+    startThumbnailsOnLane(run);
+  }
 }
 
 void OVLPreviewRenderer::makeThumbnailLane() {
@@ -325,6 +378,11 @@ void OVLPreviewRenderer::startThumbnailsOnLane(const std::shared_ptr<ThumbnailRu
     }
   }
   // Without the lane, on the preview's device after all.
+  if (!run->lane && run->unscaled) {
+    run->frame = smallThumbnailSource(run->frame, run->size);
+    run->request.source = textureImage(run->frame->texture());
+  }
+  run->unscaled = false;
   renderThumbnailStep(run);
 }
 
@@ -332,8 +390,7 @@ std::shared_ptr<media::OVLFrame> OVLPreviewRenderer::smallThumbnailSource(const 
                                                                           PixelSize size) {
   const auto info = device_->textureInfo(frame->texture());
   if (!info || info->width == 0 || info->height == 0) return frame;
-  const double scale = std::max(double(size.width) * kSourceMultiple / info->width,
-                                double(size.height) * kSourceMultiple / info->height);
+  const double scale = sourceScale(info->width, info->height, size);
   // Not worth a pass unless the picture shrinks by half or more.
   if (scale > 0.5) return frame;
   if (!scalePipelineTried_) {
@@ -370,6 +427,7 @@ std::shared_ptr<media::OVLFrame> OVLPreviewRenderer::smallThumbnailSource(const 
 
 void OVLPreviewRenderer::endThumbnailRun(const std::shared_ptr<ThumbnailRun>& run,
                                          std::vector<media::PixelBufferRef> pictures) {
+  run->ended = true;
   ThumbnailCompletion done = std::move(run->done);
   run->pool.reset();
   if (!pictures.empty() && !run->lane) buildKernelsAheadOnce(kernelsBuiltAhead_, previewHostInvalidated_, *engine_);
@@ -387,14 +445,20 @@ void OVLPreviewRenderer::endThumbnailRun(const std::shared_ptr<ThumbnailRun>& ru
 }
 
 void OVLPreviewRenderer::renderThumbnailStep(const std::shared_ptr<ThumbnailRun>& run) {
+  if (run->ended) return;
   if (previewHostInvalidated_ || run->job->isCancelled()) {
     run->job->cancel();
-    endThumbnailRun(run, {});
+    // Ends once nothing of it is left on the GPU.
+    if (run->inFlight == 0) endThumbnailRun(run, {});
     return;
   }
-  run->job->setCompletedUnitCount(std::int64_t(run->pictures.size()));
-  if (run->pictures.size() == run->sets->size()) {
+  run->job->setCompletedUnitCount(std::int64_t(run->finished));
+  if (run->finished == run->sets->size()) {
     endThumbnailRun(run, std::move(run->pictures));
+    return;
+  }
+  if (run->lane) {
+    while (run->inFlight < kLaneThumbnailsInFlight && run->encoded < run->sets->size()) encodeThumbnail(run);
     return;
   }
   // The preview goes first: behind a preview frame on the GPU, a thumbnail
@@ -492,13 +556,19 @@ void OVLPreviewRenderer::cancelLibraryThumbnails() {
 void OVLPreviewRenderer::encodeThumbnail(const std::shared_ptr<ThumbnailRun>& run) {
   // The next step always comes through the main queue, never from inside
   // this one.
-  const auto next = [weak = weak_from_this(), main = main_, run](media::PixelBufferRef picture, double gpuSeconds) {
-    main->async([weak, run, picture = std::move(picture), gpuSeconds]() mutable {
-      run->pictures.push_back(std::move(picture));
+  const std::size_t index = run->encoded++;
+  ++run->inFlight;
+  const auto next = [weak = weak_from_this(), main = main_, run, index](media::PixelBufferRef picture,
+                                                                       double gpuSeconds) {
+    main->async([weak, run, index, picture = std::move(picture), gpuSeconds]() mutable {
+      run->pictures[index] = std::move(picture);
+      ++run->finished;
+      --run->inFlight;
       if (auto self = weak.lock()) {
         if (!run->lane) self->thumbnailPacing_.thumbnailDone(self->clock_->now(), gpuSeconds);
         self->renderThumbnailStep(run);
-      } else {
+      } else if (!run->ended) {
+        run->ended = true;
         run->job->cancel();
         ThumbnailCompletion done = std::move(run->done);
         done({});
@@ -518,7 +588,7 @@ void OVLPreviewRenderer::encodeThumbnail(const std::shared_ptr<ThumbnailRun>& ru
   }
 
   gpu::RenderRequest request = run->request;
-  const std::vector<double>& values = (*run->sets)[run->pictures.size()];
+  const std::vector<double>& values = (*run->sets)[index];
   request.look = OVLParametersFromValues(values);
   request.specialise = thumbnailHasOwnPipelines(*run, values);
   // Seen only small: no finer inside than it can show.

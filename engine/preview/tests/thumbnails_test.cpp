@@ -83,6 +83,15 @@ class ThumbnailTest : public RendererTest {
   bool finished(const Outcome& outcome) {
     return pumpUntil([&] { return outcome.calls > 0; });
   }
+  // A BGRA8 picture as a frame on the preview's device.
+  std::shared_ptr<media::OVLFrame> frameOf(const media::PixelBuffer& picture) {
+    const auto width = std::uint32_t(picture.width()), height = std::uint32_t(picture.height());
+    const gpu::TextureHandle texture = device->newTexture(
+        {gpu::PixelFormat::BGRA8Unorm, width, height, gpu::kTextureUsageShaderRead, gpu::StorageMode::Private, "frame"});
+    EXPECT_TRUE(texture);
+    EXPECT_FALSE(device->replaceRegion(texture, picture.planeData(0), picture.bytesPerRow(0)).failed);
+    return std::make_shared<media::OVLFrame>(texture, std::make_shared<media::OVLOwnedTexture>(device, texture));
+  }
 };
 
 TEST_F(ThumbnailTest, PicturesComeOutUprightAtTheirSizeAndNeverBelowEight) {
@@ -442,12 +451,22 @@ TEST_F(ThumbnailShareTest, WhileThePictureRunsTheTilesOnScreenGoBetweenPicturesA
   }
 }
 
-// The library's jobs on a device of their own: the preview's encoder never
-// sees them, and where no such device can be made they render on the
-// preview's as before.
+// The library's jobs on a device of their own, over a picture handed over
+// or over the current frame read back from the preview's device: the
+// preview's encoder never sees them, and where no such device can be made
+// they render on the preview's as before.
 TEST_F(ThumbnailTest, LibraryJobsRenderOnTheirOwnDeviceOrOnThePreviewsWhereNoneCanBeMade) {
-  for (const bool made : {true, false}) {
-    SCOPED_TRACE(made ? "own device" : "none to be had");
+  struct Case {
+    const char* name;
+    bool made;
+    bool overPicture;
+  } cases[] = {
+      {"own device, over a picture", true, true},
+      {"own device, over the current frame", true, false},
+      {"none to be had, over a picture", false, true},
+  };
+  for (const auto& [name, made, overPicture] : cases) {
+    SCOPED_TRACE(name);
     int asked = 0, previewEncodes = 0;
     std::shared_ptr<OVLPreviewRenderer> own;
     RendererOptions options;
@@ -472,7 +491,11 @@ TEST_F(ThumbnailTest, LibraryJobsRenderOnTheirOwnDeviceOrOnThePreviewsWhereNoneC
     Error error;
     own = OVLPreviewRenderer::create(options, &error);
     ASSERT_TRUE(own) << error.message;
-    own->setThumbnailSourceImage(quarteredPicture(32, 24));
+    if (overPicture) {
+      own->setThumbnailSourceImage(quarteredPicture(32, 24));
+    } else {
+      own->setSourceFrame(frameOf(*quarteredPicture(32, 24)));
+    }
     Outcome outcome;
     own->renderThumbnailsForValueSets(neutralSets(2), {16, 12}, recordInto(outcome));
     ASSERT_TRUE(finished(outcome));
@@ -488,6 +511,16 @@ TEST_F(ThumbnailTest, LibraryJobsRenderOnTheirOwnDeviceOrOnThePreviewsWhereNoneC
     EXPECT_EQ(previewEncodes, made ? 0 : 2);
     EXPECT_EQ(bool(own->thumbnailDevice()), made);
     EXPECT_NE(own->thumbnailDevice(), device);
+    // Cancelled with thumbnails still on the GPU, a job answers once, with
+    // nothing, and only when they are done.
+    Outcome cancelled;
+    const auto job = own->renderThumbnailsForValueSets(neutralSets(5), {16, 12}, recordInto(cancelled));
+    ASSERT_TRUE(pumpUntil([&] { return job->completedUnitCount() >= 1; }));
+    job->cancel();
+    ASSERT_TRUE(finished(cancelled));
+    pumpFor(200ms);
+    EXPECT_EQ(cancelled.calls, 1);
+    EXPECT_TRUE(cancelled.pictures->empty());
     own->invalidatePreviewHost();
     pumpFor(50ms);
   }

@@ -652,6 +652,10 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // Sends a library job to the thumbnails' own device: its small source is
   // read back here and given to that device, made first if need be.
   void moveThumbnailsToLane(const std::shared_ptr<ThumbnailRun>& run);
+  // Sends one over `picture`, the thumbnail source's own pixels, to that
+  // device without the preview's; then either way the lane takes its source.
+  void handPictureToLane(const std::shared_ptr<ThumbnailRun>& run, media::PixelBufferRef picture);
+  void thumbnailSourceReadyForLane(const std::shared_ptr<ThumbnailRun>& run, ThumbnailSourcePixels pixels);
   void makeThumbnailLane();
   void thumbnailLaneMade(const std::shared_ptr<ThumbnailLane>& lane);
   // Lets the lane's maker finish and its device run dry.
@@ -812,6 +816,7 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
 
   // Thumbnails.
   std::shared_ptr<media::OVLFrame> thumbnailSource_;
+  media::PixelBufferRef thumbnailSourcePicture_;  // its pixels as handed over
   std::shared_ptr<Job> thumbnailProgress_;
   std::shared_ptr<gpu::TexturePool> thumbnailPool_;
   std::unique_ptr<FrameTimer> thumbnailPoolRelease_;

@@ -49,5 +49,5 @@ void main() {
                                      u.coverage, edge);
   const vec2 push = u.amount * patches * vec2(displacement(q, 0x11u), u.vertical * displacement(q, 0x73u));
   const vec2 from = uv + push / vec2(max(u.aspect, 1e-3), 1.0);
-  imageStore(outputPicture, p, vec4(textureLod(sampler2D(inputPicture, linearClamp), from, 0.0).rgb, 1.0));
+  imageStore(outputPicture, p, vec4(texture(sampler2D(inputPicture, linearClamp), from).rgb, 1.0));
 }

@@ -286,7 +286,7 @@ vec3 beamAt(vec2 rp) {
   // The scan processor drew the drive of the beam along its traces; the
   // tube's power law turns it into light.
   if (kSplatBeam) {
-    return pow(max(textureLod(sampler2D(beamLight, linearClamp), rp, 0.0).rgb, 0.0), vec3(u.tubeGamma));
+    return pow(max(texture(sampler2D(beamLight, linearClamp), rp).rgb, 0.0), vec3(u.tubeGamma));
   }
   const float lines = float(gridLines());
   float line = rp.y * lines;

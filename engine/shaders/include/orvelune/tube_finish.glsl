@@ -46,7 +46,7 @@ vec3 develop(vec3 light) {
 vec3 mixWithSource(vec3 c, uvec2 pixel) {
   if (!featureOn(kTubeMixSource) || u.mixSource == 0u) return c;
   const vec2 centre = vec2(pixel) + 0.5;
-  const vec3 original = textureLod(sampler2D(source, linearClamp), centre / outputSize(), 0.0).rgb;
+  const vec3 original = texture(sampler2D(source, linearClamp), centre / outputSize()).rgb;
   return mix(original, c, u.intensity);
 }
 

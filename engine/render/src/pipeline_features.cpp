@@ -46,10 +46,26 @@ std::int32_t tapeReaches(const AnalogUniforms& a) {
   return luma + kSecondReach * static_cast<std::int32_t>(std::max(a.tapeChromaRadius, 1u));
 }
 
-// The colour mask's paths, as maskFactor reaches them.
+// Whether a shadow mask's dots may reach past the four cells of the rhombus
+// around a point, as shadowMask draws them (in triads): their radius, half
+// their soft edge and how far a hand-made screen moves them, against the
+// 0.866 of a spacing from the point to the nearest of the other cells.
+bool shadowDotsReachFar(const TubeUniforms& t) {
+  const float s = 1.0f / std::sqrt(3.0f);
+  const float radius = 0.5f * s * std::min(0.95f * t.maskFill * (1.0f + 0.5f * t.maskLens), 1.15f);
+  const float edge = std::hypot(t.phosphorEdge * (1.0f + t.maskLens), t.maskFootprint / 1.5f);
+  const float moved = 0.09f * s * std::abs(t.cellIrregularity);
+  return !(radius + 0.5f * edge + moved < 0.86f * s);
+}
+
+// The colour mask's paths, as maskFactor reaches them: none where its cells
+// are too fine to draw, which maskVisibility fades out wholly from a
+// footprint of 0.9.
 std::uint32_t maskFeatures(const TubeUniforms& t) {
   if (t.maskType == 0u || t.maskStrength <= 0.0f) return 0u;
+  if (t.maskFootprint >= 0.9f && std::isfinite(t.maskStrength)) return 0u;
   return kTubeMask | (t.maskType == 3u ? kTubeShadowMask : kTubeStripeMask) |
+         when(t.maskType == 3u && shadowDotsReachFar(t), kTubeShadowWide) |
          when(t.maskType == 2u, kTubeSlotMask) |
          when(t.maskGrain > 0.0f || t.cellIrregularity > 0.0f, kTubeCellNoise);
 }

@@ -50,6 +50,7 @@ OV_FEATURE(kTubeBorder, 24)        // the face extended or mirrored past its edg
 OV_FEATURE(kTubeConvergence, 25)   // guns landing apart
 OV_FEATURE(kTubeConverged, 26)     // one landing for all three
 OV_FEATURE(kTubeHum, 27)           // a hum bar rolling down the raster
+OV_FEATURE(kTubeShadowWide, 28)    // shadow-mask dots reaching past the four cells around a point
 
 OV_FEATURE(kCompositeGlow, 8)      // glass diffusion and halation
 OV_FEATURE(kCompositeGlowMask, 9)

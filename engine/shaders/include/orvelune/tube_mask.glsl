@@ -20,8 +20,13 @@ void shadowMask(vec2 m, float edge, out vec3 pattern, out vec3 average, out ivec
   pattern = vec3(0.0);
   float nearest = 1e9;
   cell = base;
-  for (int dr = -1; dr <= 2; ++dr) {
-    for (int di = -1; di <= 2; ++di) {
+  // The cells of the rhombus m lies in, and around them those a dot may
+  // reach from: where the look's dots cannot reach past the rhombus's four
+  // (the others lie 0.87 of a spacing or more from m) the pipeline leaves
+  // the rest out.
+  const int around = featureOn(kTubeShadowWide) ? 1 : 0;
+  for (int dr = -around; dr <= 1 + around; ++dr) {
+    for (int di = -around; di <= 1 + around; ++di) {
       const ivec2 k = base + ivec2(di, dr);
       vec2 centre = vec2(s * (float(k.x) + 0.5 * float(k.y)), s * kSinSixty * float(k.y));
       if (featureOn(kTubeCellNoise) && u.cellIrregularity > 0.0) {

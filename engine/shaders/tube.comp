@@ -339,20 +339,28 @@ vec3 purityError(vec3 light, vec2 p) {
 // that sees the screen continuously. The beam lights the row once every
 // refresh (times n + v, in refresh cycles) and the phosphor then fades with
 // time constant decayCycles; the shutter is open for shutterLength cycles
-// from shutterStart, later down the picture for a rolling shutter.
+// from shutterStart, later down the picture for a rolling shutter. The hits
+// lie a cycle apart, so what each leaves falls by the same factor from one
+// to the next: the hits before the shutter opens and the fading after it
+// closes are each summed as a geometric series rather than hit by hit.
 float shutterExposure(float v) {
   const float start = r.shutterStart + (r.cameraMode == 2u ? r.readoutCycles * v : 0.0);
   const float open = max(r.shutterLength, 1e-3);
   const float d = max(r.decayCycles, 1e-4);
   const float end = start + open;
-  float caught = 0.0;
-  const float first = floor(start - v - 16.0 * d);
-  for (int n = 0; n < 64; ++n) {
-    const float hit = first + float(n) + v;
-    if (hit > end) break;
-    caught += exp(-max(start - hit, 0.0) / d) - exp(-(end - hit) / d);
-  }
-  return caught / open;
+  // The hits from `first` up to the shutter's end, at most 64, and how many
+  // come before it opens. Sixteen decay times or more lie between the first
+  // hit and the opening, so each series leaves out its far end, under e^-16
+  // of its first term.
+  const float first = floor(start - v - 16.0 * d) + v;
+  const float hits = min(floor(end - first) + 1.0, 64.0);
+  const float early = clamp(ceil(start - first), 0.0, hits);
+  const float series = 1.0 / (1.0 - exp(-1.0 / d));
+  // What the hits before the opening left when it opens, less what all of
+  // them leave after it closes.
+  const float before = exp((first + early - 1.0 - start) / d);
+  const float after = exp((first + hits - 1.0 - end) / d);
+  return ((before - after) * series + hits - early) / open;
 }
 
 // Linear Rec.709 light leaving the face at q.

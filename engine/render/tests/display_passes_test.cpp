@@ -446,5 +446,68 @@ TEST_F(DisplayPasses, TheFullRasterShowsFieldsAndItsStatistics) {
   EXPECT_GT(mean(read(destination), 0, 10), mean(narrow, 0, 10) + 0.05);
 }
 
+// What a camera's shutter catches of row v of the raster against a camera
+// that sees the screen continuously, summed hit by hit in doubles: the beam
+// lights the row at times n + v (in refresh cycles) and its phosphor fades
+// with time constant `decay`; the shutter is open from `start` for `open`.
+double shutterCatch(const RasterUniforms& r, double v) {
+  const double start = r.shutterStart, open = r.shutterLength, decay = r.decayCycles, end = start + open;
+  double sum = 0.0;
+  for (double hit = std::floor(start - v - 40.0 * decay) + v; hit <= end; hit += 1.0) {
+    sum += std::exp(-std::max(start - hit, 0.0) / decay) - std::exp(-(end - hit) / decay);
+  }
+  return sum / open;
+}
+
+// Linear light from a value in the tube's transfer (colour.glsl's numbers).
+double linear(double c, std::uint32_t transfer) {
+  switch (transfer) {
+    case 0: return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    case 1: return std::pow(c, 2.4);
+    case 2: return std::pow(c, 2.2);
+    default: return c;
+  }
+}
+
+TEST_F(DisplayPasses, AFilmingCameraCatchesWhatThePhosphorLeftWhileItsShutterWasOpen) {
+  const TextureHandle grey = texture(kWidth, kHeight, flat(kWidth, kHeight, 0.5f));
+  const TextureHandle destination = texture(kWidth, kHeight);
+  const CRTParameters screen = look("Clean Slate", {{"dither", 0.0}});
+  ASSERT_FALSE(render(request(grey, destination, screen)).failed);
+  const auto seen = rowProfile(read(destination), kWidth, kHeight);
+
+  // Shutters open for part of a refresh, from its start and from where the
+  // beam is half way down, and one open for longer than a refresh.
+  const double shutters[][2] = {{0.0, 0.2}, {0.5, 0.6}, {0.3, 0.0}};
+  for (const auto& [position, strength] : shutters) {
+    CRTParameters filmed = screen;
+    setValue(filmed, ParamId::camera, 1);
+    setValue(filmed, ParamId::shutterTiming, 1);
+    setValue(filmed, ParamId::bandPosition, position);
+    setValue(filmed, ParamId::bandStrength, strength);
+    PassLog log;
+    ASSERT_FALSE(render(request(grey, destination, filmed), &log).failed);
+    const auto caught = rowProfile(read(destination), kWidth, kHeight);
+    const auto tubes = passesNamed(log, "tube");
+    ASSERT_EQ(tubes.size(), 1u);
+    const auto tube = recordOf<TubeUniforms>(*tubes[0]);
+    RasterUniforms raster{};
+    for (const auto& [index, bytes] : tubes[0]->bytes) {
+      if (index == 1 && bytes.size() >= sizeof raster) std::memcpy(&raster, bytes.data(), sizeof raster);
+    }
+    ASSERT_EQ(raster.cameraMode, 1u);
+    ASSERT_EQ(tube.curvature, 0.0f);
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      // The row of the raster behind the pixel row, on a flat face.
+      double v = (y + 0.5) / kHeight;
+      if (tube.rowZeroIsBottom != 0u) v = 1.0 - v;
+      v = std::clamp((v - 0.5) * tube.overscanScale / tube.screenZoom + 0.5, 0.0, 1.0);
+      const double expected = raster.cameraGain * shutterCatch(raster, v);
+      const double ratio = linear(caught[y], tube.transfer) / linear(seen[y], tube.transfer);
+      EXPECT_NEAR(ratio, expected, 1e-3 * expected) << "shutter at " << position << ", row " << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvelune::gpu

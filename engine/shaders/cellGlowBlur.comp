@@ -62,7 +62,12 @@ vec3 texel(ivec2 p, int k) {
 }
 
 void main() {
-  OV_READ_RECORD();
+  // The taps are read where they are used: a copy of all 256 would be an
+  // array of each thread's own, which a software device keeps in scratch
+  // memory.
+  u.horizontal = record.horizontal;
+  u.tapCount = record.tapCount;
+  u.centerWeight = record.centerWeight;
   glow = cellGlow;
   shedding = pathOn(kCellGlowShed, kCellGlowRead, shed != 0u);
   const bool giving = pathOn(kCellGlowGive, kCellGlowKeep, give != 0u);
@@ -91,8 +96,8 @@ void main() {
     for (int j = 0; j < kRun; ++j) window[j] = centre[j];
     for (int i = 0; i < count; ++i) {
       // The pair's read at 2i + 1 + f weighs its nearer texel by 1 - f.
-      const float w = u.taps[i].weight;
-      const float f = u.taps[i].offset - float(2 * i + 1);
+      const float w = record.taps[i].weight;
+      const float f = record.taps[i].offset - float(2 * i + 1);
       for (int n = 2 * i + 1; n <= 2 * i + 2; ++n) {
         const float weight = n == 2 * i + 1 ? w * (1.0 - f) : w * f;
         if (dir > 0) {

@@ -147,6 +147,9 @@ constexpr WidePass kWidePasses[] = {
     {"tube", "every pixel gathers the spots of the lines around it"},
     {"glowBlur", "a Gaussian over up to four sigmas of the glow grid each side"},
     {"glowReduceBlur", "the glow blur, each tap the mean of the two by two texels it halves"},
+    {"glowBlurStrip", "the glow blur, across and down"},
+    {"glowReduceBlurStrip", "the glow blur across and down, each tap across the mean of the two by two it halves"},
+    {"glowReduceBlurStripPair", "two glow blurs of one level, as glowReduceBlurStrip"},
     {"cellGlowBlur", "a phosphor cell's wide skirt, up to 256 tap pairs"},
     {"bloomSource", "every bloom cell gathers the emission it covers"},
     {"glowFromEmission", "every glass cell gathers up to 12 x 12 samples"},
@@ -197,6 +200,9 @@ constexpr MergedPass kMergedPasses[] = {
     {"analogEncodeLooped", 3, "the scan onto the grid, the loop's mix and the encoder in one pass"},
     {"tapeDeckEncode", 2, "the tape deck and the encoder in one pass"},
     {"ycSeparateDecode", 2, "the Y/C separator and the chroma decoder in one pass"},
+    {"glowBlurStrip", 2, "the glow blur across and down in one pass"},
+    {"glowReduceBlurStrip", 2, "the glow blur across and down in one pass"},
+    {"glowReduceBlurStripPair", 4, "two glow blurs across and down in one pass"},
 };
 
 const MergedPass* merged(const std::string& name) {
@@ -341,7 +347,11 @@ bool measureLook(Bench& bench, const std::string& preset, LookTimes& out) {
       passTimes[p].push_back(std::max(0.0, gpuMilliseconds(alone) - empty));
       passCpus[p].push_back(lastProcessorMilliseconds);
       const EncodedPass& pass = log.passes[p];
-      passCopies[p].push_back(std::max(0.0, bench.copy.time(pass.width * pass.run, pass.height) - empty));
+      // A copy of the picture the pass writes: its threads' runs go along
+      // its rows or down its columns.
+      const std::uint32_t copyWidth = pass.runDown ? pass.width : pass.width * pass.run;
+      const std::uint32_t copyHeight = pass.runDown ? pass.height * pass.run : pass.height;
+      passCopies[p].push_back(std::max(0.0, bench.copy.time(copyWidth, copyHeight) - empty));
       passCopyCpus[p].push_back(lastProcessorMilliseconds);
     }
   }

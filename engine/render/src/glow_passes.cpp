@@ -109,7 +109,7 @@ void encodeEmission(Frame& frame, FrameContext& context, DisplayFrame& display,
 constexpr std::uint32_t kGlowBlurRun = 8;
 // The tallest grid the strip blurs hold (their kStripRows), and the rows of
 // threads in their groups of kGlowBlurRun columns.
-constexpr std::uint32_t kGlowStripRows = 256;
+constexpr std::uint32_t kGlowStripRows = 320;
 constexpr std::uint32_t kGlowStripThreadRows = 8;
 
 // A separable glow blur on `from`'s grid or, `halve`d, on its grid halved.

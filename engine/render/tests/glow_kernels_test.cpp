@@ -267,7 +267,7 @@ TEST_F(GlowKernels, StripBlursAreTheBlurAcrossThenDown) {
     GlowUniforms across, down;
   } cases[] = {
       {"plain", false, 45, 70, {2.5f, 1.7f, 1, 6}, {2.5f, 1.7f, 0, 6}},
-      {"plain, the tallest grid", false, 19, 256, {2.5f, 1.0f, 1, 5}, {2.5f, 1.0f, 0, 5}},
+      {"plain, the tallest grid", false, 19, 320, {2.5f, 1.0f, 1, 5}, {2.5f, 1.0f, 0, 5}},
       {"plain, down unlike across", false, 24, 13, {2.5f, 1.2f, 1, 4}, {2.5f, 3.0f, 0, 12}},
       {"halved, odd", true, 45, 131, {2.5f, 1.9f, 1, 8}, {2.5f, 1.9f, 0, 8}},
       {"halved, wider than the grid", true, 21, 9, {2.5f, 4.0f, 1, 30}, {2.5f, 4.0f, 0, 30}},

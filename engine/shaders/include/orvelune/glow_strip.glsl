@@ -19,9 +19,10 @@
 #include "walks.glsl"
 
 const int kRun = 8;
-// The tallest grid a strip holds (the glass grid's height); the engine
-// blurs taller grids in two passes.
-const int kStripRows = 256;
+// The tallest grid a strip holds: the glass grid and the bloom's of radius
+// 0.05 and wider, in 30 KB of shared memory; the engine blurs taller grids
+// in two passes.
+const int kStripRows = 320;
 const int kThreads = 64;
 
 OV_THREADGROUP(8, 8, 1)

@@ -25,7 +25,6 @@ With --compare the two programs run alternately, --runs times each, so that
 the load of a shared machine falls on both alike.
 """
 import argparse
-import json
 import os
 import shutil
 import subprocess
@@ -41,57 +40,6 @@ VISIBLE_GOAL = 3.0
 ALL_GOAL = 30.0
 # Seconds after the library opened at which the looks drawn so far are told.
 MARKS = (10, 20, 30, 60)
-
-
-def nodes(tree):
-    if isinstance(tree, dict):
-        yield tree
-        for child in tree.get("children", []):
-            yield from nodes(child)
-    elif isinstance(tree, list):
-        for child in tree:
-            yield from nodes(child)
-
-
-def overlaps(a, b):
-    return (a["x"] < b["x"] + b["width"] and b["x"] < a["x"] + a["width"] and
-            a["y"] < b["y"] + b["height"] and b["y"] < a["y"] + a["height"])
-
-
-class Dump:
-    """Asks the program for its interface dump and reads it."""
-
-    def __init__(self, process, path):
-        self.process = process
-        self.path = path
-
-    def ready(self):
-        # Until the program catches the signal, the signal would end it.
-        try:
-            with open(f"/proc/{self.process.pid}/status") as f:
-                for line in f:
-                    if line.startswith("SigCgt:"):
-                        return bool(int(line.split()[1], 16) & (1 << 9))
-        except OSError:
-            pass
-        return False
-
-    def read(self, timeout=3.0):
-        if not self.ready():
-            time.sleep(0.1)
-            return None
-        before = os.stat(self.path).st_mtime_ns if os.path.exists(self.path) else 0
-        self.process.send_signal(10)  # SIGUSR1
-        end = time.monotonic() + timeout
-        while time.monotonic() < end and self.process.poll() is None:
-            if os.path.exists(self.path) and os.stat(self.path).st_mtime_ns != before:
-                try:
-                    with open(self.path) as f:
-                        return list(nodes(json.load(f).get("windows", [])))
-                except ValueError:
-                    pass  # caught half written
-            time.sleep(0.02)
-        return None
 
 
 def tiles(found):
@@ -146,7 +94,7 @@ def run_once(app, clip, display, home, cache, seconds, size):
     started = time.monotonic()
     process = subprocess.Popen([app, "--open", clip, "--window-frame", f"0,0,{width},{height}"], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    dump = Dump(process, dump_path)
+    dump = bench_window.Dump(process, dump_path)
     result = {"library_open": None, "visible": None, "visible_count": 0, "all": None, "all_count": 0,
               "waiting_seen": False, "shown_all": False, "first": None, "drawn_by": {}}
     asked_all = None

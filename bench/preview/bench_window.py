@@ -4,8 +4,14 @@ through a look at the default window size, and each figure against its goal:
 
   presented / submitted, pictures a second, submit-to-present, the interface
   thread's event latency while the picture renders and where the process's
-  time goes, the first picture after launch (warm), resident memory over
-  the run and what holds it.
+  time goes, a knob's move to the first picture that shows it, the first
+  picture after launch (warm), resident memory over the run and what holds
+  it.
+
+A third of the way into each run the bench drags a knob of the simple
+panel (the pointer through xdotool) up and back down, a move every 0.1 s;
+the program's statistics tell when each change of the look reached the
+renderer and when the first picture showing it was presented.
 
 The interface thread's latency is the round trip of a window-manager ping:
 the toolkit answers it from the interface thread's event loop, so while
@@ -64,6 +70,132 @@ def free_display():
         if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
             return n
     raise SystemExit("bench-window: no free display between 40 and 99")
+
+
+def nodes(tree):
+    if isinstance(tree, dict):
+        yield tree
+        for child in tree.get("children", []):
+            yield from nodes(child)
+    elif isinstance(tree, list):
+        for child in tree:
+            yield from nodes(child)
+
+
+def overlaps(a, b):
+    return (a["x"] < b["x"] + b["width"] and b["x"] < a["x"] + a["width"] and
+            a["y"] < b["y"] + b["height"] and b["y"] < a["y"] + a["height"])
+
+
+class Dump:
+    """Asks the program for its interface dump and reads it."""
+
+    def __init__(self, process, path):
+        self.process = process
+        self.path = path
+
+    def ready(self):
+        # Until the program catches the signal, the signal would end it.
+        try:
+            with open(f"/proc/{self.process.pid}/status") as f:
+                for line in f:
+                    if line.startswith("SigCgt:"):
+                        return bool(int(line.split()[1], 16) & (1 << 9))
+        except OSError:
+            pass
+        return False
+
+    def read(self, timeout=3.0):
+        if not self.ready():
+            time.sleep(0.1)
+            return None
+        before = os.stat(self.path).st_mtime_ns if os.path.exists(self.path) else 0
+        self.process.send_signal(10)  # SIGUSR1
+        end = time.monotonic() + timeout
+        while time.monotonic() < end and self.process.poll() is None:
+            if os.path.exists(self.path) and os.stat(self.path).st_mtime_ns != before:
+                try:
+                    with open(self.path) as f:
+                        return list(nodes(json.load(f).get("windows", [])))
+                except ValueError:
+                    pass  # caught half written
+            time.sleep(0.02)
+        return None
+
+
+# The knob the bench turns while the picture runs: the glow, which every
+# look with a screen has. Its first move builds the pipelines of the look's
+# new glow; the warming run turns it too, so that the driver has compiled
+# them before, as after any earlier turn on the machine.
+KNOB_ID = "simple/halo/knob"
+# Its drag: this many moves of this many pixels, up and then back down,
+# one every this many seconds.
+KNOB_MOVES = 40
+KNOB_STEP_PX = 3
+KNOB_MOVE_SECONDS = 0.1
+
+
+class KnobDrag:
+    """Turns a knob of the simple panel by dragging it with the pointer, a
+    move at a time, and keeps when each move was sent: the program's
+    statistics tell when the look changed and when the first picture that
+    showed it was presented, on the same clock."""
+
+    def __init__(self, display, dump, start_after):
+        self.env = dict(os.environ, DISPLAY=f":{display}")
+        self.dump = dump
+        self.start_after = start_after
+        self.moves = []  # monotonic seconds, as each move had been sent
+        self.done = False
+        self.next_move = None
+        self.sent = 0
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def step(self, elapsed, window):
+        if self.done or window is None or elapsed < self.start_after or not shutil.which("xdotool"):
+            return
+        now = time.monotonic()
+        if self.next_move is None:
+            found = self.dump.read()
+            if found is None:
+                return
+            rect = next((n["rect"] for n in found if n.get("id") == KNOB_ID and n.get("rect")), None)
+            if rect is None:
+                self.done = True
+                return
+            # The dump's places are the window's own.
+            self.xdotool("mousemove", "--window", str(window), str(rect["x"] + rect["width"] // 2),
+                         str(rect["y"] + rect["height"] // 2), "mousedown", "1")
+            self.next_move = time.monotonic() + KNOB_MOVE_SECONDS
+            return
+        if now < self.next_move:
+            return
+        if self.sent == KNOB_MOVES:
+            self.xdotool("mouseup", "1")
+            self.done = True
+            return
+        dy = -KNOB_STEP_PX if self.sent < KNOB_MOVES // 2 else KNOB_STEP_PX
+        self.xdotool("mousemove_relative", "--", "0", str(dy))
+        self.moves.append(time.monotonic())
+        self.sent += 1
+        self.next_move = now + KNOB_MOVE_SECONDS
+
+
+def knob_latencies(moves, document):
+    """For each move of the knob, from when it was sent to when the first
+    picture showing the change it made was presented; a move that changed
+    nothing within a second counts for none."""
+    changes = sorted((c["changed"], c["presented"]) for c in (document or {}).get("look_changes", []))
+    latencies = []
+    for sent in moves:
+        change = next(((changed, shown) for changed, shown in changes if changed >= sent), None)
+        if change is None or change[0] - sent > 1.0 or change[1] is None:
+            continue
+        latencies.append(change[1] - sent)
+    return latencies
 
 
 def make_clip(folder):
@@ -352,10 +484,18 @@ def short(symbol):
 
 
 def run_once(app, clip, preset, seconds, display, home, pinger, profile=False, sample_every=1.0, on_sample=None,
-             extra_env=None):
+             extra_env=None, knob=False):
+    # Each run starts as the first after an install but for the caches: a
+    # session left by the run before (the knob turned it) would open with
+    # the offer to recover it.
+    for entry in os.listdir(home):
+        if entry != ".cache":
+            path = os.path.join(home, entry)
+            shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
     stats = os.path.join(home, "stats.json")
-    if os.path.exists(stats):
-        os.remove(stats)
+    dump_path = os.path.join(home, "dump.json")
+    if knob:
+        extra_env = dict(extra_env or {}, ORVELUNE_QA_UI_DUMP=dump_path)
     env = dict(os.environ, DISPLAY=f":{display}", HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
                QT_QPA_PLATFORM="xcb", **(extra_env or {}))
@@ -364,6 +504,8 @@ def run_once(app, clip, preset, seconds, display, home, pinger, profile=False, s
                                 "--quit-after", str(seconds)], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     pinger.reset()
+    # A third of the way in, once the picture runs at its pace.
+    drag = KnobDrag(display, Dump(process, dump_path), max(8.0, seconds / 3)) if knob else None
     window = None
     rss = []
     holders = {}
@@ -398,6 +540,8 @@ def run_once(app, clip, preset, seconds, display, home, pinger, profile=False, s
                 if on_sample:
                     on_sample(process, samples[-1])
             next_sample = now + sample_every
+        if drag is not None:
+            drag.step(now - started, window)
         pinger.receive(0.01)
         if now - started > seconds + 60:
             process.kill()
@@ -416,7 +560,7 @@ def run_once(app, clip, preset, seconds, display, home, pinger, profile=False, s
         document = None
     return {"document": document, "latencies": pinger.latencies, "unanswered": len(waited), "rss": rss,
             "holders": holders, "anonymous": anonymous, "times": times, "wall": time.monotonic() - started,
-            "hot": hot, "samples": samples, "seconds": seconds}
+            "hot": hot, "samples": samples, "seconds": seconds, "knob_moves": drag.moves if drag else []}
 
 
 def before_quit(result):
@@ -469,6 +613,9 @@ def figures(result):
         "times": result["times"],
         "wall": result["wall"],
         "hot": result["hot"],
+        "knob_ms": [1000 * v for v in knob_latencies(result.get("knob_moves", []), document)],
+        "knob_moves": len(result.get("knob_moves", [])),
+        "interval_ms": 1000 * duration / len(presented) if presented else float("nan"),
     }
 
 
@@ -559,6 +706,12 @@ def report(label, f, seconds, load_before):
           f" max {f['latency_max_ms']:.0f} ms over {f['pings']} pings"
           f" ({f['unanswered']} unanswered at the quit)"
           f"  goal p95 <= 50 ms: {verdict(f['latency_p95_ms'] <= 50)}")
+    if f["knob_moves"]:
+        knob, goal = f["knob_ms"], 2 * f["interval_ms"]
+        p95 = percentile(knob, 0.95)
+        print(f"  knob to picture        median {percentile(knob, 0.5):.0f} ms,"
+              f" p95 {p95:.0f} ms over {len(knob)} of {f['knob_moves']} moves"
+              f"  goal p95 <= two intervals ({goal:.0f} ms): {verdict(p95 <= goal)}")
     print(f"  first picture          {first if first is None else round(first)} ms after launch"
           f"  goal <= 2000 ms warm: {verdict(first is not None and first <= 2000)}")
     growth = f["rss_end_mib"] - f["rss_5s_mib"]
@@ -781,13 +934,16 @@ def main():
             home = os.path.join(work, f"home-{label}-{os.getpid()}")
             shutil.rmtree(home, ignore_errors=True)
             os.makedirs(home)
-            run_once(app, clip, options.preset, min(options.seconds, WARM_SECONDS), display, home, pinger)
+            # It turns the knob too: the looks it passes through are kernels of
+            # their own, which a first turn on a machine compiles.
+            run_once(app, clip, options.preset, min(options.seconds, WARM_SECONDS), display, home, pinger,
+                     knob=True)
         for run in range(0 if options.soak_minutes else options.runs):
             for label, app in apps:
                 load_before = load()
                 home = os.path.join(work, f"home-{label}-{os.getpid()}")
                 f = figures(run_once(app, clip, options.preset, options.seconds, display, home, pinger,
-                                     options.profile))
+                                     options.profile, knob=True))
                 report(f"{label} run {run + 1} ({os.path.basename(app)})", f, options.seconds, load_before)
                 results.append({"label": label, "app": app, "run": run + 1, "load": load_before, **f})
                 sys.stdout.flush()

@@ -9,6 +9,7 @@
 #include "orvelune/modulation.h"
 #include "orvelune/parameter_schema.h"
 #include "orvelune/preview/preview_renderer.h"
+#include "presentation_stats.h"
 
 namespace orvelune::preview {
 
@@ -42,6 +43,9 @@ CRTParameters OVLPreviewRenderer::parametersIncludingGlobalForValues(Values valu
 
 void OVLPreviewRenderer::setParameterValues(Values values) {
   if (!parameters_.set(parametersIncludingGlobalForValues(values))) return;
+#ifdef ORVELUNE_QA_HOOKS
+  stats_->noteLookChanged(clock_->now());
+#endif
   updateDisplayLink();
   needsDisplay();
 }

@@ -18,6 +18,7 @@ void PresentationStats::start(std::uint64_t outputDroppedFrames, double mediaNow
   frames_.clear();
   gpuMilliseconds_.clear();
   pictures_.clear();
+  lookChanges_.clear();
   lastTick_ = std::numeric_limits<double>::quiet_NaN();
   decodeSkips_ = repeatedSourceFrames_ = drawableUnavailable_ = 0;
   backpressureAtStart_ = outputDroppedFrames;
@@ -90,6 +91,11 @@ void PresentationStats::noteDrawableUnavailable() {
   if (enabled_) ++drawableUnavailable_;
 }
 
+void PresentationStats::noteLookChanged(double time) {
+  std::lock_guard lock(mutex_);
+  if (enabled_) lookChanges_.push_back(time);
+}
+
 void PresentationStats::noteGpuMilliseconds(double milliseconds) {
   std::lock_guard lock(mutex_);
   if (enabled_) gpuMilliseconds_.push_back(milliseconds);
@@ -140,6 +146,17 @@ std::string PresentationStats::document(const StatsReading& reading) const {
                         {"gpu_end", known(picture.gpuEnd)},
                         {"heard", known(picture.heard)}});
   }
+  // Each change of the look, and when the first picture that shows it was
+  // presented: the first submitted after it, or the next one presented.
+  json lookChanges = json::array();
+  std::size_t frame = 0;
+  for (const double changed : lookChanges_) {
+    while (frame < frames_.size() && frames_[frame].submittedTime < changed) ++frame;
+    std::size_t shown = frame;
+    while (shown < frames_.size() && !(frames_[shown].presentedTime > 0)) ++shown;
+    lookChanges.push_back(
+        {{"changed", changed}, {"presented", shown < frames_.size() ? json(frames_[shown].presentedTime) : json(nullptr)}});
+  }
   json document = {
       {"app", ORVELUNE_BUNDLE_ID " (QA hooks)"},
       {"duration_s", enabled_ ? reading.mediaNow - start_ : 0.0},
@@ -154,6 +171,7 @@ std::string PresentationStats::document(const StatsReading& reading) const {
         {"presented_time_zero", presentedZero}}},
       {"gpu_ms", gpuMilliseconds_},
       {"pictures", std::move(pictures)},
+      {"look_changes", std::move(lookChanges)},
   };
   json preview = json::object();
   if (reading.preview) {

@@ -93,6 +93,8 @@ class PresentationStats {
   void notePictureCompleted(const Ticket& ticket, double gpuStart, double gpuEnd, double heard);
 
   void noteDrawableUnavailable();
+  // The live look's values changed: the next picture submitted shows it.
+  void noteLookChanged(double time);
   void noteGpuMilliseconds(double milliseconds);
   // A new movie frame at clock index `clockIndex`, `seconds` into the movie.
   void noteMovieFrame(std::int64_t clockIndex, double seconds);
@@ -108,6 +110,7 @@ class PresentationStats {
   std::vector<PresentationSample> frames_;
   std::vector<double> gpuMilliseconds_;
   std::vector<PictureTiming> pictures_;
+  std::vector<double> lookChanges_;
   double lastTick_ = 0;
   std::uint64_t decodeSkips_ = 0;
   std::uint64_t repeatedSourceFrames_ = 0;

@@ -113,16 +113,41 @@ TEST(PresentationStats, TellsEachPicturesWayFromItsTickToItsCompletion) {
   EXPECT_TRUE(json::parse(stats.document({}))["pictures"].empty());
 }
 
+TEST(PresentationStats, TellsWhenEachChangeOfTheLookWasFirstShown) {
+  PresentationStats stats;
+  stats.start(0, 10);
+  stats.noteLookChanged(10.0);
+  stats.noteLookChanged(10.01);  // before the same picture
+  const auto first = stats.record(0, 1, 1, 10.02);
+  stats.noteLookChanged(10.03);
+  const auto dropped = stats.record(0, 2, 1, 10.04);
+  const auto shown = stats.record(0, 3, 1, 10.08);
+  stats.noteLookChanged(10.1);  // no picture since
+  stats.presented(first, 10.05);
+  stats.presented(dropped, 0);
+  stats.presented(shown, 10.12);
+
+  const json changes = json::parse(stats.document({}))["look_changes"];
+  ASSERT_EQ(changes.size(), 4u);
+  EXPECT_EQ(changes[0], (json{{"changed", 10.0}, {"presented", 10.05}}));
+  EXPECT_EQ(changes[1]["presented"], 10.05);
+  // The picture after it was never shown: the next one that was counts.
+  EXPECT_EQ(changes[2]["presented"], 10.12);
+  EXPECT_TRUE(changes[3]["presented"].is_null());
+}
+
 TEST(PresentationStats, OffUntilStarted) {
   PresentationStats stats;
   stats.noteGpuMilliseconds(1);
   stats.noteDrawableUnavailable();
   stats.noteMovieFrame(3, 0.1);
   stats.notePictureEncoded(0.1, 0.2);
+  stats.noteLookChanged(0.3);
   const json document = json::parse(stats.document({}));
   EXPECT_EQ(document["duration_s"], 0.0);
   EXPECT_TRUE(document["gpu_ms"].empty());
   EXPECT_TRUE(document["pictures"].empty());
+  EXPECT_TRUE(document["look_changes"].empty());
   EXPECT_EQ(document["counters"]["drawable_unavailable"], 0);
   EXPECT_TRUE(processLaunchTime().has_value());
 }

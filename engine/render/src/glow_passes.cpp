@@ -112,6 +112,16 @@ constexpr std::uint32_t kGlowBlurRun = 8;
 constexpr std::uint32_t kGlowStripRows = 320;
 constexpr std::uint32_t kGlowStripThreadRows = 8;
 
+// The shared memory a strip blur's group holds: three floats for each
+// texel of its strip.
+constexpr std::uint32_t kGlowStripBytes = kGlowStripRows * kGlowBlurRun * 12;
+
+// Whether the strip blurs hold a grid `height` tall on this device: one
+// that gives a work group less shared memory blurs in two passes.
+bool stripHolds(const Frame& frame, std::uint32_t height) {
+  return height <= kGlowStripRows && frame.device().info().maxThreadgroupMemory >= kGlowStripBytes;
+}
+
 // A separable glow blur on `from`'s grid or, `halve`d, on its grid halved.
 // A grid the strip blurs hold takes one pass, each group a strip of columns
 // the grid's height; a taller one two passes through a scratch picture,
@@ -121,7 +131,7 @@ TextureHandle blur2(Frame& frame, TextureHandle from, const GlowUniforms& h, con
                     Size size, bool halve) {
   const TextureHandle to = frame.workingTexture(size.width, size.height);
   if (!from || !to) return to;
-  if (size.height <= kGlowStripRows) {
+  if (stripHolds(frame, size.height)) {
     frame.setTexture(from, 0);
     frame.setTexture(to, 1);
     frame.setBytes(v, 1);
@@ -235,7 +245,7 @@ Level widen(Frame& frame, const Level& from, const GlowUniforms& h, const GlowUn
 // strip blurs hold, they run as one pass.
 std::pair<Level, Level> widenBoth(Frame& frame, const Level& from, const Widening& a, const Widening& b) {
   const Size size = a.level.size;
-  if (a.halvings != 1 || b.halvings != 1 || size.height > kGlowStripRows) {
+  if (a.halvings != 1 || b.halvings != 1 || !stripHolds(frame, size.height)) {
     return {widen(frame, from, a), widen(frame, from, b)};
   }
   std::pair<Level, Level> levels{a.level, b.level};

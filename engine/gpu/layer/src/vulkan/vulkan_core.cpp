@@ -464,6 +464,7 @@ static std::shared_ptr<VulkanCore> createVulkanCoreHere(const DeviceOptions& opt
   info.threadExecutionWidth = std::max(1u, subgroup.subgroupSize);
   info.maxThreadsPerThreadgroup = std::min(limits.maxComputeWorkGroupInvocations, 1024u);
   info.maxTextureSide = std::min(limits.maxImageDimension2D, 16384u);
+  info.maxThreadgroupMemory = limits.maxComputeSharedMemorySize;
   info.bufferOffsetAlignment =
       static_cast<std::uint32_t>(std::max<VkDeviceSize>(limits.minStorageBufferOffsetAlignment, 4));
   const auto rgba32 = core->formatFeatures(VK_FORMAT_R32G32B32A32_SFLOAT);

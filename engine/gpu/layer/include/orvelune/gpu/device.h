@@ -44,6 +44,7 @@ struct DeviceInfo {
   std::uint32_t threadExecutionWidth = 1;      // the subgroup size
   std::uint32_t maxThreadsPerThreadgroup = 1;  // at most 1,024
   std::uint32_t maxTextureSide = 16384;
+  std::uint32_t maxThreadgroupMemory = 16384;  // bytes of shared memory a work group may use
   std::uint32_t bufferOffsetAlignment = 16;    // for setBuffer offsets
   bool rgba32FloatBlending = false;            // additive render passes into RGBA32Float
   bool rgba32FloatFiltering = false;           // linear sampling of RGBA32Float

@@ -836,7 +836,7 @@ def soak(app, clip, preset, minutes, every, display, home, pinger):
     """One long run: resident memory and its holders every `every` seconds,
     printed as they come, and the library's tiles counted at minute 3 so the
     figure is known to be taken with the library open."""
-    import bench_thumbnails  # the interface dump; it imports this module
+    import bench_thumbnails  # the library's tiles; it imports this module
     dump_path = os.path.join(home, "dump.json")
     seen = {"tiles": None, "tries": 0}
 
@@ -853,7 +853,7 @@ def soak(app, clip, preset, minutes, every, display, home, pinger):
         if not seen["tiles"] and sample["t"] >= SOAK_CHECK_S and seen["tries"] < 4:
             seen["tries"] += 1
             try:
-                found = bench_thumbnails.Dump(process, dump_path).read(timeout=10.0) or []
+                found = Dump(process, dump_path).read(timeout=10.0) or []
             except OSError:
                 found = []
             seen["tiles"] = len(bench_thumbnails.tiles(found))

@@ -42,6 +42,11 @@ ALL_GOAL = 30.0
 MARKS = (10, 20, 30, 60)
 
 
+def overlaps(a, b):
+    return (a["x"] < b["x"] + b["width"] and b["x"] < a["x"] + a["width"] and
+            a["y"] < b["y"] + b["height"] and b["y"] < a["y"] + a["height"])
+
+
 def tiles(found):
     # The tile is the group "look/<id>"; its parts carry one more "/".
     return [n for n in found if n.get("role") == "group" and n.get("id", "").startswith("look/")

@@ -82,11 +82,6 @@ def nodes(tree):
             yield from nodes(child)
 
 
-def overlaps(a, b):
-    return (a["x"] < b["x"] + b["width"] and b["x"] < a["x"] + a["width"] and
-            a["y"] < b["y"] + b["height"] and b["y"] < a["y"] + a["height"])
-
-
 class Dump:
     """Asks the program for its interface dump and reads it."""
 

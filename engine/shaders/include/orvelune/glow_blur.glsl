@@ -20,26 +20,7 @@ const int kRun = 8;
 ivec2 step;
 int length;
 
-#ifdef OV_GLOW_HALVED
-// The halved grid's texel q.
-vec3 halved(ivec2 q) {
-  const ivec2 size = imageSize(inputPicture);
-  vec3 sum = vec3(0.0);
-  for (int j = 0; j < 2; ++j) {
-    for (int i = 0; i < 2; ++i) {
-      const ivec2 r = 2 * q + ivec2(i, j);
-      if (all(lessThan(r, size))) sum += imageLoad(inputPicture, r).rgb;
-    }
-  }
-  return 0.25 * sum;
-}
-
-// The size of the grid blurred.
-ivec2 gridSize() { return (imageSize(inputPicture) + 1) / 2; }
-#else
-vec3 halved(ivec2 q) { return imageLoad(inputPicture, q).rgb; }
-ivec2 gridSize() { return imageSize(inputPicture); }
-#endif
+#include "glow_grid.glsl"
 
 // The texel `k` steps along from p, black past the picture.
 vec3 texel(ivec2 p, int along, int k) {

@@ -29,25 +29,7 @@ OV_THREADGROUP(8, 8, 1)
 
 shared vec3 strip[kStripRows][kRun];
 
-#ifdef OV_GLOW_HALVED
-// The halved grid's texel q.
-vec3 halved(ivec2 q) {
-  const ivec2 size = imageSize(inputPicture);
-  vec3 sum = vec3(0.0);
-  for (int j = 0; j < 2; ++j) {
-    for (int i = 0; i < 2; ++i) {
-      const ivec2 r = 2 * q + ivec2(i, j);
-      if (all(lessThan(r, size))) sum += imageLoad(inputPicture, r).rgb;
-    }
-  }
-  return 0.25 * sum;
-}
-
-ivec2 gridSize() { return (imageSize(inputPicture) + 1) / 2; }
-#else
-vec3 halved(ivec2 q) { return imageLoad(inputPicture, q).rgb; }
-ivec2 gridSize() { return imageSize(inputPicture); }
-#endif
+#include "glow_grid.glsl"
 
 // The grid's texel `k` along row y from column x, black past the grid.
 vec3 acrossTexel(int x, int y, int width, int k) {

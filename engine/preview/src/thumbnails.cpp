@@ -14,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "frame_timer.h"
 #include "orvelune/engine/engine.h"
@@ -54,16 +55,21 @@ constexpr std::size_t kFewLooks = 8;
 // with the live picture: thumbnails build their own for this many looks.
 constexpr std::size_t kMostLooksWithOwnPipelines = 8;
 
-// How much a source of width × height is made smaller for thumbnails of
-// `size`; at more than a half it is used as it is.
-double sourceScale(std::uint32_t width, std::uint32_t height, PixelSize size) {
-  return std::max(double(size.width) * kSourceMultiple / width, double(size.height) * kSourceMultiple / height);
+// The size a source of width × height is made for thumbnails of `size`;
+// none where it would not shrink by half or more, as that is not worth a
+// pass.
+std::optional<PixelSize> smallSourceSize(std::uint32_t width, std::uint32_t height, PixelSize size) {
+  const double scale =
+      std::max(double(size.width) * kSourceMultiple / width, double(size.height) * kSourceMultiple / height);
+  if (scale > 0.5) return std::nullopt;
+  return PixelSize{std::max<std::uint32_t>(1, std::uint32_t(std::lround(width * scale))),
+                   std::max<std::uint32_t>(1, std::uint32_t(std::lround(height * scale)))};
 }
 
 // Thumbnails committed at once on their own device: the next one's
 // pipelines build while one runs, and its commit does not wait for the
 // round trip through the main thread.
-constexpr int kLaneThumbnailsInFlight = 2;
+constexpr std::size_t kLaneThumbnailsInFlight = 2;
 
 // Conversions run here, so they never wait behind preview frames on the
 // GPU's completion thread.
@@ -144,9 +150,8 @@ struct OVLPreviewRenderer::ThumbnailRun {
   std::shared_ptr<media::OVLFrame> sourceB;  // likewise
   std::shared_ptr<gpu::TexturePool> pool;
   std::vector<media::PixelBufferRef> pictures;  // one a set, in order
-  std::size_t encoded = 0;
+  std::size_t encoded = 0;   // committed so far; those not yet finished are on the GPU
   std::size_t finished = 0;
-  int inFlight = 0;
   bool ended = false;
   std::shared_ptr<Job> job;
   ThumbnailCompletion done;
@@ -289,12 +294,10 @@ void OVLPreviewRenderer::moveThumbnailsToLane(const std::shared_ptr<ThumbnailRun
 void OVLPreviewRenderer::handPictureToLane(const std::shared_ptr<ThumbnailRun>& run, media::PixelBufferRef picture) {
   makeThumbnailLane();
   conversionQueue().async([weak = weak_from_this(), main = main_, run, picture = std::move(picture)] {
-    const auto width = std::uint32_t(picture->width()), height = std::uint32_t(picture->height());
-    const double scale = sourceScale(width, height, run->size);
     media::PixelBufferRef small = picture;
-    if (scale <= 0.5) {
-      small = media::scaledPicture(*picture, std::max(1, int(std::lround(width * scale))),
-                                   std::max(1, int(std::lround(height * scale))));
+    if (const auto smaller =
+            smallSourceSize(std::uint32_t(picture->width()), std::uint32_t(picture->height()), run->size)) {
+      small = media::scaledPicture(*picture, int(smaller->width), int(smaller->height));
     }
     ThumbnailSourcePixels pixels;
     if (small) {
@@ -390,9 +393,8 @@ std::shared_ptr<media::OVLFrame> OVLPreviewRenderer::smallThumbnailSource(const 
                                                                           PixelSize size) {
   const auto info = device_->textureInfo(frame->texture());
   if (!info || info->width == 0 || info->height == 0) return frame;
-  const double scale = sourceScale(info->width, info->height, size);
-  // Not worth a pass unless the picture shrinks by half or more.
-  if (scale > 0.5) return frame;
+  const std::optional<PixelSize> smaller = smallSourceSize(info->width, info->height, size);
+  if (!smaller) return frame;
   if (!scalePipelineTried_) {
     scalePipelineTried_ = true;
     gpu::ComputePipelineDescriptor scale;
@@ -405,8 +407,7 @@ std::shared_ptr<media::OVLFrame> OVLPreviewRenderer::smallThumbnailSource(const 
     }
   }
   if (!scalePipeline_) return frame;
-  const auto width = std::max<std::uint32_t>(1, std::uint32_t(std::lround(info->width * scale)));
-  const auto height = std::max<std::uint32_t>(1, std::uint32_t(std::lround(info->height * scale)));
+  const auto [width, height] = *smaller;
   const gpu::TextureHandle texture =
       device_->newTexture({info->format, width, height, gpu::kTextureUsageShaderRead | gpu::kTextureUsageShaderWrite,
                            gpu::StorageMode::Private, "Orvelune thumbnail source"});
@@ -449,7 +450,7 @@ void OVLPreviewRenderer::renderThumbnailStep(const std::shared_ptr<ThumbnailRun>
   if (previewHostInvalidated_ || run->job->isCancelled()) {
     run->job->cancel();
     // Ends once nothing of it is left on the GPU.
-    if (run->inFlight == 0) endThumbnailRun(run, {});
+    if (run->encoded == run->finished) endThumbnailRun(run, {});
     return;
   }
   run->job->setCompletedUnitCount(std::int64_t(run->finished));
@@ -458,7 +459,9 @@ void OVLPreviewRenderer::renderThumbnailStep(const std::shared_ptr<ThumbnailRun>
     return;
   }
   if (run->lane) {
-    while (run->inFlight < kLaneThumbnailsInFlight && run->encoded < run->sets->size()) encodeThumbnail(run);
+    while (run->encoded - run->finished < kLaneThumbnailsInFlight && run->encoded < run->sets->size()) {
+      encodeThumbnail(run);
+    }
     return;
   }
   // The preview goes first: behind a preview frame on the GPU, a thumbnail
@@ -557,13 +560,11 @@ void OVLPreviewRenderer::encodeThumbnail(const std::shared_ptr<ThumbnailRun>& ru
   // The next step always comes through the main queue, never from inside
   // this one.
   const std::size_t index = run->encoded++;
-  ++run->inFlight;
   const auto next = [weak = weak_from_this(), main = main_, run, index](media::PixelBufferRef picture,
                                                                        double gpuSeconds) {
     main->async([weak, run, index, picture = std::move(picture), gpuSeconds]() mutable {
       run->pictures[index] = std::move(picture);
       ++run->finished;
-      --run->inFlight;
       if (auto self = weak.lock()) {
         if (!run->lane) self->thumbnailPacing_.thumbnailDone(self->clock_->now(), gpuSeconds);
         self->renderThumbnailStep(run);

@@ -53,9 +53,6 @@ void RendererTest::TearDown() {
 
 std::shared_ptr<media::OVLFrame> RendererTest::still(std::uint32_t width, std::uint32_t height,
                                                      std::array<std::uint8_t, 3> rgb) {
-  const gpu::TextureHandle texture = device->newTexture(
-      {gpu::PixelFormat::BGRA8Unorm, width, height, gpu::kTextureUsageShaderRead, gpu::StorageMode::Private, "still"});
-  EXPECT_TRUE(texture);
   std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4);
   for (std::size_t i = 0; i < pixels.size(); i += 4) {
     pixels[i] = rgb[2];
@@ -63,7 +60,15 @@ std::shared_ptr<media::OVLFrame> RendererTest::still(std::uint32_t width, std::u
     pixels[i + 2] = rgb[0];
     pixels[i + 3] = 255;
   }
-  EXPECT_FALSE(device->replaceRegion(texture, pixels.data(), std::uint64_t{width} * 4).failed);
+  return frameOf(pixels.data(), width, height, std::uint64_t{width} * 4);
+}
+
+std::shared_ptr<media::OVLFrame> RendererTest::frameOf(const std::uint8_t* pixels, std::uint32_t width,
+                                                       std::uint32_t height, std::uint64_t bytesPerRow) {
+  const gpu::TextureHandle texture = device->newTexture(
+      {gpu::PixelFormat::BGRA8Unorm, width, height, gpu::kTextureUsageShaderRead, gpu::StorageMode::Private, "still"});
+  EXPECT_TRUE(texture);
+  EXPECT_FALSE(device->replaceRegion(texture, pixels, bytesPerRow).failed);
   return std::make_shared<media::OVLFrame>(texture, std::make_shared<media::OVLOwnedTexture>(device, texture));
 }
 

@@ -34,6 +34,9 @@ class RendererTest : public ::testing::Test {
 
   // An sRGB still (BGRA8) of one colour.
   std::shared_ptr<media::OVLFrame> still(std::uint32_t width, std::uint32_t height, std::array<std::uint8_t, 3> rgb);
+  // Rows of BGRA8 pixels, `bytesPerRow` apart, as a frame on the device.
+  std::shared_ptr<media::OVLFrame> frameOf(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
+                                           std::uint64_t bytesPerRow);
   // Attaches a view over a test surface of `bounds` points.
   void attach(PointSize bounds);
   // Pumps until the surface has shown `count` pictures in all.

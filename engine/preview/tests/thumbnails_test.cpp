@@ -83,15 +83,6 @@ class ThumbnailTest : public RendererTest {
   bool finished(const Outcome& outcome) {
     return pumpUntil([&] { return outcome.calls > 0; });
   }
-  // A BGRA8 picture as a frame on the preview's device.
-  std::shared_ptr<media::OVLFrame> frameOf(const media::PixelBuffer& picture) {
-    const auto width = std::uint32_t(picture.width()), height = std::uint32_t(picture.height());
-    const gpu::TextureHandle texture = device->newTexture(
-        {gpu::PixelFormat::BGRA8Unorm, width, height, gpu::kTextureUsageShaderRead, gpu::StorageMode::Private, "frame"});
-    EXPECT_TRUE(texture);
-    EXPECT_FALSE(device->replaceRegion(texture, picture.planeData(0), picture.bytesPerRow(0)).failed);
-    return std::make_shared<media::OVLFrame>(texture, std::make_shared<media::OVLOwnedTexture>(device, texture));
-  }
 };
 
 TEST_F(ThumbnailTest, PicturesComeOutUprightAtTheirSizeAndNeverBelowEight) {
@@ -494,7 +485,8 @@ TEST_F(ThumbnailTest, LibraryJobsRenderOnTheirOwnDeviceOrOnThePreviewsWhereNoneC
     if (overPicture) {
       own->setThumbnailSourceImage(quarteredPicture(32, 24));
     } else {
-      own->setSourceFrame(frameOf(*quarteredPicture(32, 24)));
+      const media::PixelBufferRef picture = quarteredPicture(32, 24);
+      own->setSourceFrame(frameOf(picture->planeData(0), 32, 24, picture->bytesPerRow(0)));
     }
     Outcome outcome;
     own->renderThumbnailsForValueSets(neutralSets(2), {16, 12}, recordInto(outcome));

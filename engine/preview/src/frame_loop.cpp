@@ -70,10 +70,13 @@ void OVLPreviewRenderer::displayLinkFired(double targetSeconds) {
 }
 
 void OVLPreviewRenderer::pictureCompleted() {
-  if (previewFramesInFlight_ > 0 || !std::exchange(tickHeldBack_, false)) return;
-  if (previewHostInvalidated_) return;
-  const double interval = std::chrono::duration<double>(kDisplayInterval).count();
-  displayLinkFired(clock_->now() + interval);
+  if (previewFramesInFlight_ > 0 || previewHostInvalidated_) return;
+  if (std::exchange(tickHeldBack_, false)) {
+    const double interval = std::chrono::duration<double>(kDisplayInterval).count();
+    displayLinkFired(clock_->now() + interval);
+  }
+  // A picture the tick just sent shows the held change already.
+  if (std::exchange(drawHeldBack_, false) && previewFramesInFlight_ == 0) drawFrame();
 }
 
 void OVLPreviewRenderer::setBackgroundRendering(bool on) {
@@ -208,6 +211,14 @@ void OVLPreviewRenderer::drawInView(OVLPreviewView& view) {
   fittedForZoom_ = fitted;
   const PixelSize picture = zoomedPictureSize(fitted, zoom(), drawable);
 
+  // A change while a picture is on the GPU waits for it, as a tick does:
+  // drawn now it would only queue behind that picture, and the tick after
+  // would draw the same movie frame again (a drag doubled the pictures).
+  if (source && previewFramesInFlight_ > 0 && !live_ && !outputsWantFrames() && !processedIsCurrent(picture)) {
+    drawHeldBack_ = true;
+    return;
+  }
+
   // The drawable is taken before the picture is rendered: while every one is
   // still on loan nothing new is rendered either, so a slow GPU is never
   // handed more frames than the surface can show; the view draws again when
@@ -251,7 +262,8 @@ void OVLPreviewRenderer::drawInView(OVLPreviewView& view) {
   encoder.endEncoding();
   if (source) measurePresentationOf(view, *target);
 #ifdef ORVELUNE_QA_HOOKS
-  if (stats_->running()) recordPresentationOf(view, *target);
+  // Only pictures count: the view cleared before the first frame is none.
+  if (source && stats_->running()) recordPresentationOf(view, *target);
   if (previewCaptureEnabled_) stageCaptureOf(view, *target, commandBuffer);
 #endif
   view.present(*target, commandBuffer);
@@ -267,17 +279,19 @@ void OVLPreviewRenderer::drawInView(OVLPreviewView& view) {
   publishOutputForce(false);
 }
 
+bool OVLPreviewRenderer::processedIsCurrent(PixelSize size) const {
+  const bool geometryChanged = !(processed_ && processedSize_ == size && processedZoom_ == zoom() &&
+                                 processedViewport_ == viewportOriginFor(size));
+  const bool compareStale = wipePosition_ >= 0 && compareParameters_ && processedCompareVersion_ != compareVersion_;
+  return !geometryChanged && !compareStale && processedParameterVersion_ == parameters_.snapshot().revision &&
+         !parametersAtTime && processedSourceGeneration_ == sourceGeneration_ && processedClockIndex_ == clockIndex_;
+}
+
 bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
   if (!sourceFrame_) return true;
+  if (processedIsCurrent(size)) return true;
   const ParameterSnapshot snapshot = parameters_.snapshot();
   const Point origin = viewportOriginFor(size);
-  const bool geometryChanged =
-      !(processed_ && processedSize_ == size && processedZoom_ == zoom() && processedViewport_ == origin);
-  const bool compareStale = wipePosition_ >= 0 && compareParameters_ && processedCompareVersion_ != compareVersion_;
-  if (!geometryChanged && !compareStale && processedParameterVersion_ == snapshot.revision && !parametersAtTime &&
-      processedSourceGeneration_ == sourceGeneration_ && processedClockIndex_ == clockIndex_) {
-    return true;
-  }
 
   if (!processed_ || processedSize_ != size) {
     processed_ = newOutputTexture(size.width, size.height);

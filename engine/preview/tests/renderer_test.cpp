@@ -288,6 +288,32 @@ TEST_F(RendererTest, ATickWhileAPictureIsOnTheGPUWaitsForItThenTakesTheTimeThen)
   EXPECT_EQ(encodes, before + 2);
 }
 
+TEST_F(RendererTest, AChangeWhileAPictureIsOnTheGPUWaitsForItThenDrawsTheNewestValues) {
+  // Drawn at once it would queue behind the picture on the GPU, and a tick
+  // after it would draw the same frame again.
+  attach({32, 24});
+  renderer->setSourceFrame(still(32, 24, {10, 20, 30}));
+  ASSERT_TRUE(waitForPictures(1));
+  pumpFor(50ms);
+  const int before = encodes;
+  renderer->displayLinkFired(10.0);
+  ASSERT_EQ(encodes, before + 1);
+  // Nothing is pumped, so that picture is still counted on the GPU.
+  ASSERT_TRUE(renderer->pictureOnGpu());
+  for (double exposure : {0.5, 1.0}) {
+    CRTParameters look = neutralLook();
+    look.exposure = exposure;
+    renderer->setParameterValues(valuesOf(look));
+    view->draw();
+    EXPECT_EQ(encodes, before + 1);
+  }
+  ASSERT_FALSE(renderer->displayLinkRunning());
+  ASSERT_TRUE(pumpUntil([&] { return encodes == before + 2; }));
+  EXPECT_EQ(lastRequest.look.exposure, 1.0);
+  pumpFor(50ms);
+  EXPECT_EQ(encodes, before + 2);
+}
+
 TEST_F(RendererTest, FramesReportTheirGPUTime) {
   std::vector<double> times;
   renderer->onFrameTimed = [&](double milliseconds) { times.push_back(milliseconds); };

@@ -206,9 +206,8 @@ TEST_F(ThumbnailTest, ALibraryJobCancelledWhileItWaitsForThePreviewEndsAtOnce) {
     // Behind a preview frame that is still on its way back.
     ASSERT_TRUE(pumpUntil([&] { return view->hasFreeDrawable(); }));
     renderer->setParameterValues(valuesOf(parametersFor(c.look)));
-    const int preview = encodes;
     renderer->drawInView(*view);
-    ASSERT_EQ(encodes, preview + 1);
+    ASSERT_TRUE(renderer->pictureOnGpu());
     Outcome outcome;
     renderer->renderThumbnailsForValueSets(neutralSets(2), {16, 16}, recordInto(outcome));
     ASSERT_EQ(outcome.calls, 0);

@@ -363,9 +363,10 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // moves or animates, else stops it.
   void updateDisplayLink();
   bool displayLinkRunning() const { return displayLink_ != nullptr; }
+  bool pictureOnGpu() const { return previewFramesInFlight_ > 0; }
   void displayLinkFired(double targetSeconds);
-  // A preview picture left the GPU (already counted out); a tick held back
-  // for it runs now.
+  // A preview picture left the GPU (already counted out); a tick or a draw
+  // held back for it runs now.
   void pictureCompleted();
   // While on, a 1/30 s timer is the only clock: it advances, feeds the
   // history and publishes to the outputs without drawing the view.
@@ -380,6 +381,8 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // Renders the processed picture again at `size` when anything it shows
   // changed; false (with `error`) when the engine refused the frame.
   bool updateProcessedForSize(PixelSize size, Error* error);
+  // The processed picture already shows everything at `size`.
+  bool processedIsCurrent(PixelSize size) const;
   void advanceHistoryWithoutPreview();
   void updateDrawableCount();
   void updateColorspace();
@@ -840,6 +843,8 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // A tick the display link held back until the preview pictures on the GPU
   // complete.
   bool tickHeldBack_ = false;
+  // A draw for a change (a knob's move) held back the same way.
+  bool drawHeldBack_ = false;
 
   // Recording, exports.
   std::function<std::int64_t(const std::filesystem::path&)> availableBytes_;

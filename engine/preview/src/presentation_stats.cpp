@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -206,14 +207,16 @@ std::optional<double> processLaunchTime() {
   for (int i = 3; i <= 22 && fields >> field; ++i) {
     if (i == 22) std::from_chars(field.data(), field.data() + field.size(), ticks);
   }
-  std::ifstream system("/proc/stat");
-  unsigned long long bootTime = 0;
-  while (std::getline(system, line)) {
-    if (line.rfind("btime ", 0) == 0) std::from_chars(line.data() + 6, line.data() + line.size(), bootTime);
-  }
   const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-  if (ticks == 0 || bootTime == 0 || ticksPerSecond <= 0) return std::nullopt;
-  return double(bootTime) + double(ticks) / double(ticksPerSecond);
+  if (ticks == 0 || ticksPerSecond <= 0) return std::nullopt;
+  // Placed on the boot clock it counts on: the boot time the system gives
+  // in whole seconds put every launch up to a second early.
+  timespec boot{};
+  timespec wall{};
+  if (clock_gettime(CLOCK_BOOTTIME, &boot) != 0 || clock_gettime(CLOCK_REALTIME, &wall) != 0) return std::nullopt;
+  const double sinceBoot = double(boot.tv_sec) + double(boot.tv_nsec) * 1e-9;
+  const double now = double(wall.tv_sec) + double(wall.tv_nsec) * 1e-9;
+  return now - (sinceBoot - double(ticks) / double(ticksPerSecond));
 }
 
 }  // namespace orvelune::preview

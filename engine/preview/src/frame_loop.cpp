@@ -279,6 +279,30 @@ void OVLPreviewRenderer::drawInView(OVLPreviewView& view) {
   publishOutputForce(false);
 }
 
+void OVLPreviewRenderer::buildLookAhead() {
+  if (lookBuiltAhead_ || previewHostInvalidated_ || !video_ || sourceFrame_ || view_.expired()) return;
+  lookBuiltAhead_ = true;
+  // Neither the frame's size nor the view's is known yet: a 720p movie in
+  // the default window stands in. A kernel whose build depends on the sizes
+  // may still be built again for the real ones.
+  const auto source = newOutputTexture(1280, 720);
+  const auto destination = newOutputTexture(660, 371);
+  if (!source || !destination) return;
+  gpu::RenderRequest request;
+  request.look = parameters_.snapshot().look;
+  request.source = textureImage(source->texture());
+  request.destination = textureImage(destination->texture());
+  request.sourceEncoding = sourceEncoding();
+  request.frameRate = clockRate_;
+  request.feedbackState = std::make_shared<gpu::FeedbackState>();
+  request.allowFrameGaps = true;
+  gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
+  commandBuffer.setLabel("Orvelune look built ahead");
+  if (const Status encoded = encoder_(commandBuffer, request); encoded.failed) return;
+  holdUntilCompleted(commandBuffer, source, destination);
+  commandBuffer.commit();
+}
+
 bool OVLPreviewRenderer::processedIsCurrent(PixelSize size) const {
   const bool geometryChanged = !(processed_ && processedSize_ == size && processedZoom_ == zoom() &&
                                  processedViewport_ == viewportOriginFor(size));

@@ -115,6 +115,7 @@ bool OVLPreviewRenderer::loadVideoAtURL(const std::filesystem::path& url, Error*
   updateColorspace();
   updateDisplayLink();
   analyzeSoundtrackOf(url);
+  buildLookAhead();
   log::write(log::Level::Info, "preview", "loaded movie %s", url.filename().string().c_str());
   return true;
 }

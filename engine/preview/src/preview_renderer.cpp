@@ -223,6 +223,7 @@ void OVLPreviewRenderer::attachToView(const std::shared_ptr<OVLPreviewView>& vie
   updateDrawableCount();
   applyFixedDrawableSize();
   view->setNeedsDisplay();
+  buildLookAhead();
 }
 
 void OVLPreviewRenderer::setPresentsWithTransaction(bool transaction) {

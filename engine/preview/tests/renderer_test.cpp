@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "clips.h"
 #include "orvelune/input_timing.h"
 #include "orvelune/look.h"
 #include "orvelune/output/live_output.h"
@@ -312,6 +313,23 @@ TEST_F(RendererTest, AChangeWhileAPictureIsOnTheGPUWaitsForItThenDrawsTheNewestV
   EXPECT_EQ(lastRequest.look.exposure, 1.0);
   pumpFor(50ms);
   EXPECT_EQ(encodes, before + 2);
+}
+
+TEST_F(RendererTest, AMoviesLookIsRenderedOnceUnseenBeforeItsFirstFrameComes) {
+  // So that its kernels compile while the window first paints.
+  CRTParameters look = neutralLook();
+  look.exposure = 0.25;
+  renderer->setParameterValues(valuesOf(look));
+  Error error;
+  ASSERT_TRUE(renderer->loadVideoAtURL(media::test::countingClip(1), &error)) << error.message;
+  EXPECT_EQ(encodes, 0);  // nowhere to show it yet
+  attach({64, 48});
+  EXPECT_EQ(encodes, 1);
+  EXPECT_EQ(lastRequest.look.exposure, 0.25);
+  EXPECT_FALSE(lastRequest.source.empty());
+  // The next movie finds them built.
+  ASSERT_TRUE(renderer->loadVideoAtURL(media::test::countingClip(1), &error)) << error.message;
+  EXPECT_EQ(encodes, 1);
 }
 
 TEST_F(RendererTest, FramesReportTheirGPUTime) {

@@ -383,6 +383,10 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   bool updateProcessedForSize(PixelSize size, Error* error);
   // The processed picture already shows everything at `size`.
   bool processedIsCurrent(PixelSize size) const;
+  // Once a movie and a view are both there and before the movie's first
+  // frame: renders the look once over a blank picture, unseen, so that the
+  // kernels the first picture needs compile while the window first paints.
+  void buildLookAhead();
   void advanceHistoryWithoutPreview();
   void updateDrawableCount();
   void updateColorspace();
@@ -845,6 +849,7 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   bool tickHeldBack_ = false;
   // A draw for a change (a knob's move) held back the same way.
   bool drawHeldBack_ = false;
+  bool lookBuiltAhead_ = false;
 
   // Recording, exports.
   std::function<std::int64_t(const std::filesystem::path&)> availableBytes_;

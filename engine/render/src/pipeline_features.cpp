@@ -72,8 +72,10 @@ std::uint32_t maskFeatures(const TubeUniforms& t) {
 
 // develop and mixWithSource.
 std::uint32_t finishFeatures(const TubeUniforms& t) {
-  return when(t.rolloff > 0.0f, kTubeRolloff) | when(t.gradeOn != 0u, kTubeGrade) |
-         when(t.mixSource != 0u, kTubeMixSource);
+  const bool grade = t.gradeOn != 0u;
+  return when(t.rolloff > 0.0f, kTubeRolloff) | when(grade, kTubeGrade) |
+         when(grade && t.outSoftClipHigh > 0.0f, kTubeSoftClipHigh) |
+         when(grade && t.outSoftClipLow > 0.0f, kTubeSoftClipLow) | when(t.mixSource != 0u, kTubeMixSource);
 }
 
 std::uint32_t compositeFeatures(const TubeUniforms& t) {

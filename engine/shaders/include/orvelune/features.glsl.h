@@ -51,6 +51,8 @@ OV_FEATURE(kTubeConvergence, 25)   // guns landing apart
 OV_FEATURE(kTubeConverged, 26)     // one landing for all three
 OV_FEATURE(kTubeHum, 27)           // a hum bar rolling down the raster
 OV_FEATURE(kTubeShadowWide, 28)    // shadow-mask dots reaching past the four cells around a point
+OV_FEATURE(kTubeSoftClipHigh, 29)  // the grade's soft knee below white
+OV_FEATURE(kTubeSoftClipLow, 30)   // and its toe above black
 
 OV_FEATURE(kCompositeGlow, 8)      // glass diffusion and halation
 OV_FEATURE(kCompositeGlowMask, 9)

@@ -21,11 +21,11 @@ vec3 grade(vec3 c) {
   c = mix(vec3(luma(c)), c, u.outSaturation);
   c *= vec3(1.0 + 0.12 * u.outTemperature - 0.05 * u.outTint, 1.0 + 0.1 * u.outTint,
             1.0 - 0.12 * u.outTemperature - 0.05 * u.outTint);
-  if (u.outSoftClipHigh > 0.0) {
+  if (featureOn(kTubeSoftClipHigh) && u.outSoftClipHigh > 0.0) {
     const float knee = 1.0 - 0.5 * u.outSoftClipHigh;
     c = mix(c, knee + (1.0 - knee) * tanh((c - knee) / (1.0 - knee)), step(knee, c));
   }
-  if (u.outSoftClipLow > 0.0) {
+  if (featureOn(kTubeSoftClipLow) && u.outSoftClipLow > 0.0) {
     // A toe instead of a hard clip at black.
     const float knee = 0.1 * u.outSoftClipLow;
     c = mix(knee * exp((c - knee) / knee), c, step(knee, c));

@@ -189,14 +189,22 @@ vec4 throughLens(vec2 at, vec2 fromCentre) {
 
 // How the glass's scattered light shows at a point of the face: only on
 // the glass, gathered towards its rim, and textured by the mask when
-// glowMask asks.
-vec3 glowShape(FacePoint f, vec3 glow) {
-  const vec2 q = f.q;
-  const float r2 = radial2(q);
-  vec3 shaped = f.cover * glow * (1.0 + 0.6 * u.edgeGlow * r2 * r2);
-  if (featureOn(kCompositeGlowMask) && u.glowMask > 0.0) shaped *= mix(vec3(1.0), maskFactor(q, vec3(0.0)), u.glowMask);
-  return shaped;
+// glowMask asks. The glows share the shape, worked out once a pixel: a
+// software device would run the mask once for each glow.
+struct GlowShape {
+  float cover;   // the face's cover of the pixel
+  float rim;     // the gathering towards the rim
+  vec3 mask;     // the mask's texture
+};
+
+GlowShape glowShapeAt(FacePoint f) {
+  const float r2 = radial2(f.q);
+  GlowShape s = GlowShape(f.cover, 1.0 + 0.6 * u.edgeGlow * r2 * r2, vec3(1.0));
+  if (featureOn(kCompositeGlowMask) && u.glowMask > 0.0) s.mask = mix(vec3(1.0), maskFactor(f.q, vec3(0.0)), u.glowMask);
+  return s;
 }
+
+vec3 shaped(GlowShape s, vec3 glow) { return s.cover * glow * s.rim * s.mask; }
 
 // Dust specks on the glass, a few in every patch of glassDustGridPH cells a
 // picture height, far smaller than a pixel, lit by the light scattered in
@@ -274,12 +282,13 @@ void main() {
   vec3 light = face.rgb;
 
   const FacePoint f = facePoint(vec2(pixel) + 0.5);
+  const GlowShape shape = glowShapeAt(f);
   const vec2 g = e / emissionSize;
   const bool glow = featureOn(kCompositeGlow) && u.glowOn != 0u;
   const bool dusty = featureOn(kCompositeDust) && u.glassDust > 0.0;
   if (glow) {
     const float lost = u.diffusion * (1.0 - u.diffusionCoreWeight) + u.halation;
-    light += glowShape(f, scatteredAt(g).rgb) - lost * face.rgb * face.a;
+    light += shaped(shape, scatteredAt(g).rgb) - lost * face.rgb * face.a;
   }
   if (dusty) light += f.cover * dust(f.q, f.pixelSize, hazeAt(g).rgb);
   if (featureOn(kCompositeBloom) && u.bloomOn != 0u) {
@@ -287,7 +296,7 @@ void main() {
     // Running hot: the glow turns warm and deep.
     const float l = luma(glow);
     glow = mix(glow, max(mix(vec3(l), glow, 1.6) * vec3(1.35, 0.95, 0.55), 0.0), u.bloomHeat);
-    light += u.bloom * glowShape(f, glow);
+    light += u.bloom * shaped(shape, glow);
   }
   if (featureOn(kCompositeGrain) && u.sensorNoise > 0.0) light = grain(light, pixel);
   OV_STORE(destination, ivec2(at), vec4(finish(light, pixel), 1.0));

@@ -245,19 +245,19 @@ vec3 grain(vec3 light, uvec2 pixel) {
   if (amount <= 0.0) return light;
   const vec2 at = vec2(pixel) / u.sensorCell;
   const uint frame = u.ditherSeed * 8u;
+  // Film's clumps add a second, finer octave to the noise of each site.
+  const bool film = pathOn(kCompositeFilmGrain, kCompositeDigitalGrain, u.grainType != 0u);
   vec3 n;
   for (int c = 0; c < 4; ++c) {
-    const float v = u.grainType != 0u
-                        ? 1.2 * (smoothNoise(at, frame + uint(c)) - 0.5) +
-                              0.8 * (smoothNoise(2.0 * at + 7.0, frame + 4u + uint(c)) - 0.5)
-                        : 2.0 * (smoothNoise(at, frame + uint(c)) - 0.5);
+    const float site = smoothNoise(at, frame + uint(c)) - 0.5;
+    const float v = film ? 1.2 * site + 0.8 * (smoothNoise(2.0 * at + 7.0, frame + 4u + uint(c)) - 0.5) : 2.0 * site;
     if (c < 3) {
       n[c] = v;
     } else {
       n = mix(vec3(v), n, u.grainColor);
     }
   }
-  if (u.grainType != 0u) return light * exp(0.35 * amount * n);
+  if (film) return light * exp(0.35 * amount * n);
   return max(light + 0.1 * amount * n * (sqrt(max(light, 0.0)) + 0.02), 0.0);
 }
 

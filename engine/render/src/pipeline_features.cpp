@@ -90,7 +90,9 @@ std::uint32_t compositeFeatures(const TubeUniforms& t) {
        when(soft && !(t.lensSoftPx <= 1.5f), kCompositeLensSoft) |
        when(t.opticsOn != 0u && !(t.lensFringe <= 0.0f), kCompositeLensFringe) |
        when(t.opticsOn != 0u, kCompositeOptics);
-  f |= when(t.sensorNoise > 0.0f, kCompositeGrain);
+  const bool grain = t.sensorNoise > 0.0f;
+  f |= when(grain, kCompositeGrain) | when(grain && t.grainType != 0u, kCompositeFilmGrain) |
+       when(grain && t.grainType == 0u, kCompositeDigitalGrain);
   return f;
 }
 

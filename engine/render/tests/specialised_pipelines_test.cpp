@@ -73,6 +73,7 @@ const Case kCases[] = {
      {{"camera", 1}, {"lensSoftness", 0.5}, {"lensFringe", 0.6}, {"sensorNoise", 0.4}, {"rolloff", 0.5},
       {"outGain", 1.2}, {"outSoftClipHigh", 0.5}, {"outSoftClipLow", 0.5}, {"intensity", 0.7}, {"bloom", 0.5}},
      true},
+    {"Living Room TV", "filming camera, film's grain", {{"camera", 1}, {"sensorNoise", 0.4}, {"grainType", 1}}},
     {"Living Room TV",
      "crisp sampling, input grade, slicer, tint, peaking, clarity, colour noise, hold, line modulation",
      {{"rasterSampling", 1}, {"preExposure", 0.5}, {"slice", 0.3}, {"hue", 10}, {"sharpness", 0.6},

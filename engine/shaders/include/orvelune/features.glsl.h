@@ -64,6 +64,8 @@ OV_FEATURE(kCompositeGrain, 14)
 OV_FEATURE(kCompositeLensSoftWithinATexel, 15)  // a soft lens whose disc reaches a texel at most
 OV_FEATURE(kCompositeLensSoftNear, 16)  // one whose disc reaches a texel and a half at most
 OV_FEATURE(kCompositeOptics, 17)       // a camera's lens in front of the glass at all
+OV_FEATURE(kCompositeFilmGrain, 18)    // the sensor's grain clumped as film's
+OV_FEATURE(kCompositeDigitalGrain, 19) // or even, as a digital sensor's
 
 // The phosphor-cell glow's blur: its first pass may shed the cells' light
 // from the emission itself, its last give the glow back to the emission.

@@ -70,9 +70,22 @@ void encodeScanned(ChainRun& run, const AnalogUniforms& analog) {
   run.advance();
 }
 
+// The encoder on the picture on the grid, with the loop's trip before mixed
+// in as loopMix would mix it.
+void encodeMixed(ChainRun& run, const AnalogUniforms& analog) {
+  run.frame.setTexture(run.loopReturn, kLoopReturnIndex);
+  run.frame.setBytes(run.plan.loop, kLoopRecordIndex);
+  run.loopReturn = {};
+  run.step(Kernel::analogEncodeMixed, analog);
+}
+
 void encodeComposite(ChainRun& run, const AnalogUniforms& analog) {
   if (run.scanned) {
     encodeScanned(run, analog);
+    return;
+  }
+  if (run.loopReturn) {
+    encodeMixed(run, analog);
     return;
   }
   if (bandLimited(analog)) run.step(Kernel::encodeBandLimit, analog);

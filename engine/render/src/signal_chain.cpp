@@ -3,6 +3,8 @@
 // the receiver's final filter; and the loop's round trips that run it.
 #include "signal_chain.h"
 
+#include <cstring>
+
 namespace orvelune::gpu {
 
 namespace {
@@ -27,11 +29,17 @@ TextureHandle cleanPicture(ChainRun& run, TextureHandle input) {
   return clean;
 }
 
-}  // namespace
+// The scan of a picture that several of a loop's trips show (a still, or
+// fewer past frames than trips), made by the first of them and read by the
+// rest, which would otherwise each scan it again.
+struct SharedScan {
+  TextureHandle input, scan;
+  SignalUniforms signal;
+};
 
-TextureHandle encodeSignalChain(Frame& frame, FrameContext& context, TextureHandle input,
-                                std::int64_t frameIndex, bool lastField, TextureHandle previousTrip,
-                                bool retime, bool signalFeedbackAllowed) {
+TextureHandle runSignalChain(Frame& frame, FrameContext& context, TextureHandle input,
+                             std::int64_t frameIndex, bool lastField, TextureHandle previousTrip,
+                             bool retime, bool signalFeedbackAllowed, SharedScan* shared) {
   ChainRun run(frame, context, frameIndex);
   const FramePlan& plan = run.plan;
   if (const auto info = frame.device().textureInfo(input)) {
@@ -55,11 +63,25 @@ TextureHandle encodeSignalChain(Frame& frame, FrameContext& context, TextureHand
   run.current = context.grid[0];
   run.other = context.grid[1];
   // Where the encoder is the chain's first pass, it scans the picture
-  // itself rather than reading the scan back from the grid, and mixes in a
-  // loop's trip before rather than reading the mix back.
+  // itself rather than reading the scan back from the grid (or reads the
+  // one scan of the trips that share it), and mixes in a loop's trip
+  // before rather than reading the mix back.
   const bool feedback = lastField && signalFeedbackAllowed && plan.feedbackPathSignal;
   const bool sortFirst = plan.sortOn && plan.sortPosition == kSortBeforeSignal;
-  if (!feedback && !plan.distortOn && !sortFirst && !creativeStagesOn(plan) && analogPathOpensWithEncoder(run)) {
+  const bool encoderFirst =
+      !feedback && !plan.distortOn && !sortFirst && !creativeStagesOn(plan) && analogPathOpensWithEncoder(run);
+  if (encoderFirst && shared && shared->input == input) {
+    if (!shared->scan || std::memcmp(&shared->signal, &run.signal, sizeof run.signal) != 0) {
+      if (!shared->scan) shared->scan = frame.workingTexture(run.width, run.lines);
+      shared->signal = run.signal;
+      frame.dispatchImage(Kernel::signalResample, input, shared->scan, run.signal, run.width, run.lines);
+    }
+    run.kept = shared->scan;
+    run.current = shared->scan;
+    run.other = context.grid[0];
+    run.loopReturn = previousTrip;
+    previousTrip = {};
+  } else if (encoderFirst) {
     run.scanned = input;
     run.loopReturn = previousTrip;
     previousTrip = {};
@@ -103,6 +125,15 @@ TextureHandle encodeSignalChain(Frame& frame, FrameContext& context, TextureHand
   return output;
 }
 
+}  // namespace
+
+TextureHandle encodeSignalChain(Frame& frame, FrameContext& context, TextureHandle input,
+                                std::int64_t frameIndex, bool lastField, TextureHandle previousTrip,
+                                bool retime, bool signalFeedbackAllowed) {
+  return runSignalChain(frame, context, input, frameIndex, lastField, previousTrip, retime,
+                        signalFeedbackAllowed, nullptr);
+}
+
 TextureHandle encodeLoopTrips(Frame& frame, FrameContext& context, bool signalFeedbackAllowed) {
   const FramePlan& plan = context.plan;
   const std::int64_t frameIndex = context.request.frameIndex;
@@ -116,12 +147,15 @@ TextureHandle encodeLoopTrips(Frame& frame, FrameContext& context, bool signalFe
     frame.setTexture(context.lineInfo, 6);
     frame.dispatch(Kernel::clearLineInfo, nullptr, 0, plan.lines + 1, 1);
   }
+  // The trips past the frames held all show this frame's input.
+  SharedScan shared;
+  if (trips > context.history.size() + 1) shared.input = context.chainInput;
   TextureHandle previous;
   for (std::uint32_t i = trips; i-- > 0;) {
     TextureHandle input = context.chainInput;
     if (i > 0 && context.history.size() >= i) input = context.history[i - 1];
-    previous = encodeSignalChain(frame, context, input, frameIndex - static_cast<std::int64_t>(i),
-                                 i == 0, previous, false, signalFeedbackAllowed);
+    previous = runSignalChain(frame, context, input, frameIndex - static_cast<std::int64_t>(i), i == 0,
+                              previous, false, signalFeedbackAllowed, &shared);
   }
   return previous;
 }

@@ -38,9 +38,11 @@ struct ChainRun {
   // The picture that the encoder scans onto the grid itself, when it is
   // the chain's first pass; the scan is then never written out.
   TextureHandle scanned;
-  // The trip before, which that encoder then mixes into what it scans, as
-  // loopMix would.
+  // The trip before, which the encoder then mixes into what it scans or
+  // reads, as loopMix would.
   TextureHandle loopReturn;
+  // A scan that later trips read again: no pass writes it.
+  TextureHandle kept;
 
   std::uint32_t field32() const { return static_cast<std::uint32_t>(fieldIndex); }
 
@@ -61,7 +63,10 @@ struct ChainRun {
     frame.dispatchImage(kernel, current, other, record, width, lines, run);
     advance();
   }
-  void advance() { std::swap(current, other); }
+  void advance() {
+    std::swap(current, other);
+    if (other == kept) other = current == context.grid[0] ? context.grid[1] : context.grid[0];
+  }
   // A pass outside this file made `picture` the current one.
   void adopt(TextureHandle picture) {
     if (picture == context.grid[0] || picture == context.grid[1]) {

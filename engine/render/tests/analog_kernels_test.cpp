@@ -1138,7 +1138,8 @@ TEST_F(AnalogKernels, TheScanningEncoderDrawsWhatTheScanThenTheEncoderDraw) {
 }
 
 // On a loop trip it draws what the scan, the loop's mix with the trip
-// before and the encoder draw one after another.
+// before and the encoder draw one after another, as does the encoder that
+// mixes on the scan when the scan is on the grid.
 TEST_F(AnalogKernels, TheLoopingEncoderDrawsWhatTheScanTheMixThenTheEncoderDraw) {
   struct Case {
     const char* paths;
@@ -1181,6 +1182,15 @@ TEST_F(AnalogKernels, TheLoopingEncoderDrawsWhatTheScanTheMixThenTheEncoderDraw)
     ASSERT_TRUE(run("analogEncodeLooped", all, width, lines,
                     functionConstants(scannedEncodeSpecialisation(plan.analog, plan.signal))));
     expectNear(download(looped), download(encoded), 0.0f);
+
+    // And on the scan that trips showing the same frame share.
+    const TextureHandle shared = blank(width, lines);
+    Bindings mixOnGrid;
+    mixOnGrid.texture(0, grid).texture(1, shared).texture(7, before).record(0, plan.analog);
+    mixOnGrid.buffer(2, lineRecords).record(3, plan.loop);
+    ASSERT_TRUE(run("analogEncodeMixed", mixOnGrid, width, lines,
+                    functionConstants(*specialisationFor(Kernel::analogEncodeMixed, plan.analog))));
+    expectNear(download(shared), download(encoded), 0.0f);
   }
 }
 

@@ -31,6 +31,7 @@ struct Case {
   int frames = 1;             // looks that build up over frames run a few
   bool largerSource = false;  // footage enlarged back to a source larger than its grid
   bool ghosted = false;       // a ghost keeps the scan and a loop's mix apart from the encoder
+  bool pastFrame = false;     // a loop's trips scan and mix in a frame of their own
 };
 
 const Case kCases[] = {
@@ -46,6 +47,7 @@ const Case kCases[] = {
     {"Soft Afterimage", Area::Whole, 3},
     {"Dreamweapon-style", Area::Whole, 2},
     {"Dreamweapon-style", Area::Whole, 1, false, true},
+    {"Dreamweapon-style", Area::Whole, 1, false, false, true},
     {"Scan Processor"},
     {"Hot Wire"},
     {"Signal Collapse", Area::Whole, 2},
@@ -78,6 +80,10 @@ class FragmentTwins : public testing::EngineTest {
     if (c.ghosted) look.ghost = 0.3f;
     RenderRequest request = testing::stillRequest(source, destination, look);
     request.feedbackState = std::make_shared<FeedbackState>();
+    if (c.pastFrame) {
+      request.history.emplace_back();
+      request.history.back().handle = texture(kWidth, kHeight, testing::rampsAndBox(kWidth, kHeight));
+    }
     if (c.area == Area::Tile) {
       request.hasViewport = true;
       request.viewport = {1440, 1080, 620, 300};

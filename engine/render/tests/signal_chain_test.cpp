@@ -257,26 +257,70 @@ TEST_F(SignalChain, LoopTripsReadTheirOwnFrames) {
 }
 
 // Where the encoder opens the chain, it scans each trip's frame and mixes in
-// the trip before (the picture that trip's last pass drew) in one pass.
-TEST_F(SignalChain, LoopTripsOnTheAirScanMixAndEncodeInOnePass) {
+// the trip before (the picture that trip's last pass drew) in one pass; the
+// trips that show the same frame scan it once, and their encoder mixes the
+// trip before into that scan, which no pass of theirs writes over.
+TEST_F(SignalChain, LoopTripsOnTheAirScanEachFrameOnce) {
   const TextureHandle past = texture(kWidth, kHeight, picture(kWidth, kHeight));
   CRTParameters look = parametersFor("Signal Loop");
   look.scanlines = 240;
   look.resolution = 160;
   look.loopTrips = 3;
   const PassLog log = run(look, {past});
-  EXPECT_EQ(log.count("signalResample"), 0u);
-  EXPECT_EQ(log.count("loopMix"), 0u);
-  std::vector<TextureHandle> inputs, returned, drawn;
+  TextureHandle scan;
+  std::vector<TextureHandle> scanned, looped, returned, mixedFrom, mixedBack, encoded, written, drawn;
   for (const EncodedPass& pass : log.passes) {
-    if (pass.name == "analogEncodeScanned" || pass.name == "analogEncodeLooped") inputs.push_back(boundAt(pass, 0));
-    if (pass.name == "analogEncodeLooped") returned.push_back(boundAt(pass, 7));
+    if (pass.name == "signalResample") {
+      scanned.push_back(boundAt(pass, 0));
+      scan = boundAt(pass, 1);
+    }
+    if (pass.name == "analogEncodeLooped") {
+      looped.push_back(boundAt(pass, 0));
+      returned.push_back(boundAt(pass, 7));
+    }
+    if (pass.name == "analogEncodeMixed") {
+      mixedFrom.push_back(boundAt(pass, 0));
+      mixedBack.push_back(boundAt(pass, 7));
+    }
+    if (pass.name == "analogEncode") encoded.push_back(boundAt(pass, 0));
     if (pass.name == "signalFilter") drawn.push_back(boundAt(pass, 1));
+    if (pass.name != "signalResample") written.push_back(boundAt(pass, 1));
   }
-  EXPECT_EQ(inputs, (std::vector<TextureHandle>{source, past, source}));
-  EXPECT_EQ(log.count("analogEncodeScanned"), 1u);
+  // The oldest trip and the frame's own show the source; the one between
+  // them the past frame.
+  EXPECT_EQ(scanned, (std::vector<TextureHandle>{source}));
+  EXPECT_EQ(log.count("analogEncodeScanned"), 0u);
+  EXPECT_EQ(looped, (std::vector<TextureHandle>{past}));
   ASSERT_EQ(drawn.size(), 3u);
-  EXPECT_EQ(returned, (std::vector<TextureHandle>{drawn[0], drawn[1]}));
+  EXPECT_EQ(returned, (std::vector<TextureHandle>{drawn[0]}));
+  EXPECT_EQ(mixedFrom, (std::vector<TextureHandle>{scan}));
+  EXPECT_EQ(mixedBack, (std::vector<TextureHandle>{drawn[1]}));
+  EXPECT_EQ(encoded, (std::vector<TextureHandle>{scan}));
+  EXPECT_EQ(log.count("loopMix"), 0u);
+  EXPECT_EQ(std::count(written.begin(), written.end(), scan), 0);
+}
+
+// A still's trips, sharing one scan, draw what trips that scan their own
+// copies of it draw.
+TEST_F(SignalChain, LoopTripsSharingAScanDrawWhatTheirOwnScansDraw) {
+  CRTParameters look = parametersFor("Dream Smear");
+  look.scanlines = 240;
+  look.resolution = 160;
+  look.loopTrips = 4;
+  look.persistence = 0.0f;  // past frames of its own
+  const std::vector<TextureHandle> copies = {texture(kWidth, kHeight, picture(kWidth, kHeight)),
+                                             texture(kWidth, kHeight, picture(kWidth, kHeight)),
+                                             texture(kWidth, kHeight, picture(kWidth, kHeight))};
+  const PassLog own = run(look, copies);
+  EXPECT_EQ(own.count("signalResample"), 0u);
+  const std::vector<float> apart = read(destination);
+  const PassLog shared = run(look);
+  EXPECT_EQ(shared.count("signalResample"), 1u);
+  const std::vector<float> together = read(destination);
+  ASSERT_EQ(apart.size(), together.size());
+  float worst = 0.0f;
+  for (std::size_t i = 0; i < apart.size(); ++i) worst = std::max(worst, std::abs(apart[i] - together[i]));
+  EXPECT_EQ(worst, 0.0f);
 }
 
 // Past frames keep their own time: their sync places their lines in a

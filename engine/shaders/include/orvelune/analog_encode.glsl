@@ -6,7 +6,7 @@
 // Expects inputPicture (0), outputPicture (1), u (AnalogUniforms) and
 // lineMod (2) to be declared; a scanned kernel declares the scan's source
 // and record (signal_scan.glsl) in place of inputPicture, and a looped one
-// the trip before and the loop's record (loop_mix.glsl) as well. With OV_TAPE_FIRST
+// (OV_LOOPED) the trip before and the loop's record (loop_mix.glsl) as well. With OV_TAPE_FIRST
 // defined only the per-sample parts are declared, for tapeDeckEncode to call
 // on each sample its deck plays back.
 #include "orvelune/colour.glsl"
@@ -94,11 +94,17 @@ vec3 received(ivec2 p, vec3 w) {
 }
 
 #ifndef OV_TAPE_FIRST
-#if defined(OV_LOOPED)
+#if defined(OV_LOOPED) && defined(OV_SCANNED)
 // The grid's sample, scanned here and mixed with the trip before.
 vec3 picture(int x, int y) {
   const ivec2 q = ivec2(clamp(x, 0, int(u.gridWidth) - 1), y);
   return loopMixed(gridSignal(q), q);
+}
+#elif defined(OV_LOOPED)
+// The grid's sample mixed with the trip before.
+vec3 picture(int x, int y) {
+  const ivec2 q = ivec2(clamp(x, 0, int(u.gridWidth) - 1), y);
+  return loopMixed(imageLoad(inputPicture, q).rgb, q);
 }
 #elif defined(OV_SCANNED)
 // The grid's sample, scanned here from the source instead of read back.

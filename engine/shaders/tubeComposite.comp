@@ -233,6 +233,31 @@ vec3 dust(vec2 q, float pixelSize, vec3 scattered) {
   return u.glassDust * caught * (scattered + 4.0 * u.ambient + 0.02);
 }
 
+// A grid of smoothNoise's cells and its blend across them, shared by the
+// grain's fields, which differ only by their seeds.
+struct NoiseCells {
+  uvec2 first, next;  // the cells' keys below and beyond the point
+  vec2 w;
+};
+
+NoiseCells noiseCellsAt(vec2 x) {
+  const ivec2 i = ivec2(floor(x));
+  const vec2 f = fract(x);
+  return NoiseCells(noiseCell(i), noiseCell(i + 1), f * f * (3.0 - 2.0 * f));
+}
+
+// smoothNoise(x, seed) over the cells, the seed and each row hashed once for
+// the cells that share them: a software device hashed them again for every
+// cell and every field.
+float smoothNoiseOf(NoiseCells c, uint seed) {
+  const uint s = hashU(seed);
+  const uint top = hashU(c.first.y ^ s), bottom = hashU(c.next.y ^ s);
+  const float scale = 1.0 / 16777216.0;
+  const float v0 = float(hashU(c.first.x ^ top) >> 8) * scale, v1 = float(hashU(c.next.x ^ top) >> 8) * scale;
+  const float v2 = float(hashU(c.first.x ^ bottom) >> 8) * scale, v3 = float(hashU(c.next.x ^ bottom) >> 8) * scale;
+  return mix(mix(v0, v1, c.w.x), mix(v2, v3, c.w.x), c.w.y);
+}
+
 // The camera sensor's grain in linear light, strongest in the tones the
 // look asks: even, per-site noise rising with the square root of the light
 // (digital), or clumped grain that varies the density (film).
@@ -247,10 +272,12 @@ vec3 grain(vec3 light, uvec2 pixel) {
   const uint frame = u.ditherSeed * 8u;
   // Film's clumps add a second, finer octave to the noise of each site.
   const bool film = pathOn(kCompositeFilmGrain, kCompositeDigitalGrain, u.grainType != 0u);
+  const NoiseCells sites = noiseCellsAt(at);
+  const NoiseCells clumps = noiseCellsAt(2.0 * at + 7.0);
   vec3 n;
   for (int c = 0; c < 4; ++c) {
-    const float site = smoothNoise(at, frame + uint(c)) - 0.5;
-    const float v = film ? 1.2 * site + 0.8 * (smoothNoise(2.0 * at + 7.0, frame + 4u + uint(c)) - 0.5) : 2.0 * site;
+    const float site = smoothNoiseOf(sites, frame + uint(c)) - 0.5;
+    const float v = film ? 1.2 * site + 0.8 * (smoothNoiseOf(clumps, frame + 4u + uint(c)) - 0.5) : 2.0 * site;
     if (c < 3) {
       n[c] = v;
     } else {

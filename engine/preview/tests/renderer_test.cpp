@@ -268,16 +268,28 @@ TEST_F(RendererTest, ARefusedFrameIsLoggedNotPresentedAndTriedAgain) {
   EXPECT_TRUE(waitForPictures(1));
 }
 
-TEST_F(RendererTest, ATickWhileAPictureIsOnTheGPUWaitsForItThenTakesTheTimeThen) {
+// A still shown, then a tick's picture left on the GPU: nothing hears of its
+// completion until the test pumps.
+class HeldPictureTest : public RendererTest {
+ protected:
+  // The encodes before that tick.
+  int tickWithAPictureOnTheGpu() {
+    attach({32, 24});
+    renderer->setSourceFrame(still(32, 24, {10, 20, 30}));
+    EXPECT_TRUE(waitForPictures(1));
+    pumpFor(50ms);
+    const int before = encodes;
+    renderer->displayLinkFired(10.0);
+    EXPECT_EQ(encodes, before + 1);
+    EXPECT_TRUE(renderer->pictureOnGpu());
+    return before;
+  }
+};
+
+TEST_F(HeldPictureTest, ATickWhileAPictureIsOnTheGPUWaitsForItThenTakesTheTimeThen) {
   // A second picture would only queue behind the first on the GPU, later on
   // the screen and with an older frame than it could have.
-  attach({32, 24});
-  renderer->setSourceFrame(still(32, 24, {10, 20, 30}));
-  ASSERT_TRUE(waitForPictures(1));
-  pumpFor(50ms);
-  const int before = encodes;
-  renderer->displayLinkFired(10.0);
-  EXPECT_EQ(encodes, before + 1);
+  const int before = tickWithAPictureOnTheGpu();
   renderer->displayLinkFired(20.0);
   EXPECT_EQ(encodes, before + 1);
   EXPECT_EQ(renderer->clockIndex(), 300);
@@ -289,18 +301,10 @@ TEST_F(RendererTest, ATickWhileAPictureIsOnTheGPUWaitsForItThenTakesTheTimeThen)
   EXPECT_EQ(encodes, before + 2);
 }
 
-TEST_F(RendererTest, AChangeWhileAPictureIsOnTheGPUWaitsForItThenDrawsTheNewestValues) {
+TEST_F(HeldPictureTest, AChangeWhileAPictureIsOnTheGPUWaitsForItThenDrawsTheNewestValues) {
   // Drawn at once it would queue behind the picture on the GPU, and a tick
   // after it would draw the same frame again.
-  attach({32, 24});
-  renderer->setSourceFrame(still(32, 24, {10, 20, 30}));
-  ASSERT_TRUE(waitForPictures(1));
-  pumpFor(50ms);
-  const int before = encodes;
-  renderer->displayLinkFired(10.0);
-  ASSERT_EQ(encodes, before + 1);
-  // Nothing is pumped, so that picture is still counted on the GPU.
-  ASSERT_TRUE(renderer->pictureOnGpu());
+  const int before = tickWithAPictureOnTheGpu();
   for (double exposure : {0.5, 1.0}) {
     CRTParameters look = neutralLook();
     look.exposure = exposure;

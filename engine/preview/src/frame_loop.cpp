@@ -47,11 +47,7 @@ void OVLPreviewRenderer::updateDisplayLink() {
 
 void OVLPreviewRenderer::displayLinkFired(double targetSeconds) {
   if (backgroundRendering_) return;
-  // One picture on the GPU at a time: a second one would only wait behind
-  // it and reach the screen a whole picture later, and the movie frame it
-  // took would be older than the one it can take once the first is done.
-  // Live frames draw as they arrive instead.
-  if (previewFramesInFlight_ > 0 && !live_ && !outputsWantFrames()) {
+  if (waitsForPictureOnGpu()) {
     tickHeldBack_ = true;
     return;
   }
@@ -67,6 +63,14 @@ void OVLPreviewRenderer::displayLinkFired(double targetSeconds) {
   stats_->noteTick(clock_->now());
 #endif
   advanceAtTime(targetSeconds);
+}
+
+bool OVLPreviewRenderer::waitsForPictureOnGpu() const {
+  // One picture on the GPU at a time: a second one would only wait behind
+  // it and reach the screen a whole picture later, and the movie frame it
+  // took would be older than the one it can take once the first is done.
+  // Live frames draw as they arrive instead.
+  return previewFramesInFlight_ > 0 && !live_ && !outputsWantFrames();
 }
 
 void OVLPreviewRenderer::pictureCompleted() {
@@ -211,10 +215,9 @@ void OVLPreviewRenderer::drawInView(OVLPreviewView& view) {
   fittedForZoom_ = fitted;
   const PixelSize picture = zoomedPictureSize(fitted, zoom(), drawable);
 
-  // A change while a picture is on the GPU waits for it, as a tick does:
-  // drawn now it would only queue behind that picture, and the tick after
-  // would draw the same movie frame again (a drag doubled the pictures).
-  if (source && previewFramesInFlight_ > 0 && !live_ && !outputsWantFrames() && !processedIsCurrent(picture)) {
+  // A change waits as a tick does: the tick after would draw the same movie
+  // frame again (a drag doubled the pictures).
+  if (source && waitsForPictureOnGpu() && !processedIsCurrent(picture, parameters_.snapshot().revision)) {
     drawHeldBack_ = true;
     return;
   }
@@ -303,18 +306,18 @@ void OVLPreviewRenderer::buildLookAhead() {
   commandBuffer.commit();
 }
 
-bool OVLPreviewRenderer::processedIsCurrent(PixelSize size) const {
+bool OVLPreviewRenderer::processedIsCurrent(PixelSize size, std::uint64_t revision) const {
   const bool geometryChanged = !(processed_ && processedSize_ == size && processedZoom_ == zoom() &&
                                  processedViewport_ == viewportOriginFor(size));
   const bool compareStale = wipePosition_ >= 0 && compareParameters_ && processedCompareVersion_ != compareVersion_;
-  return !geometryChanged && !compareStale && processedParameterVersion_ == parameters_.snapshot().revision &&
+  return !geometryChanged && !compareStale && processedParameterVersion_ == revision &&
          !parametersAtTime && processedSourceGeneration_ == sourceGeneration_ && processedClockIndex_ == clockIndex_;
 }
 
 bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
   if (!sourceFrame_) return true;
-  if (processedIsCurrent(size)) return true;
   const ParameterSnapshot snapshot = parameters_.snapshot();
+  if (processedIsCurrent(size, snapshot.revision)) return true;
   const Point origin = viewportOriginFor(size);
 
   if (!processed_ || processedSize_ != size) {

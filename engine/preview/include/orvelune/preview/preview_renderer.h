@@ -364,6 +364,9 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   void updateDisplayLink();
   bool displayLinkRunning() const { return displayLink_ != nullptr; }
   bool pictureOnGpu() const { return previewFramesInFlight_ > 0; }
+  // A tick or a change's draw now would only queue behind the picture on
+  // the GPU: it waits for it instead.
+  bool waitsForPictureOnGpu() const;
   void displayLinkFired(double targetSeconds);
   // A preview picture left the GPU (already counted out); a tick or a draw
   // held back for it runs now.
@@ -381,8 +384,9 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // Renders the processed picture again at `size` when anything it shows
   // changed; false (with `error`) when the engine refused the frame.
   bool updateProcessedForSize(PixelSize size, Error* error);
-  // The processed picture already shows everything at `size`.
-  bool processedIsCurrent(PixelSize size) const;
+  // The processed picture already shows everything at `size` with the
+  // parameters of `revision`.
+  bool processedIsCurrent(PixelSize size, std::uint64_t revision) const;
   // Once a movie and a view are both there and before the movie's first
   // frame: renders the look once over a blank picture, unseen, so that the
   // kernels the first picture needs compile while the window first paints.
@@ -849,7 +853,7 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   bool tickHeldBack_ = false;
   // A draw for a change (a knob's move) held back the same way.
   bool drawHeldBack_ = false;
-  bool lookBuiltAhead_ = false;
+  bool lookBuiltAhead_ = false;  // once a renderer: later movies find the kernels built
 
   // Recording, exports.
   std::function<std::int64_t(const std::filesystem::path&)> availableBytes_;

@@ -173,8 +173,11 @@ class KnobDrag:
             self.done = True
             return
         dy = -KNOB_STEP_PX if self.sent < KNOB_MOVES // 2 else KNOB_STEP_PX
-        self.xdotool("mousemove_relative", "--", "0", str(dy))
+        # Taken before the move goes out: xdotool returns after the program
+        # may already have taken the move, and a time taken then would pair
+        # it with the change of the move after it.
         self.moves.append(time.monotonic())
+        self.xdotool("mousemove_relative", "--", "0", str(dy))
         self.sent += 1
         self.next_move = now + KNOB_MOVE_SECONDS
 

@@ -104,8 +104,6 @@ ov_status renderThumbnails(ov_host_handle* host, const double* values, std::uint
       main->async([state, status, pngs = std::move(pngs)] { deliver(*state, status, pngs); });
     });
   };
-  // The first job's pictures would otherwise wait for the module to load.
-  encodingQueue().async([] { media::prepareEncoding(); });
   const preview::PixelSize size{width, height};
   preview::OVLPreviewRenderer& renderer = *host->renderer;
   state->job = currentFrame ? renderer.renderCurrentFrameForValueSets(std::move(sets), size, std::move(done))

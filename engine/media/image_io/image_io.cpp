@@ -13,9 +13,6 @@
 
 namespace {
 
-// libpng's PNG_FILTER_SUB: each byte less the one to its left.
-constexpr int kPngFilterSub = 0x10;
-
 char* copyText(const std::string& text) {
   auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
   if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
@@ -61,49 +58,6 @@ int orvelune_image_io_read_still(const char* path, const char* format, int maxDi
   return ORVELUNE_IMAGE_IO_READ;
 } catch (...) {
   return ORVELUNE_IMAGE_IO_READ_FAILED;
-}
-
-int orvelune_image_io_decode_png(const std::uint8_t* bytes, std::size_t length, int maxDimension,
-                                 OrveluneImageIoPicture* picture) try {
-  // Only the PNG reader sees the bytes, and it reads them as stored.
-  OIIO::Filesystem::IOMemReader memory(bytes, length);
-  auto input = OIIO::ImageInput::create("png");
-  if (!input || !input->set_ioproxy(&memory)) return 0;
-  OIIO::ImageSpec config;
-  config.attribute("oiio:UnassociatedAlpha", 1);
-  OIIO::ImageSpec spec;
-  if (!input->open("picture.png", spec, config)) return 0;
-  if (spec.width <= 0 || spec.height <= 0 || spec.nchannels < 1 || spec.width > maxDimension ||
-      spec.height > maxDimension) {
-    return 0;
-  }
-  return readSamples(*input, spec, std::min(spec.nchannels, 4), picture) ? 1 : 0;
-} catch (...) {
-  return 0;
-}
-
-int orvelune_image_io_encode_png(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height,
-                                 std::size_t bytesPerRow, std::uint8_t** png, std::size_t* length) try {
-  std::vector<unsigned char> file;
-  OIIO::Filesystem::IOVecOutput memory(file);
-  auto output = OIIO::ImageOutput::create("picture.png", &memory);
-  if (!output) return 0;
-  OIIO::ImageSpec spec(int(width), int(height), 4, OIIO::TypeDesc::UINT8);
-  // These pictures go straight to a viewer in memory, several a second
-  // during an export: the fastest deflate and one cheap row filter encode
-  // one about eight times faster than the defaults, a fifth larger.
-  spec.attribute("png:compressionLevel", 1);
-  spec.attribute("png:filter", kPngFilterSub);
-  if (!output->open("picture.png", spec)) return 0;
-  const bool written = output->write_image(OIIO::TypeDesc::UINT8, rgba, 4, OIIO::stride_t(bytesPerRow));
-  if (!output->close() || !written) return 0;
-  *png = static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(file.size(), 1)));
-  if (!*png) return 0;
-  std::copy(file.begin(), file.end(), *png);
-  *length = file.size();
-  return 1;
-} catch (...) {
-  return 0;
 }
 
 int orvelune_image_io_write_png16(const char* path, const std::uint16_t* halfPixels, std::uint32_t width,

@@ -33,14 +33,6 @@ enum {
 ORVELUNE_IMAGE_IO_EXPORT int orvelune_image_io_read_still(const char* path, const char* format, int maxDimension,
                                  struct OrveluneImageIoPicture* picture, char** error);
 
-// PNG bytes read as stored, up to four channels; 1 when read.
-ORVELUNE_IMAGE_IO_EXPORT int orvelune_image_io_decode_png(const uint8_t* bytes, size_t length, int maxDimension,
-                                 struct OrveluneImageIoPicture* picture);
-
-// Four 8-bit samples a pixel encoded as an RGBA PNG in memory; 1 when encoded.
-ORVELUNE_IMAGE_IO_EXPORT int orvelune_image_io_encode_png(const uint8_t* rgba, uint32_t width, uint32_t height, size_t bytesPerRow,
-                                 uint8_t** png, size_t* length);
-
 // Four half floats a pixel written to `path` as a 16-bit RGBA PNG marked sRGB;
 // 1 when written, else *error says why.
 ORVELUNE_IMAGE_IO_EXPORT int orvelune_image_io_write_png16(const char* path, const uint16_t* halfPixels, uint32_t width, uint32_t height,

@@ -49,8 +49,6 @@ Module load(const std::vector<std::filesystem::path>& candidates) {
     if (library) {
       Functions functions;
       if (resolve(library, "orvelune_image_io_read_still", functions.readStill) &&
-          resolve(library, "orvelune_image_io_decode_png", functions.decodePng) &&
-          resolve(library, "orvelune_image_io_encode_png", functions.encodePng) &&
           resolve(library, "orvelune_image_io_write_png16", functions.writePng16) &&
           resolve(library, "orvelune_image_io_free", functions.release)) {
         module.functions = functions;

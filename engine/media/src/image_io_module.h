@@ -17,8 +17,6 @@ inline constexpr char kModuleName[] = "liborvelune_image_io.so";
 
 struct Functions {
   decltype(&orvelune_image_io_read_still) readStill = nullptr;
-  decltype(&orvelune_image_io_decode_png) decodePng = nullptr;
-  decltype(&orvelune_image_io_encode_png) encodePng = nullptr;
   decltype(&orvelune_image_io_write_png16) writePng16 = nullptr;
   decltype(&orvelune_image_io_free) release = nullptr;
 };

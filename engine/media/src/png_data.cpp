@@ -1,11 +1,97 @@
 #include "orvelune/media/png_data.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstring>
 
 #include "image_io_module.h"
 
 namespace orvelune::media {
+namespace {
+
+// PNG in memory through libpng itself. The image module could do it too,
+// but opening it maps a couple of hundred libraries under the loader's lock,
+// and every thread that starts or first touches a library's thread-local
+// data meanwhile waits: the interface thread stalled for most of a second
+// when the first thumbnail loaded it during start-up.
+
+// A failure is told by the result; libpng would print it too.
+[[noreturn]] void failQuietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void ignoreWarning(png_structp, png_const_charp) {}
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+struct ByteSource {
+  const std::uint8_t* bytes;
+  std::size_t length;
+  std::size_t read;
+};
+
+void takeBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* source = static_cast<ByteSource*>(png_get_io_ptr(png));
+  if (length > source->length - source->read) png_error(png, "the PNG ends early");
+  std::memcpy(data, source->bytes + source->read, length);
+  source->read += length;
+}
+
+// libpng leaves by longjmp on an error, so nothing here may own anything
+// that needs destroying: the caller owns the rows and the output.
+bool writeRows(png_structp png, png_infop info, std::uint32_t width, std::uint32_t height, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // These pictures go straight to a viewer in memory, several a second
+  // during an export: the fastest deflate and one cheap row filter encode
+  // one about eight times faster than the defaults, a fifth larger.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, info);
+  return true;
+}
+
+struct Decoded {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  int channels = 0;
+};
+
+// Reads the picture as 8-bit samples of 1 to 4 channels as stored: a palette
+// and transparency become colour and alpha, 16-bit samples are scaled.
+bool readRows(png_structp png, png_infop info, std::uint32_t maxDimension, std::vector<std::uint8_t>& samples,
+              std::vector<png_bytep>& rows, Decoded& decoded) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_user_limits(png, maxDimension, maxDimension);
+  png_read_info(png, info);
+  png_set_expand(png);
+  png_set_scale_16(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  decoded.width = png_get_image_width(png, info);
+  decoded.height = png_get_image_height(png, info);
+  decoded.channels = png_get_channels(png, info);
+  const std::size_t rowBytes = png_get_rowbytes(png, info);
+  if (decoded.channels < 1 || decoded.channels > 4 || rowBytes != std::size_t(decoded.width) * decoded.channels) {
+    return false;
+  }
+  samples.resize(rowBytes * decoded.height);
+  rows.resize(decoded.height);
+  for (std::uint32_t y = 0; y < decoded.height; ++y) rows[y] = samples.data() + y * rowBytes;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
 
 std::optional<std::vector<std::uint8_t>> encodePng(const std::uint8_t* pixels, std::uint32_t width,
                                                    std::uint32_t height, std::size_t bytesPerRow, ByteOrder order) {
@@ -28,16 +114,21 @@ std::optional<std::vector<std::uint8_t>> encodePng(const std::uint8_t* pixels, s
     }
     rows = rgba.data();
   }
-  const image_io::Module& io = image_io::module();
-  if (!io.functions) return std::nullopt;
-  std::uint8_t* encoded = nullptr;
-  std::size_t length = 0;
-  if (!io.functions->encodePng(rows, width, height, stride, &encoded, &length)) return std::nullopt;
-  const image_io::Owned<std::uint8_t> png(encoded, {io.functions->release});
-  return std::vector<std::uint8_t>(png.get(), png.get() + length);
+  std::vector<png_bytep> rowPointers(height);
+  for (std::uint32_t y = 0; y < height; ++y) rowPointers[y] = const_cast<png_bytep>(rows + y * stride);
+  std::vector<std::uint8_t> encoded;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failQuietly, ignoreWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return std::nullopt;
+  }
+  png_set_write_fn(png, &encoded, appendBytes, flushNothing);
+  const bool written = writeRows(png, info, width, height, rowPointers.data());
+  png_destroy_write_struct(&png, &info);
+  if (!written) return std::nullopt;
+  return encoded;
 }
-
-void prepareEncoding() { (void)image_io::module(); }
 
 Status writeRGBA16Png(const std::filesystem::path& file, const std::uint16_t* halfPixels, std::uint32_t width,
                       std::uint32_t height, std::size_t bytesPerRow) {
@@ -77,12 +168,21 @@ PixelBufferRef premultipliedBgra(const std::uint8_t* samples, int channels, int 
 PixelBufferRef decodePng(const std::uint8_t* bytes, std::size_t length) {
   static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (bytes == nullptr || length < sizeof kSignature || !std::equal(kSignature, kSignature + 8, bytes)) return nullptr;
-  const image_io::Module& io = image_io::module();
-  if (!io.functions) return nullptr;
-  OrveluneImageIoPicture decoded{};
-  if (!io.functions->decodePng(bytes, length, kMaxPixelBufferDimension, &decoded)) return nullptr;
-  const image_io::Owned<std::uint8_t> samples(decoded.samples, {io.functions->release});
-  return premultipliedBgra(samples.get(), decoded.channels, decoded.width, decoded.height);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failQuietly, ignoreWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return nullptr;
+  }
+  ByteSource source{bytes, length, 0};
+  png_set_read_fn(png, &source, takeBytes);
+  std::vector<std::uint8_t> samples;
+  std::vector<png_bytep> rows;
+  Decoded decoded;
+  const bool read = readRows(png, info, std::uint32_t(kMaxPixelBufferDimension), samples, rows, decoded);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!read) return nullptr;
+  return premultipliedBgra(samples.data(), decoded.channels, int(decoded.width), int(decoded.height));
 }
 
 }  // namespace orvelune::media

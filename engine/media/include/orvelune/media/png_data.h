@@ -21,11 +21,6 @@ enum class ByteOrder { RGBA, BGRA };
 std::optional<std::vector<std::uint8_t>> encodePng(const std::uint8_t* pixels, std::uint32_t width,
                                                    std::uint32_t height, std::size_t bytesPerRow, ByteOrder order);
 
-// Opens the image module that encoding uses, if it is not open yet: its
-// libraries take seconds to load on a busy machine, which a caller can spend
-// while its pictures render rather than after.
-void prepareEncoding();
-
 // A 16-bit RGBA PNG marked sRGB, written to `file` from four half floats a
 // pixel, rows from the top. Values are written as they are, without colour
 // management: 0 to 1 spans the whole range, anything outside is clamped.

@@ -199,6 +199,7 @@ constexpr MergedPass kMergedPasses[] = {
     {"analogEncodeScanned", 2, "the scan onto the grid and the encoder in one pass"},
     {"analogEncodeLooped", 3, "the scan onto the grid, the loop's mix and the encoder in one pass"},
     {"analogEncodeMixed", 2, "the loop's mix and the encoder in one pass"},
+    {"analogEncodeGlowed", 2, "the pre-glow's composite and the encoder in one pass"},
     {"tapeDeckEncode", 2, "the tape deck and the encoder in one pass"},
     {"ycSeparateDecode", 2, "the Y/C separator and the chroma decoder in one pass"},
     {"glowBlurStrip", 2, "the glow blur across and down in one pass"},

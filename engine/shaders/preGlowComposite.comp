@@ -1,20 +1,21 @@
 // preGlowComposite: the glow added to the picture in linear light.
 // texture 0 picture
 // texture 1 outputPicture write
-// texture 7 glow sampled
+// texture 7 glow read
 // buffer 0 u PreGlowUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
-#include "orvelune/sampling.glsl"
 
 OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D picture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(set = 0, binding = 7) uniform texture2D glow;
+layout(set = 0, binding = 7, rgba32f) uniform readonly image2D glow;
 OV_RECORD(PreGlowUniforms);
+
+#include "orvelune/pre_glow.glsl"
 
 void main() {
   OV_READ_RECORD();
@@ -22,6 +23,5 @@ void main() {
   const ivec2 size = imageSize(outputPicture);
   if (any(greaterThanEqual(p, size))) OV_SKIP;
   const vec4 c = texelFetch(sampler2D(picture, nearestClamp), p, 0);
-  const vec3 light = pow(max(c.rgb, 0.0), vec3(u.sourceGamma)) + u.amount * bsplineAt(glow, p, vec2(size)).rgb;
-  OV_STORE(outputPicture, p, vec4(pow(light, vec3(1.0 / u.sourceGamma)), c.a));
+  OV_STORE(outputPicture, p, vec4(preGlowed(c.rgb, p, vec2(size), u), c.a));
 }

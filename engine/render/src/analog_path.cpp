@@ -27,6 +27,8 @@ std::uint32_t walkers(const ChainRun& run, bool alongColumns) {
 constexpr std::uint32_t kScanRecordIndex = 1;
 constexpr std::uint32_t kLoopRecordIndex = 3;
 constexpr std::uint32_t kLoopReturnIndex = 7;
+constexpr std::uint32_t kPreGlowIndex = 7;
+constexpr std::uint32_t kPreGlowRecordIndex = 3;
 
 bool bandLimited(const AnalogUniforms& analog) {
   return analog.lumaPrefilter != 0 || analog.encodeRadius != 0;
@@ -79,7 +81,20 @@ void encodeMixed(ChainRun& run, const AnalogUniforms& analog) {
   run.step(Kernel::analogEncodeMixed, analog);
 }
 
+// The encoder on the picture on the grid, with the pre-glow added as
+// preGlowComposite would add it.
+void encodeGlowed(ChainRun& run, const AnalogUniforms& analog) {
+  run.frame.setTexture(run.preGlow, kPreGlowIndex);
+  run.frame.setBytes(run.plan.preGlow, kPreGlowRecordIndex);
+  run.preGlow = {};
+  run.step(Kernel::analogEncodeGlowed, analog);
+}
+
 void encodeComposite(ChainRun& run, const AnalogUniforms& analog) {
+  if (run.preGlow) {
+    encodeGlowed(run, analog);
+    return;
+  }
   if (run.scanned) {
     encodeScanned(run, analog);
     return;

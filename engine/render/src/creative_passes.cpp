@@ -104,7 +104,7 @@ void encodePreGlow(ChainRun& run) {
   for (std::uint32_t k = 0; k < levels; ++k) {
     const auto [w, h] = levelSize(k);
     const TextureHandle level = run.cached(cache.preGlowDown[k], w, h);
-    frame.dispatchImage(Kernel::preGlowDown, below, level, preGlowDownUniforms(plan, k), w, h);
+    frame.dispatchImage(Kernel::preGlowDownLoaded, below, level, preGlowDownUniforms(plan, k), w, h);
     below = level;
   }
   TextureHandle up = below;
@@ -114,6 +114,10 @@ void encodePreGlow(ChainRun& run) {
     frame.setTexture(cache.preGlowDown[k], 7);
     frame.dispatchImage(Kernel::preGlowUp, up, wider, preGlowUpUniforms(plan, k), w, h);
     up = wider;
+  }
+  if (run.glowIntoEncoder) {
+    run.preGlow = up;
+    return;
   }
   frame.setTexture(up, 7);
   run.step(Kernel::preGlowComposite, plan.preGlow);

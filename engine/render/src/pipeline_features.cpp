@@ -159,6 +159,7 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
     case Kernel::analogEncodeScanned:
     case Kernel::analogEncodeLooped:
     case Kernel::analogEncodeMixed:
+    case Kernel::analogEncodeGlowed:
       return Specialisation{input | when(a.noise > 0.0f, kEncodeNoise) | when(a.ghost > 0.0f, kEncodeGhost) |
                             when(a.snow > 0.0f, kEncodeSnow) | when(a.noiseDetail > 0.0f, kEncodeNoiseDetail)};
     case Kernel::ycSeparate: {

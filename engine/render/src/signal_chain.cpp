@@ -89,6 +89,8 @@ TextureHandle runSignalChain(Frame& frame, FrameContext& context, TextureHandle 
     frame.dispatchImage(Kernel::signalResample, input, run.current, run.signal, run.width, run.lines);
   }
 
+  run.glowIntoEncoder =
+      !previousTrip && !feedback && !plan.distortOn && !sortFirst && analogPathOpensWithEncoder(run);
   encodeCreativeStages(run);
   TextureHandle clean = cleanPicture(run, input);
 

@@ -43,6 +43,11 @@ struct ChainRun {
   TextureHandle loopReturn;
   // A scan that later trips read again: no pass writes it.
   TextureHandle kept;
+  // Whether the encoder is the next pass to read the picture once the
+  // creative stages end, and so may add the pre-glow to what it reads, as
+  // preGlowComposite would; and the glow it then adds.
+  bool glowIntoEncoder = false;
+  TextureHandle preGlow;
 
   std::uint32_t field32() const { return static_cast<std::uint32_t>(fieldIndex); }
 

@@ -1194,6 +1194,47 @@ TEST_F(AnalogKernels, TheLoopingEncoderDrawsWhatTheScanTheMixThenTheEncoderDraw)
   }
 }
 
+// With the pre-glow on, it draws what the glow's composite and the encoder
+// draw one after another.
+TEST_F(AnalogKernels, TheGlowingEncoderDrawsWhatTheGlowsCompositeThenTheEncoderDraw) {
+  struct Case {
+    const char* paths;
+    Settings settings;
+  };
+  const Case cases[] = {
+      {"composite, noise, sparkles", {{"noise", 0.3}, {"snow", 0.6}}},
+      {"S-Video, a strong wide glow", {{"videoInput", 2}, {"preGlow", 1.5}, {"preGlowSize", 0.8}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paths);
+    Settings settings = {{"preGlow", 0.6}, {"preGlowThreshold", 0.3}};
+    settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+    const FramePlan plan = smallPlan(lookWith("Living Room TV", settings));
+    ASSERT_TRUE(plan.preGlowOn);
+    const std::uint32_t width = plan.gridWidth, lines = plan.lines;
+    const BufferHandle lineRecords = buffer(plan.lineRecords);
+    const TextureHandle grid = upload(busyPicture(width, lines));
+    // A glow of another size than the grid, enlarged between its texels.
+    const TextureHandle glow = upload(busyPicture(width / 4 + 3, lines / 2 + 1));
+
+    const TextureHandle glowed = blank(width, lines), encoded = blank(width, lines);
+    Bindings composite, encode;
+    composite.texture(0, grid).texture(1, glowed).texture(7, glow).record(0, plan.preGlow);
+    ASSERT_TRUE(run("preGlowComposite", composite, width, lines));
+    encode.texture(0, glowed).texture(1, encoded).record(0, plan.analog).buffer(2, lineRecords);
+    ASSERT_TRUE(run("analogEncode", encode, width, lines,
+                    functionConstants(*specialisationFor(Kernel::analogEncode, plan.analog))));
+
+    const TextureHandle both = blank(width, lines);
+    Bindings merged;
+    merged.texture(0, grid).texture(1, both).texture(7, glow).record(0, plan.analog);
+    merged.buffer(2, lineRecords).record(3, plan.preGlow);
+    ASSERT_TRUE(run("analogEncodeGlowed", merged, width, lines,
+                    functionConstants(*specialisationFor(Kernel::analogEncodeGlowed, plan.analog))));
+    expectNear(download(both), download(encoded), 0.0f);
+  }
+}
+
 TEST_F(AnalogKernels, TheEncodingTapeDeckDrawsWhatTheDeckThenTheEncoderDraw) {
   struct Case {
     const char* paths;

@@ -180,8 +180,11 @@ TEST_F(ChainReference, PreGlowPyramid) {
     const auto [w, h] = preGlowLevelSize(110, 150, 110, k);
     const PreGlowUniforms u = preGlowDownUniforms(plan, k);
     const Picture& in = k == 0 ? picture : down.back();
-    const TextureHandle out = blank(w, h);
-    ASSERT_TRUE(run("preGlowDown", Bindings{}.texture(0, upload(in)).texture(1, out).record(0, u), w, h));
+    // The chain's kernel loads its working pictures as images; the one that
+    // reads any picture through a sampler draws the same.
+    const TextureHandle input = upload(in), out = blank(w, h), sampled = blank(w, h);
+    ASSERT_TRUE(run("preGlowDownLoaded", Bindings{}.texture(0, input).texture(1, out).record(0, u), w, h));
+    ASSERT_TRUE(run("preGlowDown", Bindings{}.texture(0, input).texture(1, sampled).record(0, u), w, h));
     Picture expected(w, h);
     for (std::uint32_t y = 0; y < h; ++y) {
       for (std::uint32_t x = 0; x < w; ++x) {
@@ -212,6 +215,7 @@ TEST_F(ChainReference, PreGlowPyramid) {
     }
     Picture actual = download(out);
     expectNear(actual, expected, 1e-4f);
+    expectNear(download(sampled), actual, 0.0f);
     down.push_back(std::move(actual));
     downTextures.push_back(out);
   }

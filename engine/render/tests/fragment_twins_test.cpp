@@ -32,6 +32,7 @@ struct Case {
   bool largerSource = false;  // footage enlarged back to a source larger than its grid
   bool ghosted = false;       // a ghost keeps the scan and a loop's mix apart from the encoder
   bool pastFrame = false;     // a loop's trips scan and mix in a frame of their own
+  bool edgeBlurred = false;   // the border's edge blurred from the tube's picture
 };
 
 const Case kCases[] = {
@@ -48,6 +49,8 @@ const Case kCases[] = {
     {"Dreamweapon-style", Area::Whole, 2},
     {"Dreamweapon-style", Area::Whole, 1, false, true},
     {"Dreamweapon-style", Area::Whole, 1, false, false, true},
+    {"Signal Glow"},
+    {"Signal Glow", Area::Whole, 1, false, false, false, true},
     {"Scan Processor"},
     {"Hot Wire"},
     {"Signal Collapse", Area::Whole, 2},
@@ -78,6 +81,10 @@ class FragmentTwins : public testing::EngineTest {
                                                 : texture(kWidth, kHeight, testing::rampsAndBox(kWidth, kHeight));
     CRTParameters look = parametersFor(c.look);
     if (c.ghosted) look.ghost = 0.3f;
+    if (c.edgeBlurred) {
+      look.screenBorder = 2;
+      look.edgeBlur = 0.5f;
+    }
     RenderRequest request = testing::stillRequest(source, destination, look);
     request.feedbackState = std::make_shared<FeedbackState>();
     if (c.pastFrame) {

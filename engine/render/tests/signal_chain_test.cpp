@@ -164,6 +164,48 @@ TEST_F(SignalChain, RunsThePassesOfTheStagesItsLookSwitchesOn) {
   }
 }
 
+// The encoder adds the pre-glow to the picture as it reads it where it is
+// the next pass to read it; elsewhere the glow's composite draws the sum.
+TEST_F(SignalChain, TheEncoderAddsThePreGlowWhereItReadsThePictureNext) {
+  CRTParameters onAir = parametersFor("Living Room TV");
+  onAir.preGlow = 0.6f;
+  onAir.preGlowThreshold = 0.3f;
+  onAir.scanlines = 240;
+  onAir.resolution = 160;
+  CRTParameters ghosted = onAir;
+  ghosted.ghost = 0.3f;
+  CRTParameters taped = onAir;
+  taped.tapeFormat = 1;
+  struct Case {
+    const char* name;
+    CRTParameters look;
+    const char* encoder;  // the pass after the glow's last
+  } cases[] = {
+      {"on the air", onAir, "analogEncodeGlowed"},
+      // A ghost reads two more samples, whose glow the encoder would add again.
+      {"a ghost", ghosted, "preGlowComposite"},
+      {"tape first", taped, "preGlowComposite"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PassLog log = run(c.look);
+    const std::vector<std::string> names = log.names();
+    auto lastOf = [&](const char* name) {
+      const auto found = std::find(names.rbegin(), names.rend(), name);
+      return found == names.rend() ? names.size() : static_cast<std::size_t>(names.rend() - found) - 1;
+    };
+    const std::size_t up = lastOf("preGlowUp"), scan = lastOf("signalResample");
+    ASSERT_LT(up + 1, names.size());
+    ASSERT_LT(scan, up);
+    const EncodedPass& next = log.passes[up + 1];
+    EXPECT_EQ(next.name, c.encoder);
+    // It reads the scan and the whole glow.
+    EXPECT_EQ(boundAt(next, 0), boundAt(log.passes[scan], 1));
+    EXPECT_EQ(boundAt(next, 7), boundAt(log.passes[up], 1));
+    EXPECT_EQ(log.count("analogEncodeGlowed") + log.count("preGlowComposite"), 1u);
+  }
+}
+
 TEST_F(SignalChain, EachTapeGenerationRecordsTheDecodedPictureAgain) {
   // A ghost keeps the encoder apart from the deck, in every generation.
   for (const float ghost : {0.0f, 0.3f}) {

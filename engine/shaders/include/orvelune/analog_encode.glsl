@@ -6,7 +6,8 @@
 // Expects inputPicture (0), outputPicture (1), u (AnalogUniforms) and
 // lineMod (2) to be declared; a scanned kernel declares the scan's source
 // and record (signal_scan.glsl) in place of inputPicture, and a looped one
-// (OV_LOOPED) the trip before and the loop's record (loop_mix.glsl) as well. With OV_TAPE_FIRST
+// (OV_LOOPED) the trip before and the loop's record (loop_mix.glsl) as well;
+// a glowed one (OV_PRE_GLOWED) the glow and its record (pre_glow.glsl). With OV_TAPE_FIRST
 // defined only the per-sample parts are declared, for tapeDeckEncode to call
 // on each sample its deck plays back.
 #include "orvelune/colour.glsl"
@@ -106,6 +107,12 @@ vec3 picture(int x, int y) {
   const ivec2 q = ivec2(clamp(x, 0, int(u.gridWidth) - 1), y);
   return loopMixed(imageLoad(inputPicture, q).rgb, q);
 }
+#elif defined(OV_PRE_GLOWED)
+// The grid's sample with the glow added.
+vec3 picture(int x, int y) {
+  const ivec2 q = ivec2(clamp(x, 0, int(u.gridWidth) - 1), y);
+  return preGlowed(imageLoad(inputPicture, q).rgb, q, vec2(imageSize(outputPicture)), preGlow);
+}
 #elif defined(OV_SCANNED)
 // The grid's sample, scanned here from the source instead of read back.
 vec3 picture(int x, int y) { return gridSignal(ivec2(clamp(x, 0, int(u.gridWidth) - 1), y)); }
@@ -124,6 +131,9 @@ void main() {
 #endif
 #ifdef OV_LOOPED
   loop = loopRecord;
+#endif
+#ifdef OV_PRE_GLOWED
+  preGlow = glowRecord;
 #endif
   const ivec2 p = ivec2(OV_INVOCATION.xy);
   if (p.x >= int(u.gridWidth) || p.y >= int(u.lines)) OV_SKIP;

@@ -1,0 +1,51 @@
+// The pre-glow pyramid's reads of a level, and the body of preGlowComposite
+// and of analogEncodeGlowed, which adds the glow to the picture it encodes
+// without writing the sum: the glow's light joins the picture's in linear
+// light, enlarged from its level's grid by a cubic B-spline.
+// Expects `glow`, an rgba32f image, to be declared: the levels are the
+// engine's own working pictures, read through image loads, which a software
+// device makes about three times as cheaply as texel fetches through a
+// sampler; each read weighs its texels as sampling.glsl's do, so the sums
+// are the same.
+#ifndef ORVELUNE_PRE_GLOW_GLSL
+#define ORVELUNE_PRE_GLOW_GLSL
+
+vec4 glowClamped(ivec2 at) {
+  return imageLoad(glow, clamp(at, ivec2(0), imageSize(glow) - 1));
+}
+
+vec4 glowBilinearAt(vec2 at) {
+  const vec2 p = at - 0.5;
+  const vec2 i = floor(p);
+  const vec2 f = p - i;
+  const ivec2 c = ivec2(i);
+  const vec4 top = mix(glowClamped(c), glowClamped(c + ivec2(1, 0)), f.x);
+  const vec4 bottom = mix(glowClamped(c + ivec2(0, 1)), glowClamped(c + ivec2(1, 1)), f.x);
+  return mix(top, bottom, f.y);
+}
+
+// bsplineAt of sampling.glsl over the glow.
+vec4 glowBsplineAt(ivec2 p, vec2 outputSize) {
+  const vec2 size = vec2(imageSize(glow));
+  const vec2 at = (vec2(p) + 0.5) * size / outputSize - 0.5;
+  const vec2 i = floor(at);
+  const vec2 f = at - i;
+  const vec2 f2 = f * f, f3 = f2 * f;
+  const vec2 w0 = (1.0 - f) * (1.0 - f) * (1.0 - f) / 6.0;
+  const vec2 w1 = (3.0 * f3 - 6.0 * f2 + 4.0) / 6.0;
+  const vec2 w2 = (-3.0 * f3 + 3.0 * f2 + 3.0 * f + 1.0) / 6.0;
+  const vec2 w3 = f3 / 6.0;
+  const vec2 g0 = w0 + w1, g1 = w2 + w3;
+  const vec2 h0 = i - 0.5 + w1 / g0, h1 = i + 1.5 + w3 / g1;
+  return g0.y * (g0.x * glowBilinearAt(vec2(h0.x, h0.y)) + g1.x * glowBilinearAt(vec2(h1.x, h0.y))) +
+         g1.y * (g0.x * glowBilinearAt(vec2(h0.x, h1.y)) + g1.x * glowBilinearAt(vec2(h1.x, h1.y)));
+}
+
+// The picture's colour `c` at pixel p of a picture of `size`, with the glow
+// added.
+vec3 preGlowed(vec3 c, ivec2 p, vec2 size, PreGlowUniforms g) {
+  const vec3 light = pow(max(c, 0.0), vec3(g.sourceGamma)) + g.amount * glowBsplineAt(p, size).rgb;
+  return pow(light, vec3(1.0 / g.sourceGamma));
+}
+
+#endif

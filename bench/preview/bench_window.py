@@ -572,6 +572,16 @@ def before_quit(result):
     return [s for s in samples if s["t"] <= quit_at] or samples
 
 
+def drag_interval(moves, presented):
+    """The median interval between pictures presented while the knob moved:
+    the glow the bench turns up makes each picture dearer than before."""
+    if not moves:
+        return float("nan")
+    times = sorted(f["presented_time"] for f in presented if moves[0] <= f["presented_time"] <= moves[-1])
+    gaps = [b - a for a, b in zip(times, times[1:])]
+    return 1000 * statistics.median(gaps) if gaps else float("nan")
+
+
 def figures(result):
     document = result["document"] or {}
     frames = document.get("frames", [])
@@ -613,6 +623,7 @@ def figures(result):
         "hot": result["hot"],
         "knob_ms": [1000 * v for v in knob_latencies(result.get("knob_moves", []), document)],
         "knob_moves": len(result.get("knob_moves", [])),
+        "drag_interval_ms": drag_interval(result.get("knob_moves", []), presented),
         "interval_ms": 1000 * duration / len(presented) if presented else float("nan"),
     }
 
@@ -709,7 +720,8 @@ def report(label, f, seconds, load_before):
         p95 = percentile(knob, 0.95)
         print(f"  knob to picture        median {percentile(knob, 0.5):.0f} ms,"
               f" p95 {p95:.0f} ms over {len(knob)} of {f['knob_moves']} moves"
-              f"  goal p95 <= two intervals ({goal:.0f} ms): {verdict(p95 <= goal)}")
+              f"  goal p95 <= two intervals ({goal:.0f} ms): {verdict(p95 <= goal)}"
+              f"  (pictures {f['drag_interval_ms']:.0f} ms apart while it moved)")
     print(f"  first picture          {first if first is None else round(first)} ms after launch"
           f"  goal <= 2000 ms warm: {verdict(first is not None and first <= 2000)}")
     growth = f["rss_end_mib"] - f["rss_5s_mib"]

@@ -151,6 +151,7 @@ constexpr WidePass kWidePasses[] = {
     {"glowReduceBlurStrip", "the glow blur across and down, each tap across the mean of the two by two it halves"},
     {"glowReduceBlurStripPair", "two glow blurs of one level, as glowReduceBlurStrip"},
     {"cellGlowBlur", "a phosphor cell's wide skirt, up to 256 tap pairs"},
+    {"cellGlowBlurAcross", "a phosphor cell's wide skirt across, as cellGlowBlur"},
     {"bloomSource", "every bloom cell gathers the emission it covers"},
     {"glowFromEmission", "every glass cell gathers up to 12 x 12 samples"},
     {"printCells", "every print cell gathers the picture over the cell it stands for"},

@@ -381,8 +381,9 @@ void encodeBloom(Frame& frame, const FramePlan& plan, const TubeUniforms& tube, 
                         level[4].texture, size);
 }
 
-// The texels a cell-glow blur thread blurs along its direction (its kRun).
-constexpr std::uint32_t kCellGlowRun = 8;
+// The texels a cell-glow blur thread blurs along its direction (the
+// kernels' kRun).
+constexpr std::uint32_t kCellGlowRun = 8, kCellGlowAcrossRun = 16;
 
 // The cell-glow blur's buffer 3: the cells' glow strength, and whether the
 // pass sheds it from the emission or gives it back, where its pipeline
@@ -414,22 +415,23 @@ TextureHandle encodeCellGlow(Frame& frame, FrameContext& context, const DisplayF
   frame.setTexture(emission.texture, 13);
   // The blur across sheds each cell's share of its light as it reads the
   // emission; the blur down gives the spread back to it as it stores.
-  auto blur = [&](const CellGlowUniforms& u, TextureHandle from, TextureHandle to, std::uint32_t paths,
-                  std::uint32_t w, std::uint32_t h) {
+  auto blur = [&](Kernel kernel, std::uint32_t run, const CellGlowUniforms& u, TextureHandle from,
+                  TextureHandle to, std::uint32_t paths, std::uint32_t w, std::uint32_t h) {
     const CellGlowShare share{tube.cellGlow, (paths & kCellGlowShed) ? 1u : 0u, (paths & kCellGlowGive) ? 1u : 0u};
     frame.setBytes(share, 3);
     frame.setTexture(from, 0);
     frame.setTexture(to, 1);
     Specialisation s;
     s.features = paths;
-    frame.dispatch(frame.specialised(Kernel::cellGlowBlur, s), "cellGlowBlur", &u, sizeof u,
-                   (w + kCellGlowRun - 1) / kCellGlowRun, h);
-    frame.wroteRuns(kCellGlowRun);
+    frame.dispatch(frame.specialised(kernel, s), kernelName(kernel), &u, sizeof u, (w + run - 1) / run, h);
+    frame.wroteRuns(run);
   };
   // Each blur thread takes a run of texels along its direction.
-  blur(plan.cellGlowH, emission.texture, across, kCellGlowShed | kCellGlowKeep, width, height);
+  blur(Kernel::cellGlowBlurAcross, kCellGlowAcrossRun, plan.cellGlowH, emission.texture, across,
+       kCellGlowShed | kCellGlowKeep, width, height);
   const std::uint32_t runs = (height + kCellGlowRun - 1) / kCellGlowRun;
-  blur(plan.cellGlowV, across, glowed, kCellGlowRead | kCellGlowGive, width * kCellGlowRun, runs);
+  blur(Kernel::cellGlowBlur, kCellGlowRun, plan.cellGlowV, across, glowed, kCellGlowRead | kCellGlowGive,
+       width * kCellGlowRun, runs);
   frame.runsGoDown();
   return glowed;
 }

@@ -141,7 +141,7 @@ TEST_F(DisplayPasses, EachStageRunsOnlyWhenTheLookAsks) {
       {"bloom", look("Clean Slate", {{"bloom", 1.0}}),
        join({{"tube", "bloomSource"}, bloom, {"bloomCombine", "tubeComposite"}})},
       {"cell glow", look("Clean Slate", {{"cellGlow", 0.5}}),
-       {"tube", "cellGlowBlur", "cellGlowBlur", "tubeComposite"}},
+       {"tube", "cellGlowBlurAcross", "cellGlowBlur", "tubeComposite"}},
       {"a soft lens", look("Clean Slate", {{"lensSoftness", 0.5}}), {"tube", "tubeComposite"}},
       {"a zoomed camera", look("Clean Slate", {{"cameraZoom", 2.0}}), {"tube", "cameraLens"}},
       {"accurate lens blur", look("Clean Slate", {{"lensBlur", 4.0}, {"lensBlurAccurate", 1.0}}),

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel_harness.h"
@@ -408,9 +409,12 @@ TEST_F(CellGlow, EachCellShedsItsShareAndGetsItsNeighboursGlowBack) {
 
   // Blur: a centre and tap pairs read between texels, clamped at the edges;
   // offsets on quarters of a texel, so the linear reads are exact. It reads
-  // half floats, as the engine's cell-glow pictures are.
+  // half floats, as the engine's cell-glow pictures are. Both kernels blur
+  // either way; their runs differ.
   const Picture spreadIn = noise(kW, kH, 0.0f, 1.0f, false, 9);
-  for (const bool horizontal : {true, false}) {
+  for (const auto& [kernel, horizontal] : {std::pair{"cellGlowBlur", true}, std::pair{"cellGlowBlur", false},
+                                           std::pair{"cellGlowBlurAcross", true},
+                                           std::pair{"cellGlowBlurAcross", false}}) {
     CellGlowUniforms blur{};
     blur.horizontal = horizontal ? 1 : 0;
     blur.radius = 6;
@@ -422,9 +426,9 @@ TEST_F(CellGlow, EachCellShedsItsShareAndGetsItsNeighboursGlowBack) {
     blur.taps[3] = {7.0f, 100.0f};  // past tapCount: never read
     const TextureHandle out = upload(Picture(kW, kH, -1.0f));
     const TextureHandle in = upload(spreadIn, PixelFormat::RGBA16Float);
-    ASSERT_TRUE(run("cellGlowBlur", Bindings{}.texture(0, in).texture(1, out).texture(13, in).record(0, blur)
-                                        .record(1, kOrigin).record(3, kKeepTheSpread), kAreaW, kAreaH));
-    SCOPED_TRACE(horizontal ? "across" : "down");
+    ASSERT_TRUE(run(kernel, Bindings{}.texture(0, in).texture(1, out).texture(13, in).record(0, blur)
+                                .record(1, kOrigin).record(3, kKeepTheSpread), kAreaW, kAreaH));
+    SCOPED_TRACE(std::string(kernel) + (horizontal ? " across" : " down"));
     expectNear(download(out), expectArea([&](std::uint32_t x, std::uint32_t y) {
                  const double u = (x + 0.5) / kW, v = (y + 0.5) / kH;
                  const double du = horizontal ? 1.0 / kW : 0.0, dv = horizontal ? 0.0 : 1.0 / kH;
@@ -476,12 +480,12 @@ TEST_F(CellGlow, TheBlursShedFromTheEmissionAndGiveTheGlowBack) {
   blur.taps[0] = {1.3f, 0.2f};
   blur.taps[1] = {3.6f, 0.1f};
   auto half = [&]() { return upload(Picture(kW, kH, -1.0f), PixelFormat::RGBA16Float); };
-  auto blurred = [&](TextureHandle in, TextureHandle out, bool horizontal, Share share,
+  auto blurred = [&](const char* kernel, TextureHandle in, TextureHandle out, bool horizontal, Share share,
                      const std::vector<FunctionConstant>& constants) {
     CellGlowUniforms u = blur;
     u.horizontal = horizontal ? 1 : 0;
-    return run("cellGlowBlur", Bindings{}.texture(0, in).texture(1, out).texture(13, emissionTexture).record(0, u)
-                                   .record(1, kOrigin).record(3, share), kAreaW, kAreaH, constants);
+    return run(kernel, Bindings{}.texture(0, in).texture(1, out).texture(13, emissionTexture).record(0, u)
+                           .record(1, kOrigin).record(3, share), kAreaW, kAreaH, constants);
   };
 
   // The passes of their own: shed, blur across, blur down, give back. The
@@ -491,8 +495,8 @@ TEST_F(CellGlow, TheBlursShedFromTheEmissionAndGiveTheGlowBack) {
   const std::uint32_t whole[4] = {0, 0, kW, kH};
   ASSERT_TRUE(run("cellGlowSource", Bindings{}.texture(0, emissionTexture).texture(1, shed).record(0, tube)
                                         .record(1, whole), kW, kH));
-  ASSERT_TRUE(blurred(shed, across, true, kKeepTheSpread, {}));
-  ASSERT_TRUE(blurred(across, down, false, kKeepTheSpread, {}));
+  ASSERT_TRUE(blurred("cellGlowBlur", shed, across, true, kKeepTheSpread, {}));
+  ASSERT_TRUE(blurred("cellGlowBlur", across, down, false, kKeepTheSpread, {}));
   ASSERT_TRUE(run("cellGlowComposite", Bindings{}.texture(0, emissionTexture).texture(7, down).texture(1, given)
                                            .record(0, tube).record(1, kOrigin), kAreaW, kAreaH));
   const Picture expectedAcross = download(across), expectedGiven = download(given);
@@ -511,9 +515,9 @@ TEST_F(CellGlow, TheBlursShedFromTheEmissionAndGiveTheGlowBack) {
     const TextureHandle fusedAcross = half(), fusedGiven = half();
     // Within the rounding of a half float: the passes of their own hand on
     // half-float pictures, the blurs keep full floats.
-    ASSERT_TRUE(blurred(emissionTexture, fusedAcross, true, {tube.cellGlow, 1, 0}, c.shedding));
+    ASSERT_TRUE(blurred("cellGlowBlurAcross", emissionTexture, fusedAcross, true, {tube.cellGlow, 1, 0}, c.shedding));
     expectNear(download(fusedAcross), expectedAcross, 2e-3f);
-    ASSERT_TRUE(blurred(across, fusedGiven, false, {tube.cellGlow, 0, 1}, c.giving));
+    ASSERT_TRUE(blurred("cellGlowBlur", across, fusedGiven, false, {tube.cellGlow, 0, 1}, c.giving));
     expectNear(download(fusedGiven), expectedGiven, 2e-3f);
   }
 }

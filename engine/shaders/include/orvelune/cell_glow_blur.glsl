@@ -1,0 +1,86 @@
+// The body of cellGlowBlur and cellGlowBlurAcross: one direction of the
+// phosphor-cell glow's spread. Expects the kernel's bindings and kRun, the
+// texels each thread blurs, to be declared.
+#ifndef ORVELUNE_CELL_GLOW_BLUR_GLSL
+#define ORVELUNE_CELL_GLOW_BLUR_GLSL
+
+#include "orvelune/cell_glow.glsl"
+
+ivec2 step;
+int along;
+int last;
+bool shedding;
+float glow;
+
+// The texel `k` steps along the blur from p.
+vec3 texel(ivec2 p, int k) {
+  const vec4 t = imageLoad(inputPicture, p + (clamp(along + k, 0, last) - along) * step);
+  if (!shedding) return t.rgb;
+  return max(t.rgb, 0.0) * t.a * cellShare(t.rgb, glow);
+}
+
+void main() {
+  // The taps are read where they are used: a copy of all 256 would be an
+  // array of each thread's own, which a software device keeps in scratch
+  // memory.
+  u.horizontal = record.horizontal;
+  u.tapCount = record.tapCount;
+  u.centerWeight = record.centerWeight;
+  glow = cellGlow;
+  shedding = pathOn(kCellGlowShed, kCellGlowRead, shed != 0u);
+  const bool giving = pathOn(kCellGlowGive, kCellGlowKeep, give != 0u);
+  const bool across = u.horizontal != 0u;
+  step = across ? ivec2(1, 0) : ivec2(0, 1);
+  const uvec2 g = gl_GlobalInvocationID.xy;
+  const uvec2 first = across ? uvec2(g.x * uint(kRun), g.y) : uvec2(g.x, g.y * uint(kRun));
+  const bool bounded = extent.length() > 0;
+  if (bounded && any(greaterThanEqual(first, extent[0]))) return;
+  const ivec2 p = ivec2(origin + first);
+  const ivec2 size = imageSize(outputPicture);
+  if (any(greaterThanEqual(p, size))) return;
+  const ivec2 inputSize = imageSize(inputPicture);
+  along = across ? p.x : p.y;
+  last = (across ? inputSize.x : inputSize.y) - 1;
+  int end = across ? size.x : size.y;
+  if (bounded) end = min(end, int(across ? origin.x + extent[0].x : origin.y + extent[0].y));
+
+  vec3 centre[kRun], sum[kRun], window[kRun];
+  for (int j = 0; j < kRun; ++j) {
+    centre[j] = texel(p, j);
+    sum[j] = u.centerWeight * centre[j];
+  }
+  const int count = int(min(u.tapCount, 256u));
+  for (int dir = 1; dir >= -1; dir -= 2) {
+    for (int j = 0; j < kRun; ++j) window[j] = centre[j];
+    for (int i = 0; i < count; ++i) {
+      // The pair's read at 2i + 1 + f weighs its nearer texel by 1 - f.
+      const float w = record.taps[i].weight;
+      const float f = record.taps[i].offset - float(2 * i + 1);
+      for (int n = 2 * i + 1; n <= 2 * i + 2; ++n) {
+        const float weight = n == 2 * i + 1 ? w * (1.0 - f) : w * f;
+        if (dir > 0) {
+          for (int j = 0; j < kRun - 1; ++j) window[j] = window[j + 1];
+          window[kRun - 1] = texel(p, n + kRun - 1);
+        } else {
+          for (int j = kRun - 1; j > 0; --j) window[j] = window[j - 1];
+          window[0] = texel(p, -n);
+        }
+        for (int j = 0; j < kRun; ++j) sum[j] += weight * window[j];
+      }
+    }
+  }
+  for (int j = 0; j < kRun; ++j) {
+    if (along + j >= end) continue;
+    const ivec2 q = p + j * step;
+    if (giving) {
+      // The cell keeps what it did not shed and receives the spread.
+      const vec4 e = imageLoad(emission, q);
+      const vec3 rgb = e.rgb + sum[j] - cellShare(e.rgb, glow) * e.a * max(e.rgb, 0.0);
+      imageStore(outputPicture, q, vec4(rgb, e.a));
+    } else {
+      imageStore(outputPicture, q, vec4(sum[j], 1.0));
+    }
+  }
+}
+
+#endif

@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "kernel_harness.h"
@@ -410,25 +409,33 @@ TEST_F(CellGlow, EachCellShedsItsShareAndGetsItsNeighboursGlowBack) {
   // Blur: a centre and tap pairs read between texels, clamped at the edges;
   // offsets on quarters of a texel, so the linear reads are exact. It reads
   // half floats, as the engine's cell-glow pictures are. Both kernels blur
-  // either way; their runs differ.
+  // either way; their runs differ. An odd radius ends in a pair whose far
+  // texel weighs nothing, as the plan lays it.
   const Picture spreadIn = noise(kW, kH, 0.0f, 1.0f, false, 9);
-  for (const auto& [kernel, horizontal] : {std::pair{"cellGlowBlur", true}, std::pair{"cellGlowBlur", false},
-                                           std::pair{"cellGlowBlurAcross", true},
-                                           std::pair{"cellGlowBlurAcross", false}}) {
+  struct BlurCase {
+    const char* kernel;
+    bool horizontal;
+    std::uint32_t radius;
+  };
+  for (const BlurCase& c : {BlurCase{"cellGlowBlur", true, 6}, BlurCase{"cellGlowBlur", false, 6},
+                            BlurCase{"cellGlowBlurAcross", true, 6}, BlurCase{"cellGlowBlurAcross", false, 6},
+                            BlurCase{"cellGlowBlur", false, 5}, BlurCase{"cellGlowBlurAcross", true, 5}}) {
+    const bool horizontal = c.horizontal;
     CellGlowUniforms blur{};
     blur.horizontal = horizontal ? 1 : 0;
-    blur.radius = 6;
+    blur.radius = c.radius;
     blur.tapCount = 3;
     blur.centerWeight = 0.3f;
     blur.taps[0] = {1.25f, 0.2f};
     blur.taps[1] = {3.5f, 0.1f};
-    blur.taps[2] = {5.75f, 0.05f};
+    blur.taps[2] = {c.radius == 6 ? 5.75f : 5.0f, 0.05f};
     blur.taps[3] = {7.0f, 100.0f};  // past tapCount: never read
     const TextureHandle out = upload(Picture(kW, kH, -1.0f));
     const TextureHandle in = upload(spreadIn, PixelFormat::RGBA16Float);
-    ASSERT_TRUE(run(kernel, Bindings{}.texture(0, in).texture(1, out).texture(13, in).record(0, blur)
+    ASSERT_TRUE(run(c.kernel, Bindings{}.texture(0, in).texture(1, out).texture(13, in).record(0, blur)
                                 .record(1, kOrigin).record(3, kKeepTheSpread), kAreaW, kAreaH));
-    SCOPED_TRACE(std::string(kernel) + (horizontal ? " across" : " down"));
+    SCOPED_TRACE(std::string(c.kernel) + (horizontal ? " across, radius " : " down, radius ") +
+                 std::to_string(c.radius));
     expectNear(download(out), expectArea([&](std::uint32_t x, std::uint32_t y) {
                  const double u = (x + 0.5) / kW, v = (y + 0.5) / kH;
                  const double du = horizontal ? 1.0 / kW : 0.0, dv = horizontal ? 0.0 : 1.0 / kH;

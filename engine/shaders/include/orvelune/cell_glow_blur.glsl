@@ -26,6 +26,7 @@ void main() {
   u.horizontal = record.horizontal;
   u.tapCount = record.tapCount;
   u.centerWeight = record.centerWeight;
+  u.radius = record.radius;
   glow = cellGlow;
   shedding = pathOn(kCellGlowShed, kCellGlowRead, shed != 0u);
   const bool giving = pathOn(kCellGlowGive, kCellGlowKeep, give != 0u);
@@ -50,13 +51,16 @@ void main() {
     sum[j] = u.centerWeight * centre[j];
   }
   const int count = int(min(u.tapCount, 256u));
+  // An odd radius leaves the last pair's far texel a weight of nothing,
+  // which is not read.
+  const int reach = max(2 * count - 1, min(2 * count, int(u.radius)));
   for (int dir = 1; dir >= -1; dir -= 2) {
     for (int j = 0; j < kRun; ++j) window[j] = centre[j];
     for (int i = 0; i < count; ++i) {
       // The pair's read at 2i + 1 + f weighs its nearer texel by 1 - f.
       const float w = record.taps[i].weight;
       const float f = record.taps[i].offset - float(2 * i + 1);
-      for (int n = 2 * i + 1; n <= 2 * i + 2; ++n) {
+      for (int n = 2 * i + 1; n <= min(2 * i + 2, reach); ++n) {
         const float weight = n == 2 * i + 1 ? w * (1.0 - f) : w * f;
         if (dir > 0) {
           for (int j = 0; j < kRun - 1; ++j) window[j] = window[j + 1];

@@ -4,7 +4,9 @@
 // over several frames. The frame is one command buffer timed only at its two
 // ends, as a real frame runs. Each pass is timed by encoding it again on its
 // own, with the bindings the frame gave it, less what an empty command buffer
-// costs (timed just before it): a frame pays that once, not once a pass.
+// costs (timed just before it): a frame pays that once, not once a pass. A
+// draw (the scan processor's beam) is timed the same way, against a copy of
+// the picture it draws into.
 // Frames follow one another as in a playback, so that feedback loops build
 // up; --set changes a number of every look (a pixel sort, say). --all-looks
 // gives one row for each built-in look instead, and the spread of their costs.
@@ -40,6 +42,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "orvelune/engine/engine.h"
@@ -305,6 +308,25 @@ struct LookTimes {
   std::vector<double> passCpu, passCopyCpu;
 };
 
+// Passes that can be encoded again on their own: every compute pass, and
+// draws whose log keeps their pipeline and target.
+bool timed(const EncodedPass& pass) {
+  return pass.kind == EncodedPass::Kind::Compute ||
+         (pass.kind == EncodedPass::Kind::Render && pass.renderPipeline && pass.target);
+}
+
+// The picture a copy of the same size as the pass writes: a compute pass's
+// threads times their runs, along its rows or down its columns; a draw's
+// target.
+std::pair<std::uint32_t, std::uint32_t> copySize(const Device& device, const EncodedPass& pass) {
+  if (pass.kind == EncodedPass::Kind::Render) {
+    const auto info = device.textureInfo(pass.target);
+    return info ? std::pair{info->width, info->height} : std::pair{0u, 0u};
+  }
+  if (pass.runDown) return {pass.width, pass.height * pass.run};
+  return {pass.width * pass.run, pass.height};
+}
+
 // Renders a look's frames and times them; false when a frame cannot be
 // encoded.
 bool measureLook(Bench& bench, const std::string& preset, LookTimes& out) {
@@ -342,18 +364,14 @@ bool measureLook(Bench& bench, const std::string& preset, LookTimes& out) {
     }
     dispatchTimes.push_back(bench.copy.dispatchCost());
     for (std::size_t p = 0; p < log.passes.size() && p < passTimes.size(); ++p) {
-      if (log.passes[p].kind != EncodedPass::Kind::Compute) continue;
+      if (!timed(log.passes[p])) continue;
       const double empty = bench.copy.empty();
       emptyTimes.push_back(empty);
       CommandBuffer alone = bench.queue.commandBuffer();
       replayPass(log.passes[p], alone);
       passTimes[p].push_back(std::max(0.0, gpuMilliseconds(alone) - empty));
       passCpus[p].push_back(lastProcessorMilliseconds);
-      const EncodedPass& pass = log.passes[p];
-      // A copy of the picture the pass writes: its threads' runs go along
-      // its rows or down its columns.
-      const std::uint32_t copyWidth = pass.runDown ? pass.width : pass.width * pass.run;
-      const std::uint32_t copyHeight = pass.runDown ? pass.height * pass.run : pass.height;
+      const auto [copyWidth, copyHeight] = copySize(*bench.engine.device(), log.passes[p]);
       passCopies[p].push_back(std::max(0.0, bench.copy.time(copyWidth, copyHeight) - empty));
       passCopyCpus[p].push_back(lastProcessorMilliseconds);
     }
@@ -411,13 +429,17 @@ bool benchPreset(Bench& bench, const std::string& preset) {
     const EncodedPass& pass = passes.passes[p];
     const std::uint32_t across = pass.runDown ? 1 : pass.run, down = pass.runDown ? pass.run : 1;
     const std::string grid = std::to_string(pass.width * across) + " x " + std::to_string(pass.height * down);
-    if (pass.kind == EncodedPass::Kind::Compute) {
+    if (timed(pass)) {
       const double t = times.passTime[p], c = times.passCopy[p];
       const double multiple = c > 0.0 ? t / c : 0.0;
       const double cpu = times.passCopyCpu[p] > 0.0 ? times.passCpu[p] / times.passCopyCpu[p] : 0.0;
       std::printf("  %2zu %-25s %13s %8.2f ms %5.1f%% %8.1f %8.1f", p + 1, pass.name.c_str(), grid.c_str(),
                   t, frame > 0.0 ? 100.0 * t / frame : 0.0, multiple, cpu);
       if (pass.drawnWith) std::printf("  drawn");
+      if (pass.kind == EncodedPass::Kind::Render) {
+        const auto [w, h] = copySize(device, pass);
+        std::printf("  (instances; a draw into %u x %u)", w, h);
+      }
       const MergedPass* m = merged(pass.name);
       if (m) std::printf("  (%s: up to %d x copy)", m->what, 4 * m->passes);
       if (multiple > 4.0 * (m ? m->passes : 1)) {
@@ -481,7 +503,7 @@ bool benchAllLooks(Bench& bench) {
     std::vector<Cost> costs;
     for (std::size_t p = 0; p < times.passes.passes.size(); ++p) {
       const EncodedPass& pass = times.passes.passes[p];
-      if (pass.kind != EncodedPass::Kind::Compute) continue;
+      if (!timed(pass)) continue;
       auto c = std::find_if(costs.begin(), costs.end(), [&](const Cost& v) { return v.name == pass.name; });
       if (c == costs.end()) c = costs.insert(costs.end(), Cost{pass.name});
       c->time += times.passTime[p];

@@ -235,7 +235,15 @@ void Frame::draw(RenderPipelineHandle pipeline, const char* name, TextureHandle 
   render.setBytes(bytes, length, 0);
   render.drawPrimitives(0, vertexCount, instancesAcross * instancesDown);
   render.endEncoding();
-  if (log_) log({EncodedPass::Kind::Render, name, instancesAcross, instancesDown, {}, {}, {}, {}});
+  if (!log_) return;
+  EncodedPass pass{EncodedPass::Kind::Render, name, instancesAcross, instancesDown, {}, {}, {}, {}};
+  pass.textures.emplace_back(0, vertexTexture);
+  const auto* first = static_cast<const std::uint8_t*>(bytes);
+  pass.bytes.emplace_back(0, std::vector<std::uint8_t>(first, first + length));
+  pass.renderPipeline = pipeline;
+  pass.target = target;
+  pass.vertices = vertexCount;
+  log(std::move(pass));
 }
 
 void Frame::copy(TextureHandle from, Origin fromOrigin, Size size, TextureHandle to,

@@ -53,6 +53,14 @@ void bindPass(ResourceEncoder& encoder, const EncodedPass& pass) {
 }  // namespace
 
 void replayPass(const EncodedPass& pass, CommandBuffer& commandBuffer) {
+  if (pass.kind == EncodedPass::Kind::Render && pass.renderPipeline && pass.target) {
+    RenderEncoder render = commandBuffer.renderCommandEncoder({pass.target, LoadAction::Clear, {0, 0, 0, 0}});
+    render.setRenderPipeline(pass.renderPipeline);
+    bindPass(render, pass);
+    render.drawPrimitives(0, pass.vertices, pass.width * pass.height);
+    render.endEncoding();
+    return;
+  }
   if (pass.kind != EncodedPass::Kind::Compute) return;
   if (!pass.drawnWith) {
     ComputeEncoder encoder = commandBuffer.computeCommandEncoder();

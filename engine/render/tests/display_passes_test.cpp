@@ -393,6 +393,30 @@ TEST_F(DisplayPasses, TheScanProcessorDrawsTracesThatBrightnessLifts) {
   EXPECT_LT(liftedCentre, flatCentre - 5.0);
 }
 
+TEST_F(DisplayPasses, TheScanProcessorsDrawReplaysAsTheFrameDrewIt) {
+  // The benchmark times the draw by encoding it again from the log.
+  const TextureHandle source = texture(kWidth, kHeight, card(kWidth, kHeight));
+  const TextureHandle destination = texture(kWidth, kHeight);
+  PassLog log;
+  ASSERT_FALSE(render(request(source, destination, look("Scan Processor")), &log).failed);
+  const auto draws = passesNamed(log, "scanProcessor");
+  ASSERT_EQ(draws.size(), 1u);
+  const EncodedPass& draw = *draws[0];
+  const auto info = device->textureInfo(draw.target);
+  ASSERT_TRUE(info);
+  if (info->format != PixelFormat::RGBA32Float) GTEST_SKIP() << "the beam is not read back as RGBA32Float here";
+  const std::vector<float> drawn = read(draw.target);
+  ASSERT_GT(*std::max_element(drawn.begin(), drawn.end()), 0.0f);
+  const std::vector<float> blank(drawn.size(), 0.0f);
+  ASSERT_FALSE(device->replaceRegion(draw.target, blank.data(), std::uint64_t{info->width} * 16).failed);
+  CommandBuffer cb = queue->commandBuffer();
+  replayPass(draw, cb);
+  cb.commit();
+  cb.waitUntilCompleted();
+  ASSERT_EQ(cb.status(), CommandBufferStatus::Completed) << cb.error();
+  EXPECT_EQ(read(draw.target), drawn);
+}
+
 TEST_F(DisplayPasses, TheFullRasterShowsFieldsAndItsStatistics) {
   constexpr std::uint32_t kTall = 240;
   const TextureHandle grey = texture(kWidth, kTall, flat(kWidth, kTall, 0.5f));

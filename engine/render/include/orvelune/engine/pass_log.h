@@ -27,7 +27,8 @@ struct EncodedPass {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
 
-  // Compute passes only: enough to encode the pass again on its own.
+  // Enough to encode the pass again on its own (the pipeline for compute
+  // passes only).
   ComputePipelineHandle pipeline;
   std::vector<std::pair<std::uint32_t, TextureHandle>> textures;
   std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> bytes;
@@ -47,6 +48,12 @@ struct EncodedPass {
   RenderPipelineHandle drawnWith{};
   std::uint32_t drawnInto = 0;
   std::array<std::uint32_t, 4> drawnArea{};
+
+  // Render passes only: the pipeline, the target they clear and draw into,
+  // and the vertices of each instance.
+  RenderPipelineHandle renderPipeline{};
+  TextureHandle target{};
+  std::uint32_t vertices = 0;
 };
 
 struct PassLog {
@@ -59,7 +66,8 @@ struct PassLog {
 // Encodes a logged compute pass again, with its bindings, into `encoder`.
 // Its textures and buffers must still exist.
 void replayPass(const EncodedPass& pass, ComputeEncoder& encoder);
-// The same into a command buffer of its own, drawn as it was drawn.
+// The same into a command buffer of its own, drawn as it was drawn; a
+// logged render pass too.
 void replayPass(const EncodedPass& pass, CommandBuffer& commandBuffer);
 
 // Bindings by index into `encoder`: the textures, and at each buffer index

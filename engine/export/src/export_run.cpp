@@ -94,7 +94,7 @@ void OVLExportSession::buildLookAhead(int width, int height) {
     request.sourceEncoding = kMovieEncoding;
     request.frameRate = frameRate_ > 0 ? frameRate_ : 30.0;
     request.allowFrameGaps = true;
-    if (engine_->encode(commandBuffer, request).failed == false) {
+    if (!engine_->encode(commandBuffer, request).failed) {
       commandBuffer.addCompletedHandler([device = device_, source, destination](const gpu::CompletedCommandBuffer&) {
         device->release(source);
         device->release(destination);

@@ -28,6 +28,7 @@ struct Case {
   float lumaDeflect = 0.0f, lumaDeflectX = 0.0f;
   float wobble = 0.0f, rotate = 0.0f, zThreshold = 0.0f, blooming = 0.0f;
   std::uint32_t lineSkip = 1;
+  bool still = false;  // over stillGrid
 };
 
 const Case kCases[] = {
@@ -37,6 +38,9 @@ const Case kCases[] = {
     {"traces lifted by brightness, every other line", false, 0.15f, 0.0f, 0.0f, 0.0f, 0.0f, 0.3f, 2},
     {"upright traces pushed sideways", true, 0.02f, 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 3},
     {"swaying, turned and blanked below the threshold", false, 0.1f, 0.05f, 0.03f, 12.0f, 0.3f, 0.5f, 1},
+    // Pushed back as far as it moves on, each line stands still over the
+    // left half: steps too short to sweep, piled into one spot.
+    {"standing still where the picture brightens", false, 0.0f, -2.5f, 0.0f, 0.0f, 0.0f, 0.0f, 2, true},
 };
 
 // A grid with a jump in brightness across it, a dark run that the
@@ -48,6 +52,19 @@ Picture grid(std::uint32_t width, std::uint32_t lines) {
       const float ramp = static_cast<float>((x * 7 + y * 3) % 11) / 10.0f;
       const float level = x < width / 3 ? 0.9f : (x < width / 2 ? 0.05f : ramp);
       p.set(x, y, {level, 0.6f * level + 0.2f * (y % 2), level * level, 1.0f});
+    }
+  }
+  return p;
+}
+
+// Grey brightening across the left half as fast as a luma push of -2.5
+// picture heights (the output is 1.5 wide) holds the beam back.
+Picture stillGrid(std::uint32_t width, std::uint32_t lines) {
+  Picture p(width, lines);
+  for (std::uint32_t y = 0; y < lines; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const float level = 0.6f * static_cast<float>(std::min(x, width / 2)) / static_cast<float>(width);
+      p.set(x, y, {level, level, level, 1.0f});
     }
   }
   return p;
@@ -209,10 +226,12 @@ class ScanBeam : public testing::KernelTest {
 TEST_F(ScanBeam, ChunksLightWhatEveryStepSweeps) {
   if (!device) GTEST_SKIP() << "no device";
   constexpr std::uint32_t kGridWidth = 70, kLines = 24;
-  const Picture g = grid(kGridWidth, kLines);
-  const TextureHandle gridTexture = upload(g);
+  const Picture moving = grid(kGridWidth, kLines), still = stillGrid(kGridWidth, kLines);
+  const TextureHandle movingTexture = upload(moving), stillTexture = upload(still);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
+    const Picture& g = c.still ? still : moving;
+    const TextureHandle gridTexture = c.still ? stillTexture : movingTexture;
     const SplatUniforms u = record(c, kGridWidth, kLines);
     const Reference expected = reference(g, u);
     const Picture actual = draw(gridTexture, u);

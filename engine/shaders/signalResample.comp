@@ -6,6 +6,9 @@
 // slicer, then the set's tint, colour, contrast and brightness. Test signals
 // (colour bars, crosshatch, no signal) replace the picture when chosen. A
 // look fixes the samples a cell averages as kCount = across + 8 × down.
+// It has no fragment twin: a software device filters a picture's texels
+// more cheaply in a kernel than in a fragment shader, and the scan is
+// bound by its samples rather than by its stores.
 // texture 0 source sampled
 // texture 1 grid write
 // buffer 0 u SignalUniforms

@@ -10,7 +10,9 @@
 
 #include "export_internal.h"
 #include "export_plan.h"
+#include "orvelune/engine/engine.h"
 #include "orvelune/exec/queue.h"
+#include "orvelune/gpu/feedback_state.h"
 #include "orvelune/export/export_session.h"
 #include "orvelune/log.h"
 #include "orvelune/media/disk_space.h"

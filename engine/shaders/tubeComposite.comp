@@ -56,26 +56,29 @@ vec4 tent(float x) { return max(1.0 - abs(x - vec4(-1.0, 0.0, 1.0, 2.0)), 0.0); 
 // Four texels of the emission's row `j` below `first`, from `first` across,
 // weighed (clamped to the edges). Written out, as a software device's
 // compiler unrolls no loop.
-vec4 rowOfFour(ivec2 first, int j, vec4 weights) {
+// A `centred` read leaves out the last, whose weight is nothing.
+vec4 rowOfFour(ivec2 first, int j, vec4 weights, bool centred) {
   const ivec2 last = ivec2(emissionSize) - 1;
   const int y = clamp(first.y + j, 0, last.y);
-  return weights.x * imageLoad(emission, ivec2(clamp(first.x, 0, last.x), y)) +
-         weights.y * imageLoad(emission, ivec2(clamp(first.x + 1, 0, last.x), y)) +
-         weights.z * imageLoad(emission, ivec2(clamp(first.x + 2, 0, last.x), y)) +
-         weights.w * imageLoad(emission, ivec2(clamp(first.x + 3, 0, last.x), y));
+  const vec4 three = weights.x * imageLoad(emission, ivec2(clamp(first.x, 0, last.x), y)) +
+                     weights.y * imageLoad(emission, ivec2(clamp(first.x + 1, 0, last.x), y)) +
+                     weights.z * imageLoad(emission, ivec2(clamp(first.x + 2, 0, last.x), y));
+  if (centred) return three;
+  return three + weights.w * imageLoad(emission, ivec2(clamp(first.x + 3, 0, last.x), y));
 }
 
 // The soft lens's disc where it reaches no further than a texel: every tap
 // then reads among the same four by four texels, so the taps' bilinear
 // weights are summed into one weight a texel and each texel is loaded once
 // instead of once for each tap that reads it. The taps in rows of the same
-// height share their weights down; those across add up first.
-vec4 softWithinATexel(vec2 at, float radius) {
+// height share their weights down; those across add up first. A disc
+// `centred` on a texel weighs nothing past the three by three around it.
+vec4 softWithinATexel(vec2 at, float radius, bool centred) {
   const float c = 0.8660254;  // the cosine of a twelfth of a turn
   const float h = 0.5 * radius, r = radius;
   const vec2 q = at - 0.5;
   const vec2 base = floor(q);
-  const vec2 f = q - base;
+  const vec2 f = centred ? vec2(0.0) : q - base;
   const vec4 across0 = 0.28 * tent(f.x) + 0.08 * (tent(f.x + h) + tent(f.x - h));
   const vec4 across1 = 0.08 * (tent(f.x + 0.5 * h) + tent(f.x - 0.5 * h));
   const vec4 across2 = 0.04 * (tent(f.x + c * r) + tent(f.x - c * r));
@@ -83,10 +86,14 @@ vec4 softWithinATexel(vec2 at, float radius) {
   const vec4 down0 = tent(f.y), down1 = tent(f.y + c * h) + tent(f.y - c * h);
   const vec4 down2 = tent(f.y + 0.5 * r) + tent(f.y - 0.5 * r), down3 = tent(f.y + r) + tent(f.y - r);
   const ivec2 first = ivec2(base) - 1;
-  return rowOfFour(first, 0, down0.x * across0 + down1.x * across1 + down2.x * across2 + down3.x * across3) +
-         rowOfFour(first, 1, down0.y * across0 + down1.y * across1 + down2.y * across2 + down3.y * across3) +
-         rowOfFour(first, 2, down0.z * across0 + down1.z * across1 + down2.z * across2 + down3.z * across3) +
-         rowOfFour(first, 3, down0.w * across0 + down1.w * across1 + down2.w * across2 + down3.w * across3);
+  const vec4 w0 = down0.x * across0 + down1.x * across1 + down2.x * across2 + down3.x * across3;
+  const vec4 w1 = down0.y * across0 + down1.y * across1 + down2.y * across2 + down3.y * across3;
+  const vec4 w2 = down0.z * across0 + down1.z * across1 + down2.z * across2 + down3.z * across3;
+  const vec4 rows = rowOfFour(first, 0, w0, centred) + rowOfFour(first, 1, w1, centred) +
+                    rowOfFour(first, 2, w2, centred);
+  if (centred) return rows;
+  const vec4 w3 = down0.w * across0 + down1.w * across1 + down2.w * across2 + down3.w * across3;
+  return rows + rowOfFour(first, 3, w3, centred);
 }
 
 // The bilinear weights of the six texels from two left of `x`'s own, for a
@@ -104,15 +111,17 @@ Six times(float k, Six a) { return Six(k * a.lo, k * a.hi); }
 
 // Six texels of the emission's row `j` below `first`, from `first` across,
 // weighed (clamped to the edges), written out as rowOfFour.
-vec4 rowOfSix(ivec2 first, int j, Six weights) {
+// A `centred` read leaves out the last, whose weight is nothing.
+vec4 rowOfSix(ivec2 first, int j, Six weights, bool centred) {
   const ivec2 last = ivec2(emissionSize) - 1;
   const int y = clamp(first.y + j, 0, last.y);
-  return weights.lo.x * imageLoad(emission, ivec2(clamp(first.x, 0, last.x), y)) +
-         weights.lo.y * imageLoad(emission, ivec2(clamp(first.x + 1, 0, last.x), y)) +
-         weights.lo.z * imageLoad(emission, ivec2(clamp(first.x + 2, 0, last.x), y)) +
-         weights.lo.w * imageLoad(emission, ivec2(clamp(first.x + 3, 0, last.x), y)) +
-         weights.hi.x * imageLoad(emission, ivec2(clamp(first.x + 4, 0, last.x), y)) +
-         weights.hi.y * imageLoad(emission, ivec2(clamp(first.x + 5, 0, last.x), y));
+  const vec4 five = weights.lo.x * imageLoad(emission, ivec2(clamp(first.x, 0, last.x), y)) +
+                    weights.lo.y * imageLoad(emission, ivec2(clamp(first.x + 1, 0, last.x), y)) +
+                    weights.lo.z * imageLoad(emission, ivec2(clamp(first.x + 2, 0, last.x), y)) +
+                    weights.lo.w * imageLoad(emission, ivec2(clamp(first.x + 3, 0, last.x), y)) +
+                    weights.hi.x * imageLoad(emission, ivec2(clamp(first.x + 4, 0, last.x), y));
+  if (centred) return five;
+  return five + weights.hi.y * imageLoad(emission, ivec2(clamp(first.x + 5, 0, last.x), y));
 }
 
 // A row's weights across from its shares of the four heights of taps.
@@ -121,13 +130,14 @@ Six across(vec4 share, Six a0, Six a1, Six a2, Six a3) {
 }
 
 // The disc where it reaches no further than a texel and a half, as
-// softWithinATexel does it over the six by six texels its taps then share.
-vec4 softNear(vec2 at, float radius) {
+// softWithinATexel does it over the six by six texels its taps then share
+// (five by five where `centred`).
+vec4 softNear(vec2 at, float radius, bool centred) {
   const float c = 0.8660254;  // the cosine of a twelfth of a turn
   const float h = 0.5 * radius, r = radius;
   const vec2 q = at - 0.5;
   const vec2 base = floor(q);
-  const vec2 f = q - base;
+  const vec2 f = centred ? vec2(0.0) : q - base;
   const Six across0 = plus(times(0.28, tentSix(f.x)), times(0.08, plus(tentSix(f.x + h), tentSix(f.x - h))));
   const Six across1 = times(0.08, plus(tentSix(f.x + 0.5 * h), tentSix(f.x - 0.5 * h)));
   const Six across2 = times(0.04, plus(tentSix(f.x + c * r), tentSix(f.x - c * r)));
@@ -140,27 +150,33 @@ vec4 softNear(vec2 at, float radius) {
   // how much of it the row takes.
   const mat4x2 ends = mat4x2(down0.hi, down1.hi, down2.hi, down3.hi);
   const mat4 starts = mat4(down0.lo, down1.lo, down2.lo, down3.lo);
-  return rowOfSix(first, 0, across(transpose(starts)[0], across0, across1, across2, across3)) +
-         rowOfSix(first, 1, across(transpose(starts)[1], across0, across1, across2, across3)) +
-         rowOfSix(first, 2, across(transpose(starts)[2], across0, across1, across2, across3)) +
-         rowOfSix(first, 3, across(transpose(starts)[3], across0, across1, across2, across3)) +
-         rowOfSix(first, 4, across(transpose(ends)[0], across0, across1, across2, across3)) +
-         rowOfSix(first, 5, across(transpose(ends)[1], across0, across1, across2, across3));
+  const vec4 rows = rowOfSix(first, 0, across(transpose(starts)[0], across0, across1, across2, across3), centred) +
+                    rowOfSix(first, 1, across(transpose(starts)[1], across0, across1, across2, across3), centred) +
+                    rowOfSix(first, 2, across(transpose(starts)[2], across0, across1, across2, across3), centred) +
+                    rowOfSix(first, 3, across(transpose(starts)[3], across0, across1, across2, across3), centred) +
+                    rowOfSix(first, 4, across(transpose(ends)[0], across0, across1, across2, across3), centred);
+  if (centred) return rows;
+  return rows + rowOfSix(first, 5, across(transpose(ends)[1], across0, across1, across2, across3), centred);
 }
+
+// The emission texel at `at`, its centre.
+vec4 emittedTexel(vec2 at) { return imageLoad(emission, clamp(ivec2(at), ivec2(0), ivec2(emissionSize) - 1)); }
 
 // The emission through a slightly soft lens: a disc of lensSoftPx pixels
 // (a centre and two rings of six, the outer turned by a twelfth). The rings
 // are written out, as a software device's compiler would work out the sines
-// of a loop for every pixel.
-vec4 soft(vec2 at) {
+// of a loop for every pixel. A disc `centred` on a texel (as a pixel's own
+// is) weighs its texels the same at every pixel and reads its centre
+// without filtering.
+vec4 soft(vec2 at, bool centred) {
   const float radius = u.lensSoftPx;
   const bool on = featureOn(kCompositeLensSoft) || featureOn(kCompositeLensSoftWithinATexel) ||
                   featureOn(kCompositeLensSoftNear);
-  if (!on || radius < 0.25) return emitted(at);
+  if (!on || radius < 0.25) return centred ? emittedTexel(at) : emitted(at);
   if (pathOn(kCompositeLensSoftWithinATexel, kCompositeLensSoft | kCompositeLensSoftNear, radius <= 1.0)) {
-    return softWithinATexel(at, radius);
+    return softWithinATexel(at, radius, centred);
   }
-  if (pathOn(kCompositeLensSoftNear, kCompositeLensSoft, radius <= 1.5)) return softNear(at, radius);
+  if (pathOn(kCompositeLensSoftNear, kCompositeLensSoft, radius <= 1.5)) return softNear(at, radius, centred);
   const float c = 0.8660254;  // the cosine of a twelfth of a turn
   const float h = 0.5 * radius, r = radius;
   const vec4 inner = emitted(at + h * vec2(1.0, 0.0)) + emitted(at + h * vec2(0.5, c)) +
@@ -169,22 +185,20 @@ vec4 soft(vec2 at) {
   const vec4 outer = emitted(at + r * vec2(c, 0.5)) + emitted(at + r * vec2(0.0, 1.0)) +
                      emitted(at + r * vec2(-c, 0.5)) + emitted(at + r * vec2(-c, -0.5)) +
                      emitted(at + r * vec2(0.0, -1.0)) + emitted(at + r * vec2(c, -0.5));
-  return 0.28 * emitted(at) + 0.08 * inner + 0.04 * outer;
+  return 0.28 * (centred ? emittedTexel(at) : emitted(at)) + 0.08 * inner + 0.04 * outer;
 }
 
-// The light reaching the camera at emission position `at`: red and blue
-// imaged apart from green, more towards the corners.
+// The light reaching the camera at emission position `at`, a texel's centre:
+// red and blue imaged apart from green, more towards the corners.
 vec4 throughLens(vec2 at, vec2 fromCentre) {
   // Without a lens every pixel reads its own place; a pipeline built for no
   // lens leaves the lens's reads out, as a software device makes the reads
   // of both sides of a branch.
-  if (!featureOn(kCompositeOptics) || u.opticsOn == 0u) {
-    return imageLoad(emission, clamp(ivec2(at), ivec2(0), ivec2(emissionSize) - 1));
-  }
-  if (!featureOn(kCompositeLensFringe) || u.lensFringe <= 0.0) return soft(at);
+  if (!featureOn(kCompositeOptics) || u.opticsOn == 0u) return emittedTexel(at);
+  if (!featureOn(kCompositeLensFringe) || u.lensFringe <= 0.0) return soft(at, true);
   const vec2 shift = fromCentre * u.lensFringe;
-  const vec4 green = soft(at);
-  return vec4(soft(at + shift).r, green.g, soft(at - shift).b, green.a);
+  const vec4 green = soft(at, true);
+  return vec4(soft(at + shift, false).r, green.g, soft(at - shift, false).b, green.a);
 }
 
 // How the glass's scattered light shows at a point of the face: only on

@@ -1010,24 +1010,30 @@ TEST_F(AnalogKernels, TapeRecordsASampleTheSameWhereverItsLineStarts) {
 }
 
 // The unrolled deck reads the luma taps on its own run from what it cached
-// itself instead of from the stretch it shares: a tap taken from the wrong
-// sample of the run would show here.
+// itself instead of from the stretch it shares, and weighs each sample's
+// taps from its own window: a tap taken from the wrong sample of the run,
+// or of the chroma read past the stretch's cache, would show here.
 TEST_F(AnalogKernels, TapeReadsItsOwnRunAsItsStretchHoldsIt) {
   constexpr std::uint32_t kLines = 2, kWidth = 1700;
   AnalogUniforms u = smallPlan(parametersFor("VHS Tape")).analog;
   u.gridWidth = kWidth;
   u.lines = kLines;
-  const Specialisation s = *specialisationFor(Kernel::tapeDeck, u);
-  ASSERT_NE(s.count, kAnyCount);
   const TextureHandle line = upload(testing::noisePicture(kWidth, kLines, 5));
-  const auto record = [&](const char* function) {
-    const TextureHandle out = blank(kWidth, kLines);
-    Bindings b;
-    b.texture(0, line).texture(1, out).record(0, u);
-    EXPECT_TRUE(run(function, b, (kWidth + kTapeRun - 1) / kTapeRun, kLines, functionConstants(s)));
-    return download(out);
-  };
-  expectNear(record("tapeDeckUnrolled"), record("tapeDeck"), 0.0f);
+  for (const float delay : {u.tapeChromaDelay, 90.0f}) {
+    SCOPED_TRACE(delay);
+    u.tapeChromaDelay = delay;
+    u.tapeChromaBlend = delay > 64.0f ? 1 : 0;
+    const Specialisation s = *specialisationFor(Kernel::tapeDeck, u);
+    ASSERT_NE(s.count, kAnyCount);
+    const auto record = [&](const char* function) {
+      const TextureHandle out = blank(kWidth, kLines);
+      Bindings b;
+      b.texture(0, line).texture(1, out).record(0, u);
+      EXPECT_TRUE(run(function, b, (kWidth + kTapeRun - 1) / kTapeRun, kLines, functionConstants(s)));
+      return download(out);
+    };
+    expectNear(record("tapeDeckUnrolled"), record("tapeDeck"), 0.0f);
+  }
 }
 
 // ---- ring carrier -----------------------------------------------------------

@@ -167,7 +167,39 @@ void main() {
   OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) narrowSum[k] = wideSum[k] = lagN[k] = lagW[k] = 0.0;
   GaussianWalk narrowWalk = gaussianWalk(0.0, sigma, 1.0);
   GaussianWalk wideWalk = gaussianWalk(0.0, wide, 1.0);
-  OV_UNROLL for (int t = 0; t < reach + kRun; ++t) {
+#ifdef OV_UNROLLED
+  // Each sample weighs only its own taps: unrolled over the run, the walk
+  // below weighed every tap for every sample, most by zero, and took the
+  // driver long to build.
+  float rightN[kReach], rightW[kReach], leftN[kReach], leftW[kReach], luma[kRun + 2 * kReach];
+  OV_UNROLL for (int d = 0; d <= reach; ++d) {
+    rightN[d] = nextWeight(narrowWalk);
+    rightW[d] = nextWeight(wideWalk);
+    narrowWeight += rightN[d];
+    wideWeight += rightW[d];
+  }
+  narrowWalk = gaussianWalk(-1.0, sigma, -1.0);
+  wideWalk = gaussianWalk(-1.0, wide, -1.0);
+  OV_UNROLL for (int d = 0; d < reach; ++d) {
+    leftN[d] = nextWeight(narrowWalk);
+    leftW[d] = nextWeight(wideWalk);
+    narrowWeight += leftN[d];
+    wideWeight += leftW[d];
+  }
+  OV_UNROLL for (int i = 0; i < kRun + 2 * reach; ++i) luma[i] = lumaTap(ownY, i - reach, at + i - reach);
+  OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) {
+    OV_UNROLL for (int d = 0; d <= reach; ++d) {
+      narrowSum[k] += rightN[d] * luma[reach + k + d];
+      wideSum[k] += rightW[d] * luma[reach + k + d];
+    }
+    OV_UNROLL for (int d = 0; d < reach; ++d) {
+      narrowSum[k] += leftN[d] * luma[reach + k - d - 1];
+      wideSum[k] += leftW[d] * luma[reach + k - d - 1];
+    }
+  }
+#else
+  // The plain kernel walks the taps once for the whole run instead.
+  for (int t = 0; t < reach + kRun; ++t) {
     OV_EACH_OF_RUN for (int k = kRun - 1; k > 0; --k) {
       lagN[k] = lagN[k - 1];
       lagW[k] = lagW[k - 1];
@@ -186,7 +218,7 @@ void main() {
   OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) lagN[k] = lagW[k] = 0.0;
   narrowWalk = gaussianWalk(-1.0, sigma, -1.0);
   wideWalk = gaussianWalk(-1.0, wide, -1.0);
-  OV_UNROLL for (int t = 0; t < reach + kRun - 1; ++t) {
+  for (int t = 0; t < reach + kRun - 1; ++t) {
     OV_EACH_OF_RUN for (int k = 0; k < kRun - 1; ++k) {
       lagN[k] = lagN[k + 1];
       lagW[k] = lagW[k + 1];
@@ -202,6 +234,7 @@ void main() {
       wideSum[k] += lagW[k] * l;
     }
   }
+#endif
 
   // Chroma: narrow and late, and blended with the line before. The run's
   // centres lie a whole sample apart, so they share the first one's walk.
@@ -217,7 +250,29 @@ void main() {
   }
   float chromaWeight = 0.0;
   GaussianWalk g = gaussianWalk(float(mid) - centre, chromaSigma, 1.0);
-  OV_UNROLL for (int t = 0; t < chromaReach + kRun; ++t) {
+#ifdef OV_UNROLLED
+  // As the luma: each sample weighs only its own taps.
+  float rightC[kReach], leftC[kReach];
+  vec2 chroma[kRun + 2 * kReach - 1];
+  OV_UNROLL for (int d = 0; d <= chromaReach; ++d) {
+    rightC[d] = nextWeight(g);
+    chromaWeight += rightC[d];
+  }
+  g = gaussianWalk(float(mid - 1) - centre, chromaSigma, -1.0);
+  OV_UNROLL for (int d = 0; d <= chromaReach; ++d) {
+    leftC[d] = nextWeight(g);
+    chromaWeight += leftC[d];
+  }
+  OV_UNROLL for (int i = 0; i < kRun + 2 * chromaReach + 1; ++i) {
+    const int x = mid - chromaReach - 1 + i;
+    chroma[i] = cached ? cacheIQ[x - first] : chromaAt(x, row, blend);
+  }
+  OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) {
+    OV_UNROLL for (int d = 0; d <= chromaReach; ++d) chromaSum[k] += rightC[d] * chroma[chromaReach + 1 + k + d];
+    OV_UNROLL for (int d = 0; d <= chromaReach; ++d) chromaSum[k] += leftC[d] * chroma[chromaReach + k - d];
+  }
+#else
+  for (int t = 0; t < chromaReach + kRun; ++t) {
     OV_EACH_OF_RUN for (int k = kRun - 1; k > 0; --k) lagC[k] = lagC[k - 1];
     const float w = nextWeight(g);
     lagC[0] = t <= chromaReach ? w : 0.0;
@@ -228,7 +283,7 @@ void main() {
   }
   OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) lagC[k] = 0.0;
   g = gaussianWalk(float(mid - 1) - centre, chromaSigma, -1.0);
-  OV_UNROLL for (int t = 0; t < chromaReach + kRun; ++t) {
+  for (int t = 0; t < chromaReach + kRun; ++t) {
     OV_EACH_OF_RUN for (int k = 0; k < kRun - 1; ++k) lagC[k] = lagC[k + 1];
     const float w = nextWeight(g);
     lagC[kRun - 1] = t <= chromaReach ? w : 0.0;
@@ -237,6 +292,7 @@ void main() {
     const vec2 c = cached ? cacheIQ[x - first] : chromaAt(x, row, blend);
     OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) chromaSum[k] += lagC[k] * c;
   }
+#endif
   const float chromaScale = (blend ? 0.5 : 1.0) / chromaWeight;
 
   // The colour fades and flickers from line to line; some lines lose it.

@@ -1,12 +1,14 @@
 // glowFromEmission: the emission brought down onto the glass glow's grid:
 // each glow cell is the mean of up to 12 × 12 samples spread evenly over the
 // emission it covers, each weighted by the face's cover, so that only light
-// leaving the glass glows.
+// leaving the glass glows. The count fixes the samples across and down
+// (across plus 16 times down), so that the loops unroll.
 // texture 0 emission read
 // texture 1 glow write
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
+#include "orvelune/features.glsl.h"
 #include "orvelune/image_filter.glsl"
 
 OV_PIXEL_THREADGROUP
@@ -22,7 +24,7 @@ void main() {
   if (any(greaterThanEqual(p, size))) OV_SKIP;
   const vec2 inSize = vec2(imageSize(emission));
   const vec2 ratio = inSize / vec2(size);
-  const ivec2 n = clamp(ivec2(ceil(0.5 * ratio)), 1, 12);
+  const ivec2 n = kCount != kAnyCount ? ivec2(kCount % 16, kCount / 16) : clamp(ivec2(ceil(0.5 * ratio)), 1, 12);
   vec3 sum = vec3(0.0);
   for (int j = 0; j < n.y; ++j) {
     for (int i = 0; i < n.x; ++i) {

@@ -281,17 +281,35 @@ struct Glows {
   TextureHandle diffusion, scattered, bloom;
 };
 
+// The samples a glass cell takes across and down (glowFromEmission's count):
+// half a sample a pixel it covers, from 1 to 12. None where the ratio of the
+// sizes comes too near a whole number of samples for the kernel's own
+// arithmetic to be sure to agree.
+std::int32_t glassSamples(Size emission, Size glass) {
+  std::int32_t count = 0;
+  for (const auto& [from, to, scale] : {std::tuple{emission.width, glass.width, 1},
+                                       std::tuple{emission.height, glass.height, 16}}) {
+    const double half = 0.5 * static_cast<double>(from) / static_cast<double>(std::max(to, 1u));
+    if (std::abs(half - std::round(half)) < 1e-3) return kAnyCount;
+    count += scale * std::clamp(static_cast<std::int32_t>(std::ceil(half)), 1, 12);
+  }
+  return count;
+}
+
 // The glass: light scattered in the faceplate (three widening levels) and
 // reflected inside it (halation), on the glass grid. The composite's sum of
 // them is made here on the small grid, so that it reads one grid instead of
 // three; the diffusion alone stays for the dust, which it lights.
-void encodeGlass(Frame& frame, const FramePlan& plan, const TubeUniforms& tube,
-                 TextureHandle emission, Size size, Glows& glows) {
+void encodeGlass(Frame& frame, const FramePlan& plan, const TubeUniforms& tube, TextureHandle emission,
+                 Size emissionSize, Size size, Glows& glows) {
   const TextureHandle g = frame.workingTexture(size.width, size.height);
   const std::uint8_t none[4] = {};
   frame.setTexture(emission, 0);
   frame.setTexture(g, 1);
-  frame.dispatch(Kernel::glowFromEmission, none, sizeof none, size.width, size.height);
+  Specialisation samples;
+  samples.count = glassSamples(emissionSize, size);
+  frame.dispatch(frame.specialised(Kernel::glowFromEmission, samples), "glowFromEmission", none, sizeof none,
+                 size.width, size.height);
   const auto& pass = plan.glassGlow;
   TextureHandle a, b, c, halo;
   const bool diffuse = tube.diffusion > 0.0f || tube.glassDust > 0.0f;
@@ -465,10 +483,9 @@ void encodeTubeAndGlows(Frame& frame, FrameContext& context, DisplayFrame& displ
   encodeEmission(frame, context, display, emission, glass, bloom);
 
   Glows glows{};
-  if (plan.glassOn) encodeGlass(frame, plan, tube, emission.texture, glass, glows);
-  if (plan.bloomOn) {
-    encodeBloom(frame, plan, tube, emission.texture, {emission.area.width, emission.area.height}, bloom, glows);
-  }
+  const Size emissionSize{emission.area.width, emission.area.height};
+  if (plan.glassOn) encodeGlass(frame, plan, tube, emission.texture, emissionSize, glass, glows);
+  if (plan.bloomOn) encodeBloom(frame, plan, tube, emission.texture, emissionSize, bloom, glows);
   // Glows that did not run read one that did, or a texel of their format,
   // so that the composite always has something valid bound; it weighs them
   // by zero.

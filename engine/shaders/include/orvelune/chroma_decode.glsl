@@ -163,18 +163,13 @@ vec2 componentChroma(int y, float centre) {
   return sum / weights;
 }
 
+// Its limit picked by selects, not branches: a run inlines it once an output.
 vec2 overdrive(vec2 iq) {
   const float a = length(iq);
-  if (a <= kChromaRail) return iq;
-  float limited;
-  if (u.chromaClip == kChromaClip) {
-    limited = kChromaRail;
-  } else if (u.chromaClip == kChromaFold) {
-    limited = kChromaRail * (1.0 - abs(2.0 * fract(0.5 * a / kChromaRail) - 1.0));
-  } else {
-    limited = kChromaRail * fract(a / kChromaRail);
-  }
-  return iq * (limited / a);
+  const float folded = kChromaRail * (1.0 - abs(2.0 * fract(0.5 * a / kChromaRail) - 1.0));
+  const float wrapped = kChromaRail * fract(a / kChromaRail);
+  const float limited = u.chromaClip == kChromaClip ? kChromaRail : u.chromaClip == kChromaFold ? folded : wrapped;
+  return a <= kChromaRail ? iq : iq * (limited / a);
 }
 
 // The kRun outputs from x0 on line y.
@@ -204,10 +199,13 @@ void decodeRun(int x0, int y) {
     gain /= max(burst, 0.1);
   }
   if (featureOn(kDecodeBent) && u.chromaBent != 0u) gain *= max(u.chromaDrive + lineOffset(y, kLineChromaDrive), 0.0);
+  // Outputs past the line are left by a test, not a break: unrolled, each
+  // break nests every later output inside the one before, which doubled the
+  // time the driver took to build the plain decoders.
   OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) {
-    if (k >= count) break;
     const ivec2 p = ivec2(x0 + k, y);
-    imageStore(outputPicture, p, vec4(fromYIQ(vec3(runLuma(x0, k, y), overdrive(iq[k] * gain))), 1.0));
+    const vec4 v = vec4(fromYIQ(vec3(runLuma(x0, k, y), overdrive(iq[k] * gain))), 1.0);
+    if (k < count) imageStore(outputPicture, p, v);
   }
 }
 

@@ -108,6 +108,7 @@ Six tentSix(float x) {
 }
 Six plus(Six a, Six b) { return Six(a.lo + b.lo, a.hi + b.hi); }
 Six times(float k, Six a) { return Six(k * a.lo, k * a.hi); }
+Six reversed(Six a) { return Six(vec4(a.hi.y, a.hi.x, a.lo.w, a.lo.z), vec2(a.lo.y, a.lo.x)); }
 
 // Six texels of the emission's row `j` below `first`, from `first` across,
 // weighed (clamped to the edges), written out as rowOfFour.
@@ -129,15 +130,17 @@ Six across(vec4 share, Six a0, Six a1, Six a2, Six a3) {
   return plus(plus(times(share.x, a0), times(share.y, a1)), plus(times(share.z, a2), times(share.w, a3)));
 }
 
-// The disc where it reaches no further than a texel and a half, as
-// softWithinATexel does it over the six by six texels its taps then share
-// (five by five where `centred`).
-vec4 softNear(vec2 at, float radius, bool centred) {
+// The weights of the six rows of six texels from two left and two above a
+// read's own, for a disc that reaches no further than a texel and a half
+// from `f` into that texel: each row's weights across, from the four
+// heights of taps weighed by how much of each the row takes.
+struct NearWeights {
+  Six row0, row1, row2, row3, row4, row5;
+};
+
+NearWeights nearWeights(vec2 f, float radius) {
   const float c = 0.8660254;  // the cosine of a twelfth of a turn
   const float h = 0.5 * radius, r = radius;
-  const vec2 q = at - 0.5;
-  const vec2 base = floor(q);
-  const vec2 f = centred ? vec2(0.0) : q - base;
   const Six across0 = plus(times(0.28, tentSix(f.x)), times(0.08, plus(tentSix(f.x + h), tentSix(f.x - h))));
   const Six across1 = times(0.08, plus(tentSix(f.x + 0.5 * h), tentSix(f.x - 0.5 * h)));
   const Six across2 = times(0.04, plus(tentSix(f.x + c * r), tentSix(f.x - c * r)));
@@ -145,18 +148,51 @@ vec4 softNear(vec2 at, float radius, bool centred) {
   const Six down0 = tentSix(f.y), down1 = plus(tentSix(f.y + c * h), tentSix(f.y - c * h));
   const Six down2 = plus(tentSix(f.y + 0.5 * r), tentSix(f.y - 0.5 * r));
   const Six down3 = plus(tentSix(f.y + r), tentSix(f.y - r));
-  const ivec2 first = ivec2(base) - 2;
-  // Each row's weights across: the four heights of taps, each weighed by
-  // how much of it the row takes.
   const mat4x2 ends = mat4x2(down0.hi, down1.hi, down2.hi, down3.hi);
   const mat4 starts = mat4(down0.lo, down1.lo, down2.lo, down3.lo);
-  const vec4 rows = rowOfSix(first, 0, across(transpose(starts)[0], across0, across1, across2, across3), centred) +
-                    rowOfSix(first, 1, across(transpose(starts)[1], across0, across1, across2, across3), centred) +
-                    rowOfSix(first, 2, across(transpose(starts)[2], across0, across1, across2, across3), centred) +
-                    rowOfSix(first, 3, across(transpose(starts)[3], across0, across1, across2, across3), centred) +
-                    rowOfSix(first, 4, across(transpose(ends)[0], across0, across1, across2, across3), centred);
+  return NearWeights(across(transpose(starts)[0], across0, across1, across2, across3),
+                     across(transpose(starts)[1], across0, across1, across2, across3),
+                     across(transpose(starts)[2], across0, across1, across2, across3),
+                     across(transpose(starts)[3], across0, across1, across2, across3),
+                     across(transpose(ends)[0], across0, across1, across2, across3),
+                     across(transpose(ends)[1], across0, across1, across2, across3));
+}
+
+// The disc where it reaches no further than a texel and a half, as
+// softWithinATexel does it over the six by six texels its taps then share
+// (five by five where `centred`).
+vec4 softNear(vec2 at, float radius, bool centred) {
+  const vec2 q = at - 0.5;
+  const vec2 base = floor(q);
+  const NearWeights w = nearWeights(centred ? vec2(0.0) : q - base, radius);
+  const ivec2 first = ivec2(base) - 2;
+  const vec4 rows = rowOfSix(first, 0, w.row0, centred) + rowOfSix(first, 1, w.row1, centred) +
+                    rowOfSix(first, 2, w.row2, centred) + rowOfSix(first, 3, w.row3, centred) +
+                    rowOfSix(first, 4, w.row4, centred);
   if (centred) return rows;
-  return rows + rowOfSix(first, 5, across(transpose(ends)[1], across0, across1, across2, across3), centred);
+  return rows + rowOfSix(first, 5, w.row5, centred);
+}
+
+// The disc where it reaches no further than a texel and a half, for red
+// `shift`ed from `at` (a texel's centre) and blue as far the other way: the
+// disc is symmetric, so blue's weights are red's turned end for end about
+// `at`, worked out once for both.
+vec2 softNearApart(vec2 at, vec2 shift, float radius) {
+  const vec2 q = at + shift - 0.5;
+  const vec2 base = floor(q);
+  const NearWeights w = nearWeights(q - base, radius);
+  // Red's texel k from its first is blue's 5 - k from its first, about the
+  // centre of the texel `at` lies in.
+  const ivec2 first = ivec2(base) - 2;
+  const ivec2 mirrored = 2 * ivec2(at - 0.5) - first - 5;
+  const float red = rowOfSix(first, 0, w.row0, false).r + rowOfSix(first, 1, w.row1, false).r +
+                    rowOfSix(first, 2, w.row2, false).r + rowOfSix(first, 3, w.row3, false).r +
+                    rowOfSix(first, 4, w.row4, false).r + rowOfSix(first, 5, w.row5, false).r;
+  const float blue =
+      rowOfSix(mirrored, 0, reversed(w.row5), false).b + rowOfSix(mirrored, 1, reversed(w.row4), false).b +
+      rowOfSix(mirrored, 2, reversed(w.row3), false).b + rowOfSix(mirrored, 3, reversed(w.row2), false).b +
+      rowOfSix(mirrored, 4, reversed(w.row1), false).b + rowOfSix(mirrored, 5, reversed(w.row0), false).b;
+  return vec2(red, blue);
 }
 
 // The emission texel at `at`, its centre.
@@ -198,6 +234,12 @@ vec4 throughLens(vec2 at, vec2 fromCentre) {
   if (!featureOn(kCompositeLensFringe) || u.lensFringe <= 0.0) return soft(at, true);
   const vec2 shift = fromCentre * u.lensFringe;
   const vec4 green = soft(at, true);
+  const float radius = u.lensSoftPx;
+  if (pathOn(kCompositeLensSoftNear, kCompositeLensSoft | kCompositeLensSoftWithinATexel,
+             radius > 1.0 && radius <= 1.5)) {
+    const vec2 apart = softNearApart(at, shift, radius);
+    return vec4(apart.x, green.g, apart.y, green.a);
+  }
   return vec4(soft(at + shift, false).r, green.g, soft(at - shift, false).b, green.a);
 }
 

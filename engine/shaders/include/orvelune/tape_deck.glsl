@@ -263,9 +263,13 @@ void main() {
     leftC[d] = nextWeight(g);
     chromaWeight += leftC[d];
   }
-  OV_UNROLL for (int i = 0; i < kRun + 2 * chromaReach + 1; ++i) {
-    const int x = mid - chromaReach - 1 + i;
-    chroma[i] = cached ? cacheIQ[x - first] : chromaAt(x, row, blend);
+  // One test for all the taps: a test a tap made the unrolled body branch
+  // at every one of them.
+  const int from = mid - chromaReach - 1;
+  if (cached) {
+    OV_UNROLL for (int i = 0; i < kRun + 2 * chromaReach + 1; ++i) chroma[i] = cacheIQ[from + i - first];
+  } else {
+    OV_UNROLL for (int i = 0; i < kRun + 2 * chromaReach + 1; ++i) chroma[i] = chromaAt(from + i, row, blend);
   }
   OV_EACH_OF_RUN for (int k = 0; k < kRun; ++k) {
     OV_UNROLL for (int d = 0; d <= chromaReach; ++d) chromaSum[k] += rightC[d] * chroma[chromaReach + 1 + k + d];

@@ -87,7 +87,7 @@ void main() {
         const vec2 direction = segment > 1e-6 ? (b - a) / segment : vec2(1.0, 0.0);
         const float gauss = 1.0 / (sigma * 2.5066283);
         where = vec4(a, direction);
-        spot = vec4(segment, reach, 0.70710678 / sigma, 1.0 / max(segment, 1e-6));
+        spot = vec4(segment, reach, 0.70710678 / sigma, -0.5 / variance);
         start = vec4(colourFrom, weight * gauss);
         // Along a segment too short to sweep, the spot itself (negative).
         end = vec4(colourTo, segment > 1e-3 * sigma ? 0.5 / segment : -gauss);

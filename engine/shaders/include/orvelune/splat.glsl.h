@@ -12,10 +12,10 @@
 // past right when nothing of the chunk is lit), then four texels for each
 // step, worked out once for the many pixels its spot reaches: its start and
 // direction; its length, its reach (zero where nothing is drawn), the error
-// function's scale (the Gaussian's exponent is its square, negated) and the
-// length's reciprocal; the start colour and the spot's height across,
-// weighed by the line pitch; the end colour and the sweep's scale along (the
-// spot's height, negated, for a step too short to sweep).
+// function's scale and the Gaussian's exponent; the start colour and the
+// spot's height across, weighed by the line pitch; the end colour and the
+// sweep's scale along (the spot's height, negated, for a step too short to
+// sweep).
 //
 // Declared once for the C++ encoder and the GLSL shaders, like the records.
 #ifndef ORVELUNE_SPLAT_GLSL_H

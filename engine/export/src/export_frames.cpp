@@ -24,10 +24,11 @@
 namespace orvelune::media {
 
 using exporting::exportError;
-using exporting::kMovieEncoding;
 
 namespace {
 
+// Movie pictures: first field gamma 2.4 video, second field linear.
+constexpr ColorEncoding kMovieEncoding = 259;
 constexpr std::int32_t kLineLockMatchSource = 1;
 constexpr std::int32_t kPulldown32 = 1;
 constexpr std::int32_t kScanInterlaced = 1;

@@ -18,7 +18,6 @@
 #include "orvelune/exec/group.h"
 #include "orvelune/gpu/command_buffer.h"
 #include "orvelune/gpu/device.h"
-#include "orvelune/gpu/render_request.h"
 #include "orvelune/line_structure.h"
 #include "orvelune/look.h"
 #include "orvelune/media/decode_settings.h"
@@ -33,9 +32,6 @@ class OVLFrame;
 }
 
 namespace orvelune::media::exporting {
-
-// Movie pictures: first field gamma 2.4 video, second field linear.
-inline constexpr ColorEncoding kMovieEncoding = 259;
 
 // The host copy of a rendered picture, which the writer and the previews
 // read. Back to its pool when the last holder lets go.

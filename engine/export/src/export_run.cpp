@@ -10,9 +10,7 @@
 
 #include "export_internal.h"
 #include "export_plan.h"
-#include "orvelune/engine/engine.h"
 #include "orvelune/exec/queue.h"
-#include "orvelune/gpu/feedback_state.h"
 #include "orvelune/export/export_session.h"
 #include "orvelune/log.h"
 #include "orvelune/media/disk_space.h"
@@ -29,7 +27,6 @@ namespace orvelune::media {
 
 using exporting::exportError;
 using exporting::ExportRun;
-using exporting::kMovieEncoding;
 
 namespace {
 
@@ -65,57 +62,9 @@ std::int64_t OVLExportSession::availableBytes() const {
   return OVLAvailableBytes(destinationURL_);
 }
 
-// The look rendered once, unseen, over a blank picture of the movie's size:
-// the first frame's pipelines then build while the sound is analysed and
-// the reader and the encoder open, instead of after them. On a software
-// device the longest of them builds for over a second.
-void OVLExportSession::buildLookAhead(int width, int height) {
-  if (width <= 0 || height <= 0) return;
-  auto texture = [&](gpu::PixelFormat format, gpu::TextureUsage usage) {
-    gpu::TextureDescriptor descriptor;
-    descriptor.format = format;
-    descriptor.width = std::uint32_t(width);
-    descriptor.height = std::uint32_t(height);
-    descriptor.usage = usage;
-    descriptor.label = "Orvelune export look built ahead";
-    return device_->newTexture(descriptor);
-  };
-  const gpu::TextureHandle source = texture(gpu::PixelFormat::RGBA16Float, gpu::kTextureUsageShaderRead);
-  const gpu::TextureHandle destination =
-      texture(gpu::PixelFormat::BGRA8Unorm, gpu::kTextureUsageShaderRead | gpu::kTextureUsageShaderWrite);
-  if (source && destination) {
-    gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
-    commandBuffer.setLabel("Orvelune export look built ahead");
-    gpu::RenderRequest request;
-    request.source.handle = source;
-    request.destination.handle = destination;
-    request.feedbackState = std::make_shared<gpu::FeedbackState>();
-    // The session's own look: asking the evaluator for a time would count
-    // as a frame's look.
-    request.look = parameters_;
-    request.sourceEncoding = kMovieEncoding;
-    request.frameRate = frameRate_ > 0 ? frameRate_ : 30.0;
-    request.allowFrameGaps = true;
-    if (!engine_->encode(commandBuffer, request).failed) {
-      commandBuffer.addCompletedHandler([device = device_, source, destination](const gpu::CompletedCommandBuffer&) {
-        device->release(source);
-        device->release(destination);
-      });
-      commandBuffer.commit();
-      return;
-    }
-  }
-  if (source) device_->release(source);
-  if (destination) device_->release(destination);
-}
-
 void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, const std::string& openFailure) {
   auto run = std::make_shared<ExportRun>();
   run->asset = std::move(asset);
-  if (run->asset && run->asset->videoStream() >= 0) {
-    const AVCodecParameters* picture = run->asset->format()->streams[run->asset->videoStream()]->codecpar;
-    buildLookAhead(picture->width, picture->height);
-  }
 
   // Sound analysis for the modulators.
   const CancelFlag cancel(shared_from_this(), &cancelled_);

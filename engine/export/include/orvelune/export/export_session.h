@@ -156,7 +156,6 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
 
   // The run (export_run.cpp).
   void runWithAsset(std::unique_ptr<detail::MediaInput> asset, const std::string& openFailure);
-  void buildLookAhead(int width, int height);
   std::optional<Error> warmUp(exporting::ExportRun& run, const Sample& first);
   void startPumps(const std::shared_ptr<exporting::ExportRun>& run);
   void videoPump(exporting::ExportRun& run);

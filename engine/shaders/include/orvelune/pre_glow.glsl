@@ -10,6 +10,8 @@
 #ifndef ORVELUNE_PRE_GLOW_GLSL
 #define ORVELUNE_PRE_GLOW_GLSL
 
+#include "orvelune/sampling.glsl"
+
 vec4 glowClamped(ivec2 at) {
   return imageLoad(glow, clamp(at, ivec2(0), imageSize(glow) - 1));
 }
@@ -26,19 +28,9 @@ vec4 glowBilinearAt(vec2 at) {
 
 // bsplineAt of sampling.glsl over the glow.
 vec4 glowBsplineAt(ivec2 p, vec2 outputSize) {
-  const vec2 size = vec2(imageSize(glow));
-  const vec2 at = (vec2(p) + 0.5) * size / outputSize - 0.5;
-  const vec2 i = floor(at);
-  const vec2 f = at - i;
-  const vec2 f2 = f * f, f3 = f2 * f;
-  const vec2 w0 = (1.0 - f) * (1.0 - f) * (1.0 - f) / 6.0;
-  const vec2 w1 = (3.0 * f3 - 6.0 * f2 + 4.0) / 6.0;
-  const vec2 w2 = (-3.0 * f3 + 3.0 * f2 + 3.0 * f + 1.0) / 6.0;
-  const vec2 w3 = f3 / 6.0;
-  const vec2 g0 = w0 + w1, g1 = w2 + w3;
-  const vec2 h0 = i - 0.5 + w1 / g0, h1 = i + 1.5 + w3 / g1;
-  return g0.y * (g0.x * glowBilinearAt(vec2(h0.x, h0.y)) + g1.x * glowBilinearAt(vec2(h1.x, h0.y))) +
-         g1.y * (g0.x * glowBilinearAt(vec2(h0.x, h1.y)) + g1.x * glowBilinearAt(vec2(h1.x, h1.y)));
+  const BsplineReads r = bsplineReads(p, vec2(imageSize(glow)), outputSize);
+  return r.g0.y * (r.g0.x * glowBilinearAt(vec2(r.h0.x, r.h0.y)) + r.g1.x * glowBilinearAt(vec2(r.h1.x, r.h0.y))) +
+         r.g1.y * (r.g0.x * glowBilinearAt(vec2(r.h0.x, r.h1.y)) + r.g1.x * glowBilinearAt(vec2(r.h1.x, r.h1.y)));
 }
 
 // The picture's colour `c` at pixel p of a picture of `size`, with the glow

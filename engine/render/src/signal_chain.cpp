@@ -68,8 +68,9 @@ TextureHandle runSignalChain(Frame& frame, FrameContext& context, TextureHandle 
   // before rather than reading the mix back.
   const bool feedback = lastField && signalFeedbackAllowed && plan.feedbackPathSignal;
   const bool sortFirst = plan.sortOn && plan.sortPosition == kSortBeforeSignal;
-  const bool encoderFirst =
-      !feedback && !plan.distortOn && !sortFirst && !creativeStagesOn(plan) && analogPathOpensWithEncoder(run);
+  // Whether the encoder reads the picture next once the creative stages end.
+  const bool encoderNext = !feedback && !plan.distortOn && !sortFirst && analogPathOpensWithEncoder(run);
+  const bool encoderFirst = encoderNext && !creativeStagesOn(plan);
   if (encoderFirst && shared && shared->input == input) {
     if (!shared->scan || std::memcmp(&shared->signal, &run.signal, sizeof run.signal) != 0) {
       if (!shared->scan) shared->scan = frame.workingTexture(run.width, run.lines);
@@ -89,8 +90,7 @@ TextureHandle runSignalChain(Frame& frame, FrameContext& context, TextureHandle 
     frame.dispatchImage(Kernel::signalResample, input, run.current, run.signal, run.width, run.lines);
   }
 
-  run.glowIntoEncoder =
-      !previousTrip && !feedback && !plan.distortOn && !sortFirst && analogPathOpensWithEncoder(run);
+  run.glowIntoEncoder = encoderNext && !previousTrip;
   encodeCreativeStages(run);
   TextureHandle clean = cleanPicture(run, input);
 

@@ -3,6 +3,7 @@
 // as ffprobe sees them.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -56,6 +57,9 @@ struct Evaluator {
   std::atomic<bool> offMain{true};
   std::atomic<double> lastTime{-1};
   int releases = 0;
+  // Notifications come once writing has run 0.1 s: a pace keeps a short
+  // export on a fast machine from finishing before any is due.
+  std::chrono::milliseconds pace{0};
   std::vector<double> look = OVLValuesFromParameters(parametersFor("Clean Slate"));
   std::thread::id main = std::this_thread::get_id();
 
@@ -67,6 +71,7 @@ struct Evaluator {
           ++e.calls;
           if (std::this_thread::get_id() == e.main) e.offMain = false;
           e.lastTime = seconds;
+          std::this_thread::sleep_for(e.pace);
           std::copy(e.look.begin(), e.look.end(), values);
           return count == OV_PARAM_COUNT;
         },
@@ -363,6 +368,7 @@ TEST_F(ExportSessionTest, EveryCodecWritesItsMovieWithEventsAndTheEvaluatorsLook
     record.codec = c.codec;
     record.preview = c.preview;
     Evaluator evaluator;
+    evaluator.pace = std::chrono::milliseconds(50);
     const ov_export_evaluator looks = evaluator.record();
     ov_export* session = created(record, &looks);
     ASSERT_EQ(ov_export_start(session), OV_STATUS_OK);

@@ -155,14 +155,17 @@ TEST_F(HostViewTest, LayoutDragsNestAndPresentInStepWithTheLayout) {
   ASSERT_EQ(ov_host_attach(host, topRecord.native(), siblingRecord.native()), OV_STATUS_OK);
   EXPECT_EQ(ov_host_set_preview_frame(host, 0, 0, 40, 30, 1), OV_STATUS_OK);
   pump();
+  // A picture of the old size is still on the GPU as the drag begins.
+  host->view->draw();
   const int presents = preview()->presents;
 
   EXPECT_EQ(ov_host_begin_layout_drag(host), OV_STATUS_OK);
   EXPECT_EQ(ov_host_begin_layout_drag(host), OV_STATUS_OK);
   EXPECT_TRUE(host->view->presentsWithTransaction());
-  // The new frame is on screen when the call returns.
+  // The new frame is on screen when the call returns, shown after the one
+  // before it.
   EXPECT_EQ(ov_host_set_preview_frame(host, 0, 0, 50, 40, 1), OV_STATUS_OK);
-  EXPECT_EQ(preview()->presents, presents + 1);
+  EXPECT_GE(preview()->presents, presents + 2);
   EXPECT_EQ(preview()->presentedWidth, 50u);
   EXPECT_EQ(preview()->presentedHeight, 40u);
 

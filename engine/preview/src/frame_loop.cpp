@@ -272,10 +272,11 @@ void OVLPreviewRenderer::drawInView(OVLPreviewView& view) {
   view.present(*target, commandBuffer);
   if (view.presentsWithTransaction()) {
     // In step with the window's layout: the picture is handed over before
-    // the call returns.
+    // the call returns. A picture still on the GPU when it was committed
+    // finished before it and goes first, or it would be shown last.
     commandBuffer.commit();
     commandBuffer.waitUntilCompleted();
-    view.presentPending();
+    view.presentFinished();
   } else {
     commandBuffer.commit();
   }

@@ -215,12 +215,12 @@ void OVLPreviewView::present(const Drawable& drawable, gpu::CommandBuffer& comma
   });
 }
 
-void OVLPreviewView::presentPending() {
+bool OVLPreviewView::presentPending() {
   Shared& s = *shared_;
   Finished picture;
   {
     std::lock_guard lock(s.mutex);
-    if (s.finished.empty()) return;
+    if (s.finished.empty()) return false;
     picture = std::move(s.finished.front());
     s.finished.pop_front();
   }
@@ -244,6 +244,12 @@ void OVLPreviewView::presentPending() {
   }
   for (const PresentedHandler& handler : picture.handlers) handler(frame.bgra != nullptr);
   if (drawAgain) setNeedsDisplay();
+  return true;
+}
+
+void OVLPreviewView::presentFinished() {
+  while (presentPending()) {
+  }
 }
 
 void OVLPreviewView::discard(const Drawable& drawable) {

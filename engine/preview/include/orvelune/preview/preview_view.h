@@ -105,9 +105,12 @@ class OVLPreviewView : public std::enable_shared_from_this<OVLPreviewView> {
   // the drawing) and, once the buffer completes, hands the picture to the
   // surface on the main queue. The caller commits.
   void present(const Drawable& drawable, gpu::CommandBuffer& commandBuffer);
-  // Hands the oldest finished picture over; after a commit that was waited
-  // for, that picture is handed over now.
-  void presentPending();
+  // Hands the oldest finished picture over, if there is one, and says
+  // whether there was.
+  bool presentPending();
+  // Hands over every finished picture, oldest first: after a commit that was
+  // waited for, its picture is the last one shown.
+  void presentFinished();
   // Gives a drawable back unused.
   void discard(const Drawable& drawable);
 

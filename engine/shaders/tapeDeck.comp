@@ -21,6 +21,7 @@ layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 OV_RECORD(AnalogUniforms);
 
+void playbackLine(int y) {}
 vec3 playedBack(ivec2 p, vec3 picture) { return picture; }
 
 #include "orvelune/tape_deck.glsl"

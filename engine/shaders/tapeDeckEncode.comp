@@ -24,6 +24,9 @@ layout(std430, set = 0, binding = 34) readonly buffer LineMod { float lineMod[];
 
 #include "orvelune/analog_encode.glsl"
 
-vec3 playedBack(ivec2 p, vec3 picture) { return received(p, wireOf(picture, p.x, p.y)); }
+// The line's part of each sample's encoding, worked out once for the run.
+WireLine line;
+void playbackLine(int y) { line = wireLine(y); }
+vec3 playedBack(ivec2 p, vec3 picture) { return received(p, wireOf(picture, p.x, line)); }
 
 #include "orvelune/tape_deck.glsl"

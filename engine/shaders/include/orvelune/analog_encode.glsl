@@ -17,18 +17,32 @@
 #include "orvelune/line_records.glsl"
 #include "orvelune/analog_clip.glsl"
 
+// What the encoder takes from a line for each of its samples: the
+// subcarrier's phase at the line's start, PAL's switch and the amplifier's
+// drive. A kernel that encodes a run along a line works them out once for
+// it: a software device repeats their divisions and buffer reads lane by
+// lane in every step of a loop.
+struct WireLine {
+  float turns, vSign, drive;
+};
+
+WireLine wireLine(int y) {
+  return WireLine(lineTurns(y), vSwitch(y), max(u.drive + lineOffset(y, kLineDrive), 0.0));
+}
+
 // The amplifier: gain and bias on the signal, into its rails.
-vec3 amplify(vec3 w, int y) {
+vec3 amplify(vec3 w, float drive) {
   const vec3 lumaMask = lumaChannels();
-  const float drive = max(u.drive + lineOffset(y, kLineDrive), 0.0);
   w = (w + u.driveBias * lumaMask) * drive;
   return mix(w, clipSignal(w), lumaMask);
 }
 
-// The amplified signal of the picture's sample at x, y.
-vec3 wireOf(vec3 picture, int x, int y) {
-  return amplify(encodeWire(picture, subcarrierTurns(float(x), y), vSwitch(y)), y);
+// The amplified signal of the picture's sample at x on `line`.
+vec3 wireOf(vec3 picture, int x, WireLine line) {
+  return amplify(encodeWire(picture, u.cyclesPerSample * float(x) + line.turns, line.vSign), line.drive);
 }
+
+vec3 wireOf(vec3 picture, int x, int y) { return wireOf(picture, x, wireLine(y)); }
 
 // Receiver noise: grains about one picture element long, stretched along
 // the line into streaks, with finer octaves for detail.

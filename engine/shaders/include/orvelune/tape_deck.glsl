@@ -2,8 +2,9 @@
 // sample at once: a work group records a stretch of one line.
 // Expects inputPicture (0), outputPicture (1) and u (AnalogUniforms) to be
 // declared, and `vec3 playedBack(ivec2 p, vec3 picture)`, what the kernel
-// writes of the deck's sample at p. It can lead a merged kernel: its paths
-// test leadOn.
+// writes of the deck's sample at p, after `void playbackLine(int y)` once
+// for the samples of line y. It can lead a merged kernel: its paths test
+// leadOn.
 #ifndef ORVELUNE_TAPE_DECK_GLSL
 #define ORVELUNE_TAPE_DECK_GLSL
 
@@ -355,6 +356,7 @@ void main() {
     }
   }
 
+  playbackLine(row);
   const int count = min(kRun, int(u.gridWidth) - x0);
   for (int k = 0; k < count; ++k) {
     const ivec2 p = ivec2(x0 + k, row);

@@ -13,13 +13,16 @@ constexpr std::uint32_t kSortBeforeSignal = 0;
 constexpr std::uint32_t kSortBeforeTube = 2;
 
 // The clean picture that the clarity key lets through: the input on the
-// grid without the stages, colourised when the colorizer runs. None when
-// clarity is off.
-TextureHandle cleanPicture(ChainRun& run, TextureHandle input) {
+// grid without the stages (`scan`, where the chain kept its own scan of
+// it), colourised when the colorizer runs. None when clarity is off.
+TextureHandle cleanPicture(ChainRun& run, TextureHandle input, TextureHandle scan) {
   if (run.signal.clarity <= 0.0f) return {};
   SignalChainCache& cache = run.context.chain;
-  TextureHandle clean = run.cachedGrid(cache.clean);
-  run.frame.dispatchImage(Kernel::signalResample, input, clean, run.signal, run.width, run.lines);
+  TextureHandle clean = scan;
+  if (!clean) {
+    clean = run.cachedGrid(cache.clean);
+    run.frame.dispatchImage(Kernel::signalResample, input, clean, run.signal, run.width, run.lines);
+  }
   if (run.plan.colorizeOn) {
     const TextureHandle colorized = run.cachedGrid(cache.cleanColorized);
     run.frame.dispatchImage(Kernel::colorize, clean, colorized, run.plan.colorize, run.width,
@@ -87,12 +90,15 @@ TextureHandle runSignalChain(Frame& frame, FrameContext& context, TextureHandle 
     run.loopReturn = previousTrip;
     previousTrip = {};
   } else {
+    // The clarity key's clean picture is this same scan, so it is kept
+    // from the passes after it.
+    if (run.signal.clarity > 0.0f) run.current = run.kept = run.cachedGrid(context.chain.clean);
     frame.dispatchImage(Kernel::signalResample, input, run.current, run.signal, run.width, run.lines);
   }
 
   run.glowIntoEncoder = encoderNext && !previousTrip;
   encodeCreativeStages(run);
-  TextureHandle clean = cleanPicture(run, input);
+  TextureHandle clean = cleanPicture(run, input, run.kept);
 
   if (previousTrip) {
     frame.setTexture(previousTrip, 7);

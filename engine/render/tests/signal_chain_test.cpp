@@ -206,6 +206,34 @@ TEST_F(SignalChain, TheEncoderAddsThePreGlowWhereItReadsThePictureNext) {
   }
 }
 
+// The clarity key's clean picture is the chain's own scan of its input,
+// made once and written over by none of the passes after it; with the
+// colorizer on, the clean picture is that scan colourised.
+TEST_F(SignalChain, TheClarityKeyReadsTheChainsOwnScan) {
+  for (const int colorizer : {0, 1}) {
+    SCOPED_TRACE(colorizer);
+    CRTParameters look = parametersFor("Signal Bend");
+    look.scanlines = 240;
+    look.resolution = 160;
+    look.colorizer = colorizer;
+    const PassLog log = run(look);
+    ASSERT_EQ(log.count("signalResample"), 1u);
+    const std::vector<std::string> names = chainPasses(log);
+    const auto scanAt =
+        static_cast<std::size_t>(std::find(names.begin(), names.end(), "signalResample") - names.begin());
+    ASSERT_LT(scanAt, names.size());
+    const TextureHandle scan = boundAt(log.passes[scanAt], 1);
+    TextureHandle clean = scan;
+    for (std::size_t i = scanAt + 1; i < names.size(); ++i) {
+      const EncodedPass& pass = log.passes[i];
+      EXPECT_NE(boundAt(pass, 1), scan) << pass.name;
+      if (colorizer != 0 && pass.name == "colorize" && boundAt(pass, 0) == scan) clean = boundAt(pass, 1);
+    }
+    EXPECT_NE(colorizer != 0, clean == scan);
+    EXPECT_EQ(boundAt(log.passes[names.size() - 1], 7), clean);
+  }
+}
+
 TEST_F(SignalChain, EachTapeGenerationRecordsTheDecodedPictureAgain) {
   // A ghost keeps the encoder apart from the deck, in every generation.
   for (const float ghost : {0.0f, 0.3f}) {

@@ -154,7 +154,8 @@ TEST_F(DisplayPasses, EachStageRunsOnlyWhenTheLookAsks) {
       {"print", look("Clean Slate", {{"printStyle", 1.0}}), {"tube", "printCells", "printFinish"}},
       {"print without cells", look("Clean Slate", {{"printStyle", 5.0}}), {"tube", "printFinish"}},
       {"raster statistics", look("Clean Slate", {{"abl", 0.5}}), {"rasterLineMeans", "rasterAccumulate", "tube"}},
-      {"scan processor", look("Clean Slate", {{"deflection", 1.0}}), {"splatSegments", "scanProcessor", "tube"}},
+      {"scan processor", look("Clean Slate", {{"deflection", 1.0}}), {"splatSegments", "splatTilesClear", "splatTilesCount", "splatTilesStart", "splatTilesFill",
+        "splatTilesSort", "splatLight", "tube"}},
   };
   for (const Case& c : cases) {
     PassLog log;
@@ -393,28 +394,34 @@ TEST_F(DisplayPasses, TheScanProcessorDrawsTracesThatBrightnessLifts) {
   EXPECT_LT(liftedCentre, flatCentre - 5.0);
 }
 
-TEST_F(DisplayPasses, TheScanProcessorsDrawReplaysAsTheFrameDrewIt) {
-  // The benchmark times the draw by encoding it again from the log.
+TEST_F(DisplayPasses, TheScanProcessorsPassesReplayAsTheFrameRanThem) {
+  // The benchmark times each pass by encoding it again from the log, one
+  // command buffer a pass, in order: the tiles' lists must come out as the
+  // frame made them, or the beam's pass is timed over other lists.
   const TextureHandle source = texture(kWidth, kHeight, card(kWidth, kHeight));
   const TextureHandle destination = texture(kWidth, kHeight);
   PassLog log;
   ASSERT_FALSE(render(request(source, destination, look("Scan Processor")), &log).failed);
-  const auto draws = passesNamed(log, "scanProcessor");
-  ASSERT_EQ(draws.size(), 1u);
-  const EncodedPass& draw = *draws[0];
-  const auto info = device->textureInfo(draw.target);
+  const auto lights = passesNamed(log, "splatLight");
+  ASSERT_EQ(lights.size(), 1u);
+  const auto beam = std::find_if(lights[0]->textures.begin(), lights[0]->textures.end(),
+                                 [](const auto& t) { return t.first == 2; });
+  ASSERT_NE(beam, lights[0]->textures.end());
+  const auto info = device->textureInfo(beam->second);
   ASSERT_TRUE(info);
-  if (info->format != PixelFormat::RGBA32Float) GTEST_SKIP() << "the beam is not read back as RGBA32Float here";
-  const std::vector<float> drawn = read(draw.target);
-  ASSERT_GT(*std::max_element(drawn.begin(), drawn.end()), 0.0f);
-  const std::vector<float> blank(drawn.size(), 0.0f);
-  ASSERT_FALSE(device->replaceRegion(draw.target, blank.data(), std::uint64_t{info->width} * 16).failed);
-  CommandBuffer cb = queue->commandBuffer();
-  replayPass(draw, cb);
-  cb.commit();
-  cb.waitUntilCompleted();
-  ASSERT_EQ(cb.status(), CommandBufferStatus::Completed) << cb.error();
-  EXPECT_EQ(read(draw.target), drawn);
+  const std::vector<float> lit = read(beam->second);
+  ASSERT_GT(*std::max_element(lit.begin(), lit.end()), 0.0f);
+  const std::vector<float> blank(lit.size(), 0.0f);
+  ASSERT_FALSE(device->replaceRegion(beam->second, blank.data(), std::uint64_t{info->width} * 16).failed);
+  for (const EncodedPass& pass : log.passes) {
+    if (!pass.name.starts_with("splatTiles") && pass.name != "splatLight") continue;
+    CommandBuffer cb = queue->commandBuffer();
+    replayPass(pass, cb);
+    cb.commit();
+    cb.waitUntilCompleted();
+    ASSERT_EQ(cb.status(), CommandBufferStatus::Completed) << cb.error();
+  }
+  EXPECT_EQ(read(beam->second), lit);
 }
 
 TEST_F(DisplayPasses, TheFullRasterShowsFieldsAndItsStatistics) {

@@ -1,9 +1,11 @@
 // The scan processor's beam: splatSegments follows the beam along each
-// traced line a chunk of steps at a time and the splat pipeline draws one
-// rectangle for each chunk. Together they must light every pixel as the sum
-// of every step's swept spot would, computed here step by step: a step lost
-// where one chunk meets the next, at a line's end, or a rectangle too tight
-// for a step that jumps shows as light missing.
+// traced line a chunk of steps at a time, the tile kernels list the chunks
+// that reach each tile of the picture and splatLight adds up their light (as
+// the splat pipeline's draw of one rectangle a chunk did). Together they must
+// light every pixel as the sum of every step's swept spot would, computed
+// here step by step: a step lost where one chunk meets the next, at a line's
+// end, a rectangle too tight for a step that jumps or a tile that misses a
+// chunk shows as light missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -181,22 +183,57 @@ class ScanBeam : public testing::KernelTest {
     KernelTest::TearDown();
   }
 
-  // The chunks of `u` through both passes, as the engine encodes them.
-  Picture draw(TextureHandle g, const SplatUniforms& u) {
+  struct Chunks {
+    TextureHandle segments;
+    std::uint32_t across = 0, traced = 0;
+  };
+
+  // The chunks of `u`, followed by splatSegments.
+  Chunks follow(TextureHandle g, const SplatUniforms& u) {
     const bool vertical = u.scanDirection == 1;
     const std::uint32_t along = vertical ? u.lines : u.gridWidth;
-    const std::uint32_t traced = ((vertical ? u.gridWidth : u.lines) + u.lineSkip - 1) / u.lineSkip;
-    const std::uint32_t chunks = std::max((along - 1 + kSplatChunk - 1) / kSplatChunk, 1u);
-    const std::uint32_t rows = (chunks * traced + kSplatChunksPerRow - 1) / kSplatChunksPerRow;
-    const TextureHandle segments = blank(kSplatChunksPerRow * kSplatChunkTexels, rows);
+    Chunks c;
+    c.traced = ((vertical ? u.gridWidth : u.lines) + u.lineSkip - 1) / u.lineSkip;
+    c.across = std::max((along - 1 + kSplatChunk - 1) / kSplatChunk, 1u);
+    const std::uint32_t rows = (c.across * c.traced + kSplatChunksPerRow - 1) / kSplatChunksPerRow;
+    c.segments = blank(kSplatChunksPerRow * kSplatChunkTexels, rows);
     testing::Bindings b;
-    b.texture(0, g).texture(1, segments).record(0, u);
-    if (!run("splatSegments", b, chunks, traced)) return {};
+    b.texture(0, g).texture(1, c.segments).record(0, u);
+    if (!run("splatSegments", b, c.across, c.traced)) return {};
+    return c;
+  }
 
+  // The chunks lit by tiles as the engine encodes them, with room for
+  // `entries` in the tiles' lists (tiles whose lists do not fit walk every
+  // chunk).
+  Picture light(TextureHandle g, const SplatUniforms& u, std::uint64_t entries) {
+    const Chunks c = follow(g, u);
+    if (!c.segments) return {};
+    const std::uint32_t tilesAcross = (kOutWidth + kSplatTile - 1) / kSplatTile;
+    const std::uint32_t tilesDown = (kOutHeight + kSplatTile - 1) / kSplatTile;
+    const BufferHandle bins =
+        buffer((3ull * tilesAcross * tilesDown + 1 + kSplatTileEntryWords * entries) * sizeof(std::uint32_t));
+    const TextureHandle beam = blank(kOutWidth, kOutHeight);
+    testing::Bindings b;
+    b.texture(1, c.segments).texture(2, beam).buffer(8, bins).record(0, u);
+    const bool ran = run("splatTilesClear", b, tilesAcross, tilesDown) &&
+                     run("splatTilesCount", b, c.across, c.traced) && run("splatTilesStart", b, 1, 1) &&
+                     run("splatTilesFill", b, c.across, c.traced) &&
+                     run("splatTilesSort", b, tilesAcross, tilesDown) &&
+                     run("splatLight", b, tilesAcross * kSplatTile, tilesDown);
+    return ran ? download(beam) : Picture{};
+  }
+
+  // The chunks drawn one rectangle each.
+  Picture draw(TextureHandle g, const SplatUniforms& u) {
+    const Chunks c = follow(g, u);
+    if (!c.segments) return {};
     Status status;
-    pipeline_ = device->newRenderPipeline({&engineShaderLibrary(), "splatVertex", "splatFragment", {},
-                                           PixelFormat::RGBA32Float, true, "scan beam test"},
-                                          status);
+    if (!pipeline_) {
+      pipeline_ = device->newRenderPipeline({&engineShaderLibrary(), "splatVertex", "splatFragment", {},
+                                             PixelFormat::RGBA32Float, true, "scan beam test"},
+                                            status);
+    }
     EXPECT_TRUE(pipeline_) << status.message;
     const TextureHandle target = device->newTexture(
         {PixelFormat::RGBA32Float, kOutWidth, kOutHeight, kTextureUsageShaderRead | kTextureUsageRenderTarget,
@@ -207,9 +244,9 @@ class ScanBeam : public testing::KernelTest {
     CommandBuffer cb = queue->commandBuffer();
     RenderEncoder render = cb.renderCommandEncoder({target, LoadAction::Clear, {0, 0, 0, 0}});
     render.setRenderPipeline(pipeline_);
-    render.setTexture(segments, 0);
+    render.setTexture(c.segments, 0);
     render.setBytes(&u, sizeof u, 0);
-    render.drawPrimitives(0, 4, chunks * traced);
+    render.drawPrimitives(0, 4, c.across * c.traced);
     render.endEncoding();
     cb.commit();
     cb.waitUntilCompleted();
@@ -234,26 +271,39 @@ TEST_F(ScanBeam, ChunksLightWhatEveryStepSweeps) {
     const TextureHandle gridTexture = c.still ? stillTexture : movingTexture;
     const SplatUniforms u = record(c, kGridWidth, kLines);
     const Reference expected = reference(g, u);
-    const Picture actual = draw(gridTexture, u);
-    ASSERT_EQ(actual.width, kOutWidth);
     float top = 0.0f;
     for (std::size_t i = 0; i < expected.light.pixels.size(); ++i) top = std::max(top, expected.light.pixels[i]);
     ASSERT_GT(top, 0.1f);
-    std::size_t lit = 0, wrong = 0;
-    for (std::uint32_t y = 0; y < kOutHeight; ++y) {
-      for (std::uint32_t x = 0; x < kOutWidth; ++x) {
-        if (expected.uncertain[std::size_t{y} * kOutWidth + x]) continue;
-        lit += expected.light.at(x, y)[1] > 0.01f * top;
-        for (int i = 0; i < 3; ++i) {
-          const float a = actual.at(x, y)[i], e = expected.light.at(x, y)[i];
-          if (std::abs(a - e) > 1e-4f * top && wrong++ < 5) {
-            ADD_FAILURE() << "(" << x << ", " << y << ") channel " << i << ": " << a << ", expected " << e;
+
+    // Listed tiles, tiles that walk every chunk (room for one entry: most
+    // lists do not fit), and the draw.
+    const Picture listed = light(gridTexture, u, 16ull * kGridWidth * kLines);
+    const Picture walked = light(gridTexture, u, 1);
+    const Picture drawn = draw(gridTexture, u);
+    ASSERT_EQ(listed.width, kOutWidth);
+    ASSERT_EQ(walked.width, kOutWidth);
+    ASSERT_EQ(drawn.width, kOutWidth);
+    // Both ways add the same chunks in the same order.
+    EXPECT_EQ(listed.pixels, walked.pixels);
+
+    for (const auto& [way, actual] : {std::pair{"tiles", &listed}, std::pair{"draw", &drawn}}) {
+      SCOPED_TRACE(way);
+      std::size_t lit = 0, wrong = 0;
+      for (std::uint32_t y = 0; y < kOutHeight; ++y) {
+        for (std::uint32_t x = 0; x < kOutWidth; ++x) {
+          if (expected.uncertain[std::size_t{y} * kOutWidth + x]) continue;
+          lit += expected.light.at(x, y)[1] > 0.01f * top;
+          for (int i = 0; i < 3; ++i) {
+            const float a = actual->at(x, y)[i], e = expected.light.at(x, y)[i];
+            if (std::abs(a - e) > 1e-4f * top && wrong++ < 5) {
+              ADD_FAILURE() << "(" << x << ", " << y << ") channel " << i << ": " << a << ", expected " << e;
+            }
           }
         }
       }
+      EXPECT_EQ(wrong, 0u);
+      EXPECT_GT(lit, kOutWidth * kOutHeight / 10) << "the traces light too little to tell";
     }
-    EXPECT_EQ(wrong, 0u);
-    EXPECT_GT(lit, kOutWidth * kOutHeight / 10) << "the traces light too little to tell";
   }
 }
 

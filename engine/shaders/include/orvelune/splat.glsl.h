@@ -17,6 +17,14 @@
 // sweep's scale along (the spot's height, negated, for a step too short to
 // sweep).
 //
+// The beam picture is lit by tiles of kSplatTile × kSplatTile pixels, each
+// walking the chunks whose rectangles touch it, in the order the chunks were
+// followed. The tiles' lists share one buffer of words: each tile's count,
+// the start of each tile's list (and past the last, their total), a cursor
+// for each tile while the lists fill, then the lists, room for
+// kSplatTileEntriesPerChunk tiles a chunk. A tile whose list would not fit
+// walks every chunk instead.
+//
 // Declared once for the C++ encoder and the GLSL shaders, like the records.
 #ifndef ORVELUNE_SPLAT_GLSL_H
 #define ORVELUNE_SPLAT_GLSL_H
@@ -27,11 +35,15 @@ namespace orvelune::gpu {
 inline constexpr std::uint32_t kSplatChunk = 4;
 inline constexpr std::uint32_t kSplatChunkTexels = 1 + 4 * kSplatChunk;
 inline constexpr std::uint32_t kSplatChunksPerRow = 128;
+inline constexpr std::uint32_t kSplatTile = 8;
+inline constexpr std::uint32_t kSplatTileEntriesPerChunk = 16;
+inline constexpr std::uint32_t kSplatTileEntryWords = 2;
 }  // namespace orvelune::gpu
 #else
 const int kSplatChunk = 4;
 const int kSplatChunkTexels = 1 + 4 * kSplatChunk;
 const int kSplatChunksPerRow = 128;
+const int kSplatTile = 8;
 
 // The first texel of chunk `chunk`.
 ivec2 splatChunkTexel(int chunk) {

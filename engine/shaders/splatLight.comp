@@ -1,0 +1,85 @@
+// splatLight: the scan processor's beam lit into its picture, a thread a
+// column of a tile: each pixel adds the light of the chunks of beam steps in
+// its tile's list, a chunk's steps summed first and the chunks in the order
+// the beam followed them, as the draw of one rectangle a chunk blended them.
+// texture 1 segments read
+// texture 2 beam write
+// buffer 8 bins uint[] readwrite
+// buffer 0 u SplatUniforms
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#include "orvelune/kernel.glsl"
+#include "orvelune/uniforms.glsl.h"
+#include "orvelune/splat.glsl.h"
+#include "orvelune/splat_light.glsl"
+
+OV_WALKER_THREADGROUP
+
+layout(set = 0, binding = 1, rgba32f) uniform readonly image2D segments;
+layout(set = 0, binding = 2, rgba32f) uniform writeonly image2D beam;
+OV_RECORD(SplatUniforms);
+#include "orvelune/splat_tiles.glsl"
+
+// The light of a chunk's steps at the column's pixels, each summed as the
+// draw's fragment summed them; the draw left a pixel whose sum weighs
+// nothing as it was.
+void addChunkLight(int chunk, vec2 top, float down, inout vec4 light[kSplatTile]) {
+  const ivec2 first = splatChunkTexel(chunk) + ivec2(1, 0);
+  vec4 steps[4 * kSplatChunk];
+  OV_EACH_OF_RUN for (int k = 0; k < 4 * kSplatChunk; ++k) steps[k] = imageLoad(segments, first + ivec2(k, 0));
+  OV_EACH_OF_RUN for (int row = 0; row < kSplatTile; ++row) {
+    const vec2 place = vec2(top.x, top.y + float(row) * down);
+    vec4 sum = vec4(0.0);
+    OV_EACH_OF_RUN for (int j = 0; j < kSplatChunk; ++j) {
+      addStepLight(place, steps[4 * j], steps[4 * j + 1], steps[4 * j + 2], steps[4 * j + 3], sum);
+    }
+    if (sum.a > 0.0) light[row] += sum;
+  }
+}
+
+void main() {
+  OV_READ_RECORD();
+  const ivec2 size = ivec2(u.outputWidth, u.outputHeight);
+  const ivec2 tileAt = ivec2(gl_GlobalInvocationID.x / kSplatTile, gl_GlobalInvocationID.y);
+  const ivec2 tiles = splatTileGrid();
+  if (tileAt.x >= tiles.x || tileAt.y >= tiles.y) return;
+  const int x = int(gl_GlobalInvocationID.x), column = x % kSplatTile, y0 = tileAt.y * kSplatTile;
+  const float down = 1.0 / float(size.y);
+  const vec2 top = vec2((float(x) + 0.5) / float(size.x) * u.aspect, (float(y0) + 0.5) * down);
+  const int tile = tileAt.y * tiles.x + tileAt.x;
+  const int lists = splatLists();
+  const uint first = bins[splatStarts() + tile], end = bins[splatStarts() + tile + 1];
+  vec4 light[kSplatTile];
+  OV_EACH_OF_RUN for (int row = 0; row < kSplatTile; ++row) light[row] = vec4(0.0);
+  if (end <= splatListRoom()) {
+    // Each column skips to the next chunk that may light it before it works
+    // out that chunk's steps, so that its neighbours' chunks cost it only
+    // the test: a software device runs a loop until its last lane is done,
+    // but works out what is inside it for every lane at once.
+    uint i = first;
+    for (;;) {
+      int chunk = -1;
+      for (; i < end; ++i) {
+        const uint packed = bins[lists + 2 * i + 1];
+        if (uint(column) >= (packed & 15u) && uint(column) <= ((packed >> 4) & 15u)) {
+          chunk = int(bins[lists + 2 * i]);
+          ++i;
+          break;
+        }
+      }
+      if (chunk < 0) break;
+      addChunkLight(chunk, top, down, light);
+    }
+  } else {
+    // A tile whose list did not fit walks every chunk.
+    const ivec2 chunks = splatChunkGrid();
+    for (int chunk = 0; chunk < chunks.x * chunks.y; ++chunk) {
+      const ivec4 pixels = splatChunkPixels(imageLoad(segments, splatChunkTexel(chunk)));
+      if (x < pixels.x || x > pixels.z || y0 + kSplatTile - 1 < pixels.y || y0 > pixels.w) continue;
+      addChunkLight(chunk, top, down, light);
+    }
+  }
+  OV_EACH_OF_RUN for (int row = 0; row < kSplatTile; ++row) {
+    if (x < size.x && y0 + row < size.y) imageStore(beam, ivec2(x, y0 + row), light[row]);
+  }
+}

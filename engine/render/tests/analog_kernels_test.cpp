@@ -1253,6 +1253,7 @@ TEST_F(AnalogKernels, TheEncodingTapeDeckDrawsWhatTheDeckThenTheEncoderDraw) {
        {{"tapeChromaBlend", 1}, {"chromaLoss", 0.5}, {"tapeWear", 0.5}, {"tracking", 1}, {"headSwitch", 1},
         {"dropouts", 1}, {"noise", 0.3}, {"snow", 0.6}}},
       {"RGB, the drive on each line", {{"videoInput", 0}, {"noise", 0.3}}, true},
+      {"PAL composite, the drive on each line", {{"colorStandard", 1}, {"noise", 0.3}}, true},
       {"S-Video, no tape paths", {{"videoInput", 2}, {"tapeWear", 0}, {"tracking", 0}, {"dropouts", 0}}},
       {"component, noise", {{"videoInput", 1}, {"noise", 0.3}}},
   };

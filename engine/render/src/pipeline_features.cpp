@@ -239,6 +239,14 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const SynthUnifor
                         when(s.palette == 1u, kSynthGradient) | when(s.palette != 1u, kSynthHsv)};
 }
 
+std::optional<Specialisation> specialisationFor(Kernel kernel, const FmUniforms& fm) {
+  if (kernel != Kernel::fmModulate) return std::nullopt;
+  // Modes past those the kernel knows modulate luma, as the first does.
+  const std::uint32_t mode = fm.colorMode <= 4u ? fm.colorMode : 0u;
+  const std::uint32_t poles = std::min(fm.lowpassFixed, 3u);
+  return Specialisation{0xffffffffu, kAnyTransfer, static_cast<std::int32_t>(1u + mode + 8u * poles)};
+}
+
 std::optional<std::array<std::uint32_t, 2>> pixelateCells(const PixelateUniforms& p) {
   // pixelateBlock, in picture widths and heights; blocks of a pixel or two
   // are cheaper worked out by their pixels.

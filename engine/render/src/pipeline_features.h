@@ -66,6 +66,9 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FeedbackUni
 // keyer and palette where it has them.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const SynthUniforms& synth);
 
+// The FM link: its colour mode and its number of fixed poles.
+std::optional<Specialisation> specialisationFor(Kernel kernel, const FmUniforms& fm);
+
 // The recorder's chroma blocks (across, down) that footageChromaBlocks
 // works out for the degrade pass, where it keeps colour coarser than luma.
 std::optional<std::array<std::uint32_t, 2>> footageChromaBlocks(const FootageUniforms& footage);

@@ -1,7 +1,8 @@
 // splatTilesSort: each tile's list of chunks put in the order the beam
 // followed them, so that their light adds up as the draw's did. Chunks enter
 // a list in about that order already (neighbouring chunks are filled by the
-// same render thread), so the insertion sort has little to move.
+// same render thread), so the insertion sort has little to move. Lists
+// longer than splatLight walks are left as they are.
 // buffer 8 bins uint[] readwrite
 // buffer 0 u SplatUniforms
 #version 450
@@ -22,7 +23,7 @@ void main() {
   const int tile = at.y * tiles.x + at.x;
   const int lists = splatLists();
   const uint first = bins[splatStarts() + tile], end = bins[splatStarts() + tile + 1];
-  if (end > splatListRoom()) return;  // not listed
+  if (end > splatListRoom() || end - first > kSplatLongestWalk) return;
   for (uint i = first + 1u; i < end; ++i) {
     const uint chunk = bins[lists + 2 * i], pixels = bins[lists + 2 * i + 1];
     uint j = i;

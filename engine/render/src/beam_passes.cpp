@@ -56,7 +56,7 @@ TextureHandle encodeRasterAndBeam(Frame& frame, FrameContext& context, TextureHa
   frame.setBuffer(bins, kSplatBinsIndex);
   frame.dispatch(Kernel::splatTilesClear, lit, tilesAcross, tilesDown);
   frame.dispatch(Kernel::splatTilesCount, lit, chunks, traced);
-  frame.dispatch(Kernel::splatTilesStart, lit, 1, 1);
+  frame.dispatchGroups(Kernel::splatTilesStart, lit, 1, 1);
   frame.dispatch(Kernel::splatTilesFill, lit, chunks, traced);
   frame.dispatch(Kernel::splatTilesSort, lit, tilesAcross, tilesDown);
   frame.setTexture(beam, 2);

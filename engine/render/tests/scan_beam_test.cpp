@@ -217,7 +217,7 @@ class ScanBeam : public testing::KernelTest {
     testing::Bindings b;
     b.texture(1, c.segments).texture(2, beam).buffer(8, bins).record(0, u);
     const bool ran = run("splatTilesClear", b, tilesAcross, tilesDown) &&
-                     run("splatTilesCount", b, c.across, c.traced) && run("splatTilesStart", b, 1, 1) &&
+                     run("splatTilesCount", b, c.across, c.traced) && runGroups("splatTilesStart", b, 1) &&
                      run("splatTilesFill", b, c.across, c.traced) &&
                      run("splatTilesSort", b, tilesAcross, tilesDown) &&
                      run("splatLight", b, tilesAcross * kSplatTile, tilesDown);
@@ -283,8 +283,14 @@ TEST_F(ScanBeam, ChunksLightWhatEveryStepSweeps) {
     ASSERT_EQ(listed.width, kOutWidth);
     ASSERT_EQ(walked.width, kOutWidth);
     ASSERT_EQ(drawn.width, kOutWidth);
-    // Both ways add the same chunks in the same order.
+    // Both ways add the same chunks in the same order, and the draw added
+    // the same values but for where the rasteriser put each pixel's centre.
     EXPECT_EQ(listed.pixels, walked.pixels);
+    float worst = 0.0f;
+    for (std::size_t i = 0; i < listed.pixels.size(); ++i) {
+      worst = std::max(worst, std::abs(listed.pixels[i] - drawn.pixels[i]));
+    }
+    EXPECT_LT(worst, 1e-5f * top);
 
     for (const auto& [way, actual] : {std::pair{"tiles", &listed}, std::pair{"draw", &drawn}}) {
       SCOPED_TRACE(way);

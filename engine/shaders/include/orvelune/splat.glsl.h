@@ -36,7 +36,7 @@ inline constexpr std::uint32_t kSplatChunk = 4;
 inline constexpr std::uint32_t kSplatChunkTexels = 1 + 4 * kSplatChunk;
 inline constexpr std::uint32_t kSplatChunksPerRow = 128;
 inline constexpr std::uint32_t kSplatTile = 8;
-inline constexpr std::uint32_t kSplatTileEntriesPerChunk = 16;
+inline constexpr std::uint32_t kSplatTileEntriesPerChunk = 32;
 inline constexpr std::uint32_t kSplatTileEntryWords = 2;
 }  // namespace orvelune::gpu
 #else

@@ -23,20 +23,25 @@ int splatTileCount() { const ivec2 g = splatTileGrid(); return g.x * g.y; }
 int splatStarts() { return splatTileCount(); }
 int splatCursors() { return 2 * splatTileCount() + 1; }
 int splatLists() { return 3 * splatTileCount() + 1; }
+// A software device ends a thread's loops after 65535 trips in all, so a
+// tile walks its list (a trip for each entry and a few for each chunk that
+// lights it) only where the list is far shorter than that.
+const uint kSplatLongestWalk = 16384u;
+
 // Room in the lists, in entries of two words: the chunk and its pixels.
 uint splatListRoom() { return uint(bins.length() - splatLists()) / 2u; }
 
 // The first and last pixel (inclusive) whose centres the draw of a chunk's
-// rectangle would cover, a pixel more on each side; last before first when
-// it covers none.
+// rectangle covered, last before first when it covers none. Its steps reach
+// no pixel outside: the rectangle has a margin for rounding.
 ivec4 splatChunkPixels(vec4 box) {
   const ivec4 none = ivec4(0, 0, -1, -1);
   if (!(box.x <= box.z)) return none;  // nothing of the chunk is lit
   const vec2 size = vec2(u.outputWidth, u.outputHeight);
   const vec2 margin = 0.01 * vec2(u.aspect / float(max(u.outputWidth, 1u)), u.pixelPH);
   const vec2 scale = vec2(size.x / u.aspect, size.y);
-  const vec2 low = clamp((box.xy - margin) * scale - 1.5, vec2(-1.0), size + 1.0);
-  const vec2 high = clamp((box.zw + margin) * scale + 0.5, vec2(-1.0), size + 1.0);
+  const vec2 low = clamp((box.xy - margin) * scale - 0.5, vec2(-1.0), size + 1.0);
+  const vec2 high = clamp((box.zw + margin) * scale - 0.5, vec2(-1.0), size + 1.0);
   const ivec2 from = max(ivec2(ceil(low)), ivec2(0));
   const ivec2 to = min(ivec2(floor(high)), ivec2(size) - 1);
   return any(greaterThan(from, to)) ? none : ivec4(from, to);

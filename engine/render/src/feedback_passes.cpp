@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint32_t kEdgeFlow = 1;
 constexpr std::uint32_t kMotionGridWidth = 192, kMotionGridHeight = 96;
-constexpr std::uint32_t kMotionTexture = 2, kLoopTexture = 7;
+constexpr std::uint32_t kMotionTexture = 2, kTexelsTexture = 3, kLoopTexelsTexture = 4, kLoopTexture = 7;
 
 bool motionOn(const FeedbackUniforms& u) { return u.style == kEdgeFlow && u.motion > 0.0f; }
 
@@ -128,9 +128,17 @@ void encodeFeedbackMotion(Frame& frame, FrameContext& context, TextureHandle f, 
     f = blur[1];
   }
 
+  if (!f || !c) return;
+  // The pictures the step gathers from are bound twice: sampled for taps
+  // between texels, as images for reads at them.
   frame.setTexture(motion, kMotionTexture);
+  frame.setTexture(f, kTexelsTexture);
   frame.setTexture(p, kLoopTexture);
-  frame.dispatchImage(Kernel::feedbackStep, f, c, u, width, lines);
+  frame.setTexture(p, kLoopTexelsTexture);
+  frame.setTexture(f, 0);
+  frame.setTexture(c, 1);
+  frame.dispatch(frame.specialised(Kernel::feedbackStep, feedbackStepSpecialisation(u, width, lines)),
+                 kernelName(Kernel::feedbackStep), &u, sizeof u, width, lines);
 }
 
 // The loop rebuilt from the past frames, oldest first.

@@ -221,13 +221,28 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FeedbackUni
   const bool edgeFlow = f.style == kEdgeFlow;
   const bool trail = edgeFlow && f.blendMode == kOriginal;
   const float radius = edgeFlow ? f.diffuse * std::sqrt(std::max(f.step, 0.0f)) : f.focus;
+  const bool disc = !(radius <= 0.0f);
   // Every comparison as feedbackStep makes it, so that a value it could not
   // make sense of (not a number) keeps the path the record decides.
   return Specialisation{when(trail, kFeedbackTrail) | when(!trail, kFeedbackLoop) | when(edgeFlow, kFeedbackEdgeFlow) |
+                        when(trail && disc, kFeedbackDiscNear | kFeedbackDiscTaps) |
                         when(!(radius <= 0.0f), kFeedbackDisc) | when(!(f.motion <= 0.0f), kFeedbackMotion) |
                         when(!(f.key <= 0.0f), kFeedbackKey) |
                         when(edgeFlow && !(f.driftX == 0.0f && f.driftY == 0.0f), kFeedbackDrift) |
-                        when(edgeFlow && f.flow != 0.0f, kFeedbackCurl)};
+                        when(edgeFlow && f.flow != 0.0f, kFeedbackCurl) |
+                        when(edgeFlow && !(f.driftSmooth == 1.0f), kFeedbackGusts) |
+                        when(trail && !(f.blend == 0.0f), kFeedbackBlend)};
+}
+
+Specialisation feedbackStepSpecialisation(const FeedbackUniforms& f, std::uint32_t width, std::uint32_t lines) {
+  Specialisation s = *specialisationFor(Kernel::feedbackStep, f);
+  if ((s.features & kFeedbackDiscNear) == 0) return s;
+  const float radius = f.diffuse * std::sqrt(std::max(f.step, 0.0f));
+  const float across = radius / std::max(f.aspect, 1e-3f) * static_cast<float>(width);
+  const float down = radius * static_cast<float>(lines);
+  const bool near = across <= kFeedbackNearAcross && down <= kFeedbackNearDown;
+  s.features &= ~(near ? kFeedbackDiscTaps : kFeedbackDiscNear);
+  return s;
 }
 
 std::optional<Specialisation> specialisationFor(Kernel kernel, const SynthUniforms& s) {

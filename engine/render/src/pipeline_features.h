@@ -59,8 +59,12 @@ Specialisation scannedEncodeSpecialisation(const AnalogUniforms& analog, const S
 // The recording camera's degrade pass.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUniforms& footage);
 
-// The feedback loop's step.
+// The feedback loop's step; where Edge Flow's discs may be weighed onto the
+// texels they share, it leaves the kernel to tell from its grid's size.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const FeedbackUniforms& feedback);
+// The step on a grid of width × lines, which settles that.
+Specialisation feedbackStepSpecialisation(const FeedbackUniforms& feedback, std::uint32_t width,
+                                          std::uint32_t lines);
 
 // The video synthesiser: its pattern's shape and wave alone, and its
 // keyer and palette where it has them.

@@ -7,6 +7,7 @@
 
 #include "kernel_harness.h"
 #include "orvelune/uniforms.glsl.h"
+#include "pipeline_features.h"
 
 namespace orvelune::gpu::testing {
 namespace {
@@ -145,7 +146,8 @@ TEST_F(FeedbackKernels, TheCameraLoopMovesThePreviousPictureAboutTheCentre) {
     u.amount = c.amount;
     const TextureHandle out = blank(kSide, kSide);
     ASSERT_TRUE(run("feedbackStep",
-                    Bindings{}.texture(0, cur).texture(7, prev).texture(2, cur).texture(1, out).record(0, u),
+                    Bindings{}.texture(0, cur).texture(3, cur).texture(7, prev).texture(4, prev).texture(2, cur).texture(1, out)
+                        .record(0, u),
                     kSide, kSide));
     const Picture got = download(out);
     if (c.dot == 0) {
@@ -169,15 +171,64 @@ TEST_F(FeedbackKernels, EdgeFlowCarriesItsTrailAlongTheDriftAndFadesIt) {
   u.fade = 0.1f;
   u.driftY = -0.25f * 30.0f;  // up a quarter of the picture in one frame
   const TextureHandle out = blank(kSide, kSide);
+  const TextureHandle cur = upload(current), prev = upload(previous);
   ASSERT_TRUE(run("feedbackStep",
-                  Bindings{}.texture(0, upload(current)).texture(7, upload(previous))
-                      .texture(2, upload(current)).texture(1, out).record(0, u),
+                  Bindings{}.texture(0, cur).texture(3, cur).texture(7, prev).texture(4, prev).texture(2, cur)
+                      .texture(1, out).record(0, u),
                   kSide, kSide));
   const Picture got = download(out);
   // Up by 16 rows, at 90 % of its light, over the dimmed picture.
   EXPECT_NEAR(got.at(32, 24)[0], 0.2f + 0.9f * 0.8f, 1e-3f);
   EXPECT_NEAR(got.at(32, 40)[0], 0.2f, 1e-3f);
   EXPECT_NEAR(got.at(10, 10)[0], 0.2f, 1e-3f);
+}
+
+// Discs of short reach are weighed onto the block of texels their taps
+// share: they must draw what their 34 bilinear taps draw, out to the
+// block's reach and where taps fall past the picture's edges.
+TEST_F(FeedbackKernels, EdgeFlowsNearDiscsDrawWhatTheirTapsDraw) {
+  const Picture previous = pattern(2), current = pattern(5);
+  const TextureHandle prev = upload(previous), cur = upload(current);
+  struct Case {
+    const char* name;
+    float across, down;  // the disc's reach in texels
+    float zoomInverse, offsetX;
+  } cases[] = {
+      {"within a texel", 0.6f, 0.4f, 1.0f, 0.0f},
+      {"a texel and more", 1.3f, 0.9f, 1.0f, 0.03f},
+      {"the block's reach, off the texels", 1.89f, 1.39f, 1.07f, 0.0f},
+      {"taps past the edges", 1.5f, 1.2f, 1.3f, 0.05f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FeedbackUniforms u = still();
+    u.style = 1;
+    u.amount = 0.8f;
+    u.signalInput = 0;
+    u.fade = 0.05f;
+    u.driftSmooth = 1.0f;
+    u.zoomInverse = c.zoomInverse;
+    u.offsetX = c.offsetX;
+    u.diffuse = c.down / static_cast<float>(kHeight);
+    u.aspect = u.diffuse * static_cast<float>(kWidth) / c.across;
+    const Specialisation near = feedbackStepSpecialisation(u, kWidth, kHeight);
+    ASSERT_NE(near.features & kFeedbackDiscNear, 0u);
+    ASSERT_EQ(near.features & kFeedbackDiscTaps, 0u);
+    Specialisation taps = near;
+    taps.features = (taps.features & ~kFeedbackDiscNear) | kFeedbackDiscTaps;
+
+    Picture pictures[2];
+    for (const Specialisation* s : {&near, static_cast<const Specialisation*>(&taps)}) {
+      const TextureHandle out = blank(kWidth, kHeight);
+      ASSERT_TRUE(run("feedbackStep",
+                      Bindings{}.texture(0, cur).texture(3, cur).texture(7, prev).texture(4, prev)
+                          .texture(2, cur).texture(1, out).record(0, u),
+                      kWidth, kHeight, functionConstants(*s)));
+      pictures[s == &taps] = download(out);
+    }
+    // The same sums in another order.
+    expectNear(pictures[0], pictures[1], 1e-5f);
+  }
 }
 
 }  // namespace

@@ -154,6 +154,10 @@ OV_FEATURE(kFeedbackMotion, 4)     // the trail carried along with motion
 OV_FEATURE(kFeedbackKey, 5)        // a luma key over the loop
 OV_FEATURE(kFeedbackDrift, 6)      // Edge Flow's drift
 OV_FEATURE(kFeedbackCurl, 7)       // Edge Flow's turbulence
+OV_FEATURE(kFeedbackGusts, 8)      // the drift broken into gusts
+OV_FEATURE(kFeedbackBlend, 9)      // some of the previous frame, unmoved, over Edge Flow's own mix
+OV_FEATURE(kFeedbackDiscNear, 10)  // Edge Flow's discs weighed onto the few texels they share
+OV_FEATURE(kFeedbackDiscTaps, 11)  // or read tap by tap (both: as far as the grid's texels say)
 
 // The video synthesiser (SynthUniforms): its pattern's shape and wave, a
 // bit each, its keyer and its palette.
@@ -234,6 +238,14 @@ const int kFoldRun = 8;
 inline constexpr std::int32_t kSecondReach = 64;
 #else
 const int kSecondReach = 64;
+#endif
+
+// How far, in the grid's texels, Edge Flow's discs may reach across and
+// down for the block of texels their taps share (kFeedbackDiscNear).
+#ifdef __cplusplus
+inline constexpr float kFeedbackNearAcross = 1.9f, kFeedbackNearDown = 1.4f;
+#else
+const float kFeedbackNearAcross = 1.9, kFeedbackNearDown = 1.4;
 #endif
 
 #ifdef __cplusplus

@@ -14,7 +14,7 @@
 // A look fixes its colour mode and its number of fixed poles as
 // kCount = 1 + mode + 8 × poles, so that the carriers' and the poles' loops
 // unroll and the state stays out of scratch memory.
-// texture 0 inputPicture
+// texture 0 inputPicture read
 // texture 1 outputPicture write
 // buffer 0 u FmUniforms
 #version 450
@@ -26,7 +26,7 @@
 
 OV_WALKER_THREADGROUP
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 OV_RECORD(FmUniforms);
 
@@ -83,7 +83,7 @@ vec2 stage[4][4];
 void carry(int line, int samples, int i, bool first, uint mode, int stages) {
   const int along = u.backward != 0u ? samples - 1 - i : i;
   const ivec2 p = u.vertical != 0u ? ivec2(line, along) : ivec2(along, line);
-  const vec3 c = texelFetch(sampler2D(inputPicture, nearestClamp), p, 0).rgb;
+  const vec3 c = imageLoad(inputPicture, p).rgb;
   int count;
   const vec4 level = modulatingLevels(mode, c, count);
   vec4 o = vec4(0.0);

@@ -56,6 +56,7 @@ ov_status createHost(const ov_host_config* config, ov_host_handle** out) {
     device.background = true;
     return gpu::Device::createSystemDefault(status, device);
   };
+  options.buildKnobsAhead = true;
   std::shared_ptr<preview::OVLPreviewRenderer> renderer = preview::OVLPreviewRenderer::create(options, &error);
   if (!renderer) return fail(OV_STATUS_NATIVE_FAILURE, &error);
   auto host = std::make_unique<ov_host_handle>();

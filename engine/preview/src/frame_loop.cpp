@@ -3,6 +3,7 @@
 // drawing renders the processed picture again only when something it shows
 // changed, then presents it fitted into the view.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "orvelune/gpu/gpu_timing.h"
 #include "orvelune/live/live_source.h"
 #include "orvelune/log.h"
+#include "orvelune/macros.h"
 #include "orvelune/media/audio_input.h"
 #include "orvelune/media/history_ring.h"
 #include "orvelune/media/video_source.h"
@@ -307,6 +309,56 @@ void OVLPreviewRenderer::buildLookAhead() {
   commandBuffer.commit();
 }
 
+namespace {
+
+// The simple panel's character knobs, each turned half way either side.
+constexpr std::array kKnobsAhead{Macro::screen, Macro::halo, Macro::bloom, Macro::color, Macro::wear, Macro::motion};
+constexpr std::array kKnobTurnsAhead{0.5f, -0.5f};
+constexpr std::size_t kKnobsAheadCount = kKnobsAhead.size() * kKnobTurnsAhead.size();
+
+}  // namespace
+
+void OVLPreviewRenderer::armKnobsAhead() {
+  if (!buildsKnobsAhead_ || knobsAheadTimer_ || previewHostInvalidated_) return;
+  if (knobsAheadNext_ >= kKnobsAheadCount && parameters_.snapshot().revision == knobsAheadRevision_) return;
+  knobsAheadTimer_ = std::make_unique<FrameTimer>(*main_, std::chrono::milliseconds(100), [weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->buildKnobsAhead();
+  });
+}
+
+void OVLPreviewRenderer::buildKnobsAhead() {
+  // A look that has not changed for this long is likely to be played with.
+  constexpr double kRestSeconds = 2.0;
+  if (previewHostInvalidated_ || !sourceFrame_ || !processed_ || zoom() > 1 || wipePosition_ >= 0) return;
+  const std::uint64_t revision = parameters_.snapshot().revision;
+  const double now = clock_->now();
+  if (revision != knobsAheadRevision_) {
+    knobsAheadRevision_ = revision;
+    knobsAheadSince_ = now;
+    knobsAheadNext_ = 0;
+    return;
+  }
+  if (now - knobsAheadSince_ < kRestSeconds) return;
+  if (knobsAheadNext_ >= kKnobsAheadCount) {
+    knobsAheadTimer_.reset();  // until the next new picture
+    return;
+  }
+  const std::size_t turn = knobsAheadNext_++;
+  gpu::RenderRequest request = requestForParameters(parameters_.snapshot().look);
+  MacroAmounts amounts{};
+  amounts[static_cast<std::size_t>(kKnobsAhead[turn / kKnobTurnsAhead.size()])] =
+      kKnobTurnsAhead[turn % kKnobTurnsAhead.size()];
+  request.look = applyMacros(request.look, amounts);
+  request.destination = textureImage(processed_->texture());
+  // Nothing runs, but the live picture's state must not be touched.
+  request.feedbackState = std::make_shared<gpu::FeedbackState>();
+  request.history.clear();
+  gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
+  commandBuffer.setLabel("Orvelune knobs built ahead");
+  (void)encoder_(commandBuffer, request);
+  commandBuffer.discard();
+}
+
 bool OVLPreviewRenderer::processedIsCurrent(PixelSize size, std::uint64_t revision) const {
   const bool geometryChanged = !(processed_ && processedSize_ == size && processedZoom_ == zoom() &&
                                  processedViewport_ == viewportOriginFor(size));
@@ -363,6 +415,7 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
   });
   ++previewFramesInFlight_;
   thumbnailPacing_.previewCommitted(clock_->now());
+  armKnobsAhead();
 #ifdef ORVELUNE_QA_HOOKS
   const PresentationStats::Ticket ticket = stats_->notePictureEncoded(encodeStart, clock_->now());
   commandBuffer.addCompletedHandler([weak = weak_from_this(), main = main_, ticket](const gpu::CompletedCommandBuffer& done) {

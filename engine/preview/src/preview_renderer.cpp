@@ -54,6 +54,7 @@ OVLPreviewRenderer::OVLPreviewRenderer(const RendererOptions& options)
       outputSurroundings_(options.outputs),
       availableBytes_(options.availableBytes) {
   thumbnailDeviceFactory_ = options.thumbnailDevice;
+  buildsKnobsAhead_ = options.buildKnobsAhead;
 #ifdef ORVELUNE_QA_HOOKS
   stats_ = std::make_shared<PresentationStats>();
 #endif
@@ -163,6 +164,7 @@ void OVLPreviewRenderer::invalidatePreviewHost() {
   displayLink_.reset();
   backgroundTimer_.reset();
   outputTimer_.reset();
+  knobsAheadTimer_.reset();
   backgroundRendering_ = false;
 
   onLiveSourceEnded = nullptr;

@@ -2,6 +2,7 @@
 // a test surface, the banks' redraw rules and the zoom.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "clips.h"
@@ -317,6 +318,56 @@ TEST_F(HeldPictureTest, AChangeWhileAPictureIsOnTheGPUWaitsForItThenDrawsTheNewe
   EXPECT_EQ(lastRequest.look.exposure, 1.0);
   pumpFor(50ms);
   EXPECT_EQ(encodes, before + 2);
+}
+
+// A clock the test moves.
+class SteppedClock final : public media::MediaClock {
+ public:
+  double now() const override { return seconds.load(); }
+  std::atomic<double> seconds{100};
+};
+
+class KnobsAheadTest : public RendererTest {
+ protected:
+  KnobsAheadTest() {
+    adjustOptions = [clock = clock](RendererOptions& options) {
+      options.clock = clock;
+      options.buildKnobsAhead = true;
+    };
+  }
+  std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
+};
+
+TEST_F(KnobsAheadTest, ARestingLookHasEachKnobTurnEncodedOnceUnrunAndAChangeStartsAgain) {
+  constexpr int kTurns = 12;  // six knobs, either way
+  attach({32, 24});
+  renderer->setSourceFrame(still(32, 24, {10, 20, 30}));
+  ASSERT_TRUE(waitForPictures(1));
+  ASSERT_EQ(encodes, 1);
+  // The turns are only encoded: what the engine would build is not the test's.
+  refuseEncodes = true;
+  pumpFor(300ms);
+  EXPECT_EQ(encodes, 1);  // not rested yet
+
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    const int before = encodes;
+    const double exposure = lastRequest.look.exposure;
+    clock->seconds = clock->seconds + 2.5;
+    ASSERT_TRUE(pumpUntil([&] { return encodes == before + kTurns; }));
+    pumpFor(300ms);
+    EXPECT_EQ(encodes, before + kTurns);
+    EXPECT_EQ(surface->frameCount(), std::size_t(round));  // none of them shown
+    EXPECT_EQ(lastRequest.look.exposure, exposure);  // the last turn, motion, leaves it
+
+    refuseEncodes = false;
+    CRTParameters look = neutralLook();
+    look.exposure = 0.5f * float(round);
+    renderer->setParameterValues(valuesOf(look));
+    ASSERT_TRUE(waitForPictures(round + 1));
+    refuseEncodes = true;
+    pumpFor(300ms);
+  }
 }
 
 TEST_F(RendererTest, AMoviesLookIsRenderedOnceUnseenBeforeItsFirstFrameComes) {

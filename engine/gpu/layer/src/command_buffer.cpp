@@ -281,17 +281,32 @@ void CommandBuffer::commit() {
   state_->endEncoder();
   auto queue = state_->queue.lock();
   if (queue && queue->commit(state_)) return;
-  // The queue is gone: complete here, as a failure.
+  completeUnrun("the command queue was destroyed before commit");
+}
+
+void CommandBuffer::discard() {
+  if (!state_) return;
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->committed()) return;
+    state_->status = CommandBufferStatus::Committed;
+  }
+  state_->endEncoder();
+  completeUnrun("the command buffer was discarded");
+}
+
+void CommandBuffer::completeUnrun(const char* reason) {
   std::vector<CompletedHandler> handlers;
   CompletedCommandBuffer completed;
   {
     std::lock_guard lock(state_->mutex);
     state_->status = CommandBufferStatus::Error;
-    state_->error = "the command queue was destroyed before commit";
+    state_->error = reason;
     completed = {state_->status, state_->error, 0.0, 0.0, state_->queueIdentity};
     handlers.swap(state_->handlers);
   }
   for (auto& handler : handlers) handler(completed);
+  state_->list.clear();
   std::lock_guard lock(state_->mutex);
   state_->finished = true;
   state_->finishedSignal.notify_all();

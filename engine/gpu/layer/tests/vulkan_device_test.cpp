@@ -425,6 +425,23 @@ TEST_F(GpuDevice, DroppedOrFailedBuffersNeverRunTheirWork) {
   // A buffer with an encoding error is not submitted at all.
   std::vector<float> zeros(64, 0.0f);
   ASSERT_FALSE(device->replaceRegion(target, zeros.data(), 64).failed);
+
+  // A discarded buffer tells its handlers at once, with an error.
+  CommandBuffer discarded = queue->commandBuffer();
+  CommandBufferStatus heard = CommandBufferStatus::Completed;
+  discarded.addCompletedHandler([&heard](const CompletedCommandBuffer& done) { heard = done.status; });
+  {
+    ComputeEncoder work = discarded.computeCommandEncoder();
+    work.setComputePipeline(select);
+    work.setTexture(target, 0);
+    work.dispatchThreads(4, 4);
+  }
+  discarded.discard();
+  EXPECT_EQ(heard, CommandBufferStatus::Error);
+  EXPECT_EQ(discarded.error(), "the command buffer was discarded");
+  discarded.commit();  // ended already: nothing more
+  discarded.waitUntilCompleted();
+
   TextureHandle gone = texture(4, 4, kTextureUsageShaderRead);
   device->release(gone);
   CommandBuffer failing = queue->commandBuffer();

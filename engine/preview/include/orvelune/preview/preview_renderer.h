@@ -130,6 +130,9 @@ struct RendererOptions {
   // ahead of a live picture. Empty (or a device that cannot be made): they
   // render on the preview's device, between its pictures.
   std::function<std::shared_ptr<gpu::Device>()> thumbnailDevice;
+  // Once the look rests, builds the pipelines the simple panel's knobs would
+  // ask for (an application's window; off where tests count encodes).
+  bool buildKnobsAhead = false;
 };
 
 class OVLPreviewRenderer final : public PreviewViewDelegate,
@@ -391,6 +394,13 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // frame: renders the look once over a blank picture, unseen, so that the
   // kernels the first picture needs compile while the window first paints.
   void buildLookAhead();
+  // Once the look has rested a while: encodes, unrun, the look as each of
+  // the simple panel's knobs would turn it, so that the pipelines a knob's
+  // first move asks for build before the move instead of holding its
+  // picture. One a turn of its timer, to keep each turn short; the timer
+  // runs from a new picture until every knob is done.
+  void armKnobsAhead();
+  void buildKnobsAhead();
   void advanceHistoryWithoutPreview();
   void updateDrawableCount();
   void updateColorspace();
@@ -854,6 +864,13 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // A draw for a change (a knob's move) held back the same way.
   bool drawHeldBack_ = false;
   bool lookBuiltAhead_ = false;  // once a renderer: later movies find the kernels built
+  // The look whose knobs are built ahead, since when it rests, and the next
+  // turn of a knob to encode.
+  bool buildsKnobsAhead_ = false;
+  std::unique_ptr<FrameTimer> knobsAheadTimer_;
+  std::uint64_t knobsAheadRevision_ = ~std::uint64_t{0};
+  double knobsAheadSince_ = 0;
+  std::size_t knobsAheadNext_ = 0;
 
   // Recording, exports.
   std::function<std::int64_t(const std::filesystem::path&)> availableBytes_;

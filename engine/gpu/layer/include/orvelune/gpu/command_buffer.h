@@ -158,6 +158,9 @@ class CommandBuffer {
   BlitEncoder blitCommandEncoder();
 
   void commit();
+  // Ends a buffer that was never committed without running it: its handlers
+  // run now, with an error, so that what they hold goes back.
+  void discard();
   // Returns once the GPU has finished and the handlers have run.
   void waitUntilCompleted();
 
@@ -172,6 +175,7 @@ class CommandBuffer {
  private:
   friend class CommandQueue;
   explicit CommandBuffer(std::shared_ptr<detail::CommandBufferState> state);
+  void completeUnrun(const char* reason);
 
   std::shared_ptr<detail::CommandBufferState> state_;
 };

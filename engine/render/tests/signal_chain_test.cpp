@@ -371,7 +371,8 @@ TEST_F(SignalChain, LoopTripsOnTheAirScanEachFrameOnce) {
 }
 
 // A still's trips, sharing one scan, draw what trips that scan their own
-// copies of it draw.
+// copies of it draw; with the clarity key on, that one scan is also every
+// trip's clean picture, where trips of their own scan theirs.
 TEST_F(SignalChain, LoopTripsSharingAScanDrawWhatTheirOwnScansDraw) {
   CRTParameters look = parametersFor("Dream Smear");
   look.scanlines = 240;
@@ -381,16 +382,20 @@ TEST_F(SignalChain, LoopTripsSharingAScanDrawWhatTheirOwnScansDraw) {
   const std::vector<TextureHandle> copies = {texture(kWidth, kHeight, picture(kWidth, kHeight)),
                                              texture(kWidth, kHeight, picture(kWidth, kHeight)),
                                              texture(kWidth, kHeight, picture(kWidth, kHeight))};
-  const PassLog own = run(look, copies);
-  EXPECT_EQ(own.count("signalResample"), 0u);
-  const std::vector<float> apart = read(destination);
-  const PassLog shared = run(look);
-  EXPECT_EQ(shared.count("signalResample"), 1u);
-  const std::vector<float> together = read(destination);
-  ASSERT_EQ(apart.size(), together.size());
-  float worst = 0.0f;
-  for (std::size_t i = 0; i < apart.size(); ++i) worst = std::max(worst, std::abs(apart[i] - together[i]));
-  EXPECT_EQ(worst, 0.0f);
+  for (const float clarity : {0.0f, 0.4f}) {
+    SCOPED_TRACE(clarity);
+    look.clarity = clarity;
+    const PassLog own = run(look, copies);
+    EXPECT_EQ(own.count("signalResample"), clarity > 0.0f ? 4u : 0u);
+    const std::vector<float> apart = read(destination);
+    const PassLog shared = run(look);
+    EXPECT_EQ(shared.count("signalResample"), 1u);
+    const std::vector<float> together = read(destination);
+    ASSERT_EQ(apart.size(), together.size());
+    float worst = 0.0f;
+    for (std::size_t i = 0; i < apart.size(); ++i) worst = std::max(worst, std::abs(apart[i] - together[i]));
+    EXPECT_EQ(worst, 0.0f);
+  }
 }
 
 // Past frames keep their own time: their sync places their lines in a

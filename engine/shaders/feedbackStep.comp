@@ -77,16 +77,13 @@ vec3 discAt(texture2D picture, vec2 uv, float radius) {
   return sum / 17.0;
 }
 
-// Edge Flow's two discs, where they reach kFeedbackNearAcross texels across
-// and kFeedbackNearDown down at most: their seventeen taps then share 6 × 5
-// texels, so each tap's bilinear weights are summed onto the block and each
-// texel is loaded once for both pictures, instead of 34 samples.
+// Edge Flow's two discs in a pipeline built for a grid where they reach
+// kFeedbackNearAcross texels across and kFeedbackNearDown down at most:
+// their seventeen taps then share 6 × 5 texels, so each tap's bilinear
+// weights are summed onto the block and each texel is loaded once for both
+// pictures, instead of 34 samples. The kernel's own pipeline samples them,
+// as it would run both.
 const int kBlockAcross = 6, kBlockDown = 5;
-
-bool discIsNear(float radius) {
-  const vec2 texels = discReach(radius) * vec2(imageSize(currentTexels));
-  return texels.x <= kFeedbackNearAcross && texels.y <= kFeedbackNearDown;
-}
 
 // A tap's weights on the block's columns from `left`, as the sampler weighs
 // the two texels about x (a place across the picture); none beyond its edge.
@@ -279,7 +276,7 @@ void main() {
     vec3 trail = vec3(0.0);
     if (u.amount > 1e-3) {
       vec3 previousDisc, currentDisc;
-      if (featureOn(kFeedbackDisc) && pathOn(kFeedbackDiscNear, kFeedbackDiscTaps, radius > 0.0 && discIsNear(radius))) {
+      if (featureOn(kFeedbackDisc) && featureOn(kFeedbackDiscNear) && !featureOn(kFeedbackDiscTaps)) {
         discsNear(from, radius, previousDisc, currentDisc);
       } else {
         previousDisc = discAt(previous, from, radius);

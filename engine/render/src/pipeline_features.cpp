@@ -225,7 +225,7 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FeedbackUni
   // Every comparison as feedbackStep makes it, so that a value it could not
   // make sense of (not a number) keeps the path the record decides.
   return Specialisation{when(trail, kFeedbackTrail) | when(!trail, kFeedbackLoop) | when(edgeFlow, kFeedbackEdgeFlow) |
-                        when(trail && disc, kFeedbackDiscNear | kFeedbackDiscTaps) |
+                        when(trail && disc, kFeedbackDiscTaps) |
                         when(!(radius <= 0.0f), kFeedbackDisc) | when(!(f.motion <= 0.0f), kFeedbackMotion) |
                         when(!(f.key <= 0.0f), kFeedbackKey) |
                         when(edgeFlow && !(f.driftX == 0.0f && f.driftY == 0.0f), kFeedbackDrift) |
@@ -236,12 +236,11 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FeedbackUni
 
 Specialisation feedbackStepSpecialisation(const FeedbackUniforms& f, std::uint32_t width, std::uint32_t lines) {
   Specialisation s = *specialisationFor(Kernel::feedbackStep, f);
-  if ((s.features & kFeedbackDiscNear) == 0) return s;
+  if ((s.features & kFeedbackDiscTaps) == 0) return s;
   const float radius = f.diffuse * std::sqrt(std::max(f.step, 0.0f));
   const float across = radius / std::max(f.aspect, 1e-3f) * static_cast<float>(width);
   const float down = radius * static_cast<float>(lines);
-  const bool near = across <= kFeedbackNearAcross && down <= kFeedbackNearDown;
-  s.features &= ~(near ? kFeedbackDiscTaps : kFeedbackDiscNear);
+  if (across <= kFeedbackNearAcross && down <= kFeedbackNearDown) s.features ^= kFeedbackDiscTaps | kFeedbackDiscNear;
   return s;
 }
 

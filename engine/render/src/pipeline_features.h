@@ -59,10 +59,10 @@ Specialisation scannedEncodeSpecialisation(const AnalogUniforms& analog, const S
 // The recording camera's degrade pass.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUniforms& footage);
 
-// The feedback loop's step; where Edge Flow's discs may be weighed onto the
-// texels they share, it leaves the kernel to tell from its grid's size.
+// The feedback loop's step, its discs read tap by tap.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const FeedbackUniforms& feedback);
-// The step on a grid of width × lines, which settles that.
+// The step on a grid of width × lines: Edge Flow's discs weighed onto the
+// texels they share where they reach few enough of them.
 Specialisation feedbackStepSpecialisation(const FeedbackUniforms& feedback, std::uint32_t width,
                                           std::uint32_t lines);
 

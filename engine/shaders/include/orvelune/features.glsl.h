@@ -157,7 +157,7 @@ OV_FEATURE(kFeedbackCurl, 7)       // Edge Flow's turbulence
 OV_FEATURE(kFeedbackGusts, 8)      // the drift broken into gusts
 OV_FEATURE(kFeedbackBlend, 9)      // some of the previous frame, unmoved, over Edge Flow's own mix
 OV_FEATURE(kFeedbackDiscNear, 10)  // Edge Flow's discs weighed onto the few texels they share
-OV_FEATURE(kFeedbackDiscTaps, 11)  // or read tap by tap (both: as far as the grid's texels say)
+OV_FEATURE(kFeedbackDiscTaps, 11)  // or read tap by tap, as the kernel's own pipeline reads them
 
 // The video synthesiser (SynthUniforms): its pattern's shape and wave, a
 // bit each, its keyer and its palette.

@@ -76,6 +76,9 @@ float cellNoise(int cell, uint line) {
   return (r.x + r.y + r.z + r.w - 2.0) * 1.7320508;
 }
 
+// hash01 of colour.glsl, its key's last two words hashed once (lineKey).
+float lineHash01(uint x, uint line) { return float(hashU(x ^ line) >> 8) * (1.0 / 16777216.0); }
+
 // valueNoise of noise.glsl along a run, with the line's part of the key
 // hashed once and, where the cells are wide enough that a run spans at most
 // three, each cell's value hashed once for the run.
@@ -357,6 +360,15 @@ void main() {
   }
 
   playbackLine(row);
+  // The keys of the noises below, their line's part hashed once for the
+  // run: a software device works out every branch below at every sample,
+  // whether the line is hit or not.
+  const uint frame = u.frameIndex;
+  const uint trackingKey = lineKey(uvec2(uint(row), frame ^ 0x94d049bbu));
+  const uint streakKey = lineKey(uvec2(uint(row), frame));
+  const uint switchKey = lineKey(uvec2(uint(row), frame ^ 0xc2b2ae35u));
+  const uint switchStreakKey = lineKey(uvec2(frame, 0x27220a95u));
+  const uint dropoutKey = lineKey(uvec2(uint(row), frame ^ 0x7feb352du));
   const int count = min(kRun, int(u.gridWidth) - x0);
   for (int k = 0; k < count; ++k) {
     const ivec2 p = ivec2(x0 + k, row);
@@ -370,19 +382,19 @@ void main() {
     if (tracked) {
       // The picture drowns in noise and the lost RF leaves white streaks.
       const float hit = trackingHit;
-      const float n = gaussianNoise(uvec3(uint(p.x) / 2u, uint(p.y), u.frameIndex ^ 0x94d049bbu));
-      const float streak = step(1.0 - 0.35 * hit, hash01(uvec3(uint(p.x) / 12u, uint(p.y), u.frameIndex)));
+      const float n = cellNoise(p.x / 2, trackingKey);
+      const float streak = step(1.0 - 0.35 * hit, lineHash01(uint(p.x) / 12u, streakKey));
       y = mix(y, 0.5 * y + 0.3 * n, 0.7 * hit) + 0.8 * streak;
       c *= 1.0 - hit;
     }
     if (switched > 0.0) {
       const float s = switched;
-      const float n = gaussianNoise(uvec3(uint(p.x) / 3u, uint(p.y), u.frameIndex ^ 0xc2b2ae35u));
+      const float n = cellNoise(p.x / 3, switchKey);
       y += min(s, 1.0) * 0.2 * n;
       c *= 1.0 - 0.6 * min(s, 1.0);
       // The switch itself: a bright streak on the first switched line.
       if (s * u.headSwitchLines < 1.0) {
-        y = mix(y, 1.0, 0.6 * hash01(uvec3(uint(p.x) / 9u, u.frameIndex, 0x27220a95u)));
+        y = mix(y, 1.0, 0.6 * lineHash01(uint(p.x) / 9u, switchStreakKey));
       }
     }
     float gone = 0.0;
@@ -395,7 +407,7 @@ void main() {
       }
     }
     if (gone > 0.0) {
-      const float n = gaussianNoise(uvec3(uint(p.x), uint(p.y), u.frameIndex ^ 0x7feb352du));
+      const float n = cellNoise(p.x, dropoutKey);
       y = mix(y, 0.9 + 0.1 * n, gone);
       c *= 1.0 - gone;
     }

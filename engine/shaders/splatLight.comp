@@ -1,7 +1,9 @@
 // splatLight: the scan processor's beam lit into its picture, a thread a
 // column of a tile: each pixel adds the light of the chunks of beam steps in
 // its tile's list, a chunk's steps summed first and the chunks in the order
-// the beam followed them, as the draw of one rectangle a chunk blended them.
+// the beam followed them, the light of a chunk that weighs nothing left
+// out. A draw of one rectangle a chunk added up the same; a software device
+// set up and binned its tens of thousands of rectangles on one thread.
 // texture 1 segments read
 // texture 2 beam write
 // buffer 8 bins uint[] readwrite
@@ -21,11 +23,10 @@ OV_RECORD(SplatUniforms);
 #include "orvelune/splat_tiles.glsl"
 
 // The light of a chunk's steps at the column's pixels that its rectangle
-// may hold (rows `packed` gives, as splatPixelsInTile packs them), each
-// summed as the draw's fragment summed them; the draw left a pixel whose sum
-// weighs nothing as it was. The rows are a loop, not unrolled, as a chunk
-// that crosses the tile's edge lights only some of them and a software
-// device works out every unrolled row for every lane.
+// may hold (rows `packed` gives, as splatPixelsInTile packs them). The rows
+// are a loop, not unrolled, as a chunk that crosses the tile's edge lights
+// only some of them and a software device works out every unrolled row for
+// every lane.
 void addChunkLight(int chunk, uint packed, vec2 top, float down, inout vec4 light[kSplatTile]) {
   const ivec2 first = splatChunkTexel(chunk) + ivec2(1, 0);
   vec4 steps[4 * kSplatChunk];

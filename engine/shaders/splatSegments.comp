@@ -4,7 +4,7 @@
 // picture is darker than the Z threshold (a threshold that flickers with Z
 // noise). Each step from one grid sample to the next is kept with its spot,
 // in picture heights across the output, and each chunk with the rectangle
-// its lit steps reach, for the draw that lights the picture.
+// its lit steps reach, for the kernels that light the picture.
 // texture 0 grid
 // texture 1 segments write
 // buffer 0 u SplatUniforms

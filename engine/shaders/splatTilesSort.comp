@@ -1,5 +1,5 @@
 // splatTilesSort: each tile's list of chunks put in the order the beam
-// followed them, so that their light adds up as the draw's did. Chunks enter
+// followed them, so that their light adds up in one order. Chunks enter
 // a list in about that order already (neighbouring chunks are filled by the
 // same render thread), so the insertion sort has little to move. Lists
 // longer than splatLight walks are left as they are.

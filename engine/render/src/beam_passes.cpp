@@ -1,6 +1,6 @@
 // Between the signal and the tube: per-line statistics of the raster (for a
 // raster that breathes and a beam current limiter) and the scan processor,
-// which draws the beam's path as light into the beam picture.
+// which lights the beam's path into the beam picture.
 #include <algorithm>
 
 #include "frame_passes.h"

@@ -28,7 +28,6 @@ Engine::Impl::~Impl() {
   for (const auto& [key, twin] : twins_) {
     if (twin) device->release(twin);
   }
-  if (scanProcessor) device->release(scanProcessor);
 }
 
 Engine::Engine(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -80,18 +79,6 @@ std::unique_ptr<Engine> Engine::create(std::shared_ptr<Device> device,
                                            "function constant '") + name + "'");
       return nullptr;
     }
-  }
-
-  impl->beamFormat =
-      device->info().rgba32FloatBlending ? PixelFormat::RGBA32Float : PixelFormat::RGBA16Float;
-  Status renderStatus;
-  impl->scanProcessor = device->newRenderPipeline(
-      {&library, "splatVertex", "splatFragment", {}, impl->beamFormat, true, "Orvelune scan processor", true},
-      renderStatus);
-  if (!impl->scanProcessor) {
-    status = Status::failure("failed to build scan-processor pipeline: " +
-                             (renderStatus.message.empty() ? std::string("unknown error") : renderStatus.message));
-    return nullptr;
   }
 
   impl->pool = std::make_shared<TexturePool>(device);

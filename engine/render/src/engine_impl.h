@@ -53,10 +53,6 @@ struct Engine::Impl {
   ComputePipelineHandle tube[2][2]{};
   // The library the pipelines came from, for the specialised ones.
   const ShaderLibrary* library = nullptr;
-  RenderPipelineHandle scanProcessor;
-  // The scan processor adds light into this format: RGBA32Float where the
-  // device can blend into it, else RGBA16Float.
-  PixelFormat beamFormat = PixelFormat::RGBA32Float;
   std::shared_ptr<TexturePool> pool;
   std::shared_ptr<CommandQueue> hostMemoryQueue;
 

@@ -1,7 +1,7 @@
 // The scan processor's beam: splatSegments follows the beam along each
 // traced line a chunk of steps at a time, the tile kernels list the chunks
-// that reach each tile of the picture and splatLight adds up their light (as
-// the splat pipeline's draw of one rectangle a chunk did). Together they must
+// that reach each tile of the picture and splatLight adds up their light.
+// Together they must
 // light every pixel as the sum of every step's swept spot would, computed
 // here step by step: a step lost where one chunk meets the next, at a line's
 // end, a rectangle too tight for a step that jumps or a tile that misses a
@@ -15,7 +15,6 @@
 #include "kernel_harness.h"
 #include "orvelune/splat.glsl.h"
 #include "orvelune/uniforms.glsl.h"
-#include "orvelune_shaders/engineShaderLibrary.h"
 
 namespace orvelune::gpu {
 namespace {
@@ -178,11 +177,6 @@ Reference reference(const Picture& g, const SplatUniforms& u) {
 
 class ScanBeam : public testing::KernelTest {
  protected:
-  void TearDown() override {
-    if (pipeline_) device->release(pipeline_);
-    KernelTest::TearDown();
-  }
-
   struct Chunks {
     TextureHandle segments;
     std::uint32_t across = 0, traced = 0;
@@ -223,41 +217,6 @@ class ScanBeam : public testing::KernelTest {
                      run("splatLight", b, tilesAcross * kSplatTile, tilesDown);
     return ran ? download(beam) : Picture{};
   }
-
-  // The chunks drawn one rectangle each.
-  Picture draw(TextureHandle g, const SplatUniforms& u) {
-    const Chunks c = follow(g, u);
-    if (!c.segments) return {};
-    Status status;
-    if (!pipeline_) {
-      pipeline_ = device->newRenderPipeline({&engineShaderLibrary(), "splatVertex", "splatFragment", {},
-                                             PixelFormat::RGBA32Float, true, "scan beam test"},
-                                            status);
-    }
-    EXPECT_TRUE(pipeline_) << status.message;
-    const TextureHandle target = device->newTexture(
-        {PixelFormat::RGBA32Float, kOutWidth, kOutHeight, kTextureUsageShaderRead | kTextureUsageRenderTarget,
-         StorageMode::Private, "scan beam"},
-        &status);
-    EXPECT_TRUE(target) << status.message;
-    if (!pipeline_ || !target) return {};
-    CommandBuffer cb = queue->commandBuffer();
-    RenderEncoder render = cb.renderCommandEncoder({target, LoadAction::Clear, {0, 0, 0, 0}});
-    render.setRenderPipeline(pipeline_);
-    render.setTexture(c.segments, 0);
-    render.setBytes(&u, sizeof u, 0);
-    render.drawPrimitives(0, 4, c.across * c.traced);
-    render.endEncoding();
-    cb.commit();
-    cb.waitUntilCompleted();
-    EXPECT_EQ(cb.status(), CommandBufferStatus::Completed) << cb.error();
-    Picture out = download(target);
-    device->release(target);
-    return out;
-  }
-
- private:
-  RenderPipelineHandle pipeline_;
 };
 
 TEST_F(ScanBeam, ChunksLightWhatEveryStepSweeps) {
@@ -275,41 +234,28 @@ TEST_F(ScanBeam, ChunksLightWhatEveryStepSweeps) {
     for (std::size_t i = 0; i < expected.light.pixels.size(); ++i) top = std::max(top, expected.light.pixels[i]);
     ASSERT_GT(top, 0.1f);
 
-    // Listed tiles, tiles that walk every chunk (room for one entry: most
-    // lists do not fit), and the draw.
+    // Listed tiles, and tiles that walk every chunk (room for one entry:
+    // most lists do not fit), which add the same chunks in the same order.
     const Picture listed = light(gridTexture, u, 16ull * kGridWidth * kLines);
     const Picture walked = light(gridTexture, u, 1);
-    const Picture drawn = draw(gridTexture, u);
     ASSERT_EQ(listed.width, kOutWidth);
     ASSERT_EQ(walked.width, kOutWidth);
-    ASSERT_EQ(drawn.width, kOutWidth);
-    // Both ways add the same chunks in the same order, and the draw added
-    // the same values but for where the rasteriser put each pixel's centre.
     EXPECT_EQ(listed.pixels, walked.pixels);
-    float worst = 0.0f;
-    for (std::size_t i = 0; i < listed.pixels.size(); ++i) {
-      worst = std::max(worst, std::abs(listed.pixels[i] - drawn.pixels[i]));
-    }
-    EXPECT_LT(worst, 1e-5f * top);
-
-    for (const auto& [way, actual] : {std::pair{"tiles", &listed}, std::pair{"draw", &drawn}}) {
-      SCOPED_TRACE(way);
-      std::size_t lit = 0, wrong = 0;
-      for (std::uint32_t y = 0; y < kOutHeight; ++y) {
-        for (std::uint32_t x = 0; x < kOutWidth; ++x) {
-          if (expected.uncertain[std::size_t{y} * kOutWidth + x]) continue;
-          lit += expected.light.at(x, y)[1] > 0.01f * top;
-          for (int i = 0; i < 3; ++i) {
-            const float a = actual->at(x, y)[i], e = expected.light.at(x, y)[i];
-            if (std::abs(a - e) > 1e-4f * top && wrong++ < 5) {
-              ADD_FAILURE() << "(" << x << ", " << y << ") channel " << i << ": " << a << ", expected " << e;
-            }
+    std::size_t lit = 0, wrong = 0;
+    for (std::uint32_t y = 0; y < kOutHeight; ++y) {
+      for (std::uint32_t x = 0; x < kOutWidth; ++x) {
+        if (expected.uncertain[std::size_t{y} * kOutWidth + x]) continue;
+        lit += expected.light.at(x, y)[1] > 0.01f * top;
+        for (int i = 0; i < 3; ++i) {
+          const float a = listed.at(x, y)[i], e = expected.light.at(x, y)[i];
+          if (std::abs(a - e) > 1e-4f * top && wrong++ < 5) {
+            ADD_FAILURE() << "(" << x << ", " << y << ") channel " << i << ": " << a << ", expected " << e;
           }
         }
       }
-      EXPECT_EQ(wrong, 0u);
-      EXPECT_GT(lit, kOutWidth * kOutHeight / 10) << "the traces light too little to tell";
     }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(lit, kOutWidth * kOutHeight / 10) << "the traces light too little to tell";
   }
 }
 

@@ -1,11 +1,9 @@
 // How the scan processor hands its beam from the kernel that follows the
-// beam along each traced line to the draw that lights the picture. The beam
-// is cut into chunks of kSplatChunk steps, each drawn as one rectangle
-// around its steps: a software device sets up and bins every primitive on
-// one thread, so a rectangle for each step kept the draw on that thread
-// while the rest of the machine waited. Longer chunks leave that thread
-// less, but the rectangle of a chunk whose steps jump covers much that none
-// of them reach, and every pixel in it weighs every step.
+// beam along each traced line to the kernels that light the picture. The
+// beam is cut into chunks of kSplatChunk steps, each with the rectangle
+// around its steps: a pixel weighs every step of each chunk whose rectangle
+// holds it, so longer chunks would cost less to list, but the rectangle of a
+// chunk whose steps jump covers much that none of them reach.
 //
 // A chunk's texels in the segments picture, kSplatChunksPerRow chunks a row:
 // first the rectangle (left, top, right, bottom in picture heights; left
@@ -19,7 +17,7 @@
 //
 // The beam picture is lit by tiles of kSplatTile × kSplatTile pixels, each
 // walking the chunks whose rectangles touch it, in the order the chunks were
-// followed. The tiles' lists share one buffer of words: each tile's count,
+// followed, so that the light adds up in the same order everywhere. The tiles' lists share one buffer of words: each tile's count,
 // the start of each tile's list (and past the last, their total), a cursor
 // for each tile while the lists fill, then the lists, room for
 // kSplatTileEntriesPerChunk tiles a chunk. A tile whose list would not fit

@@ -1,8 +1,6 @@
 // The light one beam step adds at a point: a Gaussian spot swept along the
 // step's segment, the integral of the spot along the sweep (error
-// functions), its colour running from one sample's to the next. Shared by
-// the draw and the kernel that light the beam picture, so that both add the
-// same values in the same order.
+// functions), its colour running from one sample's to the next.
 
 float erfApprox(float x) {
   const float t = 1.0 / (1.0 + 0.3275911 * abs(x));

@@ -31,13 +31,14 @@ const uint kSplatLongestWalk = 16384u;
 // Room in the lists, in entries of two words: the chunk and its pixels.
 uint splatListRoom() { return uint(bins.length() - splatLists()) / 2u; }
 
-// The first and last pixel (inclusive) whose centres the draw of a chunk's
-// rectangle covered, last before first when it covers none. Its steps reach
-// no pixel outside: the rectangle has a margin for rounding.
+// The first and last pixel (inclusive) whose centres a chunk's rectangle
+// holds, last before first when it holds none. Its steps reach no pixel
+// outside: the rectangle has a margin for rounding.
 ivec4 splatChunkPixels(vec4 box) {
   const ivec4 none = ivec4(0, 0, -1, -1);
   if (!(box.x <= box.z)) return none;  // nothing of the chunk is lit
   const vec2 size = vec2(u.outputWidth, u.outputHeight);
+  // A hair wider than the steps reach, for rounding.
   const vec2 margin = 0.01 * vec2(u.aspect / float(max(u.outputWidth, 1u)), u.pixelPH);
   const vec2 scale = vec2(size.x / u.aspect, size.y);
   const vec2 low = clamp((box.xy - margin) * scale - 0.5, vec2(-1.0), size + 1.0);

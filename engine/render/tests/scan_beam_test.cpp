@@ -21,7 +21,8 @@ namespace {
 
 using testing::Picture;
 
-constexpr std::uint32_t kOutWidth = 96, kOutHeight = 64;
+// Not whole tiles across or down: the last tiles hold fewer pixels.
+constexpr std::uint32_t kOutWidth = 94, kOutHeight = 61;
 
 struct Case {
   const char* name;

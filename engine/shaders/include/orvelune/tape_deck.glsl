@@ -90,10 +90,12 @@ struct RunNoise {
   bool few;
 };
 
-RunNoise runNoise(int x0, float cell, uint line) {
+// `wide` where the pipeline's counts already tell that the cells are that
+// wide: a software device works out both paths of valueNoise otherwise.
+RunNoise runNoise(int x0, float cell, uint line, bool wide) {
   const float size = max(cell, 1e-3);
   const int first = int(floor(float(x0) / size));
-  const bool few = size >= 0.5 * float(kRun - 1);
+  const bool few = wide || size >= 0.5 * float(kRun - 1);
   vec4 cells = vec4(0.0);
   if (few) {
     cells = vec4(cellNoise(first, line), cellNoise(first + 1, line), cellNoise(first + 2, line),
@@ -317,9 +319,12 @@ void main() {
   RunNoise lumaNoise, iNoise, qNoise;
   if (noisy) {
     const float blotch = 3.0 * max(u.tapeChromaSigma, 0.5);
-    lumaNoise = runNoise(x0, 3.0 * sigma + 2.0, lineKey(line));
-    iNoise = runNoise(x0, blotch, lineKey(line ^ uvec2(0u, 0x27d4eb2fu)));
-    qNoise = runNoise(x0, blotch, lineKey(line ^ uvec2(0u, 0x165667b1u)));
+    // The chroma's reach is ceil(3 × its sigma) (at most 48), so a reach of
+    // 17 or more makes its blotches at least 16 samples wide.
+    const bool wideBlotches = kCount != kAnyCount && kCount / kSecondReach >= 17;
+    lumaNoise = runNoise(x0, 3.0 * sigma + 2.0, lineKey(line), false);
+    iNoise = runNoise(x0, blotch, lineKey(line ^ uvec2(0u, 0x27d4eb2fu)), wideBlotches);
+    qNoise = runNoise(x0, blotch, lineKey(line ^ uvec2(0u, 0x165667b1u)), wideBlotches);
   }
 
   // The noise bar of mistracking heads, drifting through the field: how hard

@@ -271,28 +271,26 @@ BlitEncoder CommandBuffer::blitCommandEncoder() {
   return BlitEncoder(state_.get(), state_->beginEncoder(EncoderKind::Blit));
 }
 
-void CommandBuffer::commit() {
-  if (!state_) return;
+bool CommandBuffer::endOnce() {
+  if (!state_) return false;
   {
     std::lock_guard lock(state_->mutex);
-    if (state_->committed()) return;
+    if (state_->committed()) return false;
     state_->status = CommandBufferStatus::Committed;
   }
   state_->endEncoder();
+  return true;
+}
+
+void CommandBuffer::commit() {
+  if (!endOnce()) return;
   auto queue = state_->queue.lock();
   if (queue && queue->commit(state_)) return;
   completeUnrun("the command queue was destroyed before commit");
 }
 
 void CommandBuffer::discard() {
-  if (!state_) return;
-  {
-    std::lock_guard lock(state_->mutex);
-    if (state_->committed()) return;
-    state_->status = CommandBufferStatus::Committed;
-  }
-  state_->endEncoder();
-  completeUnrun("the command buffer was discarded");
+  if (endOnce()) completeUnrun("the command buffer was discarded");
 }
 
 void CommandBuffer::completeUnrun(const char* reason) {

@@ -175,6 +175,8 @@ class CommandBuffer {
  private:
   friend class CommandQueue;
   explicit CommandBuffer(std::shared_ptr<detail::CommandBufferState> state);
+  // Marks the buffer committed and closes its encoder; false if it was.
+  bool endOnce();
   void completeUnrun(const char* reason);
 
   std::shared_ptr<detail::CommandBufferState> state_;

@@ -318,9 +318,9 @@ constexpr std::size_t kKnobsAheadCount = kKnobsAhead.size() * kKnobTurnsAhead.si
 
 }  // namespace
 
-void OVLPreviewRenderer::armKnobsAhead() {
+void OVLPreviewRenderer::armKnobsAhead(std::uint64_t revision) {
   if (!buildsKnobsAhead_ || knobsAheadTimer_ || previewHostInvalidated_) return;
-  if (knobsAheadNext_ >= kKnobsAheadCount && parameters_.snapshot().revision == knobsAheadRevision_) return;
+  if (knobsAheadNext_ >= kKnobsAheadCount && revision == knobsAheadRevision_) return;
   knobsAheadTimer_ = std::make_unique<FrameTimer>(*main_, std::chrono::milliseconds(100), [weak = weak_from_this()] {
     if (auto self = weak.lock()) self->buildKnobsAhead();
   });
@@ -330,10 +330,10 @@ void OVLPreviewRenderer::buildKnobsAhead() {
   // A look that has not changed for this long is likely to be played with.
   constexpr double kRestSeconds = 2.0;
   if (previewHostInvalidated_ || !sourceFrame_ || !processed_ || zoom() > 1 || wipePosition_ >= 0) return;
-  const std::uint64_t revision = parameters_.snapshot().revision;
+  const ParameterSnapshot snapshot = parameters_.snapshot();
   const double now = clock_->now();
-  if (revision != knobsAheadRevision_) {
-    knobsAheadRevision_ = revision;
+  if (snapshot.revision != knobsAheadRevision_) {
+    knobsAheadRevision_ = snapshot.revision;
     knobsAheadSince_ = now;
     knobsAheadNext_ = 0;
     return;
@@ -344,7 +344,7 @@ void OVLPreviewRenderer::buildKnobsAhead() {
     return;
   }
   const std::size_t turn = knobsAheadNext_++;
-  gpu::RenderRequest request = requestForParameters(parameters_.snapshot().look);
+  gpu::RenderRequest request = requestForParameters(snapshot.look);
   MacroAmounts amounts{};
   amounts[static_cast<std::size_t>(kKnobsAhead[turn / kKnobTurnsAhead.size()])] =
       kKnobTurnsAhead[turn % kKnobTurnsAhead.size()];
@@ -415,7 +415,7 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
   });
   ++previewFramesInFlight_;
   thumbnailPacing_.previewCommitted(clock_->now());
-  armKnobsAhead();
+  armKnobsAhead(snapshot.revision);
 #ifdef ORVELUNE_QA_HOOKS
   const PresentationStats::Ticket ticket = stats_->notePictureEncoded(encodeStart, clock_->now());
   commandBuffer.addCompletedHandler([weak = weak_from_this(), main = main_, ticket](const gpu::CompletedCommandBuffer& done) {

@@ -17,6 +17,10 @@ std::array<std::uint32_t, 2> chromaBlockSize(const FootageUniforms& f) {
   return {std::min(f.chromaBlock, 8u), std::clamp(f.chromaRows, 1u, 2u)};
 }
 
+// How far Edge Flow's discs reach, in picture heights, as feedbackStep
+// works it out.
+float edgeFlowDiscRadius(const FeedbackUniforms& f) { return f.diffuse * std::sqrt(std::max(f.step, 0.0f)); }
+
 // The cross colour's bit among the line modulators' channels
 // (line_records.glsl).
 constexpr std::uint32_t kCrossColorLine = 1u << 4;
@@ -220,13 +224,13 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FeedbackUni
   constexpr std::uint32_t kEdgeFlow = 1, kOriginal = 0;
   const bool edgeFlow = f.style == kEdgeFlow;
   const bool trail = edgeFlow && f.blendMode == kOriginal;
-  const float radius = edgeFlow ? f.diffuse * std::sqrt(std::max(f.step, 0.0f)) : f.focus;
+  const float radius = edgeFlow ? edgeFlowDiscRadius(f) : f.focus;
   const bool disc = !(radius <= 0.0f);
   // Every comparison as feedbackStep makes it, so that a value it could not
   // make sense of (not a number) keeps the path the record decides.
   return Specialisation{when(trail, kFeedbackTrail) | when(!trail, kFeedbackLoop) | when(edgeFlow, kFeedbackEdgeFlow) |
                         when(trail && disc, kFeedbackDiscTaps) |
-                        when(!(radius <= 0.0f), kFeedbackDisc) | when(!(f.motion <= 0.0f), kFeedbackMotion) |
+                        when(disc, kFeedbackDisc) | when(!(f.motion <= 0.0f), kFeedbackMotion) |
                         when(!(f.key <= 0.0f), kFeedbackKey) |
                         when(edgeFlow && !(f.driftX == 0.0f && f.driftY == 0.0f), kFeedbackDrift) |
                         when(edgeFlow && f.flow != 0.0f, kFeedbackCurl) |
@@ -237,7 +241,7 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FeedbackUni
 Specialisation feedbackStepSpecialisation(const FeedbackUniforms& f, std::uint32_t width, std::uint32_t lines) {
   Specialisation s = *specialisationFor(Kernel::feedbackStep, f);
   if ((s.features & kFeedbackDiscTaps) == 0) return s;
-  const float radius = f.diffuse * std::sqrt(std::max(f.step, 0.0f));
+  const float radius = edgeFlowDiscRadius(f);
   const float across = radius / std::max(f.aspect, 1e-3f) * static_cast<float>(width);
   const float down = radius * static_cast<float>(lines);
   if (across <= kFeedbackNearAcross && down <= kFeedbackNearDown) s.features ^= kFeedbackDiscTaps | kFeedbackDiscNear;

@@ -399,7 +399,7 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // first move asks for build before the move instead of holding its
   // picture. One a turn of its timer, to keep each turn short; the timer
   // runs from a new picture until every knob is done.
-  void armKnobsAhead();
+  void armKnobsAhead(std::uint64_t revision);
   void buildKnobsAhead();
   void advanceHistoryWithoutPreview();
   void updateDrawableCount();

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "orvelune/media/library_log.h"
 #include "x420_converter.h"
@@ -131,6 +133,23 @@ double MediaInput::duration() const {
 
 // --- VideoDecoder -----------------------------------------------------------
 
+namespace {
+
+// Two threads decode up to 1080p far faster than it plays, and one more for
+// each further 1080p's worth of pixels keeps larger movies ahead. A thread a
+// core instead wakes all of them for every frame, and on a software GPU each
+// burst takes cores from the render threads, which all wait for the slowest:
+// the live picture came up to a quarter slower a frame.
+int playbackThreads(int width, int height) {
+  constexpr double kFullHd = 1920.0 * 1080.0;
+  const double pixels = std::max(1.0, double(width) * double(height));
+  const int wanted = 1 + int(std::ceil(pixels / kFullHd));
+  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  return std::clamp(wanted, 2, std::max(2, cores));
+}
+
+}  // namespace
+
 std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::filesystem::path& path, double limitSeconds,
                                                  std::string* error, const std::atomic<bool>* cancel,
                                                  int threads) {
@@ -157,7 +176,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::filesystem::path& pa
   decoder->packet_ = av_packet_alloc();
   if (decoder->codec_ == nullptr || decoder->packet_ == nullptr) return fail(errorText(AVERROR(ENOMEM)));
   if (avcodec_parameters_to_context(decoder->codec_, stream->codecpar) < 0) return fail("its video format isn't supported.");
-  decoder->codec_->thread_count = threads;
+  decoder->codec_->thread_count =
+      threads == kPlaybackThreads ? playbackThreads(stream->codecpar->width, stream->codecpar->height) : threads;
   decoder->codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   decoder->codec_->pkt_timebase = stream->time_base;
   av_opt_set_int(decoder->codec_, "max_pixels", kMaxPixels, 0);

@@ -192,7 +192,8 @@ PixelBufferRef MediaPlayer::copyPixelBufferForItemTime(double itemSeconds, doubl
 
 void MediaPlayer::open() {
   std::string reason;
-  auto decoder = detail::VideoDecoder::open(movie_, kMovieWaitLimitSeconds, &reason, &stopping_);
+  auto decoder = detail::VideoDecoder::open(movie_, kMovieWaitLimitSeconds, &reason, &stopping_,
+                                              detail::VideoDecoder::kPlaybackThreads);
   const bool started = decoder != nullptr && decoder->restartAt(0);
   std::lock_guard lock(mutex_);
   if (decoder != nullptr) {

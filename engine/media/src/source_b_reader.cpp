@@ -11,7 +11,8 @@ double OVLSourceBReader::halfFrameFor(double nominalRate) {
 }
 
 std::unique_ptr<OVLSourceBReader> OVLSourceBReader::create(const std::filesystem::path& movie, double limitSeconds) {
-  auto decoder = detail::VideoDecoder::open(movie, limitSeconds, nullptr);
+  auto decoder =
+      detail::VideoDecoder::open(movie, limitSeconds, nullptr, nullptr, detail::VideoDecoder::kPlaybackThreads);
   if (decoder == nullptr) return nullptr;
   const double duration = decoder->duration();
   if (!std::isfinite(duration) || !(duration > 0)) return nullptr;

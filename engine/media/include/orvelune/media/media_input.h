@@ -70,6 +70,8 @@ class X420Converter;
 // Sequential decoder of a movie's first video track into x420 samples.
 class VideoDecoder {
  public:
+  // As many threads as decoding the movie's pictures in real time takes.
+  static constexpr int kPlaybackThreads = -1;
   // None with `error` set when the file cannot be opened or decoded, or has
   // no video track. `threads` 0 lets the codec take one per core.
   static std::unique_ptr<VideoDecoder> open(const std::filesystem::path& path, double limitSeconds,

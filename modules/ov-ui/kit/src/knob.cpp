@@ -78,7 +78,15 @@ void Knob::set(Props props) {
   set_tab_index(this, props_.tab_index);
   set_actions(!props_.disabled);
   a11y_node(props_).apply(*this, props_.id);
-  update();
+  // Panels render every knob on each change of the model, many a second
+  // while a movie plays; a knob drawn as it was would repaint the panel
+  // under it with it.
+  if (drawn() != drawn_) update();
+}
+
+Knob::Drawn Knob::drawn() const {
+  return {knob_face(spec(), state_->motion.value, props_.modulation, state_->dragging, focus_visible(this)),
+          props_.accent.rgba(), finish_, props_.disabled};
 }
 
 void Knob::set_actions(bool enabled) {
@@ -114,8 +122,8 @@ void Knob::show_focus() {
 void Knob::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (props_.disabled) painter.setOpacity(0.5);
-  const KnobFace face =
-      knob_face(spec(), state_->motion.value, props_.modulation, state_->dragging, focus_visible(this));
+  drawn_ = drawn();
+  const KnobFace& face = drawn_->face;
   const StaticFace kept{face.stepped, face.intervals,
                         shows_default_dot(face) ? std::optional(face.default_position) : std::nullopt,
                         face.modulated ? std::optional(modulation_arc(face.lo, face.hi)) : std::nullopt};

@@ -261,11 +261,20 @@ void NumericEntry::render() {
     overlays_.child<popover::Popover>(error.id).set(std::move(error));
   }
   overlays_.end();
-  update();
+  // Panels render their entries on each change of the model, many a second
+  // while a movie plays: one drawn as it was is not drawn again.
+  if (drawn() != drawn_) update();
+}
+
+NumericEntry::Drawn NumericEntry::drawn() const {
+  const State& state = *state_;
+  return {shown_text(state.props), state.props.font_size, state.error.has_value(), state.editing.has_value(),
+          state.props.disabled, state.props.bright};
 }
 
 void NumericEntry::paintEvent(QPaintEvent*) {
   const State& state = *state_;
+  drawn_ = drawn();
   // Where an error popover points.
   state_->anchor = QRect(mapTo(window(), QPoint(0, 0)), size());
   QPainter painter(this);

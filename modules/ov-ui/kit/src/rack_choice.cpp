@@ -341,7 +341,10 @@ void RackChoice::render() {
   effect_->set_opacity(props.disabled ? 0.3 : 1);
   set_tab_stop(this, !props.disabled);
   setFocusPolicy(props.disabled ? Qt::NoFocus : Qt::TabFocus);
-  border_->update();
+  // Panels render their choices on each change of the model, many a second
+  // while a movie plays: one drawn as it was is not drawn again.
+  const bool redraw = drawn() != drawn_;
+  if (redraw) border_->update();
 
   a11y::render_anew(*this);
   a11y::A11yNode node;
@@ -387,7 +390,13 @@ void RackChoice::render() {
     overlays_.child<popover::Popover>(popup.id).set(std::move(popup));
   }
   overlays_.end();
-  update();
+  if (redraw) update();
+}
+
+RackChoice::Drawn RackChoice::drawn() const {
+  const Props& props = state_->props;
+  return {choice_text(props.options, props.selected), state_->open, props.disabled, focus_visible(this),
+          int(deck::Theme::current())};
 }
 
 void RackChoice::render_list(ElementScope& inside) {
@@ -462,6 +471,7 @@ void RackChoice::render_list(ElementScope& inside) {
 }
 
 void RackChoice::paintEvent(QPaintEvent*) {
+  drawn_ = drawn();
   // Where the list opens.
   state_->anchor = QRect(mapTo(window(), QPoint(0, 0)), size());
 }

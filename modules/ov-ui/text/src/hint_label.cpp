@@ -36,6 +36,9 @@ void HintLabel::set_props(const HintLabelProps& props) {
   hint_ = props.hint;
   side_ = props.side;
   const bool resized = props.text != text_ || props.size != size_;
+  // Labels are set again on every render of their panel, many a second
+  // while a movie plays: one drawn as it was is not drawn again.
+  const QColor was = ink();
   text_ = props.text;
   size_ = props.size;
   color_ = props.color;
@@ -49,7 +52,7 @@ void HintLabel::set_props(const HintLabelProps& props) {
   node.apply(*this, props.id);
   watch_window();
   if (resized) updateGeometry();
-  update();
+  if (resized || ink() != was) update();
 }
 
 QColor HintLabel::ink() const {

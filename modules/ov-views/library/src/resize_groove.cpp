@@ -28,6 +28,9 @@ ResizeGroove::ResizeGroove(QWidget* parent) : QWidget(parent) {
 ResizeGroove::~ResizeGroove() { qApp->removeEventFilter(this); }
 
 void ResizeGroove::set(Props props) {
+  // Only the grip's ink is drawn from the props: renders come many times a
+  // second while a movie plays.
+  const bool redraw = props.dark != props_.dark;
   props_ = std::move(props);
   ov_ui::a11y::render_anew(*this);
   ov_ui::a11y::A11yNode node;
@@ -38,7 +41,7 @@ void ResizeGroove::set(Props props) {
   // The handlers watch every move of the window while the groove is shown.
   qApp->removeEventFilter(this);
   qApp->installEventFilter(this);
-  update();
+  if (redraw) update();
 }
 
 void ResizeGroove::paintEvent(QPaintEvent*) {

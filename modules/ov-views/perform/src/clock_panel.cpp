@@ -240,6 +240,12 @@ TempoReadout::TempoReadout(QWidget* parent) : QWidget(parent) {
 TempoReadout::~TempoReadout() = default;
 
 void TempoReadout::set(Props props) {
+  // Its text and lamps draw themselves as they change; the frame is drawn
+  // from whether the menu is open and the focus, and renders come many times
+  // a second while a movie plays.
+  const std::pair<bool, bool> frame{props.open, ov_ui::focus_visible(this)};
+  const bool redraw = frame != frame_rendered_;
+  frame_rendered_ = frame;
   props_ = std::move(props);
   const QString text = qtext(tempo_text(props_.bpm));
   tempo_->set({text, 13, 1, 600, true, true});
@@ -258,7 +264,7 @@ void TempoReadout::set(Props props) {
   // The lit lamp is the bar's phase, which is otherwise only seen.
   node.value = "Beat " + std::to_string(props_.beat + 1) + " of 4";
   node.apply(*this, "perform/clock");
-  update();
+  if (redraw) update();
 }
 
 void TempoReadout::paintEvent(QPaintEvent*) {

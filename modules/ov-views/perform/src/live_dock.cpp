@@ -85,12 +85,15 @@ class SetLaneView final : public QWidget {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
   void set(dock::SetLane lane) {
+    // The dock renders on each change of the model, many a second while a
+    // movie plays: a lane drawn as it was is not drawn again.
+    const bool redraw = lane != lane_;
     lane_ = std::move(lane);
     ov_ui::a11y::render_anew(*this);
     ov_ui::a11y::A11yNode node;
     node.label = lane_.label;
     node.apply(*this, "perform/set-lane");
-    update();
+    if (redraw) update();
   }
   const dock::SetLane& lane() const { return lane_; }
 

@@ -272,7 +272,14 @@ void PanelKeyView::render_full() {
   body_->layout()->activate();
   setFixedSize(body_->layout()->sizeHint().width(), 24);
   place_body();
-  update();
+  // Its parts draw themselves anew as they change, and renders come many
+  // times a second while a movie plays: only the focus ring is left, whose
+  // focus changes draw it too.
+  const std::pair<bool, ov_ui::deck::Finish> ring{ov_ui::focus_visible(this), ov_ui::deck::Theme::current()};
+  if (ring != ring_drawn_) {
+    ring_drawn_ = ring;
+    ring_->update();
+  }
 }
 
 void PanelKeyView::set_held(bool held) {

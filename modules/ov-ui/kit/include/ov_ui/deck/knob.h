@@ -92,7 +92,18 @@ class Knob final : public QWidget {
     bool operator==(const StaticFace&) const = default;
   };
 
+  // Everything the knob's paint reads but its size: a render that leaves
+  // it as it was leaves the knob undrawn.
+  struct Drawn {
+    KnobFace face;
+    QRgb accent = 0;
+    Finish finish = Finish::Silver;
+    bool disabled = false;
+    bool operator==(const Drawn&) const = default;
+  };
+
   KnobSpec spec() const;
+  Drawn drawn() const;
   void begin_drag();
   void drain_active();
   void key_down(const KeyDown& key, DispatchContext& context);
@@ -104,6 +115,7 @@ class Knob final : public QWidget {
   std::shared_ptr<KnobState> state_;
   paint::FaceCache face_;
   StaticFace cached_;
+  std::optional<Drawn> drawn_;  // as the last paint drew it
   Task drain_task_;
   Subscription key_listener_;
   Subscription increment_;

@@ -34,6 +34,7 @@ struct KnobFace {
   bool dragging = false;
   bool focus_visible = false;
   bool stepped = false;
+  friend bool operator==(const KnobFace&, const KnobFace&) = default;
 };
 
 KnobFace knob_face(const KnobSpec& spec, double value, const std::optional<KnobModulation>& modulation, bool dragging,

@@ -80,12 +80,24 @@ class NumericEntry final : public QWidget {
 
  private:
   class State;
+  // What the closed field's paint reads but its size and hover.
+  struct Drawn {
+    QString text;
+    float font_size = 0;
+    bool error = false;
+    bool editing = false;
+    bool disabled = false;
+    bool bright = false;
+    bool operator==(const Drawn&) const = default;
+  };
+  Drawn drawn() const;
   void render();
 
   std::shared_ptr<State> state_;
   ElementScope overlays_;
   Subscription keys_;
   bool hovered_ = false;
+  std::optional<Drawn> drawn_;  // as the last paint drew it
 };
 
 }  // namespace ov_ui::numeric_entry

@@ -86,10 +86,21 @@ class RackChoice final : public QWidget {
   class OptionRow;
   class ClipBox;
   class FocusBorder;
+  // What the button's paint reads but its size.
+  struct Drawn {
+    QString shown;
+    bool open = false;
+    bool disabled = false;
+    bool focus_visible = false;
+    int finish = 0;
+    bool operator==(const Drawn&) const = default;
+  };
+  Drawn drawn() const;
   void render();
   void render_list(ElementScope& inside);
 
   std::shared_ptr<State> state_;
+  std::optional<Drawn> drawn_;  // as the last paint drew it
   deck::keys::KeyCap* cap_;
   deck::keys::KeyBodyEffect* effect_;
   deck::DeckText* text_;

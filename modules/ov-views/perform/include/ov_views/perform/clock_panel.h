@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "ov_ui/update.h"
 
@@ -67,6 +69,7 @@ class TempoReadout final : public QWidget {
   ov_ui::deck::lights::VfdText* tempo_;
   ov_ui::deck::lights::Led* leds_[4];
   ov_ui::Subscription click_;
+  std::optional<std::pair<bool, bool>> frame_rendered_;  // open and focus shown, as last rendered
 };
 
 }  // namespace ov_views::shell::perform::clock

@@ -67,12 +67,14 @@ struct LaneBlock {
   double width = 0;  // fraction of the lane
   std::string name;
   bool current = false;
+  bool operator==(const LaneBlock&) const = default;
 };
 struct SetLane {
   std::vector<LaneBlock> blocks;
   double playhead = 0;  // fraction, 0 … 1
   std::string label;    // "Recorded set, 2 look changes"
   std::string empty_text;  // shown when there are no blocks
+  bool operator==(const SetLane&) const = default;
 };
 SetLane set_lane(const ov_model::model::Model& model, const DockState& state);
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "ov_ui/deck/glyph.h"
@@ -119,6 +120,7 @@ class PanelKeyView : public QWidget {
   ov_ui::Subscription click_;
   ov_ui::Subscription tooltip_;
   std::optional<QString> tooltip_text_;  // of `tooltip_`
+  std::optional<std::pair<bool, ov_ui::deck::Finish>> ring_drawn_;  // focus shown and finish, as last rendered
 };
 
 // Fills its parent with the deck's faceplate of the given finish, below the

@@ -338,6 +338,9 @@ bool measureLook(Bench& bench, const std::string& preset, LookTimes& out) {
   std::vector<std::vector<double>> passTimes, passCopies, passCpus, passCopyCpus;
   PassLog passes;
   // The first frame fills the pool and warms the device; it is not counted.
+  // A loop's first frame has no past picture and may run fewer passes, so
+  // the passes listed are the first counted frame's, and a later frame's
+  // pass is timed under that list only where it runs the same kernel.
   for (std::uint32_t f = 0; f <= bench.frames; ++f) {
     PassLog log;
     request.frameIndex = f;
@@ -347,13 +350,13 @@ bool measureLook(Bench& bench, const std::string& preset, LookTimes& out) {
       return false;
     }
     const double frameTime = gpuMilliseconds(cb);
-    if (f == 0) {
+    if (f == 0) continue;
+    if (f == 1) {
       passes = log;
       passTimes.resize(log.passes.size());
       passCopies.resize(log.passes.size());
       passCpus.resize(log.passes.size());
       passCopyCpus.resize(log.passes.size());
-      continue;
     }
     frameTimes.push_back(frameTime);
     frameCpus.push_back(lastProcessorMilliseconds);
@@ -364,7 +367,7 @@ bool measureLook(Bench& bench, const std::string& preset, LookTimes& out) {
     }
     dispatchTimes.push_back(bench.copy.dispatchCost());
     for (std::size_t p = 0; p < log.passes.size() && p < passTimes.size(); ++p) {
-      if (!timed(log.passes[p])) continue;
+      if (!timed(log.passes[p]) || log.passes[p].name != passes.passes[p].name) continue;
       const double empty = bench.copy.empty();
       emptyTimes.push_back(empty);
       CommandBuffer alone = bench.queue.commandBuffer();

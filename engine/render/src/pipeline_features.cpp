@@ -185,7 +185,7 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
     case Kernel::lineProcess:
       return Specialisation{input | when(a.enhanceOn != 0u && a.enhanceDir == 0u, kCircuitEnhance) |
                             when(a.echoOn != 0u && a.echo != 0.0f, kCircuitEcho) | when(a.bendBoost > 0.0f, kCircuitBoost) |
-                            when(a.overload > 0.0f, kCircuitOverload)};
+                            when(a.overload > 0.0f, kCircuitOverload) | when(a.echoTaps > 0u, kCircuitTaps)};
     case Kernel::tapeDeck:
       return Specialisation{when(a.tapeChromaBlend != 0u, kTapeChromaBlend) | when(a.chromaLoss > 0.0f, kTapeChromaLoss) |
                             when(a.tapeNoise > 0.0f, kTapeNoise) | when(a.tracking > 0.0f, kTapeTracking) |

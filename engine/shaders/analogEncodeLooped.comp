@@ -2,6 +2,8 @@
 // mixed into each scanned sample as loopMix mixes it, for a chain where
 // nothing runs between the three: neither the scan nor the mix is written
 // and read back.
+// It has no fragment twin, as signalResample has none: a software device
+// filters a picture's texels more cheaply in a kernel.
 // texture 0 source sampled
 // texture 1 outputPicture write
 // texture 7 previous read

@@ -1,6 +1,8 @@
 // analogEncodeScanned: analogEncode on the picture scanned from the source
 // as signalResample scans it, for a chain where nothing runs between the
 // two: the signal grid is never written and read back.
+// It has no fragment twin, as signalResample has none: a software device
+// filters a picture's texels more cheaply in a kernel.
 // texture 0 source sampled
 // texture 1 outputPicture write
 // buffer 0 u AnalogUniforms

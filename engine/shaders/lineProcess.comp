@@ -73,14 +73,18 @@ void main() {
   vec3 inputLevel = smeared, outputLevel = smeared;
   float supply = 0.0, toSync = 0.0;
   for (int x = 0; x < width; ++x) {
-    const vec3 source = inputAt(float(x), y);
+    // The sample's own input, loaded once: inputAt would mix in the next
+    // sample by a weight of nothing.
+    const vec3 source = imageLoad(inputPicture, ivec2(x, y)).rgb;
     vec3 v = source;
     if (enhance) {
       const float r = ringStep(ring, wireLuma(source), 0.0, coefficients, wander,
                                uvec3(uint(x), uint(y), u.frameIndex));
       v = addRing(v, r, subcarrierTurns(float(x), y), vSwitch(y));
     }
-    if (u.echoTaps > 0u) {
+    // Without taps the loop is left out: a software device runs a loop's
+    // first pass whole even when every lane leaves it at once.
+    if (featureOn(kCircuitTaps) && u.echoTaps > 0u) {
       float gain = u.tapGain;
       for (uint k = 1u; k <= u.echoTaps; ++k, gain *= u.tapDecay) {
         const float at = float(x) - float(k) * delay;

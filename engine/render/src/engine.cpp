@@ -165,7 +165,7 @@ ComputePipelineHandle Engine::Impl::variant(std::size_t slot, const char* name,
   if (s.count != kAnyCount && library->find(function + "Unrolled")) function += "Unrolled";
   Status status;
   const ComputePipelineHandle made =
-      device->newComputePipeline({library, function, constants, {0, 0, 0}, true}, status);
+      device->newComputePipeline({library, function, constants, s.group, true}, status);
   if (!made) {
     log::write(log::Level::Error, "engine", "no specialised pipeline '%s': %s", function.c_str(),
                status.message.c_str());

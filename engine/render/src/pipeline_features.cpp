@@ -41,6 +41,22 @@ std::int32_t separatorAndDecoderReach(const AnalogUniforms& a, bool separator, b
   return count;
 }
 
+// The separating decoder's work group for a line of `width` samples: as
+// few groups across as its own 48 threads need, each as narrow as they can
+// be, since a software device runs a group's threads past the line's end
+// as dearly as the rest, and each separates and caches its share of the
+// stretch (a 754-sample line left half of its one group idle). Each
+// thread's run is the same whatever its group. Zeros where its own group
+// fits as well.
+std::array<std::uint32_t, 3> separatingDecoderGroup(std::uint32_t width) {
+  constexpr std::uint32_t kOwnGroup = 48;
+  const std::uint32_t runs = std::max((width + kDecodeRun - 1) / kDecodeRun, 1u);
+  const std::uint32_t groups = (runs + kOwnGroup - 1) / kOwnGroup;
+  const std::uint32_t across = (runs + groups - 1) / groups;
+  if (across == kOwnGroup) return {0, 0, 0};
+  return {across, 1, 1};
+}
+
 // The tape's luma reach and its chroma's, as tape_deck.glsl works them out,
 // packed into the count that fixes their loops.
 std::int32_t tapeReaches(const AnalogUniforms& a) {
@@ -185,7 +201,7 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
     case Kernel::lineProcess:
       return Specialisation{input | when(a.enhanceOn != 0u && a.enhanceDir == 0u, kCircuitEnhance) |
                             when(a.echoOn != 0u && a.echo != 0.0f, kCircuitEcho) | when(a.bendBoost > 0.0f, kCircuitBoost) |
-                            when(a.overload > 0.0f, kCircuitOverload)};
+                            when(a.overload > 0.0f, kCircuitOverload) | when(a.echoTaps > 0u, kCircuitTaps)};
     case Kernel::tapeDeck:
       return Specialisation{when(a.tapeChromaBlend != 0u, kTapeChromaBlend) | when(a.chromaLoss > 0.0f, kTapeChromaLoss) |
                             when(a.tapeNoise > 0.0f, kTapeNoise) | when(a.tracking > 0.0f, kTapeTracking) |
@@ -198,6 +214,7 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
       // Without a chroma delay each output's taps include its own run's
       // samples at fixed places, which the decoder then reads from itself.
       s.features |= when(a.chromaDelay == 0.0f, kDecodeInPlace);
+      s.group = separatingDecoderGroup(a.gridWidth);
       return s;
     }
     case Kernel::tapeDeckEncode: {

@@ -26,10 +26,13 @@ struct Specialisation {
   // picture itself, the deck in the tape deck that encodes, the separator in
   // the decoder that separates.
   std::uint32_t leadFeatures = 0xffffffffu;
+  // The threads of a work group, where the pipeline is built for its
+  // grid's width (zeros keep the kernel's own).
+  std::array<std::uint32_t, 3> group{0, 0, 0};
 
   friend bool operator<(const Specialisation& a, const Specialisation& b) {
-    return std::tie(a.features, a.transfer, a.count, a.leadFeatures) <
-           std::tie(b.features, b.transfer, b.count, b.leadFeatures);
+    return std::tie(a.features, a.transfer, a.count, a.leadFeatures, a.group) <
+           std::tie(b.features, b.transfer, b.count, b.leadFeatures, b.group);
   }
 };
 

@@ -53,6 +53,7 @@ struct Case {
 
 const Case kCases[] = {
     {"Clean Slate", "dense raster, converged guns", {}},
+    {"Living Room TV", "the separating decoder's groups narrowed to share a long line", {{"resolution", 900}}},
     {"Living Room TV", "the picture mirrored past the glass's corners", {{"screenBorder", 3}}},
     {"Living Room TV", "sparse raster, slot mask, coating, glass glow", {}, true},
     {"Living Room TV",

@@ -129,6 +129,7 @@ OV_FEATURE(kCircuitEnhance, 4)     // the line circuits (lineProcess): the enhan
 OV_FEATURE(kCircuitEcho, 5)        // the echo loop feeding the output back
 OV_FEATURE(kCircuitBoost, 6)
 OV_FEATURE(kCircuitOverload, 7)    // the supply sagging after bright parts
+OV_FEATURE(kCircuitTaps, 8)        // the tapped delay line
 
 // The recording camera's degrade pass (FootageUniforms).
 OV_FEATURE(kFootageFocus, 0)

@@ -403,6 +403,16 @@ void encodeBloom(Frame& frame, const FramePlan& plan, const TubeUniforms& tube, 
 // kernels' kRun).
 constexpr std::uint32_t kCellGlowRun = 8, kCellGlowAcrossRun = 16;
 
+// The texels a cell-glow blur's run reads past either end (the kernels'
+// cellGlowReach), which a look fixes, so that their tap loops unroll; up to
+// kCellGlowFixedReach, past which the loops stay as they are.
+constexpr std::int32_t kCellGlowFixedReach = 16;
+std::int32_t cellGlowReach(const CellGlowUniforms& u) {
+  const std::int32_t count = static_cast<std::int32_t>(std::min(u.tapCount, 256u));
+  const std::int32_t reach = std::max(2 * count - 1, std::min(2 * count, static_cast<std::int32_t>(u.radius)));
+  return reach > 0 && reach <= kCellGlowFixedReach ? reach : kAnyCount;
+}
+
 // The cell-glow blur's buffer 3: the cells' glow strength, and whether the
 // pass sheds it from the emission or gives it back, where its pipeline
 // leaves that to the record.
@@ -441,6 +451,7 @@ TextureHandle encodeCellGlow(Frame& frame, FrameContext& context, const DisplayF
     frame.setTexture(to, 1);
     Specialisation s;
     s.features = paths;
+    s.count = cellGlowReach(u);
     frame.dispatch(frame.specialised(kernel, s), kernelName(kernel), &u, sizeof u, (w + run - 1) / run, h);
     frame.wroteRuns(run);
   };

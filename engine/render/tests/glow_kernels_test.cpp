@@ -410,16 +410,21 @@ TEST_F(CellGlow, EachCellShedsItsShareAndGetsItsNeighboursGlowBack) {
   // offsets on quarters of a texel, so the linear reads are exact. It reads
   // half floats, as the engine's cell-glow pictures are. Both kernels blur
   // either way; their runs differ. An odd radius ends in a pair whose far
-  // texel weighs nothing, as the plan lays it.
+  // texel weighs nothing, as the plan lays it. A look fixes the texels a
+  // run reads past its ends (kCount), for which the kernels are built with
+  // their tap loops unrolled.
   const Picture spreadIn = noise(kW, kH, 0.0f, 1.0f, false, 9);
   struct BlurCase {
     const char* kernel;
     bool horizontal;
     std::uint32_t radius;
+    std::int32_t fixedReach = 0;
   };
   for (const BlurCase& c : {BlurCase{"cellGlowBlur", true, 6}, BlurCase{"cellGlowBlur", false, 6},
                             BlurCase{"cellGlowBlurAcross", true, 6}, BlurCase{"cellGlowBlurAcross", false, 6},
-                            BlurCase{"cellGlowBlur", false, 5}, BlurCase{"cellGlowBlurAcross", true, 5}}) {
+                            BlurCase{"cellGlowBlur", false, 5}, BlurCase{"cellGlowBlurAcross", true, 5},
+                            BlurCase{"cellGlowBlurUnrolled", false, 5, 5},
+                            BlurCase{"cellGlowBlurAcrossUnrolled", true, 6, 6}}) {
     const bool horizontal = c.horizontal;
     CellGlowUniforms blur{};
     blur.horizontal = horizontal ? 1 : 0;
@@ -432,8 +437,10 @@ TEST_F(CellGlow, EachCellShedsItsShareAndGetsItsNeighboursGlowBack) {
     blur.taps[3] = {7.0f, 100.0f};  // past tapCount: never read
     const TextureHandle out = upload(Picture(kW, kH, -1.0f));
     const TextureHandle in = upload(spreadIn, PixelFormat::RGBA16Float);
+    std::vector<FunctionConstant> constants;
+    if (c.fixedReach != 0) constants.push_back({"kCount", c.fixedReach});
     ASSERT_TRUE(run(c.kernel, Bindings{}.texture(0, in).texture(1, out).texture(13, in).record(0, blur)
-                                .record(1, kOrigin).record(3, kKeepTheSpread), kAreaW, kAreaH));
+                                .record(1, kOrigin).record(3, kKeepTheSpread), kAreaW, kAreaH, constants));
     SCOPED_TRACE(std::string(c.kernel) + (horizontal ? " across, radius " : " down, radius ") +
                  std::to_string(c.radius));
     expectNear(download(out), expectArea([&](std::uint32_t x, std::uint32_t y) {

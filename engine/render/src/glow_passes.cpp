@@ -265,6 +265,32 @@ std::pair<Level, Level> widenBoth(Frame& frame, const Level& from, const Widenin
   return levels;
 }
 
+// The texels the combine's threads sum along a row (its kRun).
+constexpr std::uint32_t kCombineRun = 8;
+
+// How the combine's runs read the levels (its kCount: two bits a level, the
+// first lowest): 1 a level of the output's size, 2 or 3 one two or four
+// times narrower; none where any level is otherwise.
+std::int32_t combineReadings(const Frame& frame, std::initializer_list<TextureHandle> levels, Size size) {
+  std::int32_t readings = 0, shift = 0;
+  for (TextureHandle level : levels) {
+    const auto info = frame.device().textureInfo(level);
+    if (!info || info->width == 0 || info->height == 0) return kAnyCount;
+    const double factor = std::round(static_cast<double>(size.width) / info->width);
+    std::int32_t how = 0;
+    if (info->width == size.width && info->height == size.height) {
+      how = 1;
+    } else if (factor == 2.0 || factor == 4.0) {
+      how = factor == 2.0 ? 2 : 3;
+    } else {
+      return kAnyCount;
+    }
+    readings |= how << shift;
+    shift += 2;
+  }
+  return readings;
+}
+
 TextureHandle combine(Frame& frame, const BloomUniforms& weights, TextureHandle a, TextureHandle b,
                       TextureHandle c, TextureHandle d, Size size) {
   const TextureHandle out = frame.workingTexture(size.width, size.height);
@@ -273,7 +299,11 @@ TextureHandle combine(Frame& frame, const BloomUniforms& weights, TextureHandle 
   frame.setTexture(c, 12);
   frame.setTexture(d, 14);
   frame.setTexture(out, 1);
-  frame.dispatch(Kernel::bloomCombine, weights, size.width, size.height);
+  Specialisation s;
+  s.count = combineReadings(frame, {a, b, c, d}, size);
+  frame.dispatch(frame.specialised(Kernel::bloomCombine, s), "bloomCombine", &weights, sizeof weights,
+                 (size.width + kCombineRun - 1) / kCombineRun, size.height);
+  frame.wroteRuns(kCombineRun);
   return out;
 }
 

@@ -130,15 +130,25 @@ TEST_F(GlowKernels, BloomCombineWeighsFourLevels) {
       expected.set(x, y, v);
     }
   }
-  const TextureHandle out = blank(9, 6);
-  ASSERT_TRUE(run("bloomCombine", Bindings{}.texture(10, upload(a)).texture(11, upload(b))
-                                      .texture(12, upload(c)).texture(14, upload(d))
-                                      .texture(1, out).record(0, u), 9, 6));
-  expectNear(download(out), expected, 1e-5f);
+  // Each thread sums a run of eight texels; the look may fix that every
+  // level is of the output's size.
+  for (const std::int32_t readings : {0, 1 | 1 << 2 | 1 << 4 | 1 << 6}) {
+    const TextureHandle out = blank(9, 6);
+    std::vector<FunctionConstant> constants;
+    if (readings != 0) constants.push_back({"kCount", readings});
+    ASSERT_TRUE(run("bloomCombine", Bindings{}.texture(10, upload(a)).texture(11, upload(b))
+                                        .texture(12, upload(c)).texture(14, upload(d))
+                                        .texture(1, out).record(0, u), 2, 6, constants));
+    SCOPED_TRACE(readings);
+    expectNear(download(out), expected, 1e-5f);
+  }
 }
 
 // Levels of a wide glow live on grids halved once or twice; the combine
-// reads each where the output texel's centre falls on it, between texels.
+// reads each where the output texel's centre falls on it, between texels:
+// each output texel from its own four loads, or, where the look fixes how
+// each level is read (its size, or a grid two or four times narrower), the
+// few texels a run falls between loaded once for all of it.
 TEST_F(GlowKernels, BloomCombineReadsSmallerLevelsBetweenTheirTexels) {
   constexpr std::uint32_t kW = 18, kH = 12;
   const Picture a = noise(kW, kH, 0, 2, false, 3), b = noise(9, 6, 0, 2, false, 4),
@@ -158,11 +168,16 @@ TEST_F(GlowKernels, BloomCombineReadsSmallerLevelsBetweenTheirTexels) {
       expected.set(x, y, v);
     }
   }
-  const TextureHandle out = blank(kW, kH);
-  ASSERT_TRUE(run("bloomCombine", Bindings{}.texture(10, upload(a)).texture(11, upload(b))
-                                      .texture(12, upload(c)).texture(14, upload(d))
-                                      .texture(1, out).record(0, u), kW, kH));
-  expectNear(download(out), expected, 1e-3f);
+  for (const std::int32_t readings : {0, 1 | 2 << 2 | 3 << 4 | 2 << 6}) {
+    const TextureHandle out = blank(kW, kH);
+    std::vector<FunctionConstant> constants;
+    if (readings != 0) constants.push_back({"kCount", readings});
+    ASSERT_TRUE(run("bloomCombine", Bindings{}.texture(10, upload(a)).texture(11, upload(b))
+                                        .texture(12, upload(c)).texture(14, upload(d))
+                                        .texture(1, out).record(0, u), (kW + 7) / 8, kH, constants));
+    SCOPED_TRACE(readings);
+    expectNear(download(out), expected, 1e-3f);
+  }
 }
 
 TEST_F(GlowKernels, GlowReduceHalvesWithBlackPastTheEdge) {

@@ -105,8 +105,9 @@ void encodeEmission(Frame& frame, FrameContext& context, DisplayFrame& display,
   dispatchTube(frame, context, display, emit, band.width, band.height);
 }
 
-// The texels a glow blur thread blurs along its direction (its kRun).
-constexpr std::uint32_t kGlowBlurRun = 8;
+// The texels a strip blur thread and a halving glow blur thread blur along
+// its direction, and a plain one (the kernels' kRun).
+constexpr std::uint32_t kGlowBlurRun = 8, kGlowPlainRun = 4;
 // The tallest grid the strip blurs hold (their kStripRows), and the rows of
 // threads in their groups of kGlowBlurRun columns.
 constexpr std::uint32_t kGlowStripRows = 320;
@@ -125,7 +126,7 @@ bool stripHolds(const Frame& frame, std::uint32_t height) {
 // A separable glow blur on `from`'s grid or, `halve`d, on its grid halved.
 // A grid the strip blurs hold takes one pass, each group a strip of columns
 // the grid's height; a taller one two passes through a scratch picture,
-// the pass down running its threads kGlowBlurRun texels apart down the
+// the pass down running its threads kGlowPlainRun texels apart down the
 // columns. Both are logged so.
 TextureHandle blur2(Frame& frame, TextureHandle from, const GlowUniforms& h, const GlowUniforms& v,
                     Size size, bool halve) {
@@ -144,9 +145,9 @@ TextureHandle blur2(Frame& frame, TextureHandle from, const GlowUniforms& h, con
   }
   const TextureHandle scratch = frame.workingTexture(size.width, size.height);
   frame.dispatchImage(halve ? Kernel::glowReduceBlur : Kernel::glowBlur, from, scratch, h, size.width,
-                      size.height, kGlowBlurRun);
-  const std::uint32_t runs = (size.height + kGlowBlurRun - 1) / kGlowBlurRun;
-  frame.dispatchImage(Kernel::glowBlur, scratch, to, v, size.width * kGlowBlurRun, runs, kGlowBlurRun);
+                      size.height, halve ? kGlowBlurRun : kGlowPlainRun);
+  const std::uint32_t runs = (size.height + kGlowPlainRun - 1) / kGlowPlainRun;
+  frame.dispatchImage(Kernel::glowBlur, scratch, to, v, size.width * kGlowPlainRun, runs, kGlowPlainRun);
   frame.runsGoDown();
   return to;
 }

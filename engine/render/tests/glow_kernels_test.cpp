@@ -292,10 +292,13 @@ TEST_F(GlowKernels, StripBlursAreTheBlurAcrossThenDown) {
     const Picture input = noise(c.width, c.height, 0.0f, 2.0f, false, 5);
     const std::uint32_t w = c.halve ? (c.width + 1) / 2 : c.width, h = c.halve ? (c.height + 1) / 2 : c.height;
     const TextureHandle in = upload(input), across = blank(w, h), twoPasses = blank(w, h), strip = blank(w, h);
+    // The halving blur's threads take runs of eight texels, the plain one's
+    // runs of four.
     ASSERT_TRUE(run(c.halve ? "glowReduceBlur" : "glowBlur",
-                    Bindings{}.texture(0, in).texture(1, across).record(0, c.across), (w + 7) / 8, h));
+                    Bindings{}.texture(0, in).texture(1, across).record(0, c.across),
+                    c.halve ? (w + 7) / 8 : (w + 3) / 4, h));
     ASSERT_TRUE(run("glowBlur", Bindings{}.texture(0, across).texture(1, twoPasses).record(0, c.down), w,
-                    (h + 7) / 8));
+                    (h + 3) / 4));
     ASSERT_TRUE(run(c.halve ? "glowReduceBlurStrip" : "glowBlurStrip",
                     Bindings{}.texture(0, in).texture(1, strip).record(0, c.across).record(1, c.down),
                     (w + 7) / 8 * 8, 8));

@@ -14,4 +14,8 @@ layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 OV_RECORD(GlowUniforms);
 
+// Its threads blur runs of four texels: its blurs are short, and a software
+// device keeps fewer of a longer run's sums at hand.
+const int kRun = 4;
+
 #include "orvelune/glow_blur.glsl"

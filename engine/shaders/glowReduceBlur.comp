@@ -15,5 +15,9 @@ layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 OV_RECORD(GlowUniforms);
 
+// Its threads blur runs of eight texels, so that fewer of the halved
+// texels, four loads each, are worked out twice.
+const int kRun = 8;
+
 #define OV_GLOW_HALVED
 #include "orvelune/glow_blur.glsl"

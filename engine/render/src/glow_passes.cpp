@@ -105,8 +105,9 @@ void encodeEmission(Frame& frame, FrameContext& context, DisplayFrame& display,
   dispatchTube(frame, context, display, emit, band.width, band.height);
 }
 
-// The texels a glow blur thread blurs along its direction (its kRun).
-constexpr std::uint32_t kGlowBlurRun = 8;
+// The texels a strip blur thread and a halving glow blur thread blur along
+// its direction, and a plain one (the kernels' kRun).
+constexpr std::uint32_t kGlowBlurRun = 8, kGlowPlainRun = 4;
 // The tallest grid the strip blurs hold (their kStripRows), and the rows of
 // threads in their groups of kGlowBlurRun columns.
 constexpr std::uint32_t kGlowStripRows = 320;
@@ -125,7 +126,7 @@ bool stripHolds(const Frame& frame, std::uint32_t height) {
 // A separable glow blur on `from`'s grid or, `halve`d, on its grid halved.
 // A grid the strip blurs hold takes one pass, each group a strip of columns
 // the grid's height; a taller one two passes through a scratch picture,
-// the pass down running its threads kGlowBlurRun texels apart down the
+// the pass down running its threads kGlowPlainRun texels apart down the
 // columns. Both are logged so.
 TextureHandle blur2(Frame& frame, TextureHandle from, const GlowUniforms& h, const GlowUniforms& v,
                     Size size, bool halve) {
@@ -144,9 +145,9 @@ TextureHandle blur2(Frame& frame, TextureHandle from, const GlowUniforms& h, con
   }
   const TextureHandle scratch = frame.workingTexture(size.width, size.height);
   frame.dispatchImage(halve ? Kernel::glowReduceBlur : Kernel::glowBlur, from, scratch, h, size.width,
-                      size.height, kGlowBlurRun);
-  const std::uint32_t runs = (size.height + kGlowBlurRun - 1) / kGlowBlurRun;
-  frame.dispatchImage(Kernel::glowBlur, scratch, to, v, size.width * kGlowBlurRun, runs, kGlowBlurRun);
+                      size.height, halve ? kGlowBlurRun : kGlowPlainRun);
+  const std::uint32_t runs = (size.height + kGlowPlainRun - 1) / kGlowPlainRun;
+  frame.dispatchImage(Kernel::glowBlur, scratch, to, v, size.width * kGlowPlainRun, runs, kGlowPlainRun);
   frame.runsGoDown();
   return to;
 }
@@ -265,6 +266,32 @@ std::pair<Level, Level> widenBoth(Frame& frame, const Level& from, const Widenin
   return levels;
 }
 
+// The texels the combine's threads sum along a row (its kRun).
+constexpr std::uint32_t kCombineRun = 8;
+
+// How the combine's runs read the levels (its kCount: two bits a level, the
+// first lowest): 1 a level of the output's size, 2 or 3 one two or four
+// times narrower; none where any level is otherwise.
+std::int32_t combineReadings(const Frame& frame, std::initializer_list<TextureHandle> levels, Size size) {
+  std::int32_t readings = 0, shift = 0;
+  for (TextureHandle level : levels) {
+    const auto info = frame.device().textureInfo(level);
+    if (!info || info->width == 0 || info->height == 0) return kAnyCount;
+    const double factor = std::round(static_cast<double>(size.width) / info->width);
+    std::int32_t how = 0;
+    if (info->width == size.width && info->height == size.height) {
+      how = 1;
+    } else if (factor == 2.0 || factor == 4.0) {
+      how = factor == 2.0 ? 2 : 3;
+    } else {
+      return kAnyCount;
+    }
+    readings |= how << shift;
+    shift += 2;
+  }
+  return readings;
+}
+
 TextureHandle combine(Frame& frame, const BloomUniforms& weights, TextureHandle a, TextureHandle b,
                       TextureHandle c, TextureHandle d, Size size) {
   const TextureHandle out = frame.workingTexture(size.width, size.height);
@@ -273,7 +300,11 @@ TextureHandle combine(Frame& frame, const BloomUniforms& weights, TextureHandle 
   frame.setTexture(c, 12);
   frame.setTexture(d, 14);
   frame.setTexture(out, 1);
-  frame.dispatch(Kernel::bloomCombine, weights, size.width, size.height);
+  Specialisation s;
+  s.count = combineReadings(frame, {a, b, c, d}, size);
+  frame.dispatch(frame.specialised(Kernel::bloomCombine, s), "bloomCombine", &weights, sizeof weights,
+                 (size.width + kCombineRun - 1) / kCombineRun, size.height);
+  frame.wroteRuns(kCombineRun);
   return out;
 }
 
@@ -403,6 +434,16 @@ void encodeBloom(Frame& frame, const FramePlan& plan, const TubeUniforms& tube, 
 // kernels' kRun).
 constexpr std::uint32_t kCellGlowRun = 8, kCellGlowAcrossRun = 16;
 
+// The texels a cell-glow blur's run reads past either end (the kernels'
+// cellGlowReach), which a look fixes, so that their tap loops unroll; up to
+// kCellGlowFixedReach, past which the loops stay as they are.
+constexpr std::int32_t kCellGlowFixedReach = 16;
+std::int32_t cellGlowReach(const CellGlowUniforms& u) {
+  const std::int32_t count = static_cast<std::int32_t>(std::min(u.tapCount, 256u));
+  const std::int32_t reach = std::max(2 * count - 1, std::min(2 * count, static_cast<std::int32_t>(u.radius)));
+  return reach > 0 && reach <= kCellGlowFixedReach ? reach : kAnyCount;
+}
+
 // The cell-glow blur's buffer 3: the cells' glow strength, and whether the
 // pass sheds it from the emission or gives it back, where its pipeline
 // leaves that to the record.
@@ -441,6 +482,7 @@ TextureHandle encodeCellGlow(Frame& frame, FrameContext& context, const DisplayF
     frame.setTexture(to, 1);
     Specialisation s;
     s.features = paths;
+    s.count = cellGlowReach(u);
     frame.dispatch(frame.specialised(kernel, s), kernelName(kernel), &u, sizeof u, (w + run - 1) / run, h);
     frame.wroteRuns(run);
   };

@@ -130,15 +130,25 @@ TEST_F(GlowKernels, BloomCombineWeighsFourLevels) {
       expected.set(x, y, v);
     }
   }
-  const TextureHandle out = blank(9, 6);
-  ASSERT_TRUE(run("bloomCombine", Bindings{}.texture(10, upload(a)).texture(11, upload(b))
-                                      .texture(12, upload(c)).texture(14, upload(d))
-                                      .texture(1, out).record(0, u), 9, 6));
-  expectNear(download(out), expected, 1e-5f);
+  // Each thread sums a run of eight texels; the look may fix that every
+  // level is of the output's size.
+  for (const std::int32_t readings : {0, 1 | 1 << 2 | 1 << 4 | 1 << 6}) {
+    const TextureHandle out = blank(9, 6);
+    std::vector<FunctionConstant> constants;
+    if (readings != 0) constants.push_back({"kCount", readings});
+    ASSERT_TRUE(run("bloomCombine", Bindings{}.texture(10, upload(a)).texture(11, upload(b))
+                                        .texture(12, upload(c)).texture(14, upload(d))
+                                        .texture(1, out).record(0, u), 2, 6, constants));
+    SCOPED_TRACE(readings);
+    expectNear(download(out), expected, 1e-5f);
+  }
 }
 
 // Levels of a wide glow live on grids halved once or twice; the combine
-// reads each where the output texel's centre falls on it, between texels.
+// reads each where the output texel's centre falls on it, between texels:
+// each output texel from its own four loads, or, where the look fixes how
+// each level is read (its size, or a grid two or four times narrower), the
+// few texels a run falls between loaded once for all of it.
 TEST_F(GlowKernels, BloomCombineReadsSmallerLevelsBetweenTheirTexels) {
   constexpr std::uint32_t kW = 18, kH = 12;
   const Picture a = noise(kW, kH, 0, 2, false, 3), b = noise(9, 6, 0, 2, false, 4),
@@ -158,11 +168,16 @@ TEST_F(GlowKernels, BloomCombineReadsSmallerLevelsBetweenTheirTexels) {
       expected.set(x, y, v);
     }
   }
-  const TextureHandle out = blank(kW, kH);
-  ASSERT_TRUE(run("bloomCombine", Bindings{}.texture(10, upload(a)).texture(11, upload(b))
-                                      .texture(12, upload(c)).texture(14, upload(d))
-                                      .texture(1, out).record(0, u), kW, kH));
-  expectNear(download(out), expected, 1e-3f);
+  for (const std::int32_t readings : {0, 1 | 2 << 2 | 3 << 4 | 2 << 6}) {
+    const TextureHandle out = blank(kW, kH);
+    std::vector<FunctionConstant> constants;
+    if (readings != 0) constants.push_back({"kCount", readings});
+    ASSERT_TRUE(run("bloomCombine", Bindings{}.texture(10, upload(a)).texture(11, upload(b))
+                                        .texture(12, upload(c)).texture(14, upload(d))
+                                        .texture(1, out).record(0, u), (kW + 7) / 8, kH, constants));
+    SCOPED_TRACE(readings);
+    expectNear(download(out), expected, 1e-3f);
+  }
 }
 
 TEST_F(GlowKernels, GlowReduceHalvesWithBlackPastTheEdge) {
@@ -277,10 +292,13 @@ TEST_F(GlowKernels, StripBlursAreTheBlurAcrossThenDown) {
     const Picture input = noise(c.width, c.height, 0.0f, 2.0f, false, 5);
     const std::uint32_t w = c.halve ? (c.width + 1) / 2 : c.width, h = c.halve ? (c.height + 1) / 2 : c.height;
     const TextureHandle in = upload(input), across = blank(w, h), twoPasses = blank(w, h), strip = blank(w, h);
+    // The halving blur's threads take runs of eight texels, the plain one's
+    // runs of four.
     ASSERT_TRUE(run(c.halve ? "glowReduceBlur" : "glowBlur",
-                    Bindings{}.texture(0, in).texture(1, across).record(0, c.across), (w + 7) / 8, h));
+                    Bindings{}.texture(0, in).texture(1, across).record(0, c.across),
+                    c.halve ? (w + 7) / 8 : (w + 3) / 4, h));
     ASSERT_TRUE(run("glowBlur", Bindings{}.texture(0, across).texture(1, twoPasses).record(0, c.down), w,
-                    (h + 7) / 8));
+                    (h + 3) / 4));
     ASSERT_TRUE(run(c.halve ? "glowReduceBlurStrip" : "glowBlurStrip",
                     Bindings{}.texture(0, in).texture(1, strip).record(0, c.across).record(1, c.down),
                     (w + 7) / 8 * 8, 8));
@@ -410,16 +428,21 @@ TEST_F(CellGlow, EachCellShedsItsShareAndGetsItsNeighboursGlowBack) {
   // offsets on quarters of a texel, so the linear reads are exact. It reads
   // half floats, as the engine's cell-glow pictures are. Both kernels blur
   // either way; their runs differ. An odd radius ends in a pair whose far
-  // texel weighs nothing, as the plan lays it.
+  // texel weighs nothing, as the plan lays it. A look fixes the texels a
+  // run reads past its ends (kCount), for which the kernels are built with
+  // their tap loops unrolled.
   const Picture spreadIn = noise(kW, kH, 0.0f, 1.0f, false, 9);
   struct BlurCase {
     const char* kernel;
     bool horizontal;
     std::uint32_t radius;
+    std::int32_t fixedReach = 0;
   };
   for (const BlurCase& c : {BlurCase{"cellGlowBlur", true, 6}, BlurCase{"cellGlowBlur", false, 6},
                             BlurCase{"cellGlowBlurAcross", true, 6}, BlurCase{"cellGlowBlurAcross", false, 6},
-                            BlurCase{"cellGlowBlur", false, 5}, BlurCase{"cellGlowBlurAcross", true, 5}}) {
+                            BlurCase{"cellGlowBlur", false, 5}, BlurCase{"cellGlowBlurAcross", true, 5},
+                            BlurCase{"cellGlowBlurUnrolled", false, 5, 5},
+                            BlurCase{"cellGlowBlurAcrossUnrolled", true, 6, 6}}) {
     const bool horizontal = c.horizontal;
     CellGlowUniforms blur{};
     blur.horizontal = horizontal ? 1 : 0;
@@ -432,8 +455,10 @@ TEST_F(CellGlow, EachCellShedsItsShareAndGetsItsNeighboursGlowBack) {
     blur.taps[3] = {7.0f, 100.0f};  // past tapCount: never read
     const TextureHandle out = upload(Picture(kW, kH, -1.0f));
     const TextureHandle in = upload(spreadIn, PixelFormat::RGBA16Float);
+    std::vector<FunctionConstant> constants;
+    if (c.fixedReach != 0) constants.push_back({"kCount", c.fixedReach});
     ASSERT_TRUE(run(c.kernel, Bindings{}.texture(0, in).texture(1, out).texture(13, in).record(0, blur)
-                                .record(1, kOrigin).record(3, kKeepTheSpread), kAreaW, kAreaH));
+                                .record(1, kOrigin).record(3, kKeepTheSpread), kAreaW, kAreaH, constants));
     SCOPED_TRACE(std::string(c.kernel) + (horizontal ? " across, radius " : " down, radius ") +
                  std::to_string(c.radius));
     expectNear(download(out), expectArea([&](std::uint32_t x, std::uint32_t y) {

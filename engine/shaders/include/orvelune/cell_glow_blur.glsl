@@ -19,6 +19,15 @@ vec3 texel(ivec2 p, int k) {
   return max(t.rgb, 0.0) * t.a * cellShare(t.rgb, glow);
 }
 
+// The weight of the texels n along either way: tap pair i's read at
+// 2i + 1 + f weighs its nearer texel by 1 - f.
+float tapWeight(int n) {
+  const int i = (n - 1) >> 1;
+  const float w = record.taps[i].weight;
+  const float f = record.taps[i].offset - float(2 * i + 1);
+  return n == 2 * i + 1 ? w * (1.0 - f) : w * f;
+}
+
 void main() {
   // The taps are read where they are used: a copy of all 256 would be an
   // array of each thread's own, which a software device keeps in scratch
@@ -52,26 +61,25 @@ void main() {
   }
   const int count = int(min(u.tapCount, 256u));
   // An odd radius leaves the last pair's far texel a weight of nothing,
-  // which is not read.
-  const int reach = max(2 * count - 1, min(2 * count, int(u.radius)));
-  for (int dir = 1; dir >= -1; dir -= 2) {
-    for (int j = 0; j < kRun; ++j) window[j] = centre[j];
-    for (int i = 0; i < count; ++i) {
-      // The pair's read at 2i + 1 + f weighs its nearer texel by 1 - f.
-      const float w = record.taps[i].weight;
-      const float f = record.taps[i].offset - float(2 * i + 1);
-      for (int n = 2 * i + 1; n <= min(2 * i + 2, reach); ++n) {
-        const float weight = n == 2 * i + 1 ? w * (1.0 - f) : w * f;
-        if (dir > 0) {
-          for (int j = 0; j < kRun - 1; ++j) window[j] = window[j + 1];
-          window[kRun - 1] = texel(p, n + kRun - 1);
-        } else {
-          for (int j = kRun - 1; j > 0; --j) window[j] = window[j - 1];
-          window[0] = texel(p, -n);
-        }
-        for (int j = 0; j < kRun; ++j) sum[j] += weight * window[j];
-      }
-    }
+  // which is not read. Where the look fixes the reach (kCount) the tap loops
+  // unroll, so that each tap is read from the record once for all lanes
+  // instead of lane by lane inside a loop.
+  const int reach = fixedCount(max(2 * count - 1, min(2 * count, int(u.radius))));
+  // Each side in a loop of its own: a software device would run both sides
+  // of a test on the direction.
+  for (int j = 0; j < kRun; ++j) window[j] = centre[j];
+  OV_UNROLL for (int n = 1; n <= reach; ++n) {
+    for (int j = 0; j < kRun - 1; ++j) window[j] = window[j + 1];
+    window[kRun - 1] = texel(p, n + kRun - 1);
+    const float weight = tapWeight(n);
+    for (int j = 0; j < kRun; ++j) sum[j] += weight * window[j];
+  }
+  for (int j = 0; j < kRun; ++j) window[j] = centre[j];
+  OV_UNROLL for (int n = 1; n <= reach; ++n) {
+    for (int j = kRun - 1; j > 0; --j) window[j] = window[j - 1];
+    window[0] = texel(p, -n);
+    const float weight = tapWeight(n);
+    for (int j = 0; j < kRun; ++j) sum[j] += weight * window[j];
   }
   for (int j = 0; j < kRun; ++j) {
     if (along + j >= end) continue;

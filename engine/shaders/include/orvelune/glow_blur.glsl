@@ -9,13 +9,11 @@
 // starts at texel x * kRun, y across and x, y * kRun down): their taps at
 // one offset are kRun neighbours, so each texel is loaded once and slides
 // along, and every texel still sums its taps in the one-texel order.
-// Expects inputPicture, outputPicture and `u` (GlowUniforms).
+// Expects inputPicture, outputPicture, `u` (GlowUniforms) and kRun.
 #ifndef ORVELUNE_GLOW_BLUR_GLSL
 #define ORVELUNE_GLOW_BLUR_GLSL
 
 #include "walks.glsl"
-
-const int kRun = 8;
 
 ivec2 step;
 int length;

@@ -443,8 +443,8 @@ TEST_F(SpecialisedKernels, TheFootageDegradeDrawsWhatItsOwnPipelineDraws) {
 // those specialised for records that switch on each of their paths: the
 // sample grids of the reduction, the reach of the defocus (its runs ending
 // inside the picture, its reads clamped at the edges), the sharpening blur's
-// radius, the degrade's chroma blocks and the capture's lag, smear and
-// grain in every transfer.
+// radius, the degrade's chroma blocks and the capture's reduction of its
+// source, lag, smear and grain in every transfer.
 TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDraw) {
   // `in` for both pipelines, with the textures of `own` for the kernel's own
   // and those of `specialised` for the specialised one.
@@ -533,7 +533,7 @@ TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDr
   }
 
   testing::Bindings capture;
-  capture.texture(0, low).texture(3, meter)
+  capture.texture(0, source).texture(3, meter)
       .texture(4, upload(testing::noisePicture(37, 1, 7)));
   for (std::uint32_t k = 0; k < 7; ++k) capture.texture(8 + k, upload(testing::noisePicture(80, 60, 8 + k)));
   const struct {
@@ -550,6 +550,8 @@ TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDr
   for (const auto& c : captures) {
     SCOPED_TRACE(std::string("cameraCapture, ") + c.paths + ", transfer " + std::to_string(c.transfer));
     CameraCaptureUniforms u{};
+    u.sourceWidth = 160;
+    u.sourceHeight = 120;
     u.lowWidth = 37;
     u.lowHeight = 23;
     u.transfer = c.transfer;

@@ -112,10 +112,17 @@ std::vector<FunctionConstant> functionConstants(const Specialisation& s) {
 std::optional<Specialisation> specialisationFor(Kernel kernel, const TubeUniforms& tube) {
   if (kernel == Kernel::cameraLens) {
     const bool blur = !(tube.lensBlur <= 0.0f);
+    const bool prepare = blur && (tube.lensPass == 1u || tube.lensPass == 3u);
+    const bool gathers = blur && !prepare;
+    const bool pyramid = tube.lensBlur > 4.0f * tube.lensLevel && !(4.0f * std::floor(tube.lensLevel) <= 0.0f);
     return Specialisation{(finishFeatures(tube) & kTubeMixSource) | when(blur, kLensBlur) |
                               when(blur && tube.focusMaskOn != 0u, kLensFocusMask) |
                               when(blur && tube.focusMaskOn == 0u, kLensFocusZone) |
-                              when(blur && tube.lensHighlights != 0.0f, kLensHighlights),
+                              when(blur && tube.lensHighlights != 0.0f, kLensHighlights) |
+                              when(tube.cameraAngleX != 0.0f || tube.cameraAngleY != 0.0f, kLensTurned) |
+                              when(tube.lensBulge != 0.0f, kLensBulge) | when(prepare, kLensPrepare) |
+                              when(gathers && tube.lensPass == 0u && pyramid, kLensPyramid) |
+                              when(gathers && tube.lensPass == 2u, kLensRows),
                           tube.transfer};
   }
   if (kernel != Kernel::tubeComposite) return std::nullopt;

@@ -197,12 +197,19 @@ vec3 discFromRows(vec2 uv, float radius) {
   return max(sum.rgb / sum.a, 0.0);
 }
 
+// Which of the final pass's blurs runs: the one path a pipeline is built
+// for, or the record's choice where it has them all.
+bool blurPath(uint path, bool chosen) {
+  return featureOn(path) && ((kFeatures & (kLensDirect | kLensPyramid | kLensRows)) == path || chosen);
+}
+
 // The fast path's blur: from the picture while the disc is small, from the
 // pyramid's levels (texels of L/2 and L pixels) as it grows.
 vec3 blurred(vec2 uv, float radius, uvec2 pixel) {
   const float level = 4.0 * floor(u.lensLevel);
-  const bool rows = featureOn(kLensRows) && u.lensPass == 2u;
-  const bool direct = !rows && (!featureOn(kLensPyramid) || !(u.lensBlur > 4.0 * u.lensLevel) || level <= 0.0);
+  const bool rows = blurPath(kLensRows, u.lensPass == 2u);
+  const bool pyramid = blurPath(kLensPyramid, u.lensPass != 2u && u.lensBlur > 4.0 * u.lensLevel && !(level <= 0.0));
+  const bool direct = !rows && !pyramid;
   // A disc under half a pixel is the pixel's own texel, which a gather that
   // weighs nothing reads as one tap at its centre.
   if (direct && !featureOn(kLensHighlights)) return gather(picture, false, uv, radius < 0.5 ? 0.0 : radius, pixel);
@@ -233,7 +240,9 @@ void main() {
   const uvec2 at = u.viewport != 0u ? t : pixel;
   if (any(greaterThanEqual(at, uvec2(imageSize(destination))))) OV_SKIP;
 
-  if (featureOn(kLensPrepare) && (u.lensPass == 1u || u.lensPass == 3u)) {
+  // A pipeline built for the passes that prepare the picture blurs nothing.
+  const bool blurs = (kFeatures & (kLensDirect | kLensPyramid | kLensRows)) != 0u;
+  if (featureOn(kLensPrepare) && (!blurs || u.lensPass == 1u || u.lensPass == 3u)) {
     const vec3 c = linearAt(picture, (vec2(pixel) + 0.5) / pictureSize());
     const float w = highlightWeight(c);
     OV_STORE(destination, ivec2(at), vec4(c * w, w));

@@ -121,7 +121,8 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const TubeUniform
                               when(blur && tube.lensHighlights != 0.0f, kLensHighlights) |
                               when(tube.cameraAngleX != 0.0f || tube.cameraAngleY != 0.0f, kLensTurned) |
                               when(tube.lensBulge != 0.0f, kLensBulge) | when(prepare, kLensPrepare) |
-                              when(gathers && tube.lensPass == 0u && pyramid, kLensPyramid) |
+                              when(gathers && tube.lensPass != 2u && !pyramid, kLensDirect) |
+                              when(gathers && tube.lensPass != 2u && pyramid, kLensPyramid) |
                               when(gathers && tube.lensPass == 2u, kLensRows),
                           tube.transfer};
   }

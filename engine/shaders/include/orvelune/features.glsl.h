@@ -83,8 +83,9 @@ OV_FEATURE(kLensHighlights, 11)     // highlights weighing more in the blur
 OV_FEATURE(kLensTurned, 12)        // the camera turned away from the screen's axis
 OV_FEATURE(kLensBulge, 13)         // the lens's own distortion
 OV_FEATURE(kLensPrepare, 14)       // a pass preparing the picture for the pyramid or the row sums
-OV_FEATURE(kLensPyramid, 15)       // the final pass gathering from the fast path's pyramid
-OV_FEATURE(kLensRows, 16)          // the final pass of exact discs from the row sums
+OV_FEATURE(kLensDirect, 15)        // the final pass gathering from the picture itself
+OV_FEATURE(kLensPyramid, 16)       // or from the fast path's pyramid
+OV_FEATURE(kLensRows, 17)          // or exact discs from the row sums
 
 // The signal grid's resample and final filter (SignalUniforms).
 OV_FEATURE(kSignalCrisp, 0)        // one nearest sample a grid cell

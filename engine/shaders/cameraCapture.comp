@@ -1,11 +1,13 @@
-// cameraCapture: the camcorder's sensor and head amplifier. The picture is
+// cameraCapture: the camcorder's sensor and head amplifier. The picture,
+// reduced to the camera's resolution as it is read (footage_down.glsl), is
 // multiplied by the source gain and the exposure the iris set (the meter),
 // picks up its column's smear (stronger towards the readout at the bottom
 // of the picture), retains some of the past pictures as a pickup tube does
 // (lag: comet tails, worst in the dark), goes through the highlight knee of
 // the sensor's white clip and gains shot noise, amplified by the gain. A
-// look fixes the past pictures the lag reads as kCount.
-// texture 0 low
+// look fixes the past pictures the lag reads and the reduction's grid as
+// kCount = past + 8 × grid (footageDown's count).
+// texture 0 source sampled
 // texture 1 captured write
 // texture 3 meter
 // texture 4 columns
@@ -19,10 +21,11 @@
 #include "orvelune/footage.glsl"
 #include "orvelune/noise.glsl"
 #include "orvelune/history.glsl"
+#include "orvelune/footage_down.glsl"
 
 OV_PIXEL_THREADGROUP
 
-layout(set = 0, binding = 0) uniform texture2D low;
+layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform writeonly image2D captured;
 layout(set = 0, binding = 3) uniform texture2D meter;
 layout(set = 0, binding = 4) uniform texture2D columns;
@@ -37,6 +40,11 @@ vec3 knee(vec3 c) {
 // The source's transfer, which a look fixes.
 uint transfer() { return fixedTransfer(u.transfer); }
 
+// The past pictures the lag reads and the reduction's grid, each where a
+// look fixes it.
+const int kPastCount = kCount % 8, kGrid = kCount / 8;
+int pastCount() { return kPastCount != kAnyCount ? kPastCount : min(int(u.historyCount), 7); }
+
 void main() {
   OV_READ_RECORD();
   const ivec2 p = ivec2(OV_INVOCATION.xy);
@@ -45,7 +53,8 @@ void main() {
   const vec2 uv = (vec2(p) + 0.5) / vec2(u.lowWidth, u.lowHeight);
   const int row = pictureRow(p.y, int(u.lowHeight), u.rowZeroIsBottom);
 
-  vec3 c = max(decodeTransfer(texelFetch(sampler2D(low, nearestClamp), p, 0).rgb, transfer()), 0.0) * exposure;
+  const vec3 seen = footprintMean(source, p, uvec2(u.sourceWidth, u.sourceHeight), uvec2(u.lowWidth, u.lowHeight), kGrid);
+  vec3 c = max(decodeTransfer(seen, transfer()), 0.0) * exposure;
 
   if (featureOn(kCaptureLag) && u.lag > 0.0) {
     // The target's charge decays over frames, and slower where it is dark.
@@ -53,7 +62,7 @@ void main() {
     const float keep = clamp(u.lag, 0.0, 1.0) * (0.55 + 0.45 * dark);
     vec3 sum = c;
     float total = 1.0, w = 1.0;
-    for (int k = 0; k < fixedCount(min(int(u.historyCount), 7)); ++k) {
+    for (int k = 0; k < pastCount(); ++k) {
       w *= keep;
       sum += w * max(decodeTransfer(pastPicture(k, uv), transfer()), 0.0) * exposure;
       total += w;

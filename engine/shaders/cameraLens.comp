@@ -50,8 +50,18 @@ const float kFocal = 2.0;
 
 // ---- light and its weight ---------------------------------------------------
 
+// What is below black counts as black. Decoding sRGB from the clamped value
+// gives the same light without the sign's handling, which a software device
+// works out for every channel of every tap.
+float srgbLight(float v) {
+  const float a = max(v, 0.0);
+  return a <= 0.04045 ? a / 12.92 : pow((a + 0.055) / 1.055, 2.4);
+}
+
 vec3 linearAt(texture2D t, vec2 uv) {
-  return max(decodeTransfer(texture(sampler2D(t, linearClamp), uv).rgb, fixedTransfer(u.transfer)), 0.0);
+  const vec3 c = texture(sampler2D(t, linearClamp), uv).rgb;
+  if (fixedTransfer(u.transfer) == 0u) return vec3(srgbLight(c.r), srgbLight(c.g), srgbLight(c.b));
+  return max(decodeTransfer(c, fixedTransfer(u.transfer)), 0.0);
 }
 
 // How much a colour weighs in the blur: highlights more, so they open into
@@ -65,6 +75,7 @@ float highlightWeight(vec3 c) {
 // ---- where the camera looks -------------------------------------------------
 
 mat3 cameraTurn() {
+  if (!featureOn(kLensTurned)) return mat3(1.0);
   const float cx = cos(u.cameraAngleX), sx = sin(u.cameraAngleX);
   const float cy = cos(u.cameraAngleY), sy = sin(u.cameraAngleY);
   const mat3 yaw = mat3(cx, 0.0, -sx, 0.0, 1.0, 0.0, sx, 0.0, cx);
@@ -90,7 +101,7 @@ bool screenPoint(vec2 c, out vec2 s, out float depth) {
 
 // Image point c after the lens's own distortion about its warp centre.
 vec2 lensWarp(vec2 c) {
-  if (u.lensBulge == 0.0) return c;
+  if (!featureOn(kLensBulge) || u.lensBulge == 0.0) return c;
   const vec2 centre = vec2(u.lensBulgeX * 0.5 * u.aspect, -u.lensBulgeY * 0.5);
   const vec2 d = c - centre;
   const float s = length(d) / max(u.lensBulgeRadius, 1e-3);
@@ -137,7 +148,8 @@ vec2 discScale() { return vec2(inversesqrt(max(u.lensAspect, 0.05)), sqrt(max(u.
 // out a sine and a cosine slowly.
 vec3 gather(texture2D t, bool prepared, vec2 uv, float radius, uvec2 pixel) {
   const vec2 reach = radius * discScale() / pictureSize();
-  const int taps = clamp(int(3.0 * radius), 12, 128);
+  // A disc of no radius is one tap at its centre.
+  const int taps = radius <= 0.0 ? 1 : clamp(int(3.0 * radius), 12, 128);
   const float perTap = 1.0 / float(taps);
   const float turn = 2.0 * kPi * hash01(uvec3(pixel, 0x1e45u));
   const vec2 golden = vec2(cos(2.3999632), sin(2.3999632));
@@ -185,13 +197,25 @@ vec3 discFromRows(vec2 uv, float radius) {
   return max(sum.rgb / sum.a, 0.0);
 }
 
+// Which of the final pass's blurs runs: the one path a pipeline is built
+// for, or the record's choice where it has them all.
+bool blurPath(uint path, bool chosen) {
+  return featureOn(path) && ((kFeatures & (kLensDirect | kLensPyramid | kLensRows)) == path || chosen);
+}
+
 // The fast path's blur: from the picture while the disc is small, from the
 // pyramid's levels (texels of L/2 and L pixels) as it grows.
 vec3 blurred(vec2 uv, float radius, uvec2 pixel) {
-  if (radius < 0.5) return linearAt(picture, uv);
-  if (u.lensPass == 2u) return discFromRows(uv, radius);
   const float level = 4.0 * floor(u.lensLevel);
-  if (!(u.lensBlur > 4.0 * u.lensLevel) || level <= 0.0) return gather(picture, false, uv, radius, pixel);
+  const bool rows = blurPath(kLensRows, u.lensPass == 2u);
+  const bool pyramid = blurPath(kLensPyramid, u.lensPass != 2u && u.lensBlur > 4.0 * u.lensLevel && !(level <= 0.0));
+  const bool direct = !rows && !pyramid;
+  // A disc under half a pixel is the pixel's own texel, which a gather that
+  // weighs nothing reads as one tap at its centre.
+  if (direct && !featureOn(kLensHighlights)) return gather(picture, false, uv, radius < 0.5 ? 0.0 : radius, pixel);
+  if (radius < 0.5) return linearAt(picture, uv);
+  if (rows) return discFromRows(uv, radius);
+  if (direct) return gather(picture, false, uv, radius, pixel);
   const bool prepared = u.lensHighlights > 0.0;
   if (radius < 0.5 * level) {
     const vec3 fine = gather(picture, false, uv, radius, pixel);
@@ -216,7 +240,9 @@ void main() {
   const uvec2 at = u.viewport != 0u ? t : pixel;
   if (any(greaterThanEqual(at, uvec2(imageSize(destination))))) OV_SKIP;
 
-  if (featureOn(kLensBlur) && (u.lensPass == 1u || u.lensPass == 3u)) {
+  // A pipeline built for the passes that prepare the picture blurs nothing.
+  const bool blurs = (kFeatures & (kLensDirect | kLensPyramid | kLensRows)) != 0u;
+  if (featureOn(kLensPrepare) && (!blurs || u.lensPass == 1u || u.lensPass == 3u)) {
     const vec3 c = linearAt(picture, (vec2(pixel) + 0.5) / pictureSize());
     const float w = highlightWeight(c);
     OV_STORE(destination, ivec2(at), vec4(c * w, w));

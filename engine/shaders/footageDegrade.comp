@@ -8,10 +8,11 @@
 // applied (its meter); the converter quantises to `levels`. A look fixes
 // the chroma block as kCount = across + 16 × down. Where footageChromaBlocks
 // has worked the blocks out (a picture of blocks wider than one), each
-// pixel reads its own there.
+// pixel reads its own there. The sharpening's blur down runs here, over the
+// blur across (footageSharpenBlur), as nothing else reads it.
 // texture 0 low
 // texture 1 degraded write
-// texture 2 blurred
+// texture 2 blurredAcross read
 // texture 3 meter
 // texture 4 blocks read
 // buffer 0 u FootageUniforms
@@ -27,7 +28,7 @@ OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D low;
 layout(set = 0, binding = 1) uniform writeonly image2D degraded;
-layout(set = 0, binding = 2) uniform texture2D blurred;
+layout(set = 0, binding = 2, rgba32f) uniform readonly image2D blurredAcross;
 layout(set = 0, binding = 3) uniform texture2D meter;
 layout(set = 0, binding = 4, rgba32f) uniform readonly image2D blocks;
 OV_RECORD(FootageUniforms);
@@ -38,6 +39,22 @@ vec3 lowAt(ivec2 q) { return texelFetch(sampler2D(low, nearestClamp), q, 0).rgb;
 uint transfer() { return fixedTransfer(u.transfer); }
 
 #include "orvelune/footage_chroma.glsl"
+
+// The Gaussian blur down the column of p, with footageSharpenBlur's weights
+// and arithmetic, so that it comes out as that pass would have written it.
+vec3 blurredAt(ivec2 p) {
+  const float sigma = max(u.sharpenRadius, 1e-3);
+  const int radius = int(ceil(3.0 * u.sharpenRadius));
+  const int last = imageSize(blurredAcross).y - 1;
+  vec3 sum = vec3(0.0);
+  float total = 0.0;
+  for (int k = -radius; k <= radius; ++k) {
+    const float w = exp(-0.5 * float(k * k) / (sigma * sigma));
+    sum += w * imageLoad(blurredAcross, ivec2(p.x, clamp(p.y + k, 0, last))).rgb;
+    total += w;
+  }
+  return sum / total;
+}
 
 // `levels` codes (rounded to a whole number). Luma codes run from black to
 // white; colour difference codes are centred on zero, which a code always
@@ -62,7 +79,7 @@ void main() {
 
   vec3 c = featureOn(kFootageFocus) && u.focusPx > 0.0 ? defocus(low, p, u.focusPx) : lowAt(p);
   if (featureOn(kFootageSharpen) && u.sharpen > 0.0) {
-    const float detail = luma(lowAt(p) - texelFetch(sampler2D(blurred, nearestClamp), p, 0).rgb);
+    const float detail = luma(lowAt(p) - blurredAt(p));
     c += u.sharpen * sign(detail) * max(abs(detail) - u.sharpenThreshold, 0.0);
   }
 

@@ -14,8 +14,8 @@ constexpr std::uint32_t kPastPictures = 7;
 constexpr std::uint32_t kPastPictureIndex = 8;
 constexpr std::uint32_t kCompressBlock = 8;
 
-// Exposure, smear and lag of the camera, on the low picture. Returns the
-// meter the later passes read.
+// Exposure, smear and lag of the camera, on the input reduced to the low
+// picture as the capture reads it. Returns the meter the later passes read.
 TextureHandle encodeCapture(ChainRun& run, const FootageUniforms& footage, TextureHandle input,
                             TextureHandle& low) {
   Frame& frame = run.frame;
@@ -50,9 +50,8 @@ TextureHandle encodeCapture(ChainRun& run, const FootageUniforms& footage, Textu
   }
   frame.setTexture(columns, 4);
   frame.setTexture(meter, 3);
-  const TextureHandle captured = run.cached(cache.footageCaptured, lowWidth, lowHeight);
-  frame.dispatchImage(Kernel::cameraCapture, low, captured, capture, lowWidth, lowHeight);
-  low = captured;
+  low = run.cached(cache.footageCaptured, lowWidth, lowHeight);
+  frame.dispatchImage(Kernel::cameraCapture, input, low, capture, lowWidth, lowHeight);
   return meter;
 }
 
@@ -71,11 +70,13 @@ void encodeFootage(ChainRun& run, TextureHandle& input) {
   footage.frameIndex = run.field32();
   const std::uint32_t lowWidth = footage.lowWidth, lowHeight = footage.lowHeight;
 
-  TextureHandle low = run.cached(cache.footageLow, lowWidth, lowHeight);
-  frame.dispatchImage(Kernel::footageDown, input, low, footage, lowWidth, lowHeight);
-
-  TextureHandle meter;
-  if (plan.captureOn) meter = encodeCapture(run, footage, input, low);
+  TextureHandle low, meter;
+  if (plan.captureOn) {
+    meter = encodeCapture(run, footage, input, low);
+  } else {
+    low = run.cached(cache.footageLow, lowWidth, lowHeight);
+    frame.dispatchImage(Kernel::footageDown, input, low, footage, lowWidth, lowHeight);
+  }
 
   if (footage.sharpen > 0.0f) {
     // A strong defocus runs on its own here, so that the sharpening works
@@ -87,14 +88,12 @@ void encodeFootage(ChainRun& run, TextureHandle& input) {
       low = focused;
       footage.focusPx = 0.0f;
     }
-    GlowUniforms blur{0.0f, footage.sharpenRadius, 1,
-                      static_cast<std::uint32_t>(std::ceil(3.0f * footage.sharpenRadius))};
+    // The blur across; the degrade pass blurs it down as it reads it.
+    const GlowUniforms blur{0.0f, footage.sharpenRadius, 1,
+                            static_cast<std::uint32_t>(std::ceil(3.0f * footage.sharpenRadius))};
     const TextureHandle across = run.cached(cache.footageBlurH, lowWidth, lowHeight);
-    const TextureHandle down = run.cached(cache.footageBlurV, lowWidth, lowHeight);
     frame.dispatchImage(Kernel::footageSharpenBlur, low, across, blur, lowWidth, lowHeight);
-    blur.horizontal = 0;
-    frame.dispatchImage(Kernel::footageSharpenBlur, across, down, blur, lowWidth, lowHeight);
-    frame.setTexture(down, 2);
+    frame.setTexture(across, 2);
   } else {
     frame.setTexture(low, 2);
   }

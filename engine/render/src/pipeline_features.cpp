@@ -128,10 +128,18 @@ std::vector<FunctionConstant> functionConstants(const Specialisation& s) {
 std::optional<Specialisation> specialisationFor(Kernel kernel, const TubeUniforms& tube) {
   if (kernel == Kernel::cameraLens) {
     const bool blur = !(tube.lensBlur <= 0.0f);
+    const bool prepare = blur && (tube.lensPass == 1u || tube.lensPass == 3u);
+    const bool gathers = blur && !prepare;
+    const bool pyramid = tube.lensBlur > 4.0f * tube.lensLevel && !(4.0f * std::floor(tube.lensLevel) <= 0.0f);
     return Specialisation{(finishFeatures(tube) & kTubeMixSource) | when(blur, kLensBlur) |
                               when(blur && tube.focusMaskOn != 0u, kLensFocusMask) |
                               when(blur && tube.focusMaskOn == 0u, kLensFocusZone) |
-                              when(blur && tube.lensHighlights != 0.0f, kLensHighlights),
+                              when(blur && tube.lensHighlights != 0.0f, kLensHighlights) |
+                              when(tube.cameraAngleX != 0.0f || tube.cameraAngleY != 0.0f, kLensTurned) |
+                              when(tube.lensBulge != 0.0f, kLensBulge) | when(prepare, kLensPrepare) |
+                              when(gathers && tube.lensPass != 2u && !pyramid, kLensDirect) |
+                              when(gathers && tube.lensPass != 2u && pyramid, kLensPyramid) |
+                              when(gathers && tube.lensPass == 2u, kLensRows),
                           tube.transfer};
   }
   if (kernel != Kernel::tubeComposite) return std::nullopt;
@@ -317,15 +325,24 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const PrintUnifor
   return Specialisation{style | when(print.sourceColor != 0u, kPrintOwnInk)};
 }
 
+namespace {
+
+// The point samples a low pixel of the recording camera averages across and
+// down (footage_down.glsl's grid), as across + 32 × down.
+std::int32_t footprintGrid(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::uint32_t lowWidth,
+                           std::uint32_t lowHeight) {
+  const float rx = static_cast<float>(sourceWidth) / static_cast<float>(lowWidth);
+  const float ry = static_cast<float>(sourceHeight) / static_cast<float>(lowHeight);
+  const auto samples = [](float r) { return static_cast<std::int32_t>(std::clamp(std::ceil(r), 1.0f, 16.0f)); };
+  return samples(rx) + 32 * samples(ry);
+}
+
+}  // namespace
+
 std::optional<Specialisation> specialisationFor(Kernel kernel, const FootageUniforms& f) {
   if (kernel == Kernel::footageDown) {
-    // The point samples a low pixel averages across and down.
-    const float rx = static_cast<float>(f.sourceWidth) / static_cast<float>(f.lowWidth);
-    const float ry = static_cast<float>(f.sourceHeight) / static_cast<float>(f.lowHeight);
-    const auto samples = [](float r) {
-      return static_cast<std::int32_t>(std::clamp(std::ceil(r), 1.0f, 16.0f));
-    };
-    return Specialisation{0xffffffffu, kAnyTransfer, samples(rx) + 32 * samples(ry)};
+    return Specialisation{0xffffffffu, kAnyTransfer,
+                          footprintGrid(f.sourceWidth, f.sourceHeight, f.lowWidth, f.lowHeight)};
   }
   if (kernel == Kernel::footageFocus) {
     // Discs reaching past four texels keep filtering their taps.
@@ -362,7 +379,9 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const CameraCaptu
   const std::int32_t past = static_cast<std::int32_t>(std::min(c.historyCount, 7u));
   return Specialisation{when(c.lag > 0.0f && past > 0, kCaptureLag) | when(c.smear > 0.0f, kCaptureSmear) |
                             when(c.grain > 0.0f, kCaptureGrain),
-                        c.transfer, past > 0 ? past : kAnyCount};
+                        c.transfer,
+                        (past > 0 ? past : kAnyCount) +
+                            8 * footprintGrid(c.sourceWidth, c.sourceHeight, c.lowWidth, c.lowHeight)};
 }
 
 namespace {

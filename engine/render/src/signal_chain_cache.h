@@ -12,7 +12,7 @@ namespace orvelune::gpu {
 struct SignalChainCache {
   // The recording camera, at its own low resolution.
   TextureHandle footageLow, footageMeter, footageColumns, footageCaptured, footageFocused;
-  TextureHandle footageBlurH, footageBlurV, footageDegraded, footageUp;
+  TextureHandle footageBlurH, footageDegraded, footageUp;
   // The picture as it left the source, for the clarity key, and colourised.
   TextureHandle clean, cleanColorized;
   // Source B on the signal grid, made once per frame.

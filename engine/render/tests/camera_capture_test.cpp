@@ -24,9 +24,12 @@ class CameraCapture : public KernelTest {
   }
 
   // The sensor's picture of `low` with the meter, the columns' smear and
-  // one past picture repeated.
-  Picture capture(const CameraCaptureUniforms& u, const Picture& low, TextureHandle columns,
+  // one past picture repeated. The capture reduces its input to the low
+  // picture as it reads it; `low` is read at its own size.
+  Picture capture(CameraCaptureUniforms u, const Picture& low, TextureHandle columns,
                   TextureHandle past) {
+    u.sourceWidth = low.width;
+    u.sourceHeight = low.height;
     const TextureHandle out = blank(u.lowWidth, u.lowHeight);
     EXPECT_TRUE(run("cameraCapture",
                     Bindings{}.texture(0, upload(low)).texture(3, meterTexture_).texture(4, columns)

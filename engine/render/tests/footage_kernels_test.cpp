@@ -63,10 +63,12 @@ class FootageKernels : public KernelTest {
 
   // As the engine runs it: the chroma blocks worked out first where there
   // are any.
-  Picture runDegrade(const Picture& low, const FootageUniforms& u, const Picture* blurred = nullptr) {
+  // `across` is the sharpening's blur across, which the degrade pass blurs
+  // down as it reads it.
+  Picture runDegrade(const Picture& low, const FootageUniforms& u, const Picture* across = nullptr) {
     const TextureHandle in = upload(low);
     const TextureHandle out = blank(low.width, low.height);
-    const TextureHandle blur = blurred ? upload(*blurred) : in;
+    const TextureHandle blur = across ? upload(*across) : in;
     const auto size = footageChromaBlocks(u);
     const TextureHandle blocks = size ? blank((*size)[0], (*size)[1]) : blank(1, 1);
     if (size) {
@@ -95,6 +97,10 @@ class FootageKernels : public KernelTest {
   }
 };
 
+// Both kernels that reduce the picture to the camera's resolution: the
+// reduction on its own and the capture, which reduces its input as it reads
+// it (here in linear light, at the exposure of a neutral meter and below
+// the sensor's knee, so that what it captures is the reduction).
 TEST_F(FootageKernels, DownAveragesTheFootprintOfEachLowPixel) {
   CRTParameters vhs;
   vhs.footageCamera = 5;  // VHS camcorder: 0.55 of the width
@@ -106,37 +112,54 @@ TEST_F(FootageKernels, DownAveragesTheFootprintOfEachLowPixel) {
   const struct {
     const char* name;
     FootageUniforms u;
-  } cases[] = {
+  } grids[] = {
       {"VHS camcorder", footageOf(vhs, 160, 120)},
       {"toy camera", footageOf(toy, 320, 240)},
       {"ten by seven and a half", tiny},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const FootageUniforms& u = c.u;
-    const Picture source = noisePicture(u.sourceWidth, u.sourceHeight, 5, -0.1f, 1.2f);
-    const TextureHandle out = blank(u.lowWidth, u.lowHeight);
-    ASSERT_TRUE(run("footageDown", Bindings{}.texture(0, upload(source)).texture(1, out).record(0, u),
-                    u.lowWidth, u.lowHeight));
-    const float rx = static_cast<float>(u.sourceWidth) / u.lowWidth;
-    const float ry = static_cast<float>(u.sourceHeight) / u.lowHeight;
-    const int nx = std::clamp(static_cast<int>(std::ceil(rx)), 1, 16);
-    const int ny = std::clamp(static_cast<int>(std::ceil(ry)), 1, 16);
-    Picture expected(u.lowWidth, u.lowHeight);
-    for (std::uint32_t y = 0; y < u.lowHeight; ++y) {
-      for (std::uint32_t x = 0; x < u.lowWidth; ++x) {
-        std::array<float, 4> sum{0, 0, 0, 1};
-        for (int j = 0; j < ny; ++j) {
-          for (int i = 0; i < nx; ++i) {
-            const float sx = (x + (i + 0.5f) / nx) * rx, sy = (y + (j + 0.5f) / ny) * ry;
-            const auto s = source.clamped(static_cast<int>(std::floor(sx)), static_cast<int>(std::floor(sy)));
-            for (int k = 0; k < 3; ++k) sum[k] += s[k] / static_cast<float>(nx * ny);
-          }
-        }
-        expected.set(x, y, sum);
+  const TextureHandle neutralMeter = upload(Picture(1, 1, 1.0f));
+  for (const bool capturing : {false, true}) {
+    for (const auto& g : grids) {
+      SCOPED_TRACE(std::string(capturing ? "cameraCapture, " : "footageDown, ") + g.name);
+      const FootageUniforms& u = g.u;
+      const Picture source = capturing ? noisePicture(u.sourceWidth, u.sourceHeight, 5, 0.0f, 0.8f)
+                                       : noisePicture(u.sourceWidth, u.sourceHeight, 5, -0.1f, 1.2f);
+      const TextureHandle out = blank(u.lowWidth, u.lowHeight);
+      if (capturing) {
+        CameraCaptureUniforms c{};
+        c.sourceWidth = u.sourceWidth;
+        c.sourceHeight = u.sourceHeight;
+        c.lowWidth = u.lowWidth;
+        c.lowHeight = u.lowHeight;
+        c.transfer = 3;
+        ASSERT_TRUE(run("cameraCapture",
+                        Bindings{}.texture(0, upload(source)).texture(3, neutralMeter).texture(4, neutralMeter)
+                            .texture(8, neutralMeter).texture(1, out).record(0, c),
+                        u.lowWidth, u.lowHeight));
+      } else {
+        ASSERT_TRUE(run("footageDown", Bindings{}.texture(0, upload(source)).texture(1, out).record(0, u),
+                        u.lowWidth, u.lowHeight));
       }
+      const float rx = static_cast<float>(u.sourceWidth) / u.lowWidth;
+      const float ry = static_cast<float>(u.sourceHeight) / u.lowHeight;
+      const int nx = std::clamp(static_cast<int>(std::ceil(rx)), 1, 16);
+      const int ny = std::clamp(static_cast<int>(std::ceil(ry)), 1, 16);
+      Picture expected(u.lowWidth, u.lowHeight);
+      for (std::uint32_t y = 0; y < u.lowHeight; ++y) {
+        for (std::uint32_t x = 0; x < u.lowWidth; ++x) {
+          std::array<float, 4> sum{0, 0, 0, 1};
+          for (int j = 0; j < ny; ++j) {
+            for (int i = 0; i < nx; ++i) {
+              const float sx = (x + (i + 0.5f) / nx) * rx, sy = (y + (j + 0.5f) / ny) * ry;
+              const auto s = source.clamped(static_cast<int>(std::floor(sx)), static_cast<int>(std::floor(sy)));
+              for (int k = 0; k < 3; ++k) sum[k] += s[k] / static_cast<float>(nx * ny);
+            }
+          }
+          expected.set(x, y, sum);
+        }
+      }
+      expectNear(download(out), expected, 1e-4f);
     }
-    expectNear(download(out), expected, 1e-4f);
   }
 }
 
@@ -282,7 +305,8 @@ TEST_F(FootageKernels, DegradeSharpensEdgesAboveItsThreshold) {
   u.levels = 0.0f;
   u.chromaBlock = 1;
   const Picture edge = rectanglePicture(40, 8, 20, 0, 40, 8, 0.7f, 0.3f);
-  const Picture blurred = runBlur(runBlur(edge, u.sharpenRadius, true), u.sharpenRadius, false);
+  // The degrade pass blurs the blur across down itself.
+  const Picture blurred = runBlur(edge, u.sharpenRadius, true);
   const struct {
     const char* name;
     float threshold;

@@ -257,7 +257,7 @@ TEST_F(SignalChain, FocusWithoutSharpeningIsLeftToTheDegradePass) {
   struct Case {
     float focus, sharpen;
     std::size_t focusPasses, blurPasses;
-  } cases[] = {{1.0f, 0.0f, 0, 0}, {1.0f, 0.5f, 1, 2}, {0.0f, 0.5f, 0, 2}};
+  } cases[] = {{1.0f, 0.0f, 0, 0}, {1.0f, 0.5f, 1, 1}, {0.0f, 0.5f, 0, 1}};
   for (const auto& c : cases) {
     CRTParameters look = clean();
     look.footageFocus = c.focus;

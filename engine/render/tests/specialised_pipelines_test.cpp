@@ -85,6 +85,9 @@ const Case kCases[] = {
     {"Filmed CRT (Close-Up)", "filming lens out of focus by its zone, a curved field and a turned screen, highlights",
      {{"lensBlur", 30}, {"lensFieldCurve", 0.5}, {"cameraAngleX", 10}, {"bokehHighlights", 0.5}, {"lensBulge", 0.4}}},
     {"Filmed CRT (Close-Up)", "filming lens out of focus where a mask says", {{"lensBlur", 30}}, false, 1, true},
+    {"Filmed CRT (Close-Up)", "filming lens out of focus by its zone, straight on, weighing nothing", {}},
+    {"Filmed CRT (Close-Up)", "filming lens's exact discs from the row sums, highlights",
+     {{"lensBlur", 30}, {"lensBlurAccurate", 1}, {"bokehHighlights", 0.5}}},
     {"Clean Slate", "the grade's knees in the picture the tube finishes",
      {{"outGain", 1.2}, {"outSoftClipHigh", 0.5}, {"outSoftClipLow", 0.5}}},
     {"Clean Slate", "a test signal", {{"signalSource", 2}}},
@@ -444,8 +447,8 @@ TEST_F(SpecialisedKernels, TheFootageDegradeDrawsWhatItsOwnPipelineDraws) {
 // those specialised for records that switch on each of their paths: the
 // sample grids of the reduction, the reach of the defocus (its runs ending
 // inside the picture, its reads clamped at the edges), the sharpening blur's
-// radius, the degrade's chroma blocks and the capture's lag, smear and
-// grain in every transfer.
+// radius, the degrade's chroma blocks and the capture's reduction of its
+// source, lag, smear and grain in every transfer.
 TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDraw) {
   // `in` for both pipelines, with the textures of `own` for the kernel's own
   // and those of `specialised` for the specialised one.
@@ -534,7 +537,7 @@ TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDr
   }
 
   testing::Bindings capture;
-  capture.texture(0, low).texture(3, meter)
+  capture.texture(0, source).texture(3, meter)
       .texture(4, upload(testing::noisePicture(37, 1, 7)));
   for (std::uint32_t k = 0; k < 7; ++k) capture.texture(8 + k, upload(testing::noisePicture(80, 60, 8 + k)));
   const struct {
@@ -551,6 +554,8 @@ TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDr
   for (const auto& c : captures) {
     SCOPED_TRACE(std::string("cameraCapture, ") + c.paths + ", transfer " + std::to_string(c.transfer));
     CameraCaptureUniforms u{};
+    u.sourceWidth = 160;
+    u.sourceHeight = 120;
     u.lowWidth = 37;
     u.lowHeight = 23;
     u.transfer = c.transfer;

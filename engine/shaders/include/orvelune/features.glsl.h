@@ -80,6 +80,12 @@ OV_FEATURE(kLensBlur, 8)           // out of focus anywhere: the blur and the tr
 OV_FEATURE(kLensFocusMask, 9)      // the focus read from a mask
 OV_FEATURE(kLensFocusZone, 10)     // the focus from the zone, the field's curve and the screen's turn
 OV_FEATURE(kLensHighlights, 11)     // highlights weighing more in the blur
+OV_FEATURE(kLensTurned, 12)        // the camera turned away from the screen's axis
+OV_FEATURE(kLensBulge, 13)         // the lens's own distortion
+OV_FEATURE(kLensPrepare, 14)       // a pass preparing the picture for the pyramid or the row sums
+OV_FEATURE(kLensDirect, 15)        // the final pass gathering from the picture itself
+OV_FEATURE(kLensPyramid, 16)       // or from the fast path's pyramid
+OV_FEATURE(kLensRows, 17)          // or exact discs from the row sums
 
 // The signal grid's resample and final filter (SignalUniforms).
 OV_FEATURE(kSignalCrisp, 0)        // one nearest sample a grid cell

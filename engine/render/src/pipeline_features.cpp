@@ -357,6 +357,8 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const GlowUniform
 }
 
 std::optional<Specialisation> specialisationFor(Kernel kernel, const CameraCaptureUniforms& c) {
+  // The smear reads the source in its transfer.
+  if (kernel == Kernel::cameraColumnSmear) return Specialisation{0xffffffffu, c.transfer};
   if (kernel != Kernel::cameraCapture) return std::nullopt;
   // Without past pictures the lag's mean is the picture itself.
   const std::int32_t past = static_cast<std::int32_t>(std::min(c.historyCount, 7u));

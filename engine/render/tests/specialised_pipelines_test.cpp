@@ -446,8 +446,8 @@ TEST_F(SpecialisedKernels, TheFootageDegradeDrawsWhatItsOwnPipelineDraws) {
 // those specialised for records that switch on each of their paths: the
 // sample grids of the reduction, the reach of the defocus (its runs ending
 // inside the picture, its reads clamped at the edges), the sharpening blur's
-// radius, the degrade's chroma blocks and the capture's reduction of its
-// source, lag, smear and grain in every transfer.
+// radius, the degrade's chroma blocks, the capture's reduction of its
+// source, lag, smear and grain and the smear's columns in every transfer.
 TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDraw) {
   // `in` for both pipelines, with the textures of `own` for the kernel's own
   // and those of `specialised` for the specialised one.
@@ -568,6 +568,21 @@ TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDr
     testing::Bindings b = capture;
     b.record(0, u);
     compare("cameraCapture", *sp, b, 37, 23, 37);
+  }
+
+  for (const std::uint32_t transfer : {0u, 1u, 2u, 3u}) {
+    SCOPED_TRACE("cameraColumnSmear, transfer " + std::to_string(transfer));
+    CameraCaptureUniforms u{};
+    u.sourceWidth = 160;
+    u.sourceHeight = 120;
+    u.lowWidth = 37;
+    u.lowHeight = 23;
+    u.transfer = transfer;
+    u.smear = 0.3f;
+    const std::optional<Specialisation> sp = specialisationFor(Kernel::cameraColumnSmear, u);
+    ASSERT_TRUE(sp);
+    compare("cameraColumnSmear", *sp, testing::Bindings{}.texture(0, source).texture(3, meter).record(0, u), 37, 1,
+            37);
   }
 }
 

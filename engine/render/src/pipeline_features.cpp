@@ -350,6 +350,11 @@ std::optional<std::array<std::uint32_t, 2>> footageChromaBlocks(const FootageUni
   return std::array{(f.lowWidth + across - 1) / across, (f.lowHeight + down - 1) / down};
 }
 
+std::optional<Specialisation> specialisationFor(Kernel kernel, const SensorUniforms& s) {
+  if (kernel != Kernel::sensorDevelop) return std::nullopt;
+  return Specialisation{when(s.sharpen > 0.0f, kSensorSharpen) | when(s.intensity < 1.0f, kSensorSourceMix)};
+}
+
 std::optional<Specialisation> specialisationFor(Kernel kernel, const GlowUniforms& g) {
   // The camera's sharpening blur, up to the radius its weights are kept for.
   if (kernel != Kernel::footageSharpenBlur || g.radius == 0u || g.radius > 16u) return std::nullopt;

@@ -81,6 +81,7 @@ const Case kCases[] = {
       {"mod1Target", destination(ParamId::hue)}, {"mod1Depth", 0.5}, {"mod1Line", 1}}},
     {"TV on Camera (Phone)", "filming lens turned and zoomed, in focus everywhere, source mix",
      {{"intensity", 0.7}}},
+    {"Clean Slate", "filming camera's sensor without its detail circuit", {{"camera", 1}, {"sensorMosaic", 0.5}}},
     {"Filmed CRT (Close-Up)", "filming lens out of focus by its zone, a curved field and a turned screen, highlights",
      {{"lensBlur", 30}, {"lensFieldCurve", 0.5}, {"cameraAngleX", 10}, {"bokehHighlights", 0.5}, {"lensBulge", 0.4}}},
     {"Filmed CRT (Close-Up)", "filming lens out of focus where a mask says", {{"lensBlur", 30}}, false, 1, true},

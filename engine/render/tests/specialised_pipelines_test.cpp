@@ -500,7 +500,7 @@ TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDr
     u.focusPx = radius;
     const std::optional<Specialisation> sp = specialisationFor(Kernel::footageFocus, u);
     ASSERT_TRUE(sp);
-    compare("footageFocus", *sp, testing::Bindings{}.texture(0, low).record(0, u), 37, 23,
+    compare("footageFocus", *sp, testing::Bindings{}.texture(0, low).texture(2, low).record(0, u), 37, 23,
             (37 + kFocusRun - 1) / kFocusRun);
   }
 

@@ -3,7 +3,8 @@
 // faint veil in proportion to all the light that falls on it; overexposed
 // highlights hold far more charge than the picture shows and draw the
 // familiar vertical streak. One value per column of the recording, in
-// linear light, already scaled by `smear`.
+// linear light, already scaled by `smear`. A look fixes the source's
+// transfer.
 // texture 0 source sampled
 // texture 1 columns write
 // texture 3 meter
@@ -13,6 +14,7 @@
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
 #include "orvelune/colour.glsl"
+#include "orvelune/features.glsl.h"
 
 OV_WALKER_THREADGROUP
 
@@ -36,7 +38,7 @@ void main() {
     for (int i = 0; i < taps; ++i) {
       const float at = (float(x) + (float(i) + 0.5) / float(taps)) * column;
       const vec3 light = max(decodeTransfer(textureLod(sampler2D(source, linearClamp), vec2(at, v), 0.0).rgb,
-                                            u.transfer), 0.0) * exposure;
+                                            fixedTransfer(u.transfer)), 0.0) * exposure;
       // The charge of what the sensor clips, which the picture cannot show.
       const vec3 over = max(light - 0.6, 0.0);
       sum += light + 30.0 * over * over;

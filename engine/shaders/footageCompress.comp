@@ -8,7 +8,7 @@
 // thread i transforms row i, then column i, so each sample is read once a
 // pass, and the basis is a table, as a software device works out a cosine
 // slowly.
-// texture 0 inputPicture
+// texture 0 inputPicture read
 // texture 1 outputPicture write
 // buffer 0 u FootageUniforms
 #version 450
@@ -19,7 +19,7 @@
 
 OV_THREADGROUP(8, 1, 1)
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 OV_RECORD(FootageUniforms);
 
@@ -62,7 +62,7 @@ void main() {
   vec3 samples[8];
   OV_EACH_OF_RUN for (int n = 0; n < 8; ++n) {
     const ivec2 at = ivec2(min(corner.x + n, width - 1), y);
-    samples[n] = toYCbCr(toCameraVideo(texelFetch(sampler2D(inputPicture, nearestClamp), at, 0).rgb, u.transfer)) -
+    samples[n] = toYCbCr(toCameraVideo(imageLoad(inputPicture, at).rgb, u.transfer)) -
                  vec3(0.5, 0.0, 0.0);
   }
 

@@ -7,9 +7,12 @@
 // texels. Every texel's spiral of filtered taps then falls on the same
 // fractions of its neighbours, so the group first adds the taps up into one
 // weight per neighbour, and each thread then reads the neighbours of its
-// run once instead of filtering every tap of every pixel.
+// run once instead of filtering every tap of every pixel, loading them from
+// the same picture as an image (lowTexels), which a software device loads
+// more cheaply than it fetches texels.
 // texture 0 low
 // texture 1 focused write
+// texture 2 lowTexels read
 // buffer 0 u FootageUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
@@ -22,6 +25,7 @@ OV_PIXEL_THREADGROUP
 
 layout(set = 0, binding = 0) uniform texture2D low;
 layout(set = 0, binding = 1) uniform writeonly image2D focused;
+layout(set = 0, binding = 2, rgba32f) uniform readonly image2D lowTexels;
 OV_RECORD(FootageUniforms);
 
 const int kMaxReach = 4;
@@ -65,14 +69,14 @@ void main() {
     }
     return;
   }
-  const ivec2 last = ivec2(textureSize(sampler2D(low, nearestClamp), 0)) - 1;
+  const ivec2 last = imageSize(lowTexels) - 1;
   vec3 sum[kFocusRun];
   OV_EACH_OF_RUN for (int k = 0; k < kFocusRun; ++k) sum[k] = vec3(0.0);
   for (int j = 0; j < span; ++j) {
     const int y = clamp(first.y + j - reach, 0, last.y);
     vec3 row[kFocusRun + 2 * kMaxReach];
     OV_EACH_OF_RUN for (int i = 0; i < kFocusRun + span - 1; ++i) {
-      row[i] = texelFetch(sampler2D(low, nearestClamp), ivec2(clamp(first.x + i - reach, 0, last.x), y), 0).rgb;
+      row[i] = imageLoad(lowTexels, ivec2(clamp(first.x + i - reach, 0, last.x), y)).rgb;
     }
     OV_EACH_OF_RUN for (int k = 0; k < kFocusRun; ++k) {
       OV_EACH_OF_RUN for (int i = 0; i < span; ++i) sum[k] += neighbourWeight[j * span + i] * row[k + i];

@@ -1,7 +1,8 @@
 // sensorDemosaic: each site's missing colours from its neighbours'
 // filtered values (bilinear demosaicing), mixed with the site's true colour
-// by how much the mosaic shows.
-// texture 0 sites
+// by how much the mosaic shows. The sites are loaded as an image, which a
+// software device loads more cheaply than it fetches texels.
+// texture 0 sites read
 // texture 1 developed write
 // buffer 0 u SensorUniforms
 #version 450
@@ -11,7 +12,7 @@
 
 OV_PIXEL_THREADGROUP
 
-layout(set = 0, binding = 0) uniform texture2D sites;
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D sites;
 layout(set = 0, binding = 1) uniform writeonly image2D developed;
 OV_RECORD(SensorUniforms);
 
@@ -19,13 +20,13 @@ ivec2 size;
 ivec2 here;
 
 float v(int dx, int dy) {
-  return texelFetch(sampler2D(sites, nearestClamp), clamp(here + ivec2(dx, dy), ivec2(0), size - 1), 0).a;
+  return imageLoad(sites, clamp(here + ivec2(dx, dy), ivec2(0), size - 1)).a;
 }
 
 void main() {
   OV_READ_RECORD();
   here = ivec2(OV_INVOCATION.xy);
-  size = textureSize(sampler2D(sites, nearestClamp), 0);
+  size = imageSize(sites);
   if (here.x >= int(u.sitesW) || here.y >= int(u.sitesH) || any(greaterThanEqual(here, size)) ||
       any(greaterThanEqual(here, imageSize(developed)))) {
     OV_SKIP;
@@ -47,6 +48,6 @@ void main() {
   } else {
     c = vec3(down, centre, across);
   }
-  const vec3 own = texelFetch(sampler2D(sites, nearestClamp), here, 0).rgb;
+  const vec3 own = imageLoad(sites, here).rgb;
   OV_STORE(developed, here, vec4(mix(own, c, u.mosaic), 1.0));
 }

@@ -1,7 +1,8 @@
 // sensorDevelop: the developed sites brought back onto the output's pixels
 // (each site spreads over its cell), sharpened against its neighbouring
 // sites as a camera's detail circuit does, and mixed with the source when
-// the look runs at less than full intensity.
+// the look runs at less than full intensity. A look leaves out what it
+// does not use.
 // texture 0 developed sampled
 // texture 1 destination write
 // texture 7 source sampled
@@ -10,6 +11,7 @@
 #extension GL_GOOGLE_include_directive : require
 #include "orvelune/kernel.glsl"
 #include "orvelune/uniforms.glsl.h"
+#include "orvelune/features.glsl.h"
 
 OV_PIXEL_THREADGROUP
 
@@ -35,13 +37,13 @@ void main() {
   const vec2 sitesSize = vec2(u.sitesW, u.sitesH);
   const vec2 where = ((vec2(pixel) + 0.5) / u.cell - vec2(u.siteX0, u.siteY0)) / sitesSize;
   vec3 c = site(where);
-  if (u.sharpen > 0.0) {
+  if (featureOn(kSensorSharpen) && u.sharpen > 0.0) {
     const vec2 one = 1.0 / sitesSize;
     const vec3 a = 0.25 * (site(where - vec2(one.x, 0.0)) + site(where + vec2(one.x, 0.0)) +
                            site(where - vec2(0.0, one.y)) + site(where + vec2(0.0, one.y)));
     c = max(c + u.sharpen * (c - a), 0.0);
   }
-  if (u.intensity < 1.0) {
+  if (featureOn(kSensorSourceMix) && u.intensity < 1.0) {
     const vec2 centre = (vec2(pixel) + 0.5) / vec2(u.outputWidth, u.outputHeight);
     c = mix(texture(sampler2D(source, linearClamp), centre).rgb, c, u.intensity);
   }

@@ -83,6 +83,7 @@ void encodeFootage(ChainRun& run, TextureHandle& input) {
     // on the soft picture; the degrade pass then has no focus left to do.
     if (footage.focusPx > 0.3f) {
       const TextureHandle focused = run.cached(cache.footageFocused, lowWidth, lowHeight);
+      frame.setTexture(low, 2);
       frame.dispatchImage(Kernel::footageFocus, low, focused, footage, lowWidth, lowHeight,
                           kFocusRun);
       low = focused;

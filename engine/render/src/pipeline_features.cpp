@@ -367,6 +367,11 @@ std::optional<std::array<std::uint32_t, 2>> footageChromaBlocks(const FootageUni
   return std::array{(f.lowWidth + across - 1) / across, (f.lowHeight + down - 1) / down};
 }
 
+std::optional<Specialisation> specialisationFor(Kernel kernel, const SensorUniforms& s) {
+  if (kernel != Kernel::sensorDevelop) return std::nullopt;
+  return Specialisation{when(s.sharpen > 0.0f, kSensorSharpen) | when(s.intensity < 1.0f, kSensorSourceMix)};
+}
+
 std::optional<Specialisation> specialisationFor(Kernel kernel, const GlowUniforms& g) {
   // The camera's sharpening blur, up to the radius its weights are kept for.
   if (kernel != Kernel::footageSharpenBlur || g.radius == 0u || g.radius > 16u) return std::nullopt;
@@ -374,6 +379,8 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const GlowUniform
 }
 
 std::optional<Specialisation> specialisationFor(Kernel kernel, const CameraCaptureUniforms& c) {
+  // The smear reads the source in its transfer.
+  if (kernel == Kernel::cameraColumnSmear) return Specialisation{0xffffffffu, c.transfer};
   if (kernel != Kernel::cameraCapture) return std::nullopt;
   // Without past pictures the lag's mean is the picture itself.
   const std::int32_t past = static_cast<std::int32_t>(std::min(c.historyCount, 7u));

@@ -97,6 +97,9 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const PrintUnifor
 // The recording camera's capture pass.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const CameraCaptureUniforms& capture);
 
+// The filming camera's sensor.
+std::optional<Specialisation> specialisationFor(Kernel kernel, const SensorUniforms& sensor);
+
 // The recording camera's sharpening blur.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const GlowUniforms& blur);
 

@@ -217,7 +217,8 @@ TEST_F(FootageKernels, FocusSpreadsAPointOverADiscOfItsRadius) {
     u.lowWidth = u.lowHeight = 41;
     u.focusPx = radius;
     const TextureHandle out = blank(41, 41);
-    ASSERT_TRUE(run("footageFocus", Bindings{}.texture(0, upload(dot)).texture(1, out).record(0, u), 41, 41));
+    const TextureHandle in = upload(dot);
+    ASSERT_TRUE(run("footageFocus", Bindings{}.texture(0, in).texture(2, in).texture(1, out).record(0, u), 41, 41));
     const Picture blurred = download(out);
     float total = 0, outside = 0;
     for (std::uint32_t y = 0; y < 41; ++y) {

@@ -82,6 +82,7 @@ const Case kCases[] = {
       {"mod1Target", destination(ParamId::hue)}, {"mod1Depth", 0.5}, {"mod1Line", 1}}},
     {"TV on Camera (Phone)", "filming lens turned and zoomed, in focus everywhere, source mix",
      {{"intensity", 0.7}}},
+    {"Clean Slate", "filming camera's sensor without its detail circuit", {{"camera", 1}, {"sensorMosaic", 0.5}}},
     {"Filmed CRT (Close-Up)", "filming lens out of focus by its zone, a curved field and a turned screen, highlights",
      {{"lensBlur", 30}, {"lensFieldCurve", 0.5}, {"cameraAngleX", 10}, {"bokehHighlights", 0.5}, {"lensBulge", 0.4}}},
     {"Filmed CRT (Close-Up)", "filming lens out of focus where a mask says", {{"lensBlur", 30}}, false, 1, true},
@@ -447,8 +448,8 @@ TEST_F(SpecialisedKernels, TheFootageDegradeDrawsWhatItsOwnPipelineDraws) {
 // those specialised for records that switch on each of their paths: the
 // sample grids of the reduction, the reach of the defocus (its runs ending
 // inside the picture, its reads clamped at the edges), the sharpening blur's
-// radius, the degrade's chroma blocks and the capture's reduction of its
-// source, lag, smear and grain in every transfer.
+// radius, the degrade's chroma blocks, the capture's reduction of its
+// source, lag, smear and grain and the smear's columns in every transfer.
 TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDraw) {
   // `in` for both pipelines, with the textures of `own` for the kernel's own
   // and those of `specialised` for the specialised one.
@@ -500,7 +501,7 @@ TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDr
     u.focusPx = radius;
     const std::optional<Specialisation> sp = specialisationFor(Kernel::footageFocus, u);
     ASSERT_TRUE(sp);
-    compare("footageFocus", *sp, testing::Bindings{}.texture(0, low).record(0, u), 37, 23,
+    compare("footageFocus", *sp, testing::Bindings{}.texture(0, low).texture(2, low).record(0, u), 37, 23,
             (37 + kFocusRun - 1) / kFocusRun);
   }
 
@@ -569,6 +570,21 @@ TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDr
     testing::Bindings b = capture;
     b.record(0, u);
     compare("cameraCapture", *sp, b, 37, 23, 37);
+  }
+
+  for (const std::uint32_t transfer : {0u, 1u, 2u, 3u}) {
+    SCOPED_TRACE("cameraColumnSmear, transfer " + std::to_string(transfer));
+    CameraCaptureUniforms u{};
+    u.sourceWidth = 160;
+    u.sourceHeight = 120;
+    u.lowWidth = 37;
+    u.lowHeight = 23;
+    u.transfer = transfer;
+    u.smear = 0.3f;
+    const std::optional<Specialisation> sp = specialisationFor(Kernel::cameraColumnSmear, u);
+    ASSERT_TRUE(sp);
+    compare("cameraColumnSmear", *sp, testing::Bindings{}.texture(0, source).texture(3, meter).record(0, u), 37, 1,
+            37);
   }
 }
 

@@ -87,6 +87,10 @@ OV_FEATURE(kLensDirect, 15)        // the final pass gathering from the picture 
 OV_FEATURE(kLensPyramid, 16)       // or from the fast path's pyramid
 OV_FEATURE(kLensRows, 17)          // or exact discs from the row sums
 
+// The filming camera's sensor developing its sites (SensorUniforms).
+OV_FEATURE(kSensorSharpen, 0)      // the detail circuit against the neighbouring sites
+OV_FEATURE(kSensorSourceMix, 1)    // the source mixed in below full intensity
+
 // The signal grid's resample and final filter (SignalUniforms).
 OV_FEATURE(kSignalCrisp, 0)        // one nearest sample a grid cell
 OV_FEATURE(kSignalSmooth, 1)       // the mean over a grid cell's footprint

@@ -115,6 +115,13 @@ void encodePreGlow(ChainRun& run) {
     frame.dispatchImage(Kernel::preGlowUp, up, wider, preGlowUpUniforms(plan, k), w, h);
     up = wider;
   }
+  // Enlarged down to the picture's lines here, so that the pass that adds it
+  // enlarges it across only: four loads a sample instead of sixteen.
+  const std::uint32_t columns = levelSize(0).first;
+  const TextureHandle lines = frame.workingTexture(columns, run.lines);
+  const std::uint8_t none[4] = {};
+  frame.dispatchImage(Kernel::preGlowLines, up, lines, none, columns, run.lines);
+  up = lines;
   if (run.glowIntoEncoder) {
     run.preGlow = up;
     return;

@@ -20,7 +20,7 @@ inline constexpr const char* kKernelNames[] = {
 };
 
 inline constexpr std::size_t kKernelCount = std::size(kKernelNames);
-static_assert(kKernelCount == 109);
+static_assert(kKernelCount == 110);
 
 constexpr const char* kernelName(Kernel kernel) {
   return kKernelNames[static_cast<std::size_t>(kernel)];

@@ -242,11 +242,15 @@ TEST_F(ChainReference, PreGlowPyramid) {
     expectNear(wider, expected, 1e-4f);
   }
 
+  // The composite adds the glow enlarged down to the picture's lines first,
+  // then across as it reads it: the same cubic B-spline in two steps.
+  const TextureHandle lines = blank(wider.width, 110);
+  ASSERT_TRUE(run("preGlowLines", Bindings{}.texture(0, upload(wider)).texture(1, lines), wider.width, 110));
   Picture withAlpha = picture;
   for (std::size_t i = 3; i < withAlpha.pixels.size(); i += 4) withAlpha.pixels[i] = 0.25f;
   const TextureHandle out = blank(150, 110);
   ASSERT_TRUE(run("preGlowComposite",
-                  Bindings{}.texture(0, upload(withAlpha)).texture(7, upload(wider)).texture(1, out).record(0, plan.preGlow),
+                  Bindings{}.texture(0, upload(withAlpha)).texture(7, lines).texture(1, out).record(0, plan.preGlow),
                   150, 110));
   Picture expected(150, 110);
   const float g = plan.preGlow.sourceGamma;

@@ -194,14 +194,17 @@ TEST_F(SignalChain, TheEncoderAddsThePreGlowWhereItReadsThePictureNext) {
       const auto found = std::find(names.rbegin(), names.rend(), name);
       return found == names.rend() ? names.size() : static_cast<std::size_t>(names.rend() - found) - 1;
     };
-    const std::size_t up = lastOf("preGlowUp"), scan = lastOf("signalResample");
-    ASSERT_LT(up + 1, names.size());
+    const std::size_t up = lastOf("preGlowUp"), lines = up + 1, scan = lastOf("signalResample");
+    ASSERT_LT(lines + 1, names.size());
     ASSERT_LT(scan, up);
-    const EncodedPass& next = log.passes[up + 1];
+    // The whole glow, enlarged down to the picture's lines.
+    EXPECT_EQ(names[lines], "preGlowLines");
+    EXPECT_EQ(boundAt(log.passes[lines], 0), boundAt(log.passes[up], 1));
+    const EncodedPass& next = log.passes[lines + 1];
     EXPECT_EQ(next.name, c.encoder);
-    // It reads the scan and the whole glow.
+    // It reads the scan and the glow.
     EXPECT_EQ(boundAt(next, 0), boundAt(log.passes[scan], 1));
-    EXPECT_EQ(boundAt(next, 7), boundAt(log.passes[up], 1));
+    EXPECT_EQ(boundAt(next, 7), boundAt(log.passes[lines], 1));
     EXPECT_EQ(log.count("analogEncodeGlowed") + log.count("preGlowComposite"), 1u);
   }
 }

@@ -282,6 +282,14 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FmUniforms&
   return Specialisation{0xffffffffu, kAnyTransfer, static_cast<std::int32_t>(1u + mode + 8u * poles)};
 }
 
+std::optional<Specialisation> specialisationFor(Kernel kernel, const ColorizeUniforms& c) {
+  if (kernel != Kernel::colorize) return std::nullopt;
+  // Modes past those the kernel knows keep the picture's colours, as the
+  // first does.
+  const std::uint32_t map = c.mode >= 1u && c.mode <= 5u ? kColorizeBands << (c.mode - 1u) : 0u;
+  return Specialisation{map | when(c.edge > 0.0f, kColorizeOutlines)};
+}
+
 std::optional<std::array<std::uint32_t, 2>> pixelateCells(const PixelateUniforms& p) {
   // pixelateBlock, in picture widths and heights; blocks of a pixel or two
   // are cheaper worked out by their pixels.

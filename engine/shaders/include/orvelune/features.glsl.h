@@ -177,6 +177,16 @@ OV_FEATURE(kSynthKeyChroma, 11)   // a key on the picture's colour
 OV_FEATURE(kSynthGradient, 12)
 OV_FEATURE(kSynthHsv, 13)
 
+// The colouriser (ColorizeUniforms): its colour maps, a bit each in the
+// order of its modes (the first, which keeps the picture's own colours,
+// has none), and the outlines.
+OV_FEATURE(kColorizeBands, 0)
+OV_FEATURE(kColorizeSolarize, 1)
+OV_FEATURE(kColorizeSpectrum, 2)
+OV_FEATURE(kColorizeDuotone, 3)
+OV_FEATURE(kColorizeGradient, 4)
+OV_FEATURE(kColorizeOutlines, 5)
+
 // The pixelate pass (PixelateUniforms).
 OV_FEATURE(kPixelatePoint, 0)      // each block the picture at its centre
 OV_FEATURE(kPixelateMean, 1)       // each block its mean

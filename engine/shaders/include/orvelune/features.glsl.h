@@ -130,6 +130,10 @@ OV_FEATURE(kCircuitEcho, 5)        // the echo loop feeding the output back
 OV_FEATURE(kCircuitBoost, 6)
 OV_FEATURE(kCircuitOverload, 7)    // the supply sagging after bright parts
 OV_FEATURE(kCircuitTaps, 8)        // the tapped delay line
+OV_FEATURE(kRingBent, 9)           // a resonance following luma or wandering from line to line
+OV_FEATURE(kRingExcited, 10)       // a resonator singing on its own
+OV_FEATURE(kRingWindowed, 11)      // a ring only inside a window of levels
+OV_FEATURE(kRingTinted, 12)        // overshoots and undershoots in two hues
 
 // The recording camera's degrade pass (FootageUniforms).
 OV_FEATURE(kFootageFocus, 0)

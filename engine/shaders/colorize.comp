@@ -5,7 +5,7 @@
 // middle back down as an overexposed film does, Gradient runs the spectrum,
 // Duotone steps between two colours, Custom Gradient reads the user's
 // stops. Mix blends the colours over the picture.
-// texture 0 inputPicture
+// texture 0 inputPicture read
 // texture 1 outputPicture write
 // buffer 0 u ColorizeUniforms
 #version 450
@@ -14,17 +14,18 @@
 #include "orvelune/uniforms.glsl.h"
 #include "orvelune/colour.glsl"
 #include "orvelune/gradient.glsl"
+#include "orvelune/features.glsl.h"
 
 OV_PIXEL_THREADGROUP
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 OV_RECORD(ColorizeUniforms);
 
 const float kTurn = 0.15915494;  // turns per radian
 
 vec3 source(ivec2 p) {
-  const vec3 c = texelFetch(sampler2D(inputPicture, nearestClamp), clamp(p, ivec2(0), imageSize(outputPicture) - 1), 0).rgb;
+  const vec3 c = imageLoad(inputPicture, clamp(p, ivec2(0), imageSize(outputPicture) - 1)).rgb;
   return u.invert != 0u ? 1.0 - c : c;
 }
 
@@ -46,26 +47,29 @@ float banded(float y, float count) {
   return (band + t) / count;
 }
 
+// Whether the colouriser works in `mode`; a pipeline compiled for one has
+// the others folded away, as a software device works out every case of a
+// switch on its record.
+bool modeIs(uint mode) { return featureOn(kColorizeBands << (mode - 1u)) && u.mode == mode; }
+
 vec3 coloured(vec3 c) {
   const float y = clamp(luma(c), 0.0, 1.0);
   const float hue = u.hueRadians * kTurn;
   const float count = max(u.bands, 2.0);
-  switch (u.mode) {
-    case 1u: return hsvToRgb(vec3(hue + banded(y, count), u.saturation, u.value));
-    case 2u: {
-      vec3 s = mix(c, 1.0 - c, greaterThan(c, vec3(0.5)));
-      return 2.0 * s;
-    }
-    case 3u: return hsvToRgb(vec3(hue + 0.85 * y, u.saturation, u.value * (0.15 + 0.85 * y)));
-    case 4u: {
-      const float t = floor(y * (count - 1.0) + 0.5) / (count - 1.0);
-      const vec3 a = hsvToRgb(vec3(hue, u.saturation, u.value));
-      const vec3 b = hsvToRgb(vec3(u.hue2Radians * kTurn, u.secondSaturation, u.secondValue));
-      return mix(a, b, t);
-    }
-    case 5u: return gradientColour(u.gradient, y);
-    default: return c;
+  if (modeIs(1u)) return hsvToRgb(vec3(hue + banded(y, count), u.saturation, u.value));
+  if (modeIs(2u)) {
+    vec3 s = mix(c, 1.0 - c, greaterThan(c, vec3(0.5)));
+    return 2.0 * s;
   }
+  if (modeIs(3u)) return hsvToRgb(vec3(hue + 0.85 * y, u.saturation, u.value * (0.15 + 0.85 * y)));
+  if (modeIs(4u)) {
+    const float t = floor(y * (count - 1.0) + 0.5) / (count - 1.0);
+    const vec3 a = hsvToRgb(vec3(hue, u.saturation, u.value));
+    const vec3 b = hsvToRgb(vec3(u.hue2Radians * kTurn, u.secondSaturation, u.secondValue));
+    return mix(a, b, t);
+  }
+  if (modeIs(5u)) return gradientColour(u.gradient, y);
+  return c;
 }
 
 void main() {
@@ -73,6 +77,6 @@ void main() {
   const ivec2 p = ivec2(OV_INVOCATION.xy);
   if (any(greaterThanEqual(p, imageSize(outputPicture)))) OV_SKIP;
   vec3 c = source(p);
-  if (u.edge > 0.0) c = mix(c, outlines(p), u.edge);
+  if (featureOn(kColorizeOutlines) && u.edge > 0.0) c = mix(c, outlines(p), u.edge);
   OV_STORE(outputPicture, p, vec4(mix(c, coloured(c), u.mix), 1.0));
 }

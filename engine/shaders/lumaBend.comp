@@ -2,7 +2,7 @@
 // sideways. Each line accumulates its (slightly smoothed, partly from the
 // lines above) brightness as it is drawn, and everything to the right of a
 // bright area is pulled later along the line by the running total.
-// texture 0 inputPicture sampled
+// texture 0 inputPicture read
 // texture 1 outputPicture write
 // buffer 0 u BendUniforms
 #version 450
@@ -13,11 +13,14 @@
 
 OV_WALKER_THREADGROUP
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
 OV_RECORD(BendUniforms);
 
-vec4 texel(int x, int y) { return texelFetch(sampler2D(inputPicture, nearestClamp), ivec2(x, y), 0); }
+// Image loads: a software device loads from an image about three times as
+// cheaply as it fetches a texel through a sampler, and each sample of the
+// walk reads up to sixteen.
+vec4 texel(int x, int y) { return imageLoad(inputPicture, ivec2(x, y)); }
 
 float level(int x, int y) {
   const vec3 c = texel(x, y).rgb;

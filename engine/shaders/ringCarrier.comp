@@ -7,10 +7,10 @@
 // of the sync, it runs on from line to line, wobbles and drifts; a
 // redrawing carrier replaces the picture by its lines, otherwise the
 // picture shows through them.
-// texture 0 inputPicture
+// texture 0 inputPicture read
 // texture 1 outputPicture write
-// texture 7 blurred
-// texture 15 control
+// texture 7 blurred read
+// texture 15 control read
 // buffer 0 u CarrierUniforms
 #version 450
 #extension GL_GOOGLE_include_directive : require
@@ -19,10 +19,13 @@
 
 OV_WALKER_THREADGROUP
 
-layout(set = 0, binding = 0) uniform texture2D inputPicture;
+// The walk loads its three pictures as images: a software device loads from
+// an image about three times as cheaply as it fetches a texel through a
+// sampler.
+layout(set = 0, binding = 0, rgba32f) uniform readonly image2D inputPicture;
 layout(set = 0, binding = 1) uniform writeonly image2D outputPicture;
-layout(set = 0, binding = 7) uniform texture2D blurred;
-layout(set = 0, binding = 15) uniform texture2D control;
+layout(set = 0, binding = 7, rgba32f) uniform readonly image2D blurred;
+layout(set = 0, binding = 15, rgba32f) uniform readonly image2D control;
 OV_RECORD(CarrierUniforms);
 
 #include "orvelune/colour.glsl"
@@ -56,7 +59,7 @@ void main() {
   float level = -1.0;
   for (int s = 0; s < n; ++s) {
     const ivec2 p = down ? ivec2(int(walker), s) : ivec2(s, int(walker));
-    const float spread = texelFetch(sampler2D(blurred, nearestClamp), p, 0).r;
+    const float spread = imageLoad(blurred, p).r;
     level = level < 0.0 ? spread : level + u.controlAlpha * (spread - level);
     float frequency = u.cyclesPerSample * exp2(u.lumaFM * (level - 0.5));
     if (u.freqNoise > 0.0) frequency *= 1.0 + u.freqNoise * valueNoise(float(s), 8.0, key);
@@ -67,9 +70,9 @@ void main() {
     light += u.halo * 0.5 * exp(-0.5 * d * d / (16.0 * sharp * sharp));
     light += u.level * (0.5 + 0.5 * cos(kTwoPi * crest));
     if (u.grit > 0.0) light *= 1.0 - u.grit + 2.0 * u.grit * hash01(uvec3(uint(s), walker, u.frameIndex));
-    light *= windowWeight(texelFetch(sampler2D(control, nearestClamp), p, 0).r);
+    light *= windowWeight(imageLoad(control, p).r);
 
-    const vec3 w = texelFetch(sampler2D(inputPicture, nearestClamp), p, 0).rgb;
+    const vec3 w = imageLoad(inputPicture, p).rgb;
     const float y = wireLuma(w);
     // Redrawn, the picture is the carrier's lines lit by the control;
     // otherwise it shows through them, dim between the crests.

@@ -57,6 +57,14 @@ std::array<std::uint32_t, 3> separatingDecoderGroup(std::uint32_t width) {
   return {across, 1, 1};
 }
 
+// The resonator's paths (ringing.glsl) that a record takes, for the
+// kernels that walk it.
+std::uint32_t ringFeatures(const AnalogUniforms& a) {
+  return when(a.ringLumaFM != 0.0f || !(a.ringInstability <= 0.0f), kRingBent) |
+         when(a.ringExcite > 0.0f, kRingExcited) | when(!(a.ringWindow <= 0.0f), kRingWindowed) |
+         when(a.ringColor > 0.0f, kRingTinted);
+}
+
 // The tape's luma reach and its chroma's, as tape_deck.glsl works them out,
 // packed into the count that fixes their loops.
 std::int32_t tapeReaches(const AnalogUniforms& a) {
@@ -209,7 +217,11 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const AnalogUnifo
     case Kernel::lineProcess:
       return Specialisation{input | when(a.enhanceOn != 0u && a.enhanceDir == 0u, kCircuitEnhance) |
                             when(a.echoOn != 0u && a.echo != 0.0f, kCircuitEcho) | when(a.bendBoost > 0.0f, kCircuitBoost) |
-                            when(a.overload > 0.0f, kCircuitOverload) | when(a.echoTaps > 0u, kCircuitTaps)};
+                            when(a.overload > 0.0f, kCircuitOverload) | when(a.echoTaps > 0u, kCircuitTaps) |
+                            ringFeatures(a)};
+    case Kernel::enhanceAxis:
+    case Kernel::enhanceAxisCoupled:
+      return Specialisation{input | ringFeatures(a)};
     case Kernel::tapeDeck:
       return Specialisation{when(a.tapeChromaBlend != 0u, kTapeChromaBlend) | when(a.chromaLoss > 0.0f, kTapeChromaLoss) |
                             when(a.tapeNoise > 0.0f, kTapeNoise) | when(a.tracking > 0.0f, kTapeTracking) |
@@ -288,6 +300,14 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FmUniforms&
   const std::uint32_t mode = fm.colorMode <= 4u ? fm.colorMode : 0u;
   const std::uint32_t poles = std::min(fm.lowpassFixed, 3u);
   return Specialisation{0xffffffffu, kAnyTransfer, static_cast<std::int32_t>(1u + mode + 8u * poles)};
+}
+
+std::optional<Specialisation> specialisationFor(Kernel kernel, const ColorizeUniforms& c) {
+  if (kernel != Kernel::colorize) return std::nullopt;
+  // Modes past those the kernel knows keep the picture's colours, as the
+  // first does.
+  const std::uint32_t map = c.mode >= 1u && c.mode <= 5u ? kColorizeBands << (c.mode - 1u) : 0u;
+  return Specialisation{map | when(c.edge > 0.0f, kColorizeOutlines)};
 }
 
 std::optional<std::array<std::uint32_t, 2>> pixelateCells(const PixelateUniforms& p) {

@@ -80,6 +80,9 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const FmUniforms&
 // works out for the degrade pass, where it keeps colour coarser than luma.
 std::optional<std::array<std::uint32_t, 2>> footageChromaBlocks(const FootageUniforms& footage);
 
+// The colouriser: its colour map, and its outlines where it draws them.
+std::optional<Specialisation> specialisationFor(Kernel kernel, const ColorizeUniforms& colorize);
+
 // The pixelate pass.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const PixelateUniforms& pixelate);
 // The picture of cells (across, down) that pixelateCells fills for the

@@ -132,6 +132,11 @@ const Case kCases[] = {
      {{"fmColorMode", 3}, {"fmLowpass2", 1}, {"fmLowpass3", 1}, {"fmOrientation", 1}}},
     {"FM Signal", "FM link: luma with no fixed pole", {{"fmColorMode", 0}, {"fmLowpass1", 0}}},
     {"FM Portrait", "FM link: value, hue and saturation kept", {}},
+    {"Clean Slate", "colouriser: bands over the outlines of a negative", {{"colorizer", 1}, {"edge", 0.5}, {"invert", 1}}},
+    {"Clean Slate", "colouriser: solarize", {{"colorizer", 2}}},
+    {"Clean Slate", "colouriser: spectrum", {{"colorizer", 3}}},
+    {"Clean Slate", "colouriser: duotone", {{"colorizer", 4}}},
+    {"Clean Slate", "colouriser: a custom gradient", {{"colorizer", 5}, {"colorizerGradientCount", 3}}},
     {"Clean Slate", "pixelate: centres, edges", {{"pixelate", 0.8}, {"pixelateSampling", 1}, {"pixelateMask", 1}}},
     {"Clean Slate", "pixelate: means, edges and noise", {{"pixelate", 0.8}, {"pixelateMask", 3}}},
     {"Clean Slate", "marks: boxes, links, coordinates",
@@ -391,6 +396,57 @@ TEST_F(SpecialisedKernels, TheLineCircuitsDrawWhatTheirOwnPipelineDraws) {
       worst = std::max(worst, static_cast<double>(std::abs(pictures[0][i] - pictures[1][i])));
     }
     EXPECT_LT(worst, 1e-4);
+  }
+}
+
+// The resonator walked by the line circuits' enhancer and by a band of its
+// own both ways along the lines, with each of its paths switched on by some
+// case and off by another.
+TEST_F(SpecialisedKernels, TheResonatorsDrawWhatTheirOwnPipelinesDraw) {
+  constexpr std::uint32_t kLines = 6;
+  struct RingCase {
+    const char* paths;
+    std::vector<std::pair<const char*, double>> settings;
+  };
+  const RingCase cases[] = {
+      {"a plain ring", {}},
+      {"bent by luma, inside a window of levels", {{"ringLumaFM", 1.2}, {"ringWindow", 0.6}}},
+      {"wandering, singing, in two hues", {{"ringInstability", 0.5}, {"ringExcite", 0.5}, {"ringColor", 0.6}}},
+  };
+  const BufferHandle lineRecords = buffer(std::vector<float>(9 * kLines, 0.0f));
+  for (const RingCase& c : cases) {
+    SCOPED_TRACE(c.paths);
+    for (const Kernel kernel : {Kernel::lineProcess, Kernel::enhanceAxis}) {
+      SCOPED_TRACE(kernelName(kernel));
+      CRTParameters look = parametersFor("Dreamweapon-style");
+      std::vector<std::pair<const char*, double>> settings = c.settings;
+      settings.push_back({"enhance", 1});
+      settings.push_back({"enhanceDirection", kernel == Kernel::enhanceAxis ? 2 : 0});
+      for (const auto& [key, value] : settings) {
+        const auto id = findParam(key);
+        ASSERT_TRUE(id) << key;
+        setValue(look, *id, value);
+      }
+      AnalogUniforms u = testing::smallPlan(look).analog;
+      u.lines = kLines;
+      const testing::Picture input = testing::noisePicture(u.gridWidth, kLines, 11);
+      std::vector<float> pictures[2];
+      for (const bool specialise : {false, true}) {
+        std::vector<FunctionConstant> constants;
+        if (specialise) constants = functionConstants(*specialisationFor(kernel, u));
+        const TextureHandle out = blank(input.width, input.height);
+        testing::Bindings b;
+        b.texture(0, upload(input)).texture(1, out).record(0, u);
+        if (kernel == Kernel::lineProcess) b.texture(6, blank(kLines, 1)).buffer(2, lineRecords);
+        ASSERT_TRUE(run(kernelName(kernel), b, kLines, 1, constants));
+        pictures[specialise] = download(out).pixels;
+      }
+      double worst = 0.0;
+      for (std::size_t i = 0; i < pictures[0].size(); ++i) {
+        worst = std::max(worst, static_cast<double>(std::abs(pictures[0][i] - pictures[1][i])));
+      }
+      EXPECT_LT(worst, 1e-4);
+    }
   }
 }
 

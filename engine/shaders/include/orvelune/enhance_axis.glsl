@@ -6,7 +6,10 @@
 // their own for the next (texture 18), so that one band's ringing sets off
 // the next.
 // Expects inputPicture (0), outputPicture (1, read-write) and u to be
-// declared, and with OV_COUPLED driver (17) and response (18).
+// declared, and with OV_COUPLED driver (17) and response (18); the walk
+// loads its pictures as rgba32f images, as a software device loads from an
+// image about three times as cheaply as it fetches a texel through a
+// sampler.
 #include "orvelune/colour.glsl"
 #include "orvelune/noise.glsl"
 #include "orvelune/wire.glsl"
@@ -29,12 +32,12 @@ void walk(uint walker, bool columns, bool forward, bool firstOfTwo) {
   for (int s = 0; s < n; ++s) {
     const int at = forward ? s : n - 1 - s;
     const ivec2 p = columns ? ivec2(int(walker), at) : ivec2(at, int(walker));
-    const vec3 source = texelFetch(sampler2D(inputPicture, nearestClamp), p, 0).rgb;
+    const vec3 source = imageLoad(inputPicture, p).rgb;
     const float level = wireLuma(source);
     if (s == 0) r = restingResonator(level);
     float extra = 0.0;
 #ifdef OV_COUPLED
-    if (coupling > 0.0) extra = coupling * texelFetch(sampler2D(driver, nearestClamp), p, 0).r;
+    if (coupling > 0.0) extra = coupling * imageLoad(driver, p).r;
 #endif
     const float ring = ringStep(r, level, extra, coefficients, wander,
                                 uvec3(uint(p.x), uint(p.y), u.frameIndex));

@@ -140,6 +140,10 @@ OV_FEATURE(kCircuitEcho, 5)        // the echo loop feeding the output back
 OV_FEATURE(kCircuitBoost, 6)
 OV_FEATURE(kCircuitOverload, 7)    // the supply sagging after bright parts
 OV_FEATURE(kCircuitTaps, 8)        // the tapped delay line
+OV_FEATURE(kRingBent, 9)           // a resonance following luma or wandering from line to line
+OV_FEATURE(kRingExcited, 10)       // a resonator singing on its own
+OV_FEATURE(kRingWindowed, 11)      // a ring only inside a window of levels
+OV_FEATURE(kRingTinted, 12)        // overshoots and undershoots in two hues
 
 // The recording camera's degrade pass (FootageUniforms).
 OV_FEATURE(kFootageFocus, 0)
@@ -186,6 +190,16 @@ OV_FEATURE(kSynthKey, 10)
 OV_FEATURE(kSynthKeyChroma, 11)   // a key on the picture's colour
 OV_FEATURE(kSynthGradient, 12)
 OV_FEATURE(kSynthHsv, 13)
+
+// The colouriser (ColorizeUniforms): its colour maps, a bit each in the
+// order of its modes (the first, which keeps the picture's own colours,
+// has none), and the outlines.
+OV_FEATURE(kColorizeBands, 0)
+OV_FEATURE(kColorizeSolarize, 1)
+OV_FEATURE(kColorizeSpectrum, 2)
+OV_FEATURE(kColorizeDuotone, 3)
+OV_FEATURE(kColorizeGradient, 4)
+OV_FEATURE(kColorizeOutlines, 5)
 
 // The pixelate pass (PixelateUniforms).
 OV_FEATURE(kPixelatePoint, 0)      // each block the picture at its centre

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orvelune/gpu/command_buffer.h"
+#include "orvelune/gpu/gpu_image.h"
 #include "orvelune/uniforms.glsl.h"
 
 namespace orvelune::gpu {
@@ -26,6 +27,14 @@ Span rowBand(std::uint32_t margin, std::uint32_t start, std::uint32_t length,
 
 // How far the camera's soft lens and colour fringes reach, in pixels.
 std::uint32_t lensMargin(const TubeUniforms& tube, std::uint32_t outWidth, std::uint32_t outHeight);
+
+// The part of a screen picture of the output's size whose texels the filming
+// camera's lens (its zoom, aim, turn and warp, and its blur's discs) can
+// read while it draws the output pixels of `drawn`, with a few texels to
+// spare; the whole output where that is nearly all of it or cannot be
+// bounded.
+Region lensReadRegion(const TubeUniforms& tube, Region drawn, std::uint32_t outWidth,
+                      std::uint32_t outHeight);
 
 // A glow grid of about `planHeight` lines over the whole output, scaled to
 // an emission area of `width` × `height` pixels.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 
+#include "display_geometry.h"
 #include "pipeline_features.h"
 
 namespace orvelune::gpu {
@@ -96,6 +97,22 @@ void encodePrint(Frame& frame, FrameContext& context, const DisplayFrame& displa
                       print.regionWidth, print.regionHeight);
 }
 
+// The part of the screen the tube draws under a filming camera's lens: what
+// the lens reads of it, unless an edge blur, the exact discs' row sums or
+// the blur's pyramid, each made from the whole screen, stand between.
+Region filmedScreen(Frame& frame, const FrameContext& context, const TubeUniforms& tube) {
+  const Region whole{0, 0, context.outWidth, context.outHeight};
+  const bool blurOfWhole = (context.request.look.lensBlurAccurate && tube.lensBlur > 0.0f) ||
+                           tube.lensBlur > 4.0f * tube.lensLevel;
+  if (tube.edgeBlurLevels > 0 || blurOfWhole) return whole;
+#ifdef ORVELUNE_QA_HOOKS
+  if (frame.engine().filmingWholeScreen) return whole;
+#else
+  (void)frame;
+#endif
+  return lensReadRegion(tube, context.region, context.outWidth, context.outHeight);
+}
+
 }  // namespace
 
 void bindTubeInputs(Frame& frame, FrameContext& context, const DisplayFrame& display) {
@@ -152,14 +169,20 @@ TextureHandle encodeDisplayPasses(Frame& frame, FrameContext& context, TextureHa
   display.tube = display.base;
   TubeUniforms& tube = display.tube;
   if (tube.cameraPostOn) {
-    // The lens may look at any part of the screen: the tube draws it all.
-    tube.originX = tube.originY = 0;
-    tube.regionWidth = outW;
-    tube.regionHeight = outH;
+    const Region seen = filmedScreen(frame, context, tube);
+    tube.originX = seen.x;
+    tube.originY = seen.y;
+    tube.regionWidth = seen.width;
+    tube.regionHeight = seen.height;
   }
   display.tubeRegion = {tube.originX, tube.originY, tube.regionWidth, tube.regionHeight};
   display.tubeTarget = display.pictureTarget;
-  if (tube.cameraPostOn || plan.sensorOn) {
+  if (tube.cameraPostOn) {
+    // The lens reads the screen at its place in the whole output.
+    display.tubeTarget = frame.workingTexture(outW, outH);
+    tube.viewport = 0;
+    tube.mixSource = 0;
+  } else if (plan.sensorOn) {
     display.tubeTarget = frame.workingTexture(tube.regionWidth, tube.regionHeight);
     tube.viewport = 1;
     tube.mixSource = 0;

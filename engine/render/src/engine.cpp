@@ -252,6 +252,7 @@ CommandQueue& Engine::hostMemoryQueue() const { return *impl_->hostMemoryQueue; 
 void Engine::limitFeedbackImages(int count) { impl_->feedbackImageLimit = count; }
 void Engine::specialisePipelines(bool on) { impl_->specialising = on; }
 void Engine::drawWithFragmentTwins(Twins use) { impl_->drawingTwins = use; }
+void Engine::filmWholeScreen(bool on) { impl_->filmingWholeScreen = on; }
 #endif
 
 }  // namespace orvelune::gpu

@@ -108,6 +108,7 @@ struct Engine::Impl {
   std::atomic<int> feedbackImageLimit{-1};
   std::atomic<bool> specialising{true};
   std::atomic<Twins> drawingTwins{Twins::LargePictures};
+  std::atomic<bool> filmingWholeScreen{false};
 #endif
 
  private:

@@ -355,6 +355,74 @@ TEST_F(DisplayPasses, ARegionEqualsThatPartOfTheWholePicture) {
   }
 }
 
+#ifdef ORVELUNE_QA_HOOKS
+// Under a zoomed camera the tube, its glows and the composite draw only the
+// part of the screen the lens reads, and the picture is the one that
+// drawing the whole screen gives, to the bit. Between the two, a render of
+// another picture leaves its own texels where the tube no longer draws.
+TEST_F(DisplayPasses, AFilmedScreenIsDrawnOnlyWhereTheLensReadsIt) {
+  const TextureHandle source = texture(kWidth, kHeight, card(kWidth, kHeight));
+  const TextureHandle other = texture(kWidth, kHeight, flat(kWidth, kHeight, 0.8f));
+  const Region whole{0, 0, kWidth, kHeight};
+  struct Case {
+    const char* name;
+    CRTParameters look;
+    Region part;  // the output the request asks for
+    bool viewport;
+  } cases[] = {
+      {"close-up: bloom, cell glow, blur", look("Filmed CRT (Close-Up)"), whole, false},
+      {"close-up turned, aimed and warped",
+       look("Filmed CRT (Close-Up)", {{"cameraAngleX", 25.0}, {"cameraAngleY", -15.0}, {"cameraAimX", 0.6},
+                                      {"cameraAimY", -0.4}, {"lensBulge", 0.8}, {"lensBulgeX", 0.2},
+                                      {"lensBulgeRadius", 0.4}}),
+       whole, false},
+      {"a pincushion of small radius, stretched discs",
+       look("Filmed CRT (Close-Up)", {{"cameraZoom", 2.0}, {"lensBulge", -1.0}, {"lensBulgeRadius", 0.1},
+                                      {"bokehAspect", 2.0}, {"lensBlur", 12.0}, {"cameraAngleY", 30.0}}),
+       whole, false},
+      {"monochrome, soft lens", look("Filmed CRT (Mono)"), whole, false},
+      {"glass, its dust and fringes, aimed aside",
+       look("Filmed CRT (Mono)", {{"diffusion", 0.3}, {"halation", 0.2}, {"glassDust", 0.5}, {"lensFringe", 0.2},
+                                  {"cameraAimX", 0.5}}),
+       whole, false},
+      {"phone: fringes and sensor", look("TV on Camera (Phone)"), whole, false},
+      {"a region of a turned close-up",
+       look("Filmed CRT (Close-Up)", {{"cameraAngleX", -20.0}}), {100, 10, 40, 50}, false},
+      {"a magnified view", look("Filmed CRT (Mono)", {{"cameraAimX", -0.5}}), {20, 60, 64, 48}, true},
+  };
+  auto renderCase = [&](const Case& c, TextureHandle from, TextureHandle into, PassLog* log) {
+    RenderRequest r = request(from, into, c.look);
+    if (c.viewport) {
+      r.hasViewport = true;
+      r.viewport = {kWidth, kHeight, c.part.x, c.part.y};
+    } else {
+      r.hasRegion = true;
+      r.region = c.part;
+    }
+    EXPECT_FALSE(render(r, log).failed) << c.name;
+  };
+  for (const Case& c : cases) {
+    const std::uint32_t w = c.viewport ? c.part.width : kWidth, h = c.viewport ? c.part.height : kHeight;
+    const TextureHandle expected = texture(w, h, flat(w, h, -1.0f));
+    const TextureHandle actual = texture(w, h, flat(w, h, -1.0f));
+    engine->filmWholeScreen(true);
+    renderCase(c, source, expected, nullptr);
+    renderCase(c, other, actual, nullptr);
+    engine->filmWholeScreen(false);
+    PassLog log;
+    renderCase(c, source, actual, &log);
+    const auto composite = passesNamed(log, "tubeComposite");
+    ASSERT_EQ(composite.size(), 1u) << c.name;
+    const auto drawn = recordOf<TubeUniforms>(*composite[0]);
+    EXPECT_LT(std::uint64_t{drawn.regionWidth} * drawn.regionHeight, std::uint64_t{kWidth} * kHeight) << c.name;
+    const auto want = read(expected), got = read(actual);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) differ += std::memcmp(&want[i], &got[i], sizeof(float)) != 0;
+    EXPECT_EQ(differ, 0u) << c.name;
+  }
+}
+#endif
+
 // Rows of the output's centre column: mean brightness of each.
 std::vector<double> rowProfile(const std::vector<float>& pixels, std::uint32_t width, std::uint32_t height) {
   std::vector<double> rows(height);

@@ -63,6 +63,9 @@ class Engine {
   // instead of dispatching their kernels.
   enum class Twins { Never, LargePictures, Always };
   void drawWithFragmentTwins(Twins use);
+  // Tests: under a filming camera's lens the tube draws the whole screen
+  // instead of the part the lens reads.
+  void filmWholeScreen(bool on);
 #endif
 
   // Starts building, each on a thread of its own, every kernel no frame has

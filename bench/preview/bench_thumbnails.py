@@ -14,8 +14,8 @@ library opened, which is the rate the thumbnails come at.
   bench_thumbnails.py [--app PATH] [--seconds N] [--size WxH] [--runs N]
                       [--warm SECONDS] [--cold] [--compare PATH]
 
-A first run of each program warms its pipeline cache, which the measured
-runs keep. On a software device the driver compiles a kernel the first time
+A first run of each program shows every look once and so warms its pipeline
+cache, which the measured runs keep. On a software device the driver compiles a kernel the first time
 a frame runs it, which takes far longer than the render, and keeps what it
 compiled in its shader cache (under the run's cache folder): each run says
 how much that cache held as it started, and with --cold every run starts
@@ -79,17 +79,12 @@ def environment(display, home, cache, dump_path):
                 ORVELUNE_QA_UI_DUMP=dump_path, MESA_SHADER_CACHE_DIR=shader_cache(cache))
 
 
-def warm(app, clip, display, home, cache, seconds):
-    """A first run that leaves the pipeline cache warm, as after any earlier start."""
-    process = subprocess.Popen([app, "--open", clip], env=environment(display, home, cache, ""),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(seconds)
-    process.terminate()
-    try:
-        process.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+def warm(app, clip, display, home, cache, seconds, size):
+    """A first run that shows every look's tile, as an earlier start that
+    browsed the library did: the library's own device runs kernels the live
+    picture never does, and a warming run that left the library alone would
+    have every measured run compile them."""
+    run_once(app, clip, display, home, cache, seconds, size)
 
 
 def run_once(app, clip, display, home, cache, seconds, size):
@@ -203,8 +198,8 @@ def main():
     parser.add_argument("--seconds", type=int, default=120, help="the longest a run waits")
     parser.add_argument("--size", default="1280x800", help="the window's size")
     parser.add_argument("--runs", type=int, default=1)
-    parser.add_argument("--warm", type=int, default=30,
-                        help="seconds of a first run that fills the pipeline cache (0: start cold)")
+    parser.add_argument("--warm", type=int, default=150,
+                        help="the longest a first run that fills the pipeline cache waits (0: start cold)")
     parser.add_argument("--cold", action="store_true",
                         help="every run starts without the driver's shader cache (no warming run)")
     options = parser.parse_args()
@@ -230,7 +225,7 @@ def main():
                 home = os.path.join(work, f"home-{label}")
                 shutil.rmtree(home, ignore_errors=True)
                 os.makedirs(home)
-                warm(app, clip, display, home, cache, options.warm)
+                warm(app, clip, display, home, cache, options.warm, size)
         for run in range(options.runs):
             for label, app in apps:
                 load_before = bench_window.load()

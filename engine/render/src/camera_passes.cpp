@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint32_t kEdgeLevelIndex = 20;
 constexpr std::uint32_t kEdgeLevelCount = 7;
 constexpr std::uint32_t kFocusMaskIndex = 16;
-constexpr std::uint8_t kNoUniforms[4] = {};
 
 std::uint32_t quarter(std::uint32_t n) { return (n + 3) / 4; }
 
@@ -79,6 +78,12 @@ void encodeEdgeBlur(Frame& frame, FrameContext& context, DisplayFrame& display) 
   display.tubeTarget = out;
 }
 
+LensBlurSource lensBlurSource(const FrameContext& context, const TubeUniforms& camera) {
+  if (context.request.look.lensBlurAccurate && camera.lensBlur > 0.0f) return LensBlurSource::RowSums;
+  if (camera.lensBlur > 4.0f * camera.lensLevel) return LensBlurSource::Pyramid;
+  return LensBlurSource::Screen;
+}
+
 void encodeCameraLens(Frame& frame, FrameContext& context, DisplayFrame& display) {
   const FramePlan& plan = context.plan;
   const std::uint32_t outW = context.outWidth, outH = context.outHeight;
@@ -96,7 +101,8 @@ void encodeCameraLens(Frame& frame, FrameContext& context, DisplayFrame& display
   whole.regionHeight = outH;
   whole.viewport = 0;
   TextureHandle wider = picture, widest = picture;
-  if (context.request.look.lensBlurAccurate && camera.lensBlur > 0.0f) {
+  const LensBlurSource blurSource = lensBlurSource(context, camera);
+  if (blurSource == LensBlurSource::RowSums) {
     // The exact disc: row sums of the prepared picture.
     whole.lensPass = 1;
     const TextureHandle prepared = frame.workingTexture(outW, outH);
@@ -108,7 +114,7 @@ void encodeCameraLens(Frame& frame, FrameContext& context, DisplayFrame& display
     camera.lensPass = 2;
     wider = rows;
     widest = prepared;
-  } else if (camera.lensBlur > 4.0f * camera.lensLevel) {
+  } else if (blurSource == LensBlurSource::Pyramid) {
     TextureHandle prepared = picture;
     if (camera.lensHighlights > 0.0f) {
       whole.lensPass = 3;

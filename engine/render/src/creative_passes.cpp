@@ -119,8 +119,7 @@ void encodePreGlow(ChainRun& run) {
   // enlarges it across only: four loads a sample instead of sixteen.
   const std::uint32_t columns = levelSize(0).first;
   const TextureHandle lines = frame.workingTexture(columns, run.lines);
-  const std::uint8_t none[4] = {};
-  frame.dispatchImage(Kernel::preGlowLines, up, lines, none, columns, run.lines);
+  frame.dispatchImage(Kernel::preGlowLines, up, lines, kNoUniforms, columns, run.lines);
   up = lines;
   if (run.glowIntoEncoder) {
     run.preGlow = up;

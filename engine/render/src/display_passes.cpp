@@ -102,9 +102,7 @@ void encodePrint(Frame& frame, FrameContext& context, const DisplayFrame& displa
 // the blur's pyramid, each made from the whole screen, stand between.
 Region filmedScreen(Frame& frame, const FrameContext& context, const TubeUniforms& tube) {
   const Region whole{0, 0, context.outWidth, context.outHeight};
-  const bool blurOfWhole = (context.request.look.lensBlurAccurate && tube.lensBlur > 0.0f) ||
-                           tube.lensBlur > 4.0f * tube.lensLevel;
-  if (tube.edgeBlurLevels > 0 || blurOfWhole) return whole;
+  if (tube.edgeBlurLevels > 0 || lensBlurSource(context, tube) != LensBlurSource::Screen) return whole;
 #ifdef ORVELUNE_QA_HOOKS
   if (frame.engine().filmingWholeScreen) return whole;
 #else

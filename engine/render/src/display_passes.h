@@ -45,6 +45,12 @@ void encodeTubeAndGlows(Frame& frame, FrameContext& context, DisplayFrame& displ
 // target.
 void encodeEdgeBlur(Frame& frame, FrameContext& context, DisplayFrame& display);
 
+// What the filming lens's blur gathers from besides the screen itself: the
+// exact discs' row sums or the blur's pyramid, both made from the whole
+// screen.
+enum class LensBlurSource { Screen, RowSums, Pyramid };
+LensBlurSource lensBlurSource(const FrameContext& context, const TubeUniforms& camera);
+
 // The camera's lens filming the screen: focus mask, blur sources and the
 // final lens pass.
 void encodeCameraLens(Frame& frame, FrameContext& context, DisplayFrame& display);

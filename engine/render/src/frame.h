@@ -15,6 +15,9 @@
 
 namespace orvelune::gpu {
 
+// The record bound for a kernel that reads none.
+inline constexpr std::uint8_t kNoUniforms[4] = {};
+
 class Frame {
  public:
   // `pool`: where working textures come from; none takes the engine's.

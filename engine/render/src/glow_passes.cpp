@@ -155,10 +155,9 @@ TextureHandle blur2(Frame& frame, TextureHandle from, const GlowUniforms& h, con
 // `from` on a grid halved to `half`.
 TextureHandle reduce(Frame& frame, TextureHandle from, Size half) {
   const TextureHandle reduced = frame.workingTexture(half.width, half.height);
-  const std::uint8_t none[4] = {};
   frame.setTexture(from, 0);
   frame.setTexture(reduced, 1);
-  frame.dispatch(Kernel::glowReduce, none, sizeof none, half.width, half.height);
+  frame.dispatch(Kernel::glowReduce, kNoUniforms, sizeof kNoUniforms, half.width, half.height);
   return reduced;
 }
 
@@ -278,15 +277,9 @@ std::int32_t combineReadings(const Frame& frame, std::initializer_list<TextureHa
     const auto info = frame.device().textureInfo(level);
     if (!info || info->width == 0 || info->height == 0) return kAnyCount;
     const double factor = std::round(static_cast<double>(size.width) / info->width);
-    std::int32_t how = 0;
-    if (info->width == size.width && info->height == size.height) {
-      how = 1;
-    } else if (factor == 2.0 || factor == 4.0) {
-      how = factor == 2.0 ? 2 : 3;
-    } else {
-      return kAnyCount;
-    }
-    readings |= how << shift;
+    const bool same = info->width == size.width && info->height == size.height;
+    if (!same && factor != 2.0 && factor != 4.0) return kAnyCount;
+    readings |= (same ? 1 : factor == 2.0 ? 2 : 3) << shift;
     shift += 2;
   }
   return readings;
@@ -334,13 +327,12 @@ std::int32_t glassSamples(Size emission, Size glass) {
 void encodeGlass(Frame& frame, const FramePlan& plan, const TubeUniforms& tube, TextureHandle emission,
                  Size emissionSize, Size size, Glows& glows) {
   const TextureHandle g = frame.workingTexture(size.width, size.height);
-  const std::uint8_t none[4] = {};
   frame.setTexture(emission, 0);
   frame.setTexture(g, 1);
   Specialisation samples;
   samples.count = glassSamples(emissionSize, size);
-  frame.dispatch(frame.specialised(Kernel::glowFromEmission, samples), "glowFromEmission", none, sizeof none,
-                 size.width, size.height);
+  frame.dispatch(frame.specialised(Kernel::glowFromEmission, samples), "glowFromEmission", kNoUniforms,
+                 sizeof kNoUniforms, size.width, size.height);
   const auto& pass = plan.glassGlow;
   TextureHandle a, b, c, halo;
   const bool diffuse = tube.diffusion > 0.0f || tube.glassDust > 0.0f;

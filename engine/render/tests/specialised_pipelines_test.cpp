@@ -29,6 +29,12 @@ namespace {
 
 constexpr std::uint32_t kWidth = 160, kHeight = 120;
 
+// The largest difference between two pictures' samples.
+double worstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+  double worst = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, static_cast<double>(std::abs(a[i] - b[i])));
+  return worst;
+}
 
 // A modulator's number for a destination.
 double destination(ParamId p) {
@@ -179,10 +185,7 @@ TEST_F(SpecialisedPipelines, DrawWhatTheKernelsOwnPipelinesDraw) {
       }
       pictures[specialise] = read(destination);
     }
-    double worst = 0.0;
-    for (std::size_t i = 0; i < pictures[0].size(); ++i) {
-      worst = std::max(worst, static_cast<double>(std::abs(pictures[0][i] - pictures[1][i])));
-    }
+    const double worst = worstDifference(pictures[0], pictures[1]);
     // The two compile the same sums in slightly different orders; a path
     // left out changes a picture by far more than half an 8-bit step.
     EXPECT_LT(worst, 2e-3);
@@ -247,10 +250,7 @@ TEST_F(SpecialisedPipelines, ASoftLensOfShortReachDrawsWhatItsTapsDraw) {
       pictures[s == &taps] = read(output->second);
       device->release(pass.pipeline);
     }
-    double worst = 0.0;
-    for (std::size_t i = 0; i < pictures[0].size(); ++i) {
-      worst = std::max(worst, static_cast<double>(std::abs(pictures[0][i] - pictures[1][i])));
-    }
+    const double worst = worstDifference(pictures[0], pictures[1]);
     // The same sums in another order.
     EXPECT_LT(worst, 1e-4);
   }
@@ -341,10 +341,7 @@ TEST_F(SpecialisedKernels, AnalogKernelsDrawWhatTheirOwnPipelinesDraw) {
       SCOPED_TRACE(kernelName(kernel));
       const testing::Picture own = apply(kernel, input, u, lineRecords, false);
       const testing::Picture specialised = apply(kernel, input, u, lineRecords, true);
-      double worst = 0.0;
-      for (std::size_t i = 0; i < own.pixels.size(); ++i) {
-        worst = std::max(worst, static_cast<double>(std::abs(own.pixels[i] - specialised.pixels[i])));
-      }
+      const double worst = worstDifference(own.pixels, specialised.pixels);
       EXPECT_LT(worst, 1e-4);
     }
   }
@@ -391,10 +388,7 @@ TEST_F(SpecialisedKernels, TheLineCircuitsDrawWhatTheirOwnPipelineDraws) {
       ASSERT_TRUE(run("lineProcess", b, kLines, 1, constants));
       pictures[specialise] = download(out).pixels;
     }
-    double worst = 0.0;
-    for (std::size_t i = 0; i < pictures[0].size(); ++i) {
-      worst = std::max(worst, static_cast<double>(std::abs(pictures[0][i] - pictures[1][i])));
-    }
+    const double worst = worstDifference(pictures[0], pictures[1]);
     EXPECT_LT(worst, 1e-4);
   }
 }
@@ -441,10 +435,7 @@ TEST_F(SpecialisedKernels, TheResonatorsDrawWhatTheirOwnPipelinesDraw) {
         ASSERT_TRUE(run(kernelName(kernel), b, kLines, 1, constants));
         pictures[specialise] = download(out).pixels;
       }
-      double worst = 0.0;
-      for (std::size_t i = 0; i < pictures[0].size(); ++i) {
-        worst = std::max(worst, static_cast<double>(std::abs(pictures[0][i] - pictures[1][i])));
-      }
+      const double worst = worstDifference(pictures[0], pictures[1]);
       EXPECT_LT(worst, 1e-4);
     }
   }
@@ -491,10 +482,7 @@ TEST_F(SpecialisedKernels, TheFootageDegradeDrawsWhatItsOwnPipelineDraws) {
         ASSERT_TRUE(run("footageDegrade", b, u.lowWidth, u.lowHeight, constants));
         pictures[specialise] = download(out);
       }
-      double worst = 0.0;
-      for (std::size_t i = 0; i < pictures[0].pixels.size(); ++i) {
-        worst = std::max(worst, static_cast<double>(std::abs(pictures[0].pixels[i] - pictures[1].pixels[i])));
-      }
+      const double worst = worstDifference(pictures[0].pixels, pictures[1].pixels);
       EXPECT_LT(worst, 1e-4);
     }
   }
@@ -524,10 +512,7 @@ TEST_F(SpecialisedKernels, TheRecordingCamerasKernelsDrawWhatTheirOwnPipelinesDr
       EXPECT_TRUE(run(kernel, b, threadsX, height, constants));
       pictures[specialise] = download(out);
     }
-    double worst = 0.0;
-    for (std::size_t i = 0; i < pictures[0].pixels.size(); ++i) {
-      worst = std::max(worst, static_cast<double>(std::abs(pictures[0].pixels[i] - pictures[1].pixels[i])));
-    }
+    const double worst = worstDifference(pictures[0].pixels, pictures[1].pixels);
     EXPECT_LT(worst, 1e-4);
   };
 

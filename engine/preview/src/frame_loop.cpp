@@ -243,35 +243,52 @@ void OVLPreviewRenderer::drawInView(OVLPreviewView& view) {
 
   gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
   commandBuffer.setLabel("Orvelune present");
-  gpu::RenderEncoder encoder =
-      commandBuffer.renderCommandEncoder({target->texture, gpu::LoadAction::Clear, view.clearColor()});
-  if (source && processed_) {
-    const bool compare = wipePosition_ >= 0 && !showsOriginal_ && compareParameters_ && processedB_;
-    PresentLayout layout;
-    layout.picture = picture;
-    layout.drawable = target->size;
-    layout.zoom = {zoom(), zoomCenter()};
-    layout.virtualSize = virtualSizeFor(picture);
-    layout.viewportOrigin = viewportOriginFor(picture);
-    layout.showsOriginal = showsOriginal_;
-    layout.wipePosition = wipePosition_;
-    layout.comparePicture = compare;
-    encoder.setRenderPipeline(presentPipeline_);
-    // One binding serves both stages.
-    encoder.setBytes(presentUniformsFor(layout), 0);
-    encoder.setTexture(showsOriginal_ ? source->texture() : processed_->texture(), 0);
-    encoder.setTexture(compare ? processedB_->texture() : source->texture(), 1);
-    encoder.drawPrimitives(0, 4);
-    holdUntilCompleted(commandBuffer, source, processed_, compare ? processedB_ : nullptr);
+  const bool compare = wipePosition_ >= 0 && !showsOriginal_ && compareParameters_ && processedB_;
+  // The processed picture alone, at its own size, goes straight into the
+  // drawable's pixels; wipes and the original draw.
+  const std::optional<PresentPixelsUniforms> direct =
+      source && processed_ && presentPixelsPipeline_ && !showsOriginal_ && wipePosition_ < 0
+          ? presentPixelsUniformsFor(picture, target->size, view.clearColor())
+          : std::nullopt;
+  if (direct) {
+    gpu::ComputeEncoder encoder = commandBuffer.computeCommandEncoder();
+    encoder.setComputePipeline(presentPixelsPipeline_);
+    encoder.setTexture(processed_->texture(), 0);
+    encoder.setBytes(*direct, 0);
+    encoder.setBuffer(target->pixels, 0, 1);
+    encoder.dispatchThreads(target->size.width, target->size.height, 1);
+    encoder.endEncoding();
+    holdUntilCompleted(commandBuffer, source, processed_);
+  } else {
+    gpu::RenderEncoder encoder =
+        commandBuffer.renderCommandEncoder({target->texture, gpu::LoadAction::Clear, view.clearColor()});
+    if (source && processed_) {
+      PresentLayout layout;
+      layout.picture = picture;
+      layout.drawable = target->size;
+      layout.zoom = {zoom(), zoomCenter()};
+      layout.virtualSize = virtualSizeFor(picture);
+      layout.viewportOrigin = viewportOriginFor(picture);
+      layout.showsOriginal = showsOriginal_;
+      layout.wipePosition = wipePosition_;
+      layout.comparePicture = compare;
+      encoder.setRenderPipeline(presentPipeline_);
+      // One binding serves both stages.
+      encoder.setBytes(presentUniformsFor(layout), 0);
+      encoder.setTexture(showsOriginal_ ? source->texture() : processed_->texture(), 0);
+      encoder.setTexture(compare ? processedB_->texture() : source->texture(), 1);
+      encoder.drawPrimitives(0, 4);
+      holdUntilCompleted(commandBuffer, source, processed_, compare ? processedB_ : nullptr);
+    }
+    encoder.endEncoding();
   }
-  encoder.endEncoding();
   if (source) measurePresentationOf(view, *target);
 #ifdef ORVELUNE_QA_HOOKS
   // Only pictures count: the view cleared before the first frame is none.
   if (source && stats_->running()) recordPresentationOf(view, *target);
-  if (previewCaptureEnabled_) stageCaptureOf(view, *target, commandBuffer);
+  if (previewCaptureEnabled_) stageCaptureOf(view, *target, direct.has_value(), commandBuffer);
 #endif
-  view.present(*target, commandBuffer);
+  view.present(*target, commandBuffer, direct ? OVLPreviewView::DrawnInto::Pixels : OVLPreviewView::DrawnInto::Texture);
   if (view.presentsWithTransaction()) {
     // In step with the window's layout: the picture is handed over before
     // the call returns. A picture still on the GPU when it was committed

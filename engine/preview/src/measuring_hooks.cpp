@@ -72,10 +72,10 @@ void OVLPreviewRenderer::recordPresentationOf(OVLPreviewView& view, const Drawab
   }
 }
 
-void OVLPreviewRenderer::stageCaptureOf(OVLPreviewView& view, const Drawable& drawable,
+void OVLPreviewRenderer::stageCaptureOf(OVLPreviewView& view, const Drawable& drawable, bool inPixels,
                                         gpu::CommandBuffer& commandBuffer) {
   if (!capture_) capture_ = std::make_unique<PreviewCapture>(device_, clock_);
-  capture_->stage(drawable, commandBuffer, view, {sourceGeneration_, clockSeconds(), view.colorSpace()});
+  capture_->stage(drawable, inPixels, commandBuffer, view, {sourceGeneration_, clockSeconds(), view.colorSpace()});
 }
 
 void OVLPreviewRenderer::releaseCaptures() {

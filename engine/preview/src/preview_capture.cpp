@@ -43,8 +43,8 @@ std::shared_ptr<PreviewCapture::Slot> PreviewCapture::newestReady() const {
   return newest;
 }
 
-void PreviewCapture::stage(const Drawable& drawable, gpu::CommandBuffer& commandBuffer, OVLPreviewView& view,
-                           const Moment& moment) {
+void PreviewCapture::stage(const Drawable& drawable, bool inPixels, gpu::CommandBuffer& commandBuffer,
+                           OVLPreviewView& view, const Moment& moment) {
   if (drawable.size != captureSize_) {
     releaseSlots();
     captureSize_ = drawable.size;
@@ -69,7 +69,14 @@ void PreviewCapture::stage(const Drawable& drawable, gpu::CommandBuffer& command
   slot->completed = false;
   slot->presentedTime = 0;
   slot->size = drawable.size;
-  slot->bytesPerRow = captureBytesPerRow(drawable.size.width);
+  // The drawable's pixels are copied as they lie, a read-back in whole rows.
+  const std::uint64_t bytesPerRow = inPixels ? std::uint64_t{drawable.size.width} * 4
+                                             : captureBytesPerRow(drawable.size.width);
+  if (slot->buffer && slot->bytesPerRow != bytesPerRow) {
+    device_->release(slot->buffer);
+    slot->buffer = {};
+  }
+  slot->bytesPerRow = bytesPerRow;
   const std::uint64_t sequence = ++sequence_;
   slot->sequence = sequence;
   slot->drawable = drawable.texture;
@@ -79,7 +86,11 @@ void PreviewCapture::stage(const Drawable& drawable, gpu::CommandBuffer& command
     if (!slot->buffer) return;
   }
   gpu::BlitEncoder blit = commandBuffer.blitCommandEncoder();
-  blit.copyTextureToBuffer(drawable.texture, slot->buffer, 0, slot->bytesPerRow);
+  if (inPixels) {
+    blit.copyBuffer(drawable.pixels, 0, slot->buffer, 0, slot->bytesPerRow * drawable.size.height);
+  } else {
+    blit.copyTextureToBuffer(drawable.texture, slot->buffer, 0, slot->bytesPerRow);
+  }
   blit.endEncoding();
   // The slot may be staged again before these arrive; they only mark the
   // capture they were made for.

@@ -43,7 +43,10 @@ class PreviewCapture {
   // Adds the copy of the drawable to the command buffer (after its drawing);
   // skips the frame when every slot is held or in use by the newest ready
   // capture.
-  void stage(const Drawable& drawable, gpu::CommandBuffer& commandBuffer, OVLPreviewView& view, const Moment& moment);
+  // `inPixels`: the picture was written into the drawable's pixels, not
+  // drawn into its texture.
+  void stage(const Drawable& drawable, bool inPixels, gpu::CommandBuffer& commandBuffer, OVLPreviewView& view,
+             const Moment& moment);
   // The newest capture that was copied and shown, as PNG, provided the view
   // still has the size the captures were made for.
   std::optional<std::vector<std::uint8_t>> presentedFrame(PixelSize drawableSize, Error* error);

@@ -112,4 +112,30 @@ output::PresentUniforms presentUniformsFor(const PresentLayout& layout) {
   return u;
 }
 
+std::optional<PresentPixelsUniforms> presentPixelsUniformsFor(PixelSize picture, PixelSize drawable,
+                                                              const std::array<double, 4>& surround) {
+  if (picture.width == 0 || picture.height == 0 || picture.width > drawable.width ||
+      picture.height > drawable.height) {
+    return std::nullopt;
+  }
+  const std::uint32_t marginX = drawable.width - picture.width;
+  const std::uint32_t marginY = drawable.height - picture.height;
+  // An odd margin puts the drawn picture's edges on pixel centres, where
+  // the drawing pass's coverage rule, not the picture, decides.
+  if (marginX % 2 != 0 || marginY % 2 != 0) return std::nullopt;
+  // As a render target stores it: BGRA in memory order.
+  const auto unorm8 = [](double v) {
+    return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+  };
+  PresentPixelsUniforms u{};
+  u.drawableWidth = drawable.width;
+  u.drawableHeight = drawable.height;
+  u.originX = marginX / 2;
+  u.originY = marginY / 2;
+  u.pictureWidth = picture.width;
+  u.pictureHeight = picture.height;
+  u.surround = unorm8(surround[2]) | unorm8(surround[1]) << 8 | unorm8(surround[0]) << 16 | unorm8(surround[3]) << 24;
+  return u;
+}
+
 }  // namespace orvelune::preview

@@ -96,6 +96,12 @@ bool OVLPreviewRenderer::setUp(Error* error) {
                                                  gpu::PixelFormat::BGRA8Unorm, false, "Orvelune present"},
                                                 status);
   if (!presentPipeline_) return failed(status.message.empty() ? kPipelineFailure : status.message);
+  // Without it every picture is drawn into its drawable and read back.
+  gpu::ComputePipelineDescriptor presentPixels;
+  presentPixels.library = &previewShaderLibrary();
+  presentPixels.function = "presentPixels";
+  presentPixelsPipeline_ = device_->newComputePipeline(presentPixels, status);
+  status = {};
   // The outputs draw with the present library's own pass.
   outputPresentPipeline_ = output::newPresentPipeline(*device_, media::presentShaderLibrary(), status);
   if (!outputPresentPipeline_) return failed(status.message.empty() ? kPipelineFailure : status.message);
@@ -137,6 +143,7 @@ OVLPreviewRenderer::~OVLPreviewRenderer() {
   waitForThumbnailLane();
   if (device_) {
     if (presentPipeline_) device_->release(presentPipeline_);
+    if (presentPixelsPipeline_) device_->release(presentPixelsPipeline_);
     if (outputPresentPipeline_) device_->release(outputPresentPipeline_);
     if (orientPipeline_) device_->release(orientPipeline_);
     if (scalePipeline_) device_->release(scalePipeline_);

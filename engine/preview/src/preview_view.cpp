@@ -131,7 +131,7 @@ std::optional<Drawable> OVLPreviewView::nextDrawable() {
   for (const auto& slot : s.slots) {
     if (!slot->busy) {
       slot->busy = true;
-      return Drawable{slot->texture, size};
+      return Drawable{slot->texture, size, slot->buffer};
     }
   }
   // Never wait here: this is the interface thread, and a slow picture
@@ -154,7 +154,7 @@ std::optional<Drawable> OVLPreviewView::nextDrawable() {
   }
   s.slots.push_back(std::make_shared<Slot>(device_, texture, buffer, size));
   s.slots.back()->busy = true;
-  return Drawable{texture, size};
+  return Drawable{texture, size, buffer};
 }
 
 bool OVLPreviewView::hasFreeDrawable() const {
@@ -171,7 +171,7 @@ void OVLPreviewView::addPresentedHandler(const Drawable& drawable, PresentedHand
   }
 }
 
-void OVLPreviewView::present(const Drawable& drawable, gpu::CommandBuffer& commandBuffer) {
+void OVLPreviewView::present(const Drawable& drawable, gpu::CommandBuffer& commandBuffer, DrawnInto drawn) {
   std::shared_ptr<Slot> slot;
   std::vector<PresentedHandler> handlers;
   {
@@ -182,9 +182,11 @@ void OVLPreviewView::present(const Drawable& drawable, gpu::CommandBuffer& comma
     if (slot) handlers.swap(slot->handlers);
   }
   if (!slot) return;
-  gpu::BlitEncoder blit = commandBuffer.blitCommandEncoder();
-  blit.copyTextureToBuffer(slot->texture, slot->buffer, 0, std::uint64_t{slot->size.width} * 4);
-  blit.endEncoding();
+  if (drawn == DrawnInto::Texture) {
+    gpu::BlitEncoder blit = commandBuffer.blitCommandEncoder();
+    blit.copyTextureToBuffer(slot->texture, slot->buffer, 0, std::uint64_t{slot->size.width} * 4);
+    blit.endEncoding();
+  }
   commandBuffer.addCompletedHandler([shared = shared_, slot, space = colorSpace_, main = main_,
                                      weak = weak_from_this(),
                                      handlers = std::move(handlers)](const gpu::CompletedCommandBuffer& done) mutable {

@@ -132,5 +132,35 @@ TEST(PreviewGeometry, UniformsSayWhichPictureShowsWhereAndHow) {
   EXPECT_FLOAT_EQ(u.uvScaleY, 1000.0f / 1124);
 }
 
+TEST(PreviewGeometry, OnlyAPictureOnWholePixelsIsWrittenStraightIntoThePixels) {
+  struct Case {
+    const char* name;
+    PixelSize picture, drawable;
+    bool direct;
+    std::uint32_t originX, originY;
+  };
+  const Case cases[] = {
+      {"letterboxed", {1000, 562}, {1000, 1000}, true, 0, 219},
+      {"filling the drawable", {640, 360}, {640, 360}, true, 0, 0},
+      {"an odd margin across", {681, 360}, {700, 360}, false, 0, 0},
+      {"an odd margin down", {640, 361}, {640, 400}, false, 0, 0},
+      {"wider than the drawable", {800, 300}, {640, 360}, false, 0, 0},
+      {"empty", {0, 0}, {640, 360}, false, 0, 0},
+  };
+  const std::array<double, 4> surround{0.043, 0.034, 0.027, 1.0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto u = presentPixelsUniformsFor(c.picture, c.drawable, surround);
+    ASSERT_EQ(u.has_value(), c.direct);
+    if (!u) continue;
+    EXPECT_EQ(u->originX, c.originX);
+    EXPECT_EQ(u->originY, c.originY);
+    EXPECT_EQ(u->pictureWidth, c.picture.width);
+    EXPECT_EQ(u->drawableHeight, c.drawable.height);
+    // Blue, green, red, alpha in memory order, as the cleared drawable holds.
+    EXPECT_EQ(u->surround, 7u | 9u << 8 | 11u << 16 | 255u << 24);
+  }
+}
+
 }  // namespace
 }  // namespace orvelune::preview

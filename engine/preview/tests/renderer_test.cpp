@@ -117,6 +117,41 @@ TEST_F(RendererTest, AWipeShowsProcessedLineAndComparePictures) {
   }
 }
 
+// The processed picture alone goes straight into the drawable's pixels; a
+// wipe past the right edge shows the same picture drawn instead.
+TEST_F(RendererTest, APictureWrittenStraightIntoThePixelsMatchesTheDrawnOne) {
+  constexpr std::uint32_t kWidth = 160, kHeight = 60;
+  std::vector<std::uint8_t> ramp(std::size_t{kWidth} * kHeight * 4);
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      std::uint8_t* p = &ramp[(std::size_t{y} * kWidth + x) * 4];
+      p[0] = std::uint8_t(x * 255 / (kWidth - 1));
+      p[1] = std::uint8_t(y * 255 / (kHeight - 1));
+      p[2] = std::uint8_t((x * 7 + y * 13) % 256);
+      p[3] = 255;
+    }
+  }
+  // Fitted 120 x 44 into 120 x 80: the surround above and below.
+  attach({120, 80});
+  renderer->setSourceFrame(frameOf(ramp.data(), kWidth, kHeight, std::uint64_t{kWidth} * 4));
+  ASSERT_TRUE(waitForPictures(1));
+  pumpFor(30ms);
+  const std::vector<std::uint8_t> direct = surface->lastFrame().bgra;
+  const std::size_t pictures = surface->frameCount();
+
+  renderer->setWipePosition(1.0);
+  ASSERT_TRUE(waitForPictures(pictures + 1));
+  pumpFor(30ms);
+  const TestSurface::Frame& drawn = surface->lastFrame();
+  ASSERT_EQ(drawn.width, 120u);
+  ASSERT_EQ(drawn.bgra.size(), direct.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < direct.size(); ++i) differing += direct[i] != drawn.bgra[i] ? 1 : 0;
+  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(drawn.rgba(60, 2), (std::array<std::uint8_t, 4>{11, 9, 7, 255}));
+  EXPECT_NE(drawn.rgba(60, 40), drawn.rgba(60, 2));
+}
+
 TEST_F(RendererTest, TheSamePreviewValuesTwiceRenderOnce) {
   attach({64, 48});
   renderer->setSourceFrame(still(64, 48, {100, 150, 200}));

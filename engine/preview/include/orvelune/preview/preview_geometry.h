@@ -3,7 +3,11 @@
 // pass that draws it. Pure functions.
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include "orvelune/output/present_uniforms.glsl.h"
+#include "orvelune/preview/present_pixels.glsl.h"
 #include "orvelune/preview/preview_surface.h"
 
 namespace orvelune::preview {
@@ -75,5 +79,11 @@ struct PresentLayout {
 };
 
 output::PresentUniforms presentUniformsFor(const PresentLayout& layout);
+
+// The picture centred on whole pixels at its own size, so that it can be
+// written straight into the drawable's pixels: none of it outside the
+// drawable and even margins.
+std::optional<PresentPixelsUniforms> presentPixelsUniformsFor(PixelSize picture, PixelSize drawable,
+                                                              const std::array<double, 4>& surround);
 
 }  // namespace orvelune::preview

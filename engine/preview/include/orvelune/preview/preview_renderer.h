@@ -698,7 +698,7 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   void cancelLibraryThumbnails();
 #ifdef ORVELUNE_QA_HOOKS
   void recordPresentationOf(OVLPreviewView& view, const Drawable& drawable);
-  void stageCaptureOf(OVLPreviewView& view, const Drawable& drawable, gpu::CommandBuffer& commandBuffer);
+  void stageCaptureOf(OVLPreviewView& view, const Drawable& drawable, bool inPixels, gpu::CommandBuffer& commandBuffer);
   void releaseCaptures();
 #endif
 
@@ -714,6 +714,7 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   std::shared_ptr<gpu::Engine> engine_;
   FrameEncoder encoder_;
   gpu::RenderPipelineHandle presentPipeline_;
+  gpu::ComputePipelineHandle presentPixelsPipeline_;  // none: every picture is drawn
   gpu::RenderPipelineHandle outputPresentPipeline_;
   gpu::ComputePipelineHandle orientPipeline_;
   std::shared_ptr<media::OVLTextureCache> textureCache_;

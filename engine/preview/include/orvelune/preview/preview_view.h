@@ -37,6 +37,9 @@ class PreviewViewDelegate {
 struct Drawable {
   gpu::TextureHandle texture;  // BGRA8Unorm, render target
   PixelSize size;
+  // The BGRA8 words the surface is handed, row after row: a picture written
+  // here directly is presented without reading the texture back.
+  gpu::BufferHandle pixels;
 };
 
 // Where the time of the pictures went, for measurements.
@@ -102,9 +105,11 @@ class OVLPreviewView : public std::enable_shared_from_this<OVLPreviewView> {
   using PresentedHandler = std::function<void(bool presented)>;
   void addPresentedHandler(const Drawable& drawable, PresentedHandler handler);
   // Encodes the read-back of the drawable into the command buffer (after
-  // the drawing) and, once the buffer completes, hands the picture to the
-  // surface on the main queue. The caller commits.
-  void present(const Drawable& drawable, gpu::CommandBuffer& commandBuffer);
+  // the drawing), unless the picture was written into its pixels, and, once
+  // the buffer completes, hands the picture to the surface on the main
+  // queue. The caller commits.
+  enum class DrawnInto { Texture, Pixels };
+  void present(const Drawable& drawable, gpu::CommandBuffer& commandBuffer, DrawnInto drawn = DrawnInto::Texture);
   // Hands the oldest finished picture over, if there is one, and says
   // whether there was.
   bool presentPending();

@@ -8,7 +8,8 @@
 // draw (the scan processor's beam) is timed the same way, against a copy of
 // the picture it draws into.
 // Frames follow one another as in a playback, so that feedback loops build
-// up; --set changes a number of every look (a pixel sort, say). --all-looks
+// up; --set changes a number of every look (a pixel sort, say), --macro
+// turns one of the character knobs over it as the window does. --all-looks
 // gives one row for each built-in look instead, and the spread of their costs.
 //
 // Beside each GPU time stands the processor time the whole program spent
@@ -30,10 +31,12 @@
 // several in one is allowed four copies for each. Passes that a software
 // device draws through their kernel's fragment twin are marked "drawn".
 //
-//   bench-engine [--preset NAME]... [--all-looks] [--set key=value]... [--frames N] [--size WxH]
+//   bench-engine [--preset NAME]... [--all-looks] [--set key=value]... [--macro key=amount]...
+//                [--frames N] [--size WxH]
 //   bench-engine --all-looks --frames 3
 //   bench-engine --preset "Feedback Tunnel" --frames 60
 //   bench-engine --preset "Clean Slate" --set pixelSort=0.7
+//   bench-engine --preset "Living Room TV" --macro halo=0.5 --size 660x399
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -48,6 +51,7 @@
 #include "orvelune/engine/engine.h"
 #include "orvelune/engine/pass_log.h"
 #include "orvelune/gpu/feedback_state.h"
+#include "orvelune/macros.h"
 #include "orvelune/parameters.h"
 #include "orvelune/presets.h"
 #include "orvelune_shaders/engineShaderLibrary.h"
@@ -128,6 +132,23 @@ bool parseSetting(std::string_view text, std::vector<Setting>& settings) {
   const auto r = std::from_chars(number.data(), number.data() + number.size(), value);
   if (!id || r.ec != std::errc{} || r.ptr != number.data() + number.size()) return false;
   settings.push_back({*id, value});
+  return true;
+}
+
+// key=amount, for a macro that exists; the amount in -1 ... +1.
+bool parseMacro(std::string_view text, MacroAmounts& amounts) {
+  const auto equals = text.find('=');
+  if (equals == std::string_view::npos) return false;
+  const std::string_view key = text.substr(0, equals), number = text.substr(equals + 1);
+  const auto macros = macroDescriptors();
+  const auto m = std::find_if(macros.begin(), macros.end(), [&](const MacroDescriptor& d) { return d.key == key; });
+  float amount = 0.0f;
+  const auto r = std::from_chars(number.data(), number.data() + number.size(), amount);
+  if (m == macros.end() || r.ec != std::errc{} || r.ptr != number.data() + number.size() ||
+      std::fabs(amount) > 1.0f) {
+    return false;
+  }
+  amounts[static_cast<std::size_t>(m->index)] = amount;
   return true;
 }
 
@@ -295,6 +316,7 @@ struct Bench {
   RenderRequest request;
   std::uint32_t frames;
   std::vector<Setting> settings;
+  MacroAmounts macros;
   CopyReference& copy;
 };
 
@@ -333,6 +355,7 @@ bool measureLook(Bench& bench, const std::string& preset, LookTimes& out) {
   RenderRequest request = bench.request;
   request.look = parametersFor(preset);
   for (const Setting& s : bench.settings) setValue(request.look, s.id, s.value);
+  request.look = applyMacros(request.look, bench.macros);
   request.feedbackState = std::make_shared<FeedbackState>();
   std::vector<double> frameTimes, copyTimes, emptyTimes, dispatchTimes, frameCpus, copyCpus;
   std::vector<std::vector<double>> passTimes, passCopies, passCpus, passCopyCpus;
@@ -548,6 +571,7 @@ bool benchAllLooks(Bench& bench) {
 int main(int argc, char** argv) {
   std::vector<std::string> presets;
   std::vector<Setting> settings;
+  MacroAmounts macros{};
   std::uint32_t frames = 7, width = 1920, height = 1080;
   bool allLooks = false;
   for (int i = 1; i < argc; ++i) {
@@ -562,6 +586,8 @@ int main(int argc, char** argv) {
       presets.emplace_back(value);
     } else if (ok && arg == "--set") {
       ok = parseSetting(value, settings);
+    } else if (ok && arg == "--macro") {
+      ok = parseMacro(value, macros);
     } else if (ok && arg == "--frames") {
       ok = parseNumber(value, frames);
     } else if (ok && arg == "--size") {
@@ -574,7 +600,8 @@ int main(int argc, char** argv) {
     }
     if (!ok) {
       std::fputs(
-          "usage: bench-engine [--preset NAME]... [--all-looks] [--set key=value]... [--frames N] [--size WxH]\n",
+          "usage: bench-engine [--preset NAME]... [--all-looks] [--set key=value]... [--macro key=amount]...\n"
+          "                    [--frames N] [--size WxH]\n",
           stderr);
       return 2;
     }
@@ -613,7 +640,7 @@ int main(int argc, char** argv) {
   auto queue = device.newCommandQueue("bench");
 
   CopyReference copy(device, *queue);
-  Bench bench{*engine, *queue, {}, frames, settings, copy};
+  Bench bench{*engine, *queue, {}, frames, settings, macros, copy};
   bench.request.source.handle = source;
   bench.request.destination.handle = destination;
   bench.request.sourceEncoding = 258;

@@ -47,7 +47,9 @@ void MediaSource::emit(std::uint32_t eventKind, bool finished) {
 }
 
 void MediaSource::emitReadyIfShown() {
-  if (!alive || readySent) return;
+  // A movie's first picture can be on screen before the player has told its
+  // duration; its READY waits for LOADED, so that it carries them.
+  if (!alive || readySent || (kind == OV_MEDIA_MOVIE && !loadedSent)) return;
   auto shown = renderer.lock();
   if (!shown || shown->imageSize().width < 1) return;
   readySent = true;
@@ -82,7 +84,9 @@ void MediaSource::observeMovie() {
     self->onMain([seconds, rate](MediaSource& source) {
       source.duration = std::isfinite(seconds) ? seconds : 0;
       source.frameRate = std::isfinite(rate) ? rate : 0;
+      source.loadedSent = true;
       source.emit(OV_MEDIA_EVENT_LOADED);
+      source.emitReadyIfShown();
     });
   });
 }

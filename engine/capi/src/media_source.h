@@ -34,6 +34,7 @@ class MediaSource : public std::enable_shared_from_this<MediaSource> {
   std::uint32_t kind = OV_MEDIA_STILL;
   double duration = 0;
   double frameRate = 0;
+  bool loadedSent = false;
   bool readySent = false;
   bool seekInFlight = false;  // until the seek settles
   // A seek of the player has not come back yet. A seek the player ended
@@ -51,7 +52,8 @@ class MediaSource : public std::enable_shared_from_this<MediaSource> {
   ov_media_info info() const;
   // Delivers a media event while the source is alive.
   void emit(std::uint32_t eventKind, bool finished = false);
-  // The first time the renderer shows a picture of this source.
+  // The first time the renderer shows a picture of this source, a movie's
+  // once its LOADED is out.
   void emitReadyIfShown();
   // Periodic time, end and rate observers on the player, and the load of the
   // movie's duration and tracks.

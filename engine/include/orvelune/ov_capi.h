@@ -623,7 +623,7 @@ OV_CAPI_STATIC_ASSERT(offsetof(ov_media_info, generation) == 40, "ov_media_info.
 
 /* Kinds of ov_media_event.kind. */
 #define OV_MEDIA_EVENT_LOADED 1u       /* the movie's duration and tracks are known */
-#define OV_MEDIA_EVENT_READY 2u        /* the first picture is there (once a load) */
+#define OV_MEDIA_EVENT_READY 2u        /* the first picture is there (once a load; a movie's after its LOADED) */
 #define OV_MEDIA_EVENT_ENDED 3u        /* the movie played to its end */
 #define OV_MEDIA_EVENT_SEEKED 4u       /* a transport seek settled */
 #define OV_MEDIA_EVENT_RATE_CHANGED 5u /* play, pause, the end */

@@ -10,6 +10,11 @@
 // Frames follow one another as in a playback, so that feedback loops build
 // up; --set changes a number of every look (a pixel sort, say). --all-looks
 // gives one row for each built-in look instead, and the spread of their costs.
+// A still has no past pictures; --playback hands the still over as each of
+// the past frames a playing movie would give (the most a request takes), so
+// that the frame pays what a look costs in a playback or an export: the
+// past frames it runs through the signal chain again (phosphor persistence,
+// an interlaced tube's previous field, history feedback).
 //
 // Beside each GPU time stands the processor time the whole program spent
 // on it (a software device's render threads do the GPU's work): on a machine
@@ -31,6 +36,7 @@
 // device draws through their kernel's fragment twin are marked "drawn".
 //
 //   bench-engine [--preset NAME]... [--all-looks] [--set key=value]... [--frames N] [--size WxH]
+//                [--playback]
 //   bench-engine --all-looks --frames 3
 //   bench-engine --preset "Feedback Tunnel" --frames 60
 //   bench-engine --preset "Clean Slate" --set pixelSort=0.7
@@ -408,9 +414,9 @@ bool benchPreset(Bench& bench, const std::string& preset) {
   const PassLog& passes = times.passes;
   const Device& device = *bench.engine.device();
   const auto size = device.textureInfo(request.destination.texture());
-  std::printf("bench-engine: %s, %u x %u, \"%s\", median of %u frames (GPU time)\n",
+  std::printf("bench-engine: %s, %u x %u, \"%s\", median of %u frames (GPU time)%s\n",
               device.info().name.c_str(), size ? size->width : 0, size ? size->height : 0,
-              preset.c_str(), bench.frames);
+              preset.c_str(), bench.frames, request.history.empty() ? "" : ", playing");
   const double frame = times.frame;
   const double copy = times.copy;
   std::printf("  frame %33.2f ms  %6.1f x copy  %6.1f cpu x copy  (no per-pass timing in it)\n", frame,
@@ -485,8 +491,9 @@ bool benchAllLooks(Bench& bench) {
   constexpr double kGoal = 20.0;
   const Device& device = *bench.engine.device();
   const auto size = device.textureInfo(bench.request.destination.texture());
-  std::printf("bench-engine: %s, %u x %u, every built-in look, median of %u frames (GPU time)\n\n",
-              device.info().name.c_str(), size ? size->width : 0, size ? size->height : 0, bench.frames);
+  std::printf("bench-engine: %s, %u x %u, every built-in look, median of %u frames (GPU time)%s\n\n",
+              device.info().name.c_str(), size ? size->width : 0, size ? size->height : 0, bench.frames,
+              bench.request.history.empty() ? "" : ", playing");
   std::printf("| look | ms | x copy | cpu x copy | dearest pass | next dearest |\n|---|---|---|---|---|---|\n");
   std::fflush(stdout);
   std::vector<double> multiples, cpuMultiples;
@@ -549,11 +556,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> presets;
   std::vector<Setting> settings;
   std::uint32_t frames = 7, width = 1920, height = 1080;
-  bool allLooks = false;
+  bool allLooks = false, playback = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--all-looks") {
-      allLooks = true;
+    if (arg == "--all-looks" || arg == "--playback") {
+      (arg == "--all-looks" ? allLooks : playback) = true;
       continue;
     }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -574,7 +581,8 @@ int main(int argc, char** argv) {
     }
     if (!ok) {
       std::fputs(
-          "usage: bench-engine [--preset NAME]... [--all-looks] [--set key=value]... [--frames N] [--size WxH]\n",
+          "usage: bench-engine [--preset NAME]... [--all-looks] [--set key=value]... [--frames N] [--size WxH]"
+          " [--playback]\n",
           stderr);
       return 2;
     }
@@ -617,6 +625,7 @@ int main(int argc, char** argv) {
   bench.request.source.handle = source;
   bench.request.destination.handle = destination;
   bench.request.sourceEncoding = 258;
+  if (playback) bench.request.history.assign(RenderRequest::kMaxHistoryImages, bench.request.source);
   bool ok = true;
   if (allLooks) ok = benchAllLooks(bench);
   for (const std::string& preset : presets) ok = benchPreset(bench, preset) && ok;

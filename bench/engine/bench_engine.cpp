@@ -11,6 +11,11 @@
 // up; --set changes a number of every look (a pixel sort, say), --macro
 // turns one of the character knobs over it as the window does. --all-looks
 // gives one row for each built-in look instead, and the spread of their costs.
+// A still has no past pictures; --playback hands the still over as each of
+// the past frames a playing movie would give (the most a request takes), so
+// that the frame pays what a look costs in a playback or an export: the
+// past frames it runs through the signal chain again (phosphor persistence,
+// an interlaced tube's previous field, history feedback).
 //
 // Beside each GPU time stands the processor time the whole program spent
 // on it (a software device's render threads do the GPU's work): on a machine
@@ -32,7 +37,7 @@
 // device draws through their kernel's fragment twin are marked "drawn".
 //
 //   bench-engine [--preset NAME]... [--all-looks] [--set key=value]... [--macro key=amount]...
-//                [--frames N] [--size WxH]
+//                [--frames N] [--size WxH] [--playback]
 //   bench-engine --all-looks --frames 3
 //   bench-engine --preset "Feedback Tunnel" --frames 60
 //   bench-engine --preset "Clean Slate" --set pixelSort=0.7
@@ -431,9 +436,9 @@ bool benchPreset(Bench& bench, const std::string& preset) {
   const PassLog& passes = times.passes;
   const Device& device = *bench.engine.device();
   const auto size = device.textureInfo(request.destination.texture());
-  std::printf("bench-engine: %s, %u x %u, \"%s\", median of %u frames (GPU time)\n",
+  std::printf("bench-engine: %s, %u x %u, \"%s\", median of %u frames (GPU time)%s\n",
               device.info().name.c_str(), size ? size->width : 0, size ? size->height : 0,
-              preset.c_str(), bench.frames);
+              preset.c_str(), bench.frames, request.history.empty() ? "" : ", playing");
   const double frame = times.frame;
   const double copy = times.copy;
   std::printf("  frame %33.2f ms  %6.1f x copy  %6.1f cpu x copy  (no per-pass timing in it)\n", frame,
@@ -508,8 +513,9 @@ bool benchAllLooks(Bench& bench) {
   constexpr double kGoal = 20.0;
   const Device& device = *bench.engine.device();
   const auto size = device.textureInfo(bench.request.destination.texture());
-  std::printf("bench-engine: %s, %u x %u, every built-in look, median of %u frames (GPU time)\n\n",
-              device.info().name.c_str(), size ? size->width : 0, size ? size->height : 0, bench.frames);
+  std::printf("bench-engine: %s, %u x %u, every built-in look, median of %u frames (GPU time)%s\n\n",
+              device.info().name.c_str(), size ? size->width : 0, size ? size->height : 0, bench.frames,
+              bench.request.history.empty() ? "" : ", playing");
   std::printf("| look | ms | x copy | cpu x copy | dearest pass | next dearest |\n|---|---|---|---|---|---|\n");
   std::fflush(stdout);
   std::vector<double> multiples, cpuMultiples;
@@ -573,11 +579,11 @@ int main(int argc, char** argv) {
   std::vector<Setting> settings;
   MacroAmounts macros{};
   std::uint32_t frames = 7, width = 1920, height = 1080;
-  bool allLooks = false;
+  bool allLooks = false, playback = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--all-looks") {
-      allLooks = true;
+    if (arg == "--all-looks" || arg == "--playback") {
+      (arg == "--all-looks" ? allLooks : playback) = true;
       continue;
     }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -601,7 +607,7 @@ int main(int argc, char** argv) {
     if (!ok) {
       std::fputs(
           "usage: bench-engine [--preset NAME]... [--all-looks] [--set key=value]... [--macro key=amount]...\n"
-          "                    [--frames N] [--size WxH]\n",
+          "                    [--frames N] [--size WxH] [--playback]\n",
           stderr);
       return 2;
     }
@@ -644,6 +650,7 @@ int main(int argc, char** argv) {
   bench.request.source.handle = source;
   bench.request.destination.handle = destination;
   bench.request.sourceEncoding = 258;
+  if (playback) bench.request.history.assign(RenderRequest::kMaxHistoryImages, bench.request.source);
   bool ok = true;
   if (allLooks) ok = benchAllLooks(bench);
   for (const std::string& preset : presets) ok = benchPreset(bench, preset) && ok;

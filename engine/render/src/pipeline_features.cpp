@@ -392,6 +392,12 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const SensorUnifo
   return Specialisation{when(s.sharpen > 0.0f, kSensorSharpen) | when(s.intensity < 1.0f, kSensorSourceMix)};
 }
 
+std::optional<Specialisation> specialisationFor(Kernel kernel, const PersistUniforms& p) {
+  if (kernel != Kernel::persistAccumulate) return std::nullopt;
+  // No frames at all is left to the kernel's own count (kAnyCount).
+  return Specialisation{0xffffffffu, kAnyTransfer, static_cast<std::int32_t>(std::min(p.frames, 8u))};
+}
+
 std::optional<Specialisation> specialisationFor(Kernel kernel, const GlowUniforms& g) {
   // The camera's sharpening blur, up to the radius its weights are kept for.
   if (kernel != Kernel::footageSharpenBlur || g.radius == 0u || g.radius > 16u) return std::nullopt;

@@ -106,6 +106,9 @@ std::optional<Specialisation> specialisationFor(Kernel kernel, const SensorUnifo
 // The recording camera's sharpening blur.
 std::optional<Specialisation> specialisationFor(Kernel kernel, const GlowUniforms& blur);
 
+// Phosphor persistence: the number of frames it adds.
+std::optional<Specialisation> specialisationFor(Kernel kernel, const PersistUniforms& persist);
+
 // The tube pass drawing `tube` (its emission or its finished picture) from
 // a signal grid of `gridWidth` samples by `gridLines` lines.
 Specialisation tubeSpecialisation(const TubeUniforms& tube, const RasterUniforms& raster,

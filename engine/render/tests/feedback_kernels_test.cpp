@@ -36,7 +36,12 @@ TEST_F(FeedbackKernels, PersistAccumulateWeighsEachFrameChannelByChannel) {
     frames.push_back(pattern(i));
     textures.push_back(upload(frames.back()));
   }
-  for (const std::uint32_t count : {0u, 1u, 3u, 8u}) {
+  // The kernel's own pipeline counts its frames; a look's is built for them.
+  const struct {
+    std::uint32_t count;
+    bool built;
+  } cases[] = {{0, false}, {1, false}, {3, false}, {8, false}, {1, true}, {3, true}, {8, true}, {12, true}};
+  for (const auto& [count, built] : cases) {
     PersistUniforms u{};
     u.frames = count;
     for (std::uint32_t i = 0; i < 32; ++i) u.weights[i] = 0.05f + 0.01f * static_cast<float>(i);
@@ -44,19 +49,22 @@ TEST_F(FeedbackKernels, PersistAccumulateWeighsEachFrameChannelByChannel) {
     Bindings b;
     for (std::uint32_t i = 0; i < 8; ++i) b.texture(i, textures[i]);
     b.texture(8, out).record(0, u);
-    ASSERT_TRUE(run("persistAccumulate", b, kWidth, kHeight));
+    const auto spec = specialisationFor(Kernel::persistAccumulate, u);
+    ASSERT_TRUE(spec);
+    ASSERT_TRUE(run("persistAccumulate", b, kWidth, kHeight,
+                    built ? functionConstants(*spec) : std::vector<FunctionConstant>{}));
 
     Picture expected(kWidth, kHeight);
     for (std::uint32_t y = 0; y < kHeight; ++y) {
       for (std::uint32_t x = 0; x < kWidth; ++x) {
         float* e = expected.at(x, y);
-        for (std::uint32_t i = 0; i < count; ++i) {
+        for (std::uint32_t i = 0; i < std::min(count, 8u); ++i) {
           for (int c = 0; c < 3; ++c) e[c] += frames[i].at(x, y)[c] * u.weights[4 * i + c];
         }
         e[3] = 1.0f;
       }
     }
-    SCOPED_TRACE(count);
+    SCOPED_TRACE(::testing::Message() << count << (built ? " frames, built for them" : " frames"));
     expectNear(download(out), expected, 1e-5f);
   }
 }

@@ -16,6 +16,10 @@
 #include <cmath>
 #include <optional>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "frame_timer.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/exec/queue.h"
@@ -440,6 +444,13 @@ void OVLPreviewRenderer::endThumbnailRun(const std::shared_ptr<ThumbnailRun>& ru
       self->thumbnailPool_.reset();
       if (self->thumbnailLane_) self->thumbnailLane_->pool.reset();
       self->thumbnailPoolRelease_.reset();
+#ifdef __GLIBC__
+      // The software device compiles a kernel the first time a command
+      // buffer runs it, on its queue's thread, whose arena of the C library's
+      // heap keeps the compiler's freed working memory: handed back once the
+      // thumbnails rest, off the interface thread.
+      conversionQueue().async([] { malloc_trim(0); });
+#endif
     });
   }
   done(std::move(pictures));

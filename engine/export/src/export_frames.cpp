@@ -10,6 +10,7 @@
 #include "export_plan.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/export/export_session.h"
+#include "orvelune/gpu/feedback_state.h"
 #include "orvelune/input_timing.h"
 #include "orvelune/line_structure.h"
 #include "orvelune/media/history_ring.h"
@@ -51,11 +52,17 @@ CRTParameters OVLExportSession::lookAt(double seconds) {
 
 std::optional<Error> OVLExportSession::processSample(const Sample& sample, exporting::ExportRun& run) {
   exporting::PreparedFrame frame;
-  if (std::optional<Error> error = prepareSample(sample, frame)) return error;
+  if (std::optional<Error> error = prepareSample(sample, frame, run)) return error;
   return renderPrepared(frame, run);
 }
 
-std::optional<Error> OVLExportSession::prepareSample(const Sample& sample, exporting::PreparedFrame& frame) {
+bool OVLExportSession::standsAlone(const CRTParameters& look, double t) const {
+  return !holdsInput(look, t, frameRate_, audio_.get()) && gpu::historyFramesNeeded(look, true) == 0 &&
+         !gpu::carriesFeedback(look) && look.lineLock != kLineLockMatchSource && !gpu::keyerUsesSourceB(look);
+}
+
+std::optional<Error> OVLExportSession::prepareSample(const Sample& sample, exporting::PreparedFrame& frame,
+                                                     exporting::ExportRun& run) {
   frame.seconds = sample.time;
   PixelBufferRef image = sample.image;
   if (upright_ && image) image = upright_->copyUprightPixelBuffer(*image);
@@ -65,6 +72,15 @@ std::optional<Error> OVLExportSession::prepareSample(const Sample& sample, expor
   const double t = double(frame.index) / frameRate_;
   frame.look = lookAt(t);
   const CRTParameters& look = frame.look;
+  // Frames that stand alone take the lanes in turn once a frame has been
+  // written: by then the driver's cache holds the look's kernels, which the
+  // other devices would otherwise compile again.
+  if (!run.lanes.empty() && run.appended > 0 && !warming_ && !background_ && standsAlone(look, t)) {
+    frame.lane = (run.lastLane + 1) % (run.lanes.size() + 1);
+  }
+  run.lastLane = frame.lane;
+  exporting::ExportLane* lane = frame.lane > 0 ? run.lanes[frame.lane - 1].get() : nullptr;
+  OVLTextureCache* cache = lane ? lane->cache.get() : cache_.get();
 
   if (holdsInput(look, t, frameRate_, audio_.get())) {
     const double s = inputFrameTime(t, frameRate_, look, audio_.get());
@@ -83,8 +99,8 @@ std::optional<Error> OVLExportSession::prepareSample(const Sample& sample, expor
       inputFrameTime_ = s;
     }
     frame.source = inputFrame_;
-  } else if (cache_) {
-    frame.source = cache_->frameForPixelBuffer(image, gpu::kTextureUsageShaderRead);
+  } else if (cache) {
+    frame.source = cache->frameForPixelBuffer(image, gpu::kTextureUsageShaderRead);
   }
   if (!frame.source) return exportError(5, "Could not map frames to Metal.");
 
@@ -106,21 +122,28 @@ std::optional<Error> OVLExportSession::renderPrepared(exporting::PreparedFrame& 
   if (cancelled_) return exportError(kUserCancelledErrorCode, "Render cancelled.");
   if (background_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 
-  std::shared_ptr<exporting::OutputFrame> output = run.outputs->make();
+  exporting::ExportLane* lane = frame.lane > 0 ? run.lanes[frame.lane - 1].get() : nullptr;
+  std::shared_ptr<exporting::OutputFrame> output = (lane ? lane->outputs : run.outputs)->make();
   if (!output) return exportError(4, "Could not allocate frame buffers.");
   const CRTParameters& look = frame.look;
   const double t = double(frame.index) / frameRate_;
 
-  gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
+  gpu::CommandBuffer commandBuffer = (lane ? lane->queue : queue_)->commandBuffer();
   commandBuffer.setLabel("Orvelune export");
   gpu::RenderRequest request;
   request.source.handle = frame.source->texture();
   request.destination.handle = output->texture;
-  request.feedbackState = feedbackState_;
-  if (frame.sourceB) {
-    request.sourceB.handle = frame.sourceB->texture();
-  } else if (!sourceB_ && sourceBStill_) {
-    request.sourceB.handle = sourceBStill_->texture();
+  if (lane) {
+    // What the engine does with the feedback of a frame without continuous
+    // feedback, so that the frames after it find it as they would.
+    feedbackState_->reset();
+  } else {
+    request.feedbackState = feedbackState_;
+    if (frame.sourceB) {
+      request.sourceB.handle = frame.sourceB->texture();
+    } else if (!sourceB_ && sourceBStill_) {
+      request.sourceB.handle = sourceBStill_->texture();
+    }
   }
   request.audio = audio_;
   request.look = look;
@@ -150,7 +173,8 @@ std::optional<Error> OVLExportSession::renderPrepared(exporting::PreparedFrame& 
 #ifdef ORVELUNE_QA_HOOKS
   if (hooks_.onRender) hooks_.onRender(request, frame.seconds);
 #endif
-  if (const Status encoded = engine_->encode(commandBuffer, request); encoded.failed) {
+  gpu::Engine& engine = lane ? *lane->engine : *engine_;
+  if (const Status encoded = engine.encode(commandBuffer, request); encoded.failed) {
     return exportError(6, encoded.message);
   }
   if (needed > 0) history_->push(frame.source->texture(), request.frameIndex, needed, commandBuffer);
@@ -163,6 +187,7 @@ std::optional<Error> OVLExportSession::renderPrepared(exporting::PreparedFrame& 
   commandBuffer.addCompletedHandler(
       [keepAlive = std::move(keepAlive), done = pending->done](const gpu::CompletedCommandBuffer&) { *done = true; });
   commandBuffer.commit();
+  pending->lane = frame.lane;
   pending->frame = std::move(output);
   pending->commandBuffer = std::move(commandBuffer);
   pending->ticks = std::llround(frame.seconds * run.timescale);
@@ -220,6 +245,7 @@ std::optional<Error> OVLExportSession::appendPendingFrame(exporting::ExportRun& 
     return run.encoder->failed() ? std::optional(exportError(8, "The encoder rejected a frame.")) : std::nullopt;
   }
   pendingFrames_.pop_front();
+  ++run.appended;
   return std::nullopt;
 }
 

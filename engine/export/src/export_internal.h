@@ -27,8 +27,13 @@
 
 struct SwsContext;
 
+namespace orvelune::gpu {
+class Engine;
+}
+
 namespace orvelune::media {
 class OVLFrame;
+class OVLTextureCache;
 }
 
 namespace orvelune::media::exporting {
@@ -99,8 +104,20 @@ struct LoopFrame {
   }
 };
 
+// A device with an engine of its own beside the session's. A software
+// device runs one command buffer at a time and leaves about half of the
+// cores idle between and within its passes, so the frames that read nothing
+// of the frames before them take turns on these lanes and the session's.
+struct ExportLane {
+  std::shared_ptr<gpu::Engine> engine;
+  std::shared_ptr<gpu::CommandQueue> queue;
+  std::shared_ptr<OVLTextureCache> cache;
+  std::shared_ptr<OutputFramePool> outputs;
+};
+
 // A rendered frame waiting for the writer.
 struct PendingExportFrame {
+  std::size_t lane = 0;  // 0: the session's own device, else its extra lane
   std::shared_ptr<OutputFrame> frame;
   gpu::CommandBuffer commandBuffer;  // renders into `frame`; committed
   // Set once the command buffer is done and its textures are back in their
@@ -216,6 +233,7 @@ std::unique_ptr<SoundSource> decodedSound(const std::filesystem::path& file, con
 struct PreparedFrame {
   double seconds = 0;      // presentation time in the movie
   std::int64_t index = 0;  // the frame's number at the export's rate
+  std::size_t lane = 0;
   CRTParameters look;
   std::shared_ptr<OVLFrame> source;
   std::shared_ptr<OVLFrame> sourceB;
@@ -236,6 +254,9 @@ struct ExportRun {
   std::unique_ptr<PreparedFrame> prepared;
   bool videoDone = false;
   bool readerExhausted = false;
+  std::uint64_t appended = 0;  // frames handed to the encoder
+  std::vector<std::unique_ptr<ExportLane>> lanes;  // lane n at n - 1; none: every frame on the session's
+  std::size_t lastLane = 0;                        // of the frame readied last
   std::optional<Error> error;
   // Written by the audio pump.
   bool audioDone = false;

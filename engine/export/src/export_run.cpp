@@ -10,6 +10,7 @@
 
 #include "export_internal.h"
 #include "export_plan.h"
+#include "orvelune/engine/engine.h"
 #include "orvelune/exec/queue.h"
 #include "orvelune/export/export_session.h"
 #include "orvelune/log.h"
@@ -17,6 +18,7 @@
 #include "orvelune/media/export_file.h"
 #include "orvelune/media/movie_sound.h"
 #include "orvelune/media/source_b_reader.h"
+#include "orvelune/media/texture_cache.h"
 #include "orvelune/media/upright_converter.h"
 
 extern "C" {
@@ -46,14 +48,41 @@ Error userCancelled() { return Error{kUserCancelledErrorDomain, kUserCancelledEr
 
 constexpr std::int32_t kFeedbackContinuous = 1;
 
-// Frames on the GPU at once. Each holds a set of the engine's working
-// textures and its source until the GPU is done with it, about 100 MB at
-// 1080p. A software device runs one command buffer at a time, so frames
-// queued behind another gained no time; while the pump readies the next
-// one, the encoder's threads take the cores the device leaves.
-constexpr std::size_t kFramesOnTheGpu = 1;
+// Lanes an export renders on, the session's own device among them, where
+// frames stand alone. Each lane holds a frame at a time: on a software
+// device a frame queued behind another gains no time. Each frame holds a set
+// of its engine's working textures and its source until the GPU is done with
+// it, about 100 MB at 1080p, and each lane's engine its own pipelines.
+constexpr std::size_t kLanes = 2;
 
 }  // namespace
+
+std::vector<std::unique_ptr<exporting::ExportLane>> OVLExportSession::makeLanes(const CRTParameters& look, double t,
+                                                                                PixelFormat pixels, int width,
+                                                                                int height) const {
+  std::vector<std::unique_ptr<exporting::ExportLane>> lanes;
+  // A real GPU overlaps frames on its own; a look that is off costs a copy.
+  const bool worthIt = device_->info().software && look.enabled && look.intensity > 0 && standsAlone(look, t);
+  if (!worthIt || sourceB_ || loopBlendSeconds_ > 0 || background_) return lanes;
+#ifdef ORVELUNE_QA_HOOKS
+  if (hooks_.oneLane) return lanes;
+#endif
+  while (lanes.size() + 1 < kLanes) {
+    Status status;
+    std::shared_ptr<gpu::Device> device = gpu::Device::createSystemDefault(status);
+    if (!device || !device->info().software) break;
+    std::shared_ptr<gpu::Engine> engine = gpu::Engine::create(device, status);
+    if (!engine) break;
+    auto lane = std::make_unique<exporting::ExportLane>();
+    lane->engine = std::move(engine);
+    lane->queue = device->newCommandQueue("Orvelune export lane");
+    lane->cache = OVLTextureCache::create(device, lane->queue);
+    if (!lane->cache) break;
+    lane->outputs = std::make_shared<exporting::OutputFramePool>(device, pixels, width, height);
+    lanes.push_back(std::move(lane));
+  }
+  return lanes;
+}
 
 std::int64_t OVLExportSession::availableBytes() const {
 #ifdef ORVELUNE_QA_HOOKS
@@ -183,13 +212,18 @@ void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, c
     return;
   }
   startTime_ = detail::hostSeconds();
-  if (std::optional<Error> error = processSample(*first, *run)) {
+  exporting::PreparedFrame opening;
+  std::optional<Error> failed = prepareSample(*first, opening, *run);
+  if (!failed) failed = renderPrepared(opening, *run);
+  if (failed) {
     // A cancel ends as the pump's would: as the user's, or as the paused frame's.
-    finishWithError(cancelled_ && !paused_ ? userCancelled() : std::move(*error));
+    finishWithError(cancelled_ && !paused_ ? userCancelled() : std::move(*failed));
     return;
   }
   const double firstSeconds = first->time;
   first.reset();
+  // Made while the GPU renders the first frame.
+  run->lanes = makeLanes(opening.look, double(opening.index) / frameRate_, pixels, width, height);
   run->ahead = std::make_unique<exporting::DecoderAhead>(*run->reader);
 
   Status status;
@@ -280,7 +314,7 @@ void OVLExportSession::videoPump(ExportRun& run) {
       return;
     }
     auto frame = std::make_unique<exporting::PreparedFrame>();
-    if (std::optional<Error> error = prepareSample(*sample, *frame)) {
+    if (std::optional<Error> error = prepareSample(*sample, *frame, run)) {
       stop(*error);
       return;
     }
@@ -294,24 +328,34 @@ void OVLExportSession::videoPump(ExportRun& run) {
       if (paused_ && !run.error && !run.writer->failed()) {
         run.error = exportError(kUserCancelledErrorCode, "Render cancelled.");
       }
+      // The lanes' engines go with the run: none of their frames may still
+      // be on their devices then.
+      for (const auto& frame : pendingFrames_) {
+        if (frame->lane > 0) frame->commandBuffer.waitUntilCompleted();
+      }
       pendingFrames_.clear();
       run.prepared.reset();
       break;
     }
     const std::size_t pending = pendingFrames_.size();
-    const std::size_t rendering = std::size_t(std::count_if(
-        pendingFrames_.begin(), pendingFrames_.end(), [](const auto& frame) { return !*frame->done; }));
+    const std::size_t lanes = run.lanes.size() + 1;
+    const auto laneFree = [&](std::size_t lane) {
+      return std::none_of(pendingFrames_.begin(), pendingFrames_.end(),
+                          [lane](const auto& frame) { return frame->lane == lane && !*frame->done; });
+    };
     const bool more = run.prepared || !run.readerExhausted;
-    // The GPU is fed first; finished frames wait for the writer meanwhile,
-    // one more than fits on the GPU at most.
-    if (more && rendering < kFramesOnTheGpu && pending <= kFramesOnTheGpu) {
+    // The GPU is fed first, a frame on each lane at a time; finished frames
+    // wait for the writer meanwhile, one more than the lanes at most.
+    if (more && pending <= lanes) {
       if (!run.prepared) {
         prepareNext();
         continue;
       }
-      const std::unique_ptr<exporting::PreparedFrame> frame = std::move(run.prepared);
-      if (std::optional<Error> error = renderPrepared(*frame, run)) stop(*error);
-      continue;
+      if (laneFree(run.prepared->lane)) {
+        const std::unique_ptr<exporting::PreparedFrame> frame = std::move(run.prepared);
+        if (std::optional<Error> error = renderPrepared(*frame, run)) stop(*error);
+        continue;
+      }
     }
     if (pending == 0) break;
     if (!*pendingFrames_.front()->done) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <thread>
 
 #include "export_fixture.h"
@@ -224,6 +225,63 @@ TEST_F(ExportTest, TheEvaluatorGivesEachFrameItsLookAndTheSessionKeepsTheRest) {
     EXPECT_EQ(looks[i].intensity, i % 2 == 0 ? 0.5f : 1.0f) << i;
     EXPECT_TRUE(looks[i].carriesGlobalModulation);
     EXPECT_EQ(looks[i].globalModulation[2][3], 0.25f);
+  }
+}
+
+// Frames that stand alone take turns on devices of their own; the movie is
+// the one that every frame on the engine's device gives, also where frames
+// carrying feedback come between them and must find it as they would.
+TEST_F(ExportTest, FramesTakingTurnsOnLanesGiveTheMovieOfOneDevice) {
+  const auto source = testClip(0.48, "96x64", "25", "");
+  struct Case {
+    const char* name;
+    bool feedbackInTheMiddle;  // frames 4 to 7, 9 and 10 carry continuous feedback
+  } cases[] = {{"every frame standing alone", false}, {"feedback in the middle", true}};
+  auto digests = [](const std::filesystem::path& file) {
+    std::istringstream lines(run("ffmpeg -nostdin -hide_banner -loglevel error -i '" + file.string() +
+                                 "' -map 0:v:0 -f framemd5 -"));
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line[0] != '#') kept += line.substr(line.rfind(',') + 1) + "\n";
+    }
+    return kept;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string movies[2];
+    int besideTheEngine[2] = {0, 0};
+    for (const bool oneLane : {false, true}) {
+      outcome = {};
+      auto config = configuration(source, folder / "lanes.mov");
+      config.look = CRTParameters{};
+      config.look.enabled = true;
+      if (c.feedbackInTheMiddle) {
+        CRTParameters fed = config.look;
+        fed.feedback = 0.6f;
+        fed.feedbackMode = 1;  // continuous
+        config.parametersAtTime = [fed](double seconds) -> std::optional<std::vector<double>> {
+          const long frame = std::lround(seconds * 25);
+          if (frame < 4 || frame == 8 || frame > 10) return std::nullopt;
+          return OVLValuesFromParameters(fed);
+        };
+      }
+      auto session = OVLExportSession::create(config);
+      Hooks hooks;
+      hooks.oneLane = oneLane;
+      // A frame on a lane of its own renders without the session's feedback.
+      hooks.onRender = [&](const gpu::RenderRequest& request, double) {
+        if (!request.feedbackState) ++besideTheEngine[oneLane];
+      };
+      session->setTestHooks(hooks);
+      runToEnd(session);
+      ASSERT_FALSE(outcome.error) << outcome.error->message;
+      movies[oneLane] = digests(folder / "lanes.mov");
+      std::filesystem::remove(folder / "lanes.mov");
+    }
+    EXPECT_GE(besideTheEngine[0], 3);
+    EXPECT_EQ(besideTheEngine[1], 0);
+    EXPECT_EQ(std::count(movies[1].begin(), movies[1].end(), '\n'), 12);
+    EXPECT_EQ(movies[0], movies[1]);
   }
 }
 

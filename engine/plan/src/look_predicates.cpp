@@ -49,6 +49,11 @@ std::uint64_t historyFramesNeeded(const CRTParameters& look, bool worstCase) {
   return std::min<std::uint64_t>(h, 7);
 }
 
+bool carriesFeedback(const CRTParameters& look) {
+  return look.feedbackMode == opt::kContinuousFeedback &&
+         (look.feedback > 0.0f || worstCaseRecord(look).feedback > 0.0f);
+}
+
 bool needsFullFrame(const CRTParameters& look) {
   const CRTParameters& L = look;
   if (L.cameraZoom != 1.0f || L.cameraAimX != 0.0f || L.cameraAimY != 0.0f ||

@@ -51,6 +51,7 @@ namespace detail {
 class MediaInput;
 }
 namespace exporting {
+struct ExportLane;
 struct ExportRun;
 struct HostPicture;
 struct LoopFrame;
@@ -139,6 +140,7 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
     std::function<void(const gpu::RenderRequest& request, double seconds)> onRender;  // before each encode
     std::function<void(double seconds, double seamWeight)> onAppend;
     std::optional<std::int64_t> failAppendsAfter;  // the writer refuses frames after this many
+    bool oneLane = false;                          // every frame on the engine's own device
   };
   void setTestHooks(TestHooks hooks) { hooks_ = std::move(hooks); }
 #endif
@@ -166,7 +168,15 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
   // The frames (export_frames.cpp).
   // Readies a frame and renders it at once.
   std::optional<Error> processSample(const Sample& sample, exporting::ExportRun& run);
-  std::optional<Error> prepareSample(const Sample& sample, exporting::PreparedFrame& frame);
+  std::optional<Error> prepareSample(const Sample& sample, exporting::PreparedFrame& frame, exporting::ExportRun& run);
+  // The frame at `t` with `look` reads nothing of the frames before it, and
+  // none after it reads it.
+  bool standsAlone(const CRTParameters& look, double t) const;
+  // Devices beside the engine's for the frames that stand alone, when the
+  // first frame, `look` at `t`, does; none where they would not help or
+  // cannot be made.
+  std::vector<std::unique_ptr<exporting::ExportLane>> makeLanes(const CRTParameters& look, double t, PixelFormat pixels,
+                                                                int width, int height) const;
   std::optional<Error> renderPrepared(exporting::PreparedFrame& frame, exporting::ExportRun& run);
   std::optional<Error> appendPendingFrame(exporting::ExportRun& run, bool finalFrame);
   // On the encoder's thread, after the writer took a frame.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -206,7 +207,9 @@ Status VulkanCore::saveCache() {
   }
   std::error_code error;
   std::filesystem::create_directories(cacheFile.parent_path(), error);
-  const auto temp = cacheFile.string() + ".tmp" + std::to_string(getpid());
+  // Two devices of one process may save at once.
+  static std::atomic<unsigned> saves{0};
+  const auto temp = cacheFile.string() + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(saves++);
   FILE* out = std::fopen(temp.c_str(), "wbe");
   if (!out) return Status::failure("could not write the pipeline cache in " + cacheFile.parent_path().string());
   const bool written = std::fwrite(data.data(), 1, size, out) == size && std::fflush(out) == 0 &&

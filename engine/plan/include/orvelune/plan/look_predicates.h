@@ -20,4 +20,8 @@ bool isTimeVarying(const CRTParameters& look);
 // The keyer reads the second source.
 bool keyerUsesSourceB(const CRTParameters& look);
 
+// The look carries pictures from one frame into the next: continuous
+// feedback, at any amount a modulator can give it.
+bool carriesFeedback(const CRTParameters& look);
+
 }  // namespace orvelune::gpu

@@ -117,6 +117,30 @@ std::optional<Error> OVLExportSession::prepareSample(const Sample& sample, expor
   return std::nullopt;
 }
 
+void OVLExportSession::warmLane(exporting::ExportLane& lane, const exporting::PreparedFrame& opening) {
+  // A lane's engine builds each pipeline as a frame first asks for it, and
+  // that frame waits: an unseen frame asks while the engine's own device
+  // renders the first frames. The lane's queue waits for it as it goes.
+  const std::shared_ptr<OVLFrame> source =
+      lane.cache->frameForPixelBuffer(opening.source->pixelBuffer(), gpu::kTextureUsageShaderRead);
+  const std::shared_ptr<exporting::OutputFrame> output = lane.outputs->make();
+  if (!source || !output) return;
+  gpu::CommandBuffer commandBuffer = lane.queue->commandBuffer();
+  commandBuffer.setLabel("Orvelune export lane warm-up");
+  gpu::RenderRequest request;
+  request.source.handle = source->texture();
+  request.destination.handle = output->texture;
+  request.audio = audio_;
+  request.look = opening.look;
+  request.sourceEncoding = kMovieEncoding;
+  request.frameIndex = opening.index;
+  request.frameRate = frameRate_;
+  if (lane.engine->encode(commandBuffer, request).failed) return;
+  commandBuffer.addCompletedHandler([keepAlive = std::vector<std::shared_ptr<const void>>{source, output}](
+                                        const gpu::CompletedCommandBuffer&) {});
+  commandBuffer.commit();
+}
+
 std::optional<Error> OVLExportSession::renderPrepared(exporting::PreparedFrame& frame, exporting::ExportRun& run) {
   while (paused_ && !cancelled_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (cancelled_) return exportError(kUserCancelledErrorCode, "Render cancelled.");

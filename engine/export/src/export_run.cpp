@@ -224,6 +224,7 @@ void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, c
   first.reset();
   // Made while the GPU renders the first frame.
   run->lanes = makeLanes(opening.look, double(opening.index) / frameRate_, pixels, width, height);
+  for (const auto& lane : run->lanes) warmLane(*lane, opening);
   run->ahead = std::make_unique<exporting::DecoderAhead>(*run->reader);
 
   Status status;

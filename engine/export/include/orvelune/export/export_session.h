@@ -177,6 +177,8 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
   // cannot be made.
   std::vector<std::unique_ptr<exporting::ExportLane>> makeLanes(const CRTParameters& look, double t, PixelFormat pixels,
                                                                 int width, int height) const;
+  // Builds the lane's pipelines for the look of `opening` ahead of its first frame.
+  void warmLane(exporting::ExportLane& lane, const exporting::PreparedFrame& opening);
   std::optional<Error> renderPrepared(exporting::PreparedFrame& frame, exporting::ExportRun& run);
   std::optional<Error> appendPendingFrame(exporting::ExportRun& run, bool finalFrame);
   // On the encoder's thread, after the writer took a frame.

@@ -113,6 +113,13 @@ struct ExportLane {
   std::shared_ptr<gpu::CommandQueue> queue;
   std::shared_ptr<OVLTextureCache> cache;
   std::shared_ptr<OutputFramePool> outputs;
+
+  ExportLane() = default;
+  // Waits for the lane's work: what its completion handlers held then goes
+  // here, never on the queue's own thread.
+  ~ExportLane();
+  ExportLane(const ExportLane&) = delete;
+  ExportLane& operator=(const ExportLane&) = delete;
 };
 
 // A rendered frame waiting for the writer.

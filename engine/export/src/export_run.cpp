@@ -57,6 +57,10 @@ constexpr std::size_t kLanes = 2;
 
 }  // namespace
 
+exporting::ExportLane::~ExportLane() {
+  if (queue) queue->waitUntilIdle();
+}
+
 std::vector<std::unique_ptr<exporting::ExportLane>> OVLExportSession::makeLanes(const CRTParameters& look, double t,
                                                                                 PixelFormat pixels, int width,
                                                                                 int height) const {
@@ -329,11 +333,6 @@ void OVLExportSession::videoPump(ExportRun& run) {
       if (paused_ && !run.error && !run.writer->failed()) {
         run.error = exportError(kUserCancelledErrorCode, "Render cancelled.");
       }
-      // The lanes' engines go with the run: none of their frames may still
-      // be on their devices then.
-      for (const auto& frame : pendingFrames_) {
-        if (frame->lane > 0) frame->commandBuffer.waitUntilCompleted();
-      }
       pendingFrames_.clear();
       run.prepared.reset();
       break;
@@ -374,6 +373,8 @@ void OVLExportSession::videoPump(ExportRun& run) {
   }
   run.encoder->finish(cancelled_);
   if (run.encoder->failed() && !run.error) stop(exportError(8, "The encoder rejected a frame."));
+  // Their devices go here, on the pump's thread, as soon as their frames are written.
+  run.lanes.clear();
   run.writer->markFinished(Track::Video);
   run.videoDone = true;
   run.group.leave();

@@ -89,23 +89,29 @@ TEST_F(ExportTest, PausingHoldsTheRenderAndCancellingEndsIt) {
 }
 
 TEST_F(ExportTest, ACancelBetweenFramesEndsAsCancelledByTheUser) {
-  // The first frame renders before the encoder opens; later ones beside it.
-  for (const int at : {1, 5}) {
-    SCOPED_TRACE(at);
+  // The first frame renders before the encoder opens; later ones beside it,
+  // and with a look on, on two devices in turn.
+  struct Case {
+    bool lookOn;
+    int at;
+  } cases[] = {{false, 1}, {false, 5}, {true, 1}, {true, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "look on " << c.lookOn << ", cancelled at render " << c.at);
     outcome = {};
-    auto session =
-        OVLExportSession::create(configuration(testClip(1), folder / "cancelled.mp4", OVLExportCodec::H264));
+    auto config = configuration(testClip(1), folder / "cancelled.mp4", OVLExportCodec::H264);
+    config.look.enabled = c.lookOn;
+    auto session = OVLExportSession::create(config);
     std::atomic<int> renders{0};
     Hooks hooks;
     hooks.onRender = [&](const gpu::RenderRequest&, double) {
-      if (++renders == at) session->cancel();
+      if (++renders == c.at) session->cancel();
     };
     session->setTestHooks(hooks);
     runToEnd(session);
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->domain, kUserCancelledErrorDomain);
     EXPECT_EQ(outcome.error->code, kUserCancelledErrorCode);
-    EXPECT_EQ(renders, at);
+    EXPECT_EQ(renders, c.at);
     EXPECT_TRUE(namesIn(folder).empty());
   }
 }

@@ -56,8 +56,8 @@ std::optional<Error> OVLExportSession::processSample(const Sample& sample, expor
   return renderPrepared(frame, run);
 }
 
-bool OVLExportSession::standsAlone(const CRTParameters& look, double t) const {
-  return !holdsInput(look, t, frameRate_, audio_.get()) && gpu::historyFramesNeeded(look, true) == 0 &&
+bool OVLExportSession::standsAlone(const CRTParameters& look, bool heldInput) const {
+  return !heldInput && gpu::historyFramesNeeded(look, true) == 0 &&
          !gpu::carriesFeedback(look) && look.lineLock != kLineLockMatchSource && !gpu::keyerUsesSourceB(look);
 }
 
@@ -72,17 +72,18 @@ std::optional<Error> OVLExportSession::prepareSample(const Sample& sample, expor
   const double t = double(frame.index) / frameRate_;
   frame.look = lookAt(t);
   const CRTParameters& look = frame.look;
+  const bool held = holdsInput(look, t, frameRate_, audio_.get());
   // Frames that stand alone take the lanes in turn once a frame has been
   // written: by then the driver's cache holds the look's kernels, which the
   // other devices would otherwise compile again.
-  if (!run.lanes.empty() && run.appended > 0 && !warming_ && !background_ && standsAlone(look, t)) {
+  if (!run.lanes.empty() && run.appended > 0 && !warming_ && !background_ && standsAlone(look, held)) {
     frame.lane = (run.lastLane + 1) % (run.lanes.size() + 1);
   }
   run.lastLane = frame.lane;
-  exporting::ExportLane* lane = frame.lane > 0 ? run.lanes[frame.lane - 1].get() : nullptr;
+  exporting::ExportLane* lane = run.extraLane(frame.lane);
   OVLTextureCache* cache = lane ? lane->cache.get() : cache_.get();
 
-  if (holdsInput(look, t, frameRate_, audio_.get())) {
+  if (held) {
     const double s = inputFrameTime(t, frameRate_, look, audio_.get());
     if (!inputFrame_ || std::abs(s - inputFrameTime_) > kSameTime) {
       std::string failure;
@@ -117,6 +118,20 @@ std::optional<Error> OVLExportSession::prepareSample(const Sample& sample, expor
   return std::nullopt;
 }
 
+gpu::RenderRequest OVLExportSession::frameRequest(const exporting::PreparedFrame& frame, gpu::TextureHandle source,
+                                                 gpu::TextureHandle destination) const {
+  gpu::RenderRequest request;
+  request.source.handle = source;
+  request.destination.handle = destination;
+  request.audio = audio_;
+  request.look = frame.look;
+  request.lines = frame.lines;
+  request.sourceEncoding = kMovieEncoding;
+  request.frameIndex = warming_ ? warmupIndex_ : frame.index;
+  request.frameRate = frameRate_;
+  return request;
+}
+
 void OVLExportSession::warmLane(exporting::ExportLane& lane, const exporting::PreparedFrame& opening) {
   // A lane's engine builds each pipeline as a frame first asks for it, and
   // that frame waits: an unseen frame asks while the engine's own device
@@ -127,15 +142,7 @@ void OVLExportSession::warmLane(exporting::ExportLane& lane, const exporting::Pr
   if (!source || !output) return;
   gpu::CommandBuffer commandBuffer = lane.queue->commandBuffer();
   commandBuffer.setLabel("Orvelune export lane warm-up");
-  gpu::RenderRequest request;
-  request.source.handle = source->texture();
-  request.destination.handle = output->texture;
-  request.audio = audio_;
-  request.look = opening.look;
-  request.sourceEncoding = kMovieEncoding;
-  request.frameIndex = opening.index;
-  request.frameRate = frameRate_;
-  if (lane.engine->encode(commandBuffer, request).failed) return;
+  if (lane.engine->encode(commandBuffer, frameRequest(opening, source->texture(), output->texture)).failed) return;
   commandBuffer.addCompletedHandler([keepAlive = std::vector<std::shared_ptr<const void>>{source, output}](
                                         const gpu::CompletedCommandBuffer&) {});
   commandBuffer.commit();
@@ -146,7 +153,7 @@ std::optional<Error> OVLExportSession::renderPrepared(exporting::PreparedFrame& 
   if (cancelled_) return exportError(kUserCancelledErrorCode, "Render cancelled.");
   if (background_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 
-  exporting::ExportLane* lane = frame.lane > 0 ? run.lanes[frame.lane - 1].get() : nullptr;
+  exporting::ExportLane* lane = run.extraLane(frame.lane);
   std::shared_ptr<exporting::OutputFrame> output = (lane ? lane->outputs : run.outputs)->make();
   if (!output) return exportError(4, "Could not allocate frame buffers.");
   const CRTParameters& look = frame.look;
@@ -154,9 +161,7 @@ std::optional<Error> OVLExportSession::renderPrepared(exporting::PreparedFrame& 
 
   gpu::CommandBuffer commandBuffer = (lane ? lane->queue : queue_)->commandBuffer();
   commandBuffer.setLabel("Orvelune export");
-  gpu::RenderRequest request;
-  request.source.handle = frame.source->texture();
-  request.destination.handle = output->texture;
+  gpu::RenderRequest request = frameRequest(frame, frame.source->texture(), output->texture);
   if (lane) {
     // What the engine does with the feedback of a frame without continuous
     // feedback, so that the frames after it find it as they would.
@@ -169,12 +174,6 @@ std::optional<Error> OVLExportSession::renderPrepared(exporting::PreparedFrame& 
       request.sourceB.handle = sourceBStill_->texture();
     }
   }
-  request.audio = audio_;
-  request.look = look;
-  request.lines = frame.lines;
-  request.sourceEncoding = kMovieEncoding;
-  request.frameIndex = warming_ ? warmupIndex_ : frame.index;
-  request.frameRate = frameRate_;
 
   const std::uint64_t needed = gpu::historyFramesNeeded(look, true);
   if (needed > 0) {

@@ -264,6 +264,8 @@ struct ExportRun {
   std::uint64_t appended = 0;  // frames handed to the encoder
   std::vector<std::unique_ptr<ExportLane>> lanes;  // lane n at n - 1; none: every frame on the session's
   std::size_t lastLane = 0;                        // of the frame readied last
+  // None for lane 0, the session's own device.
+  ExportLane* extraLane(std::size_t lane) const { return lane > 0 ? lanes[lane - 1].get() : nullptr; }
   std::optional<Error> error;
   // Written by the audio pump.
   bool audioDone = false;

@@ -13,6 +13,7 @@
 #include "orvelune/engine/engine.h"
 #include "orvelune/exec/queue.h"
 #include "orvelune/export/export_session.h"
+#include "orvelune/input_timing.h"
 #include "orvelune/log.h"
 #include "orvelune/media/disk_space.h"
 #include "orvelune/media/export_file.h"
@@ -66,7 +67,8 @@ std::vector<std::unique_ptr<exporting::ExportLane>> OVLExportSession::makeLanes(
                                                                                 int height) const {
   std::vector<std::unique_ptr<exporting::ExportLane>> lanes;
   // A real GPU overlaps frames on its own; a look that is off costs a copy.
-  const bool worthIt = device_->info().software && look.enabled && look.intensity > 0 && standsAlone(look, t);
+  const bool worthIt = device_->info().software && look.enabled && look.intensity > 0 &&
+                       standsAlone(look, holdsInput(look, t, frameRate_, audio_.get()));
   if (!worthIt || sourceB_ || loopBlendSeconds_ > 0 || background_) return lanes;
 #ifdef ORVELUNE_QA_HOOKS
   if (hooks_.oneLane) return lanes;

@@ -115,9 +115,12 @@ int streamCount(const std::filesystem::path& file, const std::string& type) {
   return count;
 }
 
-std::string audioPacketDigests(const std::filesystem::path& file) {
-  std::istringstream lines(run("ffmpeg -nostdin -hide_banner -loglevel error -i '" + file.string() +
-                               "' -map 0:a:0 -c copy -f framemd5 -"));
+namespace {
+
+// The digests ffmpeg's framemd5 gives `file`'s stream `map` with `options`, one a line.
+std::string framemd5(const std::filesystem::path& file, const std::string& map, const std::string& options) {
+  std::istringstream lines(run("ffmpeg -nostdin -hide_banner -loglevel error -i '" + file.string() + "' -map " +
+                               map + " " + options + " -f framemd5 -"));
   std::string digests;
   for (std::string line; std::getline(lines, line);) {
     if (line.empty() || line[0] == '#') continue;
@@ -125,6 +128,12 @@ std::string audioPacketDigests(const std::filesystem::path& file) {
   }
   return digests;
 }
+
+}  // namespace
+
+std::string audioPacketDigests(const std::filesystem::path& file) { return framemd5(file, "0:a:0", "-c copy"); }
+
+std::string videoFrameDigests(const std::filesystem::path& file) { return framemd5(file, "0:v:0", ""); }
 
 std::vector<unsigned char> frameRgb(const std::filesystem::path& file, int index) {
   const std::string bytes = run("ffmpeg -nostdin -hide_banner -loglevel error -i '" + file.string() +

@@ -68,6 +68,8 @@ std::map<std::string, std::string> probe(const std::filesystem::path& file, cons
 int streamCount(const std::filesystem::path& file, const std::string& type);  // "v" or "a"
 // The digests of every packet of the first sound track.
 std::string audioPacketDigests(const std::filesystem::path& file);
+// The MD5 of each decoded video frame, one a line.
+std::string videoFrameDigests(const std::filesystem::path& file);
 // Video frame `index` as 8-bit RGB, averaged down to 16 × 12 (edges
 // differ after chroma subsampling twice; colours must not). Alpha is
 // dropped first: scaling straight from a picture with alpha garbles it.

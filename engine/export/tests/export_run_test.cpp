@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <thread>
 
 #include "export_fixture.h"
@@ -243,15 +242,6 @@ TEST_F(ExportTest, FramesTakingTurnsOnLanesGiveTheMovieOfOneDevice) {
     const char* name;
     bool feedbackInTheMiddle;  // frames 4 to 7, 9 and 10 carry continuous feedback
   } cases[] = {{"every frame standing alone", false}, {"feedback in the middle", true}};
-  auto digests = [](const std::filesystem::path& file) {
-    std::istringstream lines(run("ffmpeg -nostdin -hide_banner -loglevel error -i '" + file.string() +
-                                 "' -map 0:v:0 -f framemd5 -"));
-    std::string kept;
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.empty() && line[0] != '#') kept += line.substr(line.rfind(',') + 1) + "\n";
-    }
-    return kept;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string movies[2];
@@ -281,7 +271,7 @@ TEST_F(ExportTest, FramesTakingTurnsOnLanesGiveTheMovieOfOneDevice) {
       session->setTestHooks(hooks);
       runToEnd(session);
       ASSERT_FALSE(outcome.error) << outcome.error->message;
-      movies[oneLane] = digests(folder / "lanes.mov");
+      movies[oneLane] = videoFrameDigests(folder / "lanes.mov");
       std::filesystem::remove(folder / "lanes.mov");
     }
     EXPECT_GE(besideTheEngine[0], 3);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "orvelune/error.h"
+#include "orvelune/gpu/handles.h"
 #include "orvelune/look.h"
 #include "orvelune/media/pixel_buffer.h"
 
@@ -169,14 +170,18 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
   // Readies a frame and renders it at once.
   std::optional<Error> processSample(const Sample& sample, exporting::ExportRun& run);
   std::optional<Error> prepareSample(const Sample& sample, exporting::PreparedFrame& frame, exporting::ExportRun& run);
-  // The frame at `t` with `look` reads nothing of the frames before it, and
-  // none after it reads it.
-  bool standsAlone(const CRTParameters& look, double t) const;
+  // A frame with `look` (and its input held or not) reads nothing of the
+  // frames before it, and none after it reads it.
+  bool standsAlone(const CRTParameters& look, bool heldInput) const;
   // Devices beside the engine's for the frames that stand alone, when the
   // first frame, `look` at `t`, does; none where they would not help or
   // cannot be made.
   std::vector<std::unique_ptr<exporting::ExportLane>> makeLanes(const CRTParameters& look, double t, PixelFormat pixels,
                                                                 int width, int height) const;
+  // What the engine is asked to render for `frame`, from `source` into
+  // `destination`, before its feedback, second source and past frames.
+  gpu::RenderRequest frameRequest(const exporting::PreparedFrame& frame, gpu::TextureHandle source,
+                                  gpu::TextureHandle destination) const;
   // Builds the lane's pipelines for the look of `opening` ahead of its first frame.
   void warmLane(exporting::ExportLane& lane, const exporting::PreparedFrame& opening);
   std::optional<Error> renderPrepared(exporting::PreparedFrame& frame, exporting::ExportRun& run);

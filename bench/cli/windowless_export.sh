@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
 # Times the windowless export of a 5-second 720p clip through a look against
-# ffmpeg transcoding the same clip to the same codec, in one run, in time
-# and in processor time; with
+# ffmpeg transcoding the same clip to the same codec, in time and in
+# processor time; with --runs N the two take turns N times and the medians
+# are compared, as one pair's ratio moves with either program's luck. With
 # --memory, compares instead the peak memory of exporting 3 s of 1080p with
 # ffmpeg's for the same transcode, and tells what each held at its peak.
 # By hand:
-#   bench/cli/windowless_export.sh [--memory] [prores|prores4444|h264|hevc]   (default h264)
+#   bench/cli/windowless_export.sh [--memory | --runs N] [prores|prores4444|h264|hevc]   (default h264, 1 run)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 mode=time
-if [[ "${1:-}" == --memory ]]; then
-  mode=memory
-  shift
-fi
+runs=1
+case "${1:-}" in
+  --memory) mode=memory; shift ;;
+  --runs)
+    runs=${2:-}
+    if ! [[ "$runs" =~ ^[1-9][0-9]*$ ]]; then
+      echo "--runs takes a count of 1 or more" >&2
+      exit 2
+    fi
+    shift 2
+    ;;
+esac
 codec=${1:-h264}
 case "$codec" in
   prores) encoder=(-c:v prores_ks -profile:v 3) ext=mov ;;
@@ -54,17 +63,38 @@ timed() {
   awk 'END { printf "%s %.2f\n", $1, $2 + $3 }' "$work/time"
 }
 
-if [[ $mode == time ]]; then
-  orvelune=$(timed "$program" --open "$work/clip.mp4" --preset "Living Room TV" --codec "$codec" \
-    --export "$work/orvelune.$ext")
-  ffmpeg_time=$(timed ffmpeg -nostdin -loglevel error -i "$work/clip.mp4" "${encoder[@]}" -c:a aac "$work/ffmpeg.$ext")
+# The median of each column of whitespace-separated numbers on stdin.
+medians() {
+  awk '{ for (i = 1; i <= NF; ++i) v[i, NR] = $i; n = NF }
+       END { for (i = 1; i <= n; ++i) {
+               for (j = 1; j <= NR; ++j) c[j] = v[i, j]
+               for (j = 2; j <= NR; ++j) for (k = j; k > 1 && c[k - 1] > c[k]; --k) { t = c[k]; c[k] = c[k - 1]; c[k - 1] = t }
+               m = NR % 2 ? c[(NR + 1) / 2] : (c[NR / 2] + c[NR / 2 + 1]) / 2
+               printf "%s%.2f", (i > 1 ? " " : ""), m } print "" }'
+}
 
+if [[ $mode == time ]]; then
   printf 'codec %s, 5 s of 1280x720 at 30 fps\n' "$codec"
   printf '                         time  processor\n'
-  printf '  orvelune --export  %8.2f s %8.2f s\n' $orvelune
-  printf '  ffmpeg transcode   %8.2f s %8.2f s\n' $ffmpeg_time
-  awk -v a="$orvelune" -v b="$ffmpeg_time" 'BEGIN { split(a, o, " "); split(b, f, " ");
-    printf "  ratio              %8.2f   %8.2f\n", o[1] / f[1], o[2] / f[2] }'
+  : >"$work/pairs"
+  for ((run = 1; run <= runs; ++run)); do
+    rm -f "$work/orvelune.$ext" "$work/ffmpeg.$ext"
+    orvelune=$(timed "$program" --open "$work/clip.mp4" --preset "Living Room TV" --codec "$codec" \
+      --export "$work/orvelune.$ext")
+    ffmpeg_time=$(timed ffmpeg -nostdin -loglevel error -i "$work/clip.mp4" "${encoder[@]}" -c:a aac "$work/ffmpeg.$ext")
+    echo "$orvelune $ffmpeg_time" >>"$work/pairs"
+    if ((runs > 1)); then
+      awk -v r="$run" -v l="$(cut -d' ' -f1 /proc/loadavg)" '{ printf "  run %d (load %s)     %6.2f s %8.2f s   ffmpeg %5.2f s %6.2f s   ratio %5.2f\n",
+        r, l, $1, $2, $3, $4, $1 / $3 }' <<<"$orvelune $ffmpeg_time"
+    fi
+  done
+  read -r o_time o_cpu f_time f_cpu < <(medians <"$work/pairs")
+  label=''
+  ((runs > 1)) && label=" (median of $runs)"
+  printf '  orvelune --export  %8.2f s %8.2f s%s\n' "$o_time" "$o_cpu" "$label"
+  printf '  ffmpeg transcode   %8.2f s %8.2f s%s\n' "$f_time" "$f_cpu" "$label"
+  awk -v ot="$o_time" -v oc="$o_cpu" -v ft="$f_time" -v fc="$f_cpu" \
+    'BEGIN { printf "  ratio              %8.2f   %8.2f   (goal at most 5 in time)\n", ot / ft, oc / fc }'
   exit 0
 fi
 

@@ -74,8 +74,8 @@ std::optional<Error> OVLExportSession::prepareSample(const Sample& sample, expor
   const CRTParameters& look = frame.look;
   const bool held = holdsInput(look, t, frameRate_, audio_.get());
   // Frames that stand alone take the lanes in turn once a frame has been
-  // written: by then the driver's cache holds the look's kernels, which the
-  // other devices would otherwise compile again.
+  // written: until then each lane is still building its pipelines behind
+  // its unseen frame, and a frame sent there would only wait behind it.
   if (!run.lanes.empty() && run.appended > 0 && !warming_ && !background_ && standsAlone(look, held)) {
     frame.lane = (run.lastLane + 1) % (run.lanes.size() + 1);
   }

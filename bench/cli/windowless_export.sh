@@ -28,7 +28,7 @@ case "$codec" in
   prores4444) encoder=(-c:v prores_ks -profile:v 4 -pix_fmt yuva444p10le) ext=mov ;;
   h264) encoder=(-c:v libx264) ext=mp4 ;;
   hevc) encoder=(-c:v libx265) ext=mp4 ;;
-  *) echo "usage: $0 [--memory] [prores|prores4444|h264|hevc]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--memory | --runs N] [prores|prores4444|h264|hevc]" >&2; exit 2 ;;
 esac
 
 # ORVELUNE_PROGRAM names an orvelune already built; otherwise an optimised

@@ -1,12 +1,9 @@
-// Qt's own dialogs (not the desktop's), window-modal where they have a
-// window, opened without a nested event loop.
+// Qt's own file dialogs (not the desktop's), window-modal where they have a
+// window, opened without a nested event loop; questions on the deck's sheet.
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -86,26 +83,7 @@ QComboBox* seconds_box(double value) {
 class QtDialogs final : public Dialogs {
  public:
   void ask(QWidget* window, const Prompt& prompt, std::function<void(std::optional<int>)> answer) override {
-    if (window == nullptr) return;
-    if (prompt.sheet) return ask_in_sheet(window, prompt, std::move(answer));
-    auto* box = new QMessageBox(QMessageBox::Warning, q(prompt.title), q(prompt.title), QMessageBox::NoButton, window);
-    box->setInformativeText(q(prompt.message));
-    box->setObjectName("session/prompt");
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    std::vector<QAbstractButton*> buttons;
-    for (std::size_t i = 0; i < prompt.buttons.size(); ++i) {
-      auto* button = box->addButton(q(prompt.buttons[i]), QMessageBox::ActionRole);
-      button->setObjectName(QStringLiteral("session/prompt/%1").arg(i));
-      buttons.push_back(button);
-    }
-    auto pending = std::make_shared<std::function<void(std::optional<int>)>>(std::move(answer));
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [pending, buttons](QAbstractButton* clicked) {
-      auto run = std::exchange(*pending, nullptr);
-      for (std::size_t i = 0; run && i < buttons.size(); ++i)
-        if (buttons[i] == clicked) run(int(i));
-    });
-    box->open();
+    ask_in_sheet(window, prompt, std::move(answer));
   }
 
   void open_file(const std::optional<std::string>& message, const std::vector<ContentType>& types,

@@ -152,7 +152,7 @@ void request_quit(const std::shared_ptr<ApplicationWindows>& windows, const Mode
   // Unsaved changes are asked about first: quitting would lose them.
   static const Prompt unsaved{"Save this session before quitting?",
                               "Save preserves settings, media references and recorded performance.",
-                              {"Save", "Don't Save", "Cancel"}, true};
+                              {"Save", "Don't Save", "Cancel"}};
   QWidget* window = quit_window(*windows);
   if (window == nullptr) return set_phase(*windows, QuitPhase::Idle);
   dialogs().ask(window, unsaved, [weak_windows, weak_host](std::optional<int> chosen) {

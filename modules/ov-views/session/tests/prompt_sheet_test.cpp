@@ -19,10 +19,12 @@
 namespace ov_views::shell::session_ui::testing {
 namespace {
 
-const Prompt kUnsaved{"Save this session before quitting?",
-                      "Save preserves settings, media references and recorded performance.",
-                      {"Save", "Don't Save", "Cancel"},
-                      true};
+// Every question is asked this way, whatever it asks.
+const Prompt kPrompts[] = {
+    {"Save this session before quitting?", "Save preserves settings, media references and recorded performance.",
+     {"Save", "Don't Save", "Cancel"}},
+    {"Quit and stop rendering?", "Active renders will stop and queued jobs will be discarded.", {"Keep Running", "Quit"}},
+};
 
 class PromptSheet : public ::testing::Test {
  public:
@@ -39,8 +41,8 @@ class PromptSheet : public ::testing::Test {
     before->setFocus();
   }
 
-  void ask() {
-    dialogs().ask(window.get(), kUnsaved, [this](std::optional<int> chosen) { answers.push_back(chosen); });
+  void ask(const Prompt& prompt = kPrompts[0]) {
+    dialogs().ask(window.get(), prompt, [this](std::optional<int> chosen) { answers.push_back(chosen); });
     QApplication::processEvents();
   }
   QWidget* shown(const char* id) const { return window->findChild<QWidget*>(id); }
@@ -71,24 +73,26 @@ TEST_F(PromptSheet, EachWayOutAnswersOnceAndTakesTheSheetAway) {
        [](PromptSheet&) { ov_ui::dispatch_action(QApplication::focusWidget(), sheet::DismissSheet()); },
        std::nullopt},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    answers.clear();
-    ask();
-    QWidget* plate = shown("session/prompt");
-    ASSERT_NE(plate, nullptr) << "inside the window, not a window of its own";
-    EXPECT_TRUE(plate->isVisible());
-    for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QMessageBox*>(top), nullptr);
-    EXPECT_FALSE(bar->isEnabled()) << "the menu bar rests while it asks";
-    EXPECT_EQ(QApplication::focusWidget(), shown("session/prompt/0"));
+  for (const Prompt& prompt : kPrompts) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(prompt.title + ": " + c.name);
+      answers.clear();
+      ask(prompt);
+      QWidget* plate = shown("session/prompt");
+      ASSERT_NE(plate, nullptr) << "inside the window, not a window of its own";
+      EXPECT_TRUE(plate->isVisible());
+      for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QMessageBox*>(top), nullptr);
+      EXPECT_FALSE(bar->isEnabled()) << "the menu bar rests while it asks";
+      EXPECT_EQ(QApplication::focusWidget(), shown("session/prompt/0"));
 
-    c.act(*this);
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(answers, std::vector<std::optional<int>>{c.answer});
-    EXPECT_EQ(shown("session/prompt"), nullptr);
-    EXPECT_TRUE(bar->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), before) << "the focus comes back";
+      c.act(*this);
+      QApplication::processEvents();
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_EQ(answers, std::vector<std::optional<int>>{c.answer});
+      EXPECT_EQ(shown("session/prompt"), nullptr);
+      EXPECT_TRUE(bar->isEnabled());
+      EXPECT_EQ(QApplication::focusWidget(), before) << "the focus comes back";
+    }
   }
 }
 

@@ -177,7 +177,6 @@ TEST_F(QuitTest, UnsavedChangesAreAskedAboutBeforeQuitting) {
     quits = 0;
     quit();
     ASSERT_EQ(scripted->titles(), std::vector<std::string>{"Save this session before quitting?"}) << c.name;
-    EXPECT_TRUE(scripted->asked[0].prompt.sheet) << "on the deck's sheet";
     EXPECT_EQ(phase(), QuitPhase::Asking);
     c.answers(*scripted, folder / "Kept");
     EXPECT_EQ(quits, c.quits ? 1 : 0) << c.name;

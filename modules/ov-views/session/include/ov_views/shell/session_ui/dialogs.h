@@ -35,8 +35,6 @@ struct Prompt {
   std::string title;
   std::string message;
   std::vector<std::string> buttons;  // the answer is the index
-  // On the deck's own sheet over the window rather than a stock box.
-  bool sheet = false;
 };
 
 // The movie save panel's choice.
@@ -57,8 +55,8 @@ struct MovieRequest {
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
-  // A warning over `window`; no answer without a window, or when the window
-  // goes or the dialog closes without a button.
+  // A question on the deck's own sheet over `window`; no answer without a
+  // window, or when the window goes or the sheet closes without a button.
   virtual void ask(QWidget* window, const Prompt& prompt, std::function<void(std::optional<int>)> answer) = 0;
   // One existing file.
   virtual void open_file(const std::optional<std::string>& message, const std::vector<ContentType>& types,

@@ -1,0 +1,49 @@
+"""What the interface audit does in the program to see each of its views.
+
+A scene is what a person does from a fresh start to reach one or more views:
+keys, clicks, typing, resting the pointer. The files beside this one each
+hold the scenes of one part of the program in a list named SCENES; the
+driver (scripts/ui-audit) reads every file here, so a new part of the program
+gets a file of its own.
+
+Steps, in order:
+    ("key", "ctrl+k")          keys as xdotool names them
+    ("type", "tape")           text typed a letter at a time
+    ("click", TARGET)          a left click, then the pointer leaves the window
+    ("rclick", TARGET)         the same with the right button
+    ("hover", TARGET)          the pointer rests on TARGET and stays there
+    ("away",)                  the pointer leaves the window
+    ("pause", 0.5)             seconds
+    ("capture", "NAME")        check what is shown now, as the view SCENE/NAME
+    ("tips", PREFIX, ...)      rest the pointer on every element whose id starts
+                               with one of the prefixes and that has a help tip,
+                               one after another, checking each tip as the view
+                               SCENE/tip ID
+TARGET is an element id, or "text:LABEL" for a widget's or a painted row's
+text. The scene's end is always checked, as the view SCENE.
+"""
+
+
+class Scene:
+    def __init__(self, name, steps=(), launch=(), quick=False):
+        """`launch`: extra options of the program; `quick`: CI runs it
+        (scripts/ui-audit --quick), so keep those few and short."""
+        self.name = name
+        self.steps = [tuple(step) for step in steps]
+        self.launch = list(launch)
+        self.quick = quick
+        for step in self.steps:
+            if step[0] not in KINDS:
+                raise ValueError(f"scene {name}: unknown step {step!r}")
+
+    def views(self):
+        """The names of the views the scene checks, in order."""
+        named = [f"{self.name}/{step[1]}" for step in self.steps if step[0] == "capture"]
+        return named + [self.name]
+
+
+KINDS = {"key", "type", "click", "rclick", "hover", "away", "pause", "capture", "tips"}
+
+# Reaching the full interface mode and the inspector, which most scenes of
+# the inspector start from.
+FULL = ("key", "ctrl+2")

@@ -4,8 +4,12 @@
 
 namespace ov_ui::popover {
 
+double fitted_height(double height, const Rect& room) {
+  return std::max(0.0, std::min(height, room.height - 2 * kWindowMargin));
+}
+
 Point place_overlay(const std::optional<PopoverAnchor>& anchor, Point position, double width, double height,
-                    double window_width, double window_height) {
+                    const Rect& room) {
   Point at = position;
   if (anchor) {
     const Rect& b = anchor->bounds;
@@ -16,10 +20,10 @@ Point place_overlay(const std::optional<PopoverAnchor>& anchor, Point position, 
       case PopoverSide::Right: at = {b.x + b.width + kAnchorGap, b.y + b.height / 2 - height / 2}; break;
     }
   }
-  const auto keep_inside = [](double start, double extent, double room) {
-    return std::max(kWindowMargin, std::min(start, room - kWindowMargin - extent));
+  const auto keep_inside = [](double start, double extent, double from, double span) {
+    return std::max(from + kWindowMargin, std::min(start, from + span - kWindowMargin - extent));
   };
-  return {keep_inside(at.x, width, window_width), keep_inside(at.y, height, window_height)};
+  return {keep_inside(at.x, width, room.x, room.width), keep_inside(at.y, height, room.y, room.height)};
 }
 
 }  // namespace ov_ui::popover

@@ -83,8 +83,8 @@ class RowsArea final : public QScrollArea {
 
   QSize sizeHint() const override {
     QSize size = widget()->sizeHint();
-    // The panel's own padding and the window's margins above and below.
-    const int room = std::max(0, window()->height() - 8 - int(2 * popover::kWindowMargin));
+    // The panel's own padding and the room's margins above and below.
+    const int room = std::max(0, int(popover::overlay_room(this).height) - 8 - int(2 * popover::kWindowMargin));
     if (size.height() > room) {
       size.setHeight(room);
       size.rwidth() += verticalScrollBar()->sizeHint().width();

@@ -4,8 +4,11 @@
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLayout>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <algorithm>
 
 #include "ov_platform/services.h"
 #include "ov_ui/deck/paint.h"
@@ -103,6 +106,14 @@ void OverlayState::sync(bool open, std::function<void()> on_dismissed) {
   });
 }
 
+Rect overlay_room(const QWidget* window) {
+  const QWidget* top = window->window();
+  double from = 0;
+  for (const QMenuBar* bar : top->findChildren<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+    if (bar->isVisible()) from = std::max(from, double(bar->geometry().bottom() + 1));
+  return {0, from, double(top->width()), std::max(0.0, top->height() - from)};
+}
+
 SurfaceColors panel_surface(bool dark) {
   const QColor border = hsla(0, 0, 0, 0.35);
   if (dark)
@@ -189,9 +200,14 @@ void OverlayElement::place_panel() {
     if (auto* layout = panel_->layout(); layout && layout->hasHeightForWidth())
       size.setHeight(layout->totalHeightForWidth(size.width()));
   }
-  const QWidget* window = this->window();
-  const Point at = place_overlay(presentation_.anchor, presentation_.position, size.width(), size.height(),
-                                 window->width(), window->height());
+  // Taller than its room, it takes the room and its content scrolls; one
+  // that sizes itself widens by the scroll bar.
+  const Rect room = overlay_room(this);
+  const int fitted = int(fitted_height(size.height(), room));
+  if (fitted < size.height() && !presentation_.width)
+    size.rwidth() += QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  size.setHeight(fitted);
+  const Point at = place_overlay(presentation_.anchor, presentation_.position, size.width(), size.height(), room);
   panel_->setGeometry(QRect(QPoint(int(std::lround(at.x)), int(std::lround(at.y))), size));
 }
 

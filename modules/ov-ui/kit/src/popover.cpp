@@ -1,6 +1,9 @@
 #include "ov_ui/popover/popover.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "ov_ui/a11y/a11y_node.h"
@@ -57,10 +60,49 @@ void cycle_focus_within(QWidget* container, bool forward) {
   else container->setFocus(Qt::OtherFocusReason);
 }
 
+// The content, which scrolls when the popover is given less height than it
+// asks for; otherwise it is exactly as large as its content.
+class Popover::ContentArea final : public QScrollArea {
+ public:
+  explicit ContentArea(QWidget* parent) : QScrollArea(parent), inner_(new QWidget), rows_(new QVBoxLayout(inner_)) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    setWidget(inner_);
+    // The panel's surface shows through.
+    for (QWidget* layer : {static_cast<QWidget*>(this), viewport(), inner_}) layer->setAutoFillBackground(false);
+    // A field reached with Tab comes into view.
+    focus_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now && inner_->isAncestorOf(now)) ensureWidgetVisible(now, 0, 8);
+    });
+  }
+  ~ContentArea() override { disconnect(focus_); }
+
+  QWidget* inner() const { return inner_; }
+  QVBoxLayout* rows() const { return rows_; }
+
+  QSize sizeHint() const override { return inner_->sizeHint(); }
+  QSize minimumSizeHint() const override { return {inner_->minimumSizeHint().width(), 0}; }
+  bool hasHeightForWidth() const override { return inner_->hasHeightForWidth(); }
+  int heightForWidth(int width) const override { return inner_->heightForWidth(width); }
+
+ private:
+  QWidget* inner_;
+  QVBoxLayout* rows_;
+  QMetaObject::Connection focus_;
+};
+
 Popover::Popover(QWidget* parent)
-    : OverlayElement(parent, new OverlayPanel), layout_(new QVBoxLayout(&panel())), content_(&panel(), layout_) {
-  layout_->setSpacing(0);
-  layout_->setSizeConstraint(QLayout::SetNoConstraint);
+    : OverlayElement(parent, new OverlayPanel),
+      frame_(new QVBoxLayout(&panel())),
+      area_(new ContentArea(&panel())),
+      content_(area_->inner(), area_->rows()) {
+  frame_->setSpacing(0);
+  frame_->setSizeConstraint(QLayout::SetNoConstraint);
+  frame_->addWidget(area_);
   set_key_context(&panel(), "OvPopover");
   set_tab_stop(&panel(), false);
   listeners_.push_back(on_action<DismissPopover>(
@@ -75,7 +117,7 @@ void Popover::set(Props props) {
 
   const Look style = look(props_.style);
   container.set_surface(style.colors, style.radius);
-  layout_->setContentsMargins(style.padding, style.padding, style.padding, style.padding);
+  frame_->setContentsMargins(style.padding, style.padding, style.padding, style.padding);
   container.setFocusPolicy(props_.takes_focus ? Qt::ClickFocus : Qt::NoFocus);
   listeners_.resize(1);
   if (props_.takes_focus) {

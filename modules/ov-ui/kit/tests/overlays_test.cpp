@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -466,6 +467,48 @@ TEST_F(Overlays, ThePopoverLooksTakeTheirWidths) {
     props.content = two_fields();
     open_popover(props);
     EXPECT_EQ(popover_panel()->width(), c.expected) << int(c.style);
+    pop.reset();
+    render();
+  }
+}
+
+TEST_F(Overlays, APopoverTallerThanItsWindowStaysBelowTheMenuBarAndScrolls) {
+  auto* bar = new QMenuBar(window.get());
+  bar->addMenu("File");
+  bar->setGeometry(0, 0, window->width(), 24);
+  show_active(window.get());
+  struct Case {
+    const char* what;
+    int fields;
+    bool scrolls;
+  };
+  for (const Case& c : {Case{"a few fields", 3, false}, Case{"more than the window holds", 30, true}}) {
+    SCOPED_TRACE(c.what);
+    Popover::Props props;
+    props.id = "pop/" + std::to_string(c.fields);
+    props.width = 200;
+    // Anchored at the top, as a chip just under the bar opens it.
+    props.anchor = {{100, 26, 1, 1}, popover::PopoverSide::Below};
+    props.content = [n = c.fields](ElementScope& inside) {
+      for (int i = 0; i < n; ++i) {
+        auto& field = inside.child<QWidget>("pop/field/" + std::to_string(i));
+        field.setFocusPolicy(Qt::StrongFocus);
+        field.setFixedSize(80, 20);
+      }
+    };
+    open_popover(props);
+    QApplication::processEvents();
+    ASSERT_NE(popover_panel(), nullptr);
+    const QRect panel = popover_panel()->geometry();
+    EXPECT_GE(panel.top(), 24 + 6) << "the menu bar stays in sight";
+    EXPECT_LE(panel.bottom(), window->height() - 6);
+    QWidget* last = inside_popover(("pop/field/" + std::to_string(c.fields - 1)).c_str());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(panel.contains(QRect(last->mapTo(window.get(), QPoint(0, 0)), last->size())), !c.scrolls);
+    // The last field, reached by the keys, comes into view.
+    last->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(panel.contains(QRect(last->mapTo(window.get(), QPoint(0, 0)), last->size())));
     pop.reset();
     render();
   }

@@ -72,6 +72,10 @@ class OverlayState {
   std::function<void()> closed_;
 };
 
+// The room `window`'s top-level gives its overlays, in its pixels: all of
+// it below its menu bar.
+Rect overlay_room(const QWidget* window);
+
 // The panel surface of menus and of the Compact and Panel popovers; the
 // Smoked popover has its own colours.
 struct SurfaceColors {

@@ -2,7 +2,8 @@
 // while it wants it open, with its content rendered into the popover's own
 // scope, and stops once told it was dismissed. It keeps keyboard focus
 // inside itself (Tab and Shift-Tab cycle through its fields), closes on
-// Escape and, unless told otherwise, on a press outside it.
+// Escape and, unless told otherwise, on a press outside it. Taller than its
+// window leaves room for, its content scrolls.
 #pragma once
 
 #include <QString>
@@ -54,8 +55,11 @@ class Popover final : public OverlayElement {
  private:
   void dismiss_and_report();
 
+  class ContentArea;
+
   Props props_;
-  QVBoxLayout* layout_;
+  QVBoxLayout* frame_;
+  ContentArea* area_;
   ElementScope content_;
   std::vector<Subscription> listeners_;
 };

@@ -36,21 +36,27 @@
 #include "ov_ui/text_input/text_input.h"
 #include "ov_views/shell/modulation/style.h"
 #include "ov_views/shell/modulation/units.h"
+#include "ov_views/shell/monitor/fitted_labels.h"
 
 namespace ov_views::shell::modulation {
 
 namespace {
 
 using ov_ui::deck::DeckText;
+using FittedText = monitor::fitting::FittedText;
 
 QString qt(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // One choice of a popover: an optional lamp, its label and what it does,
-// pressed with the pointer or as a key.
+// pressed with the pointer or as a key. Its texts end with an ellipsis
+// rather than widen the row past its list.
 class ChoiceRow final : public QWidget {
  public:
   explicit ChoiceRow(QWidget* parent = nullptr)
-      : QWidget(parent), lamp_(new ov_ui::deck::lights::Led), label_(new DeckText), description_(new DeckText) {
+      : QWidget(parent),
+        lamp_(new ov_ui::deck::lights::Led),
+        label_(new FittedText(FittedText::Cut::Tail)),
+        description_(new FittedText(FittedText::Cut::Tail)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(8);
@@ -82,12 +88,13 @@ class ChoiceRow final : public QWidget {
     lamp_->setVisible(lit.has_value());
     if (lit) lamp_->set({style::lamp_green(), 1.0f, 6.0f, *lit});
     const QColor ink = style::ink(ov_ui::deck::Finish::Black);
-    label_->set(strong ? ov_ui::deck::DeckText::Props{std::move(label), ov_ui::deck::DeckFont{11.5f, 600, 100, false},
-                                                      ink, 0, 1, std::nullopt}
-                       : style::body(std::move(label), 11, ink));
+    label_->set_text(strong ? ov_ui::deck::DeckText::Props{std::move(label),
+                                                           ov_ui::deck::DeckFont{11.5f, 600, 100, false}, ink, 0, 1,
+                                                           std::nullopt}
+                            : style::body(std::move(label), 11, ink));
     description_->setVisible(!description.isEmpty());
-    description_->set(style::body(std::move(description), strong ? 10 : 9.5f,
-                                  style::muted_ink(ov_ui::deck::Finish::Black)));
+    description_->set_text(style::body(std::move(description), strong ? 10 : 9.5f,
+                                       style::muted_ink(ov_ui::deck::Finish::Black)));
   }
 
  protected:
@@ -112,8 +119,8 @@ class ChoiceRow final : public QWidget {
     if (auto choose = on_choose_) choose();
   }
   ov_ui::deck::lights::Led* lamp_;
-  DeckText* label_;
-  DeckText* description_;
+  FittedText* label_;
+  FittedText* description_;
   std::function<void()> on_choose_;
   std::optional<QColor> highlight_;
   bool hover_ = false;
@@ -406,12 +413,19 @@ class PickerList final : public QScrollArea {
     rows_->layout().addStretch(1);
   }
   modulation::Box& rows() { return *rows_; }
-  // Brings line `line` of the list into view once laid out.
+  // Brings line `line` of the list into view once laid out. The list only
+  // scrolls up and down: its lines are never wider than it.
   void reveal(std::size_t line) {
     QTimer::singleShot(0, this, [this, line] {
       const auto children = rows_->layout().count();
       if (int(line) >= children) return;
-      if (QWidget* row = rows_->layout().itemAt(int(line))->widget()) ensureWidgetVisible(row, 0, 0);
+      QWidget* row = rows_->layout().itemAt(int(line))->widget();
+      if (row == nullptr) return;
+      QScrollBar* bar = verticalScrollBar();
+      const int top = row->y(), bottom = row->y() + row->height();
+      if (top < bar->value()) bar->setValue(top);
+      else if (bottom > bar->value() + viewport()->height()) bar->setValue(bottom - viewport()->height());
+      horizontalScrollBar()->setValue(0);
     });
   }
 
@@ -429,8 +443,9 @@ void DrawerOverlayView::render_picker(ModulationDrawer& drawer, const DrawerOver
   const auto lines = picker::picker_lines(model, slot, global, state->destination_query, state->recent_destinations);
   const std::uint32_t current = picker::current_target(model, slot, global);
   const std::size_t high = picker::highlighted(lines, current, state->destination_query, state->highlighted);
-  const bool dark = ov_ui::deck::is_dark(ov_ui::deck::Theme::current());
-  const QColor highlight(0, 0, 0, int((dark ? 0.55 : 0.18) * 255));
+  // The picker stands on dark glass in both finishes: the highlight is the
+  // one the dark finish gives, or the keys would move it unseen on silver.
+  const QColor highlight(0, 0, 0, int(0.55 * 255));
   const float anchor_x = overlay.x;
   const float anchor_y = overlay.y;
 

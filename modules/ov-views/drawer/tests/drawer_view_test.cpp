@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <cmath>
 #include <QVBoxLayout>
 
 #include "model_host_fixture.h"
@@ -332,6 +335,78 @@ TEST_F(DrawerView, AddingARouteAsksWhatMovesThenWhatDrivesIt) {
   EXPECT_EQ((Slot{&m, 0, false}.value("Audio")), 7);
   EXPECT_NEAR((Slot{&m, 0, false}.value("Depth")), 0.3, 1e-6);
   EXPECT_FALSE(drawer->state()->overlay());
+}
+
+// WCAG's contrast of two colours, 1 to 21.
+double contrast(QColor a, QColor b) {
+  const auto luminance = [](QColor c) {
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(DrawerView, AnExistingRoutesPickerScrollsOnlyUpAndDownAndShowsItsHighlight) {
+  several_routes();
+  for (const Finish finish : {Finish::Silver, Finish::Black}) {
+    SCOPED_TRACE(finish == Finish::Black ? "black" : "silver");
+    ov_ui::deck::Theme::set_finish(finish);
+    render();
+    auto* chip = element("modulation/look/1/target");
+    ASSERT_NE(chip, nullptr);
+    ov_ui_testing::mouse_click(chip, chip->rect().center());
+    settle();
+    render();
+    settle();  // the search field takes focus two turns later
+    for (const char* letter : {"e", "x", "p"}) ov_ui_testing::key_click(window, letter);
+    settle();
+    render();
+    settle();
+    ASSERT_EQ(drawer->state()->destination_query, "exp");
+
+    auto* list = anywhere<QScrollArea>("modulation/destination-list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->horizontalScrollBar()->value(), 0) << "typing never scrolls the list sideways";
+    EXPECT_LE(list->widget()->width(), list->viewport()->width());
+    int cut = 0;
+    for (QWidget* widget : list->widget()->findChildren<QWidget*>()) {
+      auto* text = dynamic_cast<ov_ui::deck::DeckText*>(widget);
+      if (!text || !text->isVisibleTo(list) || text->props().text.isEmpty()) continue;
+      EXPECT_GE(text->mapTo(list->viewport(), QPoint(0, 0)).x(), 0) << text->props().text.toStdString();
+      if (text->natural_width() > text->width() + 0.5f) {
+        ADD_FAILURE() << "cut without an ellipsis: " << text->props().text.toStdString();
+      } else if (text->props().text.endsWith(QString::fromUtf8("\u2026"))) {
+        ++cut;
+      }
+    }
+    EXPECT_GT(cut, 0) << "the long hints end with an ellipsis";
+
+    // Down moves the highlight onto a line that stands out from the others.
+    ov_ui_testing::key_click(window, "down");
+    settle();
+    render();
+    settle();
+    const auto& m = model_host->model();
+    const auto lines = picker::picker_lines(m, 0, false, "exp", drawer->state()->recent_destinations);
+    const auto lit = picker::index_at(lines, *drawer->state()->highlighted);
+    const auto other = picker::index_at(lines, *drawer->state()->highlighted + 1);
+    ASSERT_TRUE(lit && other);
+    auto* lit_row = anywhere("modulation/destination/" + std::to_string(*lit));
+    auto* other_row = anywhere("modulation/destination/" + std::to_string(*other));
+    ASSERT_TRUE(lit_row && other_row);
+    QWidget* panel = lit_row->window();
+    const QImage shot = panel->grab().toImage();
+    const auto ground = [&](QWidget* row) {
+      return shot.pixelColor(row->mapTo(panel, QPoint(row->width() - 3, 2)) * shot.devicePixelRatio());
+    };
+    // As the black finish has always shown it; a highlight under 1.1:1 goes unseen.
+    EXPECT_GT(contrast(ground(lit_row), ground(other_row)), 1.12);
+    ov_ui_testing::key_click(window, "escape");
+    settle();
+    render();
+  }
+  ov_ui::deck::Theme::set_finish(Finish::Silver);
 }
 
 TEST_F(DrawerView, SessionSoundPopoverChoosesTheSong) {

@@ -1,6 +1,24 @@
-"""The modulation panel."""
-from scene import FULL, Scene
+"""The modulation panel in its own window, with its popovers and the song
+timeline."""
+from scene import FULL, RECOVER, Scene
+
+PANEL = [FULL, ("key", "ctrl+alt+o")]
+# A route made as a person makes one: what should move, then what drives it.
+ROUTE = PANEL + [("click", "modulation/add-route"), ("type", "bloom"), ("capture", "what-should-move"),
+                 ("key", "Return"), ("capture", "what-drives-it"), ("click", "modulation/add-source/0")]
+SONG = {"audioSource": "file", "audio": {"path": "{song}"}}
 
 SCENES = [
-    Scene("modulation", [FULL, ("key", "ctrl+alt+o")]),
+    Scene("modulation", PANEL),
+    Scene("modulation-guide", PANEL + [("click", "drawer/guide")]),
+    Scene("modulation-route", ROUTE + [
+        ("capture", "route"),
+        ("click", "modulation/look/1/source"), ("capture", "source"), ("key", "Escape"),
+        ("click", "modulation/look/1/target"), ("type", "exp"), ("capture", "destination-exp"),
+        ("key", "Down"), ("key", "Down"),
+    ]),
+    # The song against the movie, and the song on its own as a loop.
+    Scene("song-timeline", [RECOVER] + PANEL,
+          session=dict(SONG, media={"path": "{clip}"})),
+    Scene("song-loop", [RECOVER] + PANEL, session=SONG),
 ]

@@ -25,13 +25,18 @@ text. The scene's end is always checked, as the view SCENE.
 
 
 class Scene:
-    def __init__(self, name, steps=(), launch=(), quick=False):
+    def __init__(self, name, steps=(), launch=(), quick=False, session=None):
         """`launch`: extra options of the program; `quick`: CI runs it
-        (scripts/ui-audit --quick), so keep those few and short."""
+        (scripts/ui-audit --quick), so keep those few and short.
+        `session`: what the program's earlier run left to recover (the
+        program asks at its start), as keys over an empty session; in it and
+        in typed text "{clip}" and "{song}" stand for the audit's movie and
+        song files."""
         self.name = name
         self.steps = [tuple(step) for step in steps]
         self.launch = list(launch)
         self.quick = quick
+        self.session = session
         for step in self.steps:
             if step[0] not in KINDS:
                 raise ValueError(f"scene {name}: unknown step {step!r}")
@@ -47,3 +52,7 @@ KINDS = {"key", "type", "click", "rclick", "hover", "away", "pause", "capture", 
 # Reaching the full interface mode and the inspector, which most scenes of
 # the inspector start from.
 FULL = ("key", "ctrl+2")
+
+# Taking what the earlier run left (a scene's session): the first key of the
+# recovery prompt the program starts with.
+RECOVER = ("click", "session/prompt/0")

@@ -315,14 +315,19 @@ void SongTimelineView::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()), 5, 5);
-  p.fillPath(path, QColor::fromHslF(0.642857, 0.090909, 0.0385, 0.6));
+  // Over silver the black finish's veil would leave a mid grey its print
+  // cannot stand on: the well is as dark there as on black.
+  const bool silver = !ov_ui::deck::is_dark(ov_ui::deck::Theme::current());
+  p.fillPath(path, QColor::fromHslF(0.642857, 0.090909, 0.0385, silver ? 0.88 : 0.6));
 }
 
 void SongTimelineView::render(ModulationDrawer& drawer) {
   const auto& model = drawer.host().model();
   const SongValues song = SongValues::read(model);
   const bool movie = song.movie;
-  const bool dark = ov_ui::deck::is_dark(ov_ui::deck::Theme::current());
+  // The timeline is a dark well in both finishes: it prints as the black
+  // deck does.
+  const bool dark = true;
   const QColor dim = hsla_colour(song_timeline::dim_print(dark));
   const std::weak_ptr<DrawerState> weak_state = drawer.state();
   const std::weak_ptr<ModulationDrawer> weak = drawer.weak_from_this();
@@ -363,7 +368,7 @@ void SongTimelineView::render(ModulationDrawer& drawer) {
   });
   play_->set(std::move(play));
 
-  title_->set(style::printed("SONG SYNC", 7.5f, 1.4f, style::ink(ov_ui::deck::Theme::current())));
+  title_->set(style::printed("SONG SYNC", 7.5f, 1.4f, style::ink(ov_ui::deck::Finish::Black)));
   name_->set(style::body(qtext(song_timeline::file_name(song.path)), 10, hsla_colour(song_timeline::quiet_text(dark))), false);
   hint_->set(style::body(movie ? "Drag the song to move it \u00b7 drag its edges to trim \u00b7 click the ruler to "
                                  "move the playhead"

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "model_host_fixture.h"
 #include "ov_model/model/intent.h"
@@ -595,8 +596,30 @@ TEST_F(SongPanel, EveryOtherWayOutOfADragGivesTheScrubBack) {
   }
 }
 
-TEST_F(SongPanel, PicturesOfBothLayoutsInBothFinishes) {
+// WCAG's contrast of two colours, 1 to 21.
+double contrast(QColor a, QColor b) {
+  const auto luminance = [](QColor c) {
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most pixels of `box` have: what a text there stands on.
+QColor ground(const QImage& image, QRect box) {
+  std::map<QRgb, int> counts;
+  box &= image.rect();
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) ++counts[image.pixel(x, y)];
+  const auto most = std::max_element(counts.begin(), counts.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  return most == counts.end() ? QColor() : QColor::fromRgb(most->first);
+}
+
+TEST_F(SongPanel, BothLayoutsReadOnTheirDarkWellInBothFinishes) {
   song(1.5, 7.2, 1);
+  window->setAutoFillBackground(true);
   for (const bool with_movie : {false, true}) {
     if (with_movie) {
       movie(8);
@@ -605,12 +628,31 @@ TEST_F(SongPanel, PicturesOfBothLayoutsInBothFinishes) {
       model().perform.playhead = 4.2;
     }
     for (const Finish finish : {Finish::Silver, Finish::Black}) {
+      const std::string name = std::string("song-timeline-") + (with_movie ? "movie-" : "loop-") +
+                               (finish == Finish::Black ? "black" : "silver");
+      SCOPED_TRACE(name);
       ov_ui::deck::Theme::set_finish(finish);
+      // The faceplate the timeline lies on, as the panel's is.
+      QPalette palette = window->palette();
+      palette.setColor(QPalette::Window, finish == Finish::Black ? QColor(0x1d, 0x1e, 0x22) : QColor(0xc2, 0xc1, 0xbd));
+      window->setPalette(palette);
       render();
       QWidget* timeline = element("modulation/song-timeline");
       ASSERT_NE(timeline, nullptr);
-      const std::string name = std::string("song-timeline-") + (with_movie ? "movie-" : "loop-") +
-                               (finish == Finish::Black ? "black" : "silver");
+      const QImage shot = window->grab().toImage();
+      int read = 0;
+      for (QWidget* child : timeline->findChildren<QWidget*>()) {
+        auto* text = dynamic_cast<ov_ui::deck::DeckText*>(child);
+        if (!text || !text->isVisibleTo(window) || text->props().text.trimmed().isEmpty()) continue;
+        // What the lane's edge leaves of a ruler time is what is read.
+        const QRect shown = text->visibleRegion().boundingRect();
+        if (shown.width() < 4) continue;
+        const QRect box(text->mapTo(window, shown.topLeft()) * shot.devicePixelRatio(),
+                        shown.size() * shot.devicePixelRatio());
+        EXPECT_GE(contrast(text->props().color, ground(shot, box)), 4.5) << text->props().text.toStdString();
+        ++read;
+      }
+      EXPECT_GT(read, 8);
       ov_ui_testing::save_png(timeline, name);
     }
   }

@@ -162,16 +162,19 @@ void RouteDetail::set(const std::shared_ptr<DrawerState>& drawer, std::uint32_t 
         .set([bar](graphics::Bounds b) { return graphics::sweep_bar(b, bar); }, 18);
     auto& limits = group.scope().child<Box>(prefix + "/sweep/limits", QBoxLayout::LeftToRight, 8);
     limits.scope().begin();
-    limits.scope()
-        .child<DeckText>(prefix + "/sweep/min")
-        .set(style::value(QString::fromStdString(reading->minimum), 9.5f, ov_ui::deck::deck_soft_ink(finish)));
-    limits.scope()
-        .child<DeckText>(prefix + "/sweep/text")
-        .set(style::body(QString::fromStdString(reading->text), 9.5f, ov_ui::deck::deck_soft_ink(finish)));
-    limits.scope()
-        .child<DeckText>(prefix + "/sweep/max")
-        .set(style::value(QString::fromStdString(reading->maximum), 9.5f, ov_ui::deck::deck_soft_ink(finish)));
+    auto& minimum = limits.scope().child<DeckText>(prefix + "/sweep/min");
+    minimum.set(style::value(QString::fromStdString(reading->minimum), 9.5f, ov_ui::deck::deck_soft_ink(finish)));
+    auto& text = limits.scope().child<DeckText>(prefix + "/sweep/text");
+    text.set(style::body(QString::fromStdString(reading->text), 9.5f, ov_ui::deck::deck_soft_ink(finish)));
+    auto& maximum = limits.scope().child<DeckText>(prefix + "/sweep/max");
+    maximum.set(style::value(QString::fromStdString(reading->maximum), 9.5f, ov_ui::deck::deck_soft_ink(finish)));
     limits.scope().end();
+    // The limits stand under the bar's ends, the sweep between them.
+    limits.layout().setAlignment(&minimum, Qt::AlignLeft | Qt::AlignVCenter);
+    limits.layout().setAlignment(&text, Qt::AlignHCenter | Qt::AlignVCenter);
+    limits.layout().setAlignment(&maximum, Qt::AlignRight | Qt::AlignVCenter);
+    limits.layout().setStretchFactor(&minimum, 1);
+    limits.layout().setStretchFactor(&maximum, 1);
     group.scope().end();
   }
   if (tray) tray_view::scope_block(right_->scope(), route, *tray, shaped, raw);

@@ -248,6 +248,22 @@ TEST_F(DrawerView, DetailOfTheSelectedRoute) {
                          "modulation/look/1/sweep"})
     EXPECT_NE(element(id), nullptr) << id;
   EXPECT_EQ(element("modulation/look/1/scroll"), nullptr) << "no scroll while the wave runs over time";
+  // The destination's limits stand under the sweep bar's ends.
+  for (const int width : {1060, 1600}) {
+    SCOPED_TRACE(width);
+    window->resize(width, 640);
+    render();
+    const auto edges = [this](const char* id) {
+      QWidget* w = element(id);
+      const int left = w ? w->mapTo(window, QPoint(0, 0)).x() : -1;
+      return std::pair{left, left + (w ? w->width() : 0)};
+    };
+    const auto bar = edges("modulation/look/1/sweep/bar");
+    EXPECT_NEAR(edges("modulation/look/1/sweep/min").first, bar.first, 1);
+    EXPECT_NEAR(edges("modulation/look/1/sweep/max").second, bar.second, 1);
+  }
+  window->resize(1060, 640);
+  render();
 
   // Resetting the rate knob puts it back to half a cycle a second.
   auto* knob = element("modulation/look/1/rate/knob");

@@ -329,11 +329,16 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
             step.layout().setStretchFactor(&text, 1);
             step.scope().end();
           }
-          column.scope()
-              .child<DeckText>("drawer/guide/keys")
-              .set(style::body("Keys: Enter types a knob's value \u00b7 Backspace or Delete removes the focused "
-                               "modulator \u00b7 Ctrl+Z undo.",
-                               10.5f, ink));
+          // The keys line wraps like the steps above it.
+          auto& keys = column.scope().child<QLabel>("drawer/guide/keys");
+          keys.setTextFormat(Qt::PlainText);
+          keys.setWordWrap(true);
+          keys.setText("Keys: Enter types a knob's value \u00b7 Backspace or Delete removes the focused modulator "
+                       "\u00b7 Ctrl+Z undo.");
+          keys.setFont(ov_ui::deck::DeckFont{10.5f, 400, 100, false}.font());
+          QPalette keys_palette = keys.palette();
+          keys_palette.setColor(QPalette::WindowText, ink);
+          keys.setPalette(keys_palette);
           column.scope().end();
         };
         popover.set(std::move(props));

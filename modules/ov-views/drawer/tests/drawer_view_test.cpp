@@ -25,6 +25,7 @@
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
 #include "ov_ui_testing/screenshot.h"
+#include "ov_ui_testing/whole_texts.h"
 #include "ov_views/shell/midi_ui/learnable.h"
 #include "ov_views/shell/modulation/audio_in_strip.h"
 #include "ov_views/shell/modulation/modulation_drawer.h"
@@ -423,6 +424,20 @@ TEST_F(DrawerView, AnExistingRoutesPickerScrollsOnlyUpAndDownAndShowsItsHighligh
     render();
   }
   ov_ui::deck::Theme::set_finish(Finish::Silver);
+}
+
+TEST_F(DrawerView, TheGuideShowsEveryLineWhole) {
+  render();
+  auto* key = element("drawer/guide");
+  ASSERT_NE(key, nullptr);
+  ov_ui_testing::mouse_click(key, key->rect().center());
+  settle();
+  render();
+  settle();
+  auto* guide = anywhere("drawer/guide/popover");
+  ASSERT_NE(guide, nullptr);
+  EXPECT_NE(anywhere("drawer/guide/keys"), nullptr);
+  EXPECT_EQ(ov_ui_testing::cut_texts(*guide), std::vector<std::string>{});
 }
 
 TEST_F(DrawerView, SessionSoundPopoverChoosesTheSong) {

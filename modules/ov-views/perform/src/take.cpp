@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -57,13 +58,15 @@ bool live_recording(const ov_model::model::Model& model) {
   return state && state->recording;
 }
 
-DeckText* text_line(QWidget* parent, const std::string& text, float size = 10) {
-  DeckText::Props props;
-  props.text = qtext(text);
-  props.font = DeckFont{size, 400, 100, false};
-  props.color = panel_ink();
-  auto* line = new DeckText(props, parent);
-  line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+// A popover's sentence: it wraps to the popover's width.
+QLabel* text_line(QWidget* parent, const std::string& text, float size = 10) {
+  auto* line = new QLabel(qtext(text), parent);
+  line->setTextFormat(Qt::PlainText);
+  line->setWordWrap(true);
+  line->setFont(DeckFont{size, 400, 100, false}.font());
+  QPalette palette = line->palette();
+  palette.setColor(QPalette::WindowText, panel_ink());
+  line->setPalette(palette);
   return line;
 }
 

@@ -1,12 +1,15 @@
 // Takes through the record key and the review: what a press starts, what the
 // review says, and a take of knob moves replayed as the set.
 #include <QAccessible>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include "perform_view_fixture.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/deck/knob_motion.h"
 #include "ov_ui/keys.h"
+#include "ov_ui_testing/input.h"
+#include "ov_ui_testing/whole_texts.h"
 #include "ov_views/perform/perform.h"
 #include "ov_views/perform/take.h"
 
@@ -83,6 +86,48 @@ TEST_F(TakeTest, StartingFromTheOptionsAsksBeforeReplacingAHeldTake) {
   EXPECT_FALSE(model().perform.recording);
   control.close();
   EXPECT_FALSE(control.view());
+}
+
+TEST_F(TakeTest, ThePopoversSentencesWrapInsideItInEachView) {
+  window = std::make_unique<QWidget>();
+  window->resize(1100, 700);
+  auto* control = new RecordControl(shared, window.get());
+  control->move(40, 600);
+  ov_ui_testing::show_active(window.get());
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"capture scope, with the reason it cannot start", [] {}, [control] { control->press(); }},
+      {"a live input, with the processed output", [this] { model().sources.live.live = true; },
+       [control] { control->press(); }},
+      {"replacing a held take",
+       [this] {
+         model().sources.live.live = false;
+         model().state.session.perform_document.emplace();
+         model().state.session.perform_document->take.emplace();
+       },
+       [control] {
+         control->press();
+         control->start();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    c.open();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    QWidget* popover = nullptr;
+    for (QWidget* found : window->findChildren<QWidget*>("perform/record-options"))
+      if (found->isVisible() && found->width() > 0) popover = found;
+    ASSERT_NE(popover, nullptr);
+    EXPECT_EQ(popover->width(), 328);
+    EXPECT_EQ(ov_ui_testing::cut_texts(*popover), std::vector<std::string>{});
+    control->close();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
 }
 
 TEST_F(TakeTest, ATakeOfKnobMovesReviewedAndUsedReplaysTheSameValues) {

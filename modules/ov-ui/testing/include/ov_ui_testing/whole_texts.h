@@ -1,0 +1,38 @@
+// The texts a view shows cut: outside it, a wrapped sentence shorter than
+// it needs, a one-line text narrower than it is (unless it ends with an
+// ellipsis). For tests that link the control kit.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "ov_ui/deck/deck_text.h"
+
+namespace ov_ui_testing {
+
+inline std::vector<std::string> cut_texts(QWidget& root) {
+  const QString ellipsis = QString::fromUtf8("\u2026");
+  std::vector<std::string> cut;
+  for (QWidget* child : root.findChildren<QWidget*>()) {
+    if (!child->isVisibleTo(&root)) continue;
+    auto* label = qobject_cast<QLabel*>(child);
+    auto* deck_text = dynamic_cast<ov_ui::deck::DeckText*>(child);
+    if (!label && !deck_text) continue;
+    const QString text = label ? label->text() : deck_text->props().text;
+    if (text.trimmed().isEmpty()) continue;
+    if (!root.rect().contains(QRect(child->mapTo(&root, QPoint(0, 0)), child->size()))) {
+      cut.push_back("outside: " + text.toStdString());
+    } else if (label) {
+      const bool whole = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height() + 1
+                                           : label->sizeHint().width() <= label->width() + 1;
+      if (!whole) cut.push_back(text.toStdString());
+    } else if (deck_text->natural_width() > deck_text->width() + 0.5f && !text.endsWith(ellipsis)) {
+      cut.push_back(text.toStdString());
+    }
+  }
+  return cut;
+}
+
+}  // namespace ov_ui_testing

@@ -55,10 +55,12 @@ std::vector<OVLLiveSourceInfo> OVLLiveSources::cameras() {
 }
 
 std::vector<OVLLiveSourceInfo> OVLLiveSources::syphonServers() {
-  const std::string own = applicationName();
+  // Another Orvelune announces itself under the same program name: only this
+  // process's own output is left out.
+  const pid_t own = getpid();
   std::vector<OVLLiveSourceInfo> servers;
   for (OVLFrameShareServerDescription& server : OVLFrameShareDirectory::shared()->servers()) {
-    if (server.appName == own) continue;
+    if (server.pid == own) continue;
     const std::string& application = server.appName;
     std::string identifier = application + kEmDash + server.name;
     std::string name = server.name.empty() ? application : server.name;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "frame_share_layout.h"
 #include "orvelune/live/frame_share.h"
@@ -100,11 +101,21 @@ TEST_F(FrameShareTest, ClientReceivesEveryPublishedSizeAndCountsAsAClient) {
   EXPECT_FALSE(sharing->hasClients());
 }
 
-TEST_F(FrameShareTest, DirectoryListsOtherProgramsServersOnly) {
+// Announced by another running program: the process that started this one.
+void announceElsewhere(const std::filesystem::path& folder, const std::string& uuid, const std::string& name,
+                       const std::string& application) {
+  std::ofstream(folder / (uuid + ".json"))
+      << nlohmann::json{{"uuid", uuid}, {"name", name}, {"app", application}, {"pid", getppid()}}.dump();
+}
+
+TEST_F(FrameShareTest, DirectoryListsEveryServerButThisProcesssOwn) {
+  // This process's own servers, whatever their program name, are not listed.
   auto own = server("Orvelune");
-  auto first = server("Main", "Mixer");
-  auto second = server("Preview", "Mixer");
-  auto unnamed = server("", "Titler");
+  auto mine = server("Main", "Mixer");
+  announceElsewhere(folder, "00000000-0000-4000-8000-000000000001", "Orvelune", "Orvelune");
+  announceElsewhere(folder, "00000000-0000-4000-8000-000000000002", "Main", "Mixer");
+  announceElsewhere(folder, "00000000-0000-4000-8000-000000000003", "Preview", "Mixer");
+  announceElsewhere(folder, "00000000-0000-4000-8000-000000000004", "", "Titler");
   // Only this user's well-formed announcements count.
   std::ofstream(folder / "junk.json") << "{not json";
   std::ofstream(folder / "0000.json") << R"({"uuid":"0000","name":"x","app":"y","pid":1})";
@@ -119,10 +130,11 @@ TEST_F(FrameShareTest, DirectoryListsOtherProgramsServersOnly) {
   const std::vector<std::string> expected = {
       "Mixer \u2014 Main|Main|Mixer",
       "Mixer \u2014 Preview|Preview|Mixer",
+      "Orvelune \u2014 Orvelune|Orvelune|Orvelune",
       "Titler \u2014 |Titler|Frame sharing",
   };
   EXPECT_EQ(listed, expected);
-  EXPECT_EQ(directory->servers().size(), 4u);
+  EXPECT_EQ(directory->servers().size(), 6u);
 }
 
 TEST_F(FrameShareTest, RetiringTellsTheObserversWhichServerWent) {

@@ -202,6 +202,30 @@ TEST_F(OrveluneWindow, RecordsTheScreenThroughTheLookThenQuits) {
   EXPECT_EQ(probed, "prores,120\n");
 }
 
+// One program's picture reaches another through frame sharing: the second
+// finds the first's stream under the program name it has itself, and
+// records it.
+TEST_F(OrveluneWindow, AnotherOrvelunesStreamIsALiveInput) {
+  if (!has_ffmpeg) GTEST_SKIP() << "needs ffmpeg for the clip and ffprobe for the movie";
+  ASSERT_TRUE(ov::program_test::make_clip(folder / "clip.mp4", 2));
+  Program sharing(folder, {"--open", "clip.mp4", "--syphon", "--preview-size", "160x100", "--dump-text", "sharing.json"},
+                  "sharing");
+  ASSERT_TRUE(wait_for_file(folder / "sharing.json")) << sharing.err();
+  ::setenv("ORVELUNE_QA_LAUNCH_DEADLINE", "180", 1);
+  Program receiving(folder,
+                    {"--live", "syphon:Orvelune", "--preview-size", "160x100", "--record-live", "shared.mov",
+                     "--record-seconds", "1"},
+                    "receiving");
+  ::unsetenv("ORVELUNE_QA_LAUNCH_DEADLINE");
+  const auto status = receiving.wait(240s);
+  ASSERT_TRUE(status) << "still running: " << receiving.err();
+  ASSERT_EQ(*status, 0) << receiving.err();
+  std::string probed;
+  ASSERT_TRUE(probe(folder / "shared.mov", "stream=codec_name,height", probed)) << probed;
+  EXPECT_EQ(probed, "prores,120\n");
+  EXPECT_TRUE(sharing.running()) << sharing.err();
+}
+
 TEST_F(OrveluneWindow, ASecondStartHandsItsSessionToTheFirst) {
   const fs::path session = folder / "Show.orvelune";
   std::ofstream(session) << R"({"audioSource":"movie","codec":0,"feedbackWarmup":0,"hits":[],"lanes":[],)"

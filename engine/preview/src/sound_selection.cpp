@@ -32,20 +32,22 @@ bool OVLPreviewRenderer::setAudioSource(std::int64_t source, const std::optional
     if (error != nullptr) *error = audioError(2, "Load an audio file first.");
     return false;
   }
-  invalidatePerformHits();
-  if (audioInput_) audioInput_->stop();
-  audioInput_.reset();
-  sound_->inputSnapshot.reset();
-  if (source != kSoundSong && song_->player) song_->player->pause();
+  // The input opens before anything stops: one that cannot be opened leaves
+  // the sound followed as it was.
+  std::shared_ptr<media::OVLAudioInput> input;
   if (source == kSoundInput) {
     media::AudioError failure;
-    audioInput_ = media::OVLAudioInput::create(audioInputs_, deviceUID.value_or(""), &failure);
-    if (!audioInput_) {
-      sound_->source = kSoundOff;
+    input = media::OVLAudioInput::create(audioInputs_, deviceUID.value_or(""), &failure);
+    if (!input) {
       if (error != nullptr) *error = Error{failure.domain, failure.code, failure.message};
       return false;
     }
   }
+  invalidatePerformHits();
+  if (audioInput_) audioInput_->stop();
+  audioInput_ = std::move(input);
+  sound_->inputSnapshot.reset();
+  if (source != kSoundSong && song_->player) song_->player->pause();
   sound_->source = source;
   ++sourceGeneration_;
   updateDisplayLink();

@@ -211,12 +211,12 @@ TEST_F(LiveInputTest, TheSongAndTheSoundSourceRefuseWhatTheyCannotUse) {
   EXPECT_EQ(error.code, 2);
   EXPECT_EQ(error.message, "Load an audio file first.");
 
-  // An input that cannot be opened leaves no sound followed.
+  // An input that cannot be opened leaves the sound followed as it was.
   ASSERT_TRUE(renderer->setAudioSource(1, std::nullopt, &error));
   error = {};
   EXPECT_FALSE(renderer->setAudioSource(2, std::string("mic"), &error));
   EXPECT_FALSE(error.message.empty());
-  EXPECT_EQ(renderer->audioSource(), 0);
+  EXPECT_EQ(renderer->audioSource(), 1);
   EXPECT_EQ(renderer->audioInputDevices().size(), 1u);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include "orvelune/exec/queue.h"
 #include "ov_mcp/bridge/controller_options.h"
@@ -241,7 +242,16 @@ void McpController::run_tool(std::shared_ptr<Call> call) {
   notify();
   controller::Completion completion = execute(*host_, midi_.get(), call->tool, call->arguments);
   if (completion.is_ready()) {
-    call->reply.send(std::move(completion).finish({}));
+    auto outcome = std::make_shared<Outcome>(std::move(completion).finish({}));
+    // What "Opened" says holds once the picture shows: its size, duration
+    // and rate are known only then, a moment after the open.
+    const auto& model = host_->model();
+    if (call->tool == Tool::open_media && !outcome->is_error && model.shown_media != model.media.generation) {
+      running_->busy = true;
+      return await_media(std::move(call), std::move(outcome), model.media.generation,
+                         std::chrono::steady_clock::now() + options_->picture_wait, *waits_->generation);
+    }
+    call->reply.send(std::move(*outcome));
     return;
   }
   running_->busy = true;
@@ -255,6 +265,37 @@ void McpController::run_tool(std::shared_ptr<Call> call) {
       if (auto self = weak.lock()) self->call_done(generation);
     });
   });
+}
+
+// Looks again every few milliseconds, from the waits' thread, until the
+// opened media has shown, has been replaced, or the wait is over.
+void McpController::await_media(std::shared_ptr<Call> call, std::shared_ptr<Outcome> opened, std::uint64_t media,
+                                std::chrono::steady_clock::time_point deadline, std::uint64_t generation) {
+  if (!running_ || *waits_->generation != generation) return;  // the loop ended meanwhile
+  const auto& model = host_->model();
+  std::optional<Outcome> answer;
+  if (model.media.generation != media) {
+    answer = Outcome::error(std::string(controller::kNotOpened));
+  } else if (model.status.problem) {
+    answer = Outcome::error(*model.status.problem);
+    (void)host_->dispatch_external(ov_model::intent::Services{services::DismissProblem{}});
+  } else if (model.shown_media == media) {
+    answer = std::move(*opened);
+  } else if (std::chrono::steady_clock::now() >= deadline) {
+    answer = Outcome::error(std::string(controller::kNotOpened));
+  }
+  if (!answer) {
+    waits_->queue.async([host = host_, weak = weak_from_this(), call, opened, media, deadline, generation] {
+      std::this_thread::sleep_for(kWaitSlice);
+      host->post([weak, call, opened, media, deadline, generation] {
+        if (auto self = weak.lock()) self->await_media(call, opened, media, deadline, generation);
+      });
+    });
+    return;
+  }
+  running_->busy = false;
+  call->reply.send(std::move(*answer));
+  pump();
 }
 
 void McpController::call_done(std::uint64_t generation) {

@@ -40,7 +40,7 @@ Answer open_media(Executor& executor, const Json& arguments) {
   if (auto refusal = executor.dispatch(ov_model::intent::OpenMedia{path->string(), std::move(sender)}))
     return ov_core::err(*refusal);
   const auto answer = look_at(receiver);
-  if (!answer) return ov_core::err(std::string("Couldn't open it."));
+  if (!answer) return ov_core::err(std::string(kNotOpened));
   if (!*answer) return ov_core::err(std::string(kCanceled));
   if (!**answer) return ov_core::err(error_text((**answer).error()));
   return Outcome::text("Opened " + filename(*path) + ".");

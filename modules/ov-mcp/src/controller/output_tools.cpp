@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "ov_mcp/controller/readers.h"
 #include "ov_mcp/controller/reports.h"
@@ -106,7 +107,6 @@ Answer set_audio_source(Executor& executor, const Json& arguments) {
       }
       uid = found->uid;
     }
-    if (auto refusal = executor.dispatch(service(services::SetAudioInputDevice{uid}))) return ov_core::err(*refusal);
     chosen = ov_host::AudioSource::Input;
   } else if (source == "off") {
     chosen = ov_host::AudioSource::Off;
@@ -122,8 +122,9 @@ Answer set_audio_source(Executor& executor, const Json& arguments) {
     return Outcome::json(Object{{"error", "source is movie, input or off"}, {"inputs", std::move(inputs)}});
   }
   if (chosen == ov_host::AudioSource::Input) {
-    // The performance's own source change would put the system input back:
-    // the input goes with the device just chosen.
+    // The device goes with the source in one change, so that an input that
+    // cannot be opened changes neither. (The performance's own source change
+    // would put the system input back.)
     if (auto refusal = executor.dispatch(ov_model::intent::Audio{ov_model::intent::audio::SetAudioSource{chosen, uid}}))
       return ov_core::err(*refusal);
   } else if (source != "file") {
@@ -151,6 +152,9 @@ Answer place_song(Executor& executor, const Json& arguments) {
   return Outcome::json(Object{{"song", song_status(*after)}});
 }
 
+constexpr std::string_view kRecordingNeedsLive =
+    "Recording needs a live input: start one with start_live_source first. A movie or still is written with export.";
+
 Answer record(Executor& executor, const Json& arguments) {
   const auto state = executor.model().host->recording_state();
   if (!state) return ov_core::err(error_text(state.error()));
@@ -162,6 +166,8 @@ Answer record(Executor& executor, const Json& arguments) {
   }
   if (action != "start") return ov_core::err(std::string("action is start or stop."));
   if (state->recording) return ov_core::err(std::string("Already recording."));
+  // The model starts a recording of a live input only and says nothing else.
+  if (!executor.model().sources.live.live) return ov_core::err(std::string(kRecordingNeedsLive));
   if (auto refusal = executor.dispatch(service(services::SetRecording{true}))) return ov_core::err(*refusal);
   const auto after = executor.model().host->recording_state();
   if (!after) return ov_core::err(error_text(after.error()));

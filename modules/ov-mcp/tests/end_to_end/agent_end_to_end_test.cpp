@@ -235,5 +235,37 @@ TEST_F(AgentEndToEnd, AnAgentOpensLooksRendersExportsAndQueues) {
   }
 }
 
+// What the agent is told is what happened: a movie is described in full when
+// it is said to be open, a sound input that cannot be opened changes
+// nothing, and a recording that cannot start says why.
+TEST_F(AgentEndToEnd, AnswersTellWhatReallyHappened) {
+  EXPECT_EQ(text(call("open_media", {{"path", clip.string()}})), "Opened clip.mp4.");
+  // Straight after the answer, before the engine has been heard again.
+  EXPECT_EQ(model->media.width, 64u);
+  const Json opened = Json::parse(text(call("get_status")));
+  EXPECT_EQ(opened["source"]["size"], Json::array({64, 48}));
+  EXPECT_EQ(opened["playback"]["fps"], 10);
+  EXPECT_GT(opened["playback"]["duration"].get<double>(), 0) << opened["playback"].dump();
+
+  EXPECT_EQ(text(call("record", {{"action", "start"}})),
+            "Recording needs a live input: start one with start_live_source first. A movie or still is written with "
+            "export.");
+  EXPECT_FALSE(model->sources.recording.recording);
+
+  const auto song = folder / "song.wav";
+  files::makeFile(song, "-f lavfi -i sine=frequency=220:duration=2");
+  const Json loaded = call("set_audio_source", {{"source", "file"}, {"path", song.string()}});
+  ASSERT_EQ(loaded["isError"], false) << loaded.dump();
+  const auto inputs = host->audio_devices();
+  if (!inputs || !inputs->empty()) GTEST_SKIP() << "this machine has a sound input";
+  const Json refused = call("set_audio_source", {{"source", "input"}});
+  EXPECT_EQ(refused["isError"], true);
+  EXPECT_EQ(text(refused), "That audio input isn't available.");
+  const Json audio = Json::parse(text(call("get_status")))["audio"];
+  EXPECT_EQ(audio["source"], "file") << audio.dump();
+  EXPECT_EQ(audio["song"]["file"], song.string()) << audio.dump();
+  EXPECT_EQ(model->state.session.audio_source, "file");
+}
+
 }  // namespace
 }  // namespace ov_mcp::testing

@@ -253,8 +253,10 @@ TEST_F(MediaToolTest, AudioSourceSongAndRecording) {
   screen_host->recording.recording = false;
   EXPECT_EQ(text(Tool::record, Json{{"action", "stop"}}), "Not recording.");
   EXPECT_EQ(text(Tool::record, Json{{"action", "pause"}}), "action is start or stop.");
-  // Nothing live to record: the model does not start, and says nothing.
-  EXPECT_EQ(run(Tool::record, Json{{"action", "start"}}), Outcome::error("Couldn't start recording."));
+  // Nothing live to record: the model does not start, and the answer says why.
+  EXPECT_EQ(run(Tool::record, Json{{"action", "start"}}),
+            Outcome::error("Recording needs a live input: start one with start_live_source first. A movie or still is "
+                           "written with export."));
 }
 
 }  // namespace

@@ -136,12 +136,17 @@ bool Model::select_audio_source(ov_host::AudioSource source, const std::optional
     set_problem("Load a song before using it as the sound source");
     return false;
   }
-  if (source == ov_host::AudioSource::Input)
+  std::optional<ov_host::AudioState> before;
+  if (source == ov_host::AudioSource::Input) {
+    if (auto heard = host->audio_state()) before = std::move(*heard);
     if (auto selected = host->set_audio_device(uid); !selected) {
       set_problem(selected.error().message);
       return false;
     }
+  }
   if (auto told = host->set_audio_source(source); !told) {
+    // A refused input leaves the device chosen before, as it leaves the sound.
+    if (before) (void)host->set_audio_device(before->device_uid);
     set_problem(told.error().message);
     return false;
   }

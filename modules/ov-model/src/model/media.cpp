@@ -69,6 +69,7 @@ void Model::media_event(const ov_host::MediaEvent& event) {
   if (event.info.generation != media.generation) return;  // from media that is gone
   const auto describe = [&] { media = event.info; };
   using Kind = ov_host::MediaEventKind;
+  if (event.kind == Kind::Ready) shown_media = event.info.generation;
   if (!transport) {
     if (event.kind == Kind::Loaded || event.kind == Kind::Ready) describe();
     return;

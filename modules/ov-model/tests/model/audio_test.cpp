@@ -116,6 +116,17 @@ TEST_F(AudioTest, TheSessionsSoundSource) {
   audio_intent(audio::SetAudioSource{ov_host::AudioSource::Input, "usb-9"});
   EXPECT_EQ(model->state.session.audio_source, "off");
   EXPECT_EQ(model->status.problem, "no device");
+
+  // An input that cannot be opened changes nothing: the device in use
+  // before is chosen again and nothing is remembered.
+  host->failures.erase("set_audio_device");
+  host->failures["set_audio_source"] = {ov_host::HostErrorKind::Unavailable, "That audio input isn't available."};
+  host->audio.device_uid = "built-in";
+  audio_intent(audio::SetAudioSource{ov_host::AudioSource::Input, "usb-9"});
+  EXPECT_EQ(model->state.session.audio_source, "off");
+  EXPECT_EQ(host->audio_device, std::make_optional(std::optional<std::string>("built-in")));
+  EXPECT_EQ(prefs->values.at(Key::audioSource), pv("off"));
+  EXPECT_FALSE(prefs->values.contains(Key::audioInputUID));
 }
 
 }  // namespace

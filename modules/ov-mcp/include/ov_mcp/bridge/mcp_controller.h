@@ -16,6 +16,7 @@
 
 #include "ov_core/result.h"
 #include "ov_mcp/bridge/model_host_access.h"
+#include "ov_mcp/outcome.h"
 #include "ov_mcp/tool.h"
 #include "ov_prefs/prefs.h"
 
@@ -97,6 +98,8 @@ class McpController : public std::enable_shared_from_this<McpController> {
   void handle_tool(std::shared_ptr<Call> call);
   void refresh_done(std::shared_ptr<Call> call, std::uint64_t generation, std::optional<std::string> failure);
   void run_tool(std::shared_ptr<Call> call);
+  void await_media(std::shared_ptr<Call> call, std::shared_ptr<Outcome> opened, std::uint64_t media,
+                   std::chrono::steady_clock::time_point deadline, std::uint64_t generation);
   void call_done(std::uint64_t generation);
 
   std::shared_ptr<ModelHostAccess> host_;

@@ -103,5 +103,7 @@ ov_core::Result<ov_host::LiveSource, std::string> find_live(const ov_model::mode
 std::string error_text(const ov_host::HostError& error);
 // A reply channel closed without an answer.
 inline constexpr std::string_view kCanceled = "oneshot canceled";
+// open_media's answer when the opened media never became known.
+inline constexpr std::string_view kNotOpened = "Couldn't open it.";
 
 }  // namespace ov_mcp::controller

@@ -322,6 +322,9 @@ class Model {
   ServiceState services;
   std::optional<std::string> media_path;
   ov_host::MediaInfo media;
+  // The media whose first picture has shown, and with it its size, duration
+  // and rate: a generation of `media`, 0 before any.
+  std::uint64_t shown_media = 0;
   std::optional<ov_host::TransportState> transport;
   FrameTiming frame_timing;
   ov_host::ZoomState zoom;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "halden_names.h"
+#include "halden_page.h"
 #include "orvelune/plugin/look_menus.h"
 #include "support/effect.h"
 
@@ -15,10 +16,12 @@ Param* HaldenBinding::Setting::param() const {
   return toggle.get();
 }
 
-double HaldenBinding::Setting::at(double time) const {
-  if (toggle) return toggle->valueAt(time) != 0 ? 1.0 : 0.0;
-  if (choice) return choice->valueAt(time);
-  return number->valueAt(time);
+std::optional<double> HaldenBinding::Setting::at(double time) const {
+  if (number) return number->readAt(time);
+  const IntParam* held = toggle ? toggle.get() : choice.get();
+  const std::optional<int> value = held ? held->readAt(time) : std::nullopt;
+  if (!value) return std::nullopt;
+  return toggle ? (*value != 0 ? 1.0 : 0.0) : *value;
 }
 
 void HaldenBinding::Setting::write(double value) {
@@ -75,22 +78,28 @@ HaldenBinding::HaldenBinding(ImageEffect& effect) {
   enableControls();
 }
 
-bool HaldenBinding::isCustom(const Group& held, double time) const {
-  if (!held.custom || held.custom->valueAt(time) == 0) return false;
-  return std::all_of(held.settings.begin(), held.settings.end(), [](const Setting& s) { return s.param() != nullptr; });
+std::optional<std::vector<double>> HaldenBinding::customValues(const Group& held, double time) const {
+  if (valueAtOr(held.custom, time, 0) == 0) return std::nullopt;
+  std::vector<double> values;
+  for (const Setting& s : held.settings) {
+    const std::optional<double> value = s.at(time);
+    if (!value) return std::nullopt;
+    values.push_back(*value);
+  }
+  return values;
 }
 
 double HaldenBinding::loopValue(std::size_t i, double time) const {
-  return loop_[i].param() ? loop_[i].at(time) : haldenFeedbackDefaults()[i];
+  return loop_[i].at(time).value_or(haldenFeedbackDefaults()[i]);
 }
 
 void HaldenBinding::enableControls() {
-  const bool bent = bend_ && bend_->value() > 0;
+  const bool bent = valueOr(bend_, 0) > 0;
   for (int k = 6; k < kHaldenKnobCount; ++k) {
     if (auto& knob = knobs_[static_cast<std::size_t>(k)]) knob->setEnabled(bent);
   }
   for (Group& g : groups_) {
-    const bool custom = g.custom && g.custom->value() != 0;
+    const bool custom = valueOr(g.custom, 0) != 0;
     for (Setting& s : g.settings) {
       if (Param* p = s.param()) p->setEnabled(custom);
     }
@@ -102,35 +111,26 @@ void HaldenBinding::enableControls() {
 }
 
 HaldenControls HaldenBinding::controlsAt(double time) const {
+  // The record starts as the page starts the controls.
   HaldenControls c;
   c.feedback = haldenFeedbackDefaults();
-  if (look_) c.lookIndex = look_->value();
-  if (lookName_) c.lookName = lookName_->value();
-  if (lookSettings_) c.lookSettings = lookSettings_->value();
-  if (variation_) c.variation = variation_->valueAt(time);
-  if (amount_) c.amount = amount_->valueAt(time);
-  if (flatScreen_) c.flatScreen = flatScreen_->valueAt(time) != 0;
-  if (mix_) c.mix = mix_->valueAt(time);
-  if (bend_) c.bend = std::clamp(bend_->valueAt(time), 0, 4);
-  bool knobsMissing = false;
-  for (int k = 0; k < kHaldenKnobCount; ++k) {
-    const auto& knob = knobs_[static_cast<std::size_t>(k)];
-    knobsMissing = knobsMissing || !knob;
-    if (knob) c.knobs[static_cast<std::size_t>(k)] = static_cast<float>(knob->valueAt(time) / 100.0);
+  c.lookIndex = valueOr(look_, c.lookIndex);
+  c.lookName = valueOr(lookName_, c.lookName);
+  c.lookSettings = valueOr(lookSettings_, c.lookSettings);
+  c.variation = valueAtOr(variation_, time, c.variation);
+  c.amount = valueAtOr(amount_, time, c.amount);
+  c.flatScreen = valueAtOr(flatScreen_, time, 0) != 0;
+  c.mix = valueAtOr(mix_, time, c.mix);
+  c.bend = std::clamp(valueAtOr(bend_, time, c.bend), 0, 4);
+  std::array<std::optional<double>, kHaldenKnobCount> knobs;
+  for (std::size_t k = 0; k < knobs.size(); ++k) knobs[k] = knobs_[k] ? knobs_[k]->readAt(time) : std::nullopt;
+  // A knob the host will not give stays at the look's home.
+  const bool unread = std::any_of(knobs.begin(), knobs.end(), [](const auto& knob) { return !knob; });
+  const auto homes = unread ? haldenHome(haldenLook(c), c.bend) : std::array<float, kHaldenKnobCount>{};
+  for (std::size_t k = 0; k < knobs.size(); ++k) {
+    c.knobs[k] = knobs[k] ? static_cast<float>(*knobs[k] / 100.0) : homes[k];
   }
-  if (knobsMissing) {
-    const auto homes = haldenHome(haldenLook(c), c.bend);
-    for (int k = 0; k < kHaldenKnobCount; ++k) {
-      if (!knobs_[static_cast<std::size_t>(k)]) c.knobs[static_cast<std::size_t>(k)] = homes[static_cast<std::size_t>(k)];
-    }
-  }
-  for (int g = 0; g < kHaldenGroupCount; ++g) {
-    const Group& held = groups_[static_cast<std::size_t>(g)];
-    if (!isCustom(held, time)) continue;
-    std::vector<double> values;
-    for (const Setting& s : held.settings) values.push_back(s.at(time));
-    c.groups[static_cast<std::size_t>(g)] = std::move(values);
-  }
+  for (std::size_t g = 0; g < groups_.size(); ++g) c.groups[g] = customValues(groups_[g], time);
   for (std::size_t i = 0; i < loop_.size(); ++i) c.feedback[i] = loopValue(i, time);
   return c;
 }
@@ -145,7 +145,7 @@ bool HaldenBinding::handleChange(const std::string& name, double time) {
   for (HaldenGroup g : kHaldenPageOrder) {
     Group& held = group(g);
     if (name == customParam(g)) {
-      if (held.custom && held.custom->value() != 0) {
+      if (valueOr(held.custom, 0) != 0) {
         restoreGroup(g, time);
       } else {
         saveGroup(g, time);
@@ -175,7 +175,7 @@ bool HaldenBinding::handleChange(const std::string& name, double time) {
 
 void HaldenBinding::pickLook() {
   if (!lookMenu_) return;
-  const int index = lookMenu_->value();
+  const int index = lookMenu_->read().value_or(startingHaldenMenuIndex());
   const std::vector<LookEntry>& menu = haldenLookMenu();
   if (index >= 0 && static_cast<std::size_t>(index) < menu.size()) {
     const LookEntry& entry = menu[static_cast<std::size_t>(index)];
@@ -197,7 +197,7 @@ void HaldenBinding::reconcileLook() {
   if (!lookMenu_) return;
   std::int32_t index = haldenLookMenuIndex(controlsAt(0.0));
   if (index < 0) index = static_cast<std::int32_t>(haldenLookMenu().size());
-  if (lookMenu_->value() != index) lookMenu_->setValue(index);
+  if (lookMenu_->read().value_or(startingHaldenMenuIndex()) != index) lookMenu_->setValue(index);
 }
 
 void HaldenBinding::putKnobsHome(double time) {
@@ -209,17 +209,23 @@ void HaldenBinding::putKnobsHome(double time) {
   }
 }
 
-void HaldenBinding::putGroupHome(HaldenGroup g, double time) {
+std::vector<double> HaldenBinding::homeValues(HaldenGroup g, double time) const {
   HaldenControls c = controlsAt(time);
   c.groups[static_cast<std::size_t>(g)].reset();
-  const double rate = source_->frameRate();
-  const std::vector<double> values = haldenGroupValues(g, haldenParameters(c), rate);
+  std::vector<double> values = haldenGroupValues(g, haldenParameters(c), source_->frameRate());
+  values.resize(group(g).settings.size());
+  return values;
+}
+
+void HaldenBinding::putGroupHome(HaldenGroup g, double time) {
+  const std::vector<double> values = homeValues(g, time);
   Group& held = group(g);
-  for (std::size_t i = 0; i < held.settings.size() && i < values.size(); ++i) {
+  for (std::size_t i = 0; i < held.settings.size(); ++i) {
     Setting& s = held.settings[i];
     if (!s.param()) continue;
     const double value = s.number ? values[i] : std::round(values[i]);
-    if (value == s.at(time) || s.hasKeys()) continue;
+    // One the host will not give already reads as the look gives it.
+    if (value == s.at(time).value_or(value) || s.hasKeys()) continue;
     s.write(value);
   }
 }
@@ -227,8 +233,11 @@ void HaldenBinding::putGroupHome(HaldenGroup g, double time) {
 void HaldenBinding::saveGroup(HaldenGroup g, double time) {
   Group& held = group(g);
   if (held.savedFlag) {
+    const std::vector<double> homes = homeValues(g, time);
     for (std::size_t i = 0; i < held.settings.size(); ++i) {
-      if (held.savedCopies[i] && held.settings[i].param()) held.savedCopies[i]->setValue(held.settings[i].at(time));
+      if (held.savedCopies[i] && held.settings[i].param()) {
+        held.savedCopies[i]->setValue(held.settings[i].at(time).value_or(homes[i]));
+      }
     }
     held.savedFlag->setValue(1);
   }
@@ -237,12 +246,15 @@ void HaldenBinding::saveGroup(HaldenGroup g, double time) {
 
 void HaldenBinding::restoreGroup(HaldenGroup g, double time) {
   Group& held = group(g);
-  if (!held.savedFlag || held.savedFlag->value() == 0) {
+  if (valueOr(held.savedFlag, 0) == 0) {
     putGroupHome(g, time);
     return;
   }
   for (std::size_t i = 0; i < held.settings.size(); ++i) {
-    if (held.savedCopies[i] && !held.settings[i].hasKeys()) held.settings[i].write(held.savedCopies[i]->value());
+    // Without its copy a setting stays where the look put it while the
+    // group was off.
+    const std::optional<double> copy = held.savedCopies[i] ? held.savedCopies[i]->read() : std::nullopt;
+    if (copy && !held.settings[i].hasKeys()) held.settings[i].write(*copy);
   }
 }
 

@@ -3,12 +3,14 @@
 // hidden parameters name, knobs move to where a newly picked look sets them,
 // groups that are not custom show what the look and the knobs give, custom
 // settings survive while their group is off, and controls without effect
-// are disabled. A parameter the host left out takes the value the look gives
-// it: a knob stays at the look's home, a group follows the look.
+// are disabled. A parameter the host left out, or whose value it will not
+// give, reads as the page starts it, or as the look gives it: a knob stays at
+// the look's home, a group follows the look.
 #pragma once
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,9 @@ class HaldenBinding {
     std::unique_ptr<IntParam> toggle;   // Booleans
     std::string name;
     Param* param() const;  // none when the host left it out
-    double at(double time) const;  // only with a parameter
-    void write(double value);      // nothing without one
+    // None when the host left it out or will not say.
+    std::optional<double> at(double time) const;
+    void write(double value);  // nothing without a parameter
     bool hasKeys() const { return param() && param()->hasKeys(); }
   };
   struct Group {
@@ -58,8 +61,12 @@ class HaldenBinding {
   };
 
   Setting fetchSetting(ImageEffect& effect, ParamId id);
-  // Custom at `time`, and with every setting there to read.
-  bool isCustom(const Group& group, double time) const;
+  // The group's own values when it is custom at `time` and the host gives
+  // every one of them; none when it follows the look.
+  std::optional<std::vector<double>> customValues(const Group& group, double time) const;
+  bool isCustom(const Group& group, double time) const { return customValues(group, time).has_value(); }
+  // The values the look and the knobs give the group's settings.
+  std::vector<double> homeValues(HaldenGroup group, double time) const;
   double loopValue(std::size_t i, double time) const;
   Group& group(HaldenGroup g) { return groups_[static_cast<std::size_t>(g)]; }
   const Group& group(HaldenGroup g) const { return groups_[static_cast<std::size_t>(g)]; }

@@ -90,7 +90,7 @@ void defineLook(PageBuilder& page) {
       "My Looks; picking one keeps a copy in the project.");
   for (const LookEntry& entry : haldenLookMenu()) menu.option(entry.category + ": " + entry.name);
   menu.option(kMissingLook);
-  menu.defaultInt(haldenLookMenuIndex(haldenStart())).animates(false);
+  menu.defaultInt(startingHaldenMenuIndex()).animates(false);
 
   ParamDefinition look = page.define(kOfxParamTypeChoice, "haldenLook", {}, false);
   look.labels("Earlier Look");
@@ -208,6 +208,8 @@ void defineLoop(PageBuilder& page) {
 }
 
 }  // namespace
+
+std::int32_t startingHaldenMenuIndex() { return haldenLookMenuIndex(haldenStart()); }
 
 void describeHaldenParameters(EffectDescriptor& effect) {
   PageBuilder page(effect.params());

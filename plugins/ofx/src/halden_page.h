@@ -5,10 +5,15 @@
 // settings in the host's project.
 #pragma once
 
+#include <cstdint>
+
 namespace orvelune::ofx {
 
 class EffectDescriptor;
 
 void describeHaldenParameters(EffectDescriptor& effect);
+
+// Where the page starts the look menu: on the look the effect starts with.
+std::int32_t startingHaldenMenuIndex();
 
 }  // namespace orvelune::ofx

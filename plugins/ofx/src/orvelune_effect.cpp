@@ -16,12 +16,12 @@
 #include "orvelune/user_looks.h"
 #include "audio_prewarm.h"
 #include "host_pictures.h"
+#include "parameter_page.h"
 
 namespace orvelune::ofx {
 
 namespace {
 
-constexpr std::string_view kNoAudioFile = "No file selected. Resolve cannot supply timeline audio.";
 constexpr const char* kFocusControls[] = {"lensFocusX", "lensFocusY", "lensFocusWidth", "lensFocusFalloff",
                                           "lensFieldCurve"};
 constexpr std::int32_t kContinuous = 1;
@@ -106,9 +106,9 @@ CRTParameters OrveluneEffect::valuesAt(double time) const { return binding_.valu
 
 std::shared_ptr<const AudioTrack> OrveluneEffect::audioFor(const CRTParameters& look) const {
   std::shared_ptr<const AudioTrack> track;
-  if (listensToAudio(look) && audioFileParam_) {
-    const std::string path = audioFileParam_->value();
-    const double start = audioStartParam_ ? audioStartParam_->value() : 0.0;
+  if (listensToAudio(look)) {
+    const std::string path = valueOr(audioFileParam_, std::string());
+    const double start = valueOr(audioStartParam_, 0.0);
     if (!path.empty()) track = media::audioFileTrack(path, start, nullptr);
   }
   audioTrack_.store(track);
@@ -137,8 +137,8 @@ void OrveluneEffect::changedClip(const ChangeArguments& args, const std::string&
 void OrveluneEffect::reconcileLookMenu() {
   // Without the name there is nothing to find the look by.
   if (!presetParam_ || !lookNameParam_) return;
-  const int i = presetParam_->value();
-  std::string name = lookNameParam_->value();
+  const int i = presetIndex();
+  std::string name = valueOr(lookNameParam_, std::string());
   if (name.empty()) {
     const auto presets = displayPresets();
     if (i < 0 || static_cast<std::size_t>(i) >= presets.size()) return;
@@ -149,10 +149,14 @@ void OrveluneEffect::reconcileLookMenu() {
   if (k >= 0 && k != i) presetParam_->setValue(k);
 }
 
+int OrveluneEffect::presetIndex() const { return presetParam_->read().value_or(startingLookIndex()); }
+
 void OrveluneEffect::refreshAudioUI() {
-  const std::string path = audioFileParam_ ? audioFileParam_->value() : std::string();
+  const std::string path = valueOr(audioFileParam_, std::string());
   const std::string status = path.empty() ? std::string(kNoAudioFile) : std::filesystem::path(path).filename().string();
-  if (audioStatusParam_ && audioStatusParam_->value() != status) audioStatusParam_->setValue(status);
+  if (audioStatusParam_ && valueOr(audioStatusParam_, std::string(kNoAudioFile)) != status) {
+    audioStatusParam_->setValue(status);
+  }
   if (clearAudioParam_) clearAudioParam_->setEnabled(!path.empty());
 }
 
@@ -184,7 +188,7 @@ bool OrveluneEffect::handleAction(const std::string& name, double t, bool userEd
   const double r = sourceRate();
   if (name == "orveluneChooseAudio") {
     if (!audioFileParam_) return true;
-    if (const auto path = plugin::pluginUi().chooseAudioFile(audioFileParam_->value())) {
+    if (const auto path = plugin::pluginUi().chooseAudioFile(valueOr(audioFileParam_, std::string()))) {
       prewarmAudioFile(*path);
       EditBlock block(*this, "Orvelune Audio File");
       audioFileParam_->setValue(*path);
@@ -208,9 +212,11 @@ bool OrveluneEffect::handleAction(const std::string& name, double t, bool userEd
   if (name.size() == kChooseTarget.size() + 1 && name.starts_with(kChooseTarget) && name.back() >= '1' &&
       name.back() <= '8') {
     const std::string digit(1, name.back());
-    auto target = params().find<ChoiceParam>("mod" + digit + "Target");
-    if (!target) return true;
-    const int current = target->valueAt(t);
+    const std::string key = "mod" + digit + "Target";
+    auto target = params().find<ChoiceParam>(key);
+    const std::optional<ParamId> id = findParam(key);
+    if (!target || !id) return true;
+    const int current = static_cast<int>(binding_.parameterAt(*id, t));
     const auto picked = plugin::pluginUi().chooseModulationTarget(digit[0] - '0', current);
     if (picked && *picked != current) {
       EditBlock block(*this, "Orvelune Mod " + digit + " Target");
@@ -233,15 +239,15 @@ bool OrveluneEffect::handleAction(const std::string& name, double t, bool userEd
   if (name == "orvelunePreset") {
     // Only the user's pick applies; the plug-in's own moves of the menu
     // were applied when they were made.
-    if (userEdit) applyLook(presetParam_->value(), true);
+    if (userEdit) applyLook(presetIndex(), true);
     return true;
   }
   if (name == "orveluneApplyPreset") {
-    resetLook(presetParam_->value(), "Reset to Look");
+    resetLook(presetIndex(), "Reset to Look");
     return true;
   }
   if (name == "orvelunePreviousLook" || name == "orveluneNextLook") {
-    const int i = presetParam_->value();
+    const int i = presetIndex();
     const int step = name == "orveluneNextLook" ? 1 : -1;
     const int k = ((i + step) % menuSize + menuSize) % menuSize;
     EditBlock block(*this, "Orvelune Look");
@@ -309,7 +315,7 @@ void OrveluneEffect::resetLook(int index, const std::string& title) {
 }
 
 void OrveluneEffect::saveLook(double time) {
-  const std::string current = lookNameParam_ ? lookNameParam_->value() : std::string();
+  const std::string current = valueOr(lookNameParam_, std::string());
   if (const auto name = saveLookAs(*this, current, binding_.valuesAt(time), "this Look menu")) {
     if (lookNameParam_) lookNameParam_->setValue(*name);
   }
@@ -317,7 +323,7 @@ void OrveluneEffect::saveLook(double time) {
 
 void OrveluneEffect::browseLooks(double t) {
   if (!presetParam_) return;
-  const int current = presetParam_->value();
+  const int current = presetIndex();
   const double r = sourceRate();
   const CRTParameters look = binding_.valuesAt(t);
   const std::shared_ptr<const AudioTrack> audio = audioFor(look);

@@ -42,6 +42,9 @@ class OrveluneEffect : public RenderingEffect {
   // The look menu may have gained or lost user looks since the project was
   // saved: find the look by its name.
   void reconcileLookMenu();
+  // The Look menu's index; where the page starts it when the host will not
+  // say. Only with the menu.
+  int presetIndex() const;
   void browseLooks(double time);
   bool handleAction(const std::string& name, double time, bool userEdit);
 

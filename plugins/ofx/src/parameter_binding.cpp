@@ -56,40 +56,37 @@ Param* ParameterBinding::param(std::size_t i) const {
   return choices_[i].get();
 }
 
+double ParameterBinding::parameterAt(ParamId id, double time) const {
+  const std::size_t i = index(id);
+  const ParamDescriptor& d = descriptor(id);
+  // What the host left out or will not say reads as the page starts it.
+  const double start = pageDefault(d);
+  switch (d.type) {
+    case ParamType::Toggle:
+      return valueAtOr(booleans_[i], time, start != 0.0 ? 1 : 0) != 0 ? 1.0 : 0.0;
+    case ParamType::Choice:
+      return valueAtOr(choices_[i], time, static_cast<int>(std::round(start)));
+    case ParamType::TriggerTime:
+      if (const unsigned keys = doubles_[i] ? doubles_[i]->keyCount() : 0; keys > 0) {
+        // Each keyframe is one firing: the last at or before `time` holds,
+        // never a value interpolated between two.
+        double value = -1.0;
+        for (unsigned k = 0; k < keys; ++k) {
+          const std::optional<double> at = doubles_[i]->keyTime(k);
+          if (at && *at <= time) value = valueAtOr(doubles_[i], *at, start);
+        }
+        return value;
+      }
+      [[fallthrough]];
+    case ParamType::Number:
+      return valueAtOr(doubles_[i], time, start);
+  }
+  return start;
+}
+
 CRTParameters ParameterBinding::baseValuesAt(double time) const {
   CRTParameters look;
-  for (const ParamDescriptor& d : parameterDescriptors()) {
-    const std::size_t i = index(d.id);
-    double value = 0.0;
-    if (!param(i)) {
-      setValue(look, d.id, pageDefault(d));
-      continue;
-    }
-    switch (d.type) {
-      case ParamType::Toggle:
-        value = booleans_[i]->valueAt(time) != 0 ? 1.0 : 0.0;
-        break;
-      case ParamType::Choice:
-        value = choices_[i]->valueAt(time);
-        break;
-      case ParamType::TriggerTime:
-        if (const unsigned keys = doubles_[i]->keyCount(); keys > 0) {
-          // Each keyframe is one firing: the last at or before `time` holds,
-          // never a value interpolated between two.
-          value = -1.0;
-          for (unsigned k = 0; k < keys; ++k) {
-            const double at = doubles_[i]->keyTime(k);
-            if (at <= time) value = doubles_[i]->valueAt(at);
-          }
-          break;
-        }
-        [[fallthrough]];
-      case ParamType::Number:
-        value = doubles_[i]->valueAt(time);
-        break;
-    }
-    setValue(look, d.id, value);
-  }
+  for (const ParamDescriptor& d : parameterDescriptors()) setValue(look, d.id, parameterAt(d.id, time));
   return look;
 }
 
@@ -97,7 +94,7 @@ CRTParameters ParameterBinding::valuesAt(double time) const {
   MacroAmounts amounts{};
   bool any = false;
   for (std::size_t m = 0; m < kMacroCount; ++m) {
-    if (shapes_[m]) amounts[m] = static_cast<float>(shapes_[m]->valueAt(time));
+    amounts[m] = static_cast<float>(valueAtOr(shapes_[m], time, 0.0));
     any = any || amounts[m] != 0.0f;
   }
   const CRTParameters base = baseValuesAt(time);

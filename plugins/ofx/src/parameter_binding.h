@@ -2,7 +2,8 @@
 // of a time (keyframes, trigger times and Shape knobs included), writes a
 // look back in three ways, dims parameters that have no effect and names
 // each modulator's group after what it does. A look parameter the host left
-// out reads as the page would have started it.
+// out, or whose value it will not give, reads as the page would have started
+// it.
 #pragma once
 
 #include <array>
@@ -27,6 +28,9 @@ class ParameterBinding {
   void refreshEnabled(double time);
   CRTParameters valuesAt(double time) const;      // with the Shape knobs
   CRTParameters baseValuesAt(double time) const;  // without them
+  // One look parameter as the host holds it at `time`: a toggle's 0 or 1, a
+  // choice's index, a number.
+  double parameterAt(ParamId id, double time) const;
   void resetShape();  // unkeyed knobs to 0
   bool hasAnimation() const;
   // Writes every parameter without keyframes and centres the unkeyed knobs.

@@ -87,21 +87,8 @@ void defineLookMenu(Page& page) {
   preset.labels("Look").hint(
       "Pick a look: it's applied straight away (every setting below changes; one undo step). Your saved looks are at "
       "the top, under My Looks.");
-  const std::vector<LookEntry>& menu = lookMenu();
-  int users = 0;
-  for (const LookEntry& entry : menu) {
-    preset.option(entry.category + " \u00B7 " + entry.name, entry.summary);
-    users += entry.user ? 1 : 0;
-  }
-  int standard = 0;
-  const auto presets = displayPresets();
-  for (std::size_t i = 0; i < presets.size(); ++i) {
-    if (presets[i].name == "Living Room TV") {
-      standard = users + static_cast<int>(i);
-      break;
-    }
-  }
-  preset.defaultInt(standard).animates(false);
+  for (const LookEntry& entry : lookMenu()) preset.option(entry.category + " \u00B7 " + entry.name, entry.summary);
+  preset.defaultInt(startingLookIndex()).animates(false);
 }
 
 void defineQuickSection(Page& page) {
@@ -174,7 +161,7 @@ void defineFocusMaskControls(Page& page, std::string_view group) {
       .labels("Mask Feather")
       .hint("Softens the optional Focus Mask input before it controls lens blur. Gaussian radius in 1080p pixels; "
             "black stays sharp, white reaches Lens Blur. With no mask connected, normal depth-of-field focus is used.")
-      .defaultValue(12.0)
+      .defaultValue(kStartingMaskFeather)
       .range(0.0, 100.0)
       .displayRange(0.0, 100.0);
   page.define(kOfxParamTypeBoolean, "orveluneFocusMaskInvert", group)
@@ -243,7 +230,7 @@ void defineAudio(Page& page) {
       .labels("Selected")
       .hint("Use Choose Audio File to load your soundtrack. Leaving the file blank does not use the timeline mix.")
       .stringMode(kOfxParamStringIsLabel)
-      .defaultString("No file selected. Resolve cannot supply timeline audio.")
+      .defaultString(kNoAudioFile)
       .animates(false)
       .evaluateOnChange(false)
       .persistent(false);
@@ -270,6 +257,16 @@ void defineAudio(Page& page) {
 }
 
 }  // namespace
+
+int startingLookIndex() {
+  int users = 0;
+  for (const LookEntry& entry : lookMenu()) users += entry.user ? 1 : 0;
+  const auto presets = displayPresets();
+  for (std::size_t i = 0; i < presets.size(); ++i) {
+    if (presets[i].name == "Living Room TV") return users + static_cast<int>(i);
+  }
+  return 0;
+}
 
 void describeParameters(EffectDescriptor& effect) {
   Page page(effect.params());

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host_pictures.h"
+#include "parameter_page.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/gpu/feedback_state.h"
 #include "orvelune/input_timing.h"
@@ -155,8 +156,12 @@ void RenderingEffect::render(const RenderArguments& args) {
     frame.maskRect = maskRect(*mask, bounds);
   }
   frame.maskSingleChannel = true;
-  frame.maskFeather = focusMaskFeather ? static_cast<float>(focusMaskFeather->valueAt(static_cast<double>(n))) : 0.0f;
-  frame.maskInvert = focusMaskInvert ? focusMaskInvert->valueAt(static_cast<double>(n)) != 0 : false;
+  // Without the controls (the compact effect) no feather and no invert;
+  // controls whose values the host will not give read as the page starts them.
+  const double frameTime = static_cast<double>(n);
+  frame.maskFeather =
+      focusMaskFeather ? static_cast<float>(valueAtOr(focusMaskFeather, frameTime, kStartingMaskFeather)) : 0.0f;
+  frame.maskInvert = valueAtOr(focusMaskInvert, frameTime, 0) != 0;
 
   std::vector<std::unique_ptr<Image>> pastImages;
   std::vector<std::unique_ptr<FloatPicture>> past;

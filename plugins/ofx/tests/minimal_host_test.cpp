@@ -1,12 +1,15 @@
 // The built bundle in a host that takes only what the API makes mandatory:
 // both effects are described in every context they declare, make an
-// instance, render a few frames of a made picture at 8-bit and float and are
-// destroyed, also when the host lacks core parameter types as well.
+// instance, take a user's edits, render a few frames of a made picture at
+// 8-bit and float and are destroyed, also when the host lacks core parameter
+// types as well or refuses most parameter values.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include "minimal_host.h"
 
@@ -58,7 +61,38 @@ float largestDifference(const Image& a, const Image& b) {
 struct Lacking {
   const char* name;
   std::set<std::string> types;  // core types the host lacks besides the optional ones
+  minimal::ValueRefusals values = {};
 };
+
+// A user's edit of each kind of parameter the effect has, and of a button:
+// name and value, or none for the value the host holds already.
+using Edit = std::pair<const char*, std::optional<minimal::Value>>;
+const std::map<std::string, std::vector<Edit>> kEdits = {
+    {"studio.quillfen.orvelune.crt",
+     {{"orvelunePreset", std::nullopt},
+      {"orveluneNextLook", 0},
+      {"exposure", 0.25},
+      {"maskType", 1},
+      {"damperWires", 1}}},
+    {"studio.quillfen.orvelune.halden",
+     {{"haldenLookMenu", std::nullopt},
+      {"haldenVariation", 2},
+      {"haldenAmount", 0.9},
+      {"haldenCustomFilming", 1},
+      {"haldenResetKnobs", 0}}},
+};
+
+// The user opens the effect's controls and makes each edit.
+void edit(minimal::Plugin& plugin, Instance& instance) {
+  ASSERT_EQ(plugin.call(kOfxActionBeginInstanceEdit, instance.effect().handle()), kOfxStatOK);
+  for (const auto& [name, value] : kEdits.at(plugin.identifier())) {
+    const minimal::Param* param = instance.effect().param(name);
+    // A button or group left out by a host that lacks them.
+    if (!param) continue;
+    EXPECT_EQ(instance.userSet(name, value.value_or(param->value)), kOfxStatOK) << name;
+  }
+  ASSERT_EQ(plugin.call(kOfxActionEndInstanceEdit, instance.effect().handle()), kOfxStatOK);
+}
 
 // One host for every case, with the bundle loaded once: each case describes
 // the effects again in a host that lacks other types.
@@ -82,8 +116,10 @@ class MinimalHost : public ::testing::TestWithParam<Lacking> {
   void SetUp() override {
     ASSERT_TRUE(host && host->pluginCount() == 2);
     host->lack(GetParam().types);
+    host->refuseValues(GetParam().values);
     host->refused.clear();
     host->unknownParams.clear();
+    host->refusedValues.clear();
   }
 
   static Host* host;
@@ -105,6 +141,7 @@ TEST_P(MinimalHost, BothEffectsDescribeInstanceAndRender) {
       ASSERT_EQ(plugin.describeInContext(context), kOfxStatOK);
       Instance instance(plugin, *plugin.contextDescriptor(context), context);
       ASSERT_EQ(instance.create(), kOfxStatOK);
+      edit(plugin, instance);
       for (const char* depth : {kOfxBitDepthByte, kOfxBitDepthFloat}) {
         instance.connect("Source", [depth](double time) { return madePicture(depth, time); });
         for (double time : {0.0, 1.0, 2.0}) {
@@ -124,12 +161,20 @@ TEST_P(MinimalHost, BothEffectsDescribeInstanceAndRender) {
   EXPECT_EQ(host->refused.count(kOfxImageEffectPropTemporalClipAccess), 1u);
   EXPECT_EQ(host->refused.count(kOfxParamTypePage), 1u);
   for (const std::string& type : GetParam().types) EXPECT_EQ(host->refused.count(type), 1u) << type;
+  // And the effects did ask for the values it refuses.
+  for (const std::string& type : GetParam().values.gets) {
+    EXPECT_EQ(host->refusedValues.count("get " + type), 1u) << type;
+  }
+  if (GetParam().values.sets) {
+    EXPECT_EQ(host->refusedValues.count("set " + std::string(kOfxParamTypeDouble)), 1u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, MinimalHost,
                          ::testing::Values(Lacking{"OnlyTheMandatory", {}},
                                            Lacking{"NoStrings", {kOfxParamTypeString}},
-                                           Lacking{"NoButtonsOrGroups", {kOfxParamTypePushButton, kOfxParamTypeGroup}}),
+                                           Lacking{"NoButtonsOrGroups", {kOfxParamTypePushButton, kOfxParamTypeGroup}},
+                                           Lacking{"RefusingValues", {}, minimal::doublesAndBooleansOnly()}),
                          [](const ::testing::TestParamInfo<Lacking>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "linked_host.h"
@@ -103,6 +104,22 @@ RenderingEffect& effectOf(minimal::Instance& instance) {
   return dynamic_cast<RenderingEffect&>(*effect);
 }
 
+// The names the log gave as refused by the host for the effect `id`, in
+// the order it gave them.
+std::vector<std::string> refusedNames(orvelune::testing::LogCapture& log, const std::string& id) {
+  std::vector<std::string> named;
+  const std::string prefix = "2 ofx: host refused for " + id + ": ";
+  for (const std::string& line : log.lines()) {
+    if (!line.starts_with(prefix)) continue;
+    for (std::size_t at = prefix.size(); at < line.size();) {
+      const std::size_t end = std::min(line.find(", ", at), line.size());
+      named.push_back(line.substr(at, end - at));
+      at = end + 2;
+    }
+  }
+  return named;
+}
+
 TEST(OfxRefusals, RefusedPropertiesLeaveEveryParameterDefinedAndArePutOnce) {
   std::map<std::string, std::set<std::string>> full;
   {
@@ -123,20 +140,7 @@ TEST(OfxRefusals, RefusedPropertiesLeaveEveryParameterDefinedAndArePutOnce) {
 
     // Each refusal once, however many parameters met it, and nothing new
     // when the host asks again.
-    std::vector<std::string> named;
-    const std::string prefix = "2 ofx: host refused for " + id + ": ";
-    const auto collect = [&] {
-      named.clear();
-      for (const std::string& line : log.lines()) {
-        if (!line.starts_with(prefix)) continue;
-        for (std::size_t at = prefix.size(); at < line.size();) {
-          const std::size_t end = std::min(line.find(", ", at), line.size());
-          named.push_back(line.substr(at, end - at));
-          at = end + 2;
-        }
-      }
-    };
-    collect();
+    const std::vector<std::string> named = refusedNames(log, id);
     std::vector<std::string> sorted = named;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
@@ -209,9 +213,10 @@ TEST(OfxRefusals, WithoutStringParametersTheFullEffectStillAppliesLooks) {
   }
 }
 
-// A parameter this host lacks reads as the page starts it (a Tovi knob: where
-// the look puts it); one the host forgot since it described the effect is not
-// asked for again. Either way the instance renders the look it starts with.
+// A parameter this host lacks, or whose value it will not give, reads as the
+// page starts it (a Tovi knob: where the look puts it); one the host forgot
+// since it described the effect is not asked for again. Either way the
+// instance renders the look it starts with.
 TEST(OfxRefusals, AnInstanceWorksWithTheParametersItHas) {
   const auto startingLook = [](minimal::Host& host, int effect, const std::vector<std::string>& forgotten) {
     minimal::Plugin& plugin = host.plugin(effect);
@@ -237,16 +242,24 @@ TEST(OfxRefusals, AnInstanceWorksWithTheParametersItHas) {
     const char* name;
     std::set<std::string> types;
     std::vector<std::string> forgotten;
+    minimal::ValueRefusals values = {};
   } cases[] = {
       {"no doubles", {kOfxParamTypeDouble}, {}},
       {"no choices or toggles", {kOfxParamTypeChoice, kOfxParamTypeBoolean}, {}},
       {"described in another process",
        {},
        {"orvelunePreset", "scanlines", "haldenLookMenu", "haldenAmount", "haldenKnobs"}},
+      {"only doubles and toggles read out", {}, {}, minimal::doublesAndBooleansOnly()},
+      {"no value read out",
+       {},
+       {},
+       {{kOfxParamTypeInteger, kOfxParamTypeDouble, kOfxParamTypeBoolean, kOfxParamTypeChoice, kOfxParamTypeString},
+        true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MinimalLinkedHost host(c.types);
+    host.refuseValues(c.values);
     for (int i = 0; i < host.pluginCount(); ++i) {
       SCOPED_TRACE(host.plugin(i).identifier());
       const CRTParameters look = startingLook(host, i, c.forgotten);
@@ -259,6 +272,44 @@ TEST(OfxRefusals, AnInstanceWorksWithTheParametersItHas) {
         EXPECT_NE(std::find(c.forgotten.begin(), c.forgotten.end(), name), c.forgotten.end()) << name;
       }
     }
+  }
+}
+
+// A host that will not take a value: the user's edits still succeed, and
+// the log says once what it refused, however many writes met the refusal and
+// however many instances made them.
+TEST(OfxRefusals, RefusedWritesAreSaidOnce) {
+  const std::map<std::string, std::vector<std::string>> edits = {
+      {"studio.quillfen.orvelune.crt", {"orvelunePreset", "orveluneNextLook", "orveluneCleanSlate", "maskType"}},
+      {"studio.quillfen.orvelune.halden",
+       {"haldenLookMenu", "haldenResetKnobs", "haldenCustomScreen", "haldenMaskType", "haldenAmount"}},
+  };
+  orvelune::testing::LogCapture log;
+  MinimalLinkedHost host;
+  host.refuseValues(minimal::doublesAndBooleansOnly());
+  for (int i = 0; i < host.pluginCount(); ++i) {
+    minimal::Plugin& plugin = host.plugin(i);
+    const std::string id = plugin.identifier();
+    SCOPED_TRACE(id);
+    std::vector<std::string> first;
+    for (int round = 0; round < 2; ++round) {
+      minimal::Instance instance(plugin, *plugin.contextDescriptor(kOfxImageEffectContextFilter),
+                                 kOfxImageEffectContextFilter);
+      ASSERT_EQ(instance.create(), kOfxStatOK);
+      ASSERT_EQ(plugin.call(kOfxActionBeginInstanceEdit, instance.effect().handle()), kOfxStatOK);
+      for (const std::string& name : edits.at(id)) {
+        const minimal::Param* param = instance.effect().param(name);
+        ASSERT_NE(param, nullptr) << name;
+        // A toggle turned on, anything else given the value it holds.
+        const minimal::Value value = name.starts_with("haldenCustom") ? minimal::Value(1) : param->value;
+        EXPECT_EQ(instance.userSet(name, value), kOfxStatOK) << name;
+      }
+      EXPECT_EQ(instance.destroy(), kOfxStatOK);
+      if (round == 0) first = refusedNames(log, id);
+    }
+    const std::vector<std::string> named = refusedNames(log, id);
+    EXPECT_EQ(named, first) << "the second instance's refusals were said again";
+    EXPECT_EQ(std::count(named.begin(), named.end(), "paramSetValue"), 1);
   }
 }
 

@@ -10,6 +10,15 @@ const OfxParameterSuiteV1& parameterSuite() {
   if (!suites().parameter) throw StatusError(kOfxStatErrMissingHostFeature);
   return *suites().parameter;
 }
+
+// The value the host gives through `get` (the suite's getter with its
+// arguments bound), or none when it refuses.
+template <class T, class Get>
+std::optional<T> asked(Get get) {
+  T value{};
+  if (get(&value) != kOfxStatOK) return std::nullopt;
+  return value;
+}
 }  // namespace
 
 ParamDefinition& ParamDefinition::labels(std::string_view label) {
@@ -174,55 +183,56 @@ unsigned Param::keyCount() const {
   return parameterSuite().paramGetNumKeys(handle_, &count) == kOfxStatOK ? count : 0;
 }
 
-double Param::keyTime(unsigned index) const {
+std::optional<double> Param::keyTime(unsigned index) const {
   double time = 0.0;
-  check(parameterSuite().paramGetKeyTime(handle_, index, &time));
+  if (parameterSuite().paramGetKeyTime(handle_, index, &time) != kOfxStatOK) return std::nullopt;
   return time;
 }
 
-void Param::deleteAllKeys() { check(parameterSuite().paramDeleteAllKeys(handle())); }
+void Param::deleteAllKeys() { wrote(parameterSuite().paramDeleteAllKeys(handle()), "paramDeleteAllKeys"); }
 
-int IntParam::value() const {
-  int v = 0;
-  check(parameterSuite().paramGetValue(handle(), &v));
-  return v;
+void Param::wrote(OfxStatus status, const char* call) {
+  if (status != kOfxStatOK) noteRefused(call);
 }
 
-int IntParam::valueAt(double time) const {
-  int v = 0;
-  check(parameterSuite().paramGetValueAtTime(handle(), time, &v));
-  return v;
+std::optional<int> IntParam::read() const {
+  return asked<int>([&](int* v) { return parameterSuite().paramGetValue(handle(), v); });
 }
 
-void IntParam::setValue(int value) { check(parameterSuite().paramSetValue(handle(), value)); }
-
-void IntParam::setValueAt(double time, int value) { check(parameterSuite().paramSetValueAtTime(handle(), time, value)); }
-
-double DoubleParam::value() const {
-  double v = 0.0;
-  check(parameterSuite().paramGetValue(handle(), &v));
-  return v;
+std::optional<int> IntParam::readAt(double time) const {
+  return asked<int>([&](int* v) { return parameterSuite().paramGetValueAtTime(handle(), time, v); });
 }
 
-double DoubleParam::valueAt(double time) const {
-  double v = 0.0;
-  check(parameterSuite().paramGetValueAtTime(handle(), time, &v));
-  return v;
+void IntParam::setValue(int value) { wrote(parameterSuite().paramSetValue(handle(), value), "paramSetValue"); }
+
+void IntParam::setValueAt(double time, int value) {
+  wrote(parameterSuite().paramSetValueAtTime(handle(), time, value), "paramSetValueAtTime");
 }
 
-void DoubleParam::setValue(double value) { check(parameterSuite().paramSetValue(handle(), value)); }
+std::optional<double> DoubleParam::read() const {
+  return asked<double>([&](double* v) { return parameterSuite().paramGetValue(handle(), v); });
+}
 
-void DoubleParam::setValueAt(double time, double value) { check(parameterSuite().paramSetValueAtTime(handle(), time, value)); }
+std::optional<double> DoubleParam::readAt(double time) const {
+  return asked<double>([&](double* v) { return parameterSuite().paramGetValueAtTime(handle(), time, v); });
+}
 
-std::string StringParam::value() const {
-  char* v = nullptr;
-  check(parameterSuite().paramGetValue(handle(), &v));
-  return v ? std::string(v) : std::string();
+void DoubleParam::setValue(double value) { wrote(parameterSuite().paramSetValue(handle(), value), "paramSetValue"); }
+
+void DoubleParam::setValueAt(double time, double value) {
+  wrote(parameterSuite().paramSetValueAtTime(handle(), time, value), "paramSetValueAtTime");
+}
+
+std::optional<std::string> StringParam::read() const {
+  const std::optional<char*> text =
+      asked<char*>([&](char** v) { return parameterSuite().paramGetValue(handle(), v); });
+  if (!text) return std::nullopt;
+  return *text ? std::string(*text) : std::string();
 }
 
 void StringParam::setValue(std::string_view value) {
   const std::string text(value);
-  check(parameterSuite().paramSetValue(handle(), text.c_str()));
+  wrote(parameterSuite().paramSetValue(handle(), text.c_str()), "paramSetValue");
 }
 
 PropertySet ParamSet::defineHandle(const char* type, std::string_view name) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -72,7 +73,10 @@ class PageDefinition {
   int children_ = 0;
 };
 
-// An instance's parameter, fetched by name.
+// An instance's parameter, fetched by name. Hosts differ in which values
+// they give and take: a read the host refuses gives none, for the caller to
+// read the parameter as it would start; a write the host refuses is noted
+// for the log (refusals.h) and dropped. Neither ends the action.
 class Param {
  public:
   Param(std::string name, OfxParamHandle handle, PropertySet props)
@@ -87,9 +91,13 @@ class Param {
   void setLabels(std::string_view label);
   void setHint(std::string_view hint);
   unsigned keyCount() const;
-  double keyTime(unsigned index) const;
+  std::optional<double> keyTime(unsigned index) const;
   bool hasKeys() const { return keyCount() > 0; }
   void deleteAllKeys();
+
+ protected:
+  // Notes `call` when the host refused it.
+  static void wrote(OfxStatus status, const char* call);
 
  private:
   std::string name_;
@@ -101,8 +109,8 @@ class Param {
 class IntParam : public Param {
  public:
   using Param::Param;
-  int value() const;
-  int valueAt(double time) const;
+  std::optional<int> read() const;
+  std::optional<int> readAt(double time) const;
   void setValue(int value);
   void setValueAt(double time, int value);
 };
@@ -112,8 +120,8 @@ using ChoiceParam = IntParam;
 class DoubleParam : public Param {
  public:
   using Param::Param;
-  double value() const;
-  double valueAt(double time) const;
+  std::optional<double> read() const;
+  std::optional<double> readAt(double time) const;
   void setValue(double value);
   void setValueAt(double time, double value);
 };
@@ -121,9 +129,24 @@ class DoubleParam : public Param {
 class StringParam : public Param {
  public:
   using Param::Param;
-  std::string value() const;
+  std::optional<std::string> read() const;
   void setValue(std::string_view value);
 };
+
+// What `param` holds (at `time`), or `fallback` when the host left it out
+// or will not say.
+template <class P, class T>
+T valueOr(const std::unique_ptr<P>& param, T fallback) {
+  if (!param) return fallback;
+  const auto value = param->read();
+  return value ? static_cast<T>(*value) : fallback;
+}
+template <class P, class T>
+T valueAtOr(const std::unique_ptr<P>& param, double time, T fallback) {
+  if (!param) return fallback;
+  const auto value = param->readAt(time);
+  return value ? static_cast<T>(*value) : fallback;
+}
 
 using PushButtonParam = Param;
 using GroupParam = Param;

@@ -330,8 +330,18 @@ OfxStatus readIn(Param& p, va_list args) {
   return kOfxStatOK;
 }
 
+// Whether the host refuses to get (or set) `p`'s value, noted when it does.
+bool refuses(const Param& p, bool set) {
+  Host& host = currentHost();
+  const ValueRefusals& refusals = host.valueRefusals();
+  if (!(set ? refusals.sets : refusals.gets.count(p.type) != 0)) return false;
+  host.refusedValues.insert((set ? "set " : "get ") + p.type);
+  return true;
+}
+
 OfxStatus paramGetValue(OfxParamHandle param, ...) {
   if (!param) return kOfxStatErrBadHandle;
+  if (refuses(*paramOf(param), false)) return kOfxStatErrMissingHostFeature;
   va_list args;
   va_start(args, param);
   const OfxStatus status = writeOut(*paramOf(param), args);
@@ -342,6 +352,7 @@ OfxStatus paramGetValue(OfxParamHandle param, ...) {
 // No animation: a parameter has its one value at every time.
 OfxStatus paramGetValueAtTime(OfxParamHandle param, OfxTime time, ...) {
   if (!param) return kOfxStatErrBadHandle;
+  if (refuses(*paramOf(param), false)) return kOfxStatErrMissingHostFeature;
   va_list args;
   va_start(args, time);
   const OfxStatus status = writeOut(*paramOf(param), args);
@@ -354,6 +365,7 @@ OfxStatus paramGetIntegral(OfxParamHandle, OfxTime, OfxTime, ...) { return kOfxS
 
 OfxStatus paramSetValue(OfxParamHandle param, ...) {
   if (!param) return kOfxStatErrBadHandle;
+  if (refuses(*paramOf(param), true)) return kOfxStatErrMissingHostFeature;
   va_list args;
   va_start(args, param);
   const OfxStatus status = readIn(*paramOf(param), args);
@@ -363,6 +375,7 @@ OfxStatus paramSetValue(OfxParamHandle param, ...) {
 
 OfxStatus paramSetValueAtTime(OfxParamHandle param, OfxTime time, ...) {
   if (!param) return kOfxStatErrBadHandle;
+  if (refuses(*paramOf(param), true)) return kOfxStatErrMissingHostFeature;
   va_list args;
   va_start(args, time);
   const OfxStatus status = readIn(*paramOf(param), args);
@@ -450,6 +463,10 @@ void copyEffect(const Effect& from, Effect& to, bool instance) {
 }
 
 }  // namespace
+
+ValueRefusals doublesAndBooleansOnly() {
+  return {{kOfxParamTypeInteger, kOfxParamTypeChoice, kOfxParamTypeString}, true};
+}
 
 std::set<std::string> effectDescriptorWritable() {
   return {kOfxPropLabel, kOfxImageEffectPropSupportedContexts, kOfxImageEffectPropSupportedPixelDepths};

@@ -2,8 +2,9 @@
 // API makes mandatory. Its property sets answer kOfxStatErrUnknown to any
 // other property an effect writes, its parameter suite defines only the core
 // parameter types, and it has no time line. Parameters hold one value each,
-// with no keyframes. It drives a bundle's effects through their entry points
-// as any host does, whether the bundle was opened with dlopen or linked in.
+// with no keyframes; the suite can be made to refuse values as well. It
+// drives a bundle's effects through their entry points as any host does,
+// whether the bundle was opened with dlopen or linked in.
 #pragma once
 
 #include <functional>
@@ -120,6 +121,18 @@ class Instance {
   Effect effect_;
 };
 
+// The values the parameter suite will not give or take, answered with
+// kOfxStatErrMissingHostFeature: the value of a parameter whose type is in
+// `gets`, at any time, and with `sets` every value set.
+struct ValueRefusals {
+  std::set<std::string> gets;
+  bool sets = false;
+};
+
+// A host that answers its doubles and Booleans with the values it holds,
+// which no effect can change, and refuses every other value.
+ValueRefusals doublesAndBooleansOnly();
+
 class Host {
  public:
   // `refusedTypes`: core parameter types this host lacks as well.
@@ -137,16 +150,20 @@ class Host {
   OfxHost* ofxHost() { return &host_; }
   bool definesType(const std::string& type) const;
   void lack(std::set<std::string> types) { refusedTypes_ = std::move(types); }
+  void refuseValues(ValueRefusals refusals) { valueRefusals_ = std::move(refusals); }
+  const ValueRefusals& valueRefusals() const { return valueRefusals_; }
 
   std::set<std::string> refused;  // properties and types an effect was refused
   std::vector<std::string> messages;
   int imagesOut = 0;  // fetched and not yet released
   std::vector<std::string> unknownParams;  // asked for by name and never defined
+  std::set<std::string> refusedValues;     // "get " or "set " and the parameter's type
 
  private:
   OfxHost host_{};
   PropertySet hostProperties_;
   std::set<std::string> refusedTypes_;
+  ValueRefusals valueRefusals_;
   void* library_ = nullptr;
   std::vector<std::unique_ptr<Plugin>> plugins_;
 };

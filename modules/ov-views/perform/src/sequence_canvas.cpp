@@ -232,7 +232,8 @@ Layout SequenceCanvas::layout() const {
   Layout out;
   const auto* document = session.perform_document ? &*session.perform_document : nullptr;
   const std::size_t n = document ? document->steps.size() : 0;
-  out.empty = n == 0;
+  // The hint of an empty sequence makes way for the look a drag holds over it.
+  out.empty = n == 0 && !hover_x_;
   const auto& perform = model.perform;
   const bool live = model.workspace() == Workspace::Live;
 

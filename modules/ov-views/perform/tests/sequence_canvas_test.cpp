@@ -137,6 +137,20 @@ TEST_F(CanvasTest, DropsInsertByRoundingAndNeedAnEditablePerformance) {
   EXPECT_FALSE(canvas->hovering());
 }
 
+TEST_F(CanvasTest, AnEmptySequencesHintMakesWayForTheLookHeldOverIt) {
+  const struct {
+    const char* what;
+    bool hovering;
+    bool hint, ghost;
+  } cases[] = {{"nothing held over it", false, true, false}, {"a look held over it", true, false, true}};
+  for (const auto& c : cases) {
+    canvas->look_hover(50, c.hovering);
+    const Layout shown = canvas->layout();
+    EXPECT_EQ(shown.empty, c.hint) << c.what;
+    EXPECT_EQ(shown.ghost.has_value(), c.ghost) << c.what;
+  }
+}
+
 TEST_F(CanvasTest, TheStatusMarksFollowTheOrderAndTheWorkspace) {
   steps({0, 1, 1});
   auto& perform = model().perform;

@@ -44,7 +44,7 @@ struct Layout {
   std::optional<float> marker;    // canvas x of the insertion bar's left edge
   std::optional<float> ghost;     // canvas x of the "INSERT LOOK" card
   std::optional<Thumb> thumb;
-  bool empty = false;
+  bool empty = false;             // the empty sequence's hint shows
 };
 
 struct Services {

@@ -262,8 +262,10 @@ LiveDock::LiveDock(std::shared_ptr<model_host::ModelHost> host, std::shared_ptr<
   set->addWidget(p.lane, 1, Qt::AlignVCenter);
   set->addWidget(p.set_menu, 0, Qt::AlignVCenter);
 
+  // The dock stands on the window's bottom edge: the review comes and goes
+  // above its keys, so that the pads and keys stay where the pointer aims.
   p.review = new take::RecordedReview(host_, this);
-  column->addWidget(p.review);
+  column->insertWidget(0, p.review);
 
   p.overlays = std::make_unique<ov_ui::ElementScope>(this);
   subscription_ = host_->subscribe([this](const model_host::ModelEvent&) { render_request_.request(); });

@@ -70,6 +70,42 @@ class DockTest : public testing::PerformViewTest {
   std::vector<ov_model::session::Cue> looks;
 };
 
+TEST_F(DockTest, AHeldTakesReviewComingAndGoingMovesNoKeyOfTheDock) {
+  // The dock on the bottom edge of its window, as the deck holds it.
+  window = std::make_unique<QWidget>();
+  window->resize(1100, 700);
+  auto* column = new QVBoxLayout(window.get());
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addStretch(1);
+  column->addWidget(new LiveDock(shared, nullptr, window.get()));
+  ov_ui_testing::show_active(window.get());
+  const auto places = [this] {
+    std::vector<int> tops;
+    for (const char* id : {"perform/hold", "perform/set-strip/pads", "perform/record-take", "perform/play-set"}) {
+      QWidget* key = find(id);
+      tops.push_back(key ? key->mapTo(window.get(), QPoint(0, 0)).y() : -1);
+    }
+    return tops;
+  };
+  const auto settle = [&] {
+    dock().render();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  };
+  settle();
+  const auto before = places();
+  // A take of control events only, with nothing to follow: it is held.
+  dispatch(*model_host, pi::StartTake{true});
+  settle();
+  dispatch(*model_host, pi::StopTake{});
+  settle();
+  ASSERT_TRUE(find("perform/discard-take") && find("perform/discard-take")->isVisible()) << "the review shows";
+  EXPECT_EQ(places(), before);
+  dispatch(*model_host, pi::DiscardTake{});
+  settle();
+  EXPECT_FALSE(find("perform/discard-take")->isVisible());
+  EXPECT_EQ(places(), before);
+}
+
 TEST_F(DockTest, TransportKeysAreLearnableAsTheirPerformActions) {
   dock().render();
   const std::vector<std::pair<const char*, const char*>> keys{{"perform/previous", "previous"},

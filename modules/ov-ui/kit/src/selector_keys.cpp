@@ -68,7 +68,8 @@ class SelectorKeys::OptionKey final : public KeyShell {
     cap_->set({std::nullopt, look.radius, 0.06f, selected});
     lamp_->setVisible(look.lamp.has_value());
     if (look.lamp) lamp_->set({key_lamp_green(), 1.0f, *look.lamp, selected});
-    legend_->set(parts::legend(uppercase(option.label), look.legend_size, 650, 115, look.tracking, deck_ink(finish)));
+    legend_->set(parts::legend(row.as_written ? option.label : uppercase(option.label), look.legend_size, 650, 115,
+                               look.tracking, deck_ink(finish)));
     const bool detail = row.look == SelectorLook::Framed && option.detail;
     detail_->setVisible(detail);
     if (detail) detail_->set(parts::legend(*option.detail, 10, 400, 100, 0, deck_soft_ink(finish)));

@@ -302,6 +302,7 @@ void ExportReview::render() {
       // unless a key is pressed.
       keys.selected = seconds_index(format_.*field);
       for (const char* text : kSecondLabels) keys.options.push_back({QString::fromUtf8(text)});
+      keys.as_written = true;
       keys.on_select = [self, field](std::size_t index) {
         if (!self || index >= std::size(kSeconds)) return;
         self->format_.*field = kSeconds[index];

@@ -145,7 +145,6 @@ class QtDialogs final : public Dialogs {
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setLabelText(QFileDialog::LookIn, q(request.message));
     const bool mov = request.codec < 2;
     dialog->setDefaultSuffix(mov ? "mov" : "mp4");
     dialog->selectFile(q(request.default_name) + (mov ? ".mov" : ".mp4"));
@@ -160,6 +159,16 @@ class QtDialogs final : public Dialogs {
       for (auto [label, box] : {std::pair{"Format:", format}, {"Loop seam:", seam}, {"Feedback warm-up:", warm_up}}) {
         grid->addWidget(new QLabel(QString::fromUtf8(label)), row, 0);
         grid->addWidget(box, row++, 1, 1, -1);
+      }
+      // What will be exported, under the choices: it wraps to the panel's
+      // width rather than widen the panel.
+      if (!request.message.empty()) {
+        auto* message = new QLabel(q(request.message));
+        message->setObjectName("session/panel/message");
+        message->setTextFormat(Qt::PlainText);
+        message->setWordWrap(true);
+        message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        grid->addWidget(message, row, 0, 1, -1);
       }
     }
     QObject::connect(format, &QComboBox::currentIndexChanged, dialog,

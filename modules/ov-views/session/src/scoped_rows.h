@@ -31,7 +31,8 @@ class ScopedBox final : public QWidget {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(box_);
-    column_->setContentsMargins(12, 16, 12, 10);
+    // The box keeps room for its title above its content.
+    column_->setContentsMargins(2, 0, 2, 0);
     column_->setSpacing(6);
   }
   ov_ui::deck::surfaces::PrintedBox& box() { return *box_; }

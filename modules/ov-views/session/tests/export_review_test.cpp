@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QVBoxLayout>
 
 #include "ov_model/model/export_summary.h"
+#include "ov_ui/deck/deck_text.h"
 #include "ov_ui/keys.h"
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/session_ui/codec_picker.h"
@@ -132,6 +134,43 @@ TEST_F(ExportReviewTest, TheKeyNamesTheExportAndAsksTheDeck) {
   poke();
   ov_ui::update([&] { ov_ui_testing::mouse_click(key, key->rect().center()); });
   EXPECT_EQ(requests, 1);
+}
+
+// The deck texts inside `root`, in order.
+std::vector<std::string> printed(QWidget* root) {
+  std::vector<std::string> texts;
+  for (QWidget* child : root->findChildren<QWidget*>())
+    if (auto* text = dynamic_cast<ov_ui::deck::DeckText*>(child); text && !text->props().text.isEmpty())
+      texts.push_back(text->props().text.toStdString());
+  return texts;
+}
+
+TEST_F(ExportReviewTest, TheSheetReadsAsWrittenWithoutEmptyLines) {
+  ASSERT_TRUE(review->present(window.get()));
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  for (const char* row : {"export/loop-seam", "export/warm-up"}) {
+    auto* keys = review->findChild<QWidget*>(row);
+    ASSERT_NE(keys, nullptr) << row;
+    EXPECT_EQ(printed(keys), (std::vector<std::string>{"Off", "\u00bc s", "\u00bd s", "1 s", "2 s"})) << row;
+  }
+  // The box's first line comes right under its title, as the format's does.
+  const struct {
+    const char* box, *title, *first;
+  } boxes[] = {{"export/what", "WHAT WILL BE EXPORTED", "export/treatment"},
+               {"export/format", "FORMAT", "render-queue/codec"}};
+  for (const auto& c : boxes) {
+    auto* box = review->findChild<QWidget*>(c.box);
+    auto* first = review->findChild<QWidget*>(c.first);
+    ASSERT_TRUE(box && first) << c.box;
+    int title_bottom = -1;
+    for (QWidget* child : box->findChildren<QWidget*>())
+      if (auto* text = dynamic_cast<ov_ui::deck::DeckText*>(child); text && text->props().text == c.title)
+        title_bottom = text->mapTo(box, QPoint(0, text->height())).y();
+    ASSERT_GE(title_bottom, 0) << c.box;
+    const int gap = first->mapTo(box, QPoint(0, 0)).y() - title_bottom;
+    EXPECT_LT(gap, first->fontMetrics().height()) << c.box << ": no empty line above the first";
+  }
+  review->cancel();
 }
 
 TEST_F(ExportReviewTest, EnterOnTheFormatPickerChoosesTheFileWithTheSheetsFormat) {

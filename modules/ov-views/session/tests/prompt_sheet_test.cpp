@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -102,6 +104,34 @@ TEST_F(PromptSheet, AWindowThatGoesTakesTheQuestionWithoutAnAnswer) {
   window.reset();
   QApplication::processEvents();
   EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(PromptSheet, TheMovieSavePanelWrapsItsMessageRatherThanWidening) {
+  const auto panel_width = [this](const std::string& message) {
+    MovieRequest request;
+    request.default_name = "clip_orvelune";
+    request.message = message;
+    EXPECT_FALSE(dialogs().save_movie(window.get(), request, [](std::optional<MovieChoice>) {}));
+    QApplication::processEvents();
+    auto* panel = window->findChild<QFileDialog*>("session/panel");
+    if (panel == nullptr) return std::pair{0, false};
+    const auto* shown = panel->findChild<QLabel*>("session/panel/message");
+    const bool wraps = message.empty() || (shown && shown->isVisible() && shown->wordWrap() &&
+                                           shown->text() == QString::fromStdString(message));
+    const int width = panel->width();
+    panel->reject();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return std::pair{width, wraps};
+  };
+  const auto [plain, _] = panel_width("");
+  ASSERT_GT(plain, 0);
+  const auto [with_message, wraps] = panel_width(
+      "Whole movie \u00b7 1920 \u00d7 1080 \u00b7 25.00 fps \u00b7 3:12.0 \u00b7 Audio: the song, placed on the movie, "
+      "from its in point to its end\nTreatment: the recorded set with its look changes, moves and hits, over the "
+      "look as it was when the set was recorded");
+  EXPECT_TRUE(wraps) << "the whole message shows, wrapped";
+  EXPECT_LE(with_message, plain + 1) << "the message does not widen the panel";
 }
 
 }  // namespace

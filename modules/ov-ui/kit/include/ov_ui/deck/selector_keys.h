@@ -52,6 +52,9 @@ class SelectorKeys : public QWidget {
     // In the lamp look, pressing the selected option reports it again.
     bool reselect = false;
     SelectorLook look = SelectorLook::Lamp;
+    // The legends as written, not in capitals: units keep their case
+    // ("½ s").
+    bool as_written = false;
   };
 
   explicit SelectorKeys(QWidget* parent = nullptr);

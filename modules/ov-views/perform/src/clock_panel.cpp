@@ -149,6 +149,8 @@ void ClockPanel::render() {
   entry.label = "Shared tempo in BPM";
   entry.range = {30, 300};
   entry.value = perform.bpm;
+  // The tempo as the dock's readout shows it, one way everywhere.
+  entry.display_text = qtext(tempo_text(perform.bpm));
   entry.unit = "BPM";
   entry.width = 84;
   entry.height = 30;

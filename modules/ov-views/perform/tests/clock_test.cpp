@@ -81,6 +81,23 @@ TEST(ClockRules, SettingsLabels) {
   EXPECT_EQ(sensitivity_text(1), "1.00\u00d7");
 }
 
+TEST_F(ClockTest, TheReadoutAndThePanelShowOneTempoOneWay) {
+  ClockPanel panel(shared);
+  TempoReadout readout;
+  const auto value = [](QWidget* widget, QAccessible::Text kind) {
+    return QAccessible::queryAccessibleInterface(widget)->text(kind).toStdString();
+  };
+  for (const double bpm : {118.66, 120.0, 99.96, 300.0}) {
+    model().perform.bpm = bpm;
+    panel.render();
+    readout.set({bpm, 0, false, {}});
+    const std::string shown = tempo_text(bpm);
+    EXPECT_EQ(value(panel.findChild<QWidget*>("perform/bpm"), QAccessible::Value), shown) << bpm;
+    EXPECT_EQ(value(&readout, QAccessible::Name), "Tempo " + shown + " BPM. Opens tempo source, tap and nudge") << bpm;
+  }
+  EXPECT_EQ(tempo_text(118.66), "118.7");
+}
+
 TEST_F(ClockTest, PanelHoldsTheClockWhileALookIsEdited) {
   ClockPanel panel(shared);
   EXPECT_FALSE(QAccessible::queryAccessibleInterface(panel.findChild<QWidget*>("perform/tap"))->state().disabled);

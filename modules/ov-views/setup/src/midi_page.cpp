@@ -143,20 +143,14 @@ void MidiPage::controllers(Stack& column, bool dark) {
   }
 
   const bool program_change = controller_->state().controller.program_change;
-  auto& row = content.child<Stack>("midi/program-change/row");
-  row.set({true, 16, {}, Qt::AlignVCenter});
-  row.begin();
-  row.child<panel::Rocker>("midi/program-change/rocker")
+  // What the switch does stands beside it, under the long caption.
+  content.child<panel::Rocker>("midi/program-change/rocker")
       .set("midi/program-change", "Program change selects looks", program_change, host_,
            panel::action(this,
                          [program_change](MidiPage& page) {
                            if (page.controller_) page.edited(page.controller_->set_program_change(!program_change));
                          }),
-           dark);
-  auto& note = row.child<kit::Paragraph>("midi/program-change/note");
-  note.set(panel::note("Program 1 is the first look in the library, 2 the second\u2026", dark));
-  row.place(note, Qt::AlignBottom, 1);
-  row.end();
+           dark, panel::note("Program 1 is the first look in the library, 2 the second\u2026", dark));
   content.end();
 }
 

@@ -240,16 +240,28 @@ void Power::set(const QString& label, bool on, ModelHost& host, std::function<vo
   label_->set({label.toUpper(), DeckFont{9, 650, 115, false}, tone(Tone::Title, dark), 1.5f, 1, std::nullopt});
 }
 
-Rocker::Rocker(QWidget* parent) : QWidget(parent), caption_(new DeckText), key_(new ov_ui::deck::keys::ToggleKey) {
+Rocker::Rocker(QWidget* parent)
+    : QWidget(parent), caption_(new DeckText), key_(new ov_ui::deck::keys::ToggleKey), note_(new setup::kit::Paragraph) {
   auto* layout = column(this, 4);
   layout->addWidget(caption_, 0, Qt::AlignLeft);
-  layout->addWidget(key_, 0, Qt::AlignLeft);
+  auto* beside = new QHBoxLayout;
+  beside->setContentsMargins(0, 0, 0, 0);
+  beside->setSpacing(12);
+  beside->addWidget(key_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  beside->addWidget(note_, 1, Qt::AlignVCenter);
+  layout->addLayout(beside);
+  note_->hide();
 }
 
 void Rocker::set(std::string id, const QString& label, bool on, ModelHost& host, std::function<void()> handler,
-                 bool dark) {
+                 bool dark, std::optional<setup::kit::Paragraph::Props> note) {
   caption_->set(caption(label, dark));
-  key_->set(toggle_key(std::move(id), label, on, std::move(handler), host));
+  key_->set(toggle_key(id, label, on, std::move(handler), host));
+  note_->setVisible(note.has_value());
+  if (note) {
+    note_->setObjectName(QString::fromStdString(id + "/note"));
+    note_->set(std::move(*note));
+  }
 }
 
 }  // namespace ov_views::shell::midi_ui::panel

@@ -94,6 +94,15 @@ TEST_F(MidiPageTest, InputsAndProgramChange) {
   EXPECT_EQ(text_of("midi/input/1/name"), "Pads");
   EXPECT_TRUE(dynamic_cast<ov_ui::deck::lights::Led*>(widget("midi/input/0/lamp"))->props().lit);
 
+  // What the switch does stands beside it, not past its long caption.
+  QWidget* toggle = widget("midi/program-change");
+  QWidget* note = widget("midi/program-change/note");
+  ASSERT_TRUE(toggle && note);
+  EXPECT_EQ(text_of("midi/program-change/note"), "Program 1 is the first look in the library, 2 the second\u2026");
+  const int gap = note->mapTo(window.get(), QPoint(0, 0)).x() - toggle->mapTo(window.get(), QPoint(toggle->width(), 0)).x();
+  EXPECT_GE(gap, 0);
+  EXPECT_LE(gap, 24);
+
   ASSERT_TRUE(controller->state().controller.program_change);
   press("midi/program-change");
   EXPECT_FALSE(controller->state().controller.program_change);

@@ -209,15 +209,18 @@ class Power : public QWidget {
   ov_ui::deck::DeckText* label_;
 };
 
-// A captioned switch for one option ("Feedback").
+// A captioned switch for one option ("Feedback"), with what it does beside
+// the switch when given.
 class Rocker : public QWidget {
  public:
   explicit Rocker(QWidget* parent = nullptr);
-  void set(std::string id, const QString& label, bool on, ModelHost& host, std::function<void()> handler, bool dark);
+  void set(std::string id, const QString& label, bool on, ModelHost& host, std::function<void()> handler, bool dark,
+           std::optional<setup::kit::Paragraph::Props> note = std::nullopt);
 
  private:
   ov_ui::deck::DeckText* caption_;
   ov_ui::deck::keys::ToggleKey* key_;
+  setup::kit::Paragraph* note_;
 };
 
 }  // namespace ov_views::shell::midi_ui::panel

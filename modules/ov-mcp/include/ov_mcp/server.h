@@ -95,7 +95,7 @@ bool local_host(std::string_view value);
 bool local_origin(std::string_view value);
 // Every byte a horizontal tab or from 32 to 126.
 bool visible_ascii(std::string_view value);
-// An optional "+" and decimal digits that fit 64 unsigned bits.
+// Decimal digits, nothing else, that fit 64 unsigned bits.
 std::optional<std::uint64_t> content_length(std::string_view value);
 
 // The user owning the socket whose local end is `local` and remote end

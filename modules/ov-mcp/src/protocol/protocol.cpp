@@ -131,6 +131,11 @@ void Protocol::handle(std::string_view body, const Resume& resume, Done done) co
   }
   const Json& message = *read;
   const auto id_member = message.find("id");
+  // An id that no answer may carry is answered as if there were none.
+  if (id_member != message.end() && !id_member->is_string() && !id_member->is_number() && !id_member->is_null()) {
+    done(wire_text(failure(nullptr, -32600, "Invalid Request")));
+    return;
+  }
   const Json& id = id_member != message.end() ? *id_member : kNoId;
   const auto version_member = message.find("jsonrpc");
   const auto method_member = message.find("method");
@@ -145,7 +150,13 @@ void Protocol::handle(std::string_view body, const Resume& resume, Done done) co
   }
   const std::string& method = method_member->get_ref<const std::string&>();
   const auto params_member = message.find("params");
-  const Json params = params_member != message.end() && params_member->is_object() ? *params_member : Json::object();
+  const bool has_params = params_member != message.end() && !params_member->is_null();
+  // Parameters are by name or by position; a bare value is neither.
+  if (has_params && !params_member->is_structured()) {
+    done(wire_text(failure(id, -32602, "Invalid params")));
+    return;
+  }
+  const Json params = has_params && params_member->is_object() ? *params_member : Json::object();
 
   if (method == "initialize") {
     (void)requests_.send(ClientRequest{client_name(params)});

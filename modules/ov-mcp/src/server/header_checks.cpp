@@ -97,7 +97,8 @@ bool local_origin(std::string_view value) {
 }
 
 std::optional<std::uint64_t> content_length(std::string_view value) {
-  if (value.starts_with('+')) value.remove_prefix(1);
+  // Digits only: a sign another parser on the way may read otherwise would
+  // let two of them disagree on where the body ends.
   if (value.empty() || !all_digits(value)) return std::nullopt;
   std::uint64_t length = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);

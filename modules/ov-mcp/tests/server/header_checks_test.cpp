@@ -44,11 +44,11 @@ TEST(HeaderChecks, OriginsNeedASchemeAndALoopbackAuthority) {
   for (const auto& [value, expected] : cases) EXPECT_EQ(local_origin(value), expected) << value;
 }
 
-TEST(HeaderChecks, ContentLengthIsAnOptionalPlusAndDigits) {
-  EXPECT_EQ(content_length("+12"), 12u);
+TEST(HeaderChecks, ContentLengthIsDigitsOnly) {
+  EXPECT_EQ(content_length("12"), 12u);
   EXPECT_EQ(content_length("0"), 0u);
   EXPECT_EQ(content_length("18446744073709551615"), 18446744073709551615ull);
-  for (const char* bad : {"", "+", "-", "-1", "1 2", " 1", "0x10", "18446744073709551616", "++1"})
+  for (const char* bad : {"", "+", "-", "-1", "+12", "+40", "1 2", " 1", "0x10", "1e3", "18446744073709551616", "++1"})
     EXPECT_FALSE(content_length(bad)) << bad;
 }
 

@@ -62,6 +62,15 @@ TEST_F(ProtocolTest, MalformedMessagesGetTheirJsonRpcErrors) {
       {R"({"jsonrpc":2.0,"id":4,"method":"ping"})", error("4", -32600, "Invalid Request")},
       {R"({"jsonrpc":"2.0"})", invalid},
       {R"({"method":"notifications/initialized"})", invalid},
+      // An id no answer may echo: answered without one.
+      {R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})", invalid},
+      {R"({"jsonrpc":"2.0","id":[1],"method":"tools/call","params":{"name":"get_status"}})", invalid},
+      {R"({"jsonrpc":"2.0","id":true,"method":"ping"})", invalid},
+      {R"({"jsonrpc":"1.0","id":{},"method":"ping"})", invalid},
+      // Parameters that are neither by name nor by position.
+      {R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":"x"})", error("5", -32602, "Invalid params")},
+      {R"({"jsonrpc":"2.0","id":6,"method":"ping","params":7})", error("6", -32602, "Invalid params")},
+      {R"({"jsonrpc":"2.0","id":7,"method":"initialize","params":false})", error("7", -32602, "Invalid params")},
   };
   for (const auto& [body, expected] : cases) EXPECT_EQ(answer(body), expected) << body;
   EXPECT_FALSE(queue.second.try_receive());
@@ -112,6 +121,8 @@ TEST_F(ProtocolTest, IdsAreEchoedAndMethodsAnswered) {
        R"({"jsonrpc":"2.0","id":4,"error":{"code":-32602,"message":"Missing tool name"}})"},
       {R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":[]})",
        R"({"jsonrpc":"2.0","id":5,"error":{"code":-32602,"message":"Missing tool name"}})"},
+      {R"({"jsonrpc":"2.0","id":6,"method":"ping","params":null})", R"({"jsonrpc":"2.0","id":6,"result":{}})"},
+      {R"({"jsonrpc":"2.0","id":-1.5,"method":"ping"})", R"({"jsonrpc":"2.0","id":-1.5,"result":{}})"},
   };
   for (const auto& [body, expected] : cases) EXPECT_EQ(answer(body), expected) << body;
 }

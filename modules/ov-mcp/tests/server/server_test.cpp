@@ -145,8 +145,8 @@ TEST_F(ServerTest, RequestChecksAnswerInTheirOrder) {
        request("POST", "/mcp", host + "Origin: http://evil.example\r\nTransfer-Encoding: chunked\r\n") +
            "1\r\nx\r\n0\r\n\r\n",
        501, "Transfer-Encoding not supported", "close"},
-      {"length with a plus", request("POST", "/mcp", host + "Content-Length: +12\r\n") + "[1,2,3,4,56]", 200,
-       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})", std::nullopt},
+      {"length with a plus", request("POST", "/mcp", host + "Content-Length: +12\r\n") + "[1,2,3,4,56]", 400,
+       "Bad Content-Length", std::nullopt},
       {"negative length", request("POST", "/mcp", host + "Content-Length: -1\r\n"), 400, "Bad Content-Length",
        std::nullopt},
       {"lone plus", request("POST", "/mcp", host + "Content-Length: +\r\n"), 400, "Bad Content-Length", std::nullopt},

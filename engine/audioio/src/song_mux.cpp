@@ -9,6 +9,7 @@
 #include "orvelune/exec/queue.h"
 #include "orvelune/log.h"
 #include "orvelune/media/song_mux.h"
+#include "orvelune/media/working_folder.h"
 #include "song_muxer.h"
 
 namespace orvelune::media {
@@ -30,31 +31,27 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 // A folder of our own beside the movie for the file being written. Whatever
 // happens, only what we made in it is removed, and then the folder.
-class WorkingFolder {
+class MuxFolder {
  public:
-  explicit WorkingFolder(const std::filesystem::path& beside) {
-    std::string pattern = (beside / ".orvelune-export-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    error_ = errno;
-  }
-  ~WorkingFolder() {
-    if (path_.empty()) return;
+  explicit MuxFolder(const std::filesystem::path& beside) : error_(folder_.make(beside)) {}
+  ~MuxFolder() {
+    if (!folder_.made()) return;
     if (!file_.empty()) ::unlink(file_.c_str());
-    ::rmdir(path_.c_str());
+    ::rmdir(folder_.path().c_str());
   }
-  bool made() const { return !path_.empty(); }
+  bool made() const { return folder_.made(); }
   int error() const { return error_; }
   // The path of a file in the folder that will be removed unless published.
   std::filesystem::path file(const std::string& name) {
-    file_ = path_ / name;
+    file_ = folder_.path() / name;
     return file_;
   }
   void published() { file_.clear(); }
 
  private:
-  std::filesystem::path path_;
-  std::filesystem::path file_;
+  WorkingFolder folder_;
   int error_ = 0;
+  std::filesystem::path file_;
 };
 
 bool flushToDisk(const std::filesystem::path& path, mode_t mode) {
@@ -88,7 +85,7 @@ std::optional<AudioError> muxSong(const std::filesystem::path& movie, const std:
   if (muxer == nullptr) return error;
   if (!exists) return failure(detail::kCouldNotRead);
 
-  WorkingFolder folder(target.parent_path());
+  MuxFolder folder(target.parent_path());
   if (!folder.made()) {
     log::write(log::Level::Error, "audio", "song mux: working folder: %s", reasonOf(folder.error()).c_str());
     return failure(detail::kCouldNotWrite);

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <utility>
+
+#include "orvelune/log.h"
 
 namespace orvelune::media {
 
@@ -58,11 +61,7 @@ std::error_code moveWithoutReplacing(const fs::path& from, const fs::path& to) {
   return {error, std::generic_category()};
 }
 
-ExportFile::~ExportFile() {
-  if (workingFolder_.empty()) return;
-  std::error_code ignored;
-  fs::remove_all(workingFolder_, ignored);
-}
+ExportFile::~ExportFile() { folder_.remove(); }
 
 Status ExportFile::validate() const {
   for (const fs::path& input : protectedInputs_) {
@@ -94,11 +93,16 @@ Status ExportFile::prepare(const fs::path& destination, std::vector<fs::path> pr
   const fs::path name = destination_.filename();
   if (name.empty() || name == "." || name == "..") return Status::failure(kRegularFileMessage);
 
-  std::string pattern = (destination_.parent_path() / ".orvelune-export-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    return Status::failure("Could not create export working folder: " + systemText(errno));
+  // What killed runs left here goes before this run adds its own.
+  const fs::path parent = destination_.parent_path();
+  if (const std::string swept = sweptFoldersText(removeAbandonedWorkingFolders(parent), parent); !swept.empty()) {
+    log::write(log::Level::Default, "export", "%s", swept.c_str());
+    std::fprintf(stderr, "orvelune: export: %s\n", swept.c_str());
   }
-  workingFolder_ = pattern;
+  if (const int error = folder_.make(parent); error != 0) {
+    return Status::failure("Could not create export working folder: " + systemText(error));
+  }
+  workingFolder_ = folder_.path();
   workingFile_ = workingFolder_ / name;
 
   struct stat existing {};

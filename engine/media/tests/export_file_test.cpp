@@ -1,7 +1,11 @@
 #include "orvelune/media/export_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <fstream>
@@ -187,6 +191,75 @@ TEST_F(ExportFileTest, AnUnpublishedExportLeavesNoTrace) {
     write(file.workingFile(), "half a movie");
   }
   EXPECT_TRUE(leftovers().empty());
+}
+
+// A run killed while it wrote leaves its working folder; the next export
+// beside it takes such folders away, and only those: a folder another
+// export still writes in, here or in another process, stays.
+TEST_F(ExportFileTest, WorkingFoldersOfEndedRunsGoWithTheNextPrepare) {
+  const fs::path dead = folder / ".orvelune-export-dead01";
+  fs::create_directories(dead);
+  write(dead / "out.mp4", std::string(1000, 'x'));
+  // Look alike, but not a working folder of ours.
+  write(folder / ".orvelune-export-note01", "a file");
+  fs::create_directories(folder / ".orvelune-export-longer1");
+  fs::create_directories(folder / "elsewhere");
+  fs::create_directory_symlink(folder / "elsewhere", folder / ".orvelune-export-link01");
+
+  // Another process writing beside it, killed later.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    WorkingFolder held;
+    const char made = held.make(folder) == 0 ? 'y' : 'n';
+    (void)::write(ready[1], &made, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char made = 0;
+  ASSERT_EQ(::read(ready[0], &made, 1), 1);
+  ASSERT_EQ(made, 'y');
+  const auto working_folders = [&] {
+    std::vector<std::string> names;
+    for (const std::string& name : leftovers())
+      if (name.size() == 23 && name.starts_with(".orvelune-export-")) names.push_back(name);
+    return names;
+  };
+  const std::vector<std::string> before = working_folders();
+  ASSERT_EQ(before.size(), 4u);  // dead, the writer's, and the two look-alikes
+
+  ExportFile running;
+  ::testing::internal::CaptureStderr();
+  ASSERT_FALSE(running.prepare(folder / "running.mov", {}, false).failed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "orvelune: export: removed 1 working folder that an export which did not finish left in " +
+                folder.string() + " (1 KB)\n");
+  EXPECT_FALSE(fs::exists(dead));
+  const std::vector<std::string> kept = working_folders();
+  EXPECT_EQ(kept.size(), 4u);  // the writer's, the running one's, the look-alikes
+
+  ASSERT_EQ(::kill(writer, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(writer, nullptr, 0), writer);
+  ExportFile next;
+  ::testing::internal::CaptureStderr();
+  ASSERT_FALSE(next.prepare(folder / "next.mov", {}, false).failed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "orvelune: export: removed 1 working folder that an export which did not finish left in " +
+                folder.string() + " (0 bytes)\n");
+  EXPECT_TRUE(fs::is_directory(running.workingFolder()));
+  EXPECT_TRUE(fs::is_directory(next.workingFolder()));
+  EXPECT_TRUE(fs::is_regular_file(folder / ".orvelune-export-note01"));
+  EXPECT_TRUE(fs::is_directory(folder / ".orvelune-export-longer1"));
+  EXPECT_TRUE(fs::is_symlink(folder / ".orvelune-export-link01"));
+  EXPECT_TRUE(fs::is_directory(folder / "elsewhere"));
+
+  // Nothing left to remove: nothing said.
+  ExportFile quiet;
+  ::testing::internal::CaptureStderr();
+  ASSERT_FALSE(quiet.prepare(folder / "quiet.mov", {}, false).failed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(ExportFileTest, MisuseAndSystemFailuresAreReported) {

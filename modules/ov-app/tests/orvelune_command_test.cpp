@@ -1,13 +1,18 @@
 // The orvelune executable as a script runs it: arguments in, one line out,
 // an exit status. Exports render tiny generated pictures and clips.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "ov_app/launch_options.h"
 
@@ -71,6 +76,53 @@ class OrveluneCommandTest : public testing::Test {
     ran.out = read(folder / "out.txt");
     ran.err = read(folder / "err.txt");
     return ran;
+  }
+
+  // Starts the program as run() does, without waiting; its output goes to
+  // NAME.out and NAME.err. Killed when dropped.
+  class Started {
+   public:
+    Started(const std::vector<std::string>& args, const std::string& name) {
+      std::vector<std::string> argv = {ORVELUNE_PROGRAM};
+      argv.insert(argv.end(), args.begin(), args.end());
+      pid_ = ::fork();
+      if (pid_ != 0) return;
+      const fs::path home = folder / "home";
+      ::unsetenv("XDG_DATA_HOME");
+      ::unsetenv("XDG_VIDEOS_DIR");
+      ::setenv("HOME", home.c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+      ::setenv("XDG_CACHE_HOME", cache_folder().c_str(), 1);
+      if (::chdir(folder.c_str()) != 0) ::_exit(127);
+      ::dup2(::open((name + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      ::dup2(::open((name + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      std::vector<char*> pointers;
+      for (std::string& arg : argv) pointers.push_back(arg.data());
+      pointers.push_back(nullptr);
+      ::execv(pointers[0], pointers.data());
+      ::_exit(127);
+    }
+    ~Started() { kill(); }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    void kill() {
+      if (pid_ <= 0) return;
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+
+   private:
+    pid_t pid_ = -1;
+  };
+
+  static bool wait_for(const std::function<bool()>& done) {
+    for (int i = 0; i < 2400; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
   }
 
   static inline fs::path folder;
@@ -199,6 +251,62 @@ TEST_F(OrveluneCommandTest, AFailedMovieExportEndsWithTheReasonAndNoClaim) {
   }
   EXPECT_FALSE(fs::exists(folder / "nowhere"));
   EXPECT_EQ(read(folder / "clip.mp4"), clip);
+}
+
+// A run killed while it exports leaves its working folder with the partial
+// movie; the next export to that folder takes it away and says so, while the
+// folder of an export still running there stays.
+TEST_F(OrveluneCommandTest, AKilledExportsWorkingFolderGoesWithTheNextExportThere) {
+  if (!has_ffmpeg) GTEST_SKIP() << "needs the ffmpeg command for the clips";
+  const std::string quiet = "ffmpeg -nostdin -loglevel error -y ";
+  ASSERT_EQ(std::system((quiet + "-f lavfi -i testsrc2=size=320x240:rate=25 -t 60 -c:v mpeg4 -q:v 5 " +
+                         quote((folder / "long.mp4").string()))
+                            .c_str()),
+            0);
+  const fs::path exports = folder / "exports";
+  fs::create_directories(exports);
+  // The working folders there, and whether one holds part of a movie.
+  const auto working = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(exports))
+      if (entry.path().filename().string().starts_with(".orvelune-export-")) found.push_back(entry.path());
+    return found;
+  };
+  const auto writes = [](const fs::path& working_folder) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(working_folder, ec))
+      if (entry.is_regular_file(ec) && entry.file_size(ec) > 100'000 && !ec) return true;
+    return false;
+  };
+
+  // A working folder that holds a good part of a movie, other than those in
+  // `known`.
+  const auto writing = [&](const std::vector<fs::path>& known) -> std::optional<fs::path> {
+    for (const fs::path& found : working())
+      if (std::find(known.begin(), known.end(), found) == known.end() && writes(found)) return found;
+    return std::nullopt;
+  };
+  Started running({"--open", "long.mp4", "--export", "exports/running.mov"}, "running");
+  ASSERT_TRUE(wait_for([&] { return writing({}).has_value(); })) << read(folder / "running.err");
+  const fs::path kept = *writing({});
+
+  Started killed({"--open", "long.mp4", "--export", "exports/killed.mov"}, "killed");
+  ASSERT_TRUE(wait_for([&] { return writing({kept}).has_value(); })) << read(folder / "killed.err");
+  const fs::path left = *writing({kept});
+  killed.kill();
+  ASSERT_TRUE(fs::is_directory(left));
+
+  const Ran next = run({"--open", "clip.mp4", "--codec", "h264", "--export", "exports/next.mp4"});
+  ASSERT_EQ(next.status, 0) << next.err;
+  const std::string said = "orvelune: export: removed 1 working folder that an export which did not finish left in " +
+                           exports.string() + " (";
+  EXPECT_TRUE(next.err.starts_with(said) && next.err.ends_with("B)\n") &&
+              std::count(next.err.begin(), next.err.end(), '\n') == 1)
+      << next.err;
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(running.running()) << read(folder / "running.err");
+  EXPECT_TRUE(fs::is_directory(kept));
+  EXPECT_TRUE(fs::is_regular_file(exports / "next.mp4"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "orvelune/media/working_folder.h"
 #include "orvelune/status.h"
 
 namespace orvelune::media {
@@ -39,7 +40,8 @@ class ExportFile {
   ExportFile& operator=(const ExportFile&) = delete;
 
   // Once, before the writer starts. Relative destinations are taken against
-  // the current folder. Empty protected inputs are ignored.
+  // the current folder. Empty protected inputs are ignored. Working folders
+  // that ended runs left beside the destination go first, said in one line.
   Status prepare(const std::filesystem::path& destination,
                  std::vector<std::filesystem::path> protectedInputs, bool overwrite);
   // The destination against the rules, touching nothing.
@@ -58,6 +60,7 @@ class ExportFile {
 
  private:
   std::filesystem::path destination_;
+  WorkingFolder folder_;
   std::filesystem::path workingFolder_;
   std::filesystem::path workingFile_;
   std::vector<std::filesystem::path> protectedInputs_;

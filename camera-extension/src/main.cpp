@@ -1,9 +1,12 @@
 // orvelune-camera: the virtual camera. Takes the application's pictures from
 // the sink stream and shows the newest (or, without one, the closed card) on
 // a loopback video device when there is one, else on its own source stream.
-// Runs until it is told to end (SIGTERM, SIGINT, SIGHUP).
+// Runs until it is told to end (SIGTERM, SIGINT, SIGHUP), or, started by the
+// application for itself, until that program is gone.
 #include <signal.h>
+#include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,20 +19,31 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: orvelune-camera [--output=auto|shared|DEVICE]\n"
+    "usage: orvelune-camera [--output=auto|shared|DEVICE] [--parent=PID]\n"
     "  auto    a loopback video device when there is one, else the shared source stream (default)\n"
     "  shared  the shared source stream in the user's camera folder\n"
-    "  DEVICE  that loopback video device, e.g. /dev/video10\n";
+    "  DEVICE  that loopback video device, e.g. /dev/video10\n"
+    "  PID     the program that started the camera, which ends with it\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace orvelune::camera;
   std::string output = "auto";
+  pid_t parent = 0;
+  const std::string parentOption = orvelune::camera_stream::kParentOption;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument.rfind("--output=", 0) == 0) {
       output = argument.substr(9);
+    } else if (argument.rfind(parentOption, 0) == 0) {
+      const char* first = argument.c_str() + parentOption.size();
+      const char* last = argument.c_str() + argument.size();
+      const auto [end, error] = std::from_chars(first, last, parent);
+      if (error != std::errc() || end != last || parent <= 0) {
+        std::fprintf(stderr, "orvelune: camera: %s names no process\n%s", argument.c_str(), kUsage);
+        return 2;
+      }
     } else if (argument == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -38,6 +52,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  // Started for a program that is gone already, or for one another camera
+  // serves: nothing to do.
+  if (parent != 0 && ::getppid() != parent) return 0;
+  if (parent != 0 && orvelune::camera_stream::cameraServes()) return orvelune::camera_stream::kExitServedElsewhere;
 
   // Every thread made from here on leaves these signals to the wait below.
   sigset_t ending;
@@ -72,13 +91,19 @@ int main(int argc, char** argv) {
 
   Made<ProviderSource> provider = ProviderSource::create(std::move(environment));
   if (provider.value == nullptr) {
+    // Another camera came first after all.
+    if (parent != 0 && orvelune::camera_stream::cameraServes()) return orvelune::camera_stream::kExitServedElsewhere;
     std::fprintf(stderr, "%s\n", provider.failure.c_str());
     return 1;
   }
   startServiceWithProvider(provider.value->provider());
 
-  int signal = 0;
-  while (sigwait(&ending, &signal) != 0) {
+  // A parent that goes leaves this process to another: it was killed, or it
+  // would have ended the camera itself.
+  const timespec second{1, 0};
+  for (;;) {
+    if (sigtimedwait(&ending, nullptr, parent != 0 ? &second : nullptr) > 0) break;
+    if (parent != 0 && ::getppid() != parent) break;
   }
   stopServiceWithProvider(provider.value->provider());
   provider.value->deviceSource()->device()->close();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "orvelune/camera_stream.h"
 #include "orvelune/log.h"
 
 extern char** environ;
@@ -26,14 +27,21 @@ std::optional<std::string> SupervisedHelper::start(const std::filesystem::path& 
   std::lock_guard lock(mutex_);
   helper_ = helper;
   stopRequested_ = false;
-  if (auto failure = spawn()) return failure;
+  if (auto failure = spawnUnlessServed()) return failure;
   watcher_ = std::thread([this] { watch(); });
   return std::nullopt;
 }
 
+std::optional<std::string> SupervisedHelper::spawnUnlessServed() {
+  adopted_ = camera_stream::cameraServes();
+  if (adopted_) return std::nullopt;
+  return spawn();
+}
+
 std::optional<std::string> SupervisedHelper::spawn() {
   std::string path = helper_.string();
-  char* argv[] = {path.data(), nullptr};
+  std::string parent = camera_stream::kParentOption + std::to_string(getpid());
+  char* argv[] = {path.data(), parent.data(), nullptr};
   // The helper outlives this program: every descriptor beyond the standard
   // three is closed in the child, so that it keeps no socket, pipe or file of
   // ours open (a listening port it held would be lost to the next start).
@@ -55,7 +63,16 @@ void SupervisedHelper::watch() {
   for (;;) {
     pid_t pid = 0;
     {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
+      // Another camera serves: look again now and then, quietly, and take
+      // over once it is gone.
+      while (adopted_) {
+        if (stopping_.wait_for(lock, kAdoptedCheck, [this] { return stopRequested_; })) return;
+        if (auto failure = spawnUnlessServed()) {
+          log::write(log::Level::Error, "camera", "%s", failure->c_str());
+          return;
+        }
+      }
       pid = pid_;
     }
     if (pid == 0) return;
@@ -70,17 +87,22 @@ void SupervisedHelper::watch() {
     waitpid(pid, nullptr, 0);
     stopping_.notify_all();
     if (stopRequested_) return;
+    if (info.si_code == CLD_EXITED && info.si_status == camera_stream::kExitServedElsewhere) {
+      adopted_ = true;  // another camera came first
+      quickEnds = 0;
+      continue;
+    }
     quickEnds = std::chrono::steady_clock::now() - started < kQuickEnd ? quickEnds + 1 : 0;
     if (quickEnds >= kQuickEndsBeforeGivingUp) {
       log::write(log::Level::Error, "camera", "the camera helper keeps ending at once; it is left stopped");
       return;
     }
     if (stopping_.wait_for(lock, kRestartDelay, [this] { return stopRequested_; })) return;
-    if (auto failure = spawn()) {
+    if (auto failure = spawnUnlessServed()) {
       log::write(log::Level::Error, "camera", "%s", failure->c_str());
       return;
     }
-    log::write(log::Level::Default, "camera", "the camera helper ended; started it again");
+    if (!adopted_) log::write(log::Level::Default, "camera", "the camera helper ended; started it again");
   }
 }
 
@@ -99,6 +121,11 @@ void SupervisedHelper::stop() {
 }
 
 bool SupervisedHelper::running() const { return pid() != 0; }
+
+bool SupervisedHelper::adopted() const {
+  std::lock_guard lock(mutex_);
+  return adopted_;
+}
 
 pid_t SupervisedHelper::pid() const {
   std::lock_guard lock(mutex_);

@@ -1,6 +1,7 @@
 /* Stands in for the camera helper: notes each start in the file named by
  * FAKE_CAMERA_STARTS, then runs until it is signalled, or ends at once when
- * FAKE_CAMERA_ENDS_AT_ONCE is set. */
+ * FAKE_CAMERA_ENDS_AT_ONCE is set (with FAKE_CAMERA_ENDS_AT_ONCE's number as
+ * its status when it is one). */
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@ int main(void) {
       fclose(file);
     }
   }
-  if (getenv("FAKE_CAMERA_ENDS_AT_ONCE") != NULL) return 1;
+  const char* ends = getenv("FAKE_CAMERA_ENDS_AT_ONCE");
+  if (ends != NULL) return atoi(ends) > 0 ? atoi(ends) : 1;
   for (;;) pause();
 }

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "orvelune/camera_install/system_camera_backend.h"
+#include "orvelune/camera_stream.h"
 #include "orvelune/exec/queue.h"
 #include "ov_defaults/defaults_store.h"
 #include "service_manager.h"
@@ -227,6 +228,37 @@ TEST(SupervisedCameraHelper, AHelperThatKeepsEndingAtOnceIsLeftStopped) {
   EXPECT_EQ(startsIn(starts).size(), std::size_t(SupervisedHelper::kQuickEndsBeforeGivingUp));
   unsetenv("FAKE_CAMERA_ENDS_AT_ONCE");
   unsetenv("FAKE_CAMERA_STARTS");
+}
+
+// A camera process started by hand serves the streams: none of ours starts
+// beside it, where it would fail and say so, and ours takes over once that
+// one is gone.
+TEST(SupervisedCameraHelper, AnotherCameraServingIsLeftToServeUntilItEnds) {
+  const auto folder = scratch();
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = runtime != nullptr ? runtime : "";
+  // A socket's path has room for about a hundred bytes.
+  std::string shortFolder = "/tmp/ovc-XXXXXX";
+  ASSERT_NE(mkdtemp(shortFolder.data()), nullptr);
+  setenv("XDG_RUNTIME_DIR", shortFolder.c_str(), 1);
+  const auto starts = folder / "starts";
+  setenv("FAKE_CAMERA_STARTS", starts.c_str(), 1);
+  {
+    camera_stream::SinkHost other;
+    ASSERT_EQ(other.create(), 0);
+    SupervisedHelper helper;
+    ASSERT_FALSE(helper.start(FAKE_CAMERA_HELPER));
+    eventually([] { return false; }, SupervisedHelper::kAdoptedCheck * 2);
+    EXPECT_TRUE(helper.adopted());
+    EXPECT_TRUE(startsIn(starts).empty());
+    other.close();
+    ASSERT_TRUE(eventually([&] { return startsIn(starts).size() == 1; }));
+    EXPECT_TRUE(eventually([&] { return helper.running() && !helper.adopted(); }));
+  }
+  EXPECT_FALSE(alive(startsIn(starts).front()));
+  unsetenv("FAKE_CAMERA_STARTS");
+  if (runtime != nullptr) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  std::filesystem::remove_all(shortFolder);
 }
 
 TEST(SupervisedCameraHelper, AProgramThatCannotStartIsReported) {

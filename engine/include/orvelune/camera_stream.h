@@ -44,6 +44,13 @@ namespace orvelune::camera_stream {
 // camera process.
 inline constexpr char kDeviceIdentifier[] = "8E3D0B52-6C41-4F7A-9B2E-5A17C0D4F3A9";
 
+// The camera process started by the application for itself is told its
+// parent ("--parent=PID") and ends with it. Such a camera that finds another
+// camera process serving the streams ends at once, quietly, with this status:
+// the application then leaves the streams to that one.
+inline constexpr char kParentOption[] = "--parent=";
+inline constexpr int kExitServedElsewhere = 3;
+
 inline constexpr std::uint32_t kMagic = 0x4F564353;  // "OVCS"
 inline constexpr std::uint32_t kVersion = 2;
 inline constexpr std::uint32_t kWidth = 1920;
@@ -535,5 +542,8 @@ class SourceReader {
  private:
   Mapping mapping_;
 };
+
+// Whether a living camera process serves the sink or the source stream.
+inline bool cameraServes() { return SinkQueue::find() || SinkQueue::find(nullptr, sourceStreamPath()); }
 
 }  // namespace orvelune::camera_stream

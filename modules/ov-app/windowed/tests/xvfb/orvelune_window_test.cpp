@@ -1,10 +1,14 @@
 // The orvelune program with its window on a private X server, as a user or a
 // script starts it: a timed run that dumps its interface, a live recording
 // of the screen through the look, a second start that hands a session to
-// the first, and a session saved at the quit prompt that opens again. The
+// the first, a session saved at the quit prompt that opens again, crashes
+// and the copies and camera processes they leave. The
 // engine runs on the software GPU, so the pictures are kept small.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +22,8 @@
 #include <thread>
 
 #include "program_under_test.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -329,6 +335,73 @@ TEST_F(OrveluneWindow, ASessionSavedAtTheQuitPromptOpensAgainWithItsLookAndMedia
   const auto ended = again.wait(120s);
   ASSERT_TRUE(ended) << "still running: " << again.err();
   EXPECT_EQ(*ended, 0) << again.err();
+}
+
+// The camera process the program starts for itself ends with it, even when
+// the program is killed; a camera process started by hand is left to serve,
+// without a word, and replaced once it ends.
+TEST_F(OrveluneWindow, TheCameraProcessEndsWithItsProgramAndOneStartedByHandIsLeftToServe) {
+  const fs::path camera = fs::path(ORVELUNE_PROGRAM).parent_path() / "orvelune-camera";
+  ASSERT_TRUE(fs::exists(camera));
+  std::ofstream(fs::path(std::getenv("XDG_CONFIG_HOME")) / "quillfen" / "studio.quillfen.orvelune.json")
+      << R"({"outputHeight": 120, "cameraInstalled": true})";
+  // The camera processes whose parent is `parent`.
+  const auto cameras_of = [](pid_t parent) {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string stat = read(entry.path() / "stat");
+      const auto close = stat.rfind(')');
+      if (stat.find("(orvelune-camera)") == std::string::npos || close == std::string::npos) continue;
+      std::istringstream rest(stat.substr(close + 2));
+      char state = 0;
+      pid_t ppid = 0;
+      rest >> state >> ppid;
+      if (ppid == parent && state != 'Z') found.push_back(std::stoi(name));
+    }
+    return found;
+  };
+  // Orphans come to this process, which can then see them end.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const auto ends = [](pid_t pid) {
+    return wait_for([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; });
+  };
+
+  pid_t orphan = 0;
+  {
+    Program killed(folder, {"--preview-size", "160x100", "--dump-text", "killed.json"}, "killed");
+    ASSERT_TRUE(wait_for([&] { return cameras_of(killed.pid()).size() == 1; })) << killed.err();
+    orphan = cameras_of(killed.pid()).front();
+    ASSERT_EQ(::kill(killed.pid(), SIGKILL), 0);
+    ASSERT_TRUE(killed.wait(60s));
+  }
+  EXPECT_TRUE(ends(orphan)) << "the camera outlived its program";
+
+  std::string path = camera.string();
+  std::string output = "--output=shared";
+  char* argv[] = {path.data(), output.data(), nullptr};
+  pid_t by_hand = 0;
+  ASSERT_EQ(posix_spawn(&by_hand, argv[0], nullptr, nullptr, argv, environ), 0);
+  const fs::path sink =
+      fs::path(std::getenv("XDG_RUNTIME_DIR")) / "orvelune-camera" / "8E3D0B52-6C41-4F7A-9B2E-5A17C0D4F3A9-sink";
+  ASSERT_TRUE(wait_for_file(sink));
+
+  Program adopting(folder, {"--preview-size", "160x100", "--dump-text", "adopting.json"}, "adopting");
+  ASSERT_TRUE(wait_for_file(folder / "adopting.json")) << adopting.err();
+  // Long enough for a camera that fails at once to have been started again
+  // a few times.
+  std::this_thread::sleep_for(4s);
+  EXPECT_TRUE(cameras_of(adopting.pid()).empty());
+  EXPECT_EQ(adopting.err(), "");
+
+  ::kill(by_hand, SIGTERM);
+  EXPECT_TRUE(ends(by_hand));
+  EXPECT_TRUE(wait_for([&] { return cameras_of(adopting.pid()).size() == 1; })) << adopting.err();
+  ::kill(adopting.pid(), SIGTERM);
+  EXPECT_TRUE(adopting.wait(120s));
+  EXPECT_EQ(adopting.err(), "");
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace

@@ -98,13 +98,27 @@ void settle_interrupted_writes(const fs::path& recovery, const session::Paramete
   }
 }
 
-// Keeps the `keep` newest copies aside.
-void prune_earlier_copies(const fs::path& recovery, std::size_t keep) {
+// Keeps the `keep` newest copies aside; how many went.
+std::size_t prune_earlier_copies(const fs::path& recovery, std::size_t keep) {
   std::vector<Dated> aside =
       listed(recovery.parent_path(), [&](const fs::path& p) { return is_earlier_copy(recovery, p); });
-  if (aside.size() <= keep) return;
+  if (aside.size() <= keep) return 0;
   std::sort(aside.begin(), aside.end(), [](const Dated& a, const Dated& b) { return a.written > b.written; });
-  for (std::size_t i = keep; i < aside.size(); ++i) remove_file(aside[i].path);
+  std::size_t removed = 0;
+  for (std::size_t i = keep; i < aside.size(); ++i) {
+    remove_file(aside[i].path);
+    removed += !fs::exists(aside[i].path);
+  }
+  return removed;
+}
+
+// Older copies go without the user's word: the line says so, and where the
+// kept ones wait.
+void say_pruned(const fs::path& recovery, std::size_t removed) {
+  if (removed == 0) return;
+  say("removed " + std::to_string(removed) + (removed == 1 ? " copy" : " copies") +
+      " of earlier runs older than the newest " + std::to_string(kKeptEarlierCopies) + " kept in " +
+      recovery.parent_path().string());
 }
 
 }  // namespace
@@ -113,11 +127,11 @@ std::optional<fs::path> take_earlier_recovery(const fs::path& recovery, const se
   settle_interrupted_writes(recovery, catalog);
   std::error_code ec;
   if (!fs::exists(recovery, ec)) {
-    prune_earlier_copies(recovery, kKeptEarlierCopies);
+    say_pruned(recovery, prune_earlier_copies(recovery, kKeptEarlierCopies));
     return waiting_recovery(recovery);
   }
   // Room for the copy about to join them.
-  prune_earlier_copies(recovery, kKeptEarlierCopies - 1);
+  say_pruned(recovery, prune_earlier_copies(recovery, kKeptEarlierCopies - 1));
   for (int n = 1; n <= static_cast<int>(kKeptEarlierCopies) * 2; ++n) {
     const std::string suffix = n == 1 ? ")" : " " + std::to_string(n) + ")";
     const fs::path aside = recovery.parent_path() / (earlier_stem(recovery) + suffix + recovery.extension().string());

@@ -126,7 +126,13 @@ TEST(EarlierRuns, CopiesAsideAreBoundedOldestFirstNeverTheNewest) {
     }
     if (fresh_copy) write_at(recovery, session_bytes(99), 1000);
 
+    ::testing::internal::CaptureStderr();
     const auto waiting = take_earlier_recovery(recovery, catalog());
+    // Only a copy joining them makes one too many.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              fresh_copy ? "orvelune: recovery: removed 1 copy of earlier runs older than the newest 3 kept in " +
+                               dir.path().string() + "\n"
+                         : "");
     ASSERT_TRUE(waiting);
     EXPECT_EQ(contents(*waiting), session_bytes(fresh_copy ? 99 : 13));
     std::size_t left = 0;

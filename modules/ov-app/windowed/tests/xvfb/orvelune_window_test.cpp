@@ -337,6 +337,59 @@ TEST_F(OrveluneWindow, ASessionSavedAtTheQuitPromptOpensAgainWithItsLookAndMedia
   EXPECT_EQ(*ended, 0) << again.err();
 }
 
+// Each crash with unsaved work leaves a copy of it; the next start keeps the
+// newest few and says how many older ones went.
+TEST_F(OrveluneWindow, CopiesOfCrashedRunsStayFew) {
+  if (!has_ffmpeg || std::system("command -v oscsend >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs ffmpeg for the clip and oscsend (liblo-tools) for the edit";
+  ASSERT_TRUE(ov::program_test::make_clip(folder / "clip.mp4", 1));
+  const fs::path recovery_folder = fs::path(std::getenv("XDG_DATA_HOME")) / "Quillfen/Orvelune/Recovery";
+  const fs::path recovery = recovery_folder / "Last Session.orvelune";
+  fs::remove_all(recovery_folder);
+  const std::string port = std::to_string(20000 + (::getpid() + 23) % 20000);
+  {
+    Program crashed(folder, {"--open", "clip.mp4", "--preview-size", "160x100", "--osc-test", port, "--dump-text",
+                             "started.json"},
+                    "crashed");
+    ASSERT_TRUE(wait_for_file(folder / "started.json")) << crashed.err();
+    ASSERT_EQ(std::system(("oscsend 127.0.0.1 " + port + " /orvelune/param/intensity f 0.25").c_str()), 0);
+    ASSERT_TRUE(wait_for([&] {
+      const auto written = nlohmann::json::parse(read(recovery), nullptr, false);
+      return written.is_object() && written.contains("parameters") &&
+             written["parameters"].value("intensity", -1.0) == 0.25;
+    })) << read(recovery) << crashed.err();
+    ASSERT_EQ(::kill(crashed.pid(), SIGKILL), 0);
+    ASSERT_TRUE(crashed.wait(60s));
+  }
+  // Three crashes before it left theirs, older, each with its own intensity.
+  const auto copy = nlohmann::json::parse(read(recovery));
+  const auto intensity_of = [](const fs::path& file) {
+    return nlohmann::json::parse(read(file))["parameters"].value("intensity", -1.0);
+  };
+  int age = 0;
+  for (const char* n : {"", " 2", " 3"}) {
+    const fs::path earlier = recovery_folder / ("Last Session (earlier run" + std::string(n) + ").orvelune");
+    nlohmann::json older = copy;
+    older["parameters"]["intensity"] = 0.5 + 0.125 * ++age;
+    std::ofstream(earlier) << older.dump(2);
+    fs::last_write_time(earlier, fs::last_write_time(recovery) - std::chrono::minutes(10 + age));
+  }
+
+  Program next(folder, {"--preview-size", "160x100", "--dump-text", "next.json"}, "next");
+  ASSERT_TRUE(wait_for_file(folder / "next.json")) << next.err();
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(recovery_folder))
+    if (entry.path().filename().string().starts_with("Last Session (earlier run")) kept.push_back(entry.path());
+  std::vector<double> intensities;
+  for (const fs::path& file : kept) intensities.push_back(intensity_of(file));
+  std::sort(intensities.begin(), intensities.end());
+  // The crashed run's copy and the two newest before it; the oldest went.
+  EXPECT_EQ(intensities, (std::vector<double>{0.25, 0.625, 0.75}));
+  EXPECT_FALSE(fs::exists(recovery));
+  EXPECT_EQ(next.err(), "orvelune: recovery: removed 1 copy of earlier runs older than the newest 3 kept in " +
+                            recovery_folder.string() + "\n");
+}
+
 // The camera process the program starts for itself ends with it, even when
 // the program is killed; a camera process started by hand is left to serve,
 // without a word, and replaced once it ends.

@@ -11,15 +11,17 @@
 
 namespace ov_model::recovery_writer {
 
-// Copies kept aside at most; older ones go first, the newest never.
-inline constexpr std::size_t kKeptEarlierCopies = 10;
+// Copies kept aside at most; older ones go first, the newest never. Only
+// the newest is offered again; the two before it stay for a hand that looks.
+inline constexpr std::size_t kKeptEarlierCopies = 3;
 
 // At start, before anything writes a copy: a run killed while writing left
 // hidden siblings of `recovery` (".<name>.<id>"). The newest one that reads
 // as a whole, valid session and is newer than the copy at `recovery` takes
 // its place, as the interrupted write would have; every other sibling goes.
 // Then the copy at `recovery` is moved aside (never over another file, owner
-// only), the oldest copies aside beyond kKeptEarlierCopies are removed, and
+// only), the oldest copies aside beyond kKeptEarlierCopies are removed (said
+// in one line on standard error), and
 // the newest copy waiting aside is returned. When the move fails the copy
 // stays where it is and is returned as it is.
 std::optional<std::filesystem::path> take_earlier_recovery(const std::filesystem::path& recovery,

@@ -3,6 +3,7 @@
 #include "ov_model/model/session_files.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "ov_model/model/file_name.h"
 #include "ov_model/model/model.h"
@@ -15,6 +16,13 @@ namespace ov_model::model {
 namespace {
 
 constexpr std::size_t kRecentSessions = 10;
+
+// The problem text shows in the picture; a script or a log hears of it too,
+// as of a look or preference file that could not be read.
+void say_not_opened(const Model& m, const std::filesystem::path& path) {
+  if (!m.status.problem) return;
+  std::fprintf(stderr, "orvelune: session: %s: %s\n", path.c_str(), m.status.problem->c_str());
+}
 
 }  // namespace
 
@@ -79,14 +87,14 @@ void open_session(Model& m, const std::filesystem::path& path, bool recovery) {
   if (!read) {
     m.status.problem =
         std::string("Couldn't ") + (recovery ? "recover" : "open") + " the session: " + read.error().message();
-    return;
+    return say_not_opened(m, path);
   }
   open_session_document(m, *read, path, recovery);
 }
 
 void open_session_document(Model& m, const session::Session& document, const std::filesystem::path& path,
                            bool recovery) {
-  if (!restore_session(m, document, path)) return;
+  if (!restore_session(m, document, path)) return say_not_opened(m, path);
   m.state.session_path = recovery ? std::nullopt : std::optional(path);
   if (recovery) {
     m.state.saved_session_data.reset();

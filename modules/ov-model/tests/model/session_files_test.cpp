@@ -77,6 +77,50 @@ TEST_F(SessionFilesTest, AnUnusableSessionKeepsTheCurrentWork) {
   EXPECT_EQ(model->state.session.media, std::nullopt);
 }
 
+// The picture shows why a session did not open; standard error hears of it
+// in one line too, whatever the reason.
+TEST_F(SessionFilesTest, ASessionThatCannotBeOpenedIsSaidOnStandardError) {
+  make();
+  const auto saved = folder / "saved.orvelune";
+  general_intent(general::SaveSession{saved.string()});
+  ASSERT_EQ(model->status.problem, std::nullopt);
+  const std::string whole = contents(saved);
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = whole;
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  const auto missing_media = replaced("\"lookID\"", "\"media\": {\"path\": \"" + (folder / "gone.mov").string() +
+                                                     "\", \"relativePath\": \"gone.mov\"},\n  \"lookID\"");
+  const struct {
+    const char* name;
+    std::string text;
+    const char* problem;  // how the problem text begins
+  } cases[] = {
+      {"truncated", whole.substr(0, whole.size() / 2), "Couldn't open the session: "},
+      {"empty", "", "Couldn't open the session: "},
+      {"newer", replaced("\"version\" : 3", "\"version\" : 4"), "Couldn't open the session: "},
+      {"missing media", missing_media, "Missing media. "},
+  };
+  for (const auto& [name, text, problem] : cases) {
+    SCOPED_TRACE(name);
+    const auto file = folder / (std::string(name) + ".orvelune");
+    std::ofstream(file, std::ios::binary) << text;
+    ::testing::internal::CaptureStderr();
+    general_intent(general::OpenSession{file.string()});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(model->status.problem);
+    EXPECT_TRUE(model->status.problem->starts_with(problem)) << *model->status.problem;
+    EXPECT_EQ(said, "orvelune: session: " + file.string() + ": " + *model->status.problem + "\n");
+  }
+  // An opened session says nothing.
+  ::testing::internal::CaptureStderr();
+  general_intent(general::OpenSession{saved.string()});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(model->status.problem, std::nullopt);
+}
+
 TEST_F(SessionFilesTest, TheHostChecksEveryFileBeforeTheWorkIsReplaced) {
   make();
   edit(0.625);

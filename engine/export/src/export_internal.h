@@ -257,7 +257,11 @@ struct ExportRun {
   std::shared_ptr<OutputFramePool> outputs;
   std::unique_ptr<FrameEncoder> encoder;
   int timescale = 90000;
+  // Seconds of pictures the video track declares, where only decoding can
+  // tell whether they are all there; 0 otherwise.
+  double declaredEnd = 0;
   // Written by the video pump.
+  double decodedEnd = 0;  // the end of the last frame read
   std::unique_ptr<PreparedFrame> prepared;
   bool videoDone = false;
   bool readerExhausted = false;

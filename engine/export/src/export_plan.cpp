@@ -53,6 +53,11 @@ double bytesNeeded(OVLExportCodec codec, int width, int height, double frameRate
   return bits * 0.125 * std::max(durationSeconds, 0.0);
 }
 
+bool endsShort(double reached, double declared, double slack) {
+  if (!std::isfinite(declared) || !(declared > 0)) return false;
+  return reached + slack < declared;
+}
+
 double clampTreatmentSeconds(double seconds) {
   return std::isfinite(seconds) ? std::clamp(seconds, 0.0, kMaxTreatmentSeconds) : 0.0;
 }

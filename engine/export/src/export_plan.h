@@ -27,6 +27,10 @@ std::int64_t averageBitRate(OVLExportCodec codec, int width, int height, double 
 double bytesNeeded(OVLExportCodec codec, int width, int height, double frameRate, bool withSound,
                    double durationSeconds);
 
+// Whether a movie whose pictures end at `reached` seconds falls short of the
+// `declared` ones by more than `slack` seconds.
+bool endsShort(double reached, double declared, double slack);
+
 // Warm-up and loop-blend seconds as the run uses them: 0 unless finite,
 // at most 2.
 double clampTreatmentSeconds(double seconds);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <thread>
 
@@ -44,6 +45,22 @@ Error readerError(const std::string& reason) {
 }
 
 Error writerError(const Status& status) { return mediaError("Couldn't write the movie: ", status.message); }
+
+// A file cut short after its index was written: the movie it declares is
+// not there to render, and a shorter one would pass for it.
+Error cutShort(double reached, double declared) {
+  char text[160];
+  std::snprintf(text, sizeof text, "the file is cut short, its pictures end at %.2f s of %.2f s.", reached,
+                declared);
+  return readerError(text);
+}
+
+// Where the samples lie is known, a sample past the end is missing. Where
+// only decoding tells, a whole file may still end a little early: a damaged
+// last frame dropped, a last frame held longer than the others.
+constexpr double kIndexSlackFrames = 0.5;
+constexpr double kDecodeSlackFrames = 1.5;
+constexpr double kDecodeSlackSeconds = 1.0;
 
 Error userCancelled() { return Error{kUserCancelledErrorDomain, kUserCancelledErrorCode, ""}; }
 
@@ -136,6 +153,15 @@ void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, c
   lastVideoSeconds_ = std::max(trackDuration - 1.0 / frameRate_, 0.0);
   const double videoStart =
       video->start_time != AV_NOPTS_VALUE ? double(video->start_time) * av_q2d(video->time_base) : 0.0;
+  if (run->asset->indexesSamples()) {
+    if (const double readable = run->asset->dataEnd(run->asset->videoStream());
+        exporting::endsShort(readable, trackDuration, kIndexSlackFrames / frameRate_)) {
+      finishWithError(cutShort(readable, trackDuration));
+      return;
+    }
+  } else if (run->asset->format()->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
+    run->declaredEnd = trackDuration;  // a guess from the bit rate is no measure
+  }
   // The source's own ticks where they are fine enough, else 1/90000 s.
   run->timescale = video->time_base.num == 1 && video->time_base.den >= 1000 ? video->time_base.den : 90000;
 
@@ -227,6 +253,7 @@ void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, c
     return;
   }
   const double firstSeconds = first->time;
+  run->decodedEnd = firstSeconds + 1.0 / frameRate_;
   first.reset();
   // Made while the GPU renders the first frame.
   run->lanes = makeLanes(opening.look, double(opening.index) / frameRate_, pixels, width, height);
@@ -320,6 +347,7 @@ void OVLExportSession::videoPump(ExportRun& run) {
       if (!run.reader->error().empty()) stop(readerError(run.reader->error()));
       return;
     }
+    run.decodedEnd = std::max(run.decodedEnd, sample->time + 1.0 / frameRate_);
     auto frame = std::make_unique<exporting::PreparedFrame>();
     if (std::optional<Error> error = prepareSample(*sample, *frame, run)) {
       stop(*error);
@@ -394,6 +422,11 @@ void OVLExportSession::audioPump(ExportRun& run) {
 
 void OVLExportSession::finishExport(const std::shared_ptr<ExportRun>& run) {
   if (run->writer->failed() && !run->error) run->error = writerError(run->writer->error());
+  // A reader that ended without a word where the pictures ran out early.
+  if (!run->error && !cancelled_ &&
+      exporting::endsShort(run->decodedEnd, run->declaredEnd,
+                           std::max(kDecodeSlackFrames / frameRate_, kDecodeSlackSeconds)))
+    run->error = cutShort(run->decodedEnd, run->declaredEnd);
   if (run->error || cancelled_) {
     run->writer->cancel();
     finishWithError(run->error ? *run->error : userCancelled());

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <thread>
 
 #include "orvelune/media/library_log.h"
@@ -131,6 +132,26 @@ double MediaInput::duration() const {
   return std::numeric_limits<double>::quiet_NaN();
 }
 
+bool MediaInput::indexesSamples() const {
+  return format_->pb != nullptr && std::string_view(format_->iformat->name).find("mov") != std::string_view::npos;
+}
+
+double MediaInput::dataEnd(int index) const {
+  constexpr double kAll = std::numeric_limits<double>::infinity();
+  if (index < 0 || !indexesSamples()) return kAll;
+  AVStream* stream = format_->streams[index];
+  const std::int64_t size = avio_size(format_->pb);
+  if (size <= 0) return kAll;
+  const std::int64_t origin = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+  const int count = avformat_index_get_entries_count(stream);
+  for (int i = 0; i < count; ++i) {
+    const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+    if (entry != nullptr && entry->pos + entry->size > size)
+      return std::max(double(entry->timestamp - origin) * av_q2d(stream->time_base), 0.0);
+  }
+  return kAll;
+}
+
 // --- VideoDecoder -----------------------------------------------------------
 
 namespace {
@@ -187,7 +208,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::filesystem::path& pa
   decoder->origin_ = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
   const AVRational rate = stream->avg_frame_rate;
   decoder->rate_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
-  decoder->duration_ = decoder->input_->duration();
+  decoder->duration_ = std::min(decoder->input_->duration(), decoder->input_->dataEnd(index));
   std::size_t size = 0;
   if (const auto* matrix = reinterpret_cast<const std::int32_t*>(
           av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));

@@ -165,5 +165,31 @@ TEST_F(MediaPlayerTest, AFileThatCannotPlayFailsWithoutHanging) {
   MediaPlayer early(test::countingClip(6), clock);
 }
 
+// A movie cut short after its index was written declares its whole length;
+// the player ends where its pictures do, and the last of them shows there.
+TEST_F(MediaPlayerTest, ACutMovieEndsWhereItsPicturesDo) {
+  // Pictures that each stand alone and outweigh the index.
+  const auto whole = test::makeClip("cut-source", "-f lavfi -i testsrc2=size=64x48:rate=25:duration=10 -c:v mpeg4 "
+                                    "-q:v 1 -g 1 -movflags +faststart", ".mp4");
+  EXPECT_NEAR(open(whole)->duration(), 10.0, 1e-6);
+  for (const double kept : {0.1, 0.5, 0.99}) {
+    SCOPED_TRACE(kept);
+    auto player = open(test::truncatedCopy(whole, kept, "cut-" + std::to_string(int(kept * 100)) + ".mp4"));
+    ASSERT_EQ(player->status(), MediaPlayer::Status::ReadyToPlay);
+    const double end = player->duration();
+    EXPECT_NEAR(end, 10.0 * kept, 0.1);
+    std::atomic<int> finished{-1};
+    player->seek(10.0, [&](bool done) { finished = done; });
+    ASSERT_TRUE(eventually([&] { return finished != -1; }));
+    ASSERT_EQ(finished, 1);
+    EXPECT_NEAR(player->currentTime(), end, 1e-9);
+    // What shows at the end is a picture of the end, not one from before it.
+    double shown = -1;
+    ASSERT_TRUE(eventually([&] { return player->copyPixelBufferForItemTime(end, &shown) != nullptr; }));
+    EXPECT_GE(shown + 0.04, end - 1e-6);
+    EXPECT_LE(shown, end + 1e-6);
+  }
+}
+
 }  // namespace
 }  // namespace orvelune::media

@@ -309,5 +309,32 @@ TEST_F(OrveluneCommandTest, AKilledExportsWorkingFolderGoesWithTheNextExportTher
   EXPECT_TRUE(fs::is_regular_file(exports / "next.mp4"));
 }
 
+// A movie cut short after its index was written declares its whole length;
+// exporting it says where its pictures end, and writes nothing.
+TEST_F(OrveluneCommandTest, AMovieCutShortIsNotExportedAsIfWhole) {
+  if (!has_ffmpeg) GTEST_SKIP() << "needs the ffmpeg command for the clip";
+  const std::string quiet = "ffmpeg -nostdin -loglevel error -y ";
+  ASSERT_EQ(std::system((quiet + "-f lavfi -i testsrc2=size=64x48:rate=25:duration=10 -c:v mpeg4 -q:v 1 -g 1 " +
+                         "-movflags +faststart " + quote((folder / "whole.mp4").string()))
+                            .c_str()),
+            0);
+  const std::string whole = read(folder / "whole.mp4");
+  for (const int percent : {10, 50, 99}) {
+    const std::string name = "cut" + std::to_string(percent) + ".mp4";
+    std::ofstream(folder / name, std::ios::binary) << whole.substr(0, whole.size() * percent / 100);
+    const Ran ran = run({"--open", name, "--export", "cut" + std::to_string(percent) + ".mov"});
+    EXPECT_EQ(ran.status, 2) << name;
+    EXPECT_EQ(ran.out, "") << name;
+    // Where the last whole picture ends: about as much of the movie as of the file.
+    const std::string said = "orvelune: Render failed: Couldn't read the movie: the file is cut short, its pictures "
+                             "end at ";
+    ASSERT_TRUE(ran.err.starts_with(said) && ran.err.ends_with(" s of 10.00 s.\n")) << ran.err;
+    EXPECT_NEAR(std::stod(ran.err.substr(said.size())), percent / 10.0, 0.1) << ran.err;
+    EXPECT_FALSE(fs::exists(folder / ("cut" + std::to_string(percent) + ".mov")));
+  }
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".orvelune-export-")) << entry.path();
+}
+
 }  // namespace
 }  // namespace ov_app

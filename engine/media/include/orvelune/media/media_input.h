@@ -49,6 +49,12 @@ class MediaInput {
   int videoStream() const { return videoStream_; }  // -1 when there is none
   bool hasAudio() const { return hasAudio_; }
   double duration() const;  // seconds; NaN when unknown
+  // Seconds from the stream's start at which its data runs out of the file,
+  // for a file cut short after its index was written; infinity when all of
+  // it is there or the container does not tell.
+  double dataEnd(int stream) const;
+  // Whether the container lists every sample and where it lies up front.
+  bool indexesSamples() const;
 
   // Bounds the blocking calls that follow; 0 or less removes the bound.
   void setDeadline(double limitSeconds);
@@ -80,7 +86,9 @@ class VideoDecoder {
   ~VideoDecoder();
 
   double nominalFrameRate() const { return rate_; }  // 0 when the file tells none
-  double duration() const { return duration_; }     // seconds, NaN when unknown
+  // Seconds, NaN when unknown; where a file cut short runs out of pictures
+  // when that is sooner than it declares.
+  double duration() const { return duration_; }
   DisplayTransform transform() const { return transform_; }
   int width() const;
   int height() const;

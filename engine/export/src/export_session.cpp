@@ -4,12 +4,14 @@
 #include <utility>
 
 #include "export_internal.h"
+#include "export_plan.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/exec/queue.h"
 #include "orvelune/export/export_session.h"
 #include "orvelune/gpu/feedback_state.h"
 #include "orvelune/log.h"
 #include "orvelune/media/export_file.h"
+#include "orvelune/media/export_names.h"
 #include "orvelune/media/history_ring.h"
 #include "orvelune/media/movie_frame_reader.h"
 #include "orvelune/media/movie_problem.h"
@@ -110,6 +112,11 @@ void OVLExportSession::start() {
   const Status prepared = exportFile_->prepare(destinationURL_, std::move(inputs), overwriteExisting_);
   if (prepared.failed) {
     finishWithError(exporting::exportError(4, prepared.message));
+    return;
+  }
+  // The container follows the codec; the name has to be able to hold it.
+  if (auto problem = movieNameProblem(destinationURL_, exporting::containerFor(codec_) == MovieContainer::MPEG4)) {
+    finishWithError(exporting::exportError(4, *problem));
     return;
   }
   videoQueue_->async(holding([this] {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "orvelune/exec/queue.h"
+#include "ov_model/model/render_queue.h"
 #include "ov_app/program_start.h"
 
 namespace ov_app {
@@ -100,8 +101,10 @@ WaitOutcome pump_export(orvelune::exec::PumpedMainQueue& main, const std::functi
 
 ExportCodec export_codec(const LaunchOptions& options, std::int64_t current) {
   if (options.codec) return *options.codec;
-  if (current >= 0 && current <= 3) return static_cast<ExportCodec>(current);
-  return ExportCodec::ProRes;
+  const auto held = current >= 0 && current <= 3 ? static_cast<ov_host::ExportCodec>(current)
+                                                 : ov_host::ExportCodec::ProRes422HQ;
+  const fs::path destination = options.export_path ? fs::path(*options.export_path) : fs::path();
+  return static_cast<ExportCodec>(ov_model::render_queue::codec_for_name(destination, held));
 }
 
 void run_windowless_export(const LaunchOptions& options, std::unique_ptr<Runtime> runtime) {

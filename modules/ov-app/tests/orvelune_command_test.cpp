@@ -309,6 +309,39 @@ TEST_F(OrveluneCommandTest, AKilledExportsWorkingFolderGoesWithTheNextExportTher
   EXPECT_TRUE(fs::is_regular_file(exports / "next.mp4"));
 }
 
+// The file's name has to be able to hold what is written: a movie as a
+// QuickTime or MPEG-4 file, a still as a PNG. Without --codec, an MPEG-4 name
+// takes H.264.
+TEST_F(OrveluneCommandTest, TheNameHoldsWhatTheExportWrites) {
+  if (!has_ffmpeg) GTEST_SKIP() << "needs the ffmpeg command for the clip";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } refused[] = {
+      {{"--open", "clip.mp4", "--export", "movie.png"},
+       "orvelune: Render failed: A .png file can't hold a movie: name it .mov.\n"},
+      {{"--open", "clip.mp4", "--codec", "h264", "--export", "movie.avi"},
+       "orvelune: Render failed: A .avi file can't hold a movie: name it .mp4 or .mov.\n"},
+      {{"--open", "clip.mp4", "--codec", "prores", "--export", "movie.MP4"},
+       "orvelune: Render failed: A .MP4 file can't hold ProRes: name it .mov, or choose H.264 or HEVC.\n"},
+      {{"--open", "card.png", "--export", "still.mov"},
+       "orvelune: A .mov file can't hold a still picture: name it .png.\n"},
+  };
+  for (const auto& c : refused) {
+    const Ran ran = run(c.args);
+    EXPECT_EQ(ran.status, 2) << c.args.back();
+    EXPECT_EQ(ran.out, "") << c.args.back();
+    EXPECT_EQ(ran.err, c.err);
+    EXPECT_FALSE(fs::exists(folder / c.args.back()));
+  }
+  const Ran ran = run({"--open", "clip.mp4", "--export", "named.mp4"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const std::string probe = "ffprobe -v error -show_entries stream=codec_name:format_tags=major_brand -of csv=p=0 " +
+                            quote((folder / "named.mp4").string()) + " >" + quote((folder / "probe.txt").string());
+  ASSERT_EQ(std::system(probe.c_str()), 0);
+  EXPECT_EQ(read(folder / "probe.txt"), "h264\naac\nisom\n");  // an MPEG-4 file, not a QuickTime one
+}
+
 // A movie cut short after its index was written declares its whole length;
 // exporting it says where its pictures end, and writes nothing.
 TEST_F(OrveluneCommandTest, AMovieCutShortIsNotExportedAsIfWhole) {

@@ -31,7 +31,8 @@ WaitOutcome pump_export(orvelune::exec::PumpedMainQueue& main, const std::functi
                         const std::function<std::uint64_t()>& activity, std::chrono::steady_clock::duration limit);
 
 // The codec of the export: --codec, else the model's current one when valid,
-// else ProRes 422 HQ.
+// else ProRes 422 HQ; without --codec, a name that says MPEG-4 takes H.264
+// rather than ProRes.
 ExportCodec export_codec(const LaunchOptions& options, std::int64_t current);
 
 // Exports the opened still or movie to --export; prints "exported <path>"

@@ -47,7 +47,9 @@ Answer export_(Executor& executor, const Json& arguments) {
     return Outcome::text("Saved " + filename(*path) + ".");
   }
 
-  std::uint32_t codec = 0;
+  // Without a codec, the one the name can hold.
+  auto codec = static_cast<std::uint32_t>(
+      ov_model::render_queue::codec_for_name(*path, ov_host::ExportCodec::ProRes422HQ));
   if (arguments.contains("codec")) {
     const auto chosen = ov_model::render_queue::codec(lowercase(arguments, "codec"));
     if (!chosen) return ov_core::err(std::string(kCodecs));

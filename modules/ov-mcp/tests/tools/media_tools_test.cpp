@@ -138,6 +138,17 @@ TEST_F(MediaToolTest, ExportStillsAndMovies) {
   EXPECT_EQ(started, Outcome::text("Exporting the movie to /tmp/out.mp4. Check get_status for export_progress."));
   ASSERT_FALSE(screen_host->exports.empty());
   EXPECT_EQ(screen_host->exports.back()->request.codec, ov_host::ExportCodec::Hevc);
+  // Without a codec, the one the name can hold.
+  const std::pair<const char*, ov_host::ExportCodec> named[] = {
+      {"/tmp/plain.mov", ov_host::ExportCodec::ProRes422HQ},
+      {"/tmp/plain.MP4", ov_host::ExportCodec::H264},
+      {"/tmp/plain.m4v", ov_host::ExportCodec::H264},
+  };
+  for (const auto& [path, codec] : named) {
+    model->services.export_running = false;
+    (void)run(Tool::export_, Json{{"path", path}});
+    EXPECT_EQ(screen_host->exports.back()->request.codec, codec) << path;
+  }
 }
 
 TEST_F(MediaToolTest, RenderQueue) {

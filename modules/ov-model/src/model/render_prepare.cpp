@@ -26,6 +26,13 @@ std::optional<ov_host::ExportCodec> codec(std::string_view name) {
   return std::nullopt;
 }
 
+ov_host::ExportCodec codec_for_name(const fs::path& destination, ov_host::ExportCodec current) {
+  const bool prores = current == ov_host::ExportCodec::ProRes422HQ || current == ov_host::ExportCodec::ProRes4444;
+  std::string extension = extension_of(destination);
+  for (char& c : extension) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+  return prores && (extension == "mp4" || extension == "m4v") ? ov_host::ExportCodec::H264 : current;
+}
+
 fs::path canonical(const fs::path& path) {
   std::error_code ec;
   if (auto resolved = fs::canonical(path, ec); !ec) return resolved;

@@ -85,6 +85,10 @@ struct PreparedRender {
 // "prores", "prores4444", "h264" or "hevc", exactly.
 std::optional<ov_host::ExportCodec> codec(std::string_view name);
 
+// The codec of a movie export that asked for none: `current`, unless the
+// name says MPEG-4 (.mp4, .m4v), which can't hold ProRes: then H.264.
+ov_host::ExportCodec codec_for_name(const std::filesystem::path& destination, ov_host::ExportCodec current);
+
 // The path as the file system resolves it, also for a file not yet there:
 // its folder resolved and the name joined; unresolvable paths unchanged.
 std::filesystem::path canonical(const std::filesystem::path& path);

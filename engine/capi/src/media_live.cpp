@@ -148,7 +148,9 @@ void screensFetched(const std::weak_ptr<MediaState>& weak, std::vector<OVLLiveSo
 Json liveStateDocument(MediaState& state) {
   auto renderer = state.renderer.lock();
   if (!renderer) return Json::object();
-  const preview::PixelSize size = renderer->imageSize();
+  // Until the live source's first frame the size is none: the picture
+  // before it is not the live one.
+  const preview::PixelSize size = renderer->awaitingLiveFrame() ? preview::PixelSize{} : renderer->imageSize();
   return Json{{"live", renderer->isLive()},
               {"window_stalled", renderer->liveWindowStalled()},
               {"has_source_b", renderer->hasSourceB()},

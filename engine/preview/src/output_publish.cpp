@@ -19,7 +19,8 @@ std::uint64_t frameKey(std::uint64_t sourceGeneration, std::uint64_t lookRevisio
 }  // namespace
 
 void OVLPreviewRenderer::publishOutputForce(bool force) {
-  if (!sourceFrame_ || !output_->wantsFrames()) return;
+  // The outputs, and a recording sized by its first frame, wait for it.
+  if (!sourceFrame_ || awaitingLiveFrame() || !output_->wantsFrames()) return;
   const ParameterSnapshot snapshot = hasProgramParameters_ ? programParameters_.snapshot() : parameters_.snapshot();
   if (ndiOutput_) ndiOutput_->setFrameRate(clockRate_);
   followRecordingHold();

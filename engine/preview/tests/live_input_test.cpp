@@ -1,12 +1,13 @@
 // Live sources in the renderer: the clock they drive, their end reports,
-// turning their frames, Source B held for an export, and the refusals of
-// the song and the sound source.
+// turning their frames, Source B held for an export, the size a recording
+// takes, and the refusals of the song and the sound source.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
 #include "clips.h"
+#include "media_files.h"
 #include "orvelune/live/live_source.h"
 #include "orvelune/media/audio_input_backend.h"
 #include "renderer_fixture.h"
@@ -15,6 +16,7 @@ namespace orvelune::preview {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::pumpFor;
 using testing::pumpUntil;
 using testing::RendererTest;
 namespace clips = media::test;
@@ -218,6 +220,33 @@ TEST_F(LiveInputTest, TheSongAndTheSoundSourceRefuseWhatTheyCannotUse) {
   EXPECT_FALSE(error.message.empty());
   EXPECT_EQ(renderer->audioSource(), 1);
   EXPECT_EQ(renderer->audioInputDevices().size(), 1u);
+}
+
+// The picture shown before a live source's first frame is not the live
+// picture: a recording started in between takes the size of the live one.
+TEST_F(LiveInputTest, ARecordingStartedBeforeTheFirstFrameTakesTheLivePicturesSize) {
+  const std::vector<std::uint8_t> wide(32 * 18 * 4, 255);
+  renderer->showIdleImage(32, 18, wide);
+  renderer->setOutputHeight(16);
+  ASSERT_TRUE(start());
+  const auto destination = media::test::freshFolder("live-recording-size") / "take.mov";
+  Error error;
+  ASSERT_TRUE(renderer->startRecordingToURL(destination, &error)) << error.message;
+  for (int i = 0; i < 8; ++i) {
+    deliver(numberedFrame(32, 20));
+    renderer->publishOutputForce(true);
+    pumpFor(50ms);
+  }
+  bool finished = false;
+  renderer->stopRecordingWithCompletion([&](const std::filesystem::path&, const std::optional<Error>& failure) {
+    EXPECT_FALSE(failure) << failure->message;
+    finished = true;
+  });
+  ASSERT_TRUE(pumpUntil([&] { return finished; }));
+  // 16 high at 32:20, even.
+  EXPECT_EQ(media::test::run("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 '" +
+                             destination.string() + "'"),
+            "26,16\n");
 }
 
 }  // namespace

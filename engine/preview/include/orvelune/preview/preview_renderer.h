@@ -260,6 +260,9 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // ---- Live input ----
 
   bool isLive() const { return live_ != nullptr; }
+  // A live source runs and has sent no frame yet: the picture shown is still
+  // the one from before it, which is no live picture.
+  bool awaitingLiveFrame() const { return live_ != nullptr && liveRawFrame_ == nullptr; }
   // A captured window that sent nothing for a while and is off screen.
   bool liveWindowStalled() const;
   // Replaces what was shown (and a running live source); a failure leaves

@@ -50,8 +50,7 @@ Error writerError(const Status& status) { return mediaError("Couldn't write the 
 // not there to render, and a shorter one would pass for it.
 Error cutShort(double reached, double declared) {
   char text[160];
-  std::snprintf(text, sizeof text, "the file is cut short, its pictures end at %.2f s of %.2f s.", reached,
-                declared);
+  std::snprintf(text, sizeof text, "it is cut short at %.2f s of its %.2f s.", reached, declared);
   return readerError(text);
 }
 

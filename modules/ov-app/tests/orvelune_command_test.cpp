@@ -359,9 +359,8 @@ TEST_F(OrveluneCommandTest, AMovieCutShortIsNotExportedAsIfWhole) {
     EXPECT_EQ(ran.status, 2) << name;
     EXPECT_EQ(ran.out, "") << name;
     // Where the last whole picture ends: about as much of the movie as of the file.
-    const std::string said = "orvelune: Render failed: Couldn't read the movie: the file is cut short, its pictures "
-                             "end at ";
-    ASSERT_TRUE(ran.err.starts_with(said) && ran.err.ends_with(" s of 10.00 s.\n")) << ran.err;
+    const std::string said = "orvelune: Render failed: Couldn't read the movie: it is cut short at ";
+    ASSERT_TRUE(ran.err.starts_with(said) && ran.err.ends_with(" s of its 10.00 s.\n")) << ran.err;
     EXPECT_NEAR(std::stod(ran.err.substr(said.size())), percent / 10.0, 0.1) << ran.err;
     EXPECT_FALSE(fs::exists(folder / ("cut" + std::to_string(percent) + ".mov")));
   }

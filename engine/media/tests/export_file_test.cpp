@@ -230,12 +230,18 @@ TEST_F(ExportFileTest, WorkingFoldersOfEndedRunsGoWithTheNextPrepare) {
   const std::vector<std::string> before = working_folders();
   ASSERT_EQ(before.size(), 4u);  // dead, the writer's, and the two look-alikes
 
+  // What a prepare says on standard error.
+  const auto prepare = [&](ExportFile& file, const char* name) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(file.prepare(folder / name, {}, false).failed) << name;
+    return ::testing::internal::GetCapturedStderr();
+  };
+  const auto removed_one = [&](const std::string& size) {
+    return "orvelune: export: removed 1 working folder that an export which did not finish left in " +
+           folder.string() + " (" + size + ")\n";
+  };
   ExportFile running;
-  ::testing::internal::CaptureStderr();
-  ASSERT_FALSE(running.prepare(folder / "running.mov", {}, false).failed);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "orvelune: export: removed 1 working folder that an export which did not finish left in " +
-                folder.string() + " (1 KB)\n");
+  EXPECT_EQ(prepare(running, "running.mov"), removed_one("1 KB"));
   EXPECT_FALSE(fs::exists(dead));
   const std::vector<std::string> kept = working_folders();
   EXPECT_EQ(kept.size(), 4u);  // the writer's, the running one's, the look-alikes
@@ -243,11 +249,7 @@ TEST_F(ExportFileTest, WorkingFoldersOfEndedRunsGoWithTheNextPrepare) {
   ASSERT_EQ(::kill(writer, SIGKILL), 0);
   ASSERT_EQ(::waitpid(writer, nullptr, 0), writer);
   ExportFile next;
-  ::testing::internal::CaptureStderr();
-  ASSERT_FALSE(next.prepare(folder / "next.mov", {}, false).failed);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "orvelune: export: removed 1 working folder that an export which did not finish left in " +
-                folder.string() + " (0 bytes)\n");
+  EXPECT_EQ(prepare(next, "next.mov"), removed_one("0 bytes"));
   EXPECT_TRUE(fs::is_directory(running.workingFolder()));
   EXPECT_TRUE(fs::is_directory(next.workingFolder()));
   EXPECT_TRUE(fs::is_regular_file(folder / ".orvelune-export-note01"));
@@ -257,9 +259,7 @@ TEST_F(ExportFileTest, WorkingFoldersOfEndedRunsGoWithTheNextPrepare) {
 
   // Nothing left to remove: nothing said.
   ExportFile quiet;
-  ::testing::internal::CaptureStderr();
-  ASSERT_FALSE(quiet.prepare(folder / "quiet.mov", {}, false).failed);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(prepare(quiet, "quiet.mov"), "");
 }
 
 TEST_F(ExportFileTest, MisuseAndSystemFailuresAreReported) {

@@ -89,39 +89,45 @@ ov_core::Result<void, std::string> KeyRouter::bind(std::string_view keystroke, s
   return bind(keystroke, **action, context);
 }
 
-std::vector<const KeyBinding*> KeyRouter::bindings_for(const Keystroke& keystroke,
-                                                       std::span<KeyNode* const> path) const {
+std::vector<KeyRouter::Match> KeyRouter::matches_for(const Keystroke& keystroke, std::span<KeyNode* const> path) const {
   std::vector<KeyContext> stack;
-  for (const auto* node : path)
-    if (node->context()) stack.push_back(*node->context());
-  struct Match {
+  std::vector<std::size_t> holders;  // the path index of each context of `stack`
+  for (std::size_t at = 0; at < path.size(); ++at)
+    if (path[at]->context()) {
+      stack.push_back(*path[at]->context());
+      holders.push_back(at);
+    }
+  struct Ranked {
     std::size_t depth;
     std::size_t index;
   };
-  std::vector<Match> matches;
+  std::vector<Ranked> ranked;
   for (std::size_t index = 0; index < bindings_.size(); ++index) {
     const auto& binding = bindings_[index];
     if (binding.keystroke != keystroke) continue;
     if (!binding.predicate) {
-      matches.push_back({0, index});
+      ranked.push_back({0, index});
     } else if (auto depth = binding.predicate->depth_of(stack)) {
-      matches.push_back({*depth, index});
+      ranked.push_back({*depth, index});
     }
   }
-  std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+  std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
     return a.depth != b.depth ? a.depth > b.depth : a.index > b.index;
   });
+  std::vector<Match> matches;
+  for (const auto& r : ranked)
+    matches.push_back({&bindings_[r.index], r.depth == 0 ? std::nullopt : std::optional(holders[r.depth - 1])});
+  return matches;
+}
+
+std::vector<const KeyBinding*> KeyRouter::bindings_for(const Keystroke& keystroke,
+                                                       std::span<KeyNode* const> path) const {
   std::vector<const KeyBinding*> ordered;
-  for (const auto& match : matches) ordered.push_back(&bindings_[match.index]);
+  for (const auto& match : matches_for(keystroke, path)) ordered.push_back(match.binding);
   return ordered;
 }
 
 bool KeyRouter::dispatch_key_down(const KeyDown& key, std::span<KeyNode* const> path) {
-  for (const auto* binding : bindings_for(key.keystroke, path)) {
-    // The binding table may change while an action runs; keep the action.
-    const auto action = binding->action;
-    if (dispatch_action(*action, path)) return true;
-  }
   const auto run = [&](const KeyNode& node, Phase phase) {
     auto entries = node.listeners().keys;
     for (const auto& entry : entries) {
@@ -134,9 +140,23 @@ bool KeyRouter::dispatch_key_down(const KeyDown& key, std::span<KeyNode* const> 
   };
   for (auto* node : path)
     if (run(*node, Phase::Capture)) return true;
-  for (auto it = path.rbegin(); it != path.rend(); ++it)
-    if (run(**it, Phase::Bubble)) return true;
-  return false;
+  // A focused control's own keys come before the bindings of the contexts
+  // around it, as a deeper context's binding comes before a shallower one's:
+  // a knob's arrows never reach the transport's.
+  std::size_t heard = path.size();  // the bubble listeners of path[heard…] have run
+  const auto bubble_down_to = [&](std::size_t end) {
+    for (; heard > end; --heard)
+      if (run(*path[heard - 1], Phase::Bubble)) return true;
+    return false;
+  };
+  for (const auto& match : matches_for(key.keystroke, path)) {
+    // A binding without context counts as enabled at the outermost element.
+    if (bubble_down_to(match.holder ? *match.holder + 1 : 1)) return true;
+    // The binding table may change while an action runs; keep the action.
+    const auto action = match.binding->action;
+    if (dispatch_action(*action, path)) return true;
+  }
+  return bubble_down_to(0);
 }
 
 bool KeyRouter::dispatch_action(const Action& action, std::span<KeyNode* const> path) {

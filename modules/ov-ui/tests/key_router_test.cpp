@@ -246,17 +246,61 @@ TEST_F(Router, ApplicationListenersRunAroundThePathTheLatestBubbleFirst) {
   EXPECT_EQ(log, (Log{"app capture test::Next", "leaf test::Next", "app later test::Next"}));
 }
 
-TEST_F(Router, KeyListenersSeeOnlyKeysNoBindingHandled) {
-  bind("space", Play());
-  auto key_listener = leaf.on_key_down(Phase::Bubble, [&](const KeyDown& key, DispatchContext& context) {
-    log.push_back("key " + key.keystroke.key);
+// Bindings and key-down listeners meet by depth: a listener on an element
+// hears the key before the bindings of the contexts around that element.
+TEST_F(Router, AFocusedElementsKeysComeBeforeTheBindingsAroundIt) {
+  struct Case {
+    const char* name;
+    const char* binding_context;  // "" for a binding without context
+    bool on_leaf;  // the listener is on the leaf, else on the root
+    bool listener_stops;
+    bool action_taken;
+    Log heard;
+  };
+  const std::vector<Case> cases = {
+      {"a global binding comes after the leaf", "", true, true, true, {"leaf up"}},
+      {"a global binding comes before the root", "", false, true, true, {"root test::Next"}},
+      {"the deck's context comes after the leaf", "Orvelune", true, true, true, {"leaf up"}},
+      {"a listener that passes the key on", "Orvelune", true, false, true, {"leaf up", "root test::Next"}},
+      {"the leaf's own context comes first", "OvTextEditor", true, true, true, {"root test::Next"}},
+      {"a listener around the binding's context", "OvTextEditor", false, true, true, {"root test::Next"}},
+      {"an action nobody takes passes the key on", "OvTextEditor", true, true, false, {"leaf up"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyRouter fresh;
+    ASSERT_TRUE(fresh.registry().add<Next>().ok());
+    ASSERT_TRUE(fresh.bind("up", Next(), c.binding_context).ok());
+    KeyNode root_node, panel_node, leaf_node;
+    root_node.set_context(context("Orvelune"));
+    leaf_node.set_context(context("OvTextEditor"));
+    std::vector<KeyNode*> nodes{&root_node, &panel_node, &leaf_node};
+    KeyNode& listening = c.on_leaf ? leaf_node : root_node;
+    Log heard;
+    auto keys = listening.on_key_down(Phase::Bubble, [&](const KeyDown& key, DispatchContext& context) {
+      heard.push_back(std::string(&listening == &leaf_node ? "leaf " : "root ") + key.keystroke.key);
+      if (c.listener_stops) context.stop_propagation();
+    });
+    Subscription taken;
+    if (c.action_taken)
+      taken = root_node.on_action(Next::kName, Phase::Bubble, [&](const Action& action, DispatchContext&) {
+        heard.push_back("root " + std::string(action.name()));
+      });
+    EXPECT_TRUE(fresh.dispatch_key_down(KeyDown{key("up")}, nodes));
+    EXPECT_EQ(heard, c.heard);
+  }
+}
+
+TEST_F(Router, CaptureKeyListenersRunFromTheRootBeforeAnyBinding) {
+  bind("space", Play(), "OvTextEditor");
+  leaf.set_context(context("OvTextEditor"));
+  auto play = root.on_action(Play::kName, Phase::Bubble, record("root"));
+  auto capture = panel.on_key_down(Phase::Capture, [&](const KeyDown&, DispatchContext& context) {
+    log.push_back("panel capture");
     context.stop_propagation();
   });
-  auto root_keys = root.on_key_down(Phase::Bubble, [&](const KeyDown&, DispatchContext&) { log.push_back("root"); });
-  EXPECT_TRUE(press("space"));  // Play has no listener
-  auto play = root.on_action(Play::kName, Phase::Bubble, record("root"));
   EXPECT_TRUE(press("space"));
-  EXPECT_EQ(log, (Log{"key space", "root test::Play"}));
+  EXPECT_EQ(log, Log{"panel capture"});
 }
 
 TEST_F(Router, AvailabilityFollowsTheListenersOnThePath) {

@@ -106,9 +106,12 @@ class KeyRouter {
   // A binding without context is enabled everywhere, below every context.
   std::vector<const KeyBinding*> bindings_for(const Keystroke& keystroke, std::span<KeyNode* const> path) const;
 
-  // Tries the enabled bindings in order until one's action is handled, then
-  // the key-down listeners (capture from the root, bubble from the focused
-  // element). True when something handled the key.
+  // Runs the capture key-down listeners from the root, then walks from the
+  // focused element outwards: the bindings enabled by a context on an
+  // element come first, then that element's bubble key-down listeners;
+  // bindings without context count as enabled at the root. A binding whose
+  // action nobody handles passes the key on. True when something handled
+  // the key.
   bool dispatch_key_down(const KeyDown& key, std::span<KeyNode* const> path);
   // Application capture listeners, capture along the path from the root,
   // bubble from the leaf, then application bubble listeners (the latest
@@ -122,6 +125,14 @@ class KeyRouter {
   Subscription on_app_action(std::string_view name, Phase phase, ActionListener listener);
 
  private:
+  struct Match {
+    const KeyBinding* binding;
+    // The path index of the element whose context enabled the binding;
+    // none for a binding without context.
+    std::optional<std::size_t> holder;
+  };
+  std::vector<Match> matches_for(const Keystroke& keystroke, std::span<KeyNode* const> path) const;
+
   ActionRegistry registry_;
   std::vector<KeyBinding> bindings_;
   KeyNode app_;

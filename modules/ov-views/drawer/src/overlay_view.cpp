@@ -576,11 +576,13 @@ void DrawerOverlayView::render_picker(ModulationDrawer& drawer, const DrawerOver
     }));
   }
 
-  // The search field takes focus once the popover is on screen.
+  // The search field takes focus once the popover has taken it, within the
+  // update that opened it: keys typed right after the click that opened the
+  // picker, waiting in the queue, belong in the field.
   if (state->focus_search_pending) {
     state->focus_search_pending = false;
-    QTimer::singleShot(0, this, [self] {
-      QTimer::singleShot(0, self, [self] {
+    ov_ui::defer([self] {
+      ov_ui::defer([self] {
         if (!self || !self->search_) return;
         self->search_->editor_view().setFocus(Qt::OtherFocusReason);
       });

@@ -1,5 +1,6 @@
 #include "ov_views/shell/inspector/shortcuts.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
@@ -30,8 +31,7 @@ const char* const kShortcutHelpLines[] = {
     "While typing, edits and undo stay in the text field.",
 };
 
-bool typing_in_text(QWidget* window) {
-  QWidget* focused = window ? window->focusWidget() : nullptr;
+bool typing_in_text(QWidget* focused) {
   if (!focused) return false;
   const auto contexts = ov_ui::key_contexts(focused);
   return std::find(contexts.begin(), contexts.end(), "OvTextEditor") != contexts.end();
@@ -89,15 +89,19 @@ void State::dispatch_original(bool on) {
 void State::release() {
   if (!original_held_) return;
   original_held_ = false;
+  qApp->removeEventFilter(this);
   dispatch_original(false);
 }
 
 void State::key_down(const ov_ui::KeyDown& key, ov_ui::DispatchContext& context) {
-  if (typing_in_text(picture_.window())) return;
+  // The key goes where the application's focus is, which may be another
+  // window (a panel's field, a popover's search) whose keys reach this one.
+  QWidget* focused = QApplication::focusWidget();
+  if (typing_in_text(focused)) return;
+  if (focused && focused->window() != picture_.window()) return;
   // Only while the focus is on the picture, inside it or on a view holding
   // it: a focused control elsewhere keeps its keys.
-  if (QWidget* focused = picture_.window()->focusWidget();
-      focused && focused != &picture_ && !picture_.isAncestorOf(focused) && !focused->isAncestorOf(&picture_))
+  if (focused && focused != &picture_ && !picture_.isAncestorOf(focused) && !focused->isAncestorOf(&picture_))
     return;
   const auto& k = key.keystroke;
   if (k.control || k.alt || k.meta || k.key.size() != 1) return;
@@ -114,6 +118,8 @@ void State::key_down(const ov_ui::KeyDown& key, ov_ui::DispatchContext& context)
       if (model.media.kind != ov_host::MediaKind::None || model.sources.live.live) {
         dispatch_original(true);
         original_held_ = true;
+        // The release may reach any window, or a field that keeps it.
+        qApp->installEventFilter(this);
         render();
       }
       break;
@@ -133,16 +139,17 @@ void State::key_down(const ov_ui::KeyDown& key, ov_ui::DispatchContext& context)
 }
 
 bool State::eventFilter(QObject* watched, QEvent* event) {
+  if (original_held_ && event->type() == QEvent::KeyRelease) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->isAutoRepeat() && key->key() == Qt::Key_O) {
+      release();
+      render();
+      return watched == window_;
+    }
+  }
   if (watched != window_) return QObject::eventFilter(watched, event);
   if (event->type() == QEvent::WindowDeactivate) {
     release();
-  } else if (event->type() == QEvent::KeyRelease) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (!key->isAutoRepeat() && key->text().compare("o", Qt::CaseInsensitive) == 0 && original_held_) {
-      release();
-      render();
-      return true;
-    }
   } else if (event->type() == QEvent::KeyPress && is_modifier_key(static_cast<QKeyEvent*>(event)->key())) {
     release();
     render();

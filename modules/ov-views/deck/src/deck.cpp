@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
+#include <QPointer>
+#include <QTimer>
 
 #include "deck_children.h"
 #include "deck_report.h"
@@ -276,6 +278,16 @@ bool Deck::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::Hide:
       case QEvent::WindowStateChange:
         visibility_changed(window->isVisible() && !window->isMinimized());
+        break;
+      case QEvent::WindowActivate:
+        if (!std::exchange(first_activation_seen_, true)) {
+          // The toolkit gives a window that opens the first control of its
+          // own chain; nobody chose it, and Tab then starts from there. The
+          // deck holds the keys until a person moves them.
+          QTimer::singleShot(0, this, [self = QPointer<Deck>(this)] {
+            if (self && !self->model_host_->modal_up()) self->setFocus(Qt::OtherFocusReason);
+          });
+        }
         break;
       default:
         break;

@@ -1,7 +1,6 @@
 #include "idle_screen.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -9,6 +8,8 @@
 #include <cstring>
 
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/key_shell.h"
+#include "ov_ui/keys.h"
 
 namespace ov_views::shell::monitor {
 
@@ -61,8 +62,14 @@ class IdleKeys::Key : public QWidget {
     node.description = help;
     node.apply(*this, id);
     setFocusPolicy(Qt::TabFocus);
+    // The card is what an empty deck offers: its keys come first on Tab.
+    ov_ui::set_tab_index(this, -1);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    // Return and Space click the key like any deck key; Space never
+    // reaches the transport.
+    key_rules_ = ov_ui::deck::keys::discrete_key_input(*this, false);
+    click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource) { handlers_.activate(item_); });
   }
 
  protected:
@@ -92,15 +99,12 @@ class IdleKeys::Key : public QWidget {
     handlers_.press(item_, false);
     if (rect().contains(event->position().toPoint())) handlers_.activate(item_);
   }
-  void keyPressEvent(QKeyEvent* event) override {
-    const int key = event->key();
-    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) return handlers_.activate(item_);
-    QWidget::keyPressEvent(event);
-  }
 
  private:
   IdleItem item_;
   const IdleKeyHandlers& handlers_;
+  ov_ui::Subscription key_rules_;
+  ov_ui::Subscription click_;
 };
 
 IdleKeys::IdleKeys(IdleKeyHandlers handlers, QWidget* parent) : QWidget(parent) {

@@ -204,5 +204,17 @@ TEST_F(IdleTest, TheOpenKeyAsksForAFileAndThePluginsKeyOpensSetup) {
   EXPECT_NE(windows->setup_window(), nullptr);
 }
 
+TEST_F(IdleTest, TheFirstTabsReachTheCardsKeysInTheirOrder) {
+  open();
+  settle();
+  ov_ui_testing::key_click(main_window, "tab");
+  settle();
+  EXPECT_EQ(idle().focused, monitor::kIdleOpen);
+  // This deck has no source button, so no live key.
+  ov_ui_testing::key_click(main_window, "tab");
+  settle();
+  EXPECT_EQ(idle().focused, monitor::kIdlePlugins);
+}
+
 }  // namespace
 }  // namespace ov_views::shell::testing

@@ -297,6 +297,7 @@ class Deck final : public DeckView {
   bool wipe_dragging_ = false;
   bool drawn_elsewhere_ = false;  // the last render showed the picture as elsewhere
   bool was_visible_ = false;
+  bool first_activation_seen_ = false;
   std::unique_ptr<DeckLayout> layout_;
   monitor::PictureArea* picture_ = nullptr;
   std::unique_ptr<ov_ui::ElementScope> menu_scope_;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ov_ui/update.h"
+#include "ov_views/shell/deck_parts.h"
 #include "ov_views/shell/sources/source_button.h"
 
 namespace ov_ui {
@@ -19,11 +20,14 @@ class Key;
 namespace ov_views::shell::sources {
 
 // "source/button-root".
-class SourceButtonView final : public QWidget {
+class SourceButtonView final : public QWidget, public DeckPart {
  public:
   SourceButtonView(std::shared_ptr<model_host::ModelHost> model_host, OpenPanel open_panel = platform_open_panel(),
                    QWidget* parent = nullptr);
   ~SourceButtonView() override;
+
+  // The idle card's live key asks for the picker the Input key opens.
+  void present_source_picker() override { button_->present(LiveSlot::A); }
 
   SourceButton& button() { return *button_; }
   void render();

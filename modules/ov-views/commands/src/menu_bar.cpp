@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "ov_ui/keys.h"
+#include "ov_ui/text_editor/actions.h"
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/menus/key_bindings.h"
 #include "ov_views/shell/menus/menu_model.h"
@@ -60,6 +61,12 @@ void add_desktop_items(std::vector<Menu>& menus) {
   }
 }
 
+bool always_offered(std::string_view name) {
+  namespace editor = ov_ui::text_editor;
+  return name == editor::Cut::kName || name == editor::Copy::kName || name == editor::Paste::kName ||
+         name == editor::Delete::kName || name == editor::SelectAll::kName;
+}
+
 void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, const std::shared_ptr<MenuBarTarget>& target) {
   for (const auto& item : items) {
     switch (item.kind) {
@@ -89,13 +96,15 @@ void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, const std::share
     }
   }
   // An item whose command nothing in the window takes is greyed out when
-  // the menu opens.
+  // the menu opens; the text editing items stay as the menu model has them,
+  // whatever holds the focus.
   QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, target] {
     QWidget* at = target->get();
     if (at == nullptr) return;
     for (QAction* action : menu->actions()) {
       if (action->isSeparator() || action->menu()) continue;
       const auto name = action->data().toString().toStdString();
+      if (always_offered(name)) continue;
       action->setEnabled(!action->property("ovDisabled").toBool() && ov_ui::is_action_available(at, name));
       if (name == ToggleFullscreen::kName) {
         action->setCheckable(true);

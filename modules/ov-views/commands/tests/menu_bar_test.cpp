@@ -149,6 +149,22 @@ TEST_F(MenuBarTest, AnItemSendsItsCommandInItsWindowAndIsOffWhereNothingTakesIt)
   EXPECT_EQ(received, (std::vector<std::string>{"orvelune::TogglePlay", "look 1"}));
 }
 
+TEST_F(MenuBarTest, TheTextEditingItemsStayOnWithNoTextFieldFocused) {
+  ov_ui_testing::show_active(window.get());
+  focused->setFocus();
+  bars.attach(bar);
+  bars.refresh(MenuState{});
+  QMenu* edit = menu_named(*bar, "Edit");
+  ASSERT_TRUE(edit);
+  emit edit->aboutToShow();
+  for (QAction* action : edit->actions()) {
+    if (action->isSeparator()) continue;
+    const QString label = action->text().section('\t', 0, 0);
+    // Undo and Redo follow the model's history, empty here.
+    EXPECT_EQ(action->isEnabled(), label != "Undo" && label != "Redo") << label.toStdString();
+  }
+}
+
 TEST_F(MenuBarTest, AnItemChosenWhileTheBarHoldsTheKeyboardGoesToTheElementFocusedBefore) {
   std::vector<std::string> received;
   auto play = ov_ui::on_action(focused, TogglePlay::kName, [&](const ov_ui::Action& action, ov_ui::DispatchContext&) {

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "focus_ring.h"
 #include "ov_ui/deck/palette.h"
 #include "ov_ui/deck/typography.h"
 
@@ -81,7 +82,7 @@ void KeyCap::paintEvent(QPaintEvent*) {
   }
 }
 
-KeyBodyEffect::KeyBodyEffect(QWidget* body) : QGraphicsEffect(body), body_(body) {}
+KeyBodyEffect::KeyBodyEffect(QWidget* body) : QGraphicsEffect(body), body_(body), ring_(new FocusRing(*body)) {}
 
 void KeyBodyEffect::set_cap(KeyCap* cap) {
   if (cap_ == cap) return;
@@ -96,17 +97,12 @@ void KeyBodyEffect::set_opacity(double opacity) {
 }
 
 void KeyBodyEffect::set_ring(double radius, std::function<bool()> visible) {
-  // A key is set again on every render of its panel: redrawing it then, when
-  // neither the ring nor its visibility changed, would redraw every key.
-  const bool same = radius == ring_radius_ && ring_drawn_ && visible && *ring_drawn_ == visible();
-  ring_radius_ = radius;
-  ring_visible_ = std::move(visible);
-  if (!same) update();
+  if (ring_) ring_->set(radius, std::move(visible));
 }
 
 QRectF KeyBodyEffect::boundingRectFor(const QRectF& rect) const {
-  // The ring lies 2 px outside; the deepest shadow (1.5 down, blur 3)
-  // reaches about 6 px below and 5 px aside.
+  // The deepest shadow (1.5 down, blur 3) reaches about 6 px below and 5 px
+  // aside.
   return rect.adjusted(-5, -3, 5, 7);
 }
 
@@ -129,14 +125,6 @@ void KeyBodyEffect::draw(QPainter* painter) {
   painter->drawPixmap(offset, source);
   painter->setWorldTransform(logical);
   painter->restore();
-  ring_drawn_ = ring_visible_ && ring_visible_();
-  if (*ring_drawn_) {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF ring = sourceBoundingRect(Qt::LogicalCoordinates).adjusted(-2, -2, 2, 2);
-    paint::stroke_border(*painter, ring, ring_radius_ + 2, 1.5, focus_color(0.45));
-    painter->restore();
-  }
 }
 
 }  // namespace ov_ui::deck::keys

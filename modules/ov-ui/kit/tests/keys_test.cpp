@@ -264,21 +264,40 @@ TEST_F(KeyWindow, TogglesAndChecksReportTheNewStateAfterTheirFeedback) {
   EXPECT_EQ(log, (Log{"feedback 1", "on", "feedback 0", "unchecked"})) << "keys show only what their caller gives";
 }
 
-TEST_F(KeyWindow, TheFocusRingShowsAfterKeyboardInputOnly) {
-  auto* key = add<Key>({.id = "deck/k", .label = "K", .on_click = note("k")});
-  show_active(window.get());
-  const QPoint ring = key->geometry().topLeft() + QPoint(-1, key->height() / 2);
-  const auto ring_alpha = [&] {
-    return qAlpha(testing::render(*window).pixel(ring));
-  };
-  const int before = ring_alpha();
-  plain->setFocus();
-  key_click(window.get(), "tab");
-  ASSERT_TRUE(key->hasFocus());
-  EXPECT_GT(ring_alpha(), before);
-  mouse_click(plain, QPoint(1, 1));
-  EXPECT_TRUE(key->hasFocus()) << "the press on a plain widget";
-  EXPECT_EQ(ring_alpha(), before);
+// The ring lies 2 px outside the key, also where the key sits in a wrapper
+// of its own size (as the header's keys sit in their help areas), which
+// clips what its children draw.
+TEST_F(KeyWindow, TheFocusRingShowsAroundTheKeyAfterKeyboardInputOnly) {
+  for (const bool wrapped : {false, true}) {
+    SCOPED_TRACE(wrapped ? "in a wrapper of its own size" : "in a roomy row");
+    auto* key = new Key;
+    QWidget* placed = key;
+    if (wrapped) {
+      placed = new QWidget;
+      auto* inner = new QVBoxLayout(placed);
+      inner->setContentsMargins(0, 0, 0, 0);
+      inner->addWidget(key);
+    }
+    layout->addWidget(placed);
+    key->set({.id = "deck/k", .label = "K", .on_click = note("k")});
+    show_active(window.get());
+    const auto ring_alpha = [&] {
+      QCoreApplication::processEvents();
+      const QPoint left_edge = key->mapTo(window.get(), QPoint(-1, key->height() / 2));
+      const QPoint above = key->mapTo(window.get(), QPoint(key->width() / 2, -2));
+      const QImage shown = testing::render(*window);
+      return std::min(qAlpha(shown.pixel(left_edge)), qAlpha(shown.pixel(above)));
+    };
+    const int before = ring_alpha();
+    plain->setFocus();
+    key_click(window.get(), "tab");
+    ASSERT_TRUE(key->hasFocus());
+    EXPECT_GT(ring_alpha(), before);
+    mouse_click(plain, QPoint(1, 1));
+    EXPECT_TRUE(key->hasFocus()) << "the press on a plain widget";
+    EXPECT_EQ(ring_alpha(), before);
+    delete placed;
+  }
 }
 
 // Panels set every key on each render: a key set again as it was must not be

@@ -66,6 +66,8 @@ class KeyCap : public QWidget {
 // Drawn around a key's body, beyond its rectangle: the shadow its cap
 // casts, the body's opacity (dimmed when disabled) and the keyboard focus
 // ring. Install it on the widget that holds the cap.
+class FocusRing;
+
 class KeyBodyEffect final : public QGraphicsEffect {
  public:
   // Install it with body->setGraphicsEffect().
@@ -85,10 +87,8 @@ class KeyBodyEffect final : public QGraphicsEffect {
  private:
   QPointer<QWidget> body_;
   QPointer<KeyCap> cap_;
+  QPointer<FocusRing> ring_;
   double opacity_ = 1;
-  double ring_radius_ = 0;
-  std::function<bool()> ring_visible_;
-  std::optional<bool> ring_drawn_;  // whether the last draw showed the ring
 };
 
 }  // namespace ov_ui::deck::keys

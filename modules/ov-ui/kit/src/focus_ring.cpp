@@ -1,0 +1,121 @@
+#include "focus_ring.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include "ov_ui/deck/paint.h"
+#include "ov_ui/deck/palette.h"
+
+namespace ov_ui::deck::keys {
+namespace {
+
+constexpr int kOutside = 2;
+constexpr const char* kOverlayHostName = "ov-overlay-host";
+
+class RingFace final : public QWidget {
+ public:
+  RingFace(QWidget* window, const double& radius) : QWidget(window), radius_(radius) {
+    setObjectName("ov-focus-ring");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint::stroke_border(painter, QRectF(rect()), radius_ + kOutside, 1.5, focus_color(0.45));
+  }
+
+ private:
+  const double& radius_;
+};
+
+}  // namespace
+
+FocusRing::FocusRing(QWidget& key) : QObject(&key), key_(key) { key.installEventFilter(this); }
+
+FocusRing::~FocusRing() {
+  if (window_) window_->removeEventFilter(this);
+  watch_ancestors(false);
+  delete ring_.data();
+}
+
+void FocusRing::set(double radius, std::function<bool()> wanted) {
+  const bool redraw = radius != radius_;
+  radius_ = radius;
+  wanted_ = std::move(wanted);
+  refresh();
+  if (redraw && ring_) ring_->update();
+}
+
+void FocusRing::refresh() {
+  // Only the focused key follows its window's last input.
+  QWidget* window = key_.window();
+  QWidget* watched = key_.hasFocus() && window != &key_ ? window : nullptr;
+  if (window_ != watched) {
+    if (window_) window_->removeEventFilter(this);
+    window_ = watched;
+    if (watched) watched->installEventFilter(this);
+  }
+  shown_ = wanted_ && wanted_();
+  if (!shown_) {
+    watch_ancestors(false);
+    if (ring_) ring_->hide();
+    return;
+  }
+  if (ring_ && ring_->parentWidget() != window) delete ring_.data();
+  if (!ring_) ring_ = new RingFace(window, radius_);
+  watch_ancestors(true);
+  place();
+}
+
+void FocusRing::place() {
+  if (!ring_ || !shown_) return;
+  if (!key_.isVisible()) {
+    ring_->hide();
+    return;
+  }
+  const QRect key(key_.mapTo(key_.window(), QPoint(0, 0)), key_.size());
+  ring_->setGeometry(key.adjusted(-kOutside, -kOutside, kOutside, kOutside));
+  ring_->raise();
+  if (auto* host = key_.window()->findChild<QWidget*>(kOverlayHostName, Qt::FindDirectChildrenOnly))
+    ring_->stackUnder(host);
+  ring_->show();
+}
+
+void FocusRing::watch_ancestors(bool on) {
+  for (const auto& widget : watched_)
+    if (widget) widget->removeEventFilter(this);
+  watched_.clear();
+  if (!on) return;
+  for (QWidget* widget = key_.parentWidget(); widget && !widget->isWindow(); widget = widget->parentWidget()) {
+    widget->installEventFilter(this);
+    watched_.emplace_back(widget);
+  }
+}
+
+bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::ParentChange:
+      if (watched == &key_) refresh();
+      break;
+    case QEvent::DynamicPropertyChange:
+      // The window notes whether its last input came from the keyboard.
+      if (watched == window_) refresh();
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+      if (watched != window_) place();
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace ov_ui::deck::keys

@@ -61,6 +61,20 @@ KnobEvents KnobMotion::step_option(const KnobSpec& spec, double direction) {
   return {KnobEvent::change(next), *detent(from, to, true)};
 }
 
+KnobEvents KnobMotion::move_to(const KnobSpec& spec, double target) {
+  if (spec.disabled || std::isnan(target) || !(spec.min <= spec.max)) return {};
+  carry.reset();
+  double next = std::clamp(target, spec.min, spec.max);
+  if (spec.steps) next = std::round(next);
+  if (next == value) return {};
+  const double from = knob_position(value, spec.min, spec.max);
+  const double to = knob_position(next, spec.min, spec.max);
+  value = next;
+  KnobEvents events{KnobEvent::change(next)};
+  if (const auto after = detent(from, to, spec.steps.has_value())) events.push_back(*after);
+  return events;
+}
+
 double drag_turn(ov_platform::Delta delta, bool fine) {
   // Up turns like right, so a diagonal counts both ways.
   return (delta.x - delta.y) / kKnobDragPoints * (fine ? kKnobFine : 1);
@@ -189,6 +203,12 @@ KnobEvents KnobState::adjust_by_detent(int direction) {
   // One detent is one step of a stepped knob, as its accessible step says;
   // with the drag's longer travel a three-step knob would skip its middle.
   const auto events = spec.steps ? motion.step_option(spec, direction) : motion.adjust(spec, key_turn(direction, false));
+  if (notify) notify();
+  return route(events);
+}
+
+KnobEvents KnobState::set_value(double target) {
+  const auto events = motion.move_to(spec, target);
   if (notify) notify();
   return route(events);
 }

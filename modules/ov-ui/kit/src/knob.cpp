@@ -95,8 +95,11 @@ void Knob::set_actions(bool enabled) {
   if (!enabled) {
     increment_.cancel();
     decrement_.cancel();
+    set_value_.cancel();
     return;
   }
+  // A screen reader's value takes the keys' path: the owner hears a Change.
+  set_value_ = a11y::on_set_value(*this, [this](double value) { state_->send(state_->set_value(value)); });
   increment_ = a11y::on_action(*this, a11y::A11yAction::Increment, [this] { state_->send(state_->adjust_by_detent(1)); });
   decrement_ =
       a11y::on_action(*this, a11y::A11yAction::Decrement, [this] { state_->send(state_->adjust_by_detent(-1)); });

@@ -364,6 +364,39 @@ TEST_F(KnobTest, AssistiveTechnologySeesASliderAndStepsIt) {
   EXPECT_FALSE(slider->actionInterface()->actionNames().contains(QAccessibleActionInterface::decreaseAction()));
 }
 
+// A screen reader's value moves the knob through its owner, as a key does.
+TEST_F(KnobTest, AValueSetThroughTheBridgeTurnsTheKnob) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint32_t> steps;
+    double min, max, from, asked;
+    bool disabled;
+    KnobEvents heard;
+  };
+  const std::vector<Case> cases = {
+      {"continuous", std::nullopt, 0, 1, 0.5, 0.25, false, {E::change(0.25), E::tick()}},
+      {"beyond the range", std::nullopt, 0, 1, 0.5, 3, false, {E::change(1), E::limit()}},
+      {"where it stands", std::nullopt, 0, 1, 0.5, 0.5, false, {}},
+      {"stepped, to the nearest step", 5u, 0, 4, 2, 2.6, false, {E::change(3), E::tick()}},
+      {"disabled", std::nullopt, 0, 1, 0.5, 0.25, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    props.steps = c.steps;
+    props.min = c.min;
+    props.max = c.max;
+    props.value = c.from;
+    props.disabled = c.disabled;
+    render();
+    take();
+    QAccessibleInterface* slider = accessible(&knob());
+    ASSERT_NE(slider->valueInterface(), nullptr);
+    slider->valueInterface()->setCurrentValue(c.asked);
+    EXPECT_EQ(take(), c.heard);
+    if (!c.disabled) EXPECT_DOUBLE_EQ(props.value, c.heard.empty() ? c.from : c.heard.front().value);
+  }
+}
+
 TEST_F(KnobTest, TheKnobIsItsCapAndEighteenPixels) {
   props.size = 44;
   EXPECT_EQ(render().size(), QSize(62, 62));

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <QLinearGradient>
+#include <cmath>
 
 #include "box.h"
 #include "controls_parts.h"
@@ -41,13 +42,17 @@ class Controls::Groove final : public QWidget {
   explicit Groove(ControlsState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setFixedWidth(8);
     setCursor(Qt::SizeHorCursor);
+    // A screen reader's width, as a drag would leave it.
+    set_value_ = ov_ui::a11y::on_set_value(*this, [this](double width) {
+      if (!std::isnan(width)) state_.set_width(width);
+    });
   }
   void render() {
     ov_ui::a11y::A11yNode node;
     node.role = ov_ui::a11y::Role::Slider;
     node.label = "Resize inspector";
     node.value = QString::number(state_.width()).toStdString();
-    node.range = ov_ui::a11y::A11yRange{kMinWidth, kMaxWidth, 1};
+    node.range = ov_ui::a11y::A11yRange{double(state_.width()), kMinWidth, kMaxWidth, 1};
     node.apply(*this, "inspector/resize-groove");
   }
 
@@ -62,6 +67,7 @@ class Controls::Groove final : public QWidget {
 
  private:
   ControlsState& state_;
+  ov_ui::Subscription set_value_;
 };
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "ov_model/model/intent.h"
 #include "ov_ui/a11y/a11y_node.h"
@@ -23,6 +25,10 @@ ResizeGroove::ResizeGroove(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(3, 0, 3, 0);
   layout->addWidget(new ov_ui::deck::surfaces::Groove({true}, this));
   tip_ = theme::help(this, QStringLiteral("Drag to resize the looks library"));
+  // A screen reader's width is a drag that ends there at once.
+  set_value_ = ov_ui::a11y::on_set_value(*this, [this](double width) {
+    if (!std::isnan(width)) resize_to(std::clamp(width, kLibraryMinWidth, kLibraryMaxWidth));
+  });
 }
 
 ResizeGroove::~ResizeGroove() { qApp->removeEventFilter(this); }
@@ -86,8 +92,12 @@ void ResizeGroove::moved(float window_x, bool left_held) {
   auto& drag = props_.drag();
   // A release no handler saw ends the drag at the next move.
   if (!left_held) return drag.reset();
-  if (!drag || !props_.model_host || props_.model_host->modal_up()) return;
-  const double width = dragged_width(drag->start_width, drag->start_x, window_x);
+  if (!drag) return;
+  resize_to(dragged_width(drag->start_width, drag->start_x, window_x));
+}
+
+void ResizeGroove::resize_to(double width) {
+  if (!props_.model_host || props_.model_host->modal_up()) return;
   props_.model_host->dispatch_system(ov_model::intent::General{ov_model::intent::general::SetPreference{
       ov_prefs::Key::libraryWidth, ov_prefs::PrefValue::of_double(width)}});
 }

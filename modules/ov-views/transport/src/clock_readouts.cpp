@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
@@ -70,8 +71,10 @@ class ScrubBar : public QWidget {
     setCursor(Qt::PointingHandCursor);
     // A move without the button ends a scrub whose release went elsewhere.
     setMouseTracking(true);
+    // A screen reader's time is a scrub that ends there at once.
+    set_value_ = ov_ui::a11y::on_set_value(*this, [this](double seconds) { readouts_.scrub_to(seconds); });
   }
-  void set(double progress, Ticks ticks, double duration, const std::string& now) {
+  void set(double progress, Ticks ticks, double duration, const std::string& now, double time, double frame_rate) {
     const bool moved_only = ticks.step == ticks_.step && ticks.count == ticks_.count && duration == duration_;
     const double before = progress_;
     progress_ = progress;
@@ -81,6 +84,8 @@ class ScrubBar : public QWidget {
     node.role = ov_ui::a11y::Role::Slider;
     node.label = "Movie playhead";
     node.value = now;
+    // In seconds, a frame a step; no range without a movie.
+    if (duration > 0) node.range = ov_ui::a11y::A11yRange{time, 0, duration, frame_rate > 0 ? 1 / frame_rate : 0};
     node.apply(*this, "transport/scrub");
     if (!moved_only) return update();
     if (progress == before) return;
@@ -134,6 +139,7 @@ class ScrubBar : public QWidget {
   double window_x(const QMouseEvent& event) const { return mapTo(window(), QPointF(event.position())).x(); }
 
   ClockReadouts& readouts_;
+  ov_ui::Subscription set_value_;
   std::shared_ptr<std::optional<QRectF>> bounds_;
   double progress_ = 0;
   Ticks ticks_;
@@ -186,7 +192,8 @@ void ClockReadouts::render() {
   const QString total = QString::fromStdString(time_code(state.duration, state.frame_rate));
   time_->set(now, true);
   duration_readout_->set(total, false);
-  bar_->set(progress(state.time, state.duration), ticks(state.duration), state.duration, now.toStdString());
+  bar_->set(progress(state.time, state.duration), ticks(state.duration), state.duration, now.toStdString(), state.time,
+            state.frame_rate);
   place();
 }
 
@@ -231,6 +238,14 @@ void ClockReadouts::scrub(double window_x) {
   const QRectF& bar = **scrub_bounds_;
   const double duration = model_host_->model().transport ? duration_ : 0;
   send(intent::Seek{scrub_target(window_x, bar.left(), bar.width(), duration)});
+  render_request_.request();
+}
+
+void ClockReadouts::scrub_to(double seconds) {
+  if (scrubbing_ || std::isnan(seconds) || !(model_host_->model().transport && duration_ > 0)) return;
+  send(intent::Perform{pi::BeginScrub{}});
+  send(intent::Seek{std::clamp(seconds, 0.0, duration_)});
+  send(intent::Perform{pi::EndScrub{false}});
   render_request_.request();
 }
 

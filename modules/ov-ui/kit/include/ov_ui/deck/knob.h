@@ -120,6 +120,7 @@ class Knob final : public QWidget {
   Subscription key_listener_;
   Subscription increment_;
   Subscription decrement_;
+  Subscription set_value_;
   bool actions_ = false;
   std::optional<QPoint> hover_origin_;  // where the knob stood when its rest began
 };

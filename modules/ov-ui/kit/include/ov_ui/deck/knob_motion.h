@@ -58,6 +58,9 @@ struct KnobMotion {
   KnobEvents adjust(const KnobSpec& spec, double delta);
   // One step of a stepped knob, up for a positive `direction` (and +0).
   KnobEvents step_option(const KnobSpec& spec, double direction);
+  // Straight to `target`, kept in the range (a stepped knob to the nearest
+  // step); the events a turn there would give.
+  KnobEvents move_to(const KnobSpec& spec, double target);
 };
 
 // How far gestures turn, in positions. A drag sweeps the range over 220
@@ -122,6 +125,8 @@ class KnobState : public std::enable_shared_from_this<KnobState> {
   KnobEvents adjust_by_key(int direction, bool fine);
   // An accessibility increment or decrement.
   KnobEvents adjust_by_detent(int direction);
+  // A value set through the accessibility bridge.
+  KnobEvents set_value(double target);
   KnobEvents reset();
 
   // Calls on_change with each event, in order.

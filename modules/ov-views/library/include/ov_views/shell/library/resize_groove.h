@@ -46,10 +46,12 @@ class ResizeGroove final : public QWidget {
 
  private:
   void moved(float window_x, bool left_held);
+  void resize_to(double width);
 
   Props props_;
   bool hovered_ = false;
   ov_ui::Subscription tip_;
+  ov_ui::Subscription set_value_;
 };
 
 }  // namespace ov_views::shell::library

@@ -38,6 +38,8 @@ class ClockReadouts : public QWidget {
   void scrub(double window_x);
   void begin_scrub(double window_x);
   void end_scrub();
+  // The whole gesture at once, to `seconds`.
+  void scrub_to(double seconds);
   bool scrubbing() const { return scrubbing_; }
   // The bar's bounds in window coordinates as last painted.
   const std::optional<QRectF>& scrub_bounds() const { return *scrub_bounds_; }

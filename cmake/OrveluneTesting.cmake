@@ -1,4 +1,4 @@
-# orvelune_add_test(<name> [XVFB] [EACH_CASE] SOURCES <files…> LIBS <targets…> [INCLUDES <dirs…>])
+# orvelune_add_test(<name> [XVFB] [SESSION_BUS] [EACH_CASE] SOURCES <files…> LIBS <targets…> [INCLUDES <dirs…>])
 # One GoogleTest binary, run as one CTest test of that name: its cases share
 # one process, so a binary that starts an engine compiles its kernels once
 # instead of once a case, which on the software GPU is most of a case's time.
@@ -6,6 +6,8 @@
 # XVFB: each case runs on its own X server (cmake/run-under-xvfb: Xvfb
 # 1920×1080×24, DISPLAY and QT_QPA_PLATFORM=xcb set, the server stopped
 # afterwards); without Xvfb the cases are skipped with a message.
+# SESSION_BUS (with XVFB): and on a session bus of its own
+# (cmake/run-on-private-bus).
 if(ORVELUNE_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
@@ -26,11 +28,15 @@ function(orvelune_add_test name)
   if(NOT ORVELUNE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "XVFB;EACH_CASE" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(T "XVFB;SESSION_BUS;EACH_CASE" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_XVFB)
     # gtest_discover_tests puts the emulator before every command it runs.
-    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run-under-xvfb)
+    set(runner run-under-xvfb)
+    if(T_SESSION_BUS)
+      set(runner run-on-private-bus)
+    endif()
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${runner})
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} orvelune_test_isolation GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${T_INCLUDES})

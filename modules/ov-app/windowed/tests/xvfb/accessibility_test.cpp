@@ -1,0 +1,271 @@
+// The running window as a screen reader or voice control meets it: read
+// through the desktop's accessibility service (AT-SPI, on the private session
+// bus this binary runs under), every adjustable control is named, takes a
+// value and steps, and what it moves is what its own keys and drags move:
+// the model (the interface dump says so), the undo history and the picture.
+#include <atspi/atspi.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "interface_person.hpp"
+#include "program_under_test.hpp"
+#include "screen_capture.hpp"
+
+namespace ov::program_test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kDeck = "Orvelune";
+
+// A reference to an accessible object of the bus.
+struct Ref {
+  explicit Ref(AtspiAccessible* object = nullptr) : object(object) {}
+  Ref(const Ref& other) : object(other.object) {
+    if (object) g_object_ref(object);
+  }
+  Ref& operator=(Ref other) {
+    std::swap(object, other.object);
+    return *this;
+  }
+  ~Ref() {
+    if (object) g_object_unref(object);
+  }
+  AtspiAccessible* object;
+};
+
+std::string text_of(gchar* text) {
+  std::string kept = text ? text : "";
+  g_free(text);
+  return kept;
+}
+std::string name_of(AtspiAccessible* object) { return text_of(atspi_accessible_get_name(object, nullptr)); }
+
+bool has(AtspiAccessible* object, AtspiStateType state) {
+  AtspiStateSet* states = atspi_accessible_get_state_set(object);
+  const bool found = states && atspi_state_set_contains(states, state);
+  if (states) g_object_unref(states);
+  return found;
+}
+
+// Every showing slider below `object`.
+void collect_sliders(AtspiAccessible* object, std::vector<Ref>& sliders, int depth = 0) {
+  if (depth > 60) return;
+  const int count = atspi_accessible_get_child_count(object, nullptr);
+  for (int i = 0; i < count; ++i) {
+    Ref child(atspi_accessible_get_child_at_index(object, i, nullptr));
+    if (!child.object || !has(child.object, ATSPI_STATE_SHOWING)) continue;
+    if (atspi_accessible_get_role(child.object, nullptr) == ATSPI_ROLE_SLIDER) sliders.push_back(child);
+    collect_sliders(child.object, sliders, depth + 1);
+  }
+}
+
+struct Number {
+  double value = NAN, min = NAN, max = NAN, step = NAN;
+};
+Number number_of(AtspiAccessible* object) {
+  AtspiValue* value = atspi_accessible_get_value_iface(object);
+  if (!value) return {};
+  Number n{atspi_value_get_current_value(value, nullptr), atspi_value_get_minimum_value(value, nullptr),
+           atspi_value_get_maximum_value(value, nullptr), atspi_value_get_minimum_increment(value, nullptr)};
+  g_object_unref(value);
+  return n;
+}
+bool set_number(AtspiAccessible* object, double number) {
+  AtspiValue* value = atspi_accessible_get_value_iface(object);
+  if (!value) return false;
+  const bool set = atspi_value_set_current_value(value, number, nullptr);
+  g_object_unref(value);
+  return set;
+}
+bool act(AtspiAccessible* object, const std::string& name) {
+  AtspiAction* action = atspi_accessible_get_action_iface(object);
+  if (!action) return false;
+  bool done = false;
+  const int count = atspi_action_get_n_actions(action, nullptr);
+  for (int i = 0; i < count && !done; ++i)
+    if (text_of(atspi_action_get_action_name(action, i, nullptr)) == name) done = atspi_action_do_action(action, i, nullptr);
+  g_object_unref(action);
+  return done;
+}
+
+// Waits until `reading` holds, as a person waits for the screen to follow.
+bool eventually(const std::function<bool()>& reading) {
+  for (int i = 0; i < 100; ++i) {
+    if (reading()) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+class Accessibility : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!run("command -v xdotool") || !run("command -v ffmpeg")) GTEST_SKIP() << "needs xdotool and ffmpeg";
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "needs a session bus (dbus-run-session)";
+    folder = fs::path(std::getenv("HOME")) / "accessibility";
+    fs::create_directories(folder);
+    ASSERT_TRUE(make_clip(folder / "clip.mp4", 20));
+    ::setenv("ORVELUNE_QA_UI_DUMP", (folder / "ui.json").c_str(), 1);
+    // The toolkit's bridge speaks only to a desktop that asked for it.
+    ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    ASSERT_EQ(atspi_init(), 0);
+    program = std::make_unique<Program>(folder,
+                                        std::vector<std::string>{"--open", (folder / "clip.mp4").string(),
+                                                                 "--window-frame", "0,0,1600,1050", "--preview-size",
+                                                                 "64x48"},
+                                        "a11y");
+    person = std::make_unique<Person>(*program, folder);
+    ASSERT_TRUE(wait_for([&] { return !program->running() || window().object != nullptr; })) << program->err();
+    ASSERT_NE(window().object, nullptr) << program->err();
+    // Paused, so that only what the test does changes the picture.
+    const auto ui = person->look(60);
+    ASSERT_TRUE(ui && ui->window(kDeck));
+    if (value("transport/play") == "On") person->click(kDeck, "transport/play");
+    ASSERT_TRUE(eventually([&] { return value("transport/play") == "Off"; }));
+  }
+  void TearDown() override {
+    person.reset();
+    program.reset();
+  }
+
+  // The deck's window on the bus.
+  Ref window() {
+    // The desktop learns of new applications from the bus's signals, which
+    // wait for the main loop.
+    while (g_main_context_iteration(nullptr, false)) {
+    }
+    Ref desktop(atspi_get_desktop(0));
+    // Asked again each time: an application that joined after the first
+    // look is missing from the kept list of children.
+    atspi_accessible_set_cache_mask(desktop.object, ATSPI_CACHE_NONE);
+    atspi_accessible_clear_cache(desktop.object);
+    const int apps = atspi_accessible_get_child_count(desktop.object, nullptr);
+    for (int a = 0; a < apps; ++a) {
+      Ref app(atspi_accessible_get_child_at_index(desktop.object, a, nullptr));
+      if (!app.object || atspi_accessible_get_process_id(app.object, nullptr) != guint(program->pid())) continue;
+      atspi_accessible_set_cache_mask(app.object, ATSPI_CACHE_NONE);
+      const int windows = atspi_accessible_get_child_count(app.object, nullptr);
+      for (int w = 0; w < windows; ++w) {
+        Ref window(atspi_accessible_get_child_at_index(app.object, w, nullptr));
+        if (window.object && name_of(window.object) == kDeck) return window;
+      }
+    }
+    return Ref();
+  }
+  std::vector<Ref> sliders() {
+    std::vector<Ref> found;
+    const Ref deck = window();
+    if (deck.object) collect_sliders(deck.object, found);
+    return found;
+  }
+  Ref slider(const std::string& name) {
+    for (auto& found : sliders())
+      if (name_of(found.object) == name) return found;
+    return Ref();
+  }
+  std::string value(const std::string& id) {
+    const auto ui = person->look();
+    const json* window = ui ? ui->window(kDeck) : nullptr;
+    const json* node = window ? by_id(*window, id) : nullptr;
+    return node ? (*node)["value"].get<std::string>() : "absent";
+  }
+  std::vector<std::uint8_t> picture() {
+    const auto ui = person->look();
+    const json* window = ui ? ui->window(kDeck) : nullptr;
+    const json* node = window ? by_id(*window, "monitor/picture") : nullptr;
+    if (!node) return {};
+    const json& at = (*node)["rect"];
+    return screen_area((*window)["rect"]["x"].get<int>() + at["x"].get<int>(),
+                       (*window)["rect"]["y"].get<int>() + at["y"].get<int>(), at["width"].get<int>(),
+                       at["height"].get<int>());
+  }
+
+  fs::path folder;
+  std::unique_ptr<Program> program;
+  std::unique_ptr<Person> person;
+};
+
+TEST_F(Accessibility, EveryAdjustableControlIsNamedTakesAValueAndSteps) {
+  const auto all = sliders();
+  ASSERT_GT(all.size(), 10u);
+  for (const auto& control : all) {
+    const std::string name = name_of(control.object);
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(name.empty());
+    if (!has(control.object, ATSPI_STATE_ENABLED)) continue;
+    const Number before = number_of(control.object);
+    ASSERT_FALSE(std::isnan(before.value)) << "no value";
+    ASSERT_LT(before.min, before.max);
+    // A step up, or down from the top: through the value, as a screen
+    // reader's arrow keys do.
+    const double step = before.step > 0 ? before.step : (before.max - before.min) / 20;
+    const double target = before.value + step <= before.max ? before.value + step : before.value - step;
+    ASSERT_TRUE(set_number(control.object, target));
+    EXPECT_TRUE(eventually([&] { return std::abs(number_of(control.object).value - target) <= step / 2; }))
+        << "asked " << target << ", stays " << number_of(control.object).value;
+  }
+}
+
+// The knobs the person asked for, set through the value and stepped by the
+// actions; the model, the undo history and the picture follow.
+TEST_F(Accessibility, AKnobsValueMovesTheModelTheHistoryAndThePicture) {
+  struct Case {
+    const char* name;
+    const char* id;
+  };
+  for (const Case c : {Case{"Mix", "simple/intensity/knob"}, Case{"Bloom", "simple/bloom/knob"},
+                       Case{"Color", "simple/color/knob"}}) {
+    SCOPED_TRACE(c.name);
+    const Ref knob = slider(c.name);
+    ASSERT_NE(knob.object, nullptr);
+    const Number before = number_of(knob.object);
+    const std::string shown = value(c.id);
+    const auto seen = picture();
+    ASSERT_FALSE(seen.empty());
+    ASSERT_TRUE(set_number(knob.object, 0.25));
+    EXPECT_TRUE(eventually([&] { return std::abs(number_of(knob.object).value - 0.25) < 1e-6; }))
+        << "stays " << number_of(knob.object).value;
+    EXPECT_TRUE(eventually([&] { return value(c.id) != shown; })) << "the dump still reads " << shown;
+    EXPECT_TRUE(eventually([&] { return picture() != seen; })) << "the picture stays as it was";
+    ASSERT_TRUE(act(knob.object, "Increase"));
+    EXPECT_TRUE(eventually([&] { return number_of(knob.object).value > 0.25; }));
+    // Two steps back in the history: the increase, then the value set.
+    ASSERT_TRUE(person->click(kDeck, "monitor/picture"));
+    ASSERT_TRUE(person->press(kDeck, "ctrl+z ctrl+z"));
+    EXPECT_TRUE(eventually([&] { return std::abs(number_of(knob.object).value - before.value) < 1e-6; }))
+        << "undone to " << number_of(knob.object).value << ", was " << before.value;
+  }
+}
+
+// The library's resize groove and the movie's playhead take a value too.
+TEST_F(Accessibility, TheGrooveAndThePlayheadTakeAValue) {
+  const Ref groove = slider("Resize library");
+  ASSERT_NE(groove.object, nullptr);
+  ASSERT_TRUE(set_number(groove.object, 336));
+  EXPECT_TRUE(eventually([&] { return std::abs(number_of(groove.object).value - 336) < 0.5; }))
+      << "stays " << number_of(groove.object).value;
+
+  const Ref playhead = slider("Movie playhead");
+  ASSERT_NE(playhead.object, nullptr);
+  const Number movie = number_of(playhead.object);
+  ASSERT_FALSE(std::isnan(movie.value)) << "the playhead answers no value";
+  EXPECT_EQ(movie.min, 0);
+  EXPECT_NEAR(movie.max, 20, 0.5);
+  ASSERT_TRUE(set_number(playhead.object, 5));
+  EXPECT_TRUE(eventually([&] { return value("transport/scrub") == "00:00:05:00"; })) << value("transport/scrub");
+  EXPECT_TRUE(eventually([&] { return std::abs(number_of(playhead.object).value - 5) < 0.05; }));
+  EXPECT_TRUE(program->running()) << program->err();
+}
+
+}  // namespace
+}  // namespace ov::program_test

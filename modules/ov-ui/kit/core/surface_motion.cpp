@@ -165,6 +165,11 @@ SurfaceEvents State::adjust(double dx, double dy) {
   return {SurfaceEvent::begin(), SurfaceEvent::change(next_x, next_y, next_x - x, next_y - y), SurfaceEvent::end()};
 }
 
+SurfaceEvents State::set_x(double target) {
+  if (std::isnan(target)) return {};
+  return adjust(mode == SurfaceMode::Angle ? (target - x) / kDegreesPerStep : target - x, 0);
+}
+
 bool State::settle() {
   send(finish());
   return true;

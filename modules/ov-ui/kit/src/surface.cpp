@@ -34,6 +34,7 @@ Surface::Surface(QWidget* parent) : QWidget(parent), state_(std::make_shared<Sta
   key_listener_ = on_key_down(this, [this](const KeyDown& key, DispatchContext& context) { key_down(key, context); });
   increment_ = a11y::on_action(*this, a11y::A11yAction::Increment, [this] { state_->send(state_->adjust(0.01, 0)); });
   decrement_ = a11y::on_action(*this, a11y::A11yAction::Decrement, [this] { state_->send(state_->adjust(-0.01, 0)); });
+  set_value_ = a11y::on_set_value(*this, [this](double x) { state_->send(state_->set_x(x)); });
 }
 
 void Surface::set(Props props) {

@@ -206,6 +206,28 @@ TEST_F(SurfaceTest, TellsAssistiveTechnologyItsPointOrAngle) {
   EXPECT_EQ(range->step, 1);
 }
 
+// A screen reader's value is one gesture to it, kept in the surface's range.
+TEST_F(SurfaceTest, AValueSetThroughTheBridgeIsOneGestureThere) {
+  struct Case {
+    const char* name;
+    SurfaceMode mode;
+    double from, asked, lands;
+  };
+  for (const Case& c : {Case{"pad", SurfaceMode::Pad, 0.5, 0.8, 0.8}, Case{"pad, beyond", SurfaceMode::Pad, 0.5, 2, 1},
+                        Case{"angle", SurfaceMode::Angle, 30, -90, -90}}) {
+    SCOPED_TRACE(c.name);
+    props.mode = c.mode;
+    props.x = c.from;
+    props.y = c.mode == SurfaceMode::Angle ? 0 : 0.5;
+    render();
+    take();
+    QAccessible::queryAccessibleInterface(&surface())->valueInterface()->setCurrentValue(c.asked);
+    const auto events = take();
+    EXPECT_EQ(kinds(events), (std::vector{Kind::Begin, Kind::Change, Kind::End}));
+    EXPECT_NEAR(props.x, c.lands, 1e-9);
+  }
+}
+
 TEST_F(SurfaceTest, TheOwnerPaintsTheFaceOverTheDarkGround) {
   std::vector<QRectF> painted;
   props.painter = std::make_shared<SurfacePainter>([&](QPainter& painter, const QRectF& bounds) {

@@ -139,7 +139,9 @@ class Accessibility : public ::testing::Test {
   }
 
   // The deck's window on the bus.
-  Ref window() {
+  Ref window() { return window_named(kDeck); }
+  // The program's window titled `title` on the bus; any window for "".
+  Ref window_named(const std::string& title) {
     // The desktop learns of new applications from the bus's signals, which
     // wait for the main loop.
     while (g_main_context_iteration(nullptr, false)) {
@@ -157,15 +159,15 @@ class Accessibility : public ::testing::Test {
       const int windows = atspi_accessible_get_child_count(app.object, nullptr);
       for (int w = 0; w < windows; ++w) {
         Ref window(atspi_accessible_get_child_at_index(app.object, w, nullptr));
-        if (window.object && name_of(window.object) == kDeck) return window;
+        if (window.object && (title.empty() || name_of(window.object) == title)) return window;
       }
     }
     return Ref();
   }
-  std::vector<Ref> sliders() {
+  std::vector<Ref> sliders(const std::string& title = kDeck) {
     std::vector<Ref> found;
-    const Ref deck = window();
-    if (deck.object) collect_sliders(deck.object, found);
+    const Ref shown = window_named(title);
+    if (shown.object) collect_sliders(shown.object, found);
     return found;
   }
   Ref slider(const std::string& name) {
@@ -195,9 +197,16 @@ class Accessibility : public ::testing::Test {
   std::unique_ptr<Person> person;
 };
 
+// In the deck and in the Modulation panel's own window, with a route.
 TEST_F(Accessibility, EveryAdjustableControlIsNamedTakesAValueAndSteps) {
-  const auto all = sliders();
+  ASSERT_TRUE(person->click(kDeck, "monitor/picture"));
+  ASSERT_TRUE(person->press(kDeck, "ctrl+alt+o"));
+  const std::string panel = "ORVELUNE Modulation";
+  ASSERT_TRUE(eventually([&] { return person->click(panel, "modulation/recipe/0"); }));
+  ASSERT_TRUE(eventually([&] { return !sliders(panel).empty(); }));
+  auto all = sliders();
   ASSERT_GT(all.size(), 10u);
+  for (auto& control : sliders(panel)) all.push_back(control);
   for (const auto& control : all) {
     const std::string name = name_of(control.object);
     SCOPED_TRACE(name);

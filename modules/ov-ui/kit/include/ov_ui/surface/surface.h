@@ -82,6 +82,7 @@ class Surface final : public QWidget {
   Subscription key_listener_;
   Subscription increment_;
   Subscription decrement_;
+  Subscription set_value_;
 };
 
 }  // namespace ov_ui::surface

@@ -100,6 +100,9 @@ class State : public std::enable_shared_from_this<State> {
   SurfaceEvents finish();
   // A relative step; every step is a whole gesture.
   SurfaceEvents adjust(double dx, double dy);
+  // The horizontal value straight to `x` (degrees for an angle), as one
+  // adjustment there; a screen reader's value.
+  SurfaceEvents set_x(double x);
   // Ends a press for an edit group; always settled.
   bool settle();
 

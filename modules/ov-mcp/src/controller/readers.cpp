@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "ov_mcp/controller/setting_names.h"
 #include "ov_model/model/model.h"
 
 namespace ov_mcp::controller {
@@ -113,6 +114,15 @@ std::string_view trim_view(std::string_view text) {
 }  // namespace
 
 std::string trim(std::string_view text) { return std::string(trim_view(text)); }
+
+std::string shown(std::string_view text) {
+  // A name or value megabytes long would otherwise come back whole.
+  constexpr std::size_t kShownBytes = 80;
+  if (text.size() <= kShownBytes) return std::string(text);
+  std::size_t end = kShownBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "…";
+}
 
 std::string lower(std::string_view text) {
   std::string out;
@@ -296,39 +306,11 @@ Value value_json(const ParamDesc& desc, double x) {
 // ---- Lookups ----
 
 std::optional<ParamId> resolve(const ov_host::core::Core& core, std::string_view text) {
-  const std::string wanted = trim(text);
-  for (ParamId id : ParamId::all())
-    if (id.key() == wanted) return id;
-  for (ParamId id : ParamId::all())
-    if (equal_ignoring_ascii_case(id.key(), wanted)) return id;
-  std::optional<ParamId> only;
-  for (ParamId id : ParamId::all()) {
-    const ParamDesc& desc = core.descriptor(id);
-    if (equal_ignoring_ascii_case(desc.label, wanted) ||
-        equal_ignoring_ascii_case(desc.group + ": " + desc.label, wanted)) {
-      if (only) return std::nullopt;  // shared: the agent must say which
-      only = id;
-    }
-  }
-  return only;
+  return setting_names(core)->resolve(text);
 }
 
 std::string suggest(const ov_host::core::Core& core, std::string_view text) {
-  const std::string wanted = lower(text);
-  std::vector<std::string> keys;
-  for (ParamId id : ParamId::all()) {
-    if (keys.size() == 6) break;
-    const ParamDesc& desc = core.descriptor(id);
-    if (lower(desc.key).find(wanted) != std::string::npos || lower(desc.label).find(wanted) != std::string::npos)
-      keys.push_back(desc.key);
-  }
-  std::string message = "Unknown setting \"" + std::string(text) + "\"";
-  if (!keys.empty()) {
-    message += " (did you mean ";
-    for (std::size_t i = 0; i < keys.size(); ++i) message += (i ? ", " : "") + keys[i];
-    message += "?)";
-  }
-  return message;
+  return setting_names(core)->suggest(text);
 }
 
 const ov_model::looks::Look* find_look(const ov_model::model::Model& model, std::string_view name) {

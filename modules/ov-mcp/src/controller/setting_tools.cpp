@@ -6,6 +6,7 @@
 #include "ov_mcp/catalogue.h"
 #include "ov_mcp/controller/readers.h"
 #include "ov_mcp/controller/reports.h"
+#include "ov_mcp/controller/setting_names.h"
 #include "ov_model/model/model.h"
 #include "tools.h"
 
@@ -31,6 +32,10 @@ std::optional<double> amount(const Json& value) {
   if (!std::isfinite(x)) return std::nullopt;
   return x;
 }
+
+// Unknown names a set_settings answer spells out with their suggestions;
+// the rest are counted.
+constexpr std::size_t kUnknownNamed = 5;
 
 struct Trigger {
   const char* name;
@@ -107,13 +112,14 @@ Answer get_settings(Executor& executor, const Json& arguments) {
   const auto& model = executor.model();
   const std::vector<std::string> keys = strings(arguments, "keys");
   if (!keys.empty()) {
+    const auto names = setting_names(*model.core);
     Array settings;
     Array unknown;
     for (const std::string& text : keys) {
-      if (const auto id = resolve(*model.core, text)) {
+      if (const auto id = names->resolve(text)) {
         settings.push_back(describe(model, *id));
       } else {
-        unknown.emplace_back(suggest(*model.core, text));
+        unknown.emplace_back(names->suggest(text));
       }
     }
     Object answer{{"settings", std::move(settings)}};
@@ -136,6 +142,11 @@ Answer set_settings(Executor& executor, const Json& arguments) {
   if (member == arguments.end() || !member->is_object() || member->empty())
     return ov_core::err(
         std::string(R"(Pass settings as an object, e.g. {"settings": {"bloom": 1.5, "maskType": "Slot Mask"}}.)"));
+  // More members than settings cannot all be settings: refused before any
+  // name is looked up or any value changed.
+  if (member->size() > ParamId::all().size())
+    return ov_core::err("Too many settings: " + std::to_string(member->size()) + " given, and there are only " +
+                        std::to_string(ParamId::all().size()) + ".");
   // Byte order, whatever order they came in; each value is kept with its
   // name, as looking a name up again searches every member.
   std::vector<std::pair<std::string_view, const Json*>> given;
@@ -144,17 +155,19 @@ Answer set_settings(Executor& executor, const Json& arguments) {
   std::sort(given.begin(), given.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   const auto& core = *executor.model().core;
+  const auto names = setting_names(core);
   struct Applied {
     ParamId id;
     Object entry;
   };
   std::vector<Applied> applied;
   Array problems;
+  std::size_t unknown = 0;
   for (const auto& [name, given_value] : given) {
     const Json& value = *given_value;
-    const auto id = resolve(core, name);
+    const auto id = names->resolve(name);
     if (!id) {
-      problems.emplace_back(suggest(core, name));
+      if (unknown++ < kUnknownNamed) problems.emplace_back(names->suggest(name));
       continue;
     }
     const ParamDesc& desc = core.descriptor(*id);
@@ -170,7 +183,7 @@ Answer set_settings(Executor& executor, const Json& arguments) {
         for (std::size_t i = 0; i < desc.options.size(); ++i) options += (i ? ", " : "") + desc.options[i];
         options += ")";
       }
-      problems.emplace_back(desc.key + ": couldn't read " + raw_text(value) + options);
+      problems.emplace_back(desc.key + ": couldn't read " + shown(raw_text(value)) + options);
       continue;
     }
     const double clamped = std::min(std::max(*parsed, desc.minimum), desc.maximum);
@@ -179,6 +192,11 @@ Answer set_settings(Executor& executor, const Json& arguments) {
     if (std::abs(clamped - *parsed) > 0.000000001)
       entry.emplace("clamped_to_range", Array{tidy(desc.minimum), tidy(desc.maximum)});
     applied.push_back({*id, std::move(entry)});
+  }
+
+  if (unknown > kUnknownNamed) {
+    const std::size_t more = unknown - kUnknownNamed;
+    problems.emplace_back("and " + std::to_string(more) + " more unknown setting" + (more == 1 ? "" : "s"));
   }
 
   // Read after every change: a setting another member made effective has no note.
@@ -200,13 +218,13 @@ Answer reset_settings(Executor& executor, const Json& arguments) {
   const std::vector<std::string> keys = strings(arguments, "keys");
   if (keys.empty())
     return ov_core::err(std::string("List the keys to reset (apply_look \"Clean Slate\" resets everything)."));
-  const auto& core = *executor.model().core;
+  const auto names = setting_names(*executor.model().core);
   Array reset;
   Array unknown;
   for (const std::string& text : keys) {
-    const auto id = resolve(core, text);
+    const auto id = names->resolve(text);
     if (!id) {
-      unknown.emplace_back(suggest(core, text));
+      unknown.emplace_back(names->suggest(text));
       continue;
     }
     if (auto refusal = executor.dispatch(ov_model::intent::ResetParameter{*id})) return ov_core::err(*refusal);

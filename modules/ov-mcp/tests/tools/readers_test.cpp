@@ -185,6 +185,20 @@ TEST(Readers, SuggestionsSearchTheUntrimmedText) {
   EXPECT_EQ(suggest(core, " bloomRadius "), "Unknown setting \" bloomRadius \"");
 }
 
+TEST(Readers, RepeatedTextsAreCutBetweenCharacters) {
+  const std::string eighty(80, 'a');
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {eighty, eighty},
+      {eighty + "b", eighty + "…"},
+      // A two-byte character across byte 80 goes whole.
+      {std::string(79, 'a') + "é" + "b", std::string(79, 'a') + "…"},
+      {std::string(78, 'a') + "é" + "b", std::string(78, 'a') + "é" + "…"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(shown(text), expected) << text.size();
+  EXPECT_EQ(suggest(*shared_core(), std::string(200, 'q')), "Unknown setting \"" + std::string(80, 'q') + "…\"");
+}
+
 TEST(Completion, Base64PadsToWholeGroups) {
   const std::uint8_t bytes[] = {0x89, 'P', 'N', 'G'};
   EXPECT_EQ(base64(std::span(bytes, 1)), "iQ==");

@@ -1,4 +1,6 @@
 // The look, setting, macro and trigger tools against a real model.
+#include <algorithm>
+
 #include "ov_model/model/model.h"
 #include "tool_fixture.h"
 
@@ -48,6 +50,71 @@ TEST_F(SettingToolTest, SetSettingsProblemsAndItsErrorFlag) {
   EXPECT_EQ(text(Tool::set_settings, Json::parse(R"({"settings":{}})")),
             R"(Pass settings as an object, e.g. {"settings": {"bloom": 1.5, "maskType": "Slot Mask"}}.)");
   EXPECT_EQ(run(Tool::set_settings, Json::parse(R"({"settings":"bloom"})")).is_error, true);
+}
+
+// However many names a call gives, the answer names the first few that are
+// no setting (in the order they are handled) and counts the rest, and any
+// text it repeats is cut short.
+TEST_F(SettingToolTest, SetSettingsNamesOnlyTheFirstUnknownSettings) {
+  const struct {
+    std::size_t unknown;
+    std::size_t name_bytes;
+    const char* last_problem;
+  } cases[] = {
+      {3, 8, "Unknown setting \"zz0002zz\""},
+      {5, 8, "Unknown setting \"zz0004zz\""},
+      {6, 8, "and 1 more unknown setting"},
+      {700, 8, "and 695 more unknown settings"},
+      // 700 names of 10 kB each: the body is 7 MB, the answer stays small.
+      {700, 10'000, "and 695 more unknown settings"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.unknown) + " unknown names of " + std::to_string(c.name_bytes) + " bytes");
+    Json settings = Json::object();
+    for (std::size_t i = 0; i < c.unknown; ++i) {
+      const std::string number = std::to_string(i);
+      settings["zz" + std::string(4 - number.size(), '0') + number + std::string(c.name_bytes - 6, 'z')] = 1;
+    }
+    settings["bloom"] = 2;
+    const Outcome outcome = run(Tool::set_settings, Json{{"settings", settings}});
+    const std::string answer_text = first_text(outcome);
+    EXPECT_LT(answer_text.size(), 2000u);
+    const Json answer = Json::parse(answer_text);
+    EXPECT_EQ(answer["applied"][0]["key"], "bloom");
+    const Json& problems = answer["problems"];
+    ASSERT_EQ(problems.size(), std::min<std::size_t>(c.unknown, 5) + (c.unknown > 5));
+    EXPECT_EQ(problems.back(), c.last_problem);
+    const std::string first = problems.front();
+    EXPECT_TRUE(first.starts_with("Unknown setting \"zz0000")) << first;
+    if (c.name_bytes > 80) {
+      EXPECT_TRUE(first.ends_with("z…\"")) << first;
+    }
+    EXPECT_EQ(value("bloom"), 2);
+  }
+}
+
+// More members than there are settings cannot be settings: refused before a
+// single value changes, whatever the members are.
+TEST_F(SettingToolTest, SetSettingsRefusesMoreMembersThanSettings) {
+  const std::size_t count = ParamId::all().size();
+  const double bloom = value("bloom");
+  for (const std::size_t members : {count, count + 1, std::size_t{12'500}}) {
+    SCOPED_TRACE(members);
+    Json settings = Json::object();
+    settings["bloom"] = bloom + 1;
+    for (std::size_t i = 1; i < members; ++i) settings["nope" + std::to_string(i)] = 1;
+    const Outcome outcome = run(Tool::set_settings, Json{{"settings", settings}});
+    if (members <= count) {
+      EXPECT_FALSE(outcome.is_error);
+      EXPECT_EQ(value("bloom"), bloom + 1);
+      (void)run(Tool::set_settings, Json::parse(R"({"settings":{"bloom":)" + std::to_string(bloom) + "}}"));
+      continue;
+    }
+    EXPECT_TRUE(outcome.is_error);
+    EXPECT_EQ(first_text(outcome), "Too many settings: " + std::to_string(members) + " given, and there are only " +
+                                       std::to_string(count) + ".");
+    EXPECT_EQ(value("bloom"), bloom);
+  }
 }
 
 // Values that look close to valid but are not: an empty or blank text picks

@@ -57,6 +57,9 @@ std::string lower(std::string_view text);  // full Unicode lower-casing
 // Texts for messages: strings as they are, booleans "1" and "0", anything
 // else as compact JSON.
 std::string raw_text(const Json& value);
+// A text of the call as an answer repeats it: whole up to 80 bytes, else
+// cut there (between characters) and ended with "…".
+std::string shown(std::string_view text);
 
 // ---- Paths ----
 
@@ -89,7 +92,7 @@ Value value_json(const ParamDesc& desc, double x);
 // ---- Lookups ----
 
 // A key, a key in other letter case, or a label (alone or as
-// "{group}: {label}") that only one setting has.
+// "{group}: {label}") that only one setting has (SettingNames, for many).
 std::optional<ParamId> resolve(const ov_host::core::Core& core, std::string_view text);
 // "Unknown setting \"{text}\"" with up to six keys that contain the text.
 std::string suggest(const ov_host::core::Core& core, std::string_view text);

@@ -32,6 +32,7 @@ void Model::apply_s1(ExtensionIntent& intent) {
           [&](general::Tick&) { tick_s1(*this); },
           [&](general::FlushRecovery&) { flush_recovery(*this); },
           [&](general::DiscardRecovery&) { discard_recovery(*this, true); },
+          [&](general::DiscardUnsavedWork&) { discard_unsaved_work(*this); },
           [&](general::RecoverSession&) {
             const auto& recovery = state.paths.recovery;
             open_session(*this, recovery_writer::waiting_recovery(recovery).value_or(recovery), true);

@@ -142,6 +142,12 @@ void discard_recovery(Model& m, bool user_decided) {
   m.state.pending_changes |= changes::SESSION;
 }
 
+void discard_unsaved_work(Model& m) {
+  // Suspended first: the flush of the quit that follows owes no copy.
+  m.state.autosave_suspended = true;
+  discard_recovery(m, false);
+}
+
 void settle_recovered(Model& m, const std::filesystem::path& opened) {
   if (opened == m.state.paths.recovery) return;
   flush_recovery(m);

@@ -12,6 +12,7 @@
 #include "ov_model/model/model.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/text_editor_view.h"
+#include "ov_views/model_host/modal_claim.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/model_host/thumbnail_cache.h"
 #include "ov_views/shell/library/browse.h"
@@ -188,9 +189,11 @@ void LookLibrary::tile_menu_chosen(const std::string& look_id, const std::string
   if (*item == "library/add-to-session")
     return dispatch(intent::Perform{ov_model::perform_controller::intent::AddLibraryLook{look_name}});
   const ConfirmPrompt ask = confirm_ ? confirm_ : ConfirmPrompt(ask_with_message_box);
+  auto claim = std::make_shared<model_host::ModalClaim>(model_host_, window());
   ask(window(), QString::fromStdString(delete_question(look_name)),
       QStringLiteral("It's removed from My Looks. This can't be undone."),
-      [weak = QPointer<LookLibrary>(this), look_id](std::optional<int> answer) {
+      [weak = QPointer<LookLibrary>(this), look_id, claim](std::optional<int> answer) {
+        claim->release();
         // After the library or the model host has gone nothing is deleted.
         if (!weak || answer != 0 || weak->model_host_->shut_down()) return;
         ov_ui::update([&] { weak->dispatch(intent::General{intent::general::DeleteLook{look_id}}); });

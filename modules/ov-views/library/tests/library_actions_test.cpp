@@ -166,13 +166,16 @@ TEST_F(TileMenuTest, RenamesDuplicatesAndDeletesSavedLooks) {
                                           [](const Look& look) { return look.is_user; });
   EXPECT_EQ(saved, 2u);
 
-  // Delete asks first: Cancel keeps, Delete removes.
+  // Delete asks first: Cancel keeps, Delete removes. While the question is
+  // up nothing acts behind it.
   std::vector<QString> asked;
   std::optional<int> answer = 1;
   library->set_confirm_prompt([&](QWidget*, const QString& message, const QString& detail,
                                   std::function<void(std::optional<int>)> reply) {
     asked.push_back(message + " / " + detail);
+    EXPECT_TRUE(model_host->modal_up());
     reply(answer);
+    EXPECT_FALSE(model_host->modal_up());
   });
   choose("user:Dawn", "library/delete-look");
   EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("Delete the look “Dawn”? / It's removed from My Looks. This can't be undone.")});

@@ -16,6 +16,7 @@
 #include "ov_views/shell/session_ui/dialogs.h"
 #include "ov_views/shell/session_ui/session_ui.h"
 #include "ov_views/shell/tray.h"
+#include "held_prompt.h"
 
 namespace ov_views::shell::session_ui {
 namespace {
@@ -43,12 +44,18 @@ QWidget* quit_window(const ApplicationWindows& windows) {
   return prompt_window();
 }
 
-void quit(ApplicationWindows& windows) {
+// Work the person chose not to save leaves no copy to recover: only a crash
+// or a forced quit does.
+enum class Work : std::uint8_t { Kept, Discarded };
+
+void quit(ApplicationWindows& windows, model_host::ModelHost* host = nullptr, Work work = Work::Kept) {
+  if (host && work == Work::Discarded)
+    ov_ui::update([&] { dispatch(*host, ov_model::intent::General{ov_model::intent::general::DiscardUnsavedWork{}}); });
   windows.close_all();
   application_quit()();
 }
 
-void poll_recording(const WeakWindows& weak_windows, const WeakHost& weak_host) {
+void poll_recording(const WeakWindows& weak_windows, const WeakHost& weak_host, Work work) {
   auto windows = weak_windows.lock();
   auto host = weak_host.lock();
   if (!windows || !host) return;
@@ -63,14 +70,14 @@ void poll_recording(const WeakWindows& weak_windows, const WeakHost& weak_host) 
   if (state->recording) return back("Could not stop recording. Orvelune is still running.");
   if (state->finishing) {
     recording_poll() = ov_ui::after(std::chrono::milliseconds(50),
-                                    [weak_windows, weak_host] { poll_recording(weak_windows, weak_host); });
+                                    [weak_windows, weak_host, work] { poll_recording(weak_windows, weak_host, work); });
     return;
   }
   if (state->error) std::fprintf(stderr, "orvelune: recording failed while quitting: %s\n", state->error->c_str());
-  quit(*windows);
+  quit(*windows, host.get(), work);
 }
 
-void stop_and_quit(const WeakWindows& weak_windows, const WeakHost& weak_host) {
+void stop_and_quit(const WeakWindows& weak_windows, const WeakHost& weak_host, Work work) {
   auto windows = weak_windows.lock();
   auto host = weak_host.lock();
   if (!windows || !host) return;
@@ -81,11 +88,11 @@ void stop_and_quit(const WeakWindows& weak_windows, const WeakHost& weak_host) {
     dispatch(*host, ov_model::intent::Services{services::CancelExport{}});
     dispatch(*host, ov_model::intent::Services{services::SetRecording{false}});
   });
-  poll_recording(weak_windows, weak_host);
+  poll_recording(weak_windows, weak_host, work);
 }
 
 // What runs and records decides between quitting and the stop prompt.
-void ask_to_stop(const WeakWindows& weak_windows, const WeakHost& weak_host) {
+void ask_to_stop(const WeakWindows& weak_windows, const WeakHost& weak_host, Work work) {
   auto windows = weak_windows.lock();
   auto host = weak_host.lock();
   if (!windows || !host) return;
@@ -96,7 +103,7 @@ void ask_to_stop(const WeakWindows& weak_windows, const WeakHost& weak_host) {
     return set_phase(*windows, QuitPhase::Idle);
   }
   const bool recording = state->recording || state->finishing;
-  if (!renders && !recording) return quit(*windows);
+  if (!renders && !recording) return quit(*windows, host.get(), work);
 
   Prompt prompt;
   if (recording) {
@@ -115,11 +122,11 @@ void ask_to_stop(const WeakWindows& weak_windows, const WeakHost& weak_host) {
   // Nothing can carry the question (the deck closed in menu-bar mode): as
   // declined, so that a later quit is not ignored.
   if (window == nullptr) return set_phase(*windows, QuitPhase::Idle);
-  dialogs().ask(window, prompt, [weak_windows, weak_host](std::optional<int> chosen) {
+  ask_holding_modal(host, window, prompt, [weak_windows, weak_host, work](std::optional<int> chosen) {
     auto windows = weak_windows.lock();
     if (!windows) return;
     if (chosen != 1) return set_phase(*windows, QuitPhase::Idle);
-    stop_and_quit(weak_windows, weak_host);
+    stop_and_quit(weak_windows, weak_host, work);
   });
 }
 
@@ -148,25 +155,25 @@ void request_quit(const std::shared_ptr<ApplicationWindows>& windows, const Mode
   set_phase(*windows, QuitPhase::Asking);
   const WeakWindows weak_windows = windows;
   const WeakHost weak_host = host;
-  if (!dirty) return ask_to_stop(weak_windows, weak_host);
+  if (!dirty) return ask_to_stop(weak_windows, weak_host, Work::Kept);
   // Unsaved changes are asked about first: quitting would lose them.
   static const Prompt unsaved{"Save this session before quitting?",
                               "Save preserves settings, media references and recorded performance.",
                               {"Save", "Don't Save", "Cancel"}};
   QWidget* window = quit_window(*windows);
   if (window == nullptr) return set_phase(*windows, QuitPhase::Idle);
-  dialogs().ask(window, unsaved, [weak_windows, weak_host](std::optional<int> chosen) {
+  ask_holding_modal(host, window, unsaved, [weak_windows, weak_host](std::optional<int> chosen) {
     auto windows = weak_windows.lock();
     auto host = weak_host.lock();
     if (!windows || !host) return;
     if (!chosen || *chosen == 2) return set_phase(*windows, QuitPhase::Idle);
-    if (*chosen == 1) return ask_to_stop(weak_windows, weak_host);
+    if (*chosen == 1) return ask_to_stop(weak_windows, weak_host, Work::Discarded);
     present_save_session(host, false, [weak_windows, weak_host] {
       auto windows = weak_windows.lock();
       auto host = weak_host.lock();
       if (!windows || !host) return;
       if (session_state(*host).dirty) return set_phase(*windows, QuitPhase::Idle);
-      ask_to_stop(weak_windows, weak_host);
+      ask_to_stop(weak_windows, weak_host, Work::Kept);
     });
   });
 }

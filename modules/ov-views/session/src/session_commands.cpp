@@ -19,6 +19,7 @@
 #include "ov_views/shell/session_ui/dialogs.h"
 #include "ov_views/shell/session_ui/rules.h"
 #include "ov_views/shell/session_ui/session_ui.h"
+#include "held_prompt.h"
 
 namespace ov_views::shell::session_ui {
 namespace {
@@ -62,7 +63,7 @@ void ask_to_save(const Weak& weak, QWidget* window, std::function<void(bool)> an
   auto host = weak.lock();
   if (!host) return;
   if (!session_state(*host).dirty) return answer(true);
-  dialogs().ask(window, save_prompt(), [weak, answer](std::optional<int> chosen) {
+  ask_holding_modal(host, window, save_prompt(), [weak, answer](std::optional<int> chosen) {
     if (!chosen || *chosen == 2) return answer(false);
     if (*chosen == 1) return answer(true);
     auto host = weak.lock();
@@ -189,17 +190,19 @@ void report_problem(model_host::ModelHost& host, std::string text) {
 
 void confirm_session_replacement(const ModelHostHandle& host, QWidget* window, bool check_recovery,
                                  std::function<void(bool)> answer) {
-  if (host->modal_up()) return answer(false);
   const Weak weak = host;
   QPointer<QWidget> carrier(window);
+  // The launch's recovery question holds the modal slot: what comes while
+  // it is up waits for its answer.
   if (check_recovery && launch_offer().up) {
     launch_offer().waiting.push_back([weak, carrier, answer] {
       if (auto host = weak.lock()) confirm_session_replacement(host, carrier, true, answer);
     });
     return;
   }
+  if (host->modal_up()) return answer(false);
   if (!check_recovery || !session_state(*host).recovery_pending) return ask_to_save(host, window, std::move(answer));
-  dialogs().ask(window, recovery_prompt(), [weak, carrier, answer](std::optional<int> chosen) {
+  ask_holding_modal(host, window, recovery_prompt(), [weak, carrier, answer](std::optional<int> chosen) {
     auto host = weak.lock();
     if (!host || !chosen || *chosen == 2) return answer(false);
     if (*chosen == 0) {
@@ -244,7 +247,7 @@ void offer_recovery_at_launch(const ModelHostHandle& host) {
   auto hold = std::make_shared<LaunchOfferHold>();
   const Weak weak = host;
   QPointer<QWidget> carrier(window);
-  dialogs().ask(window, recovery_prompt(), [weak, carrier, hold](std::optional<int> chosen) {
+  ask_holding_modal(host, window, recovery_prompt(), [weak, carrier, hold](std::optional<int> chosen) {
     auto host = weak.lock();
     if (!host || !chosen || *chosen == 2) return;
     if (*chosen == 0) return recover(host, carrier, [hold] {});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "ov_views/shell/tray.h"
 #include "session_fixture.h"
@@ -9,6 +10,7 @@ namespace ov_views::shell::session_ui::testing {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 class QuitTest : public SessionTest {
  protected:
@@ -183,6 +185,90 @@ TEST_F(QuitTest, UnsavedChangesAreAskedAboutBeforeQuitting) {
     EXPECT_EQ(phase(), c.quits ? QuitPhase::Quitting : QuitPhase::Idle) << c.name;
   }
   EXPECT_TRUE(std::filesystem::exists(folder / "Kept.orvelune"));
+}
+
+// While a question is up nothing acts behind it: the agent server, OSC and
+// MIDI are refused as busy until it is answered, and the answer itself acts.
+TEST_F(QuitTest, EveryQuestionHoldsTheModalSlotWhileItIsUp) {
+  const struct {
+    const char* name;
+    std::function<void()> ask;
+    std::optional<int> answer;
+  } cases[] = {
+      {"recovery at launch",
+       [&] {
+         m().state.recovery_pending = true;
+         offer_recovery_at_launch(session_host);
+       },
+       2},
+      {"save before a new session",
+       [&] {
+         m().state.session_dirty = true;
+         new_session(session_host);
+       },
+       2},
+      {"unsaved work at the quit",
+       [&] {
+         m().state.session_dirty = true;
+         quit();
+       },
+       std::nullopt},
+      {"a recording at the quit",
+       [&] {
+         host->recording.recording = true;
+         quit();
+       },
+       0},
+  };
+  const auto remote_step = [&] {
+    return session_host->dispatch_external(ov_model::intent::General{ov_model::intent::general::StepLook{1}});
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted->asked.clear();
+    windows->set_quit_state(0);
+    c.ask();
+    ASSERT_EQ(scripted->asked.size(), 1u);
+    EXPECT_TRUE(session_host->modal_up());
+    const std::size_t look = m().look_index;
+    const auto refused = remote_step();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), model_host::ExternalDispatchError::Busy);
+    EXPECT_EQ(m().look_index, look);
+    scripted->answer(c.answer);
+    EXPECT_FALSE(session_host->modal_up());
+    EXPECT_TRUE(remote_step());
+    m().state.recovery_pending = false;
+    m().state.session_dirty = false;
+    host->recording.recording = false;
+  }
+  // A question whose dialog goes without an answer gives the slot back too.
+  m().state.session_dirty = true;
+  windows->set_quit_state(0);
+  quit();
+  ASSERT_TRUE(session_host->modal_up());
+  scripted->asked.back().answer = nullptr;
+  EXPECT_FALSE(session_host->modal_up());
+}
+
+// Work the person chose not to keep leaves nothing to recover at the next
+// start; the copy of work kept unsaved stays, for a crash.
+TEST_F(QuitTest, DontSaveLeavesNoCopyToRecover) {
+  const fs::path recovery = m().state.paths.recovery;
+  for (const int chosen : {2, 1}) {
+    SCOPED_TRACE(chosen == 1 ? "Don't Save" : "Cancel");
+    session_host->dispatch_system(ov_model::intent::EditParameter{0.25, m().param("noise").value()});
+    session_host->dispatch_system(ov_model::intent::General{ov_model::intent::general::FlushRecovery{}});
+    ASSERT_TRUE(fs::exists(recovery));
+    windows->set_quit_state(0);
+    quit();
+    scripted->answer(chosen);
+    EXPECT_EQ(quits, chosen == 1 ? 1 : 0);
+    EXPECT_EQ(fs::exists(recovery), chosen != 1);
+  }
+  // The shut-down that follows the quit writes no copy either.
+  session_host->shutdown();
+  EXPECT_FALSE(fs::exists(recovery));
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ struct Fire { ParamId param{}; };
 struct Tick {};
 struct FlushRecovery {};
 struct DiscardRecovery {};
+// Quitting without saving: the current work's recovery copy goes, and none
+// is written after. An earlier run's copy waits on.
+struct DiscardUnsavedWork {};
 struct RecoverSession {};
 struct SaveSession { std::string path; };
 struct OpenSession { std::string path; };
@@ -123,7 +126,8 @@ using ExtensionIntent = std::variant<
     intent::general::SetColor, intent::general::SetGradient, intent::general::ResetColors,
     intent::general::SwapDuotoneColors, intent::general::AddCue, intent::general::AddCurrentLookAsCue,
     intent::general::DuplicateCue, intent::general::RenameCue, intent::general::DeleteCue,
-    intent::general::SetMidiLearning, intent::general::SetGlitchHold, intent::general::SetMidiLearn>;
+    intent::general::SetMidiLearning, intent::general::SetGlitchHold, intent::general::SetMidiLearn,
+    intent::general::DiscardUnsavedWork>;
 
 // ---------------------------------------------------------------------------
 // The sources group: live inputs, outputs, the analysed audio, recording.

@@ -34,5 +34,7 @@ void flush_recovery(Model& m);
 // Removes the current work's copy. `user_decided` removes the earlier run's
 // waiting copy instead, when there is one.
 void discard_recovery(Model& m, bool user_decided = false);
+// The work is not kept: its copy goes and no copy is written from now on.
+void discard_unsaved_work(Model& m);
 
 }  // namespace ov_model::model

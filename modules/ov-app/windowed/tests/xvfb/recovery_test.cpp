@@ -1,0 +1,159 @@
+// The copy of unsaved work as a person meets it in the running program: a
+// run that crashes is offered again at the next start, and while that
+// question is up neither the agent server nor OSC acts behind it; a quit
+// that chose not to save leaves nothing to recover.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "interface_person.hpp"
+#include "program_under_test.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nlohmann::json;
+using ov::program_test::by_id;
+using ov::program_test::Person;
+using ov::program_test::Program;
+using ov::program_test::read;
+using ov::program_test::run;
+using ov::program_test::wait_for;
+using ov::program_test::wait_for_file;
+
+constexpr const char* kDeck = "Orvelune";
+constexpr const char* kRecover = "A previous session can be recovered";
+constexpr const char* kSave = "Save this session before quitting?";
+
+class RecoveryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v ffmpeg >/dev/null && command -v xdotool >/dev/null && command -v oscsend >/dev/null && "
+                    "command -v curl >/dev/null") != 0)
+      GTEST_SKIP() << "needs ffmpeg, xdotool, oscsend (liblo-tools) and curl";
+    folder = fs::path(std::getenv("HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(folder);
+    ASSERT_TRUE(ov::program_test::make_clip(folder / "clip.mp4", 2));
+    ::setenv("ORVELUNE_QA_UI_DUMP", (folder / "ui.json").c_str(), 1);
+    recovery = fs::path(std::getenv("XDG_DATA_HOME")) / "Quillfen/Orvelune/Recovery";
+  }
+
+  // A program on the clip, with OSC (and the agent server) on ports of its
+  // own, once its window shows.
+  std::unique_ptr<Program> start(const std::string& name, bool agent = false) {
+    std::vector<std::string> args{"--open", "clip.mp4", "--preview-size", "64x48", "--window-frame", "0,0,1280,800",
+                                  "--osc-test", osc_port(), "--dump-text", name + ".json"};
+    if (agent) args.insert(args.end(), {"--mcp-test", mcp_port()});
+    auto program = std::make_unique<Program>(folder, args, name);
+    // The signal that asks for a dump ends a program that does not listen
+    // for it yet.
+    EXPECT_TRUE(wait_for_file(folder / (name + ".json"))) << program->err();
+    return program;
+  }
+  std::string osc_port() const { return std::to_string(20000 + (::getpid() + 3) % 20000); }
+  std::string mcp_port() const { return std::to_string(20000 + (::getpid() + 7) % 20000); }
+
+  bool osc(const std::string& message) { return run("oscsend 127.0.0.1 " + osc_port() + " " + message); }
+  // The answer's text of one agent tool call.
+  std::string call(const std::string& tool, const json& arguments) {
+    const json body = {{"jsonrpc", "2.0"},
+                       {"id", 1},
+                       {"method", "tools/call"},
+                       {"params", {{"name", tool}, {"arguments", arguments}}}};
+    std::ofstream(folder / "call.json") << body.dump();
+    run("curl -s -m 60 -X POST -H 'Content-Type: application/json' --data @'" + (folder / "call.json").string() +
+        "' http://127.0.0.1:" + mcp_port() + "/mcp -o '" + (folder / "answer.json").string() + "'");
+    const json answer = json::parse(read(folder / "answer.json"), nullptr, false);
+    if (answer.is_discarded() || !answer.contains("result")) return "(no answer) " + read(folder / "answer.json");
+    return answer["result"]["content"][0]["text"];
+  }
+  double intensity() {
+    const json settings = json::parse(call("get_settings", {{"keys", {"intensity"}}}), nullptr, false);
+    return settings.is_discarded() ? -1 : settings["settings"][0].value("value", -1.0);
+  }
+  double copied_intensity() {
+    const json copy = json::parse(read(recovery / "Last Session.orvelune"), nullptr, false);
+    return copy.is_object() && copy.contains("parameters") ? copy["parameters"].value("intensity", -1.0) : -1.0;
+  }
+  // The question on the deck's sheet, by its title; none when it shows no
+  // question.
+  std::string question(Person& person) {
+    const auto ui = person.look();
+    const json* deck = ui ? ui->window(kDeck) : nullptr;
+    const json* prompt = deck ? by_id(*deck, "session/prompt") : nullptr;
+    return prompt ? (*prompt)["name"].get<std::string>() : "";
+  }
+  std::size_t copies() {
+    std::size_t found = 0;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(recovery, ignored))
+      found += entry.path().extension() == ".orvelune";
+    return found;
+  }
+
+  // Unsaved work, seen copied for recovery.
+  void edit(Program& program) {
+    ASSERT_TRUE(osc("/orvelune/param/intensity f 0.25"));
+    ASSERT_TRUE(wait_for([&] { return copied_intensity() == 0.25; })) << program.err();
+  }
+
+  fs::path folder;
+  fs::path recovery;
+};
+
+TEST_F(RecoveryTest, ACrashedRunsWorkIsOfferedAndNothingActsBehindTheQuestion) {
+  {
+    auto crashed = start("crashed");
+    edit(*crashed);
+    ASSERT_EQ(::kill(crashed->pid(), SIGKILL), 0);
+    crashed->wait(30s);
+  }
+  auto again = start("again", true);
+  Person person(*again, folder);
+  ASSERT_TRUE(wait_for([&] { return question(person) == kRecover; })) << again->err();
+
+  const std::string busy = "Orvelune is busy with a dialog. Dismiss it and try again.";
+  EXPECT_EQ(call("apply_look", {{"name", "VHS Tape"}}), busy);
+  EXPECT_EQ(call("set_settings", {{"settings", {{"intensity", 0.5}}}}), busy);
+  EXPECT_EQ(call("export", {{"path", (folder / "behind.mov").string()}}), busy);
+  ASSERT_TRUE(osc("/orvelune/param/intensity f 0.75"));
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(intensity(), 1) << "OSC acted behind the question";
+  EXPECT_FALSE(fs::exists(folder / "behind.mov"));
+
+  // "Recover" holds the focus: the crashed run's work comes back as it was.
+  ASSERT_TRUE(person.press(kDeck, "Return"));
+  ASSERT_TRUE(wait_for([&] { return question(person).empty(); })) << again->err();
+  EXPECT_EQ(intensity(), 0.25);
+  EXPECT_EQ(call("apply_look", {{"name", "VHS Tape"}}), "Applied VHS Tape.");
+}
+
+TEST_F(RecoveryTest, AQuitThatDoesNotSaveLeavesNothingToRecover) {
+  {
+    auto quitting = start("quitting");
+    edit(*quitting);
+    Person person(*quitting, folder);
+    ASSERT_TRUE(person.press(kDeck, "ctrl+q"));
+    ASSERT_TRUE(wait_for([&] { return question(person) == kSave; })) << quitting->err();
+    ASSERT_TRUE(person.click(std::string(kDeck), std::string("session/prompt/1"))) << "Don't Save";
+    const auto status = quitting->wait(120s);
+    ASSERT_TRUE(status) << "still running: " << quitting->err();
+    EXPECT_EQ(*status, 0) << quitting->err();
+  }
+  EXPECT_EQ(copies(), 0u);
+  auto next = start("next");
+  Person person(*next, folder);
+  // The question would come as the start ends, with the window.
+  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(question(person), "");
+}
+
+}  // namespace

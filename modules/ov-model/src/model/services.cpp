@@ -19,6 +19,9 @@ using prefs::PrefValue;
 constexpr std::uint32_t kMaxOutputHeight = 4096;
 constexpr std::uint32_t kMainPicture = 0;
 constexpr std::uint32_t kSourceB = 1;
+// Frames a second a measured rate needs to show, and to stay shown.
+constexpr double kRateShownFrom = 5.0;
+constexpr double kRateKeptFrom = 2.5;
 
 Key on_off_key(ov_host::OutputKind kind) {
   switch (kind) {
@@ -308,7 +311,11 @@ void Model::frame_processed(double gpu_time) {
   }
   if (now - t.window_start >= 1.0) {
     const double measured = static_cast<double>(t.frames) / (now - t.window_start);
-    t.frame_rate = measured >= 5.0 ? std::optional(measured) : std::nullopt;
+    // A rate shows from 5 frames a second and stays down to half that: one
+    // played at about 5 a second measures either side of it window by
+    // window, and the readout would blink.
+    const double least = t.frame_rate ? kRateKeptFrom : kRateShownFrom;
+    t.frame_rate = measured >= least ? std::optional(measured) : std::nullopt;
     t.frames = 0;
     t.window_start = now;
   }

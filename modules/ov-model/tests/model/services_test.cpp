@@ -171,6 +171,17 @@ TEST_F(ServicesTest, FrameStatisticsRefreshSlowlyAndShowOnlyUsefulRates) {
   for (int i = 0; i < 40; ++i) frame(0.004, 1.0 / 30);
   ASSERT_TRUE(model->frame_timing.frame_rate);
   EXPECT_NEAR(*model->frame_timing.frame_rate, 30, 1.5);
+
+  // Frames about 5 a second measure a little either side of that, window
+  // by window: the rate shown stays while they keep coming, and goes once
+  // they stop.
+  for (int i = 0; i < 40; ++i) {
+    frame(0.004, i % 2 ? 0.23 : 0.17);
+    ASSERT_TRUE(model->frame_timing.frame_rate) << "frame " << i;
+  }
+  EXPECT_NEAR(*model->frame_timing.frame_rate, 5, 0.5);
+  frame(0.004, 3);
+  EXPECT_FALSE(model->frame_timing.frame_rate);
 }
 
 TEST(OutputStatus, OneLinePerOutput) {

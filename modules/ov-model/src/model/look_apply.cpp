@@ -22,6 +22,12 @@ void Model::apply_look(std::size_t i, bool remember) {
   end_inspector_audition();
   record_undo("look:" + std::to_string(i));
   look_index = i;
+  // The library look takes the output from the session look that held it:
+  // the controls, the channel and the picture all name it now.
+  if (!perform.pad_edit && state.session.selected_cue_id) {
+    state.session.selected_cue_id.reset();
+    raise(changes::PERFORMANCE);
+  }
   if (remember) {
     std::vector<std::string> recent{looks[i].id};
     for (const std::string& id : recent_looks)

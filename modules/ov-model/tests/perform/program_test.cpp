@@ -86,6 +86,31 @@ TEST_F(ProgramTest, TheArrangedLookOnScreenFollowsThePosition) {
   EXPECT_EQ(model->on_screen_cue()->id, a);
 }
 
+// Whichever way a library look is chosen, it is the one on the output, and
+// the session look that was there is no more; undo brings that back.
+TEST_F(ProgramTest, ALibraryLookTakesTheOutputFromTheSessionLook) {
+  const session::Id a = pad("A");
+  const std::function<Intent()> chosen[] = {
+      [] { return intent::General{intent::general::ApplyLookById{"builtin:CRT RGB"}}; },
+      [] { return intent::General{intent::general::StepLook{1}}; },
+  };
+  for (const auto& choose : chosen) {
+    ASSERT_TRUE(model->launch_pad(a, 0));
+    ASSERT_EQ(model->on_screen_cue()->id, a);
+    const std::size_t before = model->look_index;
+    EXPECT_TRUE(model->dispatch(choose()) & changes::PERFORMANCE);
+    EXPECT_NE(model->look_index, before);
+    EXPECT_FALSE(model->on_screen_cue());
+    model->dispatch(intent::Undo{});
+    ASSERT_TRUE(model->on_screen_cue());
+    EXPECT_EQ(model->on_screen_cue()->id, a);
+  }
+  // A session look being edited stays the one the controls edit.
+  model->begin_pad_edit(a, std::nullopt);
+  model->dispatch(intent::General{intent::general::StepLook{1}});
+  EXPECT_EQ(model->on_screen_cue()->id, a);
+}
+
 TEST_F(ProgramTest, CopyingTheTimelineKeepsAtMost512Steps) {
   const session::Id a = pad("A");
   auto& document = model->document_mut();

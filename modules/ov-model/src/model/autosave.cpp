@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "ov_model/model/model.h"
 #include "ov_model/model/session_files.h"
@@ -75,7 +76,12 @@ void tick_s1(Model& m) {
     it = m.state.trigger_releases.erase(it);
     released = true;
   }
-  if (released) m.apply_macros();
+  if (released) {
+    // A trigger running out is no edit either.
+    const bool was = std::exchange(m.state.program_moves_by_itself, true);
+    m.apply_macros();
+    m.state.program_moves_by_itself = was;
+  }
 
   for (recovery_writer::Completion& done : m.state.recovery->take_completions()) {
     const auto& in_flight = m.state.recovery_in_flight;

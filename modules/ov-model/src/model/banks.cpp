@@ -54,7 +54,7 @@ ov_host::HostResult<void> Model::try_push_values() {
 ov_host::HostResult<void> Model::try_set_values(const Bank& bank) {
   values = bank;
   audition.reset();
-  schedule_session_autosave();
+  if (!state.program_moves_by_itself) schedule_session_autosave();
   auto pushed = try_push_values();
   core->inactive_flags(values, &state.global_values, inactive);
   return pushed;

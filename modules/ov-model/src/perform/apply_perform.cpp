@@ -75,6 +75,14 @@ bool leaves_session(const perform_controller::IntentVariant& v) {
 
 void Model::apply_perform(perform_controller::Intent& intent) {
   const Seen before = seen(perform);
+  // What the clock, the sound and the hits move is the performance's own
+  // doing, not an edit that would want saving.
+  struct ByItself {
+    bool& flag;
+    bool was;
+    ~ByItself() { flag = was; }
+  } by_itself{state.program_moves_by_itself, state.program_moves_by_itself};
+  if (reports(intent.value)) state.program_moves_by_itself = true;
   timeline::Viewport& view = perform.viewport;
   // The left edge never shows time before 0 or after the last full span.
   const auto clamp_start = [&](double s) {

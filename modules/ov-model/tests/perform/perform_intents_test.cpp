@@ -207,6 +207,35 @@ TEST_F(PerformIntentsTest, SoundHitsRightAfterAChangeAreDropped) {
   EXPECT_EQ(perform().hit_count, 1u);
 }
 
+// The looks the performance moves on to by itself, hit by hit, are no edit
+// of the person's: a session saved before stays saved, also once the sync
+// kick of their transition has run out. An edit of the person's counts.
+TEST_F(PerformIntentsTest, AnAdvanceOnAHitIsNoEditOfThePersons) {
+  const session::Id a = pad("A", "builtin:Clean Slate", {{"noise", 1}});
+  const session::Id b = pad("B", "builtin:Clean Slate", {{"noise", 2}});
+  step(a);
+  step(b);
+  load_movie(30, 25, true);
+  perform().launch = perform_controller::Launch::Now;
+  perform().transition = perform_controller::Transition::SyncKick;
+  send(pi::SetDriver{perform_controller::AdvanceDriver::Hits});
+  send(pi::SetHitGap{0.2});
+  send(pi::SoundHits{{1.0}});  // the first after a change is dropped
+  model->dispatch(intent::General{intent::general::SaveSession{(folder / "Show.orvelune").string()}});
+  ASSERT_FALSE(model->state.session_dirty);
+  for (const auto& [at, shown] : {std::pair{2.0, a}, std::pair{3.0, b}}) {
+    send(pi::SoundHits{{at}});
+    EXPECT_EQ(model->state.session.selected_cue_id, shown);
+    EXPECT_FALSE(model->state.session_dirty) << "the hit at " << at;
+  }
+  EXPECT_EQ(value("noise"), 2);
+  clock->advance(5);
+  model->dispatch(intent::General{intent::general::Tick{}});
+  EXPECT_FALSE(model->state.session_dirty) << "the sync kick ran out";
+  model->dispatch(intent::EditParameter{0.5, find("noise")});
+  EXPECT_TRUE(model->state.session_dirty);
+}
+
 TEST_F(PerformIntentsTest, MovedStepsLandWhereTheIndexPoints) {
   struct Case {
     std::vector<std::size_t> moved;

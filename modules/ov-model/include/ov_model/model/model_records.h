@@ -62,6 +62,9 @@ struct State {
   std::uint64_t change_serial = 0;
   bool session_dirty = false;
   bool autosave_suspended = false;
+  // The performance moves the program by itself (an advance on a hit or a
+  // beat, a glide, a trigger running out): no edit of the person's.
+  bool program_moves_by_itself = false;
   bool recovery_pending = false;  // an earlier run's recovery file waits for the user
   bool autosave_failing = false;  // said on standard error; quiet until a copy is written again
   std::vector<std::string> recent_sessions;

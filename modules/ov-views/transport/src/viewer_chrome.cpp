@@ -352,6 +352,8 @@ void ViewerChrome::fall_asleep() {
 void ViewerChrome::show_channel() {
   channel_shown_ = true;
   channel_present_ = true;
+  // At full strength at once: a fade that ran out left the caption clear.
+  static_cast<QGraphicsOpacityEffect*>(channel_->graphicsEffect())->setOpacity(1);
   channel_task_ = ov_ui::after(kChannelHold, [this] {
     channel_shown_ = false;
     channel_fade_start_ = ov_ui::now();
@@ -495,10 +497,19 @@ void ModeHint::render() {
   node.label = text_->toStdString();
   node.apply(*plate_, "mode-hint");
   if (parentWidget()) setGeometry(parentWidget()->rect());
-  plate_->move((width() - plate_->width()) / 2, 18);
+  place_plate();
   raise();
   if (!frame_.active()) frame_ = ov_ui::every(kFrame, [this] { animate(); });
   animate();
+}
+
+// Centred 18 px below the top of the picture, however the window is sized
+// after the hint came.
+void ModeHint::place_plate() { plate_->move((width() - plate_->width()) / 2, 18); }
+
+void ModeHint::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place_plate();
 }
 
 void ModeHint::animate() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
@@ -218,6 +219,21 @@ TEST_F(ViewerTest, CaptionHoldsAfterEachLookChangeThenFades) {
   EXPECT_EQ(chrome->channel_opacity(), 0);
 }
 
+// A caption whose fade ran out shows at full strength for the next change,
+// not as clear as it faded.
+TEST_F(ViewerTest, ACaptionThatFadedShowsWholeAtTheNextLookChange) {
+  const auto painted = [this] {
+    return static_cast<QGraphicsOpacityEffect*>(find("viewer/channel-osd")->graphicsEffect())->opacity();
+  };
+  for (int change = 0; change < 2; ++change) {
+    run_for(3s);
+    ASSERT_FALSE(chrome->channel_present());
+    step_look(1);
+    EXPECT_TRUE(find("viewer/channel-osd")->isVisible());
+    EXPECT_EQ(painted(), 1.0) << "change " << change;
+  }
+}
+
 TEST_F(ViewerTest, LookChangeSoundsUnlessADialogIsUp) {
   const std::size_t before = host->sounds.size();
   step_look(1);
@@ -293,6 +309,18 @@ TEST_F(ViewerTest, HoldsTheDisplayAwakeForItsLife) {
   refused.release = [this](std::uint32_t released) { releases.push_back(released); };
   { ViewerLifetime lifetime(refused); }
   EXPECT_EQ(releases.size(), 1u);
+}
+
+// The picture area sizes the hint with the window, also after it came.
+TEST_F(ViewerTest, ModeHintStaysCentredNearTheTopAsTheWindowGrows) {
+  auto* hint = new ModeHint(picture.get());
+  hint->show_text("PICTURE ONLY · ESC RETURNS TO THE DECK");
+  picture->resize(1600, 900);
+  hint->setGeometry(picture->rect());
+  const QWidget* plate = hint->findChild<QWidget*>("mode-hint");
+  ASSERT_NE(plate, nullptr);
+  EXPECT_EQ(plate->y(), 18);
+  EXPECT_EQ(plate->x(), (1600 - plate->width()) / 2);
 }
 
 TEST_F(ViewerTest, ModeHintShowsThenFadesAway) {

@@ -166,8 +166,12 @@ class ModeHint : public QWidget {
   bool showing() const { return showing_; }
   double opacity() const;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void render();
+  void place_plate();
   void animate();
   std::optional<QString> text_;
   bool showing_ = false;

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <iterator>
 #include <functional>
 #include <future>
 #include <vector>
@@ -94,6 +96,34 @@ TEST(PreviewView, PaintsThePictureInItsFrameBelowTheContent) {
 
   ops.remove_preview(preview);
   EXPECT_EQ(widget->parentWidget(), nullptr);
+  ops.destroy_preview(preview);
+}
+
+// A window that changes its picture's frame shows the picture drawn for the
+// frame before until the engine's new one comes: in its own shape, centred,
+// not squashed into the new frame's.
+TEST(PreviewView, APictureForAnEarlierFrameKeepsItsShape) {
+  const ov_view_ops& ops = widget_view_ops();
+  QWidget window;
+  window.resize(80, 40);
+  auto* content = new QWidget(&window);
+  void* preview = ops.create_preview(&window);
+  ops.place_preview(preview, &window, content);
+  ops.set_surround(preview, 0, 0, 1);
+  ops.set_picture_hidden(preview, 0);
+  // A square white picture, drawn for a square frame.
+  std::uint8_t bgra[4 * 4 * 4];
+  std::fill(std::begin(bgra), std::end(bgra), std::uint8_t(255));
+  const ov_preview_picture square{sizeof(ov_preview_picture), OV_COLOR_SPACE_SRGB, 4, 4, bgra, 16};
+  ops.set_picture_frame(preview, ov_rect{20, 0, 40, 40}, 1);
+  ops.present(preview, &square);
+  // The window grows wide before a wide picture is there.
+  ops.set_picture_frame(preview, ov_rect{0, 0, 80, 40}, 1);
+  const QImage shot = window.grab().toImage();
+  EXPECT_EQ(shot.pixelColor(40, 20), QColor(255, 255, 255));
+  EXPECT_EQ(shot.pixelColor(5, 20), QColor(0, 0, 255)) << "the square is not stretched";
+  EXPECT_EQ(shot.pixelColor(75, 20), QColor(0, 0, 255));
+  ops.remove_preview(preview);
   ops.destroy_preview(preview);
 }
 

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
+#include <cmath>
 #include <cstring>
 
 #include "orvelune/ov_capi.h"
@@ -84,7 +85,7 @@ class PreviewView final : public QWidget {
     painter.fillRect(rect(), surround_);
     if (hidden_ || picture_.isNull() || frame_.isEmpty()) return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(frame_, picture_);
+    painter.drawImage(shown_rect(), picture_);
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -105,6 +106,23 @@ class PreviewView final : public QWidget {
 
  private:
   QRect picture_rect() const { return frame_.toAlignedRect(); }
+
+  // The frame changes at once; the engine's picture for it comes later (a
+  // full-screen one takes a second on a software device). Until then the
+  // picture drawn for the frame before keeps its own shape, centred, rather
+  // than stretched into one of another shape.
+  QRectF shown_rect() const {
+    const double picture = double(picture_.width()) / picture_.height();
+    const double frame = frame_.width() / frame_.height();
+    if (std::abs(picture / frame - 1) < 0.01) return frame_;
+    QSizeF fitted = frame_.size();
+    if (picture > frame) {
+      fitted.setHeight(fitted.width() / picture);
+    } else {
+      fitted.setWidth(fitted.height() * picture);
+    }
+    return QRectF(frame_.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+  }
 
   void watch(QWidget* window) {
     if (watched_window_ == window) return;

@@ -66,11 +66,17 @@ TEST_F(ReportTest, StatusFollowsTheModel) {
   EXPECT_EQ(status["playback"].dump(), R"({"duration":2,"fps":25,"playing":true,"seconds":1.5})");
   EXPECT_EQ(status["export_progress"], 0.25);
   EXPECT_EQ(status["last_message"], "Saved shot");
+  EXPECT_FALSE(status.contains("export_failed"));
   EXPECT_EQ(status["ui_mode"], "");
   EXPECT_EQ(status["live_render_dropped_frames"], 3);
   EXPECT_EQ(status["queued_renders"], 2);
   EXPECT_EQ(status["changed_from_look"], Json::array({"bloom"}));
   EXPECT_EQ(status["look_modified"], true);
+  model->services.export_running = false;
+  model->services.export_presentation.failure = "Render failed: Couldn't read the movie.";
+  const Json failed = json(Tool::get_status);
+  EXPECT_FALSE(failed.contains("export_progress"));
+  EXPECT_EQ(failed["export_failed"], "Render failed: Couldn't read the movie.");
   const std::string written = first_text(run(Tool::get_status));
   EXPECT_NE(written.find("\"amount\" : 0.333333,"), std::string::npos);
 

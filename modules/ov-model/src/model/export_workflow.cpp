@@ -155,6 +155,7 @@ void Model::start_export(const services_intent::StartExport& i) {
     set_problem("Load a movie before exporting.");
     return;
   }
+  s.export_presentation.failure.reset();
   pause();
   end_performance_pass(eval_state->last_evaluated_time.load(std::memory_order_relaxed));
   end_inspector_audition();
@@ -245,6 +246,7 @@ void Model::take_export_events() {
         shown.notice_until = clock->now() + kCancelledNoticeSeconds;
       } else {
         set_problem("Render failed: " + error->message);
+        shown.failure = *status.problem;
         shown.preview.reset();
       }
     }

@@ -142,11 +142,15 @@ TEST_F(ExportWorkflowTest, ACancelledExportIsNoProblemAndAFailedOneIs) {
   EXPECT_EQ(model->status.problem, "Render failed: the disk is full");
   EXPECT_FALSE(shown().notice);
   EXPECT_FALSE(shown().preview);
+  // The problem text goes at the next remote call; why the file is missing stays.
+  service(services::DismissProblem{});
+  EXPECT_EQ(shown().failure, "Render failed: the disk is full");
 
   host->failures["prepare_export"] = {ov_host::HostErrorKind::NotFound, "no movie"};
   start();
   EXPECT_EQ(model->status.problem, "no movie");
   EXPECT_FALSE(model->services.export_running);
+  EXPECT_FALSE(shown().failure);
 }
 
 TEST_F(ExportWorkflowTest, QueuedRendersNeverFireTriggersAndWaitForTheExport) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ov_model::model {
@@ -24,6 +25,9 @@ struct ExportPresentation {
   double notice_until = 0;  // clock seconds
   double duration = 0;
   double frames_per_second = 0;
+  // Why the last export ended without its file, until the next one starts:
+  // the problem text it also sets is gone at the next remote call.
+  std::optional<std::string> failure;
 };
 
 }  // namespace ov_model::model

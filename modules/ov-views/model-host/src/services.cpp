@@ -32,7 +32,8 @@ class HostSpeaker final : public ov_audio::PcmPlayer {
   ov_core::Result<void, ov_audio::AudioError> play(std::span<const float> samples, ov_audio::PcmFormat) override {
     auto played = host_.play_pcm(samples);
     if (played) return {};
-    detail::report("feedback", played.error().message);
+    detail::report("feedback",
+                   "the deck's sounds are off for this run: no sound output (" + played.error().message + ")");
     return ov_core::err(ov_audio::AudioError{played.error().message});
   }
 

@@ -81,6 +81,15 @@ class Walk {
       return std::string(ui->window(title) ? "shown" : "absent");
     };
   }
+  // Whether a window's sheet asks `question`: the program asks on the sheet
+  // of the window it was asked from.
+  Reading question(const std::string& question) {
+    return [this, question] {
+      const Ui* ui = seen();
+      if (!ui) return std::string("no dump");
+      return std::string(ui->asking(question).empty() ? "absent" : "shown");
+    };
+  }
   // The titles of the windows shown.
   Reading windows() {
     return [this] {
@@ -235,11 +244,18 @@ class Walk {
       poll(menu_item, [](const std::string& now) { return now == "absent"; }, 20s);
     });
   }
-  // Answers the window titled `title` with its button `id`.
-  Move answer(const std::string& title, const std::string& id) {
-    return stage([this, title, id] {
-      person_.click(title, id);
-      poll(window(title), [](const std::string& now) { return now == "absent"; }, 20s);
+  // Answers the question asked on a sheet with the sheet's button `id`.
+  Move answer(const std::string& asked, const std::string& id) {
+    return stage([this, asked, id] {
+      const auto ui = person_.look();
+      const std::string where = ui ? ui->asking(asked) : "";
+      if (where.empty()) return;
+      person_.click(where, id);
+      const auto still = [this, asked] {
+        forget();
+        return question(asked)();
+      };
+      poll(still, [](const std::string& now) { return now == "absent"; }, 20s);
     });
   }
   // Closes with Escape the one window shown besides the deck and Setup: a

@@ -229,12 +229,12 @@ class CommandWalk : public ::testing::Test {
     // The offer is put off: the copy stays for the menu's items.
     const auto offer = [] {
       const auto ui = person->look();
-      return std::string(ui && ui->window(kRecoveryOffer) ? "shown" : "absent");
+      return ui ? ui->asking(kRecoveryOffer) : std::string();
     };
-    if (poll(offer, [](const std::string& now) { return now == "shown"; }, 60s) != "shown")
-      return void(failure = "no recovery offered");
-    person->click(kRecoveryOffer, "session/prompt/2");
-    if (poll(offer, [](const std::string& now) { return now == "absent"; }, 30s) != "absent")
+    const std::string asking = poll(offer, [](const std::string& now) { return !now.empty(); }, 60s);
+    if (asking.empty()) return void(failure = "no recovery offered");
+    person->click(asking, "session/prompt/2");
+    if (!poll(offer, [](const std::string& now) { return now.empty(); }, 30s).empty())
       failure = "the recovery offer stayed";
   }
   static void TearDownTestSuite() {
@@ -504,19 +504,19 @@ std::vector<Move> session_moves(Walk& w, const fs::path& folder) {
       // its work is let go. The earlier run's copy comes back, then the
       // recent session replaces it.
       w.stage_key("bracketright", look, ""),
-      w.item("orvelune::RecoverSession", "File › Recover Last Session…", w.window(kReplace), "shown"),
+      w.item("orvelune::RecoverSession", "File › Recover Last Session…", w.question(kReplace), "shown"),
       w.answer(kReplace, "session/prompt/1"),
       w.expect(look, "VHS Tape"),
       w.stage_key("bracketright", look, ""),
-      w.item("orvelune::OpenRecentSession", "File › Open Recent Session › Show.orvelune", w.window(kReplace),
+      w.item("orvelune::OpenRecentSession", "File › Open Recent Session › Show.orvelune", w.question(kReplace),
              "shown"),
       w.answer(kReplace, "session/prompt/1"),
       w.expect(look, "Clean Slate"),
       // The question of a new session is turned down.
       w.stage_key("bracketright", look, ""),
-      w.item("orvelune::NewSession", "File › New Session", w.window(kReplace), "shown"),
+      w.item("orvelune::NewSession", "File › New Session", w.question(kReplace), "shown"),
       w.answer(kReplace, "session/prompt/2"),
-      w.key("orvelune::NewSession", "ctrl+n", w.window(kReplace), "shown"),
+      w.key("orvelune::NewSession", "ctrl+n", w.question(kReplace), "shown"),
       w.answer(kReplace, "session/prompt/2"),
       w.item("orvelune::SaveSession", "File › Save Session…|Save Session", w.written(session)),
       w.stage_key("bracketright", look, ""),
@@ -714,7 +714,7 @@ std::vector<Move> window_moves(Walk& w, const fs::path& folder) {
       w.key("orvelune::SaveSessionAs", "ctrl+alt+s", w.windows(), "", kSetup),
       w.dismiss_other(),
       w.stage_key("bracketright", look, ""),
-      w.key("orvelune::NewSession", "ctrl+n", w.window(kReplace), "shown", kSetup),
+      w.key("orvelune::NewSession", "ctrl+n", w.question(kReplace), "shown", kSetup),
       w.answer(kReplace, "session/prompt/2"),
       // The program was started with a movie, not a session file: saving
       // asks where.

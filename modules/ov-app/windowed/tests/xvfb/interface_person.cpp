@@ -55,6 +55,15 @@ std::vector<std::string> Ui::titles() const {
   return found;
 }
 
+std::string Ui::asking(const std::string& question) const {
+  for (const auto& window : dump["windows"]) {
+    if (window["role"] == "menu") continue;
+    const json* prompt = by_id(window, "session/prompt");
+    if (prompt && (*prompt)["name"] == question) return window["name"];
+  }
+  return "";
+}
+
 std::string poll(const std::function<std::string()>& reading, const std::function<bool(const std::string&)>& done,
                  std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -34,6 +34,8 @@ struct Ui {
   std::vector<const json*> menus() const;
   // The titles of the shown windows other than menus, sorted.
   std::vector<std::string> titles() const;
+  // The title of the window whose sheet asks `question`; empty when none does.
+  std::string asking(const std::string& question) const;
 };
 
 class Person {

@@ -9,17 +9,22 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -38,7 +43,11 @@
 
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/lights.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_ui/hint/hint_label.h"
+#include "ov_ui/hint/hint_panel.h"
+#include "ov_ui/menu/context_menu.h"
+#include "ov_ui/popover/overlay.h"
 #include "ov_ui/painted_text.h"
 #include "settle.h"
 
@@ -165,9 +174,11 @@ std::optional<Text> text_of(const QWidget& w) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&w));
     const QString shown = a ? a->text(QAccessible::Name) : QString();
     if (shown.trimmed().isEmpty()) return std::nullopt;
-    // It ends a line too long for it with an ellipsis itself.
+    // It ends a line too long for it with an ellipsis itself: read what it
+    // draws.
     (void)hint;
-    return Text{shown, QColor(), font_px(w.font()), false, false};
+    const QString drawn = QFontMetricsF(w.font()).elidedText(shown, Qt::ElideRight, w.width());
+    return Text{drawn, QColor(), font_px(w.font()), false, false};
   }
   if (auto* label = qobject_cast<const QLabel*>(&w)) {
     const QString shown = label->text();
@@ -230,9 +241,145 @@ bool in_overlay(const QWidget* w) {
   return false;
 }
 
+// Whether the input that came last was a key or the pointer's button: a
+// menu row lit before any key is lit under the pointer or by mistake.
+const char* last_input = "";
+
+class InputWatch final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        last_input = "key";
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::Wheel:
+        last_input = "pointer";
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+// The class of any object, as class_of names a widget's.
+std::string object_class(const QObject& o) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(o).name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name ? name : typeid(o).name();
+  std::free(name);
+  return out;
+}
+
+// A help tip shows when the pointer rests on the widget: the deck's card,
+// the theme's help tip, a hint label's card or the toolkit's own tooltip.
+// A control that tells assistive technology of its help is owed one too.
+std::string tip_of(const QWidget& w) {
+  if (w.property("ov_tooltip").isValid()) return "card";
+  if (dynamic_cast<const ov_ui::hint::HintLabel*>(&w)) return "hint";
+  for (const QObject* child : w.children())
+    if (!child->isWidgetType() && object_class(*child).ends_with("HelpTooltip")) return "help";
+  if (!w.toolTip().isEmpty()) return "stock";
+  if (w.isEnabled() && interactive(w))
+    if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&w));
+        a && !a->text(QAccessible::Description).trimmed().isEmpty())
+      return "described";
+  return {};
+}
+
+// A window that shows a help tip, and whether it is the toolkit's stock one
+// rather than the deck's card.
+bool tip_window(const QWidget& top) {
+  return top.objectName() == "ov-tooltip" || top.objectName() == "help-tip" ||
+         dynamic_cast<const ov_ui::hint::HintCard*>(&top) || top.inherits("QTipLabel");
+}
+
+// The menus open now: their panels and the row each one lights.
+struct OpenMenus {
+  std::unordered_map<const QWidget*, const QWidget*> lit;  // panel: its lit row
+  std::unordered_map<const QWidget*, std::string> kind;    // panel: "menu" or "popover"
+};
+
+OpenMenus open_menus() {
+  OpenMenus out;
+  for (QWidget* w : QApplication::allWidgets()) {
+    auto* overlay = dynamic_cast<ov_ui::popover::OverlayElement*>(w);
+    if (!overlay) continue;
+    const QWidget* panel = &overlay->panel();
+    if (auto* menu = dynamic_cast<ov_ui::menu::ContextMenu*>(w)) {
+      out.kind[panel] = "menu";
+      const auto& lit = menu->menu_state().highlighted;
+      if (lit && *lit < menu->rows().size()) out.lit[panel] = menu->rows()[*lit];
+    } else {
+      out.kind[panel] = "popover";
+    }
+  }
+  return out;
+}
+
+// Room a text has in its row: from its left edge to the next widget beside
+// it, or to the inner edge of the container that holds the row; a row box
+// no wider than its content is no bound while nothing stands beside it.
+int room_in_row(const QWidget& w) {
+  const QRect mine = global_rect(w);
+  int right = mine.right() + 1;
+  const QWidget* at = &w;
+  for (int level = 0; level < 4; ++level) {
+    const QWidget* parent = at->parentWidget();
+    if (!parent || at->isWindow()) break;
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()); area && area->viewport() == parent)
+      break;
+    QMargins margins = parent->contentsMargins();
+    if (parent->layout()) margins += parent->layout()->contentsMargins();
+    int bound = global_rect(*parent).right() + 1 - margins.right();
+    const int after = global_rect(*at).right();
+    bool beside = false;
+    for (const QObject* object : parent->children()) {
+      auto* other = qobject_cast<const QWidget*>(object);
+      if (!other || other == at || other->isWindow() || !other->isVisible()) continue;
+      const QRect theirs = global_rect(*other);
+      if (theirs.left() > after && theirs.top() < mine.bottom() && theirs.bottom() > mine.top()) {
+        bound = std::min(bound, theirs.left());
+        beside = true;
+      }
+    }
+    right = std::max(right, bound);
+    if (beside) break;
+    at = parent;
+  }
+  return right - mine.left();
+}
+
+// A text shown shortened with an ellipsis, its whole form when the widget
+// tells it (its accessible name) and how wide that would be drawn.
+struct Whole {
+  QString text;
+  double width = 0;
+};
+
+std::optional<Whole> whole_of(const QWidget& w, const QString& shown) {
+  if (!shown.endsWith(kEllipsis)) return std::nullopt;
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&w));
+  const QString name = a ? a->text(QAccessible::Name) : QString();
+  const QString kept = shown.left(shown.size() - 1).trimmed();
+  if (name.isEmpty() || name.size() <= kept.size() || !name.startsWith(kept, Qt::CaseInsensitive))
+    return std::nullopt;
+  // Drawn in the case of what is shown.
+  const QString whole = shown.left(kept.size()) == name.left(kept.size()) || kept != kept.toUpper()
+                            ? name
+                            : name.toUpper();
+  if (auto* deck = dynamic_cast<const ov_ui::deck::DeckText*>(&w))
+    return Whole{whole, ov_ui::deck::deck_text_width(whole, deck->props().font, deck->props().tracking)};
+  return Whole{whole, QFontMetricsF(w.font()).horizontalAdvance(whole)};
+}
+
 struct Walk {
   Json elements = Json::array();
   const QWidget* window = nullptr;
+  const OpenMenus* menus = nullptr;
   std::unordered_map<const QWidget*, Group> groups;
 
   // Each text the widget at `index` paints, as an element inside it; where
@@ -242,7 +389,8 @@ struct Walk {
     const QPoint origin = w.mapToGlobal(QPoint(0, 0));
     for (const ov_ui::PaintedText& text : texts) {
       if (text.text.trimmed().isEmpty()) continue;
-      const QRect rect = (text.box & QRectF(w.rect())).toRect().translated(origin);
+      // Its whole box: a text that runs past its widget is cut there.
+      const QRect rect = text.box.toAlignedRect().translated(origin);
       Json e = Json::object();
       e["parent"] = index;
       e["id"] = owner["id"];
@@ -260,6 +408,34 @@ struct Walk {
       e["wider"] = text.wider;
       elements.push_back(std::move(e));
     }
+  }
+
+  // The rows an item view draws (a list's entries and headings), which are
+  // no widgets: each shown one with its text, read from the pixels.
+  static void item_rows(const QAbstractItemView& view, Json& e) {
+    const QAbstractItemModel* model = view.model();
+    if (!model) return;
+    const QRect port = view.viewport()->rect();
+    const QPoint origin = view.viewport()->mapToGlobal(QPoint(0, 0));
+    const double px = QFontInfo(view.font()).pixelSize();
+    Json rows = Json::array();
+    const auto walk = [&](auto&& self, const QModelIndex& parent) -> void {
+      for (int r = 0; r < model->rowCount(parent) && rows.size() < 400; ++r) {
+        const QModelIndex index = model->index(r, 0, parent);
+        const QRect at = view.visualRect(index);
+        if (at.isValid() && at.intersects(port)) {
+          const QString text = index.data(Qt::DisplayRole).toString();
+          if (!text.trimmed().isEmpty())
+            rows.push_back(Json{{"text", text.toStdString()},
+                                {"rect", box((at & port).translated(origin))},
+                                {"enabled", (index.flags() & Qt::ItemIsEnabled) != 0},
+                                {"px", px}});
+        }
+        if (model->hasChildren(index)) self(self, index);
+      }
+    };
+    walk(walk, view.rootIndex());
+    if (!rows.empty()) e["rows"] = std::move(rows);
   }
 
   // `clip`: the part of the window the ancestors leave visible; `scroll`:
@@ -290,6 +466,11 @@ struct Walk {
       e["px"] = text->px;
       e["bold"] = text->bold;
       e["wider"] = text->wider;
+      if (auto whole = whole_of(w, text->text)) {
+        e["whole"] = whole->text.toStdString();
+        e["whole_width"] = whole->width;
+        e["room"] = room_in_row(w);
+      }
     } else if (!plain_container(w)) {
       // Painted controls: their accessible name stands for what they draw,
       // and rows they draw themselves are their accessible children.
@@ -334,6 +515,21 @@ struct Walk {
         e["covered_by"] = (seen->objectName().isEmpty() ? QString(seen->metaObject()->className()) : seen->objectName())
                               .toStdString();
     }
+    if (const std::string tip = tip_of(w); !tip.empty()) e["tip"] = tip;
+    if (menus) {
+      if (auto kind = menus->kind.find(&w); kind != menus->kind.end()) {
+        e["surface"] = kind->second;
+        if (auto* panel = dynamic_cast<const ov_ui::popover::OverlayPanel*>(&w); panel && panel->surface().text.isValid())
+          e["ink"] = hex(panel->surface().text);
+      }
+      for (const auto& [panel, row] : menus->lit)
+        if (row == &w) e["highlighted"] = true;
+    }
+    if (auto* menu = qobject_cast<const QMenu*>(&w); menu && menu->activeAction() && e.contains("rows"))
+      for (auto& row : e["rows"])
+        if (row["text"].get<std::string>().starts_with(menu->activeAction()->text().remove('&').toStdString()))
+          row["highlighted"] = true;
+    if (auto* view = qobject_cast<const QAbstractItemView*>(&w)) item_rows(*view, e);
     const int index = int(elements.size());
     elements.push_back(std::move(e));
     if (auto found = painted.find(&w); found != painted.end()) add_painted(w, found->second, visible, index);
@@ -363,10 +559,12 @@ Json windows() {
     return w->isActiveWindow() ? 1 : 0;
   };
   std::stable_sort(tops.begin(), tops.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+  const OpenMenus menus = open_menus();
   for (QWidget* top : tops) {
     if (!top->isVisible() || top->isMinimized()) continue;
     Walk walk;
     walk.window = top;
+    walk.menus = &menus;
     const QRect frame = global_rect(*top);
     walk.visit(*top, frame, nullptr, QRect(), -1);
     Json window = Json::object();
@@ -375,7 +573,13 @@ Json windows() {
     window["class"] = class_of(*top);
     window["frame"] = box(frame);
     window["active"] = top->isActiveWindow();
-    window["popup"] = top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip;
+    window["popup"] = top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip || tip_window(*top);
+    if (tip_window(*top)) {
+      window["tip_card"] = true;
+      if (top->inherits("QTipLabel")) window["stock_tip"] = true;
+    }
+    // A window the person must answer before going on.
+    window["modal"] = top->isModal() || (qobject_cast<const QDialog*>(top) && top->windowModality() != Qt::NonModal);
     window["x11"] = top->windowHandle() ? Json(quint64(top->windowHandle()->winId())) : Json(nullptr);
     window["elements"] = std::move(walk.elements);
     out.push_back(std::move(window));
@@ -403,6 +607,9 @@ void write_audit(const QString& folder) {
   dump["screen"] = box(screen->geometry());
   dump["ratio"] = screen->devicePixelRatio();
   dump["windows"] = windows();
+  const QPoint pointer = QCursor::pos();
+  dump["pointer"] = Json::array({pointer.x(), pointer.y()});
+  dump["last_input"] = last_input;
   const std::string text = dump.dump(1);
   write_file(folder + "/widgets.json", QByteArray::fromStdString(text));
 }
@@ -412,6 +619,7 @@ void install() {
   if (folder == nullptr || *folder == '\0' || signal_pipe[0] >= 0) return;
   if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   ov_ui::painted_text_listener = heard;
+  QCoreApplication::instance()->installEventFilter(new InputWatch(QCoreApplication::instance()));
   auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, [path = QString::fromLocal8Bit(folder)] {
     char bytes[64];

@@ -2,9 +2,12 @@
 Setup's pages."""
 from scene import Scene
 
+MENUS = ["File", "Edit", "View", "Looks", "Perform", "Playback", "Window", "Help"]
+
 SCENES = [
-    Scene("menu-" + menu.lower(), [("click", "text:" + menu)])
-    for menu in ["File", "View", "Looks", "Perform", "Playback", "Help"]
+    # Each menu of the bar opened by a click, checked, and closed.
+    Scene("menu-bar", [step for menu in MENUS for step in [
+        ("click", "text:" + menu), ("capture", menu.lower()), ("key", "Escape"), ("away",)]]),
 ] + [
     Scene("workflow-guide", [("click", "text:Help"), ("click", "text:Workflow Guide…")]),
     Scene("reference-guide", [("click", "text:Help"), ("click", "text:Reference Guide…")]),

@@ -43,6 +43,10 @@ struct Pixels {
 // Anti-aliased edges of the ink are not ground either.
 constexpr double kNearInk = 1.25;
 
+// Below this the panel's own ink cannot be read on its ground at any size:
+// the ground of one finish under the ink of the other.
+constexpr double kSurfaceContrast = 3.0;
+
 Pixels read(const QImage& image, QRect box, std::optional<QRgb> ink) {
   Pixels out;
   box &= image.rect();
@@ -95,9 +99,9 @@ bool has_words(const Json& e) {
 class WindowAudit {
  public:
   // `above`: the frames of the windows stacked over this one.
-  WindowAudit(const Json& window, const QImage& screen, double scale, std::vector<QRect> above,
+  WindowAudit(const Json& dump, const Json& window, const QImage& screen, double scale, std::vector<QRect> above,
               std::vector<Finding>& out)
-      : window_(window), screen_(screen), scale_(scale), above_(std::move(above)), out_(out) {
+      : dump_(dump), window_(window), screen_(screen), scale_(scale), above_(std::move(above)), out_(out) {
     name_ = window.value("title", std::string());
     if (name_.empty()) name_ = window.value("id", std::string());
     if (name_.empty()) name_ = window.value("class", std::string());
@@ -114,18 +118,34 @@ class WindowAudit {
     for (std::size_t i = 0; i < elements_.size(); ++i) {
       const Element& e = elements_[i];
       const Json& j = *e.json;
-      if (j.value("under_overlay", false) || e.visible.isEmpty() || under_window(e.visible)) continue;
+      if (j.value("under_overlay", false)) continue;
       // An accessible name stands for what a painted control shows but need
       // not be drawn as text; only painted rows are read by their names.
       const bool shows_text = j.contains("text") && !j.value("estimated", false);
+      // Cut away whole, it shows nothing to read, but is lost all the same
+      // (a control pushed past the side of its list).
+      if (e.visible.isEmpty()) {
+        if ((shows_text || j.value("interactive", false)) && !e.rect.isEmpty() && first_lost(int(i))) cut(e);
+        continue;
+      }
+      if (under_window(e.visible)) continue;
       if (shows_text || j.value("interactive", false)) cut(e);
       if (shows_text && j.value("wider", false)) add("clipped", j, "wider than its box of " + std::to_string(e.rect.width()) + " px");
+      if (j.contains("surface")) surface(e);
+      lit(j, e.visible);
       // Text scrolled half out of view is read when it is scrolled in.
       const bool readable = e.visible.height() * 10 >= e.rect.height() * 7;
       if (shows_text && readable && j.value("enabled", true)) legible(j, e.visible, j.contains("color"));
+      // A painted row (a browse list's entry) draws its name: read it from
+      // the pixels as drawn. A box too narrow for the name holds a glyph or
+      // a groove, which the name only describes.
+      if (j.value("estimated", false) && readable && j.value("enabled", true) &&
+          e.rect.width() >= 0.4 * j.value("px", 12.0) * QString::fromStdString(text_of(j)).size())
+        legible(j, e.visible, false);
       if (j.contains("rows") && j.value("enabled", true))
         for (const auto& row : j["rows"])
           if (row.value("enabled", true)) legible(row, rect_of(row["rect"]) & e.visible, false, &j);
+      for (const auto& row : j.value("rows", Json::array())) lit(row, rect_of(row["rect"]) & e.visible, &j);
     }
     overlaps();
   }
@@ -136,6 +156,58 @@ class WindowAudit {
     out_.push_back({kind, name_, id_from.value("id", std::string()).empty() ? id_from.value("class", std::string())
                                                                           : id_from.value("id", std::string()),
                     text_of(e), detail});
+  }
+
+  // A popover's or a menu's panel: whole inside its window, off the menu
+  // bar, and its ink on a ground of its own finish.
+  void surface(const Element& e) {
+    const Json& j = *e.json;
+    const std::string what = j["surface"].get<std::string>();
+    const QRect frame = rect_of(window_["frame"]);
+    if (!frame.contains(e.rect) || e.visible.width() + 1 < e.rect.width() || e.visible.height() + 1 < e.rect.height())
+      add("outside", j, "the " + what + " reaches past its window: " + std::to_string(e.visible.width()) + " × " +
+                            std::to_string(e.visible.height()) + " of " + std::to_string(e.rect.width()) + " × " +
+                            std::to_string(e.rect.height()) + " shown");
+    for (const Element& other : elements_)
+      if (other.json->value("class", std::string()) == "QMenuBar" && (other.visible & e.rect).height() >= 2) {
+        add("outside", j, "the " + what + " lies over the menu bar");
+        break;
+      }
+    if (!j.contains("ink")) return;
+    // The ground shows along the panel's inner edge, inside its border,
+    // where no field or swatch of its content lies.
+    const QRect inside = uncovered(e.visible.adjusted(3, 3, -3, -3));
+    if (inside.width() < 24 || inside.height() < 24) return;
+    const QRgb ink = QColor(QString::fromStdString(j["ink"].get<std::string>())).rgb();
+    const QRect band = device(inside);
+    const int t = std::max(1, int(std::round(3 * scale_)));
+    const int corner = int(std::round(8 * scale_));
+    std::unordered_map<QRgb, int> counts;
+    for (const QRect& strip : {QRect(band.left() + corner, band.top(), band.width() - 2 * corner, t),
+                               QRect(band.left() + corner, band.bottom() - t + 1, band.width() - 2 * corner, t),
+                               QRect(band.left(), band.top() + corner, t, band.height() - 2 * corner),
+                               QRect(band.right() - t + 1, band.top() + corner, t, band.height() - 2 * corner)})
+      for (int y = std::max(0, strip.top()); y <= std::min(screen_.height() - 1, strip.bottom()); ++y)
+        for (int x = std::max(0, strip.left()); x <= std::min(screen_.width() - 1, strip.right()); ++x)
+          ++counts[screen_.pixel(x, y) | 0xff000000u];
+    if (counts.empty()) return;
+    QRgb ground = counts.begin()->first;
+    for (const auto& [color, n] : counts)
+      if (n > counts[ground]) ground = color;
+    const double have = contrast(ink, ground);
+    if (have + 1e-9 < kSurfaceContrast)
+      add("finish", j, "the " + what + "'s ink " + j["ink"].get<std::string>() + " on its ground " +
+                           QColor(ground).name().toStdString() + " at " + ratio_text(have) +
+                           ": a ground of the other finish");
+  }
+
+  // A row lit while the pointer is elsewhere and no key has moved the
+  // highlight: the menu opened with it lit.
+  void lit(const Json& j, const QRect& box, const Json* owner = nullptr) {
+    if (!j.value("highlighted", false) || box.isEmpty() || dump_.value("last_input", std::string()) == "key") return;
+    const Json& pointer = dump_.contains("pointer") ? dump_["pointer"] : Json::array();
+    if (pointer.size() == 2 && box.contains(QPoint(pointer[0].get<int>(), pointer[1].get<int>()))) return;
+    add("highlight", j, "lit with the pointer elsewhere and no key pressed", owner);
   }
 
   QRect device(QRect r) const {
@@ -222,6 +294,15 @@ class WindowAudit {
     return false;
   }
 
+  // No text or control around it is lost with it: that one is reported.
+  bool first_lost(int at) const {
+    for (int up = elements_[at].parent; up >= 0 && elements_[up].visible.isEmpty(); up = elements_[up].parent) {
+      const Json& j = *elements_[up].json;
+      if (j.value("interactive", false) || (j.contains("text") && !j.value("estimated", false))) return false;
+    }
+    return true;
+  }
+
   bool ancestor(int maybe, int of) const {
     for (int at = elements_[of].parent; at >= 0; at = elements_[at].parent)
       if (at == maybe) return true;
@@ -249,6 +330,7 @@ class WindowAudit {
       }
   }
 
+  const Json& dump_;
   const Json& window_;
   const QImage& screen_;
   double scale_;
@@ -285,10 +367,33 @@ std::vector<Finding> audit(const Json& dump, const QImage& screen) {
       out.push_back({"outside", name.empty() ? window.value("class", std::string()) : name, "", "",
                      "the window reaches past the screen"});
     }
+    const std::string name = window.value("title", std::string()).empty() ? window.value("class", std::string())
+                                                                           : window.value("title", std::string());
+    // A tip lies over the window it explains: past its edge it is cut where
+    // that window is at the screen's edge.
+    if (window.value("tip_card", false)) {
+      bool inside = false;
+      for (std::size_t k = 0; k < w && !inside; ++k)
+        inside = !windows[k].value("popup", false) && rect_of(windows[k]["frame"]).contains(frame);
+      if (!inside) out.push_back({"outside", name, "", window["elements"].empty() ? "" : text_of(window["elements"][0]),
+                                  "the tip reaches past its window"});
+    }
+    if (window.value("stock_tip", false))
+      out.push_back({"tip", name, "", window["elements"].empty() ? "" : text_of(window["elements"][0]),
+                     "the toolkit's stock tooltip, not the deck's card"});
     // The dump lists windows bottom to top.
     std::vector<QRect> above;
-    for (std::size_t k = w + 1; k < windows.size(); ++k) above.push_back(rect_of(windows[k]["frame"]));
-    WindowAudit(window, screen, scale, std::move(above), out).run();
+    for (std::size_t k = w + 1; k < windows.size(); ++k) {
+      above.push_back(rect_of(windows[k]["frame"]));
+      // A question to answer under a window that is no tip or menu of its own.
+      if (window.value("modal", false) && !windows[k].value("popup", false) &&
+          (rect_of(windows[k]["frame"]) & frame).width() >= 2 && (rect_of(windows[k]["frame"]) & frame).height() >= 2) {
+        std::string over = windows[k].value("title", std::string());
+        if (over.empty()) over = windows[k].value("class", std::string());
+        out.push_back({"hidden", name, "", "", "the dialog to answer lies under " + over});
+      }
+    }
+    WindowAudit(dump, window, screen, scale, std::move(above), out).run();
   }
   return out;
 }

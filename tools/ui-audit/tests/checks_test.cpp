@@ -143,6 +143,21 @@ TEST(Contrast, InkCoveringMostOfItsBoxIsNotTakenForTheGround) {
   EXPECT_TRUE(capture.audit().empty());
 }
 
+// A painted view that tells only its name: a wide row draws it, a small
+// glyph key only stands for it.
+TEST(Contrast, APaintedRowIsReadByItsNameFromThePixels) {
+  for (const bool row : {true, false}) {
+    Capture capture(QColor("#1c1d20"));
+    const QRect box = row ? QRect(10, 10, 160, 24) : QRect(10, 10, 18, 18);
+    capture.add({{"id", row ? "library/browse/Emulation" : "control-menu-key"},
+                 {"rect", rect(box.x(), box.y(), box.width(), box.height())},
+                 {"text", row ? "Emulation" : "Control actions"}, {"px", 12}, {"estimated", true}});
+    capture.ink(box, QColor("#404146"));
+    EXPECT_EQ(kinds(capture.audit()), row ? std::vector<std::string>{"contrast"} : std::vector<std::string>{})
+        << (row ? "a row" : "a glyph key");
+  }
+}
+
 TEST(Hidden, AViewPaintedOverTheTextIsNamed) {
   Capture capture;
   capture.add({{"id", "header/title"}, {"rect", rect(10, 10, 80, 20)}, {"text", "ORVELUNE"}, {"color", "#000000"},
@@ -248,7 +263,22 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"wider than a scroll area that scrolls sideways", {150, 10, 80, 20}, {150, 10, 50, 20}, QRect(0, 0, 200, 100), true, false},
                       // A list's last row below the page's fold: the page scrolls.
                       CutCase{"in its list, scrolled out of the page's view", {10, 99, 60, 20}, {10, 99, 60, 1}, QRect(0, 50, 200, 150), false, false, QRect(0, 50, 200, 50)},
-                      CutCase{"in view of the page, cut by something else", {10, 60, 60, 20}, {10, 60, 60, 10}, QRect(0, 50, 200, 150), false, true, QRect(0, 50, 200, 50)}));
+                      CutCase{"in view of the page, cut by something else", {10, 60, 60, 20}, {10, 60, 60, 10}, QRect(0, 50, 200, 150), false, true, QRect(0, 50, 200, 50)},
+                      // A rack choice laid out past a list's right edge: nothing of it shows.
+                      CutCase{"wholly past the side of its scroll area", {230, 10, 60, 20}, {0, 0, 0, 0}, QRect(0, 0, 200, 100), false, true},
+                      CutCase{"wholly scrolled out of view", {10, 120, 60, 20}, {0, 0, 0, 0}, QRect(0, 0, 200, 100), false, false},
+                      CutCase{"wholly cut by its container", {10, 40, 60, 20}, {0, 0, 0, 0}, {}, false, true}));
+
+// What holds a lost control is reported, not each thing inside it.
+TEST(Cut, AControlLostWithItsHolderIsReportedOnce) {
+  Capture capture;
+  const int key = capture.add({{"id", "monitor/looks"}, {"rect", rect(210, 10, 60, 20)}, {"visible", rect(0, 0, 0, 0)},
+                               {"interactive", true}});
+  capture.add({{"id", "monitor/looks/legend"}, {"rect", rect(220, 14, 40, 12)}, {"visible", rect(0, 0, 0, 0)},
+               {"text", "LOOKS"}, {"color", "#000000"}, {"px", 10}},
+              key);
+  EXPECT_EQ(kinds(capture.audit()), std::vector<std::string>{"outside"});
+}
 
 TEST(Overlap, AFocusableContainerDoesNotOverlapItsOwnControlsNeighbours) {
   Capture capture;
@@ -298,6 +328,154 @@ TEST(Outside, AWindowPastTheScreenIsReported) {
   Capture capture;
   capture.window["frame"] = rect(300, 250, 200, 100);
   EXPECT_EQ(kinds(capture.audit()), std::vector<std::string>{"outside"});
+}
+
+// A popover's panel in the window's overlay host, with its ink and the
+// ground its pixels show.
+struct SurfaceCase {
+  const char* name;
+  QRect panel;
+  QColor ground;
+  QColor ink;
+  bool menu_bar;  // the window has a menu bar along its top
+  std::vector<std::string> found;
+};
+
+class Surface : public ::testing::TestWithParam<SurfaceCase> {};
+
+TEST_P(Surface, APopoverLiesInItsWindowInItsOwnFinish) {
+  const auto& c = GetParam();
+  Capture capture(QColor("#c8c8c4"));
+  const auto box = [](QRect r) { return rect(r.x(), r.y(), r.width(), r.height()); };
+  if (c.menu_bar) capture.add({{"class", "QMenuBar"}, {"rect", rect(0, 0, 200, 20)}});
+  {
+    QPainter painter(&capture.screen);
+    painter.fillRect(c.panel, c.ground);
+    // Its content: a wide field of the finish's dark glass, which is no
+    // ground of the panel.
+    painter.fillRect(c.panel.adjusted(10, 10, -10, -10) & QRect(0, 0, 200, 100), QColor("#101010"));
+  }
+  capture.add({{"id", "library/browse-popover"}, {"class", "ov_ui::popover::OverlayPanel"}, {"rect", box(c.panel)},
+               {"visible", box(c.panel & QRect(0, 0, 200, 100))}, {"surface", "popover"},
+               {"ink", c.ink.name().toStdString()}});
+  EXPECT_EQ(kinds(capture.audit()), c.found) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Surface,
+    ::testing::Values(
+        SurfaceCase{"dark panel, light ink", {40, 30, 100, 60}, QColor("#1c1d20"), QColor("#e6e4df"), true, {}},
+        SurfaceCase{"silver panel, dark ink", {40, 30, 100, 60}, QColor("#e4e3df"), QColor("#202124"), true, {}},
+        SurfaceCase{"dark panel under silver ink", {40, 30, 100, 60}, QColor("#1c1d20"), QColor("#2a2b2e"), false,
+                    {"finish"}},
+        SurfaceCase{"stock grey list under light ink", {40, 30, 100, 60}, QColor("#efefef"), QColor("#e6e4df"), false,
+                    {"finish"}},
+        SurfaceCase{"below the window's bottom", {40, 30, 100, 120}, QColor("#1c1d20"), QColor("#e6e4df"), false,
+                    {"outside"}},
+        SurfaceCase{"over the menu bar", {40, 10, 100, 60}, QColor("#1c1d20"), QColor("#e6e4df"), true, {"outside"}}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+struct HighlightCase {
+  const char* name;
+  std::string last_input;
+  QPoint pointer;
+  bool fails;
+};
+
+class Highlight : public ::testing::TestWithParam<HighlightCase> {};
+
+TEST_P(Highlight, AMenuRowIsLitOnlyUnderThePointerOrByAKey) {
+  const auto& c = GetParam();
+  Capture capture;
+  capture.add({{"id", "monitor/context-menu/fit"}, {"rect", rect(20, 20, 100, 20)}, {"highlighted", true}});
+  Json dump{{"screen", rect(0, 0, 400, 300)}, {"ratio", 1}, {"windows", Json::array({capture.window})},
+            {"pointer", Json::array({c.pointer.x(), c.pointer.y()})}, {"last_input", c.last_input}};
+  EXPECT_EQ(kinds(ui_audit::audit(dump, capture.screen)),
+            c.fails ? std::vector<std::string>{"highlight"} : std::vector<std::string>{})
+      << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Highlight,
+    ::testing::Values(HighlightCase{"opened by a click, the pointer gone", "pointer", {396, 296}, true},
+                      HighlightCase{"nothing pressed yet", "", {396, 296}, true},
+                      HighlightCase{"under the pointer", "pointer", {60, 30}, false},
+                      HighlightCase{"moved there by a key", "key", {396, 296}, false}));
+
+TEST(Highlight, APaintedRowOfAMenuIsReadLikeAWidget) {
+  Capture capture;
+  capture.add({{"id", "menu-file"}, {"class", "QMenu"}, {"rect", rect(0, 0, 120, 80)},
+               {"rows", Json::array({Json{{"text", "Open…"}, {"rect", rect(0, 0, 120, 20)}, {"highlighted", true}},
+                                     Json{{"text", "Save"}, {"rect", rect(0, 20, 120, 20)}}})}});
+  EXPECT_EQ(kinds(capture.audit()), std::vector<std::string>{"highlight"});
+}
+
+// The X server's stacking: a question the program waits on under another
+// of its windows cannot be answered.
+struct ModalCase {
+  const char* name;
+  bool dialog_on_top;
+  bool popup_above;  // a tip or a menu over the dialog
+  bool fails;
+};
+
+class Modal : public ::testing::TestWithParam<ModalCase> {};
+
+TEST_P(Modal, ADialogToAnswerIsNotUnderAnotherWindow) {
+  const auto& c = GetParam();
+  Capture capture;
+  const Json dialog{{"title", "Save changes?"}, {"frame", rect(40, 20, 120, 60)}, {"modal", true},
+                    {"elements", Json::array()}};
+  Json windows = Json::array();
+  if (c.dialog_on_top) {
+    windows.push_back(capture.window);
+    windows.push_back(dialog);
+  } else {
+    windows.push_back(dialog);
+    windows.push_back(capture.window);
+  }
+  if (c.popup_above)
+    windows.push_back(Json{{"title", ""}, {"frame", rect(60, 40, 80, 20)}, {"popup", true}, {"elements", Json::array()}});
+  Json dump{{"screen", rect(0, 0, 400, 300)}, {"ratio", 1}, {"windows", windows}};
+  const auto found = ui_audit::audit(dump, capture.screen);
+  EXPECT_EQ(kinds(found), c.fails ? std::vector<std::string>{"hidden"} : std::vector<std::string>{}) << c.name;
+  if (c.fails && !found.empty()) {
+    EXPECT_EQ(found[0].detail, "the dialog to answer lies under Orvelune");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Modal,
+                         ::testing::Values(ModalCase{"on top", true, false, false},
+                                           ModalCase{"a tip over it", true, true, false},
+                                           ModalCase{"under the deck", false, false, true}));
+
+TEST(Tip, ATipLiesOverTheWindowItExplains) {
+  for (const bool past_the_edge : {false, true}) {
+    Capture capture;
+    // The setup key's tip at the window's right edge.
+    const Json tip{{"title", ""}, {"class", "ov_views::shell::theme::HelpTip"},
+                   {"frame", past_the_edge ? rect(150, 30, 120, 30) : rect(60, 30, 120, 30)}, {"popup", true},
+                   {"tip_card", true}, {"elements", Json::array()}};
+    Json dump{{"screen", rect(0, 0, 400, 300)}, {"ratio", 1}, {"windows", Json::array({capture.window, tip})}};
+    EXPECT_EQ(kinds(ui_audit::audit(dump, capture.screen)),
+              past_the_edge ? std::vector<std::string>{"outside"} : std::vector<std::string>{});
+  }
+}
+
+TEST(Tip, TheToolkitsStockTooltipIsNotTheDecksCard) {
+  for (const bool stock : {false, true}) {
+    Capture capture;
+    Json tip{{"title", ""}, {"class", stock ? "QTipLabel" : "ov_ui::hint::HintCard"}, {"frame", rect(50, 50, 80, 20)},
+             {"popup", true}, {"tip_card", true}, {"elements", Json::array()}};
+    if (stock) tip["stock_tip"] = true;
+    Json dump{{"screen", rect(0, 0, 400, 300)}, {"ratio", 1}, {"windows", Json::array({capture.window, tip})}};
+    EXPECT_EQ(kinds(ui_audit::audit(dump, capture.screen)),
+              stock ? std::vector<std::string>{"tip"} : std::vector<std::string>{});
+  }
 }
 
 TEST(Format, OneLineAFindingWithTheTextQuoted) {

@@ -1,0 +1,41 @@
+"""The popovers, pickers and menus the deck, the library and the inspector
+open, several to a launch: each is checked open, then closed with Escape
+before the next one opens."""
+from scene import FULL, RECOVER, Scene
+
+CLOSE = ("key", "Escape")
+
+
+def one_after_another(*openings):
+    """Steps that open each (name, steps) in turn, check it and close it."""
+    steps = []
+    for name, opening in openings:
+        steps += list(opening) + [("capture", name), CLOSE, ("away",)]
+    return steps
+
+
+# A session whose colorizer paints with its custom gradient, over the movie.
+GRADIENT = {"parameters": {"colorizer": 5}, "media": {"path": "{clip}"}}
+
+SCENES = [
+    Scene("deck-popovers", one_after_another(
+        ("source-picker", [("click", "header/source")]),
+        ("preview-menu", [("rclick", "monitor/picture")]),
+        ("look-menu", [("click", "simple/look")]),
+        ("control-menu", [("rclick", "simple/screen/knob")]),
+    )),
+    Scene("browse-popover", [("click", "library/browse")]),
+    Scene("tile-menu", [("rclick", "look/builtin:Orvelune/apply")]),
+    Scene("inspector-menus", [FULL] + one_after_another(
+        ("actions-menu", [("click", "inspector/look-actions")]),
+        ("starting-look-menu", [("click", "inspector/look-actions"), ("click", "text:Choose starting look")]),
+        ("stage-menu", [("rclick", "inspector/stage/tape")]),
+        ("control-menu", [("rclick", "inspector/preExposure/control")]),
+        ("filter", [("click", "inspector/filter")]),
+    )),
+    Scene("gradient-editor", [RECOVER, FULL, ("click", "inspector/stage/source"),
+                              ("click", "inspector/colorizerGradient/picker")], session=GRADIENT),
+    # The search's results, choices panels among them.
+    Scene("inspector-search-key", [FULL, ("click", "inspector/search"), ("type", "key")]),
+    Scene("set-menu", [("click", "perform/set-menu")]),
+]

@@ -10,7 +10,6 @@ namespace ov_ui::deck::keys {
 namespace {
 
 constexpr int kOutside = 2;
-constexpr const char* kOverlayHostName = "ov-overlay-host";
 
 class RingFace final : public QWidget {
  public:
@@ -78,9 +77,24 @@ void FocusRing::place() {
   }
   const QRect key(key_.mapTo(key_.window(), QPoint(0, 0)), key_.size());
   ring_->setGeometry(key.adjusted(-kOutside, -kOutside, kOutside, kOutside));
-  ring_->raise();
-  if (auto* host = key_.window()->findChild<QWidget*>(kOverlayHostName, Qt::FindDirectChildrenOnly))
-    ring_->stackUnder(host);
+  // Right above the window's child that holds the key: over the key's rows,
+  // under what the window lays over them (its overlays, a sheet), and over
+  // those when the key stands on one of them.
+  QWidget* window = key_.window();
+  if (window == &key_) return ring_->hide();
+  QWidget* branch = &key_;
+  while (branch->parentWidget() != window) branch = branch->parentWidget();
+  QWidget* over = nullptr;
+  const QObjectList& stacked = window->children();
+  for (qsizetype i = stacked.indexOf(branch) + 1; i < stacked.size() && !over; ++i) {
+    auto* sibling = qobject_cast<QWidget*>(stacked[i]);
+    if (sibling && sibling != ring_ && !sibling->isWindow()) over = sibling;
+  }
+  if (over) {
+    ring_->stackUnder(over);
+  } else {
+    ring_->raise();
+  }
   ring_->show();
 }
 

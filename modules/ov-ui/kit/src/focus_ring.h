@@ -1,6 +1,7 @@
 // A key's focus ring lies 2 px outside the key, where the rows and help
 // wrappers around keys would clip it: it is drawn by a widget of the key's
-// window, above the key's parents and below the window's overlays, and
+// window, right above the window's child that holds the key (so below the
+// overlays and sheets laid over it, above them for a key on one), and
 // follows the key while it shows.
 #pragma once
 

@@ -266,36 +266,55 @@ TEST_F(KeyWindow, TogglesAndChecksReportTheNewStateAfterTheirFeedback) {
 
 // The ring lies 2 px outside the key, also where the key sits in a wrapper
 // of its own size (as the header's keys sit in their help areas), which
-// clips what its children draw.
+// clips what its children draw, and where it stands on a sheet laid over the
+// window and its overlays, which covers whatever lies under it.
 TEST_F(KeyWindow, TheFocusRingShowsAroundTheKeyAfterKeyboardInputOnly) {
-  for (const bool wrapped : {false, true}) {
-    SCOPED_TRACE(wrapped ? "in a wrapper of its own size" : "in a roomy row");
+  enum class Place { Row, Wrapper, Sheet };
+  for (const Place place : {Place::Row, Place::Wrapper, Place::Sheet}) {
+    SCOPED_TRACE(place == Place::Row ? "in a roomy row" : place == Place::Wrapper ? "in a wrapper of its own size" : "on a sheet");
     auto* key = new Key;
     QWidget* placed = key;
-    if (wrapped) {
+    std::unique_ptr<QWidget> host;
+    if (place == Place::Wrapper) {
       placed = new QWidget;
       auto* inner = new QVBoxLayout(placed);
       inner->setContentsMargins(0, 0, 0, 0);
       inner->addWidget(key);
     }
-    layout->addWidget(placed);
+    if (place == Place::Sheet) {
+      host = std::make_unique<QWidget>(window.get());
+      host->setObjectName("ov-overlay-host");
+      host->setGeometry(window->rect());
+      placed = new QWidget(window.get());
+      placed->setAutoFillBackground(true);
+      placed->setGeometry(window->rect());
+      auto* inner = new QVBoxLayout(placed);
+      inner->addWidget(key, 0, Qt::AlignCenter);
+      host->show();
+      placed->show();
+      placed->raise();
+    } else {
+      layout->addWidget(placed);
+    }
     key->set({.id = "deck/k", .label = "K", .on_click = note("k")});
     show_active(window.get());
-    const auto ring_alpha = [&] {
+    const auto ring = [&] {
       QCoreApplication::processEvents();
       const QPoint left_edge = key->mapTo(window.get(), QPoint(-1, key->height() / 2));
       const QPoint above = key->mapTo(window.get(), QPoint(key->width() / 2, -2));
       const QImage shown = testing::render(*window);
-      return std::min(qAlpha(shown.pixel(left_edge)), qAlpha(shown.pixel(above)));
+      return std::pair{shown.pixel(left_edge), shown.pixel(above)};
     };
-    const int before = ring_alpha();
+    const auto before = ring();
     plain->setFocus();
     key_click(window.get(), "tab");
     ASSERT_TRUE(key->hasFocus());
-    EXPECT_GT(ring_alpha(), before);
+    const auto focused = ring();
+    EXPECT_NE(focused.first, before.first);
+    EXPECT_NE(focused.second, before.second);
     mouse_click(plain, QPoint(1, 1));
     EXPECT_TRUE(key->hasFocus()) << "the press on a plain widget";
-    EXPECT_EQ(ring_alpha(), before);
+    EXPECT_EQ(ring(), before);
     delete placed;
   }
 }

@@ -142,10 +142,14 @@ RenameLookDialog::RenameLookDialog(std::shared_ptr<model_host::ModelHost> host, 
       this, [this](const ov_ui::FocusPrevious&, ov_ui::DispatchContext&) { cycle_focus(false); }));
   // Another owner emptied the slot: the dialog stops showing at once.
   actions_.push_back(host_->subscribe([this](const model_host::ModelEvent& event) {
-    if (std::holds_alternative<model_host::event::ModalChanged>(event) && active_ && !owns_modal()) hide();
+    if (std::holds_alternative<model_host::event::ModalChanged>(event) && active_ && !owns_modal()) {
+      question_.answered();
+      hide();
+    }
   }));
   setVisible(active_);
   if (active_) {
+    question_ = ov_ui::Question(window);
     raise();
     editor_->editor().focus();
   }
@@ -196,6 +200,7 @@ void RenameLookDialog::finish(bool accept) {
     host_->release_modal(window_);
     restore_focus();
   }
+  question_.answered();
   hide();
 }
 

@@ -119,6 +119,9 @@ void RecordControl::render() {
   key_->set(std::move(key));
   make_learnable(key_, *host_, std::string("record"));
 
+  const bool asking = view_ == View::Replace && anchor_;
+  if (!asking) question_.answered();
+  if (asking && !question_.standing()) question_ = ov_ui::Question(this);
   overlay_->begin();
   if (view_ && anchor_) {
     ov_ui::popover::Popover::Props popover;
@@ -286,6 +289,7 @@ void RecordedReview::render() {
   p.overlay->begin();
   if (!shown) {
     confirmation_.reset();
+    question_.answered();
     p.overlay->end();
     return;
   }
@@ -331,6 +335,8 @@ void RecordedReview::render() {
     p.reason->set(std::move(why));
   }
 
+  if (!confirmation_) question_.answered();
+  if (confirmation_ && !question_.standing()) question_ = ov_ui::Question(this);
   if (confirmation_) {
     ov_ui::popover::Popover::Props popover;
     popover.id = "perform/discard-confirmation";

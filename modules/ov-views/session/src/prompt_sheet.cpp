@@ -13,6 +13,7 @@
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui/deck/typography.h"
+#include "ov_ui/question.h"
 #include "ov_ui/tasks.h"
 #include "ov_views/shell/sheet/sheet.h"
 #include "ov_views/shell/sheet/sheet_focus.h"
@@ -41,10 +42,12 @@ struct Pending {
   QPointer<QWidget> container;
   QPointer<QWidget> focused;
   std::vector<QPointer<QMenuBar>> rested;
+  ov_ui::Question question;
 
   void finish(std::optional<int> chosen) {
     auto run = std::exchange(answer, nullptr);
     if (!run) return;
+    question.answered();
     for (const auto& bar : rested)
       if (bar) bar->setEnabled(true);
     if (container) {
@@ -121,6 +124,7 @@ void ask_in_sheet(QWidget* window, const Prompt& prompt, std::function<void(std:
       pending->rested.emplace_back(bar);
     }
   container->render("session/prompt-sheet", plate, kTop, [pending] { pending->finish(std::nullopt); });
+  pending->question = ov_ui::Question(window);
   // At once, for a key already on its way, and again once the window has
   // settled what showing the sheet did to the focus.
   QPointer<QWidget> first = made.empty() ? static_cast<QWidget*>(container) : made.front();

@@ -102,6 +102,27 @@ bool Person::raise(const std::string& title) {
   return !chosen.empty() && run("xdotool windowraise " + chosen);
 }
 
+std::optional<bool> Person::above(const std::string& upper, const std::string& lower) {
+  const std::string high = window_id(upper), low = window_id(lower);
+  if (high.empty() || low.empty()) return std::nullopt;
+  // The root's children, listed from the top of the stack down.
+  const fs::path listed = folder_ / "stack.txt";
+  if (std::system(("xwininfo -root -children >'" + listed.string() + "' 2>/dev/null").c_str()) != 0)
+    return std::nullopt;
+  std::istringstream lines(read(listed));
+  int at = 0, high_at = -1, low_at = -1;
+  for (std::string line; std::getline(lines, line);) {
+    const auto hex = line.find("0x");
+    if (hex == std::string::npos || line.find_first_not_of(' ') != hex) continue;
+    const std::string id = std::to_string(std::stoul(line.substr(hex), nullptr, 16));
+    if (id == high) high_at = at;
+    if (id == low) low_at = at;
+    ++at;
+  }
+  if (high_at < 0 || low_at < 0) return std::nullopt;
+  return high_at < low_at;
+}
+
 std::string Person::window_id(const std::string& title) {
   const fs::path listed = folder_ / "windows.txt";
   const std::string command = "for w in $(xdotool search --onlyvisible --pid " + std::to_string(program_.pid()) +

@@ -50,6 +50,9 @@ class Person {
   // does where a window manager runs: windows overlap here, and a click
   // lands on the window on top.
   bool raise(const std::string& title);
+  // Whether the window titled `upper` lies above the window titled `lower`
+  // in the X server's stacking order; none when either is not shown.
+  std::optional<bool> above(const std::string& upper, const std::string& lower);
   // Presses `keys` (xdotool key names, separated by spaces) in that window.
   bool press(const std::string& title, const std::string& keys);
   bool type(const std::string& title, const std::string& text);

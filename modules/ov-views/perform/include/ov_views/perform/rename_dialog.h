@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ov_model/session/id.h"
+#include "ov_ui/question.h"
 #include "ov_ui/update.h"
 
 namespace ov_ui::text_editor {
@@ -56,6 +57,7 @@ class RenameLookDialog final : public QWidget {
   ov_ui::deck::keys::Key* rename_ = nullptr;
   ov_ui::deck::keys::Key* cancel_ = nullptr;
   bool active_ = false;
+  ov_ui::Question question_;
   ov_ui::Subscription editor_events_;
   std::vector<ov_ui::Subscription> actions_;
 };

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "ov_ui/question.h"
 #include "ov_ui/update.h"
 
 namespace ov_model::model {
@@ -57,6 +58,7 @@ class RecordControl final : public QWidget {
   std::optional<QRectF> anchor_;
   std::optional<View> view_;
   bool take_when_drawn_ = false;
+  ov_ui::Question question_;  // while the replace view asks
   std::unique_ptr<ov_ui::ElementScope> overlay_;
   ov_ui::RenderRequest render_request_;
   ov_ui::Subscription subscription_;
@@ -78,6 +80,7 @@ class RecordedReview final : public QWidget {
   std::shared_ptr<model_host::ModelHost> host_;
   std::unique_ptr<Parts> parts_;
   std::optional<QRectF> confirmation_;
+  ov_ui::Question question_;  // while the confirmation asks
   ov_ui::RenderRequest render_request_;
   ov_ui::Subscription subscription_;
 };

@@ -1,0 +1,137 @@
+// A question the deck asks stands in front of the detached Modulation panel:
+// the panel floats above the deck as its own, and would cover a question
+// the deck asks where the two overlap. Without a window manager the X
+// server's stacking order is what a person sees.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "interface_person.hpp"
+#include "program_under_test.hpp"
+
+namespace ov::program_test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kDeck = "Orvelune";
+const std::string kPanel = "ORVELUNE Modulation";
+
+class QuestionInFront : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!run("command -v xdotool") || !run("command -v xwininfo")) GTEST_SKIP() << "needs xdotool and xwininfo";
+    folder = fs::path(std::getenv("HOME")) / "question-in-front";
+    fs::create_directories(folder);
+    const fs::path config = fs::path(std::getenv("XDG_CONFIG_HOME")) / "quillfen";
+    fs::create_directories(config);
+    // The panel over the top of the deck, clear of its dock and the menus
+    // that open from it.
+    std::ofstream(config / "studio.quillfen.orvelune.json")
+        << R"({"outputHeight": 120, "panelWindowFrames.v1": ["280,0,1000,300"]})";
+    ::setenv("ORVELUNE_QA_UI_DUMP", (folder / "ui.json").c_str(), 1);
+    program = std::make_unique<Program>(
+        folder, std::vector<std::string>{"--window-frame", "0,0,1280,800", "--preview-size", "64x48"}, "question");
+    person = std::make_unique<Person>(*program, folder);
+    for (int i = 0; i < 600 && program->running() && !run("xdotool search --onlyvisible --name '^Orvelune$'"); ++i)
+      std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(poll([&] { return shown("perform/record-take"); }, is("shown"), 240s), "shown") << program->err();
+  }
+
+  static std::function<bool(const std::string&)> is(std::string want) {
+    return [want](const std::string& now) { return now == want; };
+  }
+  std::string shown(const std::string& id, const std::string& title = kDeck) {
+    const auto ui = person->look();
+    const json* window = ui ? ui->window(title) : nullptr;
+    if (!window) return "no window";
+    return by_id(*window, id) ? "shown" : "absent";
+  }
+  std::string stacking() {
+    const auto panel_above = person->above(kPanel, kDeck);
+    return !panel_above ? "unknown" : *panel_above ? "panel in front" : "deck in front";
+  }
+  // Clicks the deck's element as it lies, without bringing the deck forward
+  // first: the click itself must not be what puts it in front.
+  bool click_in_place(const std::string& id) {
+    const auto ui = person->look();
+    const json* window = ui ? ui->window(kDeck) : nullptr;
+    const json* node = window ? by_id(*window, id) : nullptr;
+    return node && person->click(json(*window), json(*node));
+  }
+  // Opens the pad's context menu and chooses `item` in it.
+  bool choose_on_pad(const std::string& item) {
+    person->context_click(kDeck, [](const json& n) {
+      return n["id"].get<std::string>().starts_with("perform/set-strip/pads") &&
+             n["name"].get<std::string>().starts_with("Session look 1,");
+    });
+    return poll([&] { return shown(item); }, is("shown"), 20s) == "shown" && click_in_place(item);
+  }
+
+  fs::path folder;
+  std::unique_ptr<Program> program;
+  std::unique_ptr<Person> person;
+};
+
+TEST_F(QuestionInFront, TheDetachedPanelStepsBehindWhileTheDeckAsks) {
+  // A session look to rename, and a take held for review to discard.
+  ASSERT_EQ(person->choose(kDeck, "Perform › Add Current Look to Session"), "");
+  const auto pad = [&] {
+    const auto ui = person->look();
+    const json* window = ui ? ui->window(kDeck) : nullptr;
+    const bool found = window && find(*window, [](const json& n) {
+      return n["name"].get<std::string>().starts_with("Session look 1,");
+    });
+    return std::string(found ? "shown" : "absent");
+  };
+  ASSERT_EQ(poll(pad, is("shown"), 20s), "shown");
+  ASSERT_TRUE(person->click(kDeck, "perform/record-take"));
+  ASSERT_EQ(poll([&] { return shown("perform/start-take"); }, is("shown"), 20s), "shown");
+  ASSERT_TRUE(person->click(kDeck, "perform/start-take"));
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(person->click(kDeck, "perform/record-take"));
+  ASSERT_EQ(poll([&] { return shown("perform/discard-take"); }, is("shown"), 20s), "shown");
+
+  ASSERT_TRUE(person->press(kDeck, "ctrl+alt+o"));
+  ASSERT_EQ(poll([&] { return shown("panel-window", kPanel); }, is("shown"), 20s), "shown");
+
+  struct Case {
+    const char* name;
+    std::function<bool()> ask;
+    std::string question;  // its element, shown while it asks
+    std::string answer;    // the element that answers it without change
+  };
+  const Case cases[] = {
+      {"the rename", [&] { return choose_on_pad("perform/set-strip/menu/rename"); }, "perform/rename-dialog",
+       "perform/rename-cancel"},
+      {"the discard confirmation", [&] { return click_in_place("perform/discard-take"); },
+       "perform/discard-confirmation", "perform/cancel-discard"},
+      // The session has changed: a new one asks to save it first.
+      {"the prompt", [&] { return person->press(kDeck, "ctrl+n"); }, "session/prompt", "session/prompt/2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(person->raise(kPanel));
+    ASSERT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front");
+    ASSERT_TRUE(c.ask());
+    ASSERT_EQ(poll([&] { return shown(c.question); }, is("shown"), 20s), "shown") << program->err();
+    EXPECT_EQ(poll([&] { return stacking(); }, is("deck in front"), 5s), "deck in front");
+    ASSERT_TRUE(click_in_place(c.answer));
+    ASSERT_EQ(poll([&] { return shown(c.question); }, is("absent"), 20s), "absent");
+    EXPECT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front")
+        << "the panel comes forward again once answered";
+  }
+  ASSERT_TRUE(program->running()) << program->err();
+}
+
+}  // namespace
+}  // namespace ov::program_test

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "ov_ui/a11y/a11y_node.h"
@@ -123,7 +124,7 @@ class ContextMenu::Row final : public QWidget {
     const auto& item = std::get<Item>(row());
     const QFontMetricsF metrics(row_font(12));
     double width = 2 * kItemPadX + metrics.horizontalAdvance(item.label);
-    if (item.checked) width += kCheckCell + kCheckGap;
+    if (menu_.check_column_) width += kCheckCell + kCheckGap;
     if (item.detail) width += kDetailGap + metrics.horizontalAdvance(*item.detail);
     return {int(std::ceil(width)), int(2 * kItemPadY + line_height(row_font(12)))};
   }
@@ -150,8 +151,8 @@ class ContextMenu::Row final : public QWidget {
     const QColor text = !item.enabled ? ink.disabled : item.destructive ? ink.destructive : ink.enabled;
     const QRectF line(kItemPadX, kItemPadY, width() - 2 * kItemPadX, height() - 2 * kItemPadY);
     double x = line.left();
-    if (item.checked) {
-      if (*item.checked) {
+    if (menu_.check_column_) {
+      if (item.checked.value_or(false)) {
         const double size = 8.5;
         const QRectF glyph(x + (kCheckCell - size) / 2, line.center().y() - size / 2, size, size);
         deck::glyph::paint_glyph(painter, glyph, deck::glyph::GlyphKind::Check, 800, text);
@@ -168,7 +169,8 @@ class ContextMenu::Row final : public QWidget {
     }
   }
 
-  void enterEvent(QEnterEvent*) override { hover(); }
+  // Only a pointer that moves highlights: a menu that opens under a resting
+  // pointer gets an enter event for the row there too.
   void mouseMoveEvent(QMouseEvent* event) override {
     hover();
     event->accept();
@@ -299,6 +301,12 @@ ContextMenu::~ContextMenu() = default;
 void ContextMenu::set(Props props) {
   props_ = std::move(props);
   menu_.highlighted = repaired_highlight(*props_.items, menu_.highlighted);
+  // One checkable item gives every label the check column, so that all of
+  // them start at the same edge.
+  check_column_ = std::any_of(props_.items->begin(), props_.items->end(), [](const MenuItem& row) {
+    const auto* item = std::get_if<Item>(&row);
+    return item && item->checked;
+  });
   // Rows read their item when they paint; only the kinds shape them.
   bool same_kinds = kinds_.size() == props_.items->size();
   for (RowIndex i = 0; same_kinds && i < kinds_.size(); ++i) same_kinds = (*props_.items)[i].index() == kinds_[i];

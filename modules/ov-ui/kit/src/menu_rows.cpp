@@ -24,7 +24,7 @@ bool selectable(const MenuItem& row) {
 
 std::optional<RowIndex> repaired_highlight(const std::vector<MenuItem>& rows, std::optional<RowIndex> highlighted) {
   if (highlighted && *highlighted < rows.size() && selectable(rows[*highlighted])) return highlighted;
-  return first_after(rows, -1, 1, selectable);
+  return std::nullopt;
 }
 
 std::optional<RowIndex> moved_highlight(const std::vector<MenuItem>& rows, std::optional<RowIndex> highlighted,

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QMenuBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +26,8 @@
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/fake_scheduler.h"
 #include "ov_ui_testing/input.h"
+#include "ov_ui_testing/ink.h"
+#include "ov_ui_testing/screenshot.h"
 
 namespace ov_ui {
 namespace {
@@ -75,8 +79,9 @@ TEST(MenuHighlight, ArrowsWrapRoundTheEnabledItemsOnly) {
   };
   for (const auto& c : cases) EXPECT_EQ(menu::moved_highlight(c.rows, c.from, c.step), c.to) << c.what;
 
-  EXPECT_EQ(menu::repaired_highlight(mixed, 3), 1u) << "a disabled row gives way to the first enabled item";
-  EXPECT_EQ(menu::repaired_highlight(mixed, 9), 1u) << "beyond the list";
+  EXPECT_EQ(menu::repaired_highlight(mixed, 3), std::nullopt) << "a disabled row loses the highlight";
+  EXPECT_EQ(menu::repaired_highlight(mixed, 9), std::nullopt) << "beyond the list";
+  EXPECT_EQ(menu::repaired_highlight(mixed, std::nullopt), std::nullopt) << "an opening highlights nothing";
   EXPECT_EQ(menu::repaired_highlight(mixed, 4), 4u);
   EXPECT_EQ(menu::repaired_highlight(none, 0), std::nullopt);
 }
@@ -238,8 +243,12 @@ TEST_F(Overlays, TheMenuTakesFocusChoosesWithTheKeysAndGivesFocusBack) {
              item("paste", "Paste")});
   ASSERT_NE(menu_panel(), nullptr);
   EXPECT_EQ(focused(), menu_panel());
-  EXPECT_EQ(highlighted(), 1u) << "the first enabled item";
+  EXPECT_EQ(highlighted(), std::nullopt) << "no row is highlighted under no pointer";
+  key_click(window.get(), "enter");
+  EXPECT_TRUE(log.empty()) << "Return chooses nothing before a row is highlighted";
 
+  key_click(window.get(), "down");
+  EXPECT_EQ(highlighted(), 1u) << "the first enabled item";
   key_click(window.get(), "down");
   EXPECT_EQ(highlighted(), 4u);
   key_click(window.get(), "down");
@@ -254,6 +263,9 @@ TEST_F(Overlays, TheMenuTakesFocusChoosesWithTheKeysAndGivesFocusBack) {
 TEST_F(Overlays, SpaceChoosesEscapeOnlyDismissesAndALetterMovesTheHighlight) {
   show_active(window.get());
   open_menu(edit_items());
+  EXPECT_EQ(highlighted(), std::nullopt);
+  key_click(window.get(), "c");
+  EXPECT_EQ(highlighted(), 0u) << "Copy, from the top";
   key_click(window.get(), "c");
   EXPECT_EQ(highlighted(), 1u) << "Cut";
   key_click(window.get(), "shift-c");
@@ -316,6 +328,59 @@ TEST_F(Overlays, ADisabledOrEmptyMenuOnlyCloses) {
   EXPECT_EQ(log, Log{"dismissed"});
 }
 
+// A checkable item among plain ones: every label starts at the same edge,
+// the unchecked item's room for its mark kept by all of them.
+TEST_F(Overlays, LabelsLineUpWhenOneItemIsCheckable) {
+  show_active(window.get());
+  Item original = item("original", "Show Original");
+  original.checked = false;
+  Item fit = item("fit", "Fit");
+  struct Case {
+    const char* what;
+    std::vector<MenuItem> items;
+  };
+  for (const Case& c : {Case{"unchecked", {fit, item("zoom", "Zoom In"), original, item("only", "Picture Only")}},
+                        Case{"plain items only", {fit, item("zoom", "Zoom In"), item("only", "Picture Only")}}}) {
+    SCOPED_TRACE(c.what);
+    open_menu(c.items);
+    QApplication::processEvents();
+    ASSERT_NE(menu_widget(), nullptr);
+    auto* panel = static_cast<popover::OverlayPanel*>(menu_panel());
+    const QImage drawn = grab(panel);
+    const QColor ground = panel->surface().bottom;
+    std::vector<int> starts;
+    for (QWidget* row : menu_widget()->rows()) {
+      const QRect box(row->mapTo(panel, QPoint(0, 0)), row->size());
+      int start = -1;
+      for (int x = box.left(); x <= box.right() && start < 0; ++x)
+        if (most_contrast(drawn, QRect(x, box.top(), 1, box.height()), ground) >= 2) start = x - box.left();
+      starts.push_back(start);
+    }
+    const auto [least, most] = std::minmax_element(starts.begin(), starts.end());
+    EXPECT_GT(*least, 0);
+    EXPECT_LE(*most - *least, 2) << "labels start " << *least << " to " << *most << " px in";
+    key_click(window.get(), "escape");
+    QApplication::processEvents();
+  }
+}
+
+// A menu opened under a pointer that rests there highlights nothing until
+// the pointer moves over a row.
+TEST_F(Overlays, AMenuOpensWithNoRowHighlightedUnderAStillPointer) {
+  show_active(window.get());
+  QCursor::setPos(window->mapToGlobal(QPoint(262, 160)));
+  QApplication::processEvents();
+  open_menu(edit_items());
+  QApplication::processEvents();
+  ASSERT_NE(menu_panel(), nullptr);
+  const QWidget* first = menu_widget()->rows()[0];
+  ASSERT_TRUE(QRect(first->mapToGlobal(QPoint(0, 0)), first->size()).contains(QCursor::pos()))
+      << "the pointer lies over the first row";
+  EXPECT_EQ(highlighted(), std::nullopt);
+  mouse_move(menu_widget()->rows()[1], QPoint(5, 5));
+  EXPECT_EQ(highlighted(), 1u) << "a move over a row highlights it";
+}
+
 TEST_F(Overlays, TheMouseHighlightsAndChoosesAndARightReleaseWaitsForTheOpeningClick) {
   ScopedFakeScheduler clock;
   show_active(window.get());
@@ -359,7 +424,9 @@ TEST_F(Overlays, TheMenuAnnouncesItsItemsTheirPlacesAndTheHighlight) {
   const auto container = dump_node(window.get(), "edit-menu");
   EXPECT_EQ(container["role"], "menu");
   EXPECT_EQ(container["name"], "Edit");
-  EXPECT_EQ(container["active_descendant"], "edit-menu/copy");
+  EXPECT_FALSE(container.contains("active_descendant")) << "nothing is highlighted at opening";
+  key_click(window.get(), "down");
+  EXPECT_EQ(dump_node(window.get(), "edit-menu")["active_descendant"], "edit-menu/copy");
   const auto cut = dump_node(window.get(), "edit-menu/cut");
   EXPECT_EQ(cut["role"], "menu item");
   EXPECT_EQ(cut["position"], (nlohmann::json{{"index", 2}, {"size", 3}}));
@@ -602,7 +669,9 @@ TEST_F(Overlays, TheEditorsMenuOpensAsAContextMenuAndActsOnTheText) {
   EXPECT_EQ(focused(), menu_panel());
   EXPECT_EQ(menu_panel()->y(), view->mapTo(window.get(), QPoint(0, view->height() / 2)).y());
   EXPECT_TRUE(deck::testing::has_state(dump_node(window.get(), "edit-menu/cut"), "disabled")) << "nothing selected";
-  EXPECT_EQ(dump_node(window.get(), "edit-menu")["active_descendant"], "edit-menu/paste");
+  EXPECT_EQ(dump_node(window.get(), "edit-menu")["active_descendant"], nullptr);
+  key_click(window.get(), "down");
+  EXPECT_EQ(dump_node(window.get(), "edit-menu")["active_descendant"], "edit-menu/paste") << "the first enabled item";
   key_click(window.get(), "s");
   key_click(window.get(), "enter");
   EXPECT_EQ(view->editor().buffer.selection.end - view->editor().buffer.selection.start, 7u) << "Select All";

@@ -76,24 +76,28 @@ namespace {
 // the pointer to what lies under it.
 class ViewOverlay : public QWidget {
  public:
-  explicit ViewOverlay(QScrollArea& area) : QWidget(&area), area_(area) {
+  explicit ViewOverlay(QScrollArea& area, QWidget* parent = nullptr)
+      : QWidget(parent ? parent : &area), area_(area) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     QScrollBar* bar = area.verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, [this] { follow(); });
     connect(bar, &QScrollBar::rangeChanged, this, [this] { follow(); });
     area.viewport()->installEventFilter(this);
+    area.installEventFilter(this);
   }
   void follow() {
     scrolled(*area_.verticalScrollBar());
-    setGeometry(area_.viewport()->geometry());
+    setGeometry(placement());
     raise();
     update();
   }
 
  protected:
   virtual void scrolled(const QScrollBar&) {}
+  // In the parent's pixels: over the list's view.
+  virtual QRect placement() const { return area_.viewport()->geometry(); }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) follow();
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) follow();
     return QObject::eventFilter(watched, event);
   }
   QScrollArea& area_;
@@ -137,7 +141,11 @@ class ChainShades final : public ViewOverlay {
 // for; the wheel still scrolls it.
 class ScrollIndicator final : public ViewOverlay {
  public:
-  explicit ScrollIndicator(QScrollArea& area) : ViewOverlay(area) {
+  // `beside`: in the gap to the right of the list, for a list whose items
+  // fill its width, rather than over its right edge.
+  ScrollIndicator(QScrollArea& area, bool beside)
+      : ViewOverlay(area, beside ? area.parentWidget() : nullptr), beside_(beside) {
+    setObjectName(area.objectName() + "/indicator");
     area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     follow();
   }
@@ -157,6 +165,14 @@ class ScrollIndicator final : public ViewOverlay {
                                    : QColor::fromHslF(0.1f, 0.05f, 0.2f, 0.3f));
     painter.drawRoundedRect(QRectF(width() - kThumbWidth - 1, top, kThumbWidth, length), 1.5, 1.5);
   }
+  QRect placement() const override {
+    if (!beside_) return ViewOverlay::placement();
+    const QRect view(area_.mapTo(parentWidget(), area_.viewport()->geometry().topLeft()), area_.viewport()->size());
+    return {view.right() + 2, view.top(), 5, view.height()};
+  }
+
+ private:
+  bool beside_;
 };
 
 }  // namespace
@@ -213,7 +229,8 @@ Controls::Controls(std::shared_ptr<model_host::ModelHost> host, const ov_ui::dec
   body->addWidget(parts_->detail_area, 1);
   for (QScrollArea* area : {parts_->chain_area, parts_->detail_area}) {
     area->widget()->setAutoFillBackground(false);
-    new ScrollIndicator(*area);
+    // The stage keys fill the chain's width; the body's gap after it is free.
+    new ScrollIndicator(*area, area == parts_->chain_area);
   }
 
   parts_->overlays = std::make_unique<ov_ui::ElementScope>(this);

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDropEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QLocale>
@@ -119,7 +120,10 @@ TEST_F(ControlsViewTest, TheActionsMenuLeadsToADrawnMenuOfStartingLooks) {
     return nullptr;
   };
   ASSERT_NE(open_menu(), nullptr);
-  // Its first item, "Choose starting look", is highlighted.
+  // It opens with no item highlighted; Down takes the first, "Choose
+  // starting look".
+  EXPECT_EQ(open_menu()->menu_state().highlighted, std::nullopt);
+  ov_ui_testing::key_click(panel->window(), "down");
   ov_ui_testing::key_click(panel->window(), "enter");
   settle();
   const ov_ui::menu::ContextMenu* looks = open_menu();
@@ -346,10 +350,30 @@ TEST_F(ControlsViewTest, TheChainsKeysAndTheirTextsFitItsColumn) {
         EXPECT_EQ(key->height(), comfortable ? 26 : 22) << id;
       }
     }
+    // The scroll indicator's painted columns lie clear of the keys, and of
+    // the detail list beside the chain.
+    QWidget* indicator = element("inspector/chain/indicator");
+    ASSERT_NE(indicator, nullptr);
+    QImage painted(indicator->size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    indicator->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    std::optional<int> left, right;
+    for (int x = 0; x < painted.width(); ++x)
+      for (int y = 0; y < painted.height(); ++y)
+        if (qAlpha(painted.pixel(x, y)) > 0) {
+          const int at = indicator->mapToGlobal(QPoint(x, 0)).x();
+          if (!left) left = at;
+          right = at;
+          break;
+        }
+    ASSERT_TRUE(left) << "the list scrolls, so the indicator shows";
+    const QWidget* details = element<QScrollArea>("inspector/stages")->viewport();
+    EXPECT_LT(*right, details->mapToGlobal(QPoint(0, 0)).x());
     for (QWidget* key : area->widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
       if (!key->isVisible()) continue;
       SCOPED_TRACE(key->objectName().toStdString());
       EXPECT_LE(key->geometry().right(), column - 1);
+      EXPECT_LT(key->mapToGlobal(QPoint(key->width() - 1, 0)).x(), *left);
       for (auto* text : key->findChildren<ov_ui::deck::DeckText*>()) {
         if (text->isVisible()) {
           EXPECT_GE(text->width(), text->minimumSizeHint().width());

@@ -563,6 +563,32 @@ TEST_F(EditorPanelTest, ThePaletteRowOpensTheGradientEditor) {
   EXPECT_FALSE(panel->state().open_editor);
 }
 
+// Each stop's row shows the stop's own colour where it sits: black to
+// white gives two different rows, one with black in it and one with white.
+TEST_F(EditorPanelTest, StopRowsShowTheirColours) {
+  set("colorizer", 5);
+  update([&] { panel->state().select_stage("Source"); });
+  click("inspector/colorizerGradient/picker");
+  click("inspector/editor/gradient/preset/Mono");
+  const auto holds = [](const QImage& image, QColor colour) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) == colour) return true;
+    return false;
+  };
+  QImage rows[2];
+  for (const int stop : {1, 2}) {
+    auto* surface = element(QStringLiteral("inspector/editor/colorizerGradient/stop/%1/position").arg(stop).toStdString());
+    ASSERT_NE(surface, nullptr) << stop;
+    rows[stop - 1] = ov_ui_testing::grab(surface);
+  }
+  EXPECT_NE(rows[0], rows[1]);
+  EXPECT_TRUE(holds(rows[0], Qt::black));
+  EXPECT_FALSE(holds(rows[0], Qt::white));
+  EXPECT_TRUE(holds(rows[1], Qt::white));
+  EXPECT_FALSE(holds(rows[1], Qt::black));
+}
+
 TEST_F(EditorPanelTest, TheBentStageIsTheRingingEditorWithHueRails) {
   update([&] { panel->state().select_stage("Bent"); });
   EXPECT_NE(element("inspector/ringing/add"), nullptr);

@@ -57,6 +57,14 @@ class BrowseRowView final : public QWidget {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), 4, 4);
+    // The keys' cursor: a tint this faint alone is lost on either finish.
+    if (highlighted_) {
+      QColor ring = colors_.secondary;
+      ring.setAlphaF(0.7f);
+      painter.setPen(QPen(ring, 1));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
     painter.setPen(selected_ ? colors_.primary : colors_.secondary);
     QFont check = font();
     check.setPixelSize(9);
@@ -184,6 +192,8 @@ void LookLibrary::render_overlays(bool dark) {
     props.id = "library/browse-popover";
     props.title = QStringLiteral("Browse library");
     props.width = 270;
+    // The finish's own ground, which its text colours are made for.
+    props.style = ov_ui::popover::PopoverStyle::Panel;
     props.anchor = ov_ui::popover::PopoverAnchor{
         {browse_anchor_->x(), browse_anchor_->y(), browse_anchor_->width(), browse_anchor_->height()},
         ov_ui::popover::PopoverSide::Below};

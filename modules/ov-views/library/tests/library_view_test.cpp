@@ -3,6 +3,10 @@
 
 #include "library_fixture.h"
 #include "ov_ui/deck/selector_keys.h"
+#include "ov_ui/deck/typography.h"
+#include "ov_ui/popover/overlay.h"
+#include "ov_ui_testing/ink.h"
+#include "ov_ui_testing/screenshot.h"
 
 namespace ov_views::shell::library::testing {
 namespace {
@@ -122,6 +126,57 @@ TEST_F(LibraryTest, BrowseListTakesTheKeysAndGivesFocusBack) {
   EXPECT_FALSE(library.browse_open());
   EXPECT_EQ(QApplication::focusWidget(), search);
   EXPECT_EQ(anywhere("library/browse-list"), nullptr);
+}
+
+// The popover's text is drawn for the ground it lies on, whichever finish:
+// the headings and rows read, and the keys' cursor row stands out from the
+// others.
+TEST_F(LibraryTest, TheBrowsePopoverReadsOnEitherFinish) {
+  using ov_ui::deck::Finish;
+  auto& library = open();
+  in_update([&] { library.choose_chip("Home Video"); });
+  for (const Finish finish : {Finish::Silver, Finish::Black}) {
+    const bool black = finish == Finish::Black;
+    SCOPED_TRACE(black ? "black" : "silver");
+    in_update([&] {
+      ov_ui::deck::Theme::set_finish(finish);
+      library.open_browse();
+      library.render_now();
+    });
+    auto* panel = dynamic_cast<ov_ui::popover::OverlayPanel*>(anywhere("library/browse-popover"));
+    ASSERT_NE(panel, nullptr);
+    const QColor ground = panel->surface().bottom;
+    const QImage drawn = ov_ui_testing::grab(panel);
+    int texts = 0;
+    for (QLabel* label : panel->findChildren<QLabel*>()) {
+      if (!label->isVisible()) continue;
+      ++texts;
+      EXPECT_GE(ov_ui_testing::contrast(label->palette().color(QPalette::WindowText), ground), 4.5)
+          << label->text().toStdString();
+    }
+    EXPECT_EQ(texts, 3) << "the title and two headings";
+    const auto row_rect = [&](const char* value) {
+      QWidget* row = anywhere(std::string("library/browse/") + value);
+      return row ? QRect(row->mapTo(panel, QPoint(0, 0)), row->size()) : QRect();
+    };
+    // Row 5, under the cursor, against row 6; their text sits in the middle.
+    ov_ui_testing::key_click(window, "down");
+    settle();
+    ASSERT_EQ(library.browse_cursor(), 5u);
+    const QImage moved = ov_ui_testing::grab(panel);
+    const QRect cursor = row_rect("Music Video"), plain = row_rect("Found Footage");
+    ASSERT_FALSE(cursor.isEmpty());
+    const auto edge = [](const QRect& row) { return QRect(row.left() + 6, row.top(), row.width() - 12, 2); };
+    EXPECT_LT(ov_ui_testing::most_contrast(moved, edge(plain), ground), 1.2);
+    EXPECT_GE(ov_ui_testing::most_contrast(moved, edge(cursor), ground), 1.5);
+    const QRect text(plain.left() + 28, plain.top(), 80, plain.height());
+    EXPECT_GE(ov_ui_testing::most_contrast(drawn, text, ground), 4.5) << "an unselected row's title";
+    ov_ui_testing::save_png(panel, black ? "library-browse-black" : "library-browse-silver");
+    ov_ui_testing::key_click(window, "escape");
+    settle();
+    ASSERT_FALSE(library.browse_open());
+  }
+  in_update([] { ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver); });
 }
 
 TEST_F(LibraryTest, StartFromScratchAndUseThisFrame) {

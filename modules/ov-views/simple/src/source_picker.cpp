@@ -495,6 +495,10 @@ SourcePicker::SourcePicker(QWidget* parent) : QWidget(parent), parts_(std::make_
   groups->addWidget(p.screens);
   groups->addStretch(1);
   scroll->setWidget(list);
+  // The picker's ground shows through the list: a scroll area's view
+  // otherwise paints the stock light base.
+  scroll->viewport()->setAutoFillBackground(false);
+  list->setAutoFillBackground(false);
   column->addWidget(scroll, 1);
 }
 

@@ -13,6 +13,7 @@
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui_testing/fake_platform.h"
+#include "ov_ui_testing/ink.h"
 #include "ov_ui_testing/input.h"
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/outputs/output_switches.h"
@@ -302,6 +303,17 @@ TEST_F(SourcesTest, ThePopoverShowsTheWholeList) {
     view->render();
     settle();
     ov_ui_testing::save_png(&window, std::string("source-picker-") + (ov_ui::deck::is_dark(finish) ? "black" : "silver"));
+    // The list lies on the picker's own dark ground, its titles readable.
+    SCOPED_TRACE(ov_ui::deck::is_dark(finish) ? "black" : "silver");
+    auto* whole = window.findChild<QWidget*>("source/picker");
+    const QImage drawn = ov_ui_testing::grab(whole);
+    const QColor ground = drawn.pixelColor(content->mapTo(whole, QPoint(4, 4)));
+    EXPECT_LT(ov_ui_testing::contrast(ground, QColor(0x13, 0x14, 0x17)), 1.1) << ground.name().toStdString();
+    for (QWidget* child : content->findChildren<QWidget*>())
+      if (auto* text = dynamic_cast<ov_ui::deck::DeckText*>(child); text && text->isVisibleTo(whole)) {
+        const QString shown = text->props().text;
+        EXPECT_GE(ov_ui_testing::contrast(text->props().color, ground), 4.5) << shown.toStdString();
+      }
   }
   EXPECT_EQ(static_cast<QScrollArea*>(list)->verticalScrollBar()->maximum(), 0);
   // Each line within its box, and the box within the list.

@@ -53,6 +53,18 @@ void paint_gradient_rail(QPainter& painter, const QRectF& b, const ov_model::Col
       painter.fillRect(QRectF(left + w * stop.position - 3, b.top() + 29, 6, 3), QColor::fromRgbF(0.42f, 0.96f, 0.92f));
 }
 
+// A stop's row: its colour as a marker where it sits on the strip, ringed so
+// that a black or a white stop shows on the dark face.
+void paint_stop(QPainter& painter, const QRectF& b, const ov_model::GradientStop& stop) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(QRectF(b.left() + 6, b.center().y() - 0.5, b.width() - 12, 1), QColor(255, 255, 255, 40));
+  const double x = b.left() + 6 + (b.width() - 12) * std::clamp(stop.position, 0.0, 1.0);
+  const QRectF marker(x - 6, b.top() + 4, 12, b.height() - 8);
+  painter.setPen(QPen(QColor(255, 255, 255, 150), 1));
+  painter.setBrush(hsv_color(stop.hue, stop.saturation, stop.value));
+  painter.drawRoundedRect(marker.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+}
+
 void mode_choice(const Context& c, ov_ui::ElementScope& scope, const std::string& key, const char* what) {
   const auto id = ov_schema::ParamId::from_key(key);
   if (!id) throw std::logic_error(what);
@@ -155,6 +167,8 @@ void palette_editor(const Context& c, ov_ui::ElementScope& scope, PaletteSource 
       position.width = 180;
       position.height = 24;
       position.x = stop.position;
+      position.painter = std::make_shared<ov_ui::surface::SurfacePainter>(
+          [stop](QPainter& painter, const QRectF& b) { paint_stop(painter, b, stop); });
       position.edit_group = c.edit_group;
       position.on_change =
           listen([state, palette, id](const SurfaceEvent& event) { stop_surface_event(*state, palette, id, event); });

@@ -81,6 +81,7 @@ class ContextMenu final : public popover::OverlayElement {
   QPointer<Panel> panel_;
   std::vector<QWidget*> rows_;
   std::vector<std::size_t> kinds_;  // of the rows as made
+  bool check_column_ = false;
   std::unique_ptr<DragWatch> drag_watch_;
   std::vector<Subscription> listeners_;
 };

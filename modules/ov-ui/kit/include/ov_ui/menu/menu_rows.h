@@ -33,7 +33,8 @@ using RowIndex = std::size_t;
 bool selectable(const MenuItem& row);
 
 // The highlight as drawn: the given one when it names an enabled item, else
-// the first enabled item (none when there is none).
+// none. A menu opens with nothing highlighted, as no pointer or key has
+// chosen a row yet; the first arrow key takes the first or the last item.
 std::optional<RowIndex> repaired_highlight(const std::vector<MenuItem>& rows, std::optional<RowIndex> highlighted);
 
 // One step (+1 down, −1 up) to the next enabled item, round the ends; the

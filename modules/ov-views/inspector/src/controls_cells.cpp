@@ -565,10 +565,12 @@ void control_grid(Controls& view, ov_ui::ElementScope& scope, const std::string&
     rows.end();
   }
   if (!colours.empty()) {
-    auto& buttons = blocks.child<Box>(id + "/colors", QBoxLayout::LeftToRight, 8);
+    // One above the other: side by side, two colours' buttons would widen
+    // the grid past the list and push its choices out of view.
+    auto& buttons = blocks.child<Box>(id + "/colors", QBoxLayout::TopToBottom, 6);
+    buttons.layout().setAlignment(Qt::AlignLeft | Qt::AlignTop);
     buttons.scope().begin();
     for (const auto& source : colours) editors::color_row({view, state, edit_group, c.dark}, buttons.scope(), source);
-    buttons.layout().addStretch(1);
     buttons.scope().end();
   }
   if (!cells.empty()) {

@@ -417,9 +417,10 @@ TEST_F(ControlsViewTest, StageCellsFillTheRowsTheInspectorsWidthAllows) {
   }
 }
 
-// In the list of matching controls every option choice lies inside the
-// detail list beside its legend, at the narrowest and widest inspector, with
-// either metrics: through a search, and with every choice the schema has.
+// In the list of matching controls every option choice and every colour's
+// button lies inside the detail list, at the narrowest and widest inspector,
+// with either metrics: through searches (one finds the keyer's two colours),
+// and with every choice the schema has.
 TEST_F(ControlsViewTest, EveryRackChoiceOfTheMatchingControlsStaysInView) {
   std::vector<std::string> choices;
   for (const auto id : ov_schema::ParamId::all())
@@ -431,7 +432,8 @@ TEST_F(ControlsViewTest, EveryRackChoiceOfTheMatchingControlsStaysInView) {
     InspectorFilter filter;
     const char* search;
   };
-  for (const Case& c : {Case{InspectorFilter::All, "mode"}, Case{InspectorFilter::Pinned, ""}}) {
+  for (const Case& c : {Case{InspectorFilter::All, "mode"}, Case{InspectorFilter::All, "key"},
+                        Case{InspectorFilter::Pinned, ""}}) {
     for (const double width : {400.0, 460.0, 680.0}) {
       for (const bool comfortable : {false, true}) {
         SCOPED_TRACE(testing::Message() << "\"" << c.search << "\" at " << width << (comfortable ? " comfortable" : ""));
@@ -450,8 +452,9 @@ TEST_F(ControlsViewTest, EveryRackChoiceOfTheMatchingControlsStaysInView) {
         int seen = 0;
         // RackChoice has no meta-object of its own: findChildren would take any widget for one.
         for (QWidget* choice : area->findChildren<QWidget*>()) {
-          if (!dynamic_cast<ov_ui::rack::RackChoice*>(choice) || !choice->isVisibleTo(panel)) continue;
-          ++seen;
+          const bool colour = choice->objectName().endsWith("/picker");
+          if (!(colour || dynamic_cast<ov_ui::rack::RackChoice*>(choice)) || !choice->isVisibleTo(panel)) continue;
+          seen += colour ? 0 : 1;
           const QRect at(choice->mapTo(area->viewport(), QPoint(0, 0)), choice->size());
           EXPECT_TRUE(view.contains(QRect(at.x(), view.top(), at.width(), 1)))
               << choice->objectName().toStdString() << " at " << at.x() << "+" << at.width() << " of " << view.width();

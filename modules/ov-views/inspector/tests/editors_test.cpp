@@ -589,6 +589,32 @@ TEST_F(EditorPanelTest, StopRowsShowTheirColours) {
   EXPECT_FALSE(holds(rows[1], Qt::black));
 }
 
+// The gradient editor of four stops, taller than the window: the popover
+// stays inside the window and scrolls, its content no wider than the view it
+// scrolls in, whatever the window's height.
+TEST_F(EditorPanelTest, TheGradientEditorFitsItsWindow) {
+  set("colorizer", 5);
+  update([&] { panel->state().select_stage("Source"); });
+  click("inspector/colorizerGradient/picker");
+  click("inspector/editor/gradient/preset/Pastel");
+  for (const int height : {1200, 600}) {
+    SCOPED_TRACE(height);
+    panel->resize(468, height);
+    update([&] { panel->render(); });
+    QWidget* popover = element("inspector/editor");
+    QWidget* column = element("inspector/editor/column");
+    QWidget* done = element("inspector/editor/done");
+    ASSERT_NE(popover, nullptr);
+    ASSERT_NE(column, nullptr);
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(panel->rect().contains(popover->geometry()))
+        << popover->y() << " + " << popover->height() << " of " << panel->height();
+    const QWidget* view = column->parentWidget()->parentWidget();
+    EXPECT_LE(column->width(), view->width()) << "its right edge would be cut";
+    EXPECT_LE(done->mapTo(view, QPoint(done->width(), 0)).x(), view->width());
+  }
+}
+
 TEST_F(EditorPanelTest, TheBentStageIsTheRingingEditorWithHueRails) {
   update([&] { panel->state().select_stage("Bent"); });
   EXPECT_NE(element("inspector/ringing/add"), nullptr);

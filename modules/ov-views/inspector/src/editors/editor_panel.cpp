@@ -44,8 +44,10 @@ void editor_panel(const Context& c, ov_ui::ElementScope& overlays) {
       qualifier_editor(inner, content, *qualifier);
       return;
     }
+    // As wide as the popover's padding leaves it, and narrower still beside
+    // a scroll bar: a fixed width wider than that ran its right edge, Done
+    // among it, under the popover's border.
     auto& column = content.child<Box>("inspector/editor/column", QBoxLayout::TopToBottom, 10);
-    column.setFixedWidth(292);
     column.scope().begin();
     if (const auto* colour = std::get_if<ov_model::ColorSource>(&editor)) {
       color_fields(inner, column.scope(), *colour);

@@ -24,7 +24,9 @@ Engine::Impl::~Impl() {
       if (pipeline) device->release(pipeline);
     }
   }
-  for (const auto& [key, pipeline] : variants_) device->release(pipeline);
+  for (ComputePipelineHandle pipeline : variants_.clear()) {
+    if (pipeline) device->release(pipeline);
+  }
   for (const auto& [key, twin] : twins_) {
     if (twin) device->release(twin);
   }
@@ -127,52 +129,104 @@ ComputePipelineHandle Engine::Impl::plainTube(bool fullRaster, bool splatBeam) {
   return pipeline;
 }
 
-ComputePipelineHandle Engine::Impl::specialised(Kernel k, const Specialisation& s) {
+ComputePipelineHandle Engine::Impl::specialised(Kernel k, const Specialisation& s, std::uint64_t frame) {
   // The kernel's own pipeline only where no variant can be had: built
   // beside the variant, it would double the first frame's compiling.
-  const ComputePipelineHandle made = variant(static_cast<std::size_t>(k), kernelName(k), s, {}, {});
+  const ComputePipelineHandle made = variant(static_cast<std::size_t>(k), kernelName(k), s, {}, {}, frame);
   return made ? made : kernel(k);
 }
 
 ComputePipelineHandle Engine::Impl::specialisedTube(bool fullRaster, bool splatBeam,
-                                                    const Specialisation& s) {
+                                                    const Specialisation& s, std::uint64_t frame) {
   const std::size_t slot = kKernelCount + (fullRaster ? 2 : 0) + (splatBeam ? 1 : 0);
   const ComputePipelineHandle made =
-      variant(slot, "tube", s, {{"kFullRaster", fullRaster}, {"kSplatBeam", splatBeam}}, {});
+      variant(slot, "tube", s, {{"kFullRaster", fullRaster}, {"kSplatBeam", splatBeam}}, {}, frame);
   return made ? made : plainTube(fullRaster, splatBeam);
+}
+
+std::uint64_t Engine::Impl::beginFrame() {
+  std::lock_guard lock(variantLock_);
+  return variants_.beginFrame();
+}
+
+void Engine::Impl::endFrame(std::uint64_t frame) {
+  std::lock_guard lock(variantLock_);
+  variants_.endFrame(frame);
+}
+
+void Engine::Impl::keepVariants(std::uint64_t bytes, std::size_t count) {
+  std::lock_guard lock(variantLock_);
+  variants_.setBudget({bytes, count});
+}
+
+std::pair<std::uint64_t, std::size_t> Engine::Impl::variantsKept() {
+  std::lock_guard lock(variantLock_);
+  return {variants_.bytes(), variants_.size()};
 }
 
 ComputePipelineHandle Engine::Impl::variant(std::size_t slot, const char* name,
                                             const Specialisation& s,
                                             std::vector<FunctionConstant> constants,
-                                            ComputePipelineHandle plain) {
+                                            ComputePipelineHandle plain, std::uint64_t frame) {
   // A software device takes a tenth of a second or so for a pipeline, so the
-  // frame's new ones compile side by side while it is encoded; looks share
-  // few enough combinations that the cap is only a safeguard.
-  constexpr std::size_t kMostVariants = 256;
+  // frame's new ones compile side by side while it is encoded.
 #ifdef ORVELUNE_QA_HOOKS
   if (!specialising) return plain;
 #endif
+  if (!library) return plain;
   const VariantKey key{slot, s};
-  std::lock_guard lock(variantLock_);
-  if (auto found = variants_.find(key); found != variants_.end()) {
-    return found->second ? found->second : plain;
+  std::vector<ComputePipelineHandle> evicted;
+  ComputePipelineHandle made;
+  {
+    std::lock_guard lock(variantLock_);
+    if (const ComputePipelineHandle* found = variants_.find(key, frame)) return *found ? *found : plain;
+    for (FunctionConstant& c : functionConstants(s)) constants.push_back(std::move(c));
+    // A fixed count unrolls the kernel's loops where it is built to.
+    std::string function = name;
+    if (s.count != kAnyCount && library->find(function + "Unrolled")) function += "Unrolled";
+    Status status;
+    made = device->newComputePipeline({library, function, constants, s.group, true}, status);
+    if (!made) {
+      log::write(log::Level::Error, "engine", "no specialised pipeline '%s': %s", function.c_str(),
+                 status.message.c_str());
+    }
+    // A build that failed is kept too, weighing nothing, so that it is not
+    // tried again every frame.
+    std::uint64_t bytes = 0;
+    if (made) {
+      bytes = library->find(function)->wordCount * 4 * kCompiledBytesPerSpirvByte;
+      origins_[made] = {std::move(function), std::move(constants), {}, false, key, bytes};
+    }
+    evicted = variants_.insert(key, made, bytes, frame);
   }
-  if (variants_.size() >= kMostVariants || !library) return plain;
-  for (FunctionConstant& c : functionConstants(s)) constants.push_back(std::move(c));
-  // A fixed count unrolls the kernel's loops where it is built to.
-  std::string function = name;
-  if (s.count != kAnyCount && library->find(function + "Unrolled")) function += "Unrolled";
-  Status status;
-  const ComputePipelineHandle made =
-      device->newComputePipeline({library, function, constants, s.group, true}, status);
-  if (!made) {
-    log::write(log::Level::Error, "engine", "no specialised pipeline '%s': %s", function.c_str(),
-               status.message.c_str());
-  }
-  if (made) origins_[made] = {std::move(function), std::move(constants)};
-  variants_.emplace(key, made);
+  releaseVariants(std::move(evicted));
   return made ? made : plain;
+}
+
+void Engine::Impl::releaseVariants(std::vector<ComputePipelineHandle> evicted) {
+  if (evicted.empty()) return;
+  std::vector<RenderPipelineHandle> twins;
+  {
+    std::lock_guard lock(variantLock_);
+    for (ComputePipelineHandle pipeline : evicted) {
+      if (!pipeline) continue;
+      origins_.erase(pipeline);
+      for (auto at = twins_.begin(); at != twins_.end();) {
+        if (at->first.first != pipeline.bits()) {
+          ++at;
+          continue;
+        }
+        if (at->second) twins.push_back(at->second);
+        at = twins_.erase(at);
+      }
+    }
+  }
+  // Outside the lock: a pipeline no command buffer holds goes at once, and
+  // one still compiling is waited for.
+  for (ComputePipelineHandle pipeline : evicted) {
+    if (pipeline) device->release(pipeline);
+  }
+  for (RenderPipelineHandle twin : twins) device->release(twin);
 }
 
 void Engine::Impl::buildEveryKernel() {
@@ -199,7 +253,7 @@ Engine::Impl::FragmentTwin Engine::Impl::fragmentTwin(ComputePipelineHandle pipe
   large = large || use == Twins::Always;
 #endif
   if (!large) return {};
-  std::lock_guard lock(variantLock_);
+  std::unique_lock lock(variantLock_);
   const auto found = origins_.find(pipeline);
   if (found == origins_.end()) return {};
   Origin& origin = found->second;
@@ -237,6 +291,13 @@ Engine::Impl::FragmentTwin Engine::Impl::fragmentTwin(ComputePipelineHandle pipe
                status.message.c_str());
   }
   twins_.emplace(key, twin);
+  if (!twin || !origin.variant) return {twin, *into};
+  // A variant's twins go with it, and weigh with it.
+  const std::uint64_t bytes = library->find(name)->wordCount * 4 * kCompiledBytesPerSpirvByte;
+  origin.bytes += bytes;
+  std::vector<ComputePipelineHandle> evicted = variants_.charge(*origin.variant, bytes);
+  lock.unlock();
+  releaseVariants(std::move(evicted));
   return {twin, *into};
 }
 
@@ -253,6 +314,8 @@ void Engine::limitFeedbackImages(int count) { impl_->feedbackImageLimit = count;
 void Engine::specialisePipelines(bool on) { impl_->specialising = on; }
 void Engine::drawWithFragmentTwins(Twins use) { impl_->drawingTwins = use; }
 void Engine::filmWholeScreen(bool on) { impl_->filmingWholeScreen = on; }
+std::pair<std::uint64_t, std::size_t> Engine::specialisedPipelinesKept() const { return impl_->variantsKept(); }
+void Engine::keepSpecialisedPipelines(std::uint64_t bytes, std::size_t count) { impl_->keepVariants(bytes, count); }
 #endif
 
 }  // namespace orvelune::gpu

@@ -19,6 +19,7 @@
 
 #include "kernels.h"
 #include "pipeline_features.h"
+#include "variant_cache.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/gpu/gpu_image.h"
 #include "orvelune/line_structure.h"
@@ -66,10 +67,32 @@ struct Engine::Impl {
   void buildEveryKernel();
 
   // `k`, or the tube variant, compiled for one specialisation: made the
-  // first time a frame asks and kept. The unspecialised pipeline when it
-  // cannot be made.
-  ComputePipelineHandle specialised(Kernel k, const Specialisation& s);
-  ComputePipelineHandle specialisedTube(bool fullRaster, bool splatBeam, const Specialisation& s);
+  // first time a frame asks and kept as the cache of variants allows. The
+  // unspecialised pipeline when it cannot be made. `frame` is the asking
+  // frame's number from beginFrame().
+  ComputePipelineHandle specialised(Kernel k, const Specialisation& s, std::uint64_t frame);
+  ComputePipelineHandle specialisedTube(bool fullRaster, bool splatBeam, const Specialisation& s,
+                                        std::uint64_t frame);
+  // A frame's hold on the variants it uses, from its first look-up until its
+  // encoding ends.
+  std::uint64_t beginFrame();
+  void endFrame(std::uint64_t frame);
+  // What the kept variants weigh (by estimate) and how many there are.
+  std::pair<std::uint64_t, std::size_t> variantsKept();
+  void keepVariants(std::uint64_t bytes, std::size_t count);
+
+  // A variant and its fragment twins hold about this many bytes of the
+  // software device's compiled code and state for each byte of SPIR-V they
+  // were built from (3 to 12 MB a pipeline).
+  static constexpr std::uint64_t kCompiledBytesPerSpirvByte = 128;
+  // The heaviest built-in look draws a frame through 16 variants weighing
+  // about 90 MB by that estimate: room for four such looks at once (the
+  // picture, a second output, a look being compared and one gliding in)
+  // keeps every picture on screen specialised, while a controller sweeping
+  // its knobs, whose every message can make a new combination, is held to
+  // the same few hundred megabytes.
+  static constexpr std::uint64_t kVariantBytesKept = 384ull << 20;
+  static constexpr std::size_t kMostVariantsKept = 128;
 
   // The kernel behind `pipeline` built as a fragment shader, to draw the one
   // picture it writes: texture index `target` among `bound`. Made the first
@@ -118,14 +141,19 @@ struct Engine::Impl {
   // By kernel (the tube variants after the table) and specialisation.
   using VariantKey = std::pair<std::size_t, Specialisation>;
   ComputePipelineHandle variant(std::size_t slot, const char* name, const Specialisation& s,
-                                std::vector<FunctionConstant> constants, ComputePipelineHandle plain);
+                                std::vector<FunctionConstant> constants, ComputePipelineHandle plain,
+                                std::uint64_t frame);
+  // Forgets and releases variants the cache let go, with their twins.
+  void releaseVariants(std::vector<ComputePipelineHandle> evicted);
   std::mutex variantLock_;
-  std::map<VariantKey, ComputePipelineHandle> variants_;
+  VariantCache<VariantKey, ComputePipelineHandle> variants_{{kVariantBytesKept, kMostVariantsKept}};
   struct Origin {
     std::string function;
     std::vector<FunctionConstant> constants;
     std::optional<std::uint32_t> target{};  // the one picture it writes, once examined
     bool examined = false;
+    std::optional<VariantKey> variant{};  // the cache's key, for a variant
+    std::uint64_t bytes = 0;              // what the twins are charged, for a variant
   };
   std::unordered_map<ComputePipelineHandle, Origin> origins_;
   std::map<std::pair<std::uint64_t, PixelFormat>, RenderPipelineHandle> twins_;

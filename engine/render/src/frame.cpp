@@ -17,11 +17,18 @@ constexpr std::uint32_t kLineRecordIndex = 2;
 
 Frame::Frame(Engine::Impl& engine, CommandBuffer& commandBuffer, PassLog* log,
              std::shared_ptr<TexturePool> pool)
-    : engine_(engine), pool_(pool ? std::move(pool) : engine.pool), commandBuffer_(commandBuffer), log_(log) {
+    : engine_(engine),
+      pool_(pool ? std::move(pool) : engine.pool),
+      commandBuffer_(commandBuffer),
+      log_(log),
+      variantFrame_(engine.beginFrame()) {
   textures_.reserve(16);
 }
 
-Frame::~Frame() { finish(); }
+Frame::~Frame() {
+  finish();
+  engine_.endFrame(variantFrame_);
+}
 
 TextureHandle Frame::workingTexture(std::uint32_t width, std::uint32_t height, PixelFormat format) {
   return pooled(width, height, format, kReadWrite);

@@ -97,10 +97,11 @@ class Frame {
   // without specialisation.
   void setSpecialising(bool on) { specialising_ = on; }
   ComputePipelineHandle specialised(Kernel kernel, const Specialisation& s) {
-    return specialising_ ? engine_.specialised(kernel, s) : engine_.kernel(kernel);
+    return specialising_ ? engine_.specialised(kernel, s, variantFrame_) : engine_.kernel(kernel);
   }
   ComputePipelineHandle specialisedTube(bool fullRaster, bool splatBeam, const Specialisation& s) {
-    return specialising_ ? engine_.specialisedTube(fullRaster, splatBeam, s) : engine_.plainTube(fullRaster, splatBeam);
+    return specialising_ ? engine_.specialisedTube(fullRaster, splatBeam, s, variantFrame_)
+                         : engine_.plainTube(fullRaster, splatBeam);
   }
   // A kernel whose threads each write `run` pixels side by side along a
   // row of a width × height picture.
@@ -189,6 +190,8 @@ class Frame {
   bool encoded_ = false;
   bool finished_ = false;
   bool specialising_ = true;
+  // Until the frame goes, the variants it looked up stay.
+  std::uint64_t variantFrame_;
   std::optional<ComputeEncoder> compute_;
   // A twin's render pass ended the compute encoder: its successor takes the
   // same bindings.

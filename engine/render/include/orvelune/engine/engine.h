@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "orvelune/gpu/command_buffer.h"
 #include "orvelune/gpu/device.h"
@@ -66,6 +67,12 @@ class Engine {
   // Tests: under a filming camera's lens the tube draws the whole screen
   // instead of the part the lens reads.
   void filmWholeScreen(bool on);
+  // Tests: the specialised pipelines kept, and what they weigh by the
+  // engine's estimate.
+  std::pair<std::uint64_t, std::size_t> specialisedPipelinesKept() const;
+  // Tests: keeps at most this many specialised pipelines, weighing at most
+  // `bytes` by the engine's estimate, from the next one built.
+  void keepSpecialisedPipelines(std::uint64_t bytes, std::size_t count);
 #endif
 
   // Starts building, each on a thread of its own, every kernel no frame has

@@ -328,6 +328,33 @@ TEST_F(Overlays, ADisabledOrEmptyMenuOnlyCloses) {
   EXPECT_EQ(log, Log{"dismissed"});
 }
 
+// Headers read on either finish, also low in a menu, where the panel's
+// gradient is darkest.
+TEST_F(Overlays, MenuHeadersReadDownToTheBottomOfThePanel) {
+  show_active(window.get());
+  for (const auto finish : {deck::Finish::Silver, deck::Finish::Black}) {
+    SCOPED_TRACE(deck::is_dark(finish) ? "black" : "silver");
+    update([&] { deck::Theme::set_finish(finish); });
+    std::vector<MenuItem> items;
+    for (const char* name : {"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight"})
+      items.push_back(item(name, name));
+    items.push_back(Header{"Reference"});
+    items.push_back(item("last", "Last"));
+    open_menu(items);
+    QApplication::processEvents();
+    ASSERT_NE(menu_widget(), nullptr);
+    auto* panel = menu_panel();
+    const QImage drawn = grab(panel);
+    const QWidget* header = menu_widget()->rows()[8];
+    const QRect box(header->mapTo(panel, QPoint(0, 0)), header->size());
+    const QColor ground = drawn.pixelColor(box.left() + 2, box.center().y());
+    EXPECT_GE(most_contrast(drawn, box, ground), 4.5);
+    key_click(window.get(), "escape");
+    QApplication::processEvents();
+  }
+  update([] { deck::Theme::set_finish(deck::Finish::Silver); });
+}
+
 // A checkable item among plain ones: every label starts at the same edge,
 // the unchecked item's room for its mark kept by all of them.
 TEST_F(Overlays, LabelsLineUpWhenOneItemIsCheckable) {

@@ -16,8 +16,12 @@ double luminance(const QColor& color) {
 
 }  // namespace
 
-double contrast(const QColor& a, const QColor& b) {
-  const double la = luminance(a), lb = luminance(b);
+double contrast(const QColor& ink, const QColor& ground) {
+  const double alpha = ink.alphaF();
+  const auto over = [&](double i, double g) { return float(i * alpha + g * (1 - alpha)); };
+  const QColor drawn = QColor::fromRgbF(over(ink.redF(), ground.redF()), over(ink.greenF(), ground.greenF()),
+                                        over(ink.blueF(), ground.blueF()));
+  const double la = luminance(drawn), lb = luminance(ground);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 

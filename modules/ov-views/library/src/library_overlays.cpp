@@ -1,6 +1,6 @@
 // The library's two overlays: the browse popover with its list of
 // collections and use cases, and the tile menu of one look.
-#include <QLabel>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -9,6 +9,7 @@
 #include "library_parts.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/font.h"
 #include "ov_ui/element_scope.h"
 #include "ov_ui/keys.h"
@@ -22,6 +23,7 @@
 namespace ov_views::shell::library {
 
 using ov_ui::deck::DeckFont;
+using ov_ui::deck::DeckText;
 
 // One row of the browse list: the check mark of the chosen filter and the
 // title.
@@ -91,13 +93,23 @@ class BrowseRowView final : public QWidget {
 
 namespace {
 
-QLabel* heading(const QString& text, float size, const QColor& colour, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(DeckFont{size, 650, 115, false}.font());
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
-  return label;
+// A heading in the deck's own painted text, which draws in the colour it is
+// given: a label's palette gave way to the window's text colour, dark on
+// the black finish's ground.
+DeckText* heading(QBoxLayout* into, QWidget* parent, QMargins margins) {
+  auto* box = new QWidget(parent);
+  auto* line = new QHBoxLayout(box);
+  line->setContentsMargins(margins);
+  auto* text = new DeckText(box);
+  line->addWidget(text);
+  line->addStretch(1);
+  into->addWidget(box);
+  return text;
+}
+
+void put(DeckText& text, std::string_view shown, float size, const QColor& colour) {
+  text.set(DeckText::Props{QString::fromUtf8(shown.data(), qsizetype(shown.size())), DeckFont{size, 650, 115, false},
+                           colour, 0, 1, std::nullopt});
 }
 
 }  // namespace
@@ -110,9 +122,7 @@ class LookLibrary::BrowseList final : public QWidget {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    title_ = heading(QStringLiteral("BROWSE LIBRARY"), 9, {}, this);
-    title_->setContentsMargins(8, 0, 8, 0);
-    column->addWidget(title_);
+    title_ = heading(column, this, QMargins(8, 0, 8, 0));
     auto* rows = new QWidget(this);
     rows->setObjectName("library/browse-rows");
     rows_ = new QVBoxLayout(rows);
@@ -122,10 +132,7 @@ class LookLibrary::BrowseList final : public QWidget {
     for (std::size_t i = 0; i < kBrowseRowCount; ++i) {
       const BrowseRow& row = kBrowseRows[i];
       if (!row.heading.empty()) {
-        auto* label = heading(QString::fromUtf8(row.heading.data(), qsizetype(row.heading.size())), 7.5f, {}, rows);
-        label->setContentsMargins(8, 10, 8, 4);
-        headings_.push_back(label);
-        rows_->addWidget(label);
+        headings_.push_back({heading(rows_, rows, QMargins(8, 10, 8, 4)), row.heading});
       }
       auto* view = new BrowseRowView([this, value = std::string(row.value)] { library_.choose_browse_filter(value); },
                                      rows);
@@ -157,14 +164,8 @@ class LookLibrary::BrowseList final : public QWidget {
 
   void set(bool dark) {
     const Colors colors = library_colors(dark);
-    QPalette palette = title_->palette();
-    palette.setColor(QPalette::WindowText, colors.primary);
-    title_->setPalette(palette);
-    for (QLabel* label : headings_) {
-      QPalette p = label->palette();
-      p.setColor(QPalette::WindowText, colors.heading);
-      label->setPalette(p);
-    }
+    put(*title_, "BROWSE LIBRARY", 9, colors.primary);
+    for (auto& [text, shown] : headings_) put(*text, shown, 7.5f, colors.heading);
     for (std::size_t i = 0; i < row_views_.size(); ++i)
       row_views_[i]->set(kBrowseRows[i], kBrowseRows[i].value == library_.browse_filter_, i == library_.browse_cursor_,
                          colors);
@@ -172,9 +173,9 @@ class LookLibrary::BrowseList final : public QWidget {
 
  private:
   LookLibrary& library_;
-  QLabel* title_;
+  DeckText* title_;
   QVBoxLayout* rows_;
-  std::vector<QLabel*> headings_;
+  std::vector<std::pair<DeckText*, std::string_view>> headings_;
   std::vector<BrowseRowView*> row_views_;
   ov_ui::Subscription keys_;
 };

@@ -2,6 +2,7 @@
 #include <QLabel>
 
 #include "library_fixture.h"
+#include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/selector_keys.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/popover/overlay.h"
@@ -135,7 +136,7 @@ TEST_F(LibraryTest, TheBrowsePopoverReadsOnEitherFinish) {
   using ov_ui::deck::Finish;
   auto& library = open();
   in_update([&] { library.choose_chip("Home Video"); });
-  for (const Finish finish : {Finish::Silver, Finish::Black}) {
+  for (const Finish finish : {Finish::Black, Finish::Silver}) {
     const bool black = finish == Finish::Black;
     SCOPED_TRACE(black ? "black" : "silver");
     in_update([&] {
@@ -147,12 +148,18 @@ TEST_F(LibraryTest, TheBrowsePopoverReadsOnEitherFinish) {
     ASSERT_NE(panel, nullptr);
     const QColor ground = panel->surface().bottom;
     const QImage drawn = ov_ui_testing::grab(panel);
+    // The title and the two headings, as drawn.
     int texts = 0;
-    for (QLabel* label : panel->findChildren<QLabel*>()) {
-      if (!label->isVisible()) continue;
+    for (QWidget* text : panel->findChildren<QWidget*>()) {
+      if (!text->isVisible() || text->findChildren<QWidget*>().size() > 0) continue;
+      const auto* deck = dynamic_cast<ov_ui::deck::DeckText*>(text);
+      const auto* label = dynamic_cast<QLabel*>(text);
+      if (!deck && !label) continue;
+      const QString shown = deck ? deck->props().text : label->text();
+      if (!QStringList{"BROWSE LIBRARY", "COLLECTIONS", "USE CASE"}.contains(shown)) continue;
       ++texts;
-      EXPECT_GE(ov_ui_testing::contrast(label->palette().color(QPalette::WindowText), ground), 4.5)
-          << label->text().toStdString();
+      const QRect box(text->mapTo(panel, QPoint(0, 0)), text->size());
+      EXPECT_GE(ov_ui_testing::most_contrast(drawn, box, ground), 4.5) << shown.toStdString();
     }
     EXPECT_EQ(texts, 3) << "the title and two headings";
     const auto row_rect = [&](const char* value) {

@@ -360,7 +360,8 @@ class Group final : public QWidget {
   void set_header(const QString& title, std::optional<std::size_t> count) {
     put(*title_, title.toUpper(), DeckFont{7.5f, 650, 115, false}, dim_ink(), 1.5f);
     count_->setVisible(count.has_value());
-    if (count) put(*count_, QString::number(*count), DeckFont{9, 500, 100, false}, dim_ink(0.8));
+    // The title's own ink: faded, the count fell under 4.5:1 on the dark ground.
+    if (count) put(*count_, QString::number(*count), DeckFont{9, 500, 100, false}, dim_ink());
   }
   ov_ui::ElementScope& rows() { return *scope_; }
 

@@ -8,7 +8,8 @@
 
 namespace ov_ui_testing {
 
-double contrast(const QColor& a, const QColor& b);
+// A translucent `ink` is laid over `ground` first, as it is drawn.
+double contrast(const QColor& ink, const QColor& ground);
 
 // The highest contrast any pixel of `area` in `image` has with `ground`.
 double most_contrast(const QImage& image, const QRect& area, const QColor& ground);

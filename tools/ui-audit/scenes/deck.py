@@ -5,9 +5,9 @@ SCENES = [
     Scene("simple", [("key", "ctrl+1")], quick=True),
     Scene("full", [FULL]),
     Scene("no-library", [("key", "ctrl+shift+l")]),
-    Scene("finder", [("key", "ctrl+k")]),
-    Scene("finder-looks", [("key", "ctrl+k"), ("type", "tv")]),
-    Scene("save-look", [("key", "ctrl+shift+s")]),
-    Scene("shortcuts", [("key", "question")]),
+    Scene("finder", [("key", "ctrl+k"), ("capture", "open"), ("type", "tv")]),
+    # Sheets over the deck, one after another in one launch.
+    Scene("deck-sheets", [("key", "ctrl+shift+s"), ("capture", "save-look"), ("key", "Escape"),
+                          ("key", "question"), ("capture", "shortcuts"), ("key", "Escape")]),
     Scene("midi-learn", [FULL, ("key", "ctrl+alt+m")]),
 ]

@@ -4,9 +4,8 @@ from scene import Scene
 RENDER_QUEUE = [("click", "text:File"), ("click", "text:Render Queue…")]
 
 SCENES = [
-    Scene("export-review", [("key", "ctrl+r")]),
+    # The review, then the save panel it opens.
+    Scene("export-review", [("key", "ctrl+r"), ("capture", "review"), ("click", "export/choose"), ("pause", 1)]),
     Scene("codec-picker", [("key", "ctrl+r"), ("click", "render-queue/codec")], quick=True),
-    Scene("export-save-panel", [("key", "ctrl+r"), ("click", "export/choose"), ("pause", 1)]),
-    Scene("render-queue", RENDER_QUEUE),
-    Scene("render-queue-codec", RENDER_QUEUE + [("click", "render-queue/codec")]),
+    Scene("render-queue", RENDER_QUEUE + [("capture", "queue"), ("click", "render-queue/codec")]),
 ]

@@ -2,6 +2,7 @@
 Setup's pages."""
 from scene import Scene
 
+SETUP_PAGES = ["updates", "output", "osc", "midi", "agents", "appearance"]
 MENUS = ["File", "Edit", "View", "Looks", "Perform", "Playback", "Window", "Help"]
 
 SCENES = [
@@ -12,7 +13,8 @@ SCENES = [
     Scene("workflow-guide", [("click", "text:Help"), ("click", "text:Workflow Guide…")]),
     Scene("reference-guide", [("click", "text:Help"), ("click", "text:Reference Guide…")]),
     Scene("about", [("click", "text:ORVELUNE"), ("click", "text:About ORVELUNE")]),
-] + [
-    Scene("setup-" + page, launch=["--show", page])
-    for page in ["updates", "output", "osc", "midi", "agents", "appearance"]
+    # Setup opened on its first page, then each page from its rail.
+    Scene("setup", [step for page in SETUP_PAGES[1:] for step in [
+        ("capture", SETUP_PAGES[SETUP_PAGES.index(page) - 1]), ("click", "setup/nav/" + page)]],
+          launch=["--show", SETUP_PAGES[0]]),
 ]

@@ -354,6 +354,13 @@ double contrast(QRgb a, QRgb b) {
 
 double required_contrast(double px, bool bold) { return px >= 18 || (bold && px >= 14) ? 3.0 : 4.5; }
 
+// What a tip's window says: the first text in it.
+std::string first_text(const Json& window) {
+  for (const auto& e : window["elements"])
+    if (!text_of(e).empty()) return text_of(e);
+  return {};
+}
+
 std::vector<Finding> audit(const Json& dump, const QImage& screen) {
   std::vector<Finding> out;
   const double scale = dump.value("ratio", 1.0);
@@ -375,12 +382,10 @@ std::vector<Finding> audit(const Json& dump, const QImage& screen) {
       bool inside = false;
       for (std::size_t k = 0; k < w && !inside; ++k)
         inside = !windows[k].value("popup", false) && rect_of(windows[k]["frame"]).contains(frame);
-      if (!inside) out.push_back({"outside", name, "", window["elements"].empty() ? "" : text_of(window["elements"][0]),
-                                  "the tip reaches past its window"});
+      if (!inside) out.push_back({"outside", name, "", first_text(window), "the tip reaches past its window"});
     }
     if (window.value("stock_tip", false))
-      out.push_back({"tip", name, "", window["elements"].empty() ? "" : text_of(window["elements"][0]),
-                     "the toolkit's stock tooltip, not the deck's card"});
+      out.push_back({"tip", name, "", first_text(window), "the toolkit's stock tooltip, not the deck's card"});
     // The dump lists windows bottom to top.
     std::vector<QRect> above;
     for (std::size_t k = w + 1; k < windows.size(); ++k) {

@@ -120,6 +120,9 @@ void SongLane::place_labels() {
     } else {
       text->setGeometry(int(std::round(label.x)), int(label.y), size.width(), size.height());
     }
+    // The time of a tick at the lane's end would be cut by it: the tick
+    // alone says where it is.
+    text->setVisible(label.kind != song_timeline::LaneLabel::Kind::Ruler || text->geometry().right() < width());
   }
 }
 

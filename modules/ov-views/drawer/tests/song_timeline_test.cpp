@@ -617,6 +617,29 @@ QColor ground(const QImage& image, QRect box) {
   return most == counts.end() ? QColor() : QColor::fromRgb(most->first);
 }
 
+// A ruler time the lane's end would cut is left out, whatever the lane's
+// width; every label shown stands whole inside the lane.
+TEST_F(SongPanel, EveryLabelOfTheLaneStandsWholeInsideIt) {
+  song(1.5, 7.2, 1);
+  for (const bool with_movie : {false, true}) {
+    if (with_movie) movie(8);
+    for (const int width : {1000, 733, 1310, 861}) {
+      SCOPED_TRACE(std::string(with_movie ? "movie " : "loop ") + std::to_string(width));
+      window->resize(width, 360);
+      render();
+      ASSERT_NE(lane(), nullptr);
+      int shown = 0;
+      for (auto* text : lane()->findChildren<ov_ui::deck::DeckText*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!text->isVisibleTo(window)) continue;
+        EXPECT_GE(text->x(), 0) << text->props().text.toStdString();
+        EXPECT_LE(text->geometry().right(), lane()->width() - 1) << text->props().text.toStdString();
+        ++shown;
+      }
+      EXPECT_GT(shown, 4);
+    }
+  }
+}
+
 TEST_F(SongPanel, BothLayoutsReadOnTheirDarkWellInBothFinishes) {
   song(1.5, 7.2, 1);
   window->setAutoFillBackground(true);

@@ -169,12 +169,20 @@ void RouteDetail::set(const std::shared_ptr<DrawerState>& drawer, std::uint32_t 
     auto& maximum = limits.scope().child<DeckText>(prefix + "/sweep/max");
     maximum.set(style::value(QString::fromStdString(reading->maximum), 9.5f, ov_ui::deck::deck_soft_ink(finish)));
     limits.scope().end();
-    // The limits stand under the bar's ends, the sweep between them.
-    limits.layout().setAlignment(&minimum, Qt::AlignLeft | Qt::AlignVCenter);
-    limits.layout().setAlignment(&text, Qt::AlignHCenter | Qt::AlignVCenter);
-    limits.layout().setAlignment(&maximum, Qt::AlignRight | Qt::AlignVCenter);
-    limits.layout().setStretchFactor(&minimum, 1);
-    limits.layout().setStretchFactor(&maximum, 1);
+    // The limits stand under the bar's ends, the sweep in the middle between
+    // them. A widget's item keeps the sizes it measured before it was
+    // aligned: it measures again, or a limit never leaves its own width.
+    const auto place = [&limits](QWidget& widget, Qt::Alignment alignment, int stretch) {
+      QBoxLayout& row = limits.layout();
+      const int at = row.indexOf(&widget);
+      if (at < 0 || (row.itemAt(at)->alignment() == alignment && row.stretch(at) == stretch)) return;
+      row.setAlignment(&widget, alignment);
+      row.setStretch(at, stretch);
+      widget.updateGeometry();
+    };
+    place(minimum, Qt::AlignLeft | Qt::AlignVCenter, 0);
+    place(text, Qt::AlignHCenter | Qt::AlignVCenter, 1);
+    place(maximum, Qt::AlignRight | Qt::AlignVCenter, 0);
     group.scope().end();
   }
   if (tray) tray_view::scope_block(right_->scope(), route, *tray, shaped, raw);

@@ -249,10 +249,21 @@ TEST_F(DrawerView, DetailOfTheSelectedRoute) {
                          "modulation/look/1/sweep"})
     EXPECT_NE(element(id), nullptr) << id;
   EXPECT_EQ(element("modulation/look/1/scroll"), nullptr) << "no scroll while the wave runs over time";
-  // The destination's limits stand under the sweep bar's ends.
-  for (const int width : {1060, 1600}) {
+  // The destination's limits stand under the sweep bar's ends, also in a
+  // row whose items were measured before they were aligned (as items made
+  // anew are once the row is laid out before the detail sets them).
+  for (const auto& [width, measured_first] : {std::pair{1060, false}, {1600, false}, {1200, true}}) {
     SCOPED_TRACE(width);
     window->resize(width, 640);
+    if (QWidget* row = element("modulation/look/1/sweep/limits"); row && measured_first) {
+      auto* line = static_cast<QBoxLayout*>(row->layout());
+      for (int i = 0; i < line->count(); ++i) {
+        QWidget* part = line->itemAt(i)->widget();
+        line->removeWidget(part);
+        line->insertWidget(i, part);
+        (void)line->itemAt(i)->maximumSize();
+      }
+    }
     render();
     const auto edges = [this](const char* id) {
       QWidget* w = element(id);
@@ -262,6 +273,9 @@ TEST_F(DrawerView, DetailOfTheSelectedRoute) {
     const auto bar = edges("modulation/look/1/sweep/bar");
     EXPECT_NEAR(edges("modulation/look/1/sweep/min").first, bar.first, 1);
     EXPECT_NEAR(edges("modulation/look/1/sweep/max").second, bar.second, 1);
+    // What the route sweeps stands in the middle, between them.
+    const auto sweep = edges("modulation/look/1/sweep/text");
+    EXPECT_NEAR((sweep.first + sweep.second) / 2.0, (bar.first + bar.second) / 2.0, 4);
   }
   window->resize(1060, 640);
   render();

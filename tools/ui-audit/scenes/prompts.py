@@ -6,6 +6,16 @@ RENDER_QUEUE_PAUSED = [("click", "text:File"), ("click", "text:Render Queue…")
                        ("click", "render-queue/add"), ("pause", 1), ("type", "{clip}"), ("key", "Return"),
                        ("pause", 1)]
 
+# A session look to rename, from its pad's menu.
+LOOK_ID = "5E55104E-0000-4000-8000-000000000001"
+WITH_LOOK = {"cues": [{"id": LOOK_ID, "name": "Tape Night", "lookID": "builtin:VHS Tape", "parameters": {},
+                       "macros": {}, "modulationTargets": {}}]}
+RENAME = [("rclick", "perform/set-strip/pads/pad-" + LOOK_ID), ("click", "perform/set-strip/menu/rename")]
+# A take held for review, with no movie or song to follow.
+HELD_TAKE = [("click", "perform/record-take"), ("click", "perform/start-take"), ("pause", 1),
+             ("click", "perform/record-take")]
+PANEL = [("key", "ctrl+alt+o"), ("pause", 1)]
+
 SCENES = [
     # An earlier run ended without saving: the program asks at its start.
     Scene("prompt-recovery", session={}),
@@ -14,4 +24,10 @@ SCENES = [
     Scene("prompt-quit-unsaved", [RECOVER, ("key", "ctrl+q")], session={}),
     # A queued render waits in the paused queue.
     Scene("prompt-quit-rendering", RENDER_QUEUE_PAUSED + [("key", "ctrl+q")]),
+    Scene("prompt-rename", [RECOVER] + RENAME, session=WITH_LOOK),
+    Scene("prompt-discard-recording", [RECOVER] + HELD_TAKE + [("click", "perform/discard-take")],
+          session={"audioSource": "off"}),
+    # The detached Modulation panel floats over the middle of the deck, where
+    # the rename asks: the question stands in front of it.
+    Scene("prompt-rename-over-panel", [RECOVER] + PANEL + RENAME, session=WITH_LOOK),
 ]

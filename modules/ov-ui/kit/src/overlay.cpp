@@ -157,6 +157,16 @@ OverlayElement::OverlayElement(QWidget* parent, OverlayPanel* panel) : QWidget(p
   setFixedSize(0, 0);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   panel_->hide();
+  // Content whose size settles after the render (a layout caught up later)
+  // places the panel anew.
+  panel_->installEventFilter(this);
+}
+
+bool OverlayElement::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == panel_ && event->type() == QEvent::LayoutRequest && presented_ && panel_->isVisible() &&
+      !(state_ && state_->dismissed()))
+    place_panel();
+  return QWidget::eventFilter(watched, event);
 }
 
 OverlayElement::~OverlayElement() {

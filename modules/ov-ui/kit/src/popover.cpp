@@ -72,6 +72,9 @@ class Popover::ContentArea final : public QScrollArea {
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
     setWidget(inner_);
+    // A scroll area hears nothing of its content's new size: pass it on, so
+    // that the panel's layout, and the panel's placing, take it.
+    inner_->installEventFilter(this);
     // The panel's surface shows through.
     for (QWidget* layer : {static_cast<QWidget*>(this), viewport(), inner_}) layer->setAutoFillBackground(false);
     // A field reached with Tab comes into view.
@@ -83,6 +86,11 @@ class Popover::ContentArea final : public QScrollArea {
 
   QWidget* inner() const { return inner_; }
   QVBoxLayout* rows() const { return rows_; }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == inner_ && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
 
   QSize sizeHint() const override { return inner_->sizeHint(); }
   QSize minimumSizeHint() const override { return {inner_->minimumSizeHint().width(), 0}; }

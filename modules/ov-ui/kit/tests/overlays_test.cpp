@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -606,6 +608,52 @@ TEST_F(Overlays, APopoverTallerThanItsWindowStaysBelowTheMenuBarAndScrolls) {
     pop.reset();
     render();
   }
+}
+
+// Content that grows after the popover opened, inside a list of its own
+// that asks for the whole list's height: the popover grows with it, once
+// the content's layout has caught up, rather than scrolling what would fit.
+TEST_F(Overlays, APopoverGrowsWithItsContent) {
+  show_active(window.get());
+  // A list that asks for its content's height, as a picker's list does.
+  struct List : QScrollArea {
+    QSize sizeHint() const override { return {80, widget()->sizeHint().height()}; }
+  };
+  int rows = 2;
+  Popover::Props props;
+  props.id = "pop";
+  props.width = 200;
+  props.anchor = {{100, 10, 1, 1}, popover::PopoverSide::Below};
+  props.content = [&rows](ElementScope& inside) {
+    // The list inside a part of its own, as the source picker holds it.
+    auto& part = inside.child<QWidget>("pop/part");
+    auto* list = part.findChild<List*>();
+    if (!list) {
+      list = new List;
+      list->setWidgetResizable(true);
+      list->setFrameShape(QFrame::NoFrame);
+      list->setWidget(new QWidget);
+      new QVBoxLayout(list->widget());
+      (new QVBoxLayout(&part))->addWidget(list);
+    }
+    auto* column = static_cast<QVBoxLayout*>(list->widget()->layout());
+    while (column->count() < rows) {
+      auto* row = new QWidget;
+      row->setFixedSize(80, 20);
+      column->addWidget(row);
+    }
+    list->updateGeometry();
+  };
+  open_popover(props);
+  QApplication::processEvents();
+  ASSERT_NE(popover_panel(), nullptr);
+  const int before = popover_panel()->height();
+  rows = 8;
+  render();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_GE(popover_panel()->height(), before + 6 * 20) << "from " << before;
+  for (auto* area : popover_panel()->findChildren<QScrollArea*>())
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << area->objectName().toStdString();
 }
 
 TEST_F(Overlays, APopoverThatLetsPressesThroughHasNoShieldAndHearsEscapeOnlyFromInside) {

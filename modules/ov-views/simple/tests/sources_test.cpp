@@ -316,6 +316,13 @@ TEST_F(SourcesTest, ThePopoverShowsTheWholeList) {
       }
   }
   EXPECT_EQ(static_cast<QScrollArea*>(list)->verticalScrollBar()->maximum(), 0);
+  // Nor does the popover scroll the picker as a whole.
+  QWidget* picker_widget = window.findChild<QWidget*>("source/picker");
+  for (QWidget* up = picker_widget->parentWidget(); up; up = up->parentWidget())
+    if (auto* area = dynamic_cast<QScrollArea*>(up)) {
+      EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "the popover gives the picker " << area->viewport()->height()
+                                                         << " of " << picker_widget->height() << " px";
+    }
   // Each line within its box, and the box within the list.
   for (const char* id : {"source/empty/cameras", "source/empty/servers", "source/request-screens"}) {
     auto* line = window.findChild<QWidget*>(id);

@@ -135,6 +135,7 @@ class OverlayElement : public QWidget {
 
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void show_panel();

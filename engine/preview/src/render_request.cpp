@@ -66,6 +66,7 @@ gpu::RenderRequest OVLPreviewRenderer::requestForParameters(const CRTParameters&
   request.frameRate = clockRate_;
   request.feedbackState = feedbackState_;
   request.allowFrameGaps = true;
+  request.specialiseOnceSettled = true;
 
   const std::uint64_t capacity = moving() ? gpu::historyFramesNeeded(request.look, true) : 0;
   if (capacity == 0) return request;

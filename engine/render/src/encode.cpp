@@ -44,7 +44,7 @@ Status Engine::encode(CommandBuffer& commandBuffer, const RenderRequest& request
   }
 
   Frame frame(engine, commandBuffer, log, request.texturePool);
-  frame.setSpecialising(request.specialise);
+  frame.setSpecialising(request.specialise, request.specialiseOnceSettled);
   Status status;
   const TextureHandle source = engine.resolve(request.source, kTextureUsageShaderRead, frame, status);
   if (!source) return status;

@@ -129,18 +129,20 @@ ComputePipelineHandle Engine::Impl::plainTube(bool fullRaster, bool splatBeam) {
   return pipeline;
 }
 
-ComputePipelineHandle Engine::Impl::specialised(Kernel k, const Specialisation& s, std::uint64_t frame) {
+ComputePipelineHandle Engine::Impl::specialised(Kernel k, const Specialisation& s, std::uint64_t frame,
+                                               bool onceSettled) {
   // The kernel's own pipeline only where no variant can be had: built
   // beside the variant, it would double the first frame's compiling.
-  const ComputePipelineHandle made = variant(static_cast<std::size_t>(k), kernelName(k), s, {}, {}, frame);
+  const ComputePipelineHandle made = variant(static_cast<std::size_t>(k), kernelName(k), s, {}, {}, frame, onceSettled);
   return made ? made : kernel(k);
 }
 
 ComputePipelineHandle Engine::Impl::specialisedTube(bool fullRaster, bool splatBeam,
-                                                    const Specialisation& s, std::uint64_t frame) {
+                                                    const Specialisation& s, std::uint64_t frame,
+                                                    bool onceSettled) {
   const std::size_t slot = kKernelCount + (fullRaster ? 2 : 0) + (splatBeam ? 1 : 0);
   const ComputePipelineHandle made =
-      variant(slot, "tube", s, {{"kFullRaster", fullRaster}, {"kSplatBeam", splatBeam}}, {}, frame);
+      variant(slot, "tube", s, {{"kFullRaster", fullRaster}, {"kSplatBeam", splatBeam}}, {}, frame, onceSettled);
   return made ? made : plainTube(fullRaster, splatBeam);
 }
 
@@ -155,8 +157,12 @@ void Engine::Impl::endFrame(std::uint64_t frame) {
 }
 
 void Engine::Impl::keepVariants(std::uint64_t bytes, std::size_t count) {
-  std::lock_guard lock(variantLock_);
-  variants_.setBudget({bytes, count});
+  std::vector<ComputePipelineHandle> evicted;
+  {
+    std::lock_guard lock(variantLock_);
+    evicted = variants_.setBudget({bytes, count});
+  }
+  releaseVariants(std::move(evicted));
 }
 
 std::pair<std::uint64_t, std::size_t> Engine::Impl::variantsKept() {
@@ -167,7 +173,8 @@ std::pair<std::uint64_t, std::size_t> Engine::Impl::variantsKept() {
 ComputePipelineHandle Engine::Impl::variant(std::size_t slot, const char* name,
                                             const Specialisation& s,
                                             std::vector<FunctionConstant> constants,
-                                            ComputePipelineHandle plain, std::uint64_t frame) {
+                                            ComputePipelineHandle plain, std::uint64_t frame,
+                                            bool onceSettled) {
   // A software device takes a tenth of a second or so for a pipeline, so the
   // frame's new ones compile side by side while it is encoded.
 #ifdef ORVELUNE_QA_HOOKS
@@ -180,6 +187,7 @@ ComputePipelineHandle Engine::Impl::variant(std::size_t slot, const char* name,
   {
     std::lock_guard lock(variantLock_);
     if (const ComputePipelineHandle* found = variants_.find(key, frame)) return *found ? *found : plain;
+    if (onceSettled && !variants_.settled(key, slot, frame)) return plain;
     for (FunctionConstant& c : functionConstants(s)) constants.push_back(std::move(c));
     // A fixed count unrolls the kernel's loops where it is built to.
     std::string function = name;

@@ -70,9 +70,12 @@ struct Engine::Impl {
   // first time a frame asks and kept as the cache of variants allows. The
   // unspecialised pipeline when it cannot be made. `frame` is the asking
   // frame's number from beginFrame().
-  ComputePipelineHandle specialised(Kernel k, const Specialisation& s, std::uint64_t frame);
+  // `onceSettled`: a combination that frames sweep past is drawn by the
+  // kernel's own pipeline until a second frame asks for it.
+  ComputePipelineHandle specialised(Kernel k, const Specialisation& s, std::uint64_t frame,
+                                    bool onceSettled = false);
   ComputePipelineHandle specialisedTube(bool fullRaster, bool splatBeam, const Specialisation& s,
-                                        std::uint64_t frame);
+                                        std::uint64_t frame, bool onceSettled = false);
   // A frame's hold on the variants it uses, from its first look-up until its
   // encoding ends.
   std::uint64_t beginFrame();
@@ -142,7 +145,7 @@ struct Engine::Impl {
   using VariantKey = std::pair<std::size_t, Specialisation>;
   ComputePipelineHandle variant(std::size_t slot, const char* name, const Specialisation& s,
                                 std::vector<FunctionConstant> constants, ComputePipelineHandle plain,
-                                std::uint64_t frame);
+                                std::uint64_t frame, bool onceSettled);
   // Forgets and releases variants the cache let go, with their twins.
   void releaseVariants(std::vector<ComputePipelineHandle> evicted);
   std::mutex variantLock_;

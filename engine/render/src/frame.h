@@ -95,12 +95,15 @@ class Frame {
   }
   // The pipeline built for `s`, or the kernel's own while the frame does
   // without specialisation.
-  void setSpecialising(bool on) { specialising_ = on; }
+  void setSpecialising(bool on, bool onceSettled = false) {
+    specialising_ = on;
+    onceSettled_ = onceSettled;
+  }
   ComputePipelineHandle specialised(Kernel kernel, const Specialisation& s) {
-    return specialising_ ? engine_.specialised(kernel, s, variantFrame_) : engine_.kernel(kernel);
+    return specialising_ ? engine_.specialised(kernel, s, variantFrame_, onceSettled_) : engine_.kernel(kernel);
   }
   ComputePipelineHandle specialisedTube(bool fullRaster, bool splatBeam, const Specialisation& s) {
-    return specialising_ ? engine_.specialisedTube(fullRaster, splatBeam, s, variantFrame_)
+    return specialising_ ? engine_.specialisedTube(fullRaster, splatBeam, s, variantFrame_, onceSettled_)
                          : engine_.plainTube(fullRaster, splatBeam);
   }
   // A kernel whose threads each write `run` pixels side by side along a
@@ -190,6 +193,7 @@ class Frame {
   bool encoded_ = false;
   bool finished_ = false;
   bool specialising_ = true;
+  bool onceSettled_ = false;
   // Until the frame goes, the variants it looked up stay.
   std::uint64_t variantFrame_;
   std::optional<ComputeEncoder> compute_;

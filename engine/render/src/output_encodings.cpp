@@ -148,7 +148,7 @@ MagnificationPlan planMagnification(const Viewport& viewport, std::uint32_t widt
 Status Engine::encodeIntoBGRA(CommandBuffer& commandBuffer, const RenderRequest& request,
                               PassLog* log) {
   Frame frame(*impl_, commandBuffer, log, request.texturePool);
-  frame.setSpecialising(request.specialise);
+  frame.setSpecialising(request.specialise, request.specialiseOnceSettled);
   Status status;
   TextureInfo info;
   const TextureHandle destination = writableDestination(frame, request.destination, info, status);
@@ -177,7 +177,7 @@ Status Engine::encodeTubeShaped(CommandBuffer& commandBuffer, const RenderReques
   const double tubeAspect = look.tubeShape == 2 ? 16.0 / 9.0 : 4.0 / 3.0;
   const float pixelAspect = sanePixelAspect(request.pixelAspect);
   Frame frame(*impl_, commandBuffer, log, request.texturePool);
-  frame.setSpecialising(request.specialise);
+  frame.setSpecialising(request.specialise, request.specialiseOnceSettled);
   Status status;
   TextureInfo info;
   const TextureHandle destination = writableDestination(frame, request.destination, info, status);
@@ -250,7 +250,7 @@ Status Engine::encodeTubeShaped(CommandBuffer& commandBuffer, const RenderReques
 Status Engine::encodeMagnified(CommandBuffer& commandBuffer, const RenderRequest& request,
                                PassLog* log) {
   Frame frame(*impl_, commandBuffer, log, request.texturePool);
-  frame.setSpecialising(request.specialise);
+  frame.setSpecialising(request.specialise, request.specialiseOnceSettled);
   Status status;
   TextureInfo info;
   const TextureHandle destination = writableDestination(frame, request.destination, info, status);

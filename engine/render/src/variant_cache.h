@@ -4,7 +4,10 @@
 // few messages, so once the kept ones weigh more than the budget, the least
 // recently used go. Nothing a frame still being encoded has used goes: the
 // frame may bind it after it looked it up, and what is on screen is used by
-// every frame.
+// every frame. While a kernel's combinations sweep by, none of them is worth
+// the compiling (a tenth of a second or more, and hundreds of megabytes of
+// the compiler's working memory for each one in flight): the kernel's own
+// pipeline draws them until the sweep settles.
 #pragma once
 
 #include <algorithm>
@@ -57,9 +60,48 @@ class VariantCache {
       at->second.lastUse = std::max(at->second.lastUse, frame);
     }
     bytes_ += bytes;
-    makeRoom(key, evicted);
+    makeRoom(&key, evicted);
     return evicted;
   }
+
+  // Whether a combination not kept is worth building for `frame`, where
+  // `slot` names its kernel: at once, unless frames just before asked for
+  // other combinations of that kernel (a knob or a controller sweeping past
+  // them); then once a later frame asks for the same combination again.
+  // Several combinations of a kernel in one frame (one for each size it
+  // runs at) are no sweep.
+  bool settled(const Key& key, std::size_t slot, std::uint64_t frame) {
+    Misses& misses = misses_[slot];
+    // The nearest other frame that asked for a combination of this kernel
+    // it did not find: frames encoded side by side may ask out of order.
+    const std::uint64_t other = frame == misses.last ? misses.before : misses.last;
+    const std::uint64_t apart = other > frame ? other - frame : frame - other;
+    if (frame > misses.last) {
+      misses.before = misses.last;
+      misses.last = frame;
+    }
+    if (other == 0 || apart > kSweepFrames) {
+      waiting_.erase(key);
+      return true;
+    }
+    auto [waiting, fresh] = waiting_.try_emplace(key, frame);
+    if (!fresh && waiting->second < frame) {
+      waiting_.erase(waiting);
+      return true;
+    }
+    if (fresh && waiting_.size() > kMostWaiting) {
+      auto oldest = waiting_.begin();
+      for (auto at = waiting_.begin(); at != waiting_.end(); ++at) {
+        if (at->second < oldest->second) oldest = at;
+      }
+      waiting_.erase(oldest);
+    }
+    return false;
+  }
+  // Frames apart within which a kernel's second combination counts as a
+  // sweep, and how many combinations may wait for their second frame.
+  static constexpr std::uint64_t kSweepFrames = 16;
+  static constexpr std::size_t kMostWaiting = 256;
 
   // Adds to what `key` weighs: something built for it later.
   std::vector<Value> charge(const Key& key, std::uint64_t bytes) {
@@ -68,7 +110,7 @@ class VariantCache {
     if (found == entries_.end()) return evicted;
     found->second.bytes += bytes;
     bytes_ += bytes;
-    makeRoom(key, evicted);
+    makeRoom(&key, evicted);
     return evicted;
   }
 
@@ -76,8 +118,13 @@ class VariantCache {
   std::size_t size() const { return entries_.size(); }
   std::uint64_t bytes() const { return bytes_; }
   const Budget& budget() const { return budget_; }
-  // Takes effect as the next entry comes.
-  void setBudget(Budget budget) { budget_ = budget; }
+  // Returns what no longer fits.
+  std::vector<Value> setBudget(Budget budget) {
+    budget_ = budget;
+    std::vector<Value> evicted;
+    makeRoom(nullptr, evicted);
+    return evicted;
+  }
 
   // Lets everything go, for the owner's teardown.
   std::vector<Value> clear() {
@@ -101,12 +148,12 @@ class VariantCache {
   // Least recently used first, sparing `keep` (just added) and whatever a
   // frame still being encoded has used: those can leave the cache above its
   // budget until their frames end.
-  void makeRoom(const Key& keep, std::vector<Value>& evicted) {
+  void makeRoom(const Key* keep, std::vector<Value>& evicted) {
     const std::uint64_t oldestActive = active_.empty() ? frames_ + 1 : *active_.begin();
     while (over()) {
       auto victim = entries_.end();
       for (auto at = entries_.begin(); at != entries_.end(); ++at) {
-        if (at->second.lastUse >= oldestActive || !(at->first < keep || keep < at->first)) continue;
+        if (at->second.lastUse >= oldestActive || (keep && !(at->first < *keep || *keep < at->first))) continue;
         if (victim == entries_.end() || at->second.lastUse < victim->second.lastUse) victim = at;
       }
       if (victim == entries_.end()) return;
@@ -121,6 +168,12 @@ class VariantCache {
   std::uint64_t bytes_ = 0;
   std::uint64_t frames_ = 0;
   std::multiset<std::uint64_t> active_;
+  struct Misses {
+    std::uint64_t last = 0;    // frames count from 1
+    std::uint64_t before = 0;  // the one before `last`
+  };
+  std::map<std::size_t, Misses> misses_;  // by slot
+  std::map<Key, std::uint64_t> waiting_;           // the frame that first asked
 };
 
 }  // namespace orvelune::gpu

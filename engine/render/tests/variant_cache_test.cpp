@@ -120,5 +120,49 @@ TEST(VariantCache, WeighsWhatIsBuiltLaterForAnEntry) {
   EXPECT_EQ(cache.bytes(), 0u);
 }
 
+TEST(VariantCache, BuildsACombinationOnceTheSweepPastItSettles) {
+  // Each step asks, in a frame, for combination `key` of kernel `slot`.
+  struct Ask {
+    std::uint64_t frame;
+    std::size_t slot;
+    int key;
+    bool built;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Ask> asks;
+  } cases[] = {
+      {"a look's first frame builds all its combinations",
+       {{1, 0, 1, true}, {1, 1, 2, true}, {1, 0, 3, true}, {1, 2, 4, true}}},
+      {"a knob turned, one combination a frame, waits",
+       {{1, 0, 1, true}, {2, 0, 2, false}, {3, 0, 3, false}, {4, 0, 4, false}}},
+      {"and builds the one a second frame asks for",
+       {{1, 0, 1, true}, {2, 0, 2, false}, {3, 0, 3, false}, {4, 0, 3, true}}},
+      {"asked twice in one frame is still waiting", {{1, 0, 1, true}, {2, 0, 2, false}, {2, 0, 2, false}}},
+      {"other kernels are not swept", {{1, 0, 1, true}, {2, 0, 2, false}, {2, 1, 5, true}}},
+      {"a change long after the last builds at once",
+       {{1, 0, 1, true}, {1 + Cache::kSweepFrames + 1, 0, 2, true}}},
+      {"a sweep that goes on keeps waiting",
+       {{1, 0, 1, true}, {10, 0, 2, false}, {20, 0, 3, false}, {30, 0, 4, false}, {31, 0, 4, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Cache cache({100, 100});
+    for (const Ask& ask : c.asks) EXPECT_EQ(cache.settled(ask.key, ask.slot, ask.frame), ask.built) << ask.frame;
+  }
+}
+
+TEST(VariantCache, ForgetsTheOldestCombinationsWaitingForASecondFrame) {
+  Cache cache({100, 100});
+  cache.settled(0, 0, 1);
+  // A flood: a new combination every frame, more than can wait.
+  const int flood = static_cast<int>(Cache::kMostWaiting) + 10;
+  for (int n = 1; n <= flood; ++n) EXPECT_FALSE(cache.settled(n, 0, 1 + n));
+  // The newest still wait for their second frame; the oldest were let go
+  // and count as asked once more.
+  EXPECT_TRUE(cache.settled(flood, 0, 2 + flood));
+  EXPECT_FALSE(cache.settled(1, 0, 3 + flood));
+}
+
 }  // namespace
 }  // namespace orvelune::gpu

@@ -28,7 +28,7 @@ class VariantEviction : public testing::EngineTest {
   }
 
   // The synthesiser's pattern and wave: each pair its own pipeline.
-  std::vector<float> draw(int shape, int wave) {
+  std::vector<float> draw(int shape, int wave, bool live = false) {
     CRTParameters look = parametersFor("Clean Slate");
     for (const auto& [key, value] : {std::pair{"synthMix", 0.5}, {"synthShape", double(shape)},
                                       {"synthWave", double(wave)}}) {
@@ -38,6 +38,7 @@ class VariantEviction : public testing::EngineTest {
     }
     RenderRequest request = testing::stillRequest(source_, destination_, look);
     request.feedbackState = std::make_shared<FeedbackState>();
+    request.specialiseOnceSettled = live;
     const Status status = render(request);
     EXPECT_FALSE(status.failed) << status.message;
     return read(destination_);
@@ -66,6 +67,35 @@ TEST_F(VariantEviction, ALookSweptPastTheBudgetDrawsAsBefore) {
   double worst = 0;
   for (std::size_t i = 0; i < first.size(); ++i) worst = std::max(worst, double(std::abs(first[i] - again[i])));
   EXPECT_LT(worst, 1e-6);
+}
+
+TEST_F(VariantEviction, ALivePictureSweptFrameByFrameBuildsOnlyWhereItSettles) {
+  source_ = texture(kWidth, kHeight, testing::rampsAndBox(kWidth, kHeight));
+  destination_ = texture(kWidth, kHeight);
+  // No pattern's pipeline is kept.
+  engine->keepSpecialisedPipelines(0, 0);
+  engine->keepSpecialisedPipelines(~0ull, 1u << 20);
+  const std::size_t before = engine->specialisedPipelinesKept().second;
+  // A live picture's new look builds its pipelines at once.
+  draw(5, 3, true);
+  const std::size_t look = engine->specialisedPipelinesKept().second;
+  EXPECT_GT(look, before);
+  // Then a knob sweeps the pattern, a new one every frame: the kernel's own
+  // pipeline draws them, as the pipelines built for them would.
+  std::vector<std::vector<float>> swept;
+  for (int shape = 0; shape < 5; ++shape) swept.push_back(draw(shape, 3, true));
+  EXPECT_EQ(engine->specialisedPipelinesKept().second, look);
+  for (int shape = 0; shape < 5; ++shape) {
+    const std::vector<float> own = draw(shape, 3);
+    double worst = 0;
+    for (std::size_t i = 0; i < own.size(); ++i) worst = std::max(worst, double(std::abs(own[i] - swept[shape][i])));
+    EXPECT_LT(worst, 2e-3) << "shape " << shape;
+  }
+  const std::size_t afterStills = engine->specialisedPipelinesKept().second;
+  // Where it stops, the second frame builds that pattern's own.
+  draw(2, 2, true);
+  draw(2, 2, true);
+  EXPECT_EQ(engine->specialisedPipelinesKept().second, afterStills + 1);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ class Engine {
   // engine's estimate.
   std::pair<std::uint64_t, std::size_t> specialisedPipelinesKept() const;
   // Tests: keeps at most this many specialised pipelines, weighing at most
-  // `bytes` by the engine's estimate, from the next one built.
+  // `bytes` by the engine's estimate.
   void keepSpecialisedPipelines(std::uint64_t bytes, std::size_t count);
 #endif
 

@@ -54,6 +54,12 @@ struct RenderRequest {
   // drawn once (a thumbnail) then waits for no pipeline build and leaves the
   // live picture's built pipelines alone; it looks the same.
   bool specialise = true;
+  // True: a live picture, whose settings a knob, a controller or an agent
+  // may sweep. While one kernel's combinations change from frame to frame,
+  // its own pipeline draws them, and one gets a pipeline of its own once a
+  // second frame asks for it: nothing waits for pipelines built for one
+  // frame each, and the compiler's working memory stays that of a few.
+  bool specialiseOnceSettled = false;
   // True: a picture only ever seen small (a thumbnail). The signal grid and
   // the glass glow are then made no finer than its pixels can show, so that
   // it costs a fraction of a full frame; the scan lines stay the look's.

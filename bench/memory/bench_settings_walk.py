@@ -14,7 +14,7 @@ later with the interface idle. Each walk runs in a program of its own:
   bench_settings_walk.py [--app PATH] [--display N] [--walks agent,osc,mixed]
                          [--agent-settings 5000] [--osc-changes 50000]
                          [--mixed-packets 20000] [--rate 1000] [--later 60]
-                         [--seed 1] [--look NAME] [--keep-walk-settings]
+                         [--rounds 1 [--pause 30]] [--seed 1] [--look NAME] [--keep-walk-settings]
                          [--ceiling MIB] [--json PATH] [--heaptrack]
 
 The display is taken as given (an Xvfb of the caller's, started here when
@@ -355,12 +355,25 @@ def run_walk(name, options, clip, home):
         before = sample(pid)
         started = time.monotonic()
         limit = options.ceiling
-        if name == "agent":
-            detail = agent_walk(program, options.agent_settings, rng, limit)
-        elif name == "osc":
-            detail = osc_walk(program, options.osc_changes, rng, options.rate, limit)
-        else:
-            detail = mixed_walk(program, options.mixed_packets, rng, options.rate, limit)
+        rounds = []
+        detail = {}
+        for _ in range(options.rounds):
+            if name == "agent":
+                walked = agent_walk(program, options.agent_settings, rng, limit)
+            elif name == "osc":
+                walked = osc_walk(program, options.osc_changes, rng, options.rate, limit)
+            else:
+                walked = mixed_walk(program, options.mixed_packets, rng, options.rate, limit)
+            for key, value in walked.items():
+                detail[key] = detail.get(key, 0) + value if key != "ceiling" else value
+            if walked.get("ceiling"):
+                rounds.append(sample(pid))
+                break
+            if options.rounds > 1:
+                # Once the frames have caught up with the round.
+                time.sleep(options.pause)
+            rounds.append(sample(pid))
+        detail["rounds"] = rounds
         seconds = time.monotonic() - started
         after = sample(pid)
         if not options.keep_walk_settings:
@@ -387,7 +400,10 @@ def run_walk(name, options, clip, home):
 def describe(result):
     def mib(s):
         return f"{s['rss']:.0f} MiB ({s['compiled']} compiled maps)" if s["rss"] is not None else "gone"
-    return (f"{result['walk']:>6}: {result['sent']} sent in {result['seconds']:.0f} s; "
+    each = ""
+    if len(result.get("rounds", [])) > 1:
+        each = " (after each round: " + ", ".join(f"{r['rss']:.0f}" for r in result["rounds"]) + " MiB)"
+    return (f"{result['walk']:>6}: {result['sent']} sent in {result['seconds']:.0f} s{each}; "
             f"before {mib(result['before'])}, after {mib(result['after'])}, "
             f"a minute later {mib(result['later'])}; highest after {result['highest_after']:.0f} MiB, "
             f"peak {result['later']['peak'] or 0:.0f} MiB"
@@ -415,6 +431,9 @@ def main():
     parser.add_argument("--mixed-packets", type=int, default=20000)
     parser.add_argument("--rate", type=float, default=1000, help="OSC packets a second (0: as fast as they go)")
     parser.add_argument("--later", type=float, default=60)
+    parser.add_argument("--rounds", type=int, default=1,
+                        help="walks of that many changes one after another, resident memory after each")
+    parser.add_argument("--pause", type=float, default=30, help="seconds between rounds")
     parser.add_argument("--look", default="Living Room TV", help="the look the program starts on and goes back to")
     parser.add_argument("--keep-walk-settings", action="store_true",
                         help="leave the walk's last settings on instead of applying the look again")

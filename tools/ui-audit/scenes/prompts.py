@@ -2,9 +2,10 @@
 the deck's sheet."""
 from scene import RECOVER, Scene
 
+# The movies to queue, then the folder for what they become.
 RENDER_QUEUE_PAUSED = [("click", "text:File"), ("click", "text:Render Queue…"), ("click", "render-queue/pause"),
                        ("click", "render-queue/add"), ("pause", 1), ("type", "{clip}"), ("key", "Return"),
-                       ("pause", 1)]
+                       ("pause", 1), ("type", "/tmp"), ("key", "Return"), ("pause", 1)]
 
 # A session look to rename, from its pad's menu.
 LOOK_ID = "5E55104E-0000-4000-8000-000000000001"
@@ -23,7 +24,7 @@ SCENES = [
     Scene("prompt-save-before-opening", [RECOVER, ("key", "ctrl+n")], session={}),
     Scene("prompt-quit-unsaved", [RECOVER, ("key", "ctrl+q")], session={}),
     # A queued render waits in the paused queue.
-    Scene("prompt-quit-rendering", RENDER_QUEUE_PAUSED + [("key", "ctrl+q")]),
+    Scene("prompt-quit-rendering", RENDER_QUEUE_PAUSED + [("click", "render-queue/intro"), ("key", "ctrl+q")]),
     Scene("prompt-rename", [RECOVER] + RENAME, session=WITH_LOOK),
     Scene("prompt-discard-recording", [RECOVER] + HELD_TAKE + [("click", "perform/discard-take")],
           session={"audioSource": "off"}),

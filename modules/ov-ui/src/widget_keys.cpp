@@ -273,6 +273,10 @@ bool move_focus(QWidget* root, bool forward) {
   return true;
 }
 
+void show_focus(QWidget* window) {
+  if (window) set_keyboard_modality(window->window(), true);
+}
+
 bool focus_visible(const QWidget* widget) {
   return widget && widget->hasFocus() && widget->window()->property(kKeyboardModalityProperty).toBool();
 }

@@ -78,5 +78,8 @@ bool move_focus(QWidget* root, bool forward);
 
 // Focused, and the window's last input came from the keyboard.
 bool focus_visible(const QWidget* widget);
+// The focus of `window` shows as after keyboard input until the pointer is
+// next pressed there: for a focus put where Return answers, as on a question.
+void show_focus(QWidget* window);
 
 }  // namespace ov_ui

@@ -13,6 +13,7 @@
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui/deck/typography.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/question.h"
 #include "ov_ui/tasks.h"
 #include "ov_views/shell/sheet/sheet.h"
@@ -128,6 +129,9 @@ void ask_in_sheet(QWidget* window, const Prompt& prompt, std::function<void(std:
   // At once, for a key already on its way, and again once the window has
   // settled what showing the sheet did to the focus.
   QPointer<QWidget> first = made.empty() ? static_cast<QWidget*>(container) : made.front();
+  // Return gives the first answer: its key shows the focus ring from the
+  // start, whatever opened the question.
+  ov_ui::show_focus(window);
   first->setFocus(Qt::OtherFocusReason);
   ov_ui::post([first] {
     if (first) first->setFocus(Qt::OtherFocusReason);

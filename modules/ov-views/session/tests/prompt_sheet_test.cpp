@@ -86,6 +86,7 @@ TEST_F(PromptSheet, EachWayOutAnswersOnceAndTakesTheSheetAway) {
       for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QMessageBox*>(top), nullptr);
       EXPECT_FALSE(bar->isEnabled()) << "the menu bar rests while it asks";
       EXPECT_EQ(QApplication::focusWidget(), shown("session/prompt/0"));
+      EXPECT_TRUE(ov_ui::focus_visible(shown("session/prompt/0"))) << "Return's answer shows its focus ring";
 
       c.act(*this);
       QApplication::processEvents();

@@ -74,6 +74,8 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
   ModelHost& host;
   Ending ending;
   LiveKind kind;
+  // As the person typed it: a failure speaks their words, not the host's.
+  std::string typed_kind;
   std::string filter;
   std::optional<std::filesystem::path> record_path;
   double record_seconds;
@@ -83,9 +85,9 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
   Stage stage = Stage::Searching;
   ov_ui::Task timer;
 
-  State(ModelHost& h, Ending e, LiveKind k, std::string f, std::optional<std::filesystem::path> path, double seconds)
-      : host(h), ending(std::move(e)), kind(k), filter(std::move(f)), record_path(std::move(path)),
-        record_seconds(seconds) {}
+  State(ModelHost& h, Ending e, const LiveOption& live, std::optional<std::filesystem::path> path, double seconds)
+      : host(h), ending(std::move(e)), kind(live_kind(live.kind)), typed_kind(live.kind), filter(live.name),
+        record_path(std::move(path)), record_seconds(seconds) {}
 
   void later(double seconds, void (State::*step)()) {
     timer = ov_ui::after(span(seconds), [weak = weak_from_this(), step] {
@@ -121,7 +123,7 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
     }
     if (!found) {
       if (ov_ui::now() >= deadline_a)
-        return end_with("no live source '" + std::string(ov_host::live_kind_name(kind)) + ":" + filter + "'");
+        return end_with("no live source '" + typed_kind + ":" + filter + "'");
       return later(kPollSeconds, &State::search);
     }
     dispatch(host, intent::Services{intent::services::StartLive{*found, false}});
@@ -196,7 +198,7 @@ std::unique_ptr<LiveRun> start(ModelHost& host, const LaunchOptions& options, En
     dispatch(host, intent::Sources{intent::sources::FetchScreenSources{}});
   std::optional<std::filesystem::path> path;
   if (options.record_live) path = *options.record_live;
-  auto state = std::make_shared<LiveRun::State>(host, std::move(ending), kind, options.live->name, std::move(path),
+  auto state = std::make_shared<LiveRun::State>(host, std::move(ending), *options.live, std::move(path),
                                                 options.record_seconds.value_or(kDefaultRecordSeconds));
   // The run starts from the event loop, as a task of its own.
   state->timer = ov_ui::spawn([weak = std::weak_ptr<LiveRun::State>(state)] {

@@ -134,7 +134,9 @@ TEST_F(LaunchRun, OneLimitCoversTheSearchAndTheFirstFrame) {
     std::function<void(LaunchRun&)> at_29s;
     std::string failure;
   } cases[] = {
-      {{"--live", "camera:Desk"}, [](LaunchRun&) {}, "no live source 'Camera:Desk'"},
+      // In the words typed, whatever the host calls the kind.
+      {{"--live", "camera:Desk"}, [](LaunchRun&) {}, "no live source 'camera:Desk'"},
+      {{"--live", "syphon:Studio"}, [](LaunchRun&) {}, "no live source 'syphon:Studio'"},
       {{"--live", "display", "--record-live", "/tmp/never.mov"},
        [](LaunchRun& t) { t.screens({{LiveKind::Display, "0", "Main", ""}}); }, "live source did not produce a frame"},
   };

@@ -197,11 +197,14 @@ TEST_F(WindowSetTest, NoWindowSpeaksOfMacOsInEitherFinish) {
 
 TEST(CommandLineHelp, NamesTheFrameSharingStreamBesideTheKeptOptionName) {
   std::string help(kHelpText);
-  // The option and the --live kind keep their names: scripts use them.
-  for (const std::string kept : {"--syphon ", "or syphon ("})
+  // The option and the --live kind keep their names: scripts use them. The
+  // kind is named as the word to type, never as what it is.
+  for (const std::string kept : {"--syphon ", "(KIND syphon)"})
     if (const auto at = help.find(kept); at != std::string::npos) help.erase(at, kept.size());
   EXPECT_EQ(foreign_words(help), std::vector<std::string>{}) << help;
-  EXPECT_NE(help.find("frame-sharing stream"), std::string::npos);
+  // Each option says what it does as the window does.
+  for (const std::string said : {"window or frame-sharing stream", "Frame share out: "})
+    EXPECT_NE(help.find(said), std::string::npos) << said;
 }
 
 }  // namespace

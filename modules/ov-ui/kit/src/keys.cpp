@@ -8,6 +8,7 @@
 #include "ov_ui/deck/key_cap.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/palette.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_ui/deck/typography.h"
 
 namespace ov_ui::deck::keys {
@@ -74,6 +75,7 @@ void Key::set(Props props) {
   shell.disabled = props_.disabled;
   shell.on_click = [this] { parts::press_with(props_.on_feedback, KeyFeedback::Press, props_.on_click); };
   render_shell(std::move(shell));
+  set_tooltip(*this, props_.help);
 
   const int pad = props_.compact ? 8 : 12;
   body().layout()->setContentsMargins(pad, 0, pad, 0);

@@ -1,6 +1,9 @@
 #include "ov_ui/deck/tooltip.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,7 +21,9 @@ using paint::hsla;
 
 constexpr const char* kTooltipProperty = "ov_tooltip";
 constexpr const char* kWatchedProperty = "ov_tooltip_watched";
-constexpr int kPadX = 8, kPadY = 4;
+constexpr int kPadX = 8, kPadY = 4, kMaxWidth = 300;
+// Below the pointer's arrow.
+constexpr QPoint kBelowPointer(0, 18);
 
 class TooltipCard final : public QWidget {
  public:
@@ -31,12 +36,13 @@ class TooltipCard final : public QWidget {
     setFont(DeckFont{11, 400, 100, false}.font());
   }
 
-  void show_text(const QString& text, QPoint global) {
+  void show_text(const QString& text, const QWidget& over, QPoint global) {
     text_ = text;
     setAccessibleName(text_);
-    const QFontMetrics metrics(font());
-    resize(metrics.horizontalAdvance(text_) + 2 * kPadX + 1, metrics.height() + 2 * kPadY);
-    move(global + QPoint(0, 18));
+    const QRect lines = QFontMetrics(font()).boundingRect(QRect(0, 0, kMaxWidth - 2 * kPadX - 1, 100000),
+                                                          Qt::TextWordWrap, text_);
+    resize(lines.width() + 2 * kPadX + 1, lines.height() + 2 * kPadY);
+    move(tip_position(over, global, size()));
     show();
     update();
   }
@@ -50,7 +56,8 @@ class TooltipCard final : public QWidget {
     paint::rounded_rect(path, rect(), 4);
     painter.fillPath(path, hsla(0.63725, 0.06883, 0.1235));
     painter.setPen(hsla(0.58333, 0.11111, 0.91));
-    painter.drawText(rect().adjusted(kPadX, kPadY, -kPadX, -kPadY), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    painter.drawText(rect().adjusted(kPadX, kPadY, -kPadX, -kPadY), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                     text_);
   }
 
  private:
@@ -73,7 +80,7 @@ class TooltipWatch final : public QObject {
         if (!text.isValid()) return false;
         if (card() && card()->parentWidget() != widget->window()) delete card().data();
         if (!card()) card() = new TooltipCard(widget->window());
-        card()->show_text(text.toString(), static_cast<QHelpEvent*>(event)->globalPos());
+        card()->show_text(text.toString(), *widget, static_cast<QHelpEvent*>(event)->globalPos());
         return true;
       }
       case QEvent::Leave:
@@ -101,6 +108,28 @@ void set_tooltip(QWidget& widget, std::optional<QString> text) {
   }
 }
 
+std::optional<QString> tooltip_of(const QWidget& widget) {
+  const QVariant text = widget.property(kTooltipProperty);
+  return text.isValid() ? std::optional(text.toString()) : std::nullopt;
+}
+
 QWidget* shown_tooltip() { return card() && card()->isVisible() ? card().data() : nullptr; }
+
+QPoint tip_position(QPoint pointer, QSize size, QRect window, QRect screen) {
+  const QRect within = window.width() >= size.width() && window.height() >= size.height() ? window & screen : screen;
+  QPoint at = pointer + kBelowPointer;
+  if (at.y() + size.height() > within.bottom() + 1) at.setY(pointer.y() - 4 - size.height());
+  at.setX(std::max(within.left(), std::min(at.x(), within.right() + 1 - size.width())));
+  at.setY(std::max(within.top(), std::min(at.y(), within.bottom() + 1 - size.height())));
+  return at;
+}
+
+QPoint tip_position(const QWidget& widget, QPoint pointer, QSize size) {
+  const QWidget* top = widget.window();
+  const QScreen* screen = QGuiApplication::screenAt(pointer);
+  if (!screen) screen = top->screen();
+  const QRect bounds = screen ? screen->geometry() : QRect(pointer - QPoint(size.width(), size.height()), size * 3);
+  return tip_position(pointer, size, top->frameGeometry(), bounds);
+}
 
 }  // namespace ov_ui::deck

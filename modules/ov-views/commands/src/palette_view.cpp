@@ -37,6 +37,8 @@ constexpr int kTitleHeight = 16;
 constexpr int kMessageHeight = 80;  // 30 above and below the line
 constexpr int kListGap = 6;
 constexpr int kCardInset = 8;
+constexpr int kCardPadding = 16;
+constexpr int kLegendGap = 10;
 
 bool dark() { return ov_ui::deck::is_dark(Theme::current()); }
 
@@ -324,7 +326,7 @@ PaletteView::PaletteView(CommandPalette& palette) : palette_(palette) {
   card_ = new Card(this);
   card_->setObjectName("palette/card");
   auto* column = new QVBoxLayout(card_);
-  column->setContentsMargins(16, 16, 16, 16);
+  column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
   column->setSpacing(12);
 
   auto* header = new QHBoxLayout;
@@ -390,26 +392,30 @@ PaletteView::PaletteView(CommandPalette& palette) : palette_(palette) {
   column->addWidget(new ov_ui::deck::surfaces::Groove);
 
   // The legend: what the keys do.
-  const auto legend = [](QHBoxLayout* row, std::vector<QString> keys, QString label) {
+  const auto legend = [](QHBoxLayout* row, const char* id, std::vector<QString> keys, QString label) {
     auto* item = new LegendItem;
+    item->setObjectName(QStringLiteral("palette/legend/") + id);
     item->set(std::move(keys), std::move(label));
     row->addWidget(item);
     return item;
   };
-  auto* first = new QHBoxLayout;
-  first->setSpacing(10);
-  legend(first, {"↑", "↓"}, "Select");
-  enter_ = legend(first, {"⏎"}, "—");
-  first->addStretch(1);
-  legend(first, {"Alt"}, "Peek");
-  legend(first, {"esc"}, "Close");
-  column->addLayout(first);
-  auto* second = new QHBoxLayout;
-  second->setSpacing(12);
-  legend(second, {"⇥"}, "Tabs");
-  adjust_ = legend(second, {"←", "→"}, "Adjust · Shift ×10");
-  second->addStretch(1);
-  column->addLayout(second);
+  first_legend_ = new QHBoxLayout;
+  first_legend_->setSpacing(kLegendGap);
+  legend_items_.push_back(legend(first_legend_, "select", {"↑", "↓"}, "Select"));
+  enter_ = legend(first_legend_, "enter", {"⏎"}, "—");
+  legend_items_.push_back(enter_);
+  first_legend_->addStretch(1);
+  legend_items_.push_back(legend(first_legend_, "peek", {"Alt"}, "Peek"));
+  legend_items_.push_back(legend(first_legend_, "close", {"esc"}, "Close"));
+  column->addLayout(first_legend_);
+  second_legend_ = new QHBoxLayout;
+  second_legend_->setSpacing(12);
+  tabs_ = legend(second_legend_, "tabs", {"⇥"}, "Tabs");
+  adjust_ = legend(second_legend_, "adjust", {"←", "→"}, "Adjust · Shift ×10");
+  legend_items_.push_back(tabs_);
+  legend_items_.push_back(adjust_);
+  second_legend_->addStretch(1);
+  column->addLayout(second_legend_);
 }
 
 PaletteView::~PaletteView() {
@@ -579,6 +585,28 @@ void PaletteView::render_legend() {
   const auto current = palette_.current();
   enter_->set({"⏎"}, qs(enter_label(current, frame_ ? frame_->source : palette_.source())));
   adjust_->setVisible(current && current->kind == search::Item::Kind::Control);
+  // The tab key stays on the first line where the card has room for it (on
+  // a line of its own it reads as a line that wrapped); the adjust key joins
+  // it when there is room for both, else it has the second line.
+  const int room = static_cast<int>(palette_.card_width()) - 2 * kCardPadding;
+  int needed = -kLegendGap;
+  for (const QWidget* item : legend_items_)
+    if (item != tabs_ && item != adjust_) needed += item->width() + kLegendGap;
+  const auto fits = [&](int more) { return needed + more <= room; };
+  const bool tabs_first = fits(tabs_->width() + kLegendGap);
+  const bool adjust_first =
+      tabs_first && (adjust_->isHidden() || fits(tabs_->width() + adjust_->width() + 2 * kLegendGap));
+  const auto put = [&](QWidget* item, bool first, int after) {
+    QHBoxLayout* row = first ? first_legend_ : second_legend_;
+    QHBoxLayout* other = first ? second_legend_ : first_legend_;
+    other->removeWidget(item);
+    if (row->indexOf(item) != after) {
+      row->removeWidget(item);
+      row->insertWidget(after, item);
+    }
+  };
+  put(tabs_, tabs_first, tabs_first ? first_legend_->indexOf(enter_) + 1 : 0);
+  put(adjust_, adjust_first, adjust_first ? first_legend_->indexOf(tabs_) + 1 : second_legend_->indexOf(tabs_) + 1);
 }
 
 }  // namespace ov_views::shell::command_palette

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class QHBoxLayout;
+
 namespace ov_ui {
 class ElementScope;
 namespace text_editor {
@@ -85,7 +87,11 @@ class PaletteView final : public QWidget {
   std::unique_ptr<ov_ui::ElementScope> rows_;
   std::shared_ptr<const Frame> frame_;
   LegendItem* enter_;
+  LegendItem* tabs_;
   QWidget* adjust_;
+  std::vector<QWidget*> legend_items_;
+  QHBoxLayout* first_legend_;
+  QHBoxLayout* second_legend_;
 };
 
 }  // namespace ov_views::shell::command_palette

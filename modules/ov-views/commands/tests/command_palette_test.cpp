@@ -312,6 +312,38 @@ TEST_F(Palette, APressBesideTheCardCloses) {
   EXPECT_FALSE(palette->is_open());
 }
 
+// The tab key's legend stays on the first line where the card has room for
+// it: on a line of its own it reads as a line that wrapped.
+TEST_F(Palette, TheLegendIsOneLineWhenTheCardHasRoom) {
+  struct Case {
+    double library;  // the shown library's width, the card's
+    const char* typed;
+    bool tabs_first;  // the tab key on the first line
+  };
+  model->state.layout.insert_or_assign(ov_prefs::Key::showsLibrary, ov_prefs::PrefValue::of_bool(true));
+  // An action, then a control: its Enter says more and its adjust key shows.
+  for (const Case& c : {Case{380, "", true}, Case{520, "saturation", true}, Case{380, "saturation", false}}) {
+    SCOPED_TRACE(std::to_string(int(c.library)) + " " + c.typed);
+    model->state.layout.insert_or_assign(ov_prefs::Key::libraryWidth, ov_prefs::PrefValue::of_double(c.library));
+    open();
+    if (*c.typed) type(c.typed);
+    QApplication::processEvents();
+    auto* card = palette->element()->findChild<QWidget*>("palette/card");
+    ASSERT_TRUE(card);
+    const auto at = [&](const char* id) {
+      auto* item = card->findChild<QWidget*>(QStringLiteral("palette/legend/") + id);
+      EXPECT_TRUE(item) << id;
+      return item ? QRect(item->mapTo(card, QPoint()), item->size()) : QRect();
+    };
+    const QRect select = at("select"), tabs = at("tabs"), close = at("close");
+    EXPECT_EQ(tabs.top() == select.top(), c.tabs_first);
+    for (const QRect& item : {select, tabs, close})
+      EXPECT_TRUE(card->rect().adjusted(16, 0, -16, 0).contains(item)) << "within the card's padding";
+    EXPECT_GE(close.left(), tabs.right()) << "Close stays at the right";
+    palette->close();
+  }
+}
+
 TEST_F(Palette, TheCardInBothFinishes) {
   model->state.layout.insert_or_assign(ov_prefs::Key::showsLibrary, ov_prefs::PrefValue::of_bool(true));
   model->state.layout.insert_or_assign(ov_prefs::Key::libraryWidth, ov_prefs::PrefValue::of_double(450));

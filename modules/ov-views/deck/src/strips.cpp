@@ -12,6 +12,7 @@
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/surfaces.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/menus/key_bindings.h"
@@ -36,6 +37,10 @@ QString keys_of(const ov_ui::Action& command) {
 
 const DeckFont kLabelFont{7.5f, 650, 115, false};
 
+// The room a status message asks of the strip: its first letters; it takes
+// whatever more the strip has.
+constexpr int kMessageMostAsked = 48;
+
 QColor label_ink(bool dark) { return dark ? QColor(0xAB, 0xAA, 0xA6) : QColor(0x45, 0x42, 0x40); }
 
 DeckText::Props label(const QString& text, bool dark) {
@@ -48,7 +53,7 @@ void name_text(QWidget& widget, const char* id, const QString& name, std::option
   node.label = name.toStdString();
   if (help) node.description = help->toStdString();
   node.apply(widget, id);
-  widget.setToolTip(help.value_or(QString()));
+  ov_ui::deck::set_tooltip(widget, help);
 }
 
 Key::Props key(const char* id, QString text, QString help, std::function<void()> press) {
@@ -242,7 +247,7 @@ class StatusStrip::Slot : public QWidget {
 class StatusStrip::Row : public QWidget {
  public:
   Row(model_host::ModelHost& model_host, bool picture_keys, bool lamps, bool readouts, QWidget* parent)
-      : QWidget(parent), picture_keys_(picture_keys), whole_message_(lamps || readouts) {
+      : QWidget(parent), picture_keys_(picture_keys) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
@@ -262,15 +267,10 @@ class StatusStrip::Row : public QWidget {
     inside->addWidget(preview_, 0, Qt::AlignVCenter);
     zoom_ = new VfdText({}, glass);
     inside->addWidget(zoom_, 0, Qt::AlignVCenter);
-    if (whole_message_) {
-      vfd_message_ = new VfdText({}, glass);
-      inside->addWidget(vfd_message_, 0, Qt::AlignVCenter);
-      problem_ = new DeckText(glass);
-      inside->addWidget(problem_, 0, Qt::AlignVCenter);
-    } else {
-      tail_message_ = new FittedText(FittedText::Cut::Tail, glass);
-      inside->addWidget(tail_message_, 1, Qt::AlignVCenter);
-    }
+    message_ = new FittedText(FittedText::Cut::Tail, glass);
+    message_->set_most_asked(kMessageMostAsked);
+    message_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    inside->addWidget(message_, 1, Qt::AlignVCenter);
     spacer_ = new QWidget(glass);
     inside->addWidget(spacer_, 1);
     if (lamps) {
@@ -307,30 +307,20 @@ class StatusStrip::Row : public QWidget {
       name_text(*zoom_, "monitor/zoom", QStringLiteral("Zoom ") + percent);
     }
     const bool message = !p.message.isEmpty();
-    if (whole_message_) {
-      vfd_message_->setVisible(message && !p.problem);
-      problem_->setVisible(message && p.problem);
-      if (message && p.problem) {
-        problem_->set(DeckText::Props{p.message, DeckFont{10, 500, 100, false}, QColor(0xF2, 0x4D, 0x40), 0, 1,
-                                      std::nullopt});
-        name_text(*problem_, "monitor/status-message", p.message);
-      } else if (message) {
-        vfd_message_->set({p.message.toUpper(), 10, 1, 500, true, false});
-        name_text(*vfd_message_, "monitor/status-message", p.message);
+    message_->setVisible(message);
+    if (message) {
+      // Measured as drawn: a text let past its box is cut mid-letter.
+      if (p.problem) {
+        message_->set_text(
+            DeckText::Props{p.message, DeckFont{10, 500, 100, false}, QColor(0xF2, 0x4D, 0x40), 0, 1, std::nullopt});
+      } else {
+        message_->set_text(VfdText::deck_text({p.message.toUpper(), 10, 1, 500, true, false}));
       }
-    } else {
-      tail_message_->setVisible(message);
-      if (message) {
-        if (p.problem) {
-          tail_message_->set_text(DeckText::Props{p.message, DeckFont{10, 500, 100, false},
-                                                  QColor(0xF2, 0x4D, 0x40), 0, 1, std::nullopt});
-        } else {
-          tail_message_->set_text(VfdText::deck_text({p.message.toUpper(), 10, 1, 500, true, false}), 0.9f);
-        }
-        name_text(*tail_message_, "monitor/status-message", p.message);
-      }
+      name_text(*message_, "monitor/status-message", p.message);
+      // A message cut short can still be read whole.
+      ov_ui::deck::set_tooltip(*message_, p.message);
     }
-    spacer_->setVisible(!message || whole_message_);
+    spacer_->setVisible(!message);
     updateGeometry();
   }
 
@@ -340,14 +330,11 @@ class StatusStrip::Row : public QWidget {
 
  private:
   bool picture_keys_;
-  bool whole_message_;
   monitor::info_strip::OriginalKey* original_ = nullptr;
   Key* fit_ = nullptr;
   VfdText* preview_;
   VfdText* zoom_;
-  VfdText* vfd_message_ = nullptr;
-  DeckText* problem_ = nullptr;
-  FittedText* tail_message_ = nullptr;
+  FittedText* message_;
   QWidget* spacer_;
   Slot* lamps_ = nullptr;
   Slot* output_lamps_ = nullptr;
@@ -359,6 +346,9 @@ StatusStrip::StatusStrip(model_host::ModelHost& model_host, QWidget* parent) : Q
   layout->setContentsMargins(0, 0, 0, 0);
   fit_ = new monitor::fitting::HorizontalFit(this);
   layout->addWidget(fit_);
+  // The arrangement is the one the strip would show without the message, as
+  // long as the message keeps room for its first letters: the lamps and
+  // readouts stay, and a long message is cut with "…" to the room they leave.
   rows_[0] = new Row(model_host, true, true, true, this);
   rows_[1] = new Row(model_host, true, true, false, this);
   rows_[2] = new Row(model_host, true, false, true, this);

@@ -5,6 +5,7 @@
 #include "ov_views/shell/monitor/fitted_labels.h"
 #include "ov_views/shell/monitor/fitting.h"
 #include "ov_views/shell/monitor/info_strip.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui_testing/screenshot.h"
@@ -351,6 +352,8 @@ TEST_F(StripsTest, TheCompareKeysActOnWhatTheStripShowed) {
 
 TEST_F(StripsTest, TheStatusStripShowsThePreviewStateAndTheMessage) {
   open();
+  // Room for the messages whole beside the lamps and readouts.
+  main_window->resize(1700, 800);
   EXPECT_EQ(text("monitor/preview-status"), "NO INPUT");
   EXPECT_EQ(visible("monitor/zoom"), nullptr);
   auto* fit = visible("monitor/fit");
@@ -466,7 +469,7 @@ TEST_F(StatusLampsTest, TheLampsAndReadoutsSitInTheStatusStripAndTheLampsOpenThe
   EXPECT_EQ(name_of(visible("monitor/fps")), "Frames processed by the engine per second");
   model().sources.output.frame_share = {true, true};
   redraw();
-  EXPECT_EQ(visible("monitor/output-lamps")->toolTip(), "Frame share: sending");
+  EXPECT_EQ(ov_ui::deck::tooltip_of(*visible("monitor/output-lamps")), QStringLiteral("Frame share: sending"));
   for (const char* finish : {"black", "silver"}) {
     ASSERT_TRUE(bool(model_host->set_finish(finish)));
     settle();
@@ -577,24 +580,47 @@ TEST_F(StatusLampsTest, AReadoutThatWidensIsArrangedAgainNotCut) {
   EXPECT_TRUE(readouts->isVisible());
 }
 
-// The arrangements the strip does not show still follow the message, so
-// the widest comes back once a long message goes.
-TEST_F(StatusLampsTest, TheStripWidensAgainWhenALongMessageGoes) {
+// A long message takes the room the strip leaves it, cut with "…" where it
+// would pass its box, and the lamps and readouts stay; once it goes the
+// strip is as before.
+TEST_F(StatusLampsTest, ALongMessageIsCutWithAnEllipsisBesideTheReadouts) {
   struct Case {
+    int width;  // of the window
     std::optional<std::string> message;
-    bool widest;  // else the narrowest, without keys or lamps
+    bool lamps;
+    bool cut;
   };
+  const std::string restored = "Restored source to VHS tape after the camera stopped sending frames";
   open();
-  main_window->resize(1700, 600);
-  for (const Case& c : {Case{std::nullopt, true}, Case{std::string(200, 'W'), false}, Case{std::nullopt, true},
-                        Case{std::string("Saved"), true}}) {
-    SCOPED_TRACE(c.message.value_or("no message"));
+  for (const Case& c : {Case{1700, std::nullopt, true, false}, Case{1700, std::string(200, 'W'), true, true},
+                        Case{1700, std::nullopt, true, false}, Case{1700, std::string("Saved"), true, false},
+                        Case{1100, restored, false, true}, Case{1500, restored, true, true}}) {
+    SCOPED_TRACE(std::to_string(c.width) + ": " + c.message.value_or("no message"));
+    main_window->resize(c.width, 600);
     model().status.status = c.message;
     redraw();
-    EXPECT_EQ(visible("monitor/original") != nullptr, c.widest);
-    EXPECT_EQ(visible("monitor/status-lamps") != nullptr, c.widest);
-    EXPECT_EQ(visible("monitor/output-lamps") != nullptr, c.widest);
-    EXPECT_EQ(visible("monitor/engine-readouts") != nullptr, c.widest);
+    EXPECT_NE(visible("monitor/original"), nullptr);
+    EXPECT_EQ(visible("monitor/status-lamps") != nullptr, c.lamps);
+    EXPECT_EQ(visible("monitor/output-lamps") != nullptr, c.lamps);
+    auto* readouts = visible("monitor/engine-readouts");
+    ASSERT_NE(readouts, nullptr);
+    EXPECT_EQ(unclipped(readouts), readouts->rect());
+    if (!c.message) continue;
+    const auto* message = visible<ov_ui::deck::DeckText>("monitor/status-message");
+    ASSERT_NE(message, nullptr);
+    const QString shown = message->props().text;
+    const QString whole = QString::fromStdString(*c.message).toUpper();
+    EXPECT_EQ(ov_ui::deck::tooltip_of(*message), QString::fromStdString(*c.message)) << "read whole on its tip";
+    if (c.cut) {
+      EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026"))) << shown.toStdString();
+      EXPECT_GT(shown.size(), 6) << "room for a few letters at least";
+      EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+    } else {
+      EXPECT_EQ(shown, whole);
+    }
+    const float drawn = ov_ui::deck::deck_text_width(shown, message->props().font, message->props().tracking);
+    EXPECT_LE(drawn, float(message->width()));
+    EXPECT_EQ(unclipped(message), message->rect());
   }
 }
 

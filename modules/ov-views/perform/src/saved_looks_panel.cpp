@@ -21,6 +21,7 @@
 #include "ov_ui/element_scope.h"
 #include "ov_ui/menu/context_menu.h"
 #include "ov_views/model_host/model_host.h"
+#include "ov_views/shell/library/chrome_rules.h"
 #include "ov_views/perform/cue_previews.h"
 #include "ov_views/perform/live_sequence_canvas.h"
 #include "ov_views/perform/look_menu.h"
@@ -423,11 +424,15 @@ void SavedLooksPanel::render() {
   tabs.id = "perform/sidebar-tabs";
   tabs.label = "Looks collections";
   tabs.selected = tab_text && *tab_text == "saved" ? 1 : 0;
-  tabs.options = {
-      {"Library", std::nullopt, std::nullopt, "Every look. Click to use one; right-click to add it to Session Looks."},
-      {"Session", count > 0 ? std::optional(QString::number(qulonglong(count))) : std::nullopt, "Session looks",
-       QString::fromUtf8("Session looks for this show: keys 1\u20139, the sequence and the recorded set.")},
-  };
+  // The library's own rule, so the tabs read the same whichever shows.
+  for (const auto& tab : library::sidebar_tabs(width - 28, model.looks.size(), count)) {
+    keys::SelectorOption option;
+    option.label = QString::fromStdString(tab.label);
+    if (tab.value) option.detail = QString::fromStdString(*tab.value);
+    if (tab.accessible_label) option.accessible_label = QString::fromStdString(*tab.accessible_label);
+    option.help = QString::fromStdString(tab.help);
+    tabs.options.push_back(std::move(option));
+  }
   tabs.look = keys::SelectorLook::Framed;
   tabs.on_select = [weak](std::size_t option) {
     if (auto live = weak.lock()) set_layout(*live, Key::sidebarTab, PrefValue::of_string(option == 1 ? "saved" : "library"));

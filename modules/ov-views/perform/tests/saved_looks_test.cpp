@@ -17,6 +17,8 @@
 #include "ov_views/perform/perform.h"
 #include "ov_views/perform/rename_dialog.h"
 #include "ov_views/perform/saved_looks_panel.h"
+#include "ov_views/shell/library/chrome_rules.h"
+#include "ov_ui/deck/deck_text.h"
 
 namespace ov_views::shell::perform::saved_looks {
 namespace {
@@ -193,6 +195,39 @@ TEST_F(SidebarTest, TabsFollowAndSetTheSidebarTab) {
   EXPECT_EQ(*tab, "saved");
   ov_ui::click(find("perform/sidebar-close"), ov_ui::ClickSource::Enter);
   EXPECT_EQ(model().state.layout.at(ov_prefs::Key::showsLibrary), ov_prefs::PrefValue::of_bool(false));
+}
+
+// The words on a tab, legend then count, as painted.
+std::vector<QString> tab_words(QWidget* key) {
+  std::vector<QString> words;
+  // The kit's widgets have no meta-object of their own.
+  for (QWidget* each : key->findChildren<QWidget*>())
+    if (const auto* text = dynamic_cast<const ov_ui::deck::DeckText*>(each);
+        text && text->isVisibleTo(key) && !text->props().text.isEmpty())
+      words.push_back(text->props().text);
+  return words;
+}
+
+// The tabs read as the library's at the same width, counts and all: the
+// sidebar is one strip whichever tab shows.
+TEST_F(SidebarTest, TabsReadAsTheLibrarysAtTheSameWidth) {
+  const std::size_t session = looks().size();
+  ASSERT_GT(session, 0u);
+  for (const double width : {236.0, 420.0}) {
+    SCOPED_TRACE(width);
+    *widths = SideWidths{width, 0};
+    panel->render();
+    QApplication::processEvents();
+    auto* tabs = dynamic_cast<ov_ui::deck::keys::SelectorKeys*>(find("perform/sidebar-tabs"));
+    ASSERT_TRUE(tabs);
+    const auto expected = library::sidebar_tabs(width - 28, model().looks.size(), session);
+    ASSERT_EQ(expected.size(), 2u);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      std::vector<QString> words{QString::fromStdString(expected[i].label).toUpper()};
+      if (expected[i].value) words.push_back(QString::fromStdString(*expected[i].value));
+      EXPECT_EQ(tab_words(tabs->option_key(i)), words) << i;
+    }
+  }
 }
 
 TEST_F(SidebarTest, Screenshots) {

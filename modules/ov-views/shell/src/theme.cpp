@@ -16,6 +16,7 @@
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/surfaces.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
 
@@ -53,7 +54,7 @@ class FocusBorder final : public QWidget {
 // Shows the help tip of one element while the pointer rests on it.
 class HelpTooltip final : public QObject {
  public:
-  HelpTooltip(QWidget* element, QString text) : QObject(element), text_(std::move(text)) {
+  HelpTooltip(QWidget* element, QString text) : QObject(element), element_(element), text_(std::move(text)) {
     element->installEventFilter(this);
   }
   ~HelpTooltip() override { delete tip_.data(); }
@@ -67,8 +68,10 @@ class HelpTooltip final : public QObject {
         tip_ = new HelpTip(text_);
         tip_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
         tip_->setAttribute(Qt::WA_TranslucentBackground);
-        tip_->adjustSize();
-        tip_->move(static_cast<QHelpEvent*>(event)->globalPos() + QPoint(12, 16));
+        // Sized from its wrapped text: a window's own adjustment of a
+        // wrapping label leaves it lines short.
+        tip_->resize(tip_->sizeHint());
+        tip_->move(ov_ui::deck::tip_position(*element_, static_cast<QHelpEvent*>(event)->globalPos(), tip_->size()));
         tip_->show();
         return true;
       }
@@ -84,6 +87,7 @@ class HelpTooltip final : public QObject {
   }
 
  private:
+  QWidget* element_;
   QString text_;
   QPointer<HelpTip> tip_;
 };
@@ -108,6 +112,15 @@ HelpTip::HelpTip(QString text, QWidget* parent) : QWidget(parent) {
 }
 
 QString HelpTip::text() const { return findChild<QLabel*>()->text(); }
+
+QSize HelpTip::sizeHint() const {
+  const auto* label = findChild<QLabel*>();
+  const QMargins margins = layout()->contentsMargins();
+  const int most = maximumWidth() - margins.left() - margins.right();
+  const QRect lines = label->fontMetrics().boundingRect(QRect(0, 0, most, 100000), Qt::TextWordWrap, label->text());
+  const int inner = std::min(most, lines.width() + 1);
+  return {inner + margins.left() + margins.right(), label->heightForWidth(inner) + margins.top() + margins.bottom()};
+}
 
 void HelpTip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -167,6 +180,8 @@ void PanelKeyView::render_plain() {
   props.compact = key_.compact;
   props.disabled = key_.disabled;
   plain_->set(std::move(props));
+  // The tip is this wrapper's, on the help card, like the drawn keys'.
+  ov_ui::deck::set_tooltip(*plain_, std::nullopt);
   plain_->move(0, 0);
   plain_->show();
   setFixedSize(plain_->size());

@@ -2,7 +2,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 
 #include "ov_ui/a11y/a11y_node.h"
@@ -153,6 +155,36 @@ TEST(HelpTip, WrapsItsTextWithin300Px) {
   HelpTip one("Close");
   one.adjustSize();
   EXPECT_GT(tip.height(), 2 * one.height());
+}
+
+// The tip a help element opens: all its lines, inside the window when it
+// fits there, however near the window's edge the pointer rests.
+TEST(HelpTip, ShowsEveryLineInsideTheWindow) {
+  ov_ui_testing::kit();
+  QWidget window;
+  window.setGeometry(40, 40, 1100, 700);
+  auto* element = new QWidget(&window);
+  element->setGeometry(1060, 10, 36, 24);
+  const QString text = QStringLiteral(
+      "Worn VHS tape played on a living-room set, colour bleeding and the picture wobbling.\n\nHover to preview on "
+      "the monitor \u00b7 click to use \u00b7 arrow keys preview, Return uses \u00b7 right-click to add to Session "
+      "Looks");
+  const auto shown = help(element, text);
+  ov_ui_testing::show_active(&window);
+  QHelpEvent hover(QEvent::ToolTip, QPoint(30, 12), element->mapToGlobal(QPoint(30, 12)));
+  QApplication::sendEvent(element, &hover);
+  HelpTip* tip = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* each = dynamic_cast<HelpTip*>(top); each && each->isVisible()) tip = each;
+  ASSERT_NE(tip, nullptr);
+  QApplication::processEvents();
+  const auto* label = tip->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_LE(tip->width(), 300);
+  EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "no line cut off";
+  EXPECT_GE(label->heightForWidth(label->width()), 4 * label->fontMetrics().lineSpacing());
+  EXPECT_TRUE(window.frameGeometry().contains(tip->geometry())) << "not past the window's right edge";
+  delete tip;
 }
 
 QImage draw(const std::function<void(QPainter&)>& paint) {

@@ -6,6 +6,7 @@
 
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
@@ -134,7 +135,7 @@ void OutputLamps::render() {
   node.label = "SHARE";
   node.description = text;
   node.apply(*lamp_, "output/lamp/SYPHON");
-  setToolTip(QString::fromStdString(text));
+  ov_ui::deck::set_tooltip(*this, QString::fromStdString(text));
 }
 
 }  // namespace ov_views::shell::outputs

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "ov_model/model/model.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
@@ -587,7 +588,7 @@ void SimplePanelView::render_header() {
 
   const bool comfortable = comfortable_controls(model);
   deck_text(*p.density_text, "aA", DeckFont{11, 400, 100, false}, ink);
-  p.density->setToolTip(QString::fromStdString(density_help(comfortable)));
+  ov_ui::deck::set_tooltip(*p.density, QString::fromStdString(density_help(comfortable)));
   ov_ui::a11y::A11yNode density;
   density.role = ov_ui::a11y::Role::Button;
   density.label = "Toggle control density";

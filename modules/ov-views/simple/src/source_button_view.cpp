@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "ov_model/model/model.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/element_scope.h"
@@ -36,7 +37,7 @@ SourceButtonView::SourceButtonView(std::shared_ptr<model_host::ModelHost> model_
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   help_ = wrapper("source/header-help", this);
-  help_->setToolTip(kInputHelp);
+  ov_ui::deck::set_tooltip(*help_, kInputHelp);
   key_ = new ov_ui::deck::keys::Key(help_);
   help_->layout()->addWidget(key_);
   row->addWidget(help_);
@@ -129,7 +130,6 @@ void RecordingKeyView::render() {
   };
   key.on_feedback = [host = model_host_](ov_ui::deck::keys::KeyFeedback value) { feedback(*host, value); };
   key_->set(std::move(key));
-  setToolTip(QString::fromStdString(record_help(recording)));
 }
 
 }  // namespace ov_views::shell::sources

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QToolTip>
 
+#include "ov_ui/deck/tooltip.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/dump.h"
 #include "ov_ui/element_scope.h"
@@ -116,7 +117,7 @@ TEST_F(PanelViewTest, TheDensityKeyFlipsOnAClickOrABareEnter) {
   ov_ui_testing::mouse_click(density, density->rect().center());
   settle();
   EXPECT_EQ(comfortable_controls(read()), !was);
-  EXPECT_EQ(density->toolTip().toStdString(), density_help(!was));
+  EXPECT_EQ(ov_ui::deck::tooltip_of(*density), QString::fromStdString(density_help(!was)));
 
   density->setFocus();
   ov_ui_testing::key_click(window.get(), "secondary-enter");

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "ov_model/model/intent.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/lights.h"
@@ -368,7 +369,7 @@ TEST_F(SourcesTest, TheFrameShareLampFollowsTheOutput) {
     ASSERT_NE(effect, nullptr);
     EXPECT_DOUBLE_EQ(effect->opacity(), c.opacity);
     EXPECT_EQ(name->props(), ov_ui::deck::lights::VfdText::deck_text({"SHARE", 10, 1, 600, c.received, true}));
-    EXPECT_EQ(lamps.toolTip(), c.hint);
+    EXPECT_EQ(ov_ui::deck::tooltip_of(lamps), QString(c.hint));
   }
 }
 

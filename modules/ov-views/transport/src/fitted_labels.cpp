@@ -21,9 +21,15 @@ void FittedText::set_text(Props props, float scale) {
   cut();
 }
 
+void FittedText::set_most_asked(int width) {
+  if (width == most_asked_) return;
+  most_asked_ = width;
+  updateGeometry();
+}
+
 QSize FittedText::sizeHint() const {
   const float natural = ov_ui::deck::deck_text_width(whole_, props_.font, props_.tracking);
-  return {int(std::ceil(natural * scale_)), DeckText::sizeHint().height()};
+  return {std::min(int(std::ceil(natural * scale_)), most_asked_), DeckText::sizeHint().height()};
 }
 
 QSize FittedText::minimumSizeHint() const { return {0, DeckText::sizeHint().height()}; }

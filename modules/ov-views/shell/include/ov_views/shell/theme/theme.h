@@ -71,6 +71,8 @@ class HelpTip : public QWidget {
  public:
   explicit HelpTip(QString text, QWidget* parent = nullptr);
   QString text() const;
+  // As wide as its longest line, and as high as all its lines wrapped there.
+  QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

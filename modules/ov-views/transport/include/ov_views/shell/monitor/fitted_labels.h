@@ -20,7 +20,11 @@ class FittedText : public ov_ui::deck::DeckText {
   explicit FittedText(Cut cut, QWidget* parent = nullptr);
   void set_text(Props props, float scale = 1);
   const QString& whole() const { return whole_; }
-  // The whole text's width; nothing at least, so a row can shrink it away.
+  // Asks a row for no more than this, however long the text: a long message
+  // is cut where the row ends rather than pushing its neighbours out.
+  void set_most_asked(int width);
+  // The whole text's width (or the most it asks); nothing at least, so a row
+  // can shrink it away.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -33,6 +37,7 @@ class FittedText : public ov_ui::deck::DeckText {
   Cut cut_;
   QString whole_;
   float scale_ = 1;
+  int most_asked_ = QWIDGETSIZE_MAX;
   Props props_;
   bool has_text_ = false;
 };

@@ -1,5 +1,6 @@
 #include "ov_views/shell/setup/setup_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLayout>
@@ -149,6 +150,12 @@ SetupWindow::SetupWindow(ModelHost& host, SetupPage page, SetupServices services
   };
   subscriptions_.push_back(ov_ui::on_action(this, ov_ui::FocusNext::kName, focus_move(true)));
   subscriptions_.push_back(ov_ui::on_action(this, ov_ui::FocusPrevious::kName, focus_move(false)));
+
+  // A control the keyboard reaches is scrolled into view: in a short window
+  // the page's lower fields lie below the visible part.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && page_column_->isAncestorOf(now)) page_area_->ensureWidgetVisible(now, 0, 24);
+  });
 
   set_page(page);
   // The first draw is not left to the end of an update that may never come.

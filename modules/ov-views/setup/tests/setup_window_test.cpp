@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -203,6 +204,24 @@ TEST_F(SetupWindowTest, TheKeyboardMovesThroughTheRailAndIntoThePage) {
   ov_ui_testing::key_click(window.get(), "space");
   settle();
   EXPECT_EQ(window->page(), SetupPage::Osc);
+}
+
+// In a window 600 px high the lower fields of a page are scrolled to when
+// the keyboard reaches them.
+TEST_F(SetupWindowTest, AFieldTheKeyboardReachesIsScrolledIntoView) {
+  auto window = open(SetupPage::Output);
+  auto* area = dynamic_cast<QScrollArea*>(find(window.get(), "setup/page"));
+  ASSERT_NE(area, nullptr);
+  QWidget* name = find(window.get(), "output/ndi-name");
+  ASSERT_NE(name, nullptr);
+  const auto shown = [&] {
+    const QRect box(name->mapTo(area->viewport(), QPoint()), name->size());
+    return area->viewport()->rect().contains(box);
+  };
+  ASSERT_FALSE(shown()) << "the field starts below the visible part";
+  name->setFocus(Qt::TabFocusReason);
+  settle();
+  EXPECT_TRUE(shown());
 }
 
 TEST_F(SetupWindowTest, TheShellsViewSwitchesThePage) {

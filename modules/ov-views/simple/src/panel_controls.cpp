@@ -1,6 +1,9 @@
 #include "panel_controls.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
+#include <algorithm>
+#include <cmath>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -190,16 +193,105 @@ void ToggleRow::set(Props props) {
   text_->set(DeckText::Props{upper(props.label), DeckFont{8, 650, 115, false}, panel_ink(), 0.8f, 1, std::nullopt});
 }
 
+namespace {
+// How far a widened cell's knob may sit off its slot's middle.
+constexpr int kMostOffMiddle = 6;
+}  // namespace
+
+std::vector<CellSpan> knob_cells(const std::vector<int>& natural, int width) {
+  const std::size_t n = natural.size();
+  std::vector<CellSpan> spans(n);
+  if (n == 0) return spans;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int left = int(std::lround(double(width) * double(i) / double(n)));
+    const int right = int(std::lround(double(width) * double(i + 1) / double(n)));
+    spans[i] = {left, right - left};
+  }
+  // Each side of a slot its own content leaves free.
+  const auto free_side = [&](std::size_t j) { return std::max(0, spans[j].width - std::max(0, natural[j])) / 2; };
+  std::vector<CellSpan> widened = spans;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int short_by = natural[i] - spans[i].width;
+    if (short_by <= 0) continue;
+    const int room_left = i > 0 ? free_side(i - 1) : 0;
+    const int room_right = i + 1 < n ? free_side(i + 1) : 0;
+    const int grow = std::min({(short_by + 1) / 2, room_left, room_right});
+    // What one side cannot give the other may, a little: the knob moves off
+    // the slot's middle by half of it.
+    int rest = std::max(0, short_by - 2 * grow);
+    const int more_left = std::min({rest, room_left - grow, kMostOffMiddle * 2});
+    rest -= more_left;
+    const int more_right = std::min({rest, room_right - grow, kMostOffMiddle * 2 - more_left});
+    widened[i] = {spans[i].x - grow - more_left, spans[i].width + 2 * grow + more_left + more_right};
+  }
+  return widened;
+}
+
+namespace {
+
+// Four equal slots, one cell in each; see knob_cells.
+class KnobRowLayout final : public QLayout {
+ public:
+  explicit KnobRowLayout(QWidget* parent) : QLayout(parent) {
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(0);
+  }
+  ~KnobRowLayout() override {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+  }
+  void addItem(QLayoutItem* item) override { items_.push_back(item); }
+  int count() const override { return int(items_.size()); }
+  QLayoutItem* itemAt(int index) const override {
+    return index >= 0 && index < count() ? items_[std::size_t(index)] : nullptr;
+  }
+  QLayoutItem* takeAt(int index) override {
+    if (index < 0 || index >= count()) return nullptr;
+    QLayoutItem* item = items_[std::size_t(index)];
+    items_.erase(items_.begin() + index);
+    return item;
+  }
+  Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+  QSize sizeHint() const override {
+    QSize size(0, 0);
+    for (const QLayoutItem* item : items_) {
+      const QSize hint = item->isEmpty() ? QSize(0, 0) : item->sizeHint();
+      size = {size.width() + std::max(0, hint.width()), std::max(size.height(), hint.height())};
+    }
+    return size;
+  }
+  QSize minimumSize() const override { return {0, sizeHint().height()}; }
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    // The cells' own hints: the layout item's says nothing of the width of a
+    // cell whose size is the slot's.
+    std::vector<int> natural;
+    for (QLayoutItem* item : items_)
+      natural.push_back(item->isEmpty() || !item->widget() ? 0 : std::max(0, item->widget()->sizeHint().width()));
+    const auto spans = knob_cells(natural, rect.width());
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      QLayoutItem* item = items_[i];
+      const int height = std::min(rect.height(), std::max(0, item->sizeHint().height()));
+      item->setGeometry(QRect(rect.x() + spans[i].x, rect.y(), spans[i].width, height));
+      // A widened cell lies over its neighbours' free margins: on top, so its
+      // label hears the pointer there.
+      if (QWidget* cell = item->widget(); cell && natural[i] > spans[i].width) cell->raise();
+    }
+  }
+
+ private:
+  std::vector<QLayoutItem*> items_;
+};
+
+}  // namespace
+
 QWidget* knob_row(const std::vector<QWidget*>& cells, QWidget* parent) {
   auto* row = new QWidget(parent);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = new KnobRowLayout(row);
   for (std::size_t i = 0; i < 4; ++i) {
     QWidget* cell = i < cells.size() ? cells[i] : new QWidget(row);
     cell->setParent(row);
     cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(cell, 1, Qt::AlignTop);
+    layout->addWidget(cell);
   }
   return row;
 }

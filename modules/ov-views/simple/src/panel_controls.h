@@ -155,7 +155,19 @@ class ToggleRow final : public QWidget {
   ov_ui::deck::DeckText* text_;
 };
 
-// Four equal cells; cells beyond the given widgets stay empty.
+// Four equal cells; cells beyond the given widgets stay empty. A cell whose
+// label needs more than its slot takes the room its neighbours leave free,
+// as much on each side as it can so that its knob stays over the slot's
+// middle, or a few pixels from it.
 QWidget* knob_row(const std::vector<QWidget*>& cells, QWidget* parent);
+
+// Where knob_row puts cells `natural` wide in a row `width` wide: x and width
+// of each within the row.
+struct CellSpan {
+  int x = 0;
+  int width = 0;
+  bool operator==(const CellSpan&) const = default;
+};
+std::vector<CellSpan> knob_cells(const std::vector<int>& natural, int width);
 
 }  // namespace ov_views::shell::simple

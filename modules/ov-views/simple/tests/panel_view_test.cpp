@@ -15,6 +15,7 @@
 #include "ov_ui_testing/input.h"
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/simple/simple_panel_view.h"
+#include "panel_controls.h"
 #include "panel_fixture.h"
 
 namespace ov_views::shell::simple::testing {
@@ -107,6 +108,44 @@ TEST_F(PanelViewTest, EveryRowFitsTheWidthOfItsBox) {
           << child->objectName().toStdString() << " " << typeid(*child).name() << " at " << box.x() << " + "
           << box.width() << " in " << parent->objectName().toStdString() << " " << parent->width();
     }
+  }
+}
+
+// A label takes the room its row has: its neighbours' free margins, as much
+// on each side as it can, so that it shows whole and its knob stays over its
+// slot's middle or a few pixels from it.
+TEST(KnobCells, ALongLabelWidensOverItsNeighboursFreeMargins) {
+  struct Case {
+    const char* what;
+    std::vector<int> natural;
+    std::vector<CellSpan> spans;
+  };
+  const Case cases[] = {
+      {"all fit", {60, 70, 50, 0}, {{0, 75}, {75, 75}, {150, 75}, {225, 75}}},
+      {"beside a short one and an empty slot", {40, 95, 0, 0}, {{0, 75}, {65, 95}, {150, 75}, {225, 75}}},
+      // 3 px each side, then 12 more on the roomier side: the knob 6 px off.
+      {"more on the roomier side", {69, 95, 45, 0}, {{0, 75}, {72, 93}, {150, 75}, {225, 75}}},
+      {"at the row's edge it widens inwards", {95, 40, 0, 0}, {{0, 87}, {75, 75}, {150, 75}, {225, 75}}},
+      {"two long ones side by side, each outwards", {40, 95, 95, 40}, {{0, 75}, {63, 87}, {150, 87}, {225, 75}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(knob_cells(c.natural, 300), c.spans) << c.what;
+}
+
+TEST_F(PanelViewTest, LabelsShowWholeWhereTheirRowHasRoom) {
+  for (const char* key : {"lookAmount", "noiseColor", "flickerRate", "bandPosition", "lensFocusWidth"}) {
+    SCOPED_TRACE(key);
+    const std::string base = std::string("simple/") + key;
+    const auto* label = find((base + "/hint").c_str());
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->width(), label->sizeHint().width()) << "cut to " << label->width();
+    // The knob stays over the middle of its quarter of the row.
+    const QWidget* knob = find((base + "/knob").c_str());
+    ASSERT_NE(knob, nullptr);
+    // The knob, its learn wrapper, its cell, the row.
+    const QWidget* row = knob->parentWidget()->parentWidget()->parentWidget();
+    const int middle = knob->mapTo(row, knob->rect().center()).x();
+    const int quarter = row->width() / 4;
+    EXPECT_NEAR(middle % quarter, quarter / 2, 7) << "at " << middle << " in a row " << row->width() << " wide";
   }
 }
 

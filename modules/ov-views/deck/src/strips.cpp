@@ -47,13 +47,19 @@ DeckText::Props label(const QString& text, bool dark) {
   return DeckText::Props{text, kLabelFont, label_ink(dark), 0, 1, std::nullopt};
 }
 
+// A label with a tip hears the pointer, which deck text lets through.
+void set_tip(QWidget& widget, const std::optional<QString>& tip) {
+  widget.setAttribute(Qt::WA_TransparentForMouseEvents, !tip);
+  ov_ui::deck::set_tooltip(widget, tip);
+}
+
 void name_text(QWidget& widget, const char* id, const QString& name, std::optional<QString> help = std::nullopt) {
   ov_ui::a11y::A11yNode node;
   node.role = ov_ui::a11y::Role::StaticText;
   node.label = name.toStdString();
   if (help) node.description = help->toStdString();
   node.apply(widget, id);
-  ov_ui::deck::set_tooltip(widget, help);
+  set_tip(widget, help);
 }
 
 Key::Props key(const char* id, QString text, QString help, std::function<void()> press) {
@@ -318,7 +324,7 @@ class StatusStrip::Row : public QWidget {
       }
       name_text(*message_, "monitor/status-message", p.message);
       // A message cut short can still be read whole.
-      ov_ui::deck::set_tooltip(*message_, p.message);
+      set_tip(*message_, p.message);
     }
     spacer_->setVisible(!message);
     updateGeometry();

@@ -8,6 +8,8 @@
 #include "ov_ui/deck/tooltip.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
+#include "ov_ui/deck/tooltip.h"
+#include <QHelpEvent>
 #include "ov_ui_testing/screenshot.h"
 #include "ov_osc/bridge.h"
 #include "ov_views/model_host/osc_port.h"
@@ -256,6 +258,20 @@ TEST_F(ProgramTextTest, AQueuedLaunchComesFirstWhenItsLookExists) {
   EXPECT_FALSE(text.queued);
 }
 
+// The tip the pointer resting on the middle of `widget` brings up, found as
+// Qt finds it: from the innermost widget there that hears the pointer.
+QString tip_at(QWidget* widget) {
+  if (QWidget* card = ov_ui::deck::shown_tooltip()) card->hide();
+  const QPoint global = widget->mapToGlobal(widget->rect().center());
+  QWidget* top = widget->window();
+  QWidget* under = top->childAt(top->mapFromGlobal(global));
+  if (!under) under = top;
+  QHelpEvent rest(QEvent::ToolTip, under->mapFromGlobal(global), global);
+  QApplication::sendEvent(under, &rest);
+  const QWidget* card = ov_ui::deck::shown_tooltip();
+  return card ? card->accessibleName() : QString();
+}
+
 class StripsTest : public DeckTest {
  protected:
   // The element of that id in the arrangement the strip shows.
@@ -316,11 +332,16 @@ TEST_F(StripsTest, TheSourceStripSaysWhereThePictureComesFrom) {
     EXPECT_EQ(name_of(visible("monitor/live-source-name")), "LIVE · Desk Camera");
     if (c.shown) {
       EXPECT_EQ(text("monitor/live-latency"), c.shown);
+      EXPECT_TRUE(tip_at(visible("monitor/live-latency")).startsWith("Typical latency from the source's screen"))
+          << tip_at(visible("monitor/live-latency")).toStdString();
     } else {
       EXPECT_EQ(visible("monitor/live-latency"), nullptr) << c.latency;
     }
   }
   EXPECT_EQ(text("monitor/source-size"), "1920 × 1080");
+  // Every key of the strip shows its help where the pointer rests.
+  for (const char* id : {"monitor/looks", "monitor/live-flip", "monitor/live-mirror", "monitor/split", "monitor/hold-b"})
+    EXPECT_FALSE(tip_at(visible(id)).isEmpty()) << id;
   click("monitor/live-mirror");
   EXPECT_EQ(deck_host->orientation, (std::pair<bool, bool>{false, true}));
 }
@@ -610,7 +631,8 @@ TEST_F(StatusLampsTest, ALongMessageIsCutWithAnEllipsisBesideTheReadouts) {
     ASSERT_NE(message, nullptr);
     const QString shown = message->props().text;
     const QString whole = QString::fromStdString(*c.message).toUpper();
-    EXPECT_EQ(ov_ui::deck::tooltip_of(*message), QString::fromStdString(*c.message)) << "read whole on its tip";
+    EXPECT_EQ(tip_at(const_cast<ov_ui::deck::DeckText*>(message)), QString::fromStdString(*c.message))
+        << "read whole on its tip";
     if (c.cut) {
       EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026"))) << shown.toStdString();
       EXPECT_GT(shown.size(), 6) << "room for a few letters at least";

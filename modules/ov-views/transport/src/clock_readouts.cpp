@@ -66,7 +66,7 @@ class ScrubBar : public QWidget {
   static constexpr double kPlayheadWidth = 2;
   ScrubBar(ClockReadouts& readouts, std::shared_ptr<std::optional<QRectF>> bounds, QWidget* parent)
       : QWidget(parent), readouts_(readouts), bounds_(std::move(bounds)) {
-    setMinimumWidth(90);
+    setMinimumWidth(int(kScrubLeastWidth));
     setFixedHeight(22);
     setCursor(Qt::PointingHandCursor);
     // A move without the button ends a scrub whose release went elsewhere.

@@ -33,7 +33,8 @@ double progress(double time, double duration) {
 }
 
 ReadoutsFit readouts_fit(float width, float duration_width) {
-  return ReadoutsFit{width >= 208, width >= duration_width + 218};
+  // 10 px between the readouts; the duration only where the bar keeps 90.
+  return ReadoutsFit{width >= kTimeReadoutWidth + 10 + kScrubLeastWidth, width >= duration_width + 218};
 }
 
 double scrub_target(double x, double left, double width, double duration) {

@@ -58,13 +58,15 @@ TEST(Progress, IsClampedAndZeroWithoutADuration) {
   for (const auto& c : cases) EXPECT_EQ(progress(c.time, c.duration), c.expected) << c.time << "/" << c.duration;
 }
 
-TEST(ReadoutsFit, TimeFromTwoHundredEightAndDurationFromItsWidthPlus218) {
+// The time stays while the bar beside it keeps 48 px: the centre column of
+// the full controls at 1100 px has about 180 for them.
+TEST(ReadoutsFit, TimeFrom166AndDurationFromItsWidthPlus218) {
   struct Case {
     float width, duration_width;
     bool time, duration;
   } cases[] = {
-      {208, 100, true, false}, {207, 100, false, false}, {318, 100, true, true}, {317, 100, true, false},
-      {90, 0, false, false},
+      {208, 100, true, false}, {180, 100, true, false}, {166, 100, true, false}, {165, 100, false, false},
+      {318, 100, true, true},  {317, 100, true, false}, {90, 0, false, false},
   };
   for (const auto& c : cases) {
     const ReadoutsFit fit = readouts_fit(c.width, c.duration_width);

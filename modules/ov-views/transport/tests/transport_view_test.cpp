@@ -190,7 +190,8 @@ TEST_F(TransportViewTest, ReadoutsDropOutAsTheStripNarrows) {
   struct Case {
     int width;
     bool time, duration;
-  } cases[] = {{900, true, true}, {260, true, false}, {208, true, false}, {207, false, false}, {120, false, false}};
+  } cases[] = {{900, true, true}, {260, true, false}, {180, true, false}, {166, true, false}, {165, false, false},
+               {120, false, false}};
   for (const auto& c : cases) {
     readouts.setFixedWidth(c.width);
     settle();

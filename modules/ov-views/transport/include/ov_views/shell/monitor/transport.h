@@ -33,6 +33,10 @@ struct ReadoutsFit {
   bool duration = false;
 };
 inline constexpr float kTimeReadoutWidth = 108;
+// The scrub bar's least width: beside the time in a narrow deck (the
+// centre column of the full controls at 1100 px) it may shrink this far
+// rather than leave the time out.
+inline constexpr float kScrubLeastWidth = 48;
 ReadoutsFit readouts_fit(float width, float duration_width);
 
 // The time under a pointer at `x` on a bar from `left`, `width` wide.

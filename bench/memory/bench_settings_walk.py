@@ -370,7 +370,10 @@ def run_walk(name, options, clip, home):
                 rounds.append(sample(pid))
                 break
             if options.rounds > 1:
-                # Once the frames have caught up with the round.
+                # Once the frames have caught up with the round, on the look
+                # it started on: what the round left behind.
+                if not options.keep_walk_settings:
+                    program.agent.call("apply_look", {"name": options.look}, timeout=60)
                 time.sleep(options.pause)
             rounds.append(sample(pid))
         detail["rounds"] = rounds
@@ -432,7 +435,8 @@ def main():
     parser.add_argument("--rate", type=float, default=1000, help="OSC packets a second (0: as fast as they go)")
     parser.add_argument("--later", type=float, default=60)
     parser.add_argument("--rounds", type=int, default=1,
-                        help="walks of that many changes one after another, resident memory after each")
+                        help="walks of that many changes one after another, resident memory after each "
+                        "(the look applied again and --pause seconds after)")
     parser.add_argument("--pause", type=float, default=30, help="seconds between rounds")
     parser.add_argument("--look", default="Living Room TV", help="the look the program starts on and goes back to")
     parser.add_argument("--keep-walk-settings", action="store_true",

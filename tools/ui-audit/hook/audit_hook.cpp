@@ -365,7 +365,9 @@ std::optional<Whole> whole_of(const QWidget& w, const QString& shown) {
   QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&w));
   const QString name = a ? a->text(QAccessible::Name) : QString();
   const QString kept = shown.left(shown.size() - 1).trimmed();
-  if (name.isEmpty() || name.size() <= kept.size() || !name.startsWith(kept, Qt::CaseInsensitive))
+  // A name that ends in an ellipsis itself ("More…") is shown whole.
+  if (name.isEmpty() || name.compare(shown, Qt::CaseInsensitive) == 0 || name.size() <= kept.size() ||
+      !name.startsWith(kept, Qt::CaseInsensitive))
     return std::nullopt;
   // Drawn in the case of what is shown.
   const QString whole = shown.left(kept.size()) == name.left(kept.size()) || kept != kept.toUpper()

@@ -1,6 +1,7 @@
 """The popovers, pickers and menus the deck, the library and the inspector
 open, several to a launch: each is checked open, then closed with Escape
 before the next one opens."""
+from prompts import LOOK_ID, WITH_LOOK
 from scene import FULL, RECOVER, Scene
 
 CLOSE = ("key", "Escape")
@@ -35,6 +36,9 @@ SCENES = [
     )),
     Scene("gradient-editor", [RECOVER, FULL, ("click", "inspector/stage/source"),
                               ("click", "inspector/colorizerGradient/picker")], session=GRADIENT),
+    # A session look's pad and its menu.
+    Scene("pad-menu", [RECOVER, ("rclick", "perform/set-strip/pads/pad-" + LOOK_ID)],
+          session=dict(WITH_LOOK, media={"path": "{clip}"})),
     # The search's results, choices panels among them.
     Scene("inspector-search-key", [FULL, ("click", "inspector/search"), ("type", "key")]),
     Scene("set-menu", [("click", "perform/set-menu")]),

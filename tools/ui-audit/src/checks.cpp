@@ -148,6 +148,7 @@ class WindowAudit {
       for (const auto& row : j.value("rows", Json::array())) lit(row, rect_of(row["rect"]) & e.visible, &j);
     }
     overlaps();
+    legends();
   }
 
  private:
@@ -307,6 +308,44 @@ class WindowAudit {
     for (int at = elements_[of].parent; at >= 0; at = elements_[at].parent)
       if (at == maybe) return true;
     return false;
+  }
+
+  // A control's legend ("…/legend") says what its control beside it does
+  // ("…/control"): shown, it needs the control shown too.
+  void legends() {
+    static const std::string kLegend = "/legend";
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+      const Json& j = *elements_[i].json;
+      const std::string id = j.value("id", std::string());
+      if (!id.ends_with(kLegend) || j.value("class", std::string()) == "painted text" ||
+          elements_[i].visible.width() < 4 || elements_[i].visible.height() < 4 || j.value("under_overlay", false) ||
+          under_window(elements_[i].visible))
+        continue;
+      const std::string prefix = id.substr(0, id.size() - kLegend.size()) + "/";
+      // A heading that merely ends in "/legend" has no parts of a control's
+      // around it (lamp, caption, cell).
+      bool family = false;
+      for (std::size_t k = 0; k < elements_.size() && !family; ++k)
+        family = k != i && elements_[k].json->value("id", std::string()).starts_with(prefix);
+      if (!family) continue;
+      bool shown = false;
+      for (std::size_t k = 0; k < elements_.size() && !shown; ++k) {
+        const Json& other = *elements_[k].json;
+        const std::string name = other.value("id", std::string());
+        if (k == i || !name.starts_with(prefix) || ancestor(int(k), int(i)) || ancestor(int(i), int(k))) continue;
+        // Scrolled out of view above or below is there all the same; pushed
+        // past the list's side or squeezed to nothing it is not.
+        QRect seen = elements_[k].visible;
+        if (other.contains("scroll")) {
+          const QRect port = rect_of(other["scroll"]);
+          const QRect r = elements_[k].rect;
+          if (r.left() >= port.left() - 1 && r.right() <= port.right() + 1) seen = r;
+        }
+        shown = (other.value("interactive", false) || name == prefix + "control") && seen.width() >= 4 &&
+                seen.height() >= 4;
+      }
+      if (!shown) add("legend", j, "shows without its control " + prefix + "control");
+    }
   }
 
   void overlaps() {

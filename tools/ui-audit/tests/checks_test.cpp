@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -475,6 +476,61 @@ TEST(Tip, TheToolkitsStockTooltipIsNotTheDecksCard) {
     Json dump{{"screen", rect(0, 0, 400, 300)}, {"ratio", 1}, {"windows", Json::array({capture.window, tip})}};
     EXPECT_EQ(kinds(ui_audit::audit(dump, capture.screen)),
               stock ? std::vector<std::string>{"tip"} : std::vector<std::string>{});
+  }
+}
+
+struct LegendCase {
+  const char* name;
+  std::optional<QRect> control;  // where the control shows, if it is there
+  bool fails;
+};
+
+class Legend : public ::testing::TestWithParam<LegendCase> {};
+
+// A choices row of the inspector's search: the legend, then its rack choice.
+TEST_P(Legend, ALegendShowsWithItsControl) {
+  const auto& c = GetParam();
+  Capture capture;
+  const auto box = [](QRect r) { return rect(r.x(), r.y(), r.width(), r.height()); };
+  const int row = capture.add({{"id", "inspector/search/choices/keyer.key"}, {"rect", rect(0, 10, 200, 40)}});
+  const int legend = capture.add({{"id", "inspector/keyer.key/legend"}, {"rect", rect(4, 20, 60, 14)}}, row);
+  capture.add({{"id", "inspector/keyer.key/hint"}, {"rect", rect(10, 20, 50, 14)}, {"interactive", true}}, legend);
+  if (c.control)
+    capture.add({{"id", "inspector/keyer.key/control"}, {"rect", box(*c.control)}, {"interactive", true}}, row);
+  EXPECT_EQ(kinds(capture.audit()), c.fails ? std::vector<std::string>{"legend"} : std::vector<std::string>{})
+      << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Legend,
+                         ::testing::Values(LegendCase{"with its rack choice", QRect(70, 14, 120, 32), false},
+                                           LegendCase{"no control at all", std::nullopt, true},
+                                           LegendCase{"its control squeezed to nothing", QRect(196, 14, 0, 32), true}));
+
+TEST(Legend, AHeadingNamedLegendWithNoControlsPartsIsNoLegend) {
+  Capture capture;
+  capture.add({{"id", "modulation/destination-picker/legend"}, {"rect", rect(10, 10, 80, 10)},
+               {"text", "DESTINATION"}, {"color", "#000000"}, {"px", 12}});
+  capture.ink(QRect(10, 10, 80, 10), Qt::black);
+  EXPECT_TRUE(capture.audit().empty());
+}
+
+// A cell at the foot of the list: its legend peeks in, its knob is below
+// the fold, to be scrolled to.
+TEST(Legend, AControlScrolledOutOfViewIsThere) {
+  for (const bool past_the_side : {false, true}) {
+    Capture capture;
+    const Json port = rect(0, 0, 200, 100);
+    const int cell = capture.add({{"id", "inspector/fmLines/cell"}, {"rect", rect(10, 94, 100, 100)},
+                                  {"visible", rect(10, 94, 100, 6)}, {"scroll", port}});
+    capture.add({{"id", "inspector/fmLines/legend"}, {"rect", rect(20, 94, 80, 11)}, {"visible", rect(20, 94, 80, 6)},
+                 {"scroll", port}},
+                cell);
+    capture.add({{"id", "inspector/fmLines/control"}, {"rect", past_the_side ? rect(220, 110, 60, 60) : rect(30, 110, 60, 60)},
+                 {"visible", rect(0, 0, 0, 0)}, {"interactive", true}, {"scroll", port}},
+                cell);
+    const auto found = kinds(capture.audit());
+    EXPECT_EQ(std::count(found.begin(), found.end(), "legend"), past_the_side ? 1 : 0)
+        << (past_the_side ? "past the side" : "below the fold");
   }
 }
 

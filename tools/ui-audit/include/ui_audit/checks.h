@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 
 struct Finding {
   // "contrast", "clipped", "overlap", "outside", "hidden", "finish",
-  // "highlight" or "tip".
+  // "highlight", "legend" or "tip".
   std::string kind;
   std::string window;
   std::string id;
@@ -36,8 +36,9 @@ double required_contrast(double px, bool bold);
 // interactive elements that overlap, text, controls, popovers and menus cut
 // by their window or container or lying over the menu bar, a popover's ink
 // on a ground of the other finish, a menu row lit away from the pointer
-// before any key, the toolkit's stock tooltip, text a view above hides and
-// a dialog to answer under another window.
+// before any key, a legend shown without its control, the toolkit's stock
+// tooltip, text a view above hides and a dialog to answer under another
+// window.
 std::vector<Finding> audit(const Json& dump, const QImage& screen);
 
 // One line a finding: kind, window, element id, the text quoted, detail.

@@ -131,6 +131,7 @@ class WindowAudit {
       if (under_window(e.visible)) continue;
       if (shows_text || j.value("interactive", false)) cut(e);
       if (shows_text && j.value("wider", false)) add("clipped", j, "wider than its box of " + std::to_string(e.rect.width()) + " px");
+      if (shows_text) shortened(j);
       if (j.contains("surface")) surface(e);
       lit(j, e.visible);
       // Text scrolled half out of view is read when it is scrolled in.
@@ -157,6 +158,17 @@ class WindowAudit {
     out_.push_back({kind, name_, id_from.value("id", std::string()).empty() ? id_from.value("class", std::string())
                                                                           : id_from.value("id", std::string()),
                     text_of(e), detail});
+  }
+
+  // An ellipsis where the whole text would fit beside it: its row has the
+  // room, the text was shortened for less than it has.
+  void shortened(const Json& j) {
+    if (!j.contains("whole") || !j.contains("room")) return;
+    const double need = j["whole_width"].get<double>();
+    const int room = j["room"].get<int>();
+    if (need <= room)
+      add("shortened", j, "the whole \"" + j["whole"].get<std::string>() + "\" needs " +
+                              std::to_string(int(std::ceil(need))) + " px and its row has " + std::to_string(room));
   }
 
   // A popover's or a menu's panel: whole inside its window, off the menu

@@ -331,6 +331,40 @@ TEST(Outside, AWindowPastTheScreenIsReported) {
   EXPECT_EQ(kinds(capture.audit()), std::vector<std::string>{"outside"});
 }
 
+struct ShortenedCase {
+  const char* name;
+  double whole_width;  // the whole text as it would be drawn
+  int room;            // its width and the free space after it in its row
+  bool told;           // the widget tells its whole text
+  bool fails;
+};
+
+class Shortened : public ::testing::TestWithParam<ShortenedCase> {};
+
+TEST_P(Shortened, AnEllipsisOnlyWhereTheWholeTextHasNoRoom) {
+  const auto& c = GetParam();
+  Capture capture;
+  Json label{{"id", "simple/look-strength/caption"}, {"rect", rect(10, 10, 60, 20)}, {"text", "LOOK STRE\u2026"},
+             {"color", "#000000"}, {"px", 12}};
+  if (c.told) {
+    label["whole"] = "LOOK STRENGTH";
+    label["whole_width"] = c.whole_width;
+    label["room"] = c.room;
+  }
+  capture.add(label);
+  capture.ink(QRect(10, 10, 60, 20), Qt::black);
+  EXPECT_EQ(kinds(capture.audit()), c.fails ? std::vector<std::string>{"shortened"} : std::vector<std::string>{})
+      << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Shortened,
+    ::testing::Values(ShortenedCase{"150 px free beside it", 84, 210, true, true},
+                      ShortenedCase{"exactly the room it needs", 84, 84, true, true},
+                      ShortenedCase{"a pixel short", 84.5, 84, true, false},
+                      ShortenedCase{"the row is full", 84, 60, true, false},
+                      ShortenedCase{"no whole text told", 0, 0, false, false}));
+
 // A popover's panel in the window's overlay host, with its ink and the
 // ground its pixels show.
 struct SurfaceCase {

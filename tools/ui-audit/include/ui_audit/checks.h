@@ -14,8 +14,8 @@ namespace ui_audit {
 using Json = nlohmann::ordered_json;
 
 struct Finding {
-  // "contrast", "clipped", "overlap", "outside", "hidden", "finish",
-  // "highlight", "legend" or "tip".
+  // "contrast", "clipped", "shortened", "overlap", "outside", "hidden",
+  // "finish", "highlight", "legend" or "tip".
   std::string kind;
   std::string window;
   std::string id;
@@ -32,13 +32,13 @@ double required_contrast(double px, bool bold);
 
 // Every finding of the dump (its windows listed bottom to top) over
 // `screen`: text under its required contrast against the pixels behind it
-// (disabled controls exempt), text wider than its box without an ellipsis,
-// interactive elements that overlap, text, controls, popovers and menus cut
-// by their window or container or lying over the menu bar, a popover's ink
-// on a ground of the other finish, a menu row lit away from the pointer
-// before any key, a legend shown without its control, the toolkit's stock
-// tooltip, text a view above hides and a dialog to answer under another
-// window.
+// (disabled controls exempt), text wider than its box without an ellipsis
+// or shortened with one where its row has room for it whole, interactive
+// elements that overlap, text, controls, popovers and menus cut by their
+// window or container or lying over the menu bar, a popover's ink on a
+// ground of the other finish, a menu row lit away from the pointer before
+// any key, a legend shown without its control, the toolkit's stock tooltip,
+// text a view above hides and a dialog to answer under another window.
 std::vector<Finding> audit(const Json& dump, const QImage& screen);
 
 // One line a finding: kind, window, element id, the text quoted, detail.

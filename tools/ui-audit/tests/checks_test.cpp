@@ -147,15 +147,21 @@ TEST(Contrast, InkCoveringMostOfItsBoxIsNotTakenForTheGround) {
 // A painted view that tells only its name: a wide row draws it, a small
 // glyph key only stands for it.
 TEST(Contrast, APaintedRowIsReadByItsNameFromThePixels) {
-  for (const bool row : {true, false}) {
+  struct Case {
+    const char* id;
+    const char* name;
+    QRect box;
+    bool read;
+  };
+  for (const Case& c : {Case{"library/browse/Emulation", "Emulation", QRect(10, 10, 160, 24), true},
+                        Case{"control-menu-key", "Control actions", QRect(10, 10, 18, 18), false},
+                        Case{"simple/motion/knob", "Motion", QRect(10, 10, 60, 60), false}}) {
     Capture capture(QColor("#1c1d20"));
-    const QRect box = row ? QRect(10, 10, 160, 24) : QRect(10, 10, 18, 18);
-    capture.add({{"id", row ? "library/browse/Emulation" : "control-menu-key"},
-                 {"rect", rect(box.x(), box.y(), box.width(), box.height())},
-                 {"text", row ? "Emulation" : "Control actions"}, {"px", 12}, {"estimated", true}});
-    capture.ink(box, QColor("#404146"));
-    EXPECT_EQ(kinds(capture.audit()), row ? std::vector<std::string>{"contrast"} : std::vector<std::string>{})
-        << (row ? "a row" : "a glyph key");
+    capture.add({{"id", c.id}, {"rect", rect(c.box.x(), c.box.y(), c.box.width(), c.box.height())},
+                 {"text", c.name}, {"px", 12}, {"estimated", true}});
+    capture.ink(c.box, QColor("#404146"));
+    EXPECT_EQ(kinds(capture.audit()), c.read ? std::vector<std::string>{"contrast"} : std::vector<std::string>{})
+        << c.id;
   }
 }
 

@@ -300,10 +300,16 @@ class StripsTest : public DeckTest {
     live.latency_peak_ms = 12.4;
     redraw();
   }
+  // Clicks where the window would send the pointer, so that a key covered
+  // by a part that lets the pointer through, or deaf itself, is found out.
   void click(const char* id) {
     auto* key = visible(id);
     ASSERT_NE(key, nullptr) << id;
-    ov_ui_testing::mouse_click(key, key->rect().center());
+    QWidget* top = key->window();
+    const QPoint at = key->mapTo(top, key->rect().center());
+    QWidget* hit = top->childAt(at);
+    ASSERT_NE(hit, nullptr) << id;
+    ov_ui_testing::mouse_click(hit, hit->mapFrom(top, at));
     settle();
   }
   static bool disabled(QWidget* key) {

@@ -26,6 +26,7 @@
 #include "ov_ui/rack/panel_button.h"
 #include "ov_ui/rack/rack_choice.h"
 #include "ov_ui/text_input/text_input.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/inspector/cells.h"
 #include "panel_parts.h"
@@ -394,7 +395,7 @@ void Controls::render_header() {
     a11y.role = ov_ui::a11y::Role::StaticText;
     a11y.label = "EFFECTS ON OUTPUT " + owner;
     a11y.apply(note, "inspector/output-owner");
-    note.setToolTip(
+    ov_ui::deck::set_tooltip(note, 
         "The controls below change the output picture. Selecting a different session look does not change what "
         "they edit.");
   } else {

@@ -22,6 +22,7 @@
 #include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_ui/rack/panel_button.h"
 #include "ov_ui/rack/rack_choice.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/inspector/cells.h"
 #include "ov_views/shell/inspector/comparisons.h"
@@ -329,7 +330,7 @@ void readout(const CellContext& c, ov_ui::ElementScope& scope, ParamId id, const
       props.a11y.label = "Clear " + desc.label;
       props.on_press = [state, id] { state->dispatch(ov_model::intent::EditParameter{-1.0, id}); };
       clear.set(std::move(props));
-      clear.setToolTip(QStringLiteral("Clear: the trigger goes back to never firing"));
+      ov_ui::deck::set_tooltip(clear, QStringLiteral("Clear: the trigger goes back to never firing"));
       clear.content().begin();
       clear.content()
           .child<ov_ui::deck::lights::TextReadout>("inspector/" + key + "/clear/readout",
@@ -434,7 +435,7 @@ void modulation_hook(Controls& view, ov_ui::ElementScope& scope, ParamId id) {
       state->dispatch(ov_model::intent::General{ov_model::intent::general::ShowModulation{slot, global}});
     };
     button.set(std::move(props));
-    button.setToolTip(qs(chip.label + " \u00b7 " + chip_state_text(chip.state)));
+    ov_ui::deck::set_tooltip(button, qs(chip.label + " \u00b7 " + chip_state_text(chip.state)));
     button.content().begin();
     auto& plate = button.content().child<RoutePlate>(chip.id + "/plate");
     plate.set(selection_accent(active ? 0.16f : 0.05f), qs(chip.label), active ? selection_accent() : status_ink(dark));

@@ -31,6 +31,7 @@
 #include "ov_views/shell/inspector/cells.h"
 #include "ov_views/shell/inspector/controls.h"
 #include "ov_views/shell/inspector/inspector_action.h"
+#include "ov_ui/deck/tooltip.h"
 
 namespace ov_views::shell::inspector {
 namespace {
@@ -492,7 +493,7 @@ TEST_F(ControlsViewTest, ARouteChipNamesItsModulatorAndOpensItInTheDrawer) {
   update([&] { panel->state().select_stage("Beam"); });
   auto* chip = element<InspectorAction>("inspector/spotSize/route/M1");
   ASSERT_NE(chip, nullptr);
-  EXPECT_EQ(chip->toolTip().toStdString(), "M2 \u00b7 Zero amount");
+  EXPECT_EQ(ov_ui::deck::tooltip_of(*chip).value_or("").toStdString(), "M2 \u00b7 Zero amount");
   ov_ui_testing::mouse_click(chip, chip->rect().center());
   settle();
   EXPECT_EQ(model().state.focus_modulator, std::optional<ov_model::ModulatorSlot>(1));

@@ -20,6 +20,7 @@
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/inspector/controls.h"
 #include "ov_views/shell/inspector/editor_actions.h"
+#include "ov_ui/deck/tooltip.h"
 
 namespace ov_views::shell::inspector::editors {
 namespace {
@@ -650,8 +651,8 @@ TEST_F(EditorPanelTest, TheBentStageIsTheRingingEditorWithHueRails) {
   EXPECT_NE(element("inspector/ringing/band/2"), nullptr);
   EXPECT_NE(element("inspector/ringing/solo"), nullptr);
   EXPECT_NE(element("inspector/ringing/remove"), nullptr);
-  EXPECT_EQ(element("inspector/ringing/band/1")->toolTip(), "Edit Band 1");
-  EXPECT_EQ(element("inspector/ringing/band/2")->toolTip(), "Edit Band 2; right-click to remove");
+  EXPECT_EQ(ov_ui::deck::tooltip_of(*element("inspector/ringing/band/1")), "Edit Band 1");
+  EXPECT_EQ(ov_ui::deck::tooltip_of(*element("inspector/ringing/band/2")), "Edit Band 2; right-click to remove");
   click("inspector/ringing/select/1");
   EXPECT_EQ(element("inspector/ringing/remove"), nullptr);
 }

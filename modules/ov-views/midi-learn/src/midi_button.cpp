@@ -7,6 +7,7 @@
 #include "ov_model/model/model.h"
 #include "ov_osc/bridge.h"
 #include "ov_ui/deck/keys.h"
+#include "ov_ui/deck/typography.h"
 #include "ov_ui/keys/key_router.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/application_windows.h"
@@ -71,10 +72,13 @@ MidiButton::MidiButton(model_host::ModelHost& host, QWidget* parent) : QWidget(p
 }
 
 void MidiButton::render() {
-  // Every model change arrives here; only the learn flag changes the key.
+  // Every model change arrives here; only the learn flag and the finish
+  // change the key.
   const bool lit = host_.model().state.midi_learning;
-  if (shown_lit_ == lit) return;
+  const auto finish = ov_ui::deck::Theme::current();
+  if (shown_lit_ == lit && shown_finish_ == finish) return;
   shown_lit_ = lit;
+  shown_finish_ = finish;
   ov_ui::deck::keys::Key::Props props;
   props.id = "header/midi";
   props.label = "MIDI";

@@ -137,6 +137,31 @@ TEST_F(BannerTest, HeaderKeyAndToggleCommandSwitchLearnMode) {
   EXPECT_TRUE(model_host->model().state.midi_learning);
 }
 
+// The cap's middle row, darker on the black finish than on silver.
+double cap_lightness(QWidget& key) {
+  const QImage picture = key.grab().toImage();
+  double sum = 0;
+  for (int x = picture.width() / 4; x < picture.width() * 3 / 4; ++x)
+    sum += QColor(picture.pixel(x, picture.height() / 2)).lightnessF();
+  return sum / std::max(1, picture.width() / 2);
+}
+
+TEST_F(BannerTest, TheHeaderKeyTakesAFinishChosenWhileItShows) {
+  auto* button = new MidiButton(*model_host);
+  show(button);
+  auto* key = window->findChild<QWidget*>("header/midi");
+  ASSERT_NE(key, nullptr);
+  const double silver = cap_lightness(*key);
+  ov_ui::update([&] {
+    ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Black);
+    button->render();  // as the finish's preference change reaches it
+  });
+  settle();
+  const double black = cap_lightness(*key);
+  ov_ui::update([] { ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver); });
+  EXPECT_LT(black, silver - 0.1) << "silver " << silver << ", black " << black;
+}
+
 TEST_F(BannerTest, WithoutABridgeTheToggleGoesThroughTheModel) {
   toggle_learn(*model_host);
   EXPECT_TRUE(model_host->model().state.midi_learning);

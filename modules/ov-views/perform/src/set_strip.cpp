@@ -18,6 +18,7 @@
 #include "ov_ui/element_scope.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/menu/context_menu.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/perform/cue_previews.h"
 #include "ov_views/perform/live_sequence_canvas.h"
@@ -150,13 +151,13 @@ class Cell final : public QWidget {
       node.label = pad_label(*pad_);
       id += pad_->id.text();
       setCursor(Qt::PointingHandCursor);
-      setToolTip("Click to show it now \u00b7 press 1\u20139 \u00b7 drag onto the sequence");
+      ov_ui::deck::set_tooltip(*this, "Click to show it now \u00b7 press 1\u20139 \u00b7 drag onto the sequence");
     } else {
       node.label = "Session look slot " + std::to_string(number) + ", Add current look";
       node.disabled = !can_add_;
       id += std::to_string(number);
       setCursor(can_add_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
-      setToolTip("Keep the current settings as a session look");
+      ov_ui::deck::set_tooltip(*this, "Keep the current settings as a session look");
     }
     node.apply(*this, id);
     ov_ui::a11y::set_selected(*this, pad_ && pad_->selected);

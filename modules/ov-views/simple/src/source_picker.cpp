@@ -19,6 +19,7 @@
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/element_scope.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/sources/source_button.h"
 
@@ -545,7 +546,7 @@ void SourcePicker::set(const std::shared_ptr<SourceButton>& button) {
     if (auto live = weak.lock()) live->open_file(this);
   };
   p.file->set(std::move(file));
-  p.file_help->setToolTip(b ? "An image, or a movie that loops in step with your clip" : "An image or a movie (Ctrl+O)");
+  ov_ui::deck::set_tooltip(*p.file_help, b ? "An image, or a movie that loops in step with your clip" : "An image or a movie (Ctrl+O)");
   p.stop_help->setVisible(label.has_value());
   ov_ui::deck::keys::Key::Props stop;
   stop.id = "source/stop";

@@ -8,6 +8,7 @@
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/keys.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/monitor/status_lamps.h"
 
@@ -25,6 +26,9 @@ constexpr std::uint32_t kRedrawBits = ov_model::changes::PARAMETERS | ov_model::
 class LampWord : public VfdText {
  public:
   LampWord(std::function<void()> press, QWidget* parent) : VfdText({}, parent), press_(std::move(press)) {
+    // Deck text lets the pointer through; a word hears it for its tip and,
+    // when it opens a stage, its click.
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
     if (press_) {
       setCursor(Qt::PointingHandCursor);
       click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource) { press_(); });
@@ -124,7 +128,7 @@ void StatusLamps::render() {
   osc_node.role = ov_ui::a11y::Role::StaticText;
   osc_node.label = osc.on ? "OSC on (lights when messages arrive)" : "OSC off (Setup)";
   osc_node.apply(*osc_lamp, "monitor/lamp/OSC");
-  osc_lamp->setToolTip(QString::fromStdString(osc_node.label));
+  ov_ui::deck::set_tooltip(*osc_lamp, QString::fromStdString(osc_node.label));
   // Off, the OSC lamp shows dimmed.
   auto* dim = static_cast<QGraphicsOpacityEffect*>(osc_lamp->graphicsEffect());
   if (!dim) {
@@ -143,7 +147,7 @@ void StatusLamps::render() {
     node.label = name + (shown[i].lit ? " on" : " off");
     node.description = "Open " + target_text(name);
     node.apply(*word, "monitor/lamp/" + name);
-    word->setToolTip(QString::fromStdString(name + ": click to open " + target_text(name)));
+    ov_ui::deck::set_tooltip(*word, QString::fromStdString(name + ": click to open " + target_text(name)));
   }
 
   if (moving(state, osc.on)) {

@@ -9,6 +9,7 @@
 #include "ov_model/model/model.h"
 #include "ov_views/shell/inspector/comparisons.h"
 #include "panel_parts.h"
+#include "ov_ui/deck/tooltip.h"
 
 namespace ov_views::shell::inspector::editors {
 
@@ -159,7 +160,7 @@ void source_b_slot(const Context& c, ov_ui::ElementScope& scope) {
                               [state, id = *fill, source_b] {
                                 state->dispatch(ov_model::intent::EditParameter{source_b, id});
                               });
-    use.setToolTip(QStringLiteral("Fill the keyed-out area with Source B"));
+    ov_ui::deck::set_tooltip(use, QStringLiteral("Fill the keyed-out area with Source B"));
   }
   spacer(buttons.scope(), 1);
   buttons.scope().end();

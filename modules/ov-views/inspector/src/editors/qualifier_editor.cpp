@@ -13,6 +13,7 @@
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/numeric/numeric_text.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_views/shell/inspector/cells.h"
 #include "ov_views/shell/inspector/comparisons.h"
 #include "ov_views/shell/inspector/inspector_action.h"
@@ -197,7 +198,7 @@ void qualifier_row(const Context& c, ov_ui::ElementScope& scope, const Qualifier
     open(*state, source, {at.x(), at.y()});
   };
   row.set(std::move(action));
-  row.setToolTip(QString::fromStdString(tooltip));
+  ov_ui::deck::set_tooltip(row, QString::fromStdString(tooltip));
   auto& inner = row.content();
   inner.begin();
   const float alpha = q.active ? 1.f : 0.45f;

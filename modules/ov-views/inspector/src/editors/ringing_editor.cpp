@@ -10,6 +10,7 @@
 #include "ov_model/model/inspector_order.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/deck/keys.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_views/shell/inspector/comparisons.h"
 #include "ov_views/shell/midi_ui/learnable.h"
 #include "panel_parts.h"
@@ -113,7 +114,7 @@ void ringing_hue(const Context& c, ov_ui::ElementScope& scope, std::uint64_t ban
   auto& learn = scope.child<Box>("inspector/" + k + "/learn", QBoxLayout::TopToBottom, 0);
   learn.scope().begin();
   auto& block = learn.scope().child<Box>("inspector/" + k + "/hue", QBoxLayout::TopToBottom, 6);
-  block.setToolTip(QString::fromStdString(inactive ? desc.activation_hint : desc.hint));
+  ov_ui::deck::set_tooltip(block, QString::fromStdString(inactive ? desc.activation_hint : desc.hint));
   block.scope().begin();
   auto& line = block.scope().child<Box>("inspector/" + k + "/line", QBoxLayout::LeftToRight, 8);
   line.layout().setAlignment(Qt::AlignVCenter);
@@ -200,13 +201,13 @@ void ringing(const Context& c, ov_ui::ElementScope& scope) {
   if (n >= 2 || !on) {
     auto& button = editor_button(header.scope(), state, "inspector/ringing/enabled", "On", on, false,
                                  [state, s, on] { ringing_on(*state, s, on); });
-    button.setToolTip(QString::fromStdString("Enable or bypass Band " + sn + " without changing its settings"));
+    ov_ui::deck::set_tooltip(button, QString::fromStdString("Enable or bypass Band " + sn + " without changing its settings"));
   }
   if (n >= 2) {
     const bool lit = solo != 0 && solo == s;
     auto& button = editor_button(header.scope(), state, "inspector/ringing/solo", "Solo", lit, !on,
                                  [state, s, lit] { ringing_solo(*state, s, lit); });
-    button.setToolTip(QString::fromStdString("Preview only Band " + sn + ". Saved looks and exports keep every band."));
+    ov_ui::deck::set_tooltip(button, QString::fromStdString("Preview only Band " + sn + ". Saved looks and exports keep every band."));
   }
   if (n == 1) add_button(header.scope());
   header.scope().end();
@@ -220,7 +221,7 @@ void ringing(const Context& c, ov_ui::ElementScope& scope) {
       const std::string tooltip = "Edit Band " + std::to_string(k) + (k >= 2 ? "; right-click to remove" : "");
       auto& tab = row.scope().child<Box>("inspector/ringing/band/" + std::to_string(k), QBoxLayout::LeftToRight, 0);
       tab.setObjectName(QString::fromStdString("inspector/ringing/band/" + std::to_string(k)));
-      tab.setToolTip(QString::fromStdString(tooltip));
+      ov_ui::deck::set_tooltip(tab, QString::fromStdString(tooltip));
       on_right_press(tab, [self, state, k](QPointF at) {
         if (self) state->open_menu(menu_target::RingingBand{k, {at.x(), at.y()}});
       });

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ov_ui/deck/font.h"
 #include "ov_ui/update.h"
 
 namespace ov_ui::deck::keys {
@@ -58,6 +59,7 @@ class MidiButton : public QWidget {
   std::vector<ov_ui::Subscription> subscriptions_;
   std::shared_ptr<void> midi_observation_;
   std::optional<bool> shown_lit_;
+  std::optional<ov_ui::deck::Finish> shown_finish_;
 };
 
 }  // namespace ov_views::shell::midi_ui

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "ov_ui/deck/key_cap.h"
+#include "ov_ui/deck/tooltip.h"
 #include "ov_ui/keys.h"
 
 namespace ov_ui::deck::keys {
@@ -90,6 +91,10 @@ void KeyShell::render_shell(Shell shell) {
   node.apply(*this, shell_.id);
   a11y::set_toggled(*this, shell_.toggled);
   a11y::set_selected(*this, shell_.selected);
+
+  // What a key tells a screen reader of itself, a resting pointer reads too.
+  set_tooltip(*this, shell_.node.description ? std::optional(QString::fromStdString(*shell_.node.description))
+                                             : std::nullopt);
 
   effect_->set_opacity(shell_.disabled ? 0.45 : 1);
   effect_->set_ring(shell_.radius, [this] { return clickable() && focus_visible(this); });

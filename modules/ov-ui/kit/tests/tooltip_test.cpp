@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ov_ui/deck/keys.h"
+#include "ov_ui/deck/selector_keys.h"
 #include "ov_ui/deck/tooltip.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
@@ -67,6 +68,33 @@ TEST(KeyTip, AKeysHelpShowsOnTheCardWhole) {
   EXPECT_GE(card->height(), lines.height() + 8) << "and shows every line";
 
   // A key without help shows none.
+  props.help.reset();
+  key->set(props);
+  card->hide();
+  QApplication::sendEvent(key, &hover);
+  EXPECT_EQ(shown_tooltip(), nullptr);
+}
+
+// Keys of the other kinds tell their help to a resting pointer too, not only
+// to a screen reader.
+TEST(KeyTip, AnIconKeysHelpIsItsTip) {
+  ov_ui_testing::kit();
+  QWidget window;
+  window.resize(200, 100);
+  auto* key = new keys::IconKey(&window);
+  keys::IconKey::Props props;
+  props.id = "perform/set-menu";
+  props.label = QStringLiteral("Set actions");
+  props.help = QStringLiteral("Loop marks, clear the set, auto-advance and settings for new transitions");
+  props.on_click = [] {};
+  key->set(props);
+  ov_ui_testing::show_active(&window);
+  QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), key->mapToGlobal(QPoint(4, 4)));
+  QApplication::sendEvent(key, &hover);
+  QWidget* card = shown_tooltip();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->accessibleName(), *props.help);
+
   props.help.reset();
   key->set(props);
   card->hide();

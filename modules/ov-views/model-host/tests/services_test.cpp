@@ -77,7 +77,7 @@ TEST_F(ServicesTest, AFailingSoundOutputIsToldOnceAndStaysSilent) {
   host->failures.erase("play_pcm");
   knob(Kind::Limit);
   model_host->recording_feedback(RecordingAction::Start);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "orvelune: feedback: no sound server\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "orvelune: feedback: the deck's sounds are off for this run: no sound output (no sound server)\n");
   EXPECT_EQ(feedback(), Feedback({2, 2, 2}, {1}));
 
   host->failures["haptic"] = {ov_host::HostErrorKind::InvalidArgument, "unknown pattern"};

@@ -41,6 +41,14 @@ TEST(TipPosition, StaysInItsWindowWhenItFitsElseOnTheScreen) {
   }
 }
 
+// The card a resting pointer brings up over `key`, if any.
+QWidget* tip_over(QWidget& key) {
+  if (QWidget* shown = shown_tooltip()) shown->hide();
+  QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), key.mapToGlobal(QPoint(4, 4)));
+  QApplication::sendEvent(&key, &hover);
+  return shown_tooltip();
+}
+
 // A key's help is its tip, on the deck's card, every line of it.
 TEST(KeyTip, AKeysHelpShowsOnTheCardWhole) {
   ov_ui_testing::kit();
@@ -55,9 +63,7 @@ TEST(KeyTip, AKeysHelpShowsOnTheCardWhole) {
       "for this source.");
   key->set(props);
   ov_ui_testing::show_active(&window);
-  QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), key->mapToGlobal(QPoint(4, 4)));
-  QApplication::sendEvent(key, &hover);
-  QWidget* card = shown_tooltip();
+  QWidget* card = tip_over(*key);
   ASSERT_NE(card, nullptr);
   EXPECT_TRUE(card->isWindow()) << "a window of its own, not cut by the deck's";
   EXPECT_EQ(card->accessibleName(), *props.help);
@@ -70,9 +76,7 @@ TEST(KeyTip, AKeysHelpShowsOnTheCardWhole) {
   // A key without help shows none.
   props.help.reset();
   key->set(props);
-  card->hide();
-  QApplication::sendEvent(key, &hover);
-  EXPECT_EQ(shown_tooltip(), nullptr);
+  EXPECT_EQ(tip_over(*key), nullptr);
 }
 
 // Keys of the other kinds tell their help to a resting pointer too, not only
@@ -89,17 +93,13 @@ TEST(KeyTip, AnIconKeysHelpIsItsTip) {
   props.on_click = [] {};
   key->set(props);
   ov_ui_testing::show_active(&window);
-  QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), key->mapToGlobal(QPoint(4, 4)));
-  QApplication::sendEvent(key, &hover);
-  QWidget* card = shown_tooltip();
+  QWidget* card = tip_over(*key);
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->accessibleName(), *props.help);
 
   props.help.reset();
   key->set(props);
-  card->hide();
-  QApplication::sendEvent(key, &hover);
-  EXPECT_EQ(shown_tooltip(), nullptr);
+  EXPECT_EQ(tip_over(*key), nullptr);
 }
 
 }  // namespace

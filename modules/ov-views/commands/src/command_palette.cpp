@@ -339,7 +339,11 @@ void CommandPalette::run_action(const search::ActionCommand& action) {
 void CommandPalette::send(const ov_ui::Action& command) {
   if (!window_) return;
   QWidget* focused = window_->focusWidget();
-  ov_ui::dispatch_action(focused ? focused : window_.data(), command);
+  // With nothing focused, from the deck's root: the window holds the deck
+  // beside the palette, and a command given there would pass the deck's
+  // handlers by.
+  QWidget* root = focused ? nullptr : deck_root(window_.data(), view_.data());
+  ov_ui::dispatch_action(focused ? focused : root ? root : window_.data(), command);
 }
 
 void CommandPalette::render() {

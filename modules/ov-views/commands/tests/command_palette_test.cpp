@@ -168,6 +168,25 @@ TEST_F(Palette, ACommandGivenInTheSearchFieldReachesTheDecksRoot) {
   EXPECT_EQ(sent, Log{"deck orvelune::TogglePalette"});
 }
 
+// A command chosen in the finder while nothing had the keyboard before it
+// opened still reaches the deck's handlers: the window holds the deck beside
+// the palette, so a command given at the window passed them by.
+TEST_F(Palette, AChosenCommandReachesTheDeckWithNothingFocused) {
+  auto* deck = new QWidget;
+  window->layout()->addWidget(deck);
+  ov_ui::set_key_context(deck, "Orvelune");
+  listeners.push_back(ov_ui::on_action(deck, menus::ToggleFinish::kName,
+                                       [this](const ov_ui::Action& a, ov_ui::DispatchContext&) {
+                                         sent.push_back("deck " + std::string(a.name()));
+                                       }));
+  other->clearFocus();
+  ASSERT_EQ(window->focusWidget(), nullptr);
+  open();
+  type("switch finish");
+  key("return");
+  EXPECT_EQ(sent, Log{"deck " + std::string(menus::ToggleFinish::kName)});
+}
+
 TEST_F(Palette, ArrowsWrapPagesClampAndEachMovePreviews) {
   open();
   const auto count = entries().size();

@@ -41,8 +41,9 @@ RowInk row_ink() {
     return {hsla(0.13333, 0.10204, 0.8775), hsla(0.0079365, 1.0, 0.58), hsla(0.16667, 0.012346, 0.595, 0.55),
             hsla(0.125, 0.029412, 0.66)};
   // Secondary a shade darker than the dark finish's mirror: at 26 % it fell
-  // under 4.5:1 where the panel's gradient is darkest, low in a long menu.
-  return {hsla(0.083333, 0.04, 0.125), hsla(0.0049020, 0.73913, 0.46), hsla(0.1, 0.050505, 0.2475, 0.55),
+  // under 4.5:1 where the panel's gradient is darkest, low in a long menu;
+  // the destructive red likewise, which at 46 % read 2.6:1 there.
+  return {hsla(0.083333, 0.04, 0.125), hsla(0.0049020, 0.73913, 0.29), hsla(0.1, 0.050505, 0.2475, 0.55),
           hsla(0.083333, 0.038462, 0.22)};
 }
 

@@ -342,15 +342,21 @@ TEST_F(Overlays, MenuHeadersReadDownToTheBottomOfThePanel) {
       items.push_back(item(name, name));
     items.push_back(Header{"Reference"});
     items.push_back(item("last", "Last"));
+    Item remove = item("delete", "Delete Session Look and Its Uses");
+    remove.destructive = true;
+    items.push_back(remove);
     open_menu(items);
     QApplication::processEvents();
     ASSERT_NE(menu_widget(), nullptr);
     auto* panel = menu_panel();
     const QImage drawn = grab(panel);
-    const QWidget* header = menu_widget()->rows()[8];
-    const QRect box(header->mapTo(panel, QPoint(0, 0)), header->size());
-    const QColor ground = drawn.pixelColor(box.left() + 2, box.center().y());
-    EXPECT_GE(most_contrast(drawn, box, ground), 4.5);
+    // The header, and a destructive row at the bottom, where the ground is darkest.
+    for (const std::size_t row : {std::size_t(8), std::size_t(10)}) {
+      const QWidget* shown = menu_widget()->rows()[row];
+      const QRect box(shown->mapTo(panel, QPoint(0, 0)), shown->size());
+      const QColor ground = drawn.pixelColor(box.left() + 2, box.center().y());
+      EXPECT_GE(most_contrast(drawn, box, ground), 4.5) << "row " << row;
+    }
     key_click(window.get(), "escape");
     QApplication::processEvents();
   }

@@ -113,8 +113,8 @@ Report status(Executor& executor) {
                                       {"fps", tidy(model.transport->frame_rate)}});
   if (model.services.export_running) report.emplace("export_progress", tidy(model.services.export_progress));
   if (model.status.status) report.emplace("last_message", *model.status.status);
-  if (const auto& failure = model.services.export_presentation.failure; failure && !model.services.export_running)
-    report.emplace("export_failed", *failure);
+  // Cleared as the next export starts.
+  if (const auto& failure = model.services.export_presentation.failure) report.emplace("export_failed", *failure);
   return Value(std::move(report));
 }
 

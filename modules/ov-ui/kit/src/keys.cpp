@@ -8,7 +8,6 @@
 #include "ov_ui/deck/key_cap.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/palette.h"
-#include "ov_ui/deck/tooltip.h"
 #include "ov_ui/deck/typography.h"
 
 namespace ov_ui::deck::keys {
@@ -74,8 +73,7 @@ void Key::set(Props props) {
   shell.sinks = true;
   shell.disabled = props_.disabled;
   shell.on_click = [this] { parts::press_with(props_.on_feedback, KeyFeedback::Press, props_.on_click); };
-  render_shell(std::move(shell));
-  set_tooltip(*this, props_.help);
+  render_shell(std::move(shell));  // its help, the description, is the tip
 
   const int pad = props_.compact ? 8 : 12;
   body().layout()->setContentsMargins(pad, 0, pad, 0);

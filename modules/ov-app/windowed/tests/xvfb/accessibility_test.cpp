@@ -25,8 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string kDeck = "Orvelune";
-
 // A reference to an accessible object of the bus.
 struct Ref {
   explicit Ref(AtspiAccessible* object = nullptr) : object(object) {}
@@ -201,7 +199,7 @@ class Accessibility : public ::testing::Test {
 TEST_F(Accessibility, EveryAdjustableControlIsNamedTakesAValueAndSteps) {
   ASSERT_TRUE(person->click(kDeck, "monitor/picture"));
   ASSERT_TRUE(person->press(kDeck, "ctrl+alt+o"));
-  const std::string panel = "ORVELUNE Modulation";
+  const std::string& panel = kPanel;
   ASSERT_TRUE(eventually([&] { return person->click(panel, "modulation/recipe/0"); }));
   ASSERT_TRUE(eventually([&] { return !sliders(panel).empty(); }));
   auto all = sliders();

@@ -19,14 +19,7 @@ namespace ov::program_test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The windows' titles and the questions the program asks, as they read.
-inline const std::string kDeck = "Orvelune";
-inline const std::string kSetup = "ORVELUNE Setup";
-inline const std::string kViewer = "Orvelune Picture Only";
-inline const std::string kQueue = "ORVELUNE Render Queue";
-inline const std::string kPanel = "ORVELUNE Modulation";
-inline const std::string kWorkflow = "ORVELUNE · Workflow guide";
-inline const std::string kReference = "ORVELUNE · Reference guide";
+// The questions the program asks, as they read.
 inline const std::string kReplace = "Save this session before opening another?";
 inline const std::string kQuitQuestion = "Save this session before quitting?";
 inline const std::string kRecoveryOffer = "A previous session can be recovered";

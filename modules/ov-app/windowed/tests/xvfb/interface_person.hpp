@@ -19,6 +19,15 @@ namespace ov::program_test {
 
 using nlohmann::json;
 
+// The windows' titles, as they read.
+inline const std::string kDeck = "Orvelune";
+inline const std::string kSetup = "ORVELUNE Setup";
+inline const std::string kViewer = "Orvelune Picture Only";
+inline const std::string kQueue = "ORVELUNE Render Queue";
+inline const std::string kPanel = "ORVELUNE Modulation";
+inline const std::string kWorkflow = "ORVELUNE · Workflow guide";
+inline const std::string kReference = "ORVELUNE · Reference guide";
+
 const json* find(const json& node, const std::function<bool(const json&)>& matches);
 const json* by_id(const json& node, const std::string& id);
 bool has_state(const json& node, const std::string& state);

@@ -24,8 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string kDeck = "Orvelune";
-const std::string kPanel = "ORVELUNE Modulation";
 const std::string kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 // What the deck's commands change, read together: while a control or a

@@ -23,9 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string kDeck = "Orvelune";
-const std::string kPanel = "ORVELUNE Modulation";
-
 class QuestionInFront : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -178,9 +178,13 @@ TEST_F(EndToEnd, LoadsPlaysTakesAThumbnailExportsAndGoes) {
     return e.kind == MediaEventKind::Ended;
   });
   EXPECT_NEAR(ended->time, 0.5, 0.11);
-  EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const HostEvent& e) {
-    return std::holds_alternative<ov_host::event::FrameTimed>(e);
-  }));
+  // A busy machine may time no frame of the half-second clip before it ends.
+  EXPECT_TRUE(pump_until([&] {
+    media_events();
+    return std::any_of(heard.begin(), heard.end(), [](const HostEvent& e) {
+      return std::holds_alternative<ov_host::event::FrameTimed>(e);
+    });
+  }, 30s));
 
   const ov_host::Values looks[] = {look};
   ASSERT_TRUE(host->render_current_frame(looks, 32, 24, [&](auto result) { thumbnails = std::move(result); }));

@@ -532,6 +532,11 @@ struct Walk {
         if (row["text"].get<std::string>().starts_with(menu->activeAction()->text().remove('&').toStdString()))
           row["highlighted"] = true;
     if (auto* view = qobject_cast<const QAbstractItemView*>(&w)) item_rows(*view, e);
+    // How far a scroll area's content runs past its viewport, in pixels
+    // (an item view counts in items, so it is left out).
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(&w);
+        area && !qobject_cast<const QAbstractItemView*>(&w) && area->verticalScrollBar()->isVisible())
+      e["scrolls_by"] = area->verticalScrollBar()->maximum();
     const int index = int(elements.size());
     elements.push_back(std::move(e));
     if (auto found = painted.find(&w); found != painted.end()) add_painted(w, found->second, visible, index);

@@ -152,6 +152,7 @@ class WindowAudit {
     }
     overlaps();
     legends();
+    needless_scrolls();
   }
 
  private:
@@ -359,6 +360,31 @@ class WindowAudit {
                 seen.height() >= 4;
       }
       if (!shown) add("legend", j, "shows without its control " + prefix + "control");
+    }
+  }
+
+  // A popover whose content scrolls by less than the room its window has
+  // left: it was given a height its content has since outgrown (lines
+  // that wrapped once a scroll bar narrowed them).
+  void needless_scrolls() {
+    // Popovers keep this far from the window's edges and below its menu bar.
+    constexpr int kMargin = 6;
+    const QRect frame = rect_of(window_["frame"]);
+    int top = frame.top();
+    for (const Element& e : elements_)
+      if (e.json->value("class", std::string()) == "QMenuBar" && !e.visible.isEmpty())
+        top = std::max(top, e.visible.bottom() + 1);
+    for (const Element& e : elements_) {
+      const int by = e.json->value("scrolls_by", 0);
+      if (by <= 0 || e.visible.isEmpty()) continue;
+      for (int up = e.parent; up >= 0; up = elements_[up].parent) {
+        if (elements_[up].json->value("surface", std::string()) != "popover") continue;
+        const int room = frame.bottom() + 1 - top - 2 * kMargin - elements_[up].rect.height();
+        if (by <= room)
+          add("scrolls", *e.json, "scrolls " + std::to_string(by) + " px of its popover's content, and its window has " +
+                                      std::to_string(room) + " px more room");
+        break;
+      }
     }
   }
 

@@ -574,6 +574,44 @@ TEST(Legend, AControlScrolledOutOfViewIsThere) {
   }
 }
 
+struct ScrollCase {
+  const char* name;
+  bool in_popover;
+  bool menu_bar;
+  int scrolls_by;
+  bool fails;
+};
+
+class Scroll : public ::testing::TestWithParam<ScrollCase> {};
+
+// A popover 40 px tall in a window 100 px tall: what it scrolls must be more
+// than the room the window has left it.
+TEST_P(Scroll, APopoverScrollsOnlyWhatItsWindowHasNoRoomFor) {
+  const auto& c = GetParam();
+  Capture capture(QColor("#c8c8c4"));
+  if (c.menu_bar) capture.add({{"class", "QMenuBar"}, {"rect", rect(0, 0, 200, 20)}});
+  const int holder = c.in_popover ? capture.add({{"id", "source/picker"}, {"class", "ov_ui::popover::OverlayPanel"},
+                                                 {"rect", rect(40, 30, 100, 40)}, {"surface", "popover"}})
+                                  : capture.add({{"id", "library/list-holder"}, {"rect", rect(40, 30, 100, 40)}});
+  capture.add({{"id", "source/list"}, {"class", "QScrollArea"}, {"rect", rect(42, 32, 96, 36)},
+               {"scrolls_by", c.scrolls_by}},
+              holder);
+  EXPECT_EQ(kinds(capture.audit()), c.fails ? std::vector<std::string>{"scrolls"} : std::vector<std::string>{})
+      << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Scroll,
+    ::testing::Values(ScrollCase{"a line's worth with room for it", true, true, 14, true},
+                      ScrollCase{"more than the room under the menu bar", true, true, 40, false},
+                      ScrollCase{"as much without a menu bar, which leaves room", true, false, 40, true},
+                      ScrollCase{"a list of the window's own", false, true, 14, false}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
 TEST(Format, OneLineAFindingWithTheTextQuoted) {
   EXPECT_EQ(ui_audit::format({"clipped", "Orvelune", "simple/summary", "Two\nlines", "wider than its box of 80 px"}),
             "clipped\tOrvelune\tsimple/summary\t\"Two lines\"\twider than its box of 80 px");

@@ -75,6 +75,7 @@ class Popover::ContentArea final : public QScrollArea {
     // A scroll area hears nothing of its content's new size: pass it on, so
     // that the panel's layout, and the panel's placing, take it.
     inner_->installEventFilter(this);
+    verticalScrollBar()->installEventFilter(this);
     // The panel's surface shows through.
     for (QWidget* layer : {static_cast<QWidget*>(this), viewport(), inner_}) layer->setAutoFillBackground(false);
     // A field reached with Tab comes into view.
@@ -88,14 +89,23 @@ class Popover::ContentArea final : public QScrollArea {
   QVBoxLayout* rows() const { return rows_; }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == inner_ && event->type() == QEvent::LayoutRequest) updateGeometry();
+    const bool bar_shown_or_hidden =
+        watched == verticalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide);
+    if ((watched == inner_ && event->type() == QEvent::LayoutRequest) || bar_shown_or_hidden) updateGeometry();
     return QScrollArea::eventFilter(watched, event);
   }
 
   QSize sizeHint() const override { return inner_->sizeHint(); }
   QSize minimumSizeHint() const override { return {inner_->minimumSizeHint().width(), 0}; }
   bool hasHeightForWidth() const override { return inner_->hasHeightForWidth(); }
-  int heightForWidth(int width) const override { return inner_->heightForWidth(width); }
+  // While the scroll bar shows, the content is narrower by it and its lines
+  // may wrap: asking for the height they need there lets the bar go, and
+  // without it the content asks for its own width's height again. Asking
+  // for the full width's alone, the bar would stay for the wrapped line.
+  int heightForWidth(int width) const override {
+    const QScrollBar* bar = verticalScrollBar();
+    return inner_->heightForWidth(bar->isVisible() ? width - bar->sizeHint().width() : width);
+  }
 
  private:
   QWidget* inner_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -660,6 +661,47 @@ TEST_F(Overlays, APopoverGrowsWithItsContent) {
   EXPECT_GE(popover_panel()->height(), before + 6 * 20) << "from " << before;
   for (auto* area : popover_panel()->findChildren<QScrollArea*>())
     EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << area->objectName().toStdString();
+}
+
+// A line that fits the popover's width but wraps beside a scroll bar. Rows
+// that arrive after the popover opened show the bar for a moment, until the
+// popover has grown for them; the bar then goes, and the line is whole on
+// one line, rather than the bar staying for the line it wrapped.
+TEST_F(Overlays, AScrollBarGoesOnceThePopoverHasGrownForItsContent) {
+  show_active(window.get());
+  int rows = 2;
+  QString line;
+  Popover::Props props;
+  props.id = "pop";
+  props.width = 200;
+  props.anchor = {{100, 10, 1, 1}, popover::PopoverSide::Below};
+  props.content = [&](ElementScope& inside) {
+    auto& label = inside.child<QLabel>("pop/line");
+    label.setWordWrap(true);
+    label.setText(line);
+    for (int i = 0; i < rows; ++i) inside.child<QWidget>("pop/row/" + std::to_string(i)).setFixedSize(80, 20);
+  };
+  const auto settle = [this] {
+    render();
+    for (int i = 0; i < 6; ++i) QApplication::processEvents();
+  };
+  open_popover(props);
+  settle();
+  auto* label = inside_popover("pop/line");
+  ASSERT_NE(label, nullptr);
+  const QFontMetrics metrics(label->font());
+  while (metrics.horizontalAdvance(line + " i") < label->width()) line += " i";
+  settle();
+  auto* area = popover_panel()->findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  for (int more : {4, 6, 8}) {
+    rows = more;
+    settle();
+    SCOPED_TRACE(std::to_string(more) + " rows");
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+    EXPECT_LT(label->height(), 2 * metrics.lineSpacing()) << "the line wrapped beside the bar";
+  }
 }
 
 TEST_F(Overlays, APopoverThatLetsPressesThroughHasNoShieldAndHearsEscapeOnlyFromInside) {

@@ -107,6 +107,17 @@ DeckText* heading(QBoxLayout* into, QWidget* parent, QMargins margins) {
   return text;
 }
 
+// A screen reader hears a heading among the rows it heads, in the case
+// it would be written in, not spelled out in capitals.
+void read_as_heading(DeckText& text, std::string_view shown, std::string_view id) {
+  QString spoken = QString::fromUtf8(shown.data(), qsizetype(shown.size())).toLower();
+  if (!spoken.isEmpty()) spoken[0] = spoken[0].toUpper();
+  ov_ui::a11y::A11yNode node;
+  node.role = ov_ui::a11y::Role::Heading;
+  node.label = spoken.toStdString();
+  node.apply(text, id);
+}
+
 void put(DeckText& text, std::string_view shown, float size, const QColor& colour) {
   text.set(DeckText::Props{QString::fromUtf8(shown.data(), qsizetype(shown.size())), DeckFont{size, 650, 115, false},
                            colour, 0, 1, std::nullopt});
@@ -133,6 +144,7 @@ class LookLibrary::BrowseList final : public QWidget {
       const BrowseRow& row = kBrowseRows[i];
       if (!row.heading.empty()) {
         headings_.push_back({heading(rows_, rows, QMargins(8, 10, 8, 4)), row.heading});
+        read_as_heading(*headings_.back().first, row.heading, "library/browse-heading-" + std::to_string(i));
       }
       auto* view = new BrowseRowView([this, value = std::string(row.value)] { library_.choose_browse_filter(value); },
                                      rows);

@@ -8,6 +8,7 @@
 #include "ov_ui/popover/overlay.h"
 #include "ov_ui_testing/ink.h"
 #include "ov_ui_testing/screenshot.h"
+#include "ov_ui_testing/spoken.h"
 
 namespace ov_views::shell::library::testing {
 namespace {
@@ -184,6 +185,26 @@ TEST_F(LibraryTest, TheBrowsePopoverReadsOnEitherFinish) {
     ASSERT_FALSE(library.browse_open());
   }
   in_update([] { ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver); });
+}
+
+// A screen reader hears each group's heading, as written, before its rows.
+TEST_F(LibraryTest, TheBrowsePopoverReadsItsHeadingsBeforeTheirRows) {
+  auto& library = open();
+  in_update([&] {
+    library.open_browse();
+    library.render_now();
+  });
+  QWidget* list = anywhere("library/browse-list");
+  ASSERT_NE(list, nullptr);
+  using ov_ui_testing::Spoken;
+  const auto heard = ov_ui_testing::spoken(list, {QAccessible::Heading, QAccessible::ListItem});
+  ASSERT_GE(heard.size(), 6u);
+  EXPECT_EQ(heard[0], (Spoken{QAccessible::Heading, "Collections"}));
+  EXPECT_EQ(heard[1], (Spoken{QAccessible::ListItem, "All looks"}));
+  const auto use_case = std::find(heard.begin(), heard.end(), Spoken{QAccessible::Heading, "Use case"});
+  ASSERT_NE(use_case, heard.end());
+  ASSERT_NE(use_case + 1, heard.end());
+  EXPECT_EQ(use_case[1], (Spoken{QAccessible::ListItem, "Home Video"}));
 }
 
 TEST_F(LibraryTest, StartFromScratchAndUseThisFrame) {

@@ -363,6 +363,11 @@ class Group final : public QWidget {
     count_->setVisible(count.has_value());
     // The title's own ink: faded, the count fell under 4.5:1 on the dark ground.
     if (count) put(*count_, QString::number(*count), DeckFont{9, 500, 100, false}, dim_ink());
+    // Heard as written, with its count, rather than as the capitals it shows.
+    ov_ui::a11y::A11yNode node;
+    node.role = ov_ui::a11y::Role::Heading;
+    node.label = (count ? title + ", " + QString::number(*count) : title).toStdString();
+    node.apply(*title_, "source/heading/" + title.toStdString());
   }
   ov_ui::ElementScope& rows() { return *scope_; }
 

@@ -17,6 +17,7 @@
 #include "ov_ui_testing/ink.h"
 #include "ov_ui_testing/input.h"
 #include "ov_ui_testing/screenshot.h"
+#include "ov_ui_testing/spoken.h"
 #include "ov_views/shell/outputs/output_switches.h"
 #include "ov_views/shell/sources/source_button.h"
 #include "ov_views/shell/sources/source_button_view.h"
@@ -316,6 +317,12 @@ TEST_F(SourcesTest, ThePopoverShowsTheWholeList) {
         EXPECT_GE(ov_ui_testing::contrast(text->props().color, ground), 4.5) << shown.toStdString();
       }
   }
+  // A screen reader hears each group's heading with its count, as written.
+  using ov_ui_testing::Spoken;
+  EXPECT_EQ(ov_ui_testing::spoken(content, {QAccessible::Heading}),
+            (std::vector<Spoken>{{QAccessible::Heading, "Cameras & capture, 0"},
+                                 {QAccessible::Heading, "Frame sharing, 0"},
+                                 {QAccessible::Heading, "Screens & windows"}}));
   EXPECT_EQ(static_cast<QScrollArea*>(list)->verticalScrollBar()->maximum(), 0);
   // Nor does the popover scroll the picker as a whole.
   QWidget* picker_widget = window.findChild<QWidget*>("source/picker");

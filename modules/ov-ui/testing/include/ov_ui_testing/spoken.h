@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QAccessible>
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+namespace ov_ui_testing {
+
+struct Spoken {
+  QAccessible::Role role;
+  QString name;
+  bool operator==(const Spoken&) const = default;
+};
+
+// What a screen reader reads under `root`, in its order: each element of one
+// of `roles` with its name, the rest walked through.
+std::vector<Spoken> spoken(QWidget* root, const std::vector<QAccessible::Role>& roles);
+
+}  // namespace ov_ui_testing

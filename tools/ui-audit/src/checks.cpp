@@ -153,6 +153,7 @@ class WindowAudit {
     overlaps();
     legends();
     needless_scrolls();
+    silent_texts();
   }
 
  private:
@@ -385,6 +386,20 @@ class WindowAudit {
                                       std::to_string(room) + " px more room");
         break;
       }
+    }
+  }
+
+  // Painted text in a popover or a menu that a screen reader does not hear:
+  // its headings and titles say what the rows under them are.
+  void silent_texts() {
+    for (const Element& e : elements_) {
+      if (!e.json->value("unheard", false) || e.visible.isEmpty() || e.json->value("under_overlay", false)) continue;
+      for (int up = e.parent; up >= 0; up = elements_[up].parent)
+        if (elements_[up].json->contains("surface")) {
+          add("silent", *e.json, "a screen reader hears nothing of this text in the " +
+                                     elements_[up].json->value("surface", std::string()));
+          break;
+        }
     }
   }
 

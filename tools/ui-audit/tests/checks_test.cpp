@@ -612,6 +612,32 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Painted text a screen reader does not hear matters in a popover, where
+// it heads the rows under it; the deck's own is read by its controls.
+TEST(Silent, APopoversPaintedTextIsHeard) {
+  struct Case {
+    const char* name;
+    bool in_popover;
+    bool unheard;
+    bool fails;
+  };
+  for (const Case& c : {Case{"a silent heading in a popover", true, true, true},
+                        Case{"a heading read as one", true, false, false},
+                        Case{"a silent legend on the deck", false, true, false}}) {
+    Capture capture(QColor("#1c1d20"));
+    const int holder = c.in_popover ? capture.add({{"id", "library/browse-popover"}, {"rect", rect(40, 20, 120, 70)},
+                                                   {"surface", "popover"}})
+                                    : capture.add({{"id", "simple/knobs"}, {"rect", rect(40, 20, 120, 70)}});
+    Json text{{"id", ""}, {"class", "ov_ui::deck::DeckText"}, {"rect", rect(50, 30, 80, 16)}, {"text", "USE CASE"},
+              {"color", "#e6e4df"}, {"px", 12}};
+    if (c.unheard) text["unheard"] = true;
+    capture.add(text, holder);
+    capture.ink({50, 30, 80, 16}, QColor("#e6e4df"));
+    EXPECT_EQ(kinds(capture.audit()), c.fails ? std::vector<std::string>{"silent"} : std::vector<std::string>{})
+        << c.name;
+  }
+}
+
 TEST(Format, OneLineAFindingWithTheTextQuoted) {
   EXPECT_EQ(ui_audit::format({"clipped", "Orvelune", "simple/summary", "Two\nlines", "wider than its box of 80 px"}),
             "clipped\tOrvelune\tsimple/summary\t\"Two lines\"\twider than its box of 80 px");

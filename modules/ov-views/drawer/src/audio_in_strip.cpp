@@ -172,7 +172,10 @@ void AudioInStrip::set(const Model& model, Props props) {
   ov_ui::a11y::render_anew(*this);
   ov_ui::a11y::A11yNode node;
   node.role = ov_ui::a11y::Role::Group;
-  node.label = "Session sound";
+  // Named as its title reads, with the sound's state, which a screen
+  // reader otherwise never hears.
+  node.label = "Session audio";
+  node.description = status;
   node.apply(*this, "modulation/audio-in");
   title_->set(style::printed("SESSION AUDIO", 8, 0.8f, style::muted_ink(ov_ui::deck::Finish::Black)));
   status_->set_text(style::body(QString::fromStdString(status), 11, style::ink(ov_ui::deck::Finish::Black)));

@@ -202,9 +202,14 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
             const SourceOption& option = kSourceOptions[i];
             if (option.group != group) {
               group = option.group;
-              column.scope()
-                  .child<DeckText>(list + "/group/" + std::to_string(i))
-                  .set(style::printed(qt(group).toUpper(), 7.5f, 0.8f, style::muted_ink(ov_ui::deck::Finish::Black)));
+              const std::string id = list + "/group/" + std::to_string(i);
+              auto& heading = column.scope().child<DeckText>(id);
+              heading.set(style::printed(qt(group).toUpper(), 7.5f, 0.8f, style::muted_ink(ov_ui::deck::Finish::Black)));
+              // Heard as written before the sources it heads.
+              ov_ui::a11y::A11yNode spoken;
+              spoken.role = ov_ui::a11y::Role::Heading;
+              spoken.label = std::string(group);
+              spoken.apply(heading, id);
             }
             const std::int64_t number = option.number;
             column.scope()

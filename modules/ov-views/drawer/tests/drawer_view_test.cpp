@@ -25,6 +25,7 @@
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
 #include "ov_ui_testing/screenshot.h"
+#include "ov_ui_testing/spoken.h"
 #include "ov_ui_testing/whole_texts.h"
 #include "ov_views/shell/midi_ui/learnable.h"
 #include "ov_views/shell/modulation/audio_in_strip.h"
@@ -306,7 +307,12 @@ TEST_F(DrawerView, SourcePopoverAndRouteMenu) {
   ASSERT_TRUE(drawer->state()->overlay());
   auto* frequency = anywhere("modulation/source/10");
   ASSERT_NE(frequency, nullptr) << "the source popover lists the sources";
-  EXPECT_NE(anywhere("modulation/look/1/source-picker"), nullptr);
+  QWidget* picker = anywhere("modulation/look/1/source-picker");
+  ASSERT_NE(picker, nullptr);
+  // A screen reader hears each group's heading, as written, before its sources.
+  const auto heard = ov_ui_testing::spoken(picker, {QAccessible::Heading});
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.front(), (ov_ui_testing::Spoken{QAccessible::Heading, "Oscillators"}));
   ov_ui_testing::save_png(window->window(), "drawer-source-popover");
   ov_ui_testing::mouse_click(frequency, {10, 10});
   settle();
@@ -603,6 +609,10 @@ TEST_F(DrawerView, TheSoundStateIsCutToTheStrip) {
     EXPECT_EQ(line->props().text.endsWith(QString::fromUtf8("\u2026")), c.cut) << c.name;
     EXPECT_LE(line->natural_width(), float(line->width())) << c.name << " is drawn whole";
     EXPECT_LE(line->mapTo(&strip, QPoint(line->width(), 0)).x(), strip.width()) << c.name;
+    // A screen reader hears the whole line, cut on screen or not.
+    const QString described = QAccessible::queryAccessibleInterface(&strip)->text(QAccessible::Description);
+    EXPECT_TRUE(described.startsWith(QString::fromUtf8(c.head)) && !described.endsWith(QString::fromUtf8("\u2026")))
+        << c.name << ": " << described.toStdString();
     ov_ui_testing::save_png(&strip, std::string("sound-strip-") + c.name);
   }
 }

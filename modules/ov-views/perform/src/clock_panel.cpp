@@ -188,6 +188,22 @@ void ClockPanel::render() {
   status.font = DeckFont{10, 400, 100, false};
   status.color = panel_ink();
   p.status->set(std::move(status));
+  // The legends head what follows them and the status line says what the
+  // clock follows: a screen reader hears them as they read.
+  const struct {
+    DeckText* text;
+    const char* id;
+    ov_ui::a11y::Role role;
+    std::string label;
+  } spoken[] = {{p.tempo_legend, "perform/clock-legend", ov_ui::a11y::Role::Heading, "Clock, BPM"},
+                {p.source_legend, "perform/clock-source-legend", ov_ui::a11y::Role::Heading, "Tempo source"},
+                {p.status, "perform/clock-status", ov_ui::a11y::Role::StaticText, status_line(model)}};
+  for (const auto& s : spoken) {
+    ov_ui::a11y::A11yNode node;
+    node.role = s.role;
+    node.label = s.label;
+    node.apply(*s.text, s.id);
+  }
 
   const double bpm = perform.bpm;
   const struct {

@@ -3,12 +3,15 @@
 #include <QAccessible>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "perform_view_fixture.h"
 #include "ov_model/model/model.h"
 #include "ov_views/perform/clock_panel.h"
 #include "ov_views/perform/clock_rules.h"
 #include "ov_views/perform/perform.h"
 #include "ov_views/perform/settings_panel.h"
+#include "ov_ui_testing/spoken.h"
 
 namespace ov_views::shell::perform::clock {
 namespace {
@@ -96,6 +99,25 @@ TEST_F(ClockTest, TheReadoutAndThePanelShowOneTempoOneWay) {
     EXPECT_EQ(value(&readout, QAccessible::Name), "Tempo " + shown + " BPM. Opens tempo source, tap and nudge") << bpm;
   }
   EXPECT_EQ(tempo_text(118.66), "118.7");
+}
+
+// A screen reader hears the panel's legends as headings and its status line
+// as it reads, kept with the clock's state.
+TEST_F(ClockTest, TheLegendsAndTheStatusLineAreHeard) {
+  ClockPanel panel(shared);
+  panel.show();
+  using ov_ui_testing::Spoken;
+  const auto heard = [&] { return ov_ui_testing::spoken(&panel, {QAccessible::Heading, QAccessible::StaticText}); };
+  const auto has = [](const std::vector<Spoken>& all, const Spoken& one) {
+    return std::find(all.begin(), all.end(), one) != all.end();
+  };
+  EXPECT_TRUE(has(heard(), {QAccessible::Heading, "Clock, BPM"}));
+  EXPECT_TRUE(has(heard(), {QAccessible::Heading, "Tempo source"}));
+  model().perform.pad_edit.emplace();
+  model().perform.clock_paused = true;
+  panel.render();
+  EXPECT_TRUE(has(heard(), {QAccessible::StaticText, "Clock held while editing"}));
+  model().perform.pad_edit.reset();
 }
 
 TEST_F(ClockTest, PanelHoldsTheClockWhileALookIsEdited) {

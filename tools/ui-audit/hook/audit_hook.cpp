@@ -3,7 +3,10 @@
 // screen as the X server shows it (screen.png) and every shown widget's box,
 // text, colour and type size (widgets.json, written last). The walk sees what
 // the accessibility tree cannot: the colour a text is drawn in and whether it
-// fits its box.
+// fits its box. With a file named "probe" in the folder, the signal writes
+// the widgets alone as probe.json: what the audit aims at and waits for,
+// without the screen's grab and encoding, which cost it most; the windows
+// alone when the file says "windows".
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -583,7 +586,8 @@ struct Walk {
   }
 };
 
-Json windows() {
+// `walk_widgets`: with each window's widgets; without, the windows alone.
+Json windows(bool walk_widgets = true) {
   Json out = Json::array();
   // Qt lists top-levels in no particular order; the stacking the X server
   // keeps is what the screen shows, and the audit reads it from there.
@@ -596,14 +600,14 @@ Json windows() {
     return w->isActiveWindow() ? 1 : 0;
   };
   std::stable_sort(tops.begin(), tops.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
-  const OpenMenus menus = open_menus();
+  const OpenMenus menus = walk_widgets ? open_menus() : OpenMenus{};
   for (QWidget* top : tops) {
     if (!top->isVisible() || top->isMinimized()) continue;
     Walk walk;
     walk.window = top;
     walk.menus = &menus;
     const QRect frame = global_rect(*top);
-    walk.visit(*top, frame, nullptr, QRect(), -1);
+    if (walk_widgets) walk.visit(*top, frame, nullptr, QRect(), -1);
     Json window = Json::object();
     window["title"] = top->windowTitle().toStdString();
     window["id"] = top->objectName().toStdString();
@@ -632,23 +636,39 @@ bool write_file(const QString& path, const QByteArray& bytes) {
   return QFile::rename(path + ".part", path);
 }
 
+Json dump_of(const QScreen& screen, bool walk_widgets = true) {
+  Json dump = Json::object();
+  dump["screen"] = box(screen.geometry());
+  dump["ratio"] = screen.devicePixelRatio();
+  dump["windows"] = windows(walk_widgets);
+  const QPoint pointer = QCursor::pos();
+  dump["pointer"] = Json::array({pointer.x(), pointer.y()});
+  dump["last_input"] = last_input;
+  return dump;
+}
+
+// `windows_only`: what the audit waits for (the main window, a tip) is
+// told by the windows shown.
+void write_probe(const QString& folder, bool windows_only) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  // Painted views tell their texts as they paint: what is aimed at by its
+  // text is found as a capture would find it.
+  if (!windows_only) ui_audit::settle_before_capture();
+  write_file(folder + "/probe.json", QByteArray::fromStdString(dump_of(*screen, !windows_only).dump(1)));
+}
+
 void write_audit(const QString& folder) {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   ui_audit::settle_before_capture();
   const QPixmap shot = screen->grabWindow(0);
-  if (!shot.save(folder + "/screen.png.part", "PNG")) return;
+  // zlib's fastest level: a third of the default's time for a file a fifth
+  // larger, the same pixels.
+  if (!shot.save(folder + "/screen.png.part", "PNG", 80)) return;
   QFile::remove(folder + "/screen.png");
   QFile::rename(folder + "/screen.png.part", folder + "/screen.png");
-  Json dump = Json::object();
-  dump["screen"] = box(screen->geometry());
-  dump["ratio"] = screen->devicePixelRatio();
-  dump["windows"] = windows();
-  const QPoint pointer = QCursor::pos();
-  dump["pointer"] = Json::array({pointer.x(), pointer.y()});
-  dump["last_input"] = last_input;
-  const std::string text = dump.dump(1);
-  write_file(folder + "/widgets.json", QByteArray::fromStdString(text));
+  write_file(folder + "/widgets.json", QByteArray::fromStdString(dump_of(*screen).dump(1)));
 }
 
 void install() {
@@ -665,7 +685,13 @@ void install() {
     // The windowless export has no screen to read.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     QDir().mkpath(path);
-    write_audit(path);
+    if (QFile probe(path + "/probe"); probe.open(QIODevice::ReadOnly)) {
+      const bool windows_only = probe.readAll().trimmed() == "windows";
+      probe.remove();
+      write_probe(path, windows_only);
+    } else {
+      write_audit(path);
+    }
   });
   struct sigaction action {};
   action.sa_handler = on_signal;

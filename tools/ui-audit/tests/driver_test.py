@@ -1,13 +1,18 @@
 """The audit driver's own parts that need no program: the movie and song it
-makes, and the windows' stacking it reads from the X server."""
+makes, the windows' stacking it reads from the X server, the findings a
+second run confirms, the order it runs launches in, and how it walks a
+scene's steps and tips against a program that answers as told."""
 import importlib.machinery
 import importlib.util
 import os
+import shutil
 import stat
+import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
+from types import SimpleNamespace
 
 HERE = Path(__file__).resolve().parent
 DRIVER = HERE.parent.parent.parent / "scripts" / "ui-audit"
@@ -90,6 +95,223 @@ class Stacking(unittest.TestCase):
         self.assertEqual([w["title"] for w in driver.stacked(widgets, order)["windows"]], ["Orvelune", "Setup", "tip"])
         # Nothing to go by: the program's own order stands.
         self.assertEqual(driver.stacked(widgets, []), widgets)
+
+
+class Displays(unittest.TestCase):
+    def test_a_display_is_held_while_its_server_runs(self):
+        locks = Path(tempfile.mkdtemp(prefix="ui-audit-driver-"))
+        gone = os.fork()
+        if gone == 0:
+            os._exit(0)
+        os.waitpid(gone, 0)
+        cases = [("no lock", None, False), ("a running server's", str(os.getpid()), True),
+                 ("an ended server's", str(gone), False), ("one being written", "", True)]
+        for number, (name, holder, held) in enumerate(cases):
+            with self.subTest(name):
+                if holder is not None:
+                    (locks / f".X{number}-lock").write_text(f"{holder:>10}\n")
+                self.assertEqual(driver.display_held(number, locks), held)
+
+
+class Failing(unittest.TestCase):
+    @unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xdotool"), "no Xvfb or xdotool")
+    def test_an_audit_whose_servers_cannot_start_has_not_run(self):
+        work = Path(tempfile.mkdtemp(prefix="ui-audit-driver-"))
+        for tool in ["orvelune", "orvelune-ui-audit-check"]:
+            (work / "bin").mkdir(exist_ok=True)
+            (work / "bin" / tool).write_text("#!/bin/sh\nexit 0\n")
+            (work / "bin" / tool).chmod(0o755)
+        # A display number no one uses, held by this test.
+        number = 60000 + os.getpid() % 5000
+        lock = Path(f"/tmp/.X{number}-lock")
+        lock.write_text(f"{os.getpid():>10}\n")
+        try:
+            ran = subprocess.run([sys.executable, str(DRIVER), "--build", str(work), "--out", str(work / "out"),
+                                  "--displays", f"{number}-{number}", "--scene", "simple", "--finish", "black",
+                                  "--size", "1280x800"], capture_output=True, text=True,
+                                 env=dict(os.environ, PATH=f"{work / 'bin'}{os.pathsep}{os.environ['PATH']}"))
+        finally:
+            lock.unlink()
+        self.assertEqual(ran.returncode, 2, ran.stdout + ran.stderr)
+        self.assertIn("no X server could start", ran.stderr)
+
+
+class Turning(unittest.TestCase):
+    def test_a_server_is_taken_again_once_its_program_has_gone(self):
+        gone = []
+        servers = [driver.XServer.__new__(driver.XServer) for _ in range(2)]
+        for number, server in enumerate(servers):
+            server.number = number
+            server.leaving = SimpleNamespace(gone=lambda number=number: gone.append(number))
+        turns = driver.Turns(servers)
+        self.assertEqual([turns.next().free().number for _ in range(3)], [0, 1, 0])
+        self.assertEqual(gone, [0, 1])
+
+
+class Confirming(unittest.TestCase):
+    def test_a_finding_holds_when_the_second_run_saw_it_whatever_its_measures(self):
+        found = {"scene": ["contrast\twin\tlabel\t\"A\"\t1.9:1", "cut\twin\tkey\t\"B\"\t4 px"],
+                 "scene/menu": ["overlap\twin\trow\t\"C\"\t3 px"], "scene/tip x": []}
+        again = {"scene": ["contrast\twin\tlabel\t\"A\"\t2.1:1"]}
+        kept, dropped = driver.confirmed(found, again)
+        self.assertEqual(kept, {"scene": ["contrast\twin\tlabel\t\"A\"\t1.9:1"], "scene/menu": [], "scene/tip x": []})
+        self.assertEqual(dropped, {"scene": ["cut\twin\tkey\t\"B\"\t4 px"], "scene/menu": ["overlap\twin\trow\t\"C\"\t3 px"],
+                                   "scene/tip x": []})
+
+
+def scene(name, steps):
+    return SimpleNamespace(name=name, steps=[tuple(step) for step in steps])
+
+
+class Ordering(unittest.TestCase):
+    def test_earlier_times_are_read_from_what_an_earlier_run_wrote(self):
+        path = Path(tempfile.mkdtemp(prefix="ui-audit-driver-")) / "timings.txt"
+        self.assertEqual(driver.earlier_times(path), {})
+        path.write_text("black\t1100x700\tmenu-bar\t31.8 s (start 1.1, wait 25.5)\n"
+                        "silver\t1280x800\tsimple\t5.0 s\n"
+                        "a line cut short\n"
+                        "silver\t1280x800\tbroken\tsoon s\n")
+        self.assertEqual(driver.earlier_times(path), {("black", "1100x700", "menu-bar"): 31.8,
+                                                      ("silver", "1280x800", "simple"): 5.0})
+
+    def test_the_longest_launches_go_first(self):
+        short, long, tips = scene("short", [("key", "a")]), scene("long", [("key", "a")] * 12), scene(
+            "tips", [("tips", "header/")])
+        launches = [("silver", (1280, 800), s) for s in (short, long, tips)]
+        cases = [
+            ("by their steps, a tour of tips longest", {}, ["tips", "long", "short"]),
+            ("by what they took before", {("silver", "1280x800", "short"): 90.0,
+                                          ("silver", "1280x800", "tips"): 10.0}, ["short", "long", "tips"]),
+        ]
+        for name, times, order in cases:
+            with self.subTest(name):
+                self.assertEqual([s.name for _, _, s in driver.longest_first(launches, times)], order)
+
+
+class FakeProgram:
+    """A program whose deck holds keys with tips, side by side; a tip opens
+    after the pointer has rested on its key for `wake` reads and lingers
+    `linger` reads after the pointer left."""
+
+    def __init__(self, keys, wake=2, linger=2):
+        self.keys, self.wake, self.linger = keys, wake, linger
+        self.over, self.rested, self.tip, self.lingering = None, 0, None, 0
+        self.heard = []
+
+    def element(self, i, name):
+        return {"id": name, "visible": [100 * i, 0, 50, 20], "tip": "card"}
+
+    def xdotool(self, display, *words):
+        self.heard.append(words)
+        if words[0] == "mousemove":
+            x = int(words[-2])
+            over = next((name for i, name in enumerate(self.keys) if 100 * i <= x < 100 * i + 50), None)
+            if over != self.over and self.tip:
+                self.lingering = self.linger
+            self.over, self.rested = over, 0
+        return True
+
+    def probe(self, settle=0.0, windows_only=False):
+        """The widgets a moment later; the windows alone hold none."""
+        if self.tip and self.tip != "tip of " + str(self.over):
+            self.lingering -= 1
+            if self.lingering < 0:
+                self.tip = None
+        if self.over is not None and not self.tip:
+            self.rested += 1
+            if self.rested >= self.wake:
+                self.tip = "tip of " + self.over
+        return self.snapshot(windows_only=windows_only)
+
+    def snapshot(self, settle=0.0, windows_only=False):
+        elements = [] if windows_only else [self.element(i, k) for i, k in enumerate(self.keys)]
+        windows = [{"title": "Orvelune", "elements": elements}]
+        if self.tip:
+            windows.append({"title": "", "popup": True, "tip_card": True, "elements": [{"text": self.tip}]})
+        return {"windows": windows}
+
+    def running(self):
+        return True
+
+    def stop(self):
+        pass
+
+
+class Walking(unittest.TestCase):
+    def run_of(self, program, steps=(), only=None):
+        run = driver.Run.__new__(driver.Run)
+        run.args, run.display, run.size, run.only = SimpleNamespace(), 0, (1280, 800), only
+        run.server = SimpleNamespace(number=0, leaving=None)
+        run.scene = scene("scene", steps)
+        run.spent = driver.Spent()
+        run.spent.sleep = lambda seconds: None
+        run.program, run.found, run.checking = program, {}, []
+        run.work = Path(tempfile.mkdtemp(prefix="ui-audit-driver-"))
+        (run.work / "program.log").write_text("")
+        run.out = run.work / "out"
+        run.checks = []
+
+        def check(view, widgets, tips_only=False):
+            if run.wanted(view):
+                tips = [w["elements"][0]["text"] for w in widgets["windows"] if w.get("tip_card")]
+                run.checks.append((view, tips))
+                run.found[view] = []
+        run.check = check
+        self.xdotool = driver.xdotool
+        driver.xdotool = program.xdotool
+        return run
+
+    def tearDown(self):
+        driver.xdotool = self.xdotool
+
+    def test_each_tip_is_checked_with_the_tip_that_opened_for_it(self):
+        for linger in (0, 3):
+            with self.subTest(linger=linger):
+                program = FakeProgram(["a", "b", "c"], linger=linger)
+                run = self.run_of(program)
+                run.tour_tips(program.probe(), ["a", "b", "c"])
+                self.assertEqual(run.checks, [("scene/tip a", ["tip of a"]), ("scene/tip b", ["tip of b"]),
+                                              ("scene/tip c", ["tip of c"])])
+
+    def test_a_tip_that_never_opens_is_a_finding(self):
+        program = FakeProgram(["a"], wake=10 ** 6)
+        run = self.run_of(program)
+        clock = iter(range(0, 100, 1))
+        monotonic = driver.time.monotonic
+        driver.time.monotonic = lambda: next(clock)
+        try:
+            run.tour_tips(program.probe(), ["a"])
+        finally:
+            driver.time.monotonic = monotonic
+        self.assertEqual(list(run.found), ["scene/tip a"])
+        self.assertIn("no tip showed", run.found["scene/tip a"][0])
+
+    def test_what_a_step_aims_at_is_read_from_the_widgets_after_the_step_before(self):
+        for before in [[], [("key", "x")], [("capture", "one")], [("tips", "a")]]:
+            with self.subTest(before=before):
+                program = FakeProgram(["a", "b"])
+                run = self.run_of(program, before + [("click", "b"), ("key", "y")])
+                run.play()
+                self.assertNotIn("scene", {view for view, found in run.found.items() if found})
+                self.assertIn(("click", "1"), program.heard)
+                self.assertEqual(program.heard[-1][:1], ("key",))
+
+    def test_a_second_run_ends_with_the_last_view_it_confirms(self):
+        cases = [
+            ("a capture", [("key", "a"), ("capture", "one"), ("key", "b"), ("capture", "two"), ("key", "c")],
+             {"scene/one"}, [("scene/one", [])], ["a"]),
+            ("a tip", [("key", "a"), ("tips", "a", "b", "c"), ("key", "b")], {"scene/tip b"},
+             [("scene/tip b", ["tip of b"])], ["a"]),
+            ("the scene's end", [("key", "a"), ("capture", "one"), ("key", "b")], {"scene"}, [("scene", [])],
+             ["a", "b"]),
+        ]
+        for name, steps, only, checks, keys in cases:
+            with self.subTest(name):
+                program = FakeProgram(["a", "b", "c"])
+                run = self.run_of(program, steps, only)
+                run.play()
+                self.assertEqual(run.checks, checks)
+                self.assertEqual([words[-1] for words in program.heard if words[0] == "key"], keys)
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/menus/preferences.h"
 #include "ov_views/shell/model_host_port.h"
+#include "ov_views/shell/setup/appearance.h"
 #include "ov_views/shell/shell_window.h"
 
 namespace ov_views::shell {
@@ -335,10 +336,26 @@ void Deck::toggle_control_sounds() {
   redraw();
 }
 
+// Through the appearance settings, as Setup's cards go: every window draws
+// the finish they hold, and a preference written beside them is never seen.
 void Deck::toggle_finish() {
-  const auto windows = windows_.lock();
-  const bool black = windows && windows->model_host().finish() == ov_ui::deck::Finish::Black;
-  if (auto set = model_host_->set_finish(black ? "silver" : "black"); !set) error_text_ = set.error().text();
+  namespace appearance = setup::appearance;
+  using appearance::AppearanceSettings;
+  const AppearanceSettings now = AppearanceSettings::current(*model_host_);
+  const bool black = now.dark();
+  const auto other = black ? appearance::FinishMode::Silver : appearance::FinishMode::Black;
+  const auto set = AppearanceSettings::set_mode(*model_host_, other);
+  // A switch asked for and not made says why, on the status strip.
+  std::optional<std::string> why;
+  if (!set) {
+    error_text_ = set.error().text();
+  } else if (!*set) {
+    why = "Finish unchanged while a dialog is open";
+  } else if (now.launch_finish != appearance::LaunchFinish::None) {
+    why = std::string(black ? "Silver saved for next launch; --finish holds black"
+                            : "Black saved for next launch; --finish holds silver");
+  }
+  if (why) model_host_->dispatch_system(intent::Services{intent::services::ShowStatus{std::move(*why)}});
   redraw();
 }
 

@@ -7,11 +7,13 @@
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/actions.h"
 #include "ov_views/shell/menus/commands.h"
+#include "ov_views/shell/setup/appearance.h"
 
 namespace ov_views::shell::testing {
 namespace {
 
 namespace m = menus;
+namespace appearance = setup::appearance;
 using ov_prefs::Key;
 using ov_prefs::PrefValue;
 
@@ -123,18 +125,75 @@ TEST_F(DeckCommandsTest, ControlSoundsToggleFromAbsentAndReportAFailedWrite) {
   EXPECT_EQ(recording_prefs->values.at(Key::soundEnabled), PrefValue::of_bool(true));
 }
 
-TEST_F(DeckCommandsTest, FinishTogglesBetweenSilverAndBlackAndShowsAFailure) {
-  open();
-  recording_prefs->values.insert_or_assign(Key::finish, PrefValue::of_string("silver"));
-  run(m::ToggleFinish());
-  EXPECT_EQ(recording_prefs->values.at(Key::finish), PrefValue::of_string("black"));
-  run(m::ToggleFinish());
-  EXPECT_EQ(recording_prefs->values.at(Key::finish), PrefValue::of_string("silver"));
+// The finish every window draws is the appearance settings' one, installed
+// as at start-up: the command must move it, not only the preference.
+class FinishCommandTest : public DeckCommandsTest {
+ protected:
+  // The windows draw what the settings resolve, as in the application.
+  FinishCommandTest() {
+    port_finish = [this] { return appearance::AppearanceSettings::current(*model_host).resolved(); };
+  }
+  void TearDown() override {
+    appearance::AppearanceSettings::reset_for_testing();
+    DeckCommandsTest::TearDown();
+  }
+  static std::string drawn(model_host::ModelHost& host) {
+    return appearance::AppearanceSettings::current(host).dark() ? "black" : "silver";
+  }
+  std::optional<std::string> status() const { return model_host->model().status.status; }
+};
 
+TEST_F(FinishCommandTest, SwitchesWhatTheWindowsDrawOrSaysWhyNot) {
+  using appearance::LaunchFinish;
+  struct Case {
+    const char* what;
+    LaunchFinish forced;
+    bool under_dialog;
+    std::vector<std::string> drawn_after;  // one toggle each
+    const char* stored_after;
+    std::optional<std::string> told;
+  };
+  const std::vector<Case> cases{
+      {"nothing forced", LaunchFinish::None, false, {"black", "silver"}, "silver", std::nullopt},
+      {"black forced at launch", LaunchFinish::Black, false, {"black", "black"}, "silver",
+       "Silver saved for next launch; --finish holds black"},
+      {"silver forced at launch", LaunchFinish::Silver, false, {"silver"}, "black",
+       "Black saved for next launch; --finish holds silver"},
+      // The command arrives as the dialog comes up, before the deck drops its listeners.
+      {"a dialog up", LaunchFinish::None, true, {"silver"}, "silver", "Finish unchanged while a dialog is open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    appearance::AppearanceSettings::reset_for_testing();
+    recording_prefs->values.insert_or_assign(Key::finish, PrefValue::of_string("silver"));
+    ov_ui::update([&] { appearance::AppearanceSettings::install(*model_host, c.forced, nullptr); });
+    dispatch(ov_model::intent::Services{ov_model::intent::services::ShowStatus{""}});
+    if (!main_window) open();
+    QWidget dialog;
+    for (const std::string& expected : c.drawn_after) {
+      const bool handled = ov_ui::update([&] {
+        if (c.under_dialog) model_host->claim_modal(&dialog, model_host::modal::Dialog{});
+        return ov_ui::dispatch_action(&deck(), m::ToggleFinish());
+      });
+      settle();
+      EXPECT_TRUE(handled);
+      EXPECT_EQ(drawn(*model_host), expected);
+    }
+    EXPECT_EQ(recording_prefs->values.at(Key::finish), PrefValue::of_string(c.stored_after));
+    EXPECT_EQ(status().value_or(""), c.told.value_or(""));
+    EXPECT_FALSE(shown("deck/status"));
+    if (c.under_dialog) ov_ui::update([&] { model_host->release_modal(&dialog); });
+    settle();
+  }
+}
+
+TEST_F(FinishCommandTest, ShowsAFailedWrite) {
+  open();
   recording_prefs->failure = "read-only";
   run(m::ToggleFinish());
   EXPECT_EQ(deck().error_text(), "read-only");
   EXPECT_TRUE(shown("deck/status"));
+  EXPECT_EQ(drawn(*model_host), "silver");
 }
 
 TEST_F(DeckCommandsTest, CloseViewerGoesOnPastTheMainDeck) {

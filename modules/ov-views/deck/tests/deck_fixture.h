@@ -149,7 +149,7 @@ class DeckTest : public ModelHostTest {
     options.parts = parts;
     views.deck = Deck::factory(shared, std::move(options));
     views.refresh_menu_bar = [this](bool, bool) { ++menu_refreshes; };
-    windows = ApplicationWindows::create(model_host_port(shared), std::move(views),
+    windows = ApplicationWindows::create(model_host_port(shared, port_finish), std::move(views),
                                          [] { return std::vector<Frame>{{0, 0, 1920, 1080}}; });
   }
   void TearDown() override {
@@ -215,6 +215,8 @@ class DeckTest : public ModelHostTest {
   std::shared_ptr<RecordingPrefs> recording_prefs = std::make_shared<RecordingPrefs>();
   ScriptedPrompts scripted;
   DeckParts parts;  // set before SetUp by a test's fixture
+  // The finish the windows draw; none: the stored preference, as the port reads it.
+  std::function<ov_ui::deck::Finish()> port_finish;
   std::shared_ptr<DeckHost> deck_host;
   std::shared_ptr<model_host::ModelHost> shared;
   std::shared_ptr<ApplicationWindows> windows;

@@ -74,7 +74,6 @@ void add_session_services(shell::DeckServices& services,
 void install_appearance(ov_views::model_host::ModelHost& host, const std::optional<std::string>& finish) {
   namespace appearance = shell::setup::appearance;
   appearance::AppearanceSettings::install(host, appearance::launch_finish(finish), appearance::desktop_style());
-  ov_ui::deck::Theme::set_finish(appearance::AppearanceSettings::current(host).resolved());
 }
 
 ShellWindowSet::ShellWindowSet(std::shared_ptr<ov_views::model_host::ModelHost> host)

@@ -53,6 +53,12 @@ Knob::~Knob() {
 
 KnobSpec Knob::spec() const { return {props_.steps, props_.min, props_.max, props_.default_value, props_.disabled}; }
 
+void Knob::take_finish() {
+  if (finish_ == Theme::current()) return;
+  finish_ = Theme::current();
+  update();
+}
+
 void Knob::set(Props props) {
   props_ = std::move(props);
   finish_ = Theme::current();

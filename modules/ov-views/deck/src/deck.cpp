@@ -23,6 +23,7 @@
 #include "ov_views/shell/application_windows.h"
 #include "ov_views/shell/deck_events.h"
 #include "ov_views/shell/midi_ui/midi_button.h"
+#include "ov_views/shell/setup/appearance.h"
 #include "ov_views/shell/monitor/info_strip.h"
 #include "ov_views/shell/monitor/no_signal.h"
 #include "ov_views/shell/monitor/status_lamps.h"
@@ -150,6 +151,9 @@ Deck::Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared
   subscriptions_.push_back(model_host_->subscribe([this](const mh::ModelEvent& event) {
     if (std::holds_alternative<mh::event::ModalChanged>(event)) modal_changed();
   }));
+  // The desktop's scheme turns a finish that follows it with no event of the
+  // model host.
+  subscriptions_.push_back(setup::appearance::AppearanceSettings::observe([this] { redraw(); }));
   window.installEventFilter(this);
   subscriptions_.push_back(ov_ui::Subscription([this, watched = QPointer<QWidget>(&window)] {
     if (watched) watched->removeEventFilter(this);

@@ -4,6 +4,7 @@
 
 #include "deck_commands.h"
 #include "deck_fixture.h"
+#include "ov_ui/deck/deck_text.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/actions.h"
 #include "ov_views/shell/menus/commands.h"
@@ -184,6 +185,42 @@ TEST_F(FinishCommandTest, SwitchesWhatTheWindowsDrawOrSaysWhyNot) {
     EXPECT_FALSE(shown("deck/status"));
     if (c.under_dialog) ov_ui::update([&] { model_host->release_modal(&dialog); });
     settle();
+  }
+}
+
+class DesktopStyle final : public appearance::SystemStyle {
+ public:
+  bool is_dark() override { return dark; }
+  ov_ui::Subscription observe(std::function<void()> changed) override { return emitter.subscribe(changed); }
+  void turn(bool now_dark) {
+    dark = now_dark;
+    ov_ui::update([&] { emitter.send(); });
+  }
+  bool dark = false;
+  ov_ui::EventEmitter<> emitter;
+};
+
+// A finish that follows the desktop turns with it, which the model host
+// tells nobody of: the deck draws the new finish at once, not at its next
+// render for something else.
+TEST_F(FinishCommandTest, TheDeckTurnsWithTheDesktop) {
+  auto style = std::make_shared<DesktopStyle>();
+  ov_ui::update([&] { appearance::AppearanceSettings::install(*model_host, appearance::LaunchFinish::None, style); });
+  open();
+  const auto inks = [&] {
+    std::vector<std::string> out;
+    for (auto* child : deck().findChildren<QWidget*>())
+      if (auto* text = dynamic_cast<ov_ui::deck::DeckText*>(child))
+        out.push_back(text->props().text.toStdString() + " " + text->props().color.name().toStdString());
+    return out;
+  };
+  for (const bool dark : {true, false}) {
+    style->turn(dark);
+    settle();
+    const auto turned = inks();
+    deck().set_error_text(std::nullopt);
+    settle();
+    EXPECT_EQ(turned, inks()) << (dark ? "dark" : "light");
   }
 }
 

@@ -7,6 +7,7 @@
 #include "ov_model/model/inspector_order.h"
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
+#include "ov_ui/deck/typography.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/inspector/editor_actions.h"
 #include "ov_views/shell/menus/menu_state.h"
@@ -79,6 +80,9 @@ ControlsState::ControlsState(std::shared_ptr<model_host::ModelHost> host, WidthC
     if (const auto* change = std::get_if<model_host::event::Changed>(&event))
       if (changed(change->bit)) redraw();
   });
+  // The finish is no change of the model: the panel picks its colours by it
+  // at each render, so a switch renders it again.
+  finish_subscription_ = ov_ui::deck::Theme::observe([this] { redraw(); });
   simple_mode = menus::is_simple(m);
   compared_look_ = m.looks[m.look_index].id;
 }

@@ -19,6 +19,7 @@
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/drawn_finish.h"
 #include "ov_ui/deck/knob.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
@@ -511,6 +512,24 @@ TEST_F(ControlsViewTest, TurningAKnobByKeyboardChangesTheLook) {
   EXPECT_GT(model().values[index(param("spotSize"))], before);
   EXPECT_EQ(element<ov_ui::deck::Knob>("inspector/spotSize/control")->props().value,
             model().values[index(param("spotSize"))]);
+}
+
+// The finish is no change of the model: switched, the panel renders again
+// and leaves no part of it in the finish of before.
+TEST_F(ControlsViewTest, ASwitchedFinishLeavesNoPartInTheOldOne) {
+  update([&] { panel->state().select_stage("Beam"); });
+  const auto left_behind = [&](ov_ui::deck::Finish now) {
+    int count = 0;
+    for (QWidget* child : panel->findChildren<QWidget*>())
+      if (auto* part = dynamic_cast<ov_ui::deck::DrawnFinish*>(child); part && part->drawn_finish() != now) ++count;
+    return count;
+  };
+  ASSERT_EQ(left_behind(ov_ui::deck::Theme::current()), 0);
+  for (const auto finish : {ov_ui::deck::Finish::Black, ov_ui::deck::Finish::Silver}) {
+    update([&] { ov_ui::deck::Theme::set_finish(finish); });
+    settle();
+    EXPECT_EQ(left_behind(finish), 0) << (ov_ui::deck::is_dark(finish) ? "black" : "silver");
+  }
 }
 
 TEST_F(ControlsViewTest, PicturesOfThreeStagesInBothFinishes) {

@@ -5,6 +5,8 @@
 #include <utility>
 #include <string>
 
+#include "ov_ui/deck/drawn_finish.h"
+#include "ov_ui/deck/typography.h"
 #include "ov_ui/global.h"
 #include "ov_views/model_host/model_host.h"
 
@@ -20,9 +22,16 @@ ov_ui::Global<AppearanceSettings>& global() {
 }
 
 // Inside an update, so that observers hear of the settings once they are
-// stored.
+// stored. The kit's finish moves with them, so that a view rendering on the
+// news before the window that would set it draws in the new finish, and the
+// parts views set once when they were built take it too.
 void store(const AppearanceSettings& settings) {
-  ov_ui::update([&] { global().set(settings); });
+  ov_ui::update([&] {
+    global().set(settings);
+    if (settings.resolved() == ov_ui::deck::Theme::current()) return;
+    ov_ui::deck::Theme::set_finish(settings.resolved());
+    ov_ui::deck::refinish_all();
+  });
 }
 
 // What follows the desktop; kept for the run once installed.

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QVBoxLayout>
 
+#include "ov_ui/deck/surfaces.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_views/shell/setup/appearance.h"
 #include "ov_views/shell/setup/pages.h"
@@ -89,6 +90,20 @@ TEST_F(AppearanceTest, TheDesktopTurningDarkTurnsASystemFinishBlack) {
   // The same scheme again: nothing changes.
   style->switch_to(true);
   EXPECT_EQ(changes, 1);
+}
+
+// The finish shown changes for every window at once: the kit's finish moves
+// with it, and parts a view set once when it was built take it too.
+TEST_F(AppearanceTest, ASwitchReachesTheKitAndPartsSetOnce) {
+  AppearanceSettings::install(*model_host, LaunchFinish::None, nullptr);
+  ASSERT_EQ(ov_ui::deck::Theme::current(), Finish::Silver);
+  ov_ui::deck::surfaces::SmokedGlass glass;
+  for (const auto [mode, shown] : {std::pair{FinishMode::Black, Finish::Black}, {FinishMode::Silver, Finish::Silver}}) {
+    const auto set = ov_ui::update([&] { return AppearanceSettings::set_mode(*model_host, mode); });
+    ASSERT_TRUE(set && *set);
+    EXPECT_EQ(ov_ui::deck::Theme::current(), shown);
+    EXPECT_EQ(glass.drawn_finish(), shown);
+  }
 }
 
 TEST(PackRgbTest, ComponentsRoundAndClamp) {

@@ -242,6 +242,7 @@ struct SimplePanelView::Parts {
   ov_ui::deck::lights::VfdText* variation = nullptr;
   // Knobs and Bend.
   std::vector<MacroColumn*> characters;
+  QLabel* knobs_note = nullptr;
   keys::SelectorKeys* bend_picker = nullptr;
   QWidget* bend_row = nullptr;
   std::vector<MacroColumn*> bend_knobs;
@@ -462,9 +463,8 @@ void SimplePanelView::build() {
   knob_rows_column->addWidget(knob_row({p.characters[0], p.characters[1], p.characters[2], p.characters[3]}, knob_rows));
   knob_rows_column->addWidget(knob_row({p.characters[4], p.characters[5]}, knob_rows));
   knobs_body->layout()->addWidget(knob_rows);
-  auto* knobs_note = note_label(knobs_body);
-  set_note(*knobs_note, "Each knob opens where the look sets it. Double-click a knob to put it back.");
-  knobs_body->layout()->addWidget(knobs_note);
+  p.knobs_note = note_label(knobs_body);
+  knobs_body->layout()->addWidget(p.knobs_note);
   column->addWidget(knobs_box);
 
   // ---- Bend ----
@@ -773,6 +773,8 @@ void SimplePanelView::render_sections() {
   p.bend_row->setVisible(bend != kBendOff);
   if (const auto& macros = kBends[bend].macros)
     for (std::size_t k = 0; k < 3; ++k) macro(*p.bend_knobs[k], (*macros)[k], kBendKnobLabels[k]);
+  // Inked at each render, as the finish may have changed.
+  set_note(*p.knobs_note, "Each knob opens where the look sets it. Double-click a knob to put it back.");
   set_note(*p.bend_note, kBends[bend].help);
 
   for (std::size_t s = 0; s < kSections.size(); ++s) {

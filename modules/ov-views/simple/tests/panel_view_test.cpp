@@ -3,6 +3,7 @@
 // in both finishes for a developer to look at.
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QToolTip>
 
 #include "ov_ui/deck/tooltip.h"
@@ -229,6 +230,22 @@ TEST_F(PanelViewTest, TheVariationReadoutFollowsTheKeys) {
   view->panel().step_variation(1);
   settle();
   EXPECT_EQ(readout(), "VARIATION 01");
+}
+
+// Every note under the boxes is inked for the finish in force, the one set
+// once when the panel was built as much as those set at each render.
+TEST_F(PanelViewTest, TheNotesFollowASwitchedFinish) {
+  const auto ink = [&](const QString& start) {
+    for (auto* label : view->findChildren<QLabel*>())
+      if (label->text().startsWith(start))
+        return label->palette().color(QPalette::WindowText).name(QColor::HexArgb).toStdString();
+    return "no note " + start.toStdString();
+  };
+  for (auto finish : {ov_ui::deck::Finish::Black, ov_ui::deck::Finish::Silver}) {
+    ov_ui::deck::Theme::set_finish(finish);
+    settle();
+    EXPECT_EQ(ink("Each knob opens"), ink("No bend")) << (ov_ui::deck::is_dark(finish) ? "black" : "silver");
+  }
 }
 
 TEST_F(PanelViewTest, Screenshots) {

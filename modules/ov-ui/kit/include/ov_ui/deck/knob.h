@@ -17,6 +17,7 @@
 #include <string>
 
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/drawn_finish.h"
 #include "ov_ui/deck/edit_group.h"
 #include "ov_ui/deck/entry_link.h"
 #include "ov_ui/deck/knob_face.h"
@@ -34,8 +35,10 @@ class DispatchContext;
 
 namespace ov_ui::deck {
 
-class Knob final : public QWidget {
+class Knob final : public QWidget, public DrawnFinish {
  public:
+  Finish drawn_finish() const override { return finish_; }
+  void take_finish() override;
   struct Props {
     std::string id;     // "inspector/tape.saturation"
     std::string label;  // accessible name, not drawn

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "ov_ui/deck/drawn_finish.h"
 #include "ov_ui/deck/font.h"
 #include "ov_ui/deck/paint.h"
 
@@ -19,8 +20,10 @@ class DeckText;
 
 namespace ov_ui::deck::surfaces {
 
-class Faceplate : public QWidget {
+class Faceplate : public QWidget, public DrawnFinish {
  public:
+  Finish drawn_finish() const override { return finish_; }
+  void take_finish() override { set(hole_); }
   explicit Faceplate(QWidget* parent = nullptr);
   // The render. Where `hole` yields a rectangle (window coordinates, read at
   // paint time) the faceplate is not painted.
@@ -37,8 +40,10 @@ class Faceplate : public QWidget {
 
 // Pressed into the plate: a filled rounded rectangle, dark rim on top and
 // light below.
-class InsetPanel : public QWidget {
+class InsetPanel : public QWidget, public DrawnFinish {
  public:
+  Finish drawn_finish() const override { return finish_; }
+  void take_finish() override { set(props_); }
   struct Props {
     float radius = 5;
     bool operator==(const Props&) const = default;
@@ -62,8 +67,10 @@ class InsetPanel : public QWidget {
 // the rest. With `frame_only` only the lip is painted, so what lies behind
 // the glass (the preview) shows through a bezel. Give it a deck font with
 // deck_font(); its text children inherit it.
-class SmokedGlass : public QWidget {
+class SmokedGlass : public QWidget, public DrawnFinish {
  public:
+  Finish drawn_finish() const override { return finish_; }
+  void take_finish() override { set(props_); }
   static constexpr int kLipMargin = 2;
   struct Props {
     float radius = 0;
@@ -88,8 +95,10 @@ class SmokedGlass : public QWidget {
 // A silk-screened outline with its title, in capitals, on a plate that
 // straddles the top edge. The plate's upper half lies inside the widget:
 // the outline starts kTitleOverhang px below its top.
-class PrintedBox : public QWidget {
+class PrintedBox : public QWidget, public DrawnFinish {
  public:
+  Finish drawn_finish() const override { return finish_; }
+  void take_finish() override { set(props_); }
   static constexpr int kTitleOverhang = 6;
   struct Props {
     QString title;
@@ -142,8 +151,10 @@ class SectionHeader : public QWidget {
 };
 
 // An engraved line, 2 px across: dark then light.
-class Groove : public QWidget {
+class Groove : public QWidget, public DrawnFinish {
  public:
+  Finish drawn_finish() const override { return finish_; }
+  void take_finish() override { set(props_); }
   struct Props {
     bool vertical = false;
     bool operator==(const Props&) const = default;

@@ -200,6 +200,7 @@ class ControlsState {
   std::string compared_look_;  // the look the comparison list was made against
   ov_model::control_search::ControlSearchIndex search_index_;
   ov_ui::Subscription subscription_;
+  ov_ui::Subscription finish_subscription_;
 };
 
 }  // namespace ov_views::shell::inspector

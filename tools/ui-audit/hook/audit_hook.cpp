@@ -45,8 +45,10 @@
 #include <unordered_map>
 
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/drawn_finish.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/tooltip.h"
+#include "ov_ui/deck/typography.h"
 #include "ov_ui/hint/hint_label.h"
 #include "ov_ui/hint/hint_panel.h"
 #include "ov_ui/menu/context_menu.h"
@@ -92,6 +94,8 @@ std::string class_of(const QWidget& w) {
 bool plain(const QWidget& w) { return typeid(w) == typeid(QWidget); }
 
 std::string hex(const QColor& c) { return c.name(QColor::HexRgb).toStdString(); }
+
+const char* finish_name(ov_ui::deck::Finish finish) { return ov_ui::deck::is_dark(finish) ? "black" : "silver"; }
 
 const QString kEllipsis = QString::fromUtf8("\xE2\x80\xA6");
 
@@ -551,6 +555,8 @@ struct Walk {
                               .toStdString();
     }
     if (const std::string tip = tip_of(w); !tip.empty()) e["tip"] = tip;
+    if (auto* face = dynamic_cast<const ov_ui::deck::DrawnFinish*>(&w))
+      e["drawn_finish"] = finish_name(face->drawn_finish());
     if (menus) {
       if (auto kind = menus->kind.find(&w); kind != menus->kind.end()) {
         e["surface"] = kind->second;
@@ -640,6 +646,7 @@ Json dump_of(const QScreen& screen, bool walk_widgets = true) {
   Json dump = Json::object();
   dump["screen"] = box(screen.geometry());
   dump["ratio"] = screen.devicePixelRatio();
+  dump["finish"] = finish_name(ov_ui::deck::Theme::current());
   dump["windows"] = windows(walk_widgets);
   const QPoint pointer = QCursor::pos();
   dump["pointer"] = Json::array({pointer.x(), pointer.y()});

@@ -154,6 +154,7 @@ class WindowAudit {
     legends();
     needless_scrolls();
     silent_texts();
+    stale_faces();
   }
 
  private:
@@ -216,6 +217,40 @@ class WindowAudit {
       add("finish", j, "the " + what + "'s ink " + j["ink"].get<std::string>() + " on its ground " +
                            QColor(ground).name().toStdString() + " at " + ratio_text(have) +
                            ": a ground of the other finish");
+  }
+
+  // Parts drawn for the other finish than the one in force: a view that
+  // did not render again when the finish was switched. One finding a view
+  // (the first word of its parts' ids), however many of its parts it left.
+  void stale_faces() {
+    const std::string finish = dump_.value("finish", std::string());
+    if (finish.empty()) return;
+    struct View {
+      const Json* first;
+      std::string id;
+      int parts = 0;
+    };
+    std::vector<std::pair<std::string, View>> views;
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+      const Element& e = elements_[i];
+      const Json& j = *e.json;
+      const std::string drawn = j.value("drawn_finish", std::string());
+      if (drawn.empty() || drawn == finish || e.visible.isEmpty() || j.value("under_overlay", false) ||
+          under_window(e.visible))
+        continue;
+      std::string id;
+      for (int at = int(i); at >= 0 && id.empty(); at = elements_[at].parent)
+        id = elements_[at].json->value("id", std::string());
+      const std::string view = id.substr(0, id.find('/'));
+      auto found = std::find_if(views.begin(), views.end(), [&](const auto& v) { return v.first == view; });
+      if (found == views.end()) found = views.insert(views.end(), {view, View{&j, id}});
+      ++found->second.parts;
+    }
+    for (const auto& [view, v] : views)
+      out_.push_back({"finish", name_, view, "",
+                      std::to_string(v.parts) + (v.parts == 1 ? " part" : " parts") + " drawn for the " +
+                          v.first->value("drawn_finish", std::string()) + " finish under the " + finish +
+                          " one, first " + (v.id.empty() ? v.first->value("class", std::string()) : v.id)});
   }
 
   // A row lit while the pointer is elsewhere and no key has moved the

@@ -19,6 +19,7 @@ struct Capture {
   Json window = Json{{"title", "Orvelune"}, {"frame", rect(0, 0, 200, 100)}, {"elements", Json::array()}};
 
   explicit Capture(QColor ground = Qt::white) { screen.fill(ground); }
+  std::string finish;  // in force as the capture was taken; empty: not told
 
   // An element; `parent` -1 for the window's own.
   int add(Json element, int parent = -1) {
@@ -36,6 +37,7 @@ struct Capture {
   }
   std::vector<ui_audit::Finding> audit() const {
     Json dump{{"screen", rect(0, 0, 400, 300)}, {"ratio", 1}, {"windows", Json::array({window})}};
+    if (!finish.empty()) dump["finish"] = finish;
     return ui_audit::audit(dump, screen);
   }
 };
@@ -419,6 +421,50 @@ INSTANTIATE_TEST_SUITE_P(
       for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// A deck whose inspector did not render again when the finish switched to
+// black: its plate, a printed box and a knob are still silver, the deck's own
+// plate and the library's glass are black.
+TEST(StaleFinish, AViewLeftInTheOldFinishIsReportedOnceByItsName) {
+  struct Case {
+    const char* name;
+    std::string finish;
+    std::string inspector;  // the finish the inspector's parts were drawn in
+    bool inspector_shown;
+    std::vector<std::string> found;
+  };
+  const std::vector<Case> cases{
+      {"all in the finish in force", "black", "black", true, {}},
+      {"the inspector left silver", "black", "silver", true,
+       {"finish\tOrvelune\tinspector\t\"\"\t3 parts drawn for the silver finish under the black one, first inspector"}},
+      {"left silver but hidden", "black", "silver", false, {}},
+      {"a capture that does not tell the finish", "", "silver", true, {}},
+  };
+  for (const Case& c : cases) {
+    Capture capture(QColor("#1c1d20"));
+    capture.finish = c.finish;
+    capture.add({{"id", "deck"}, {"class", "ov_ui::deck::surfaces::Faceplate"}, {"rect", rect(0, 0, 200, 100)},
+                 {"drawn_finish", "black"}});
+    capture.add({{"id", "library/glass"}, {"class", "ov_ui::deck::surfaces::SmokedGlass"},
+                 {"rect", rect(0, 0, 60, 100)}, {"drawn_finish", "black"}});
+    const Json shown = c.inspector_shown ? rect(100, 0, 100, 100) : rect(0, 0, 0, 0);
+    const int panel = capture.add({{"id", "inspector"}, {"class", "ov_views::shell::inspector::Controls"},
+                                   {"rect", rect(100, 0, 100, 100)}, {"visible", shown}});
+    capture.add({{"class", "ov_ui::deck::surfaces::Faceplate"}, {"rect", rect(100, 0, 100, 100)}, {"visible", shown},
+                 {"drawn_finish", c.inspector}},
+                panel);
+    const int box = capture.add({{"id", "inspector/section/tape"}, {"class", "ov_ui::deck::surfaces::PrintedBox"},
+                                 {"rect", rect(110, 10, 80, 80)}, {"visible", shown}, {"drawn_finish", c.inspector}},
+                                panel);
+    capture.add({{"id", "inspector/tape.saturation"}, {"class", "ov_ui::deck::Knob"}, {"rect", rect(120, 20, 30, 30)},
+                 {"visible", shown}, {"drawn_finish", c.inspector}},
+                box);
+    std::vector<std::string> lines;
+    for (const auto& finding : capture.audit())
+      if (finding.kind == "finish") lines.push_back(ui_audit::format(finding));
+    EXPECT_EQ(lines, c.found) << c.name;
+  }
+}
 
 struct HighlightCase {
   const char* name;

@@ -179,6 +179,14 @@ void AppearancePage::render() {
   auto& finish = box("setup/appearance/finish", "Finish");
   finish.begin();
   finish_cards(finish, settings, dark);
+  // A card chosen under a finish given at launch changes nothing on screen
+  // until the next start: the page says so rather than seem to ignore it.
+  if (settings.launch_finish != appearance::LaunchFinish::None)
+    finish.child<kit::Paragraph>("setup/appearance/finish/forced")
+        .set({QStringLiteral("This run shows the %1 finish given at launch (--finish); the finish chosen here "
+                             "applies from the next launch.")
+                  .arg(dark ? "black" : "silver"),
+              {10.5f, 400, 100, false}, kit::tone(Tone::Caption, dark), std::nullopt, std::nullopt, {}});
   finish.end();
 
   auto& viewer = box("setup/appearance/viewer", "Picture Only");

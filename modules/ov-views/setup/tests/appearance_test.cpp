@@ -180,6 +180,12 @@ TEST_F(AppearancePageTest, ChoosingACardSavesItWhileAForcedFinishStays) {
   open();
   EXPECT_EQ(ov_ui::deck::Theme::current(), Finish::Black);
   EXPECT_EQ(selected_cards(), std::vector<std::string>{"silver"});
+  const auto forced_note = [&] {
+    auto* note = dynamic_cast<kit::Paragraph*>(widget("setup/appearance/finish/forced"));
+    return note ? note->props().text.toStdString() : std::string("no note");
+  };
+  EXPECT_EQ(forced_note(), "This run shows the black finish given at launch (--finish); the finish chosen here applies "
+                           "from the next launch.");
 
   press("setup/appearance/finish/system");
   EXPECT_EQ(stored(Key::finish), pv("system"));
@@ -205,6 +211,7 @@ TEST_F(AppearancePageTest, TheSystemCardSaysWhatTheDesktopShows) {
     return QString();
   };
   EXPECT_EQ(caption(), "now silver");
+  EXPECT_EQ(widget("setup/appearance/finish/forced"), nullptr);
   style->switch_to(true);
   settle();
   EXPECT_EQ(caption(), "now black");

@@ -118,32 +118,48 @@ TEST_F(GpuTexturePool, TheNinthIdleBufferEvictsTheOldestAndAgeActsAtRecycle) {
   EXPECT_TRUE(pool->idleBuffers().empty());
 }
 
-TEST_F(GpuTexturePool, ByteBudgetIsOneGibibyteOrTheLargestRecentFrame) {
+TEST_F(GpuTexturePool, ByteBudgetIsTheLargestRecentFrameOrAQuarterGibibyte) {
   EXPECT_EQ(TexturePool::textureBytes(125, 1920, 1080), 33'177'600u);
   EXPECT_EQ(TexturePool::textureBytes(115, 10, 10), 800u);
   EXPECT_EQ(TexturePool::textureBytes(105, 10, 10), 800u);
   EXPECT_EQ(TexturePool::textureBytes(110, 10, 10), 400u);  // counted as 4, like any other
   EXPECT_EQ(TexturePool::textureBytes(80, 10, 10), 400u);
 
-  // One 33,177,600-byte texture per frame: 32 fit in 1 GiB.
-  std::vector<TextureHandle> big;
-  for (int i = 0; i < 40; ++i) {
-    big.push_back(device->newTexture({PixelFormat::RGBA32Float, 1920, 1080, kReadWrite, StorageMode::Private, ""}));
-  }
-  for (int i = 0; i < 40; ++i) pool->recycle({big[i]}, {});
-  EXPECT_EQ(pool->idleTextures().size(), 32u);
-  EXPECT_LE(pool->idleTextureBytes(), TexturePool::kIdleTextureBytesKept);
-  EXPECT_EQ(pool->idleTextures().front().texture, big[8]);
+  auto frame = [&](std::size_t count, std::uint32_t width, std::uint32_t height) {
+    std::vector<TextureHandle> out;
+    for (std::size_t i = 0; i < count; ++i) {
+      out.push_back(device->newTexture({PixelFormat::RGBA32Float, width, height, kReadWrite, StorageMode::Private, ""}));
+    }
+    return out;
+  };
 
-  // A frame that returns 40 at once raises the budget to its own size.
+  // One 33,177,600-byte texture a frame: the floor holds 8.
+  std::vector<TextureHandle> small;
+  for (int i = 0; i < 40; ++i) small.push_back(frame(1, 1920, 1080)[0]);
+  for (TextureHandle texture : small) pool->recycle({texture}, {});
+  EXPECT_EQ(pool->idleTextures().size(), 8u);
+  EXPECT_LE(pool->idleTextureBytes(), TexturePool::kIdleTextureBytesKept);
+  EXPECT_EQ(pool->idleTextures().front().texture, small[32]);
+
+  // A sweep that resizes a frame of 12 every frame: no frame finds the last
+  // one's textures, and one frame's worth stays idle, not a gibibyte.
   now = 8 * kSecond;
-  std::vector<TextureHandle> frame;
-  for (int i = 0; i < 40; ++i) {
-    frame.push_back(device->newTexture({PixelFormat::RGBA32Float, 1920, 1080, kReadWrite, StorageMode::Private, ""}));
+  for (std::uint32_t step = 0; step < 6; ++step) pool->recycle(frame(12, 1920 - step * 8, 1080), {});
+  EXPECT_EQ(pool->peakFrameTextureBytes(), 12u * 33'177'600u);
+  EXPECT_EQ(pool->idleTextures().size(), 12u);
+  EXPECT_EQ(device->liveTextureCount(), 12u);
+
+  // Frames of two sizes taking turns find their own textures idle.
+  now = 16 * kSecond;
+  for (int turn = 0; turn < 6; ++turn) {
+    const bool large = turn % 2 == 0;
+    const std::uint32_t width = large ? 960 : 480, height = large ? 540 : 270;
+    std::vector<TextureHandle> used;
+    for (int i = 0; i < 12; ++i) used.push_back(pool->acquire(PixelFormat::RGBA32Float, width, height, kReadWrite));
+    pool->recycle(used, {});
+    now += kSecond / 30;
   }
-  pool->recycle(frame, {});
-  EXPECT_EQ(pool->peakFrameTextureBytes(), 40u * 33'177'600u);
-  EXPECT_EQ(pool->idleTextures().size(), 40u);
+  EXPECT_EQ(device->liveTextureCount(), 24u);  // one set of each size; the sweep's went with age
 }
 
 TEST_F(GpuTexturePool, RecycleOnCompletionKeepsThePoolAliveUntilTheGpuIsDone) {

@@ -21,7 +21,12 @@ class TexturePool {
 
   static constexpr std::int64_t kIdleAgeNanoseconds = 3'000'000'000;
   static constexpr std::uint64_t kIdleTexturesKept = 48;
-  static constexpr std::uint64_t kIdleTextureBytesKept = 1'073'741'824;
+  // Idle bytes follow the largest recent frame, over a floor that lets
+  // frames of two sizes take turns. A software device's textures are the
+  // process's own memory, and a sweep of settings that resize the passes
+  // leaves every frame's set unmatched by the next: a floor of a gibibyte
+  // kept that much of them resident on top of the frames in flight.
+  static constexpr std::uint64_t kIdleTextureBytesKept = 268'435'456;
   static constexpr std::uint64_t kIdleBuffersKept = 8;
   static constexpr std::uint64_t kIdleBufferBytesKept = 536'870'912;
   static constexpr std::uint32_t kMaxSide = 16384;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "frame_timer.h"
+#include "heap_trim.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/gpu/feedback_state.h"
 #include "orvelune/gpu/gpu_timing.h"
@@ -358,6 +359,7 @@ void OVLPreviewRenderer::buildKnobsAhead() {
   if (now - knobsAheadSince_ < kRestSeconds) return;
   if (knobsAheadNext_ >= kKnobsAheadCount) {
     knobsAheadTimer_.reset();  // until the next new picture
+    releaseWhatTheRestDoesNotUse();
     return;
   }
   const std::size_t turn = knobsAheadNext_++;
@@ -374,6 +376,24 @@ void OVLPreviewRenderer::buildKnobsAhead() {
   commandBuffer.setLabel("Orvelune knobs built ahead");
   (void)encoder_(commandBuffer, request);
   commandBuffer.discard();
+}
+
+void OVLPreviewRenderer::releaseWhatTheRestDoesNotUse() {
+  // The look and its knobs' turns have each been drawn since the look came:
+  // combinations a sweep or the looks before left in the engine are not
+  // asked for again, and their pipelines would stay until the budget pushed
+  // them out. The driver frees them as its queue moves on; the heap hands
+  // their pages back a moment later.
+  constexpr std::chrono::seconds kFreedBy{1};
+  if (restReleased_ || restRevision_ != knobsAheadRevision_ || !engine_) return;
+  restReleased_ = true;
+  engine_->releaseSpecialisedUnusedSince(restMark_);
+  heapTrim_ = std::make_unique<FrameTimer>(*main_, kFreedBy, [weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->heapTrim_.reset();
+    trimHeapInBackground();
+  });
 }
 
 bool OVLPreviewRenderer::processedIsCurrent(PixelSize size, std::uint64_t revision) const {
@@ -400,6 +420,11 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
     return false;
   }
 
+  if (snapshot.revision != restRevision_ && engine_) {
+    restRevision_ = snapshot.revision;
+    restMark_ = engine_->restMark();
+    restReleased_ = false;
+  }
   gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
   commandBuffer.setLabel("Orvelune engine");
   gpu::RenderRequest request = requestForParameters(snapshot.look);

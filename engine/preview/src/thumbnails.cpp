@@ -16,11 +16,8 @@
 #include <cmath>
 #include <optional>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "frame_timer.h"
+#include "heap_trim.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/exec/queue.h"
 #include "orvelune/gpu/formats.h"
@@ -444,13 +441,10 @@ void OVLPreviewRenderer::endThumbnailRun(const std::shared_ptr<ThumbnailRun>& ru
       self->thumbnailPool_.reset();
       if (self->thumbnailLane_) self->thumbnailLane_->pool.reset();
       self->thumbnailPoolRelease_.reset();
-#ifdef __GLIBC__
       // The software device compiles a kernel the first time a command
-      // buffer runs it, on its queue's thread, whose arena of the C library's
-      // heap keeps the compiler's freed working memory: handed back once the
-      // thumbnails rest, off the interface thread.
-      conversionQueue().async([] { malloc_trim(0); });
-#endif
+      // buffer runs it, on its queue's thread, whose arena keeps the
+      // compiler's freed working memory: handed back once the thumbnails rest.
+      trimHeapInBackground();
     });
   }
   done(std::move(pictures));

@@ -6,12 +6,16 @@
 #include <thread>
 
 #include "clips.h"
+#include "orvelune/engine/engine.h"
+#include "orvelune/gpu/feedback_state.h"
 #include "orvelune/input_timing.h"
 #include "orvelune/look.h"
 #include "orvelune/output/live_output.h"
+#include "orvelune/parameters.h"
 #include "orvelune/plan/look_predicates.h"
 #include "orvelune/testing/log_capture.h"
 #include "renderer_fixture.h"
+#include "shared_engine.h"
 
 namespace orvelune::preview {
 namespace {
@@ -403,6 +407,52 @@ TEST_F(KnobsAheadTest, ARestingLookHasEachKnobTurnEncodedOnceUnrunAndAChangeStar
     refuseEncodes = true;
     pumpFor(300ms);
   }
+}
+
+TEST_F(KnobsAheadTest, ARestedLookLetsGoOfThePipelinesBuiltForCombinationsItDoesNotUse) {
+  // Two looks of one combination: only the exposure differs.
+  CRTParameters look = neutralLook();
+  look.exposure = 0.5f;
+  renderer->setParameterValues(valuesOf(look));
+  attach({32, 24});
+  renderer->setSourceFrame(still(32, 24, {10, 20, 30}));
+  ASSERT_TRUE(waitForPictures(1));
+  gpu::Engine& engine = *renderer->engine();
+  auto kept = [&] { return engine.specialisedPipelinesKept().second; };
+  const std::size_t own = kept();
+
+  // Combinations the picture swept past on this engine, each built.
+  const gpu::TextureDescriptor picture{gpu::PixelFormat::RGBA32Float, 32, 24,
+                                       gpu::kTextureUsageShaderRead | gpu::kTextureUsageShaderWrite,
+                                       gpu::StorageMode::Private, ""};
+  const gpu::TextureHandle source = device->newTexture(picture);
+  const gpu::TextureHandle destination = device->newTexture(picture);
+  auto queue = device->newCommandQueue("swept");
+  for (int shape = 1; shape < 4; ++shape) {
+    CRTParameters other = neutralLook();
+    setValue(other, *findParam("synthMix"), 0.5);
+    setValue(other, *findParam("synthShape"), double(shape));
+    gpu::RenderRequest request = gpu::testing::stillRequest(source, destination, other);
+    request.feedbackState = std::make_shared<gpu::FeedbackState>();
+    gpu::CommandBuffer commandBuffer = queue->commandBuffer();
+    ASSERT_FALSE(engine.encode(commandBuffer, request).failed);
+    commandBuffer.commit();
+    commandBuffer.waitUntilCompleted();
+  }
+  const std::size_t swept = kept();
+  ASSERT_GT(swept, own);
+
+  // The picture's next look comes, rests, and has its knobs' turns encoded.
+  look.exposure = 0.6f;
+  renderer->setParameterValues(valuesOf(look));
+  ASSERT_TRUE(waitForPictures(2));
+  EXPECT_EQ(kept(), swept);
+  refuseEncodes = true;
+  clock->seconds = clock->seconds + 2.5;
+  ASSERT_TRUE(pumpUntil([&] { return kept() < swept; }));
+  EXPECT_EQ(kept(), own);
+  device->release(source);
+  device->release(destination);
 }
 
 TEST_F(RendererTest, AMoviesLookIsRenderedOnceUnseenBeforeItsFirstFrameComes) {

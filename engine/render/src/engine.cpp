@@ -170,6 +170,20 @@ std::pair<std::uint64_t, std::size_t> Engine::Impl::variantsKept() {
   return {variants_.bytes(), variants_.size()};
 }
 
+std::uint64_t Engine::Impl::nextVariantFrame() {
+  std::lock_guard lock(variantLock_);
+  return variants_.nextFrame();
+}
+
+void Engine::Impl::releaseVariantsUnusedSince(std::uint64_t frame) {
+  std::vector<ComputePipelineHandle> released;
+  {
+    std::lock_guard lock(variantLock_);
+    released = variants_.releaseUnusedSince(frame);
+  }
+  releaseVariants(std::move(released));
+}
+
 ComputePipelineHandle Engine::Impl::variant(std::size_t slot, const char* name,
                                             const Specialisation& s,
                                             std::vector<FunctionConstant> constants,
@@ -310,6 +324,10 @@ Engine::Impl::FragmentTwin Engine::Impl::fragmentTwin(ComputePipelineHandle pipe
 }
 
 void Engine::buildKernelsAhead() { impl_->buildEveryKernel(); }
+
+std::uint64_t Engine::restMark() const { return impl_->nextVariantFrame(); }
+
+void Engine::releaseSpecialisedUnusedSince(std::uint64_t mark) { impl_->releaseVariantsUnusedSince(mark); }
 
 const std::shared_ptr<Device>& Engine::device() const { return impl_->device; }
 

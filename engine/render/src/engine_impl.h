@@ -82,6 +82,8 @@ struct Engine::Impl {
   void endFrame(std::uint64_t frame);
   // What the kept variants weigh (by estimate) and how many there are.
   std::pair<std::uint64_t, std::size_t> variantsKept();
+  std::uint64_t nextVariantFrame();
+  void releaseVariantsUnusedSince(std::uint64_t frame);
   void keepVariants(std::uint64_t bytes, std::size_t count);
 
   // A variant and its fragment twins hold about this many bytes of the

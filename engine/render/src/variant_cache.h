@@ -114,6 +114,29 @@ class VariantCache {
     return evicted;
   }
 
+  // The number the next frame will take: frames from here on are later.
+  std::uint64_t nextFrame() const { return frames_ + 1; }
+
+  // Lets go of what no frame numbered `since` or later has used, where a
+  // picture has rested on its look: the combinations a sweep left behind are
+  // kept by the budget alone otherwise, and none of them may be asked for
+  // again. What a frame still being encoded has used stays.
+  std::vector<Value> releaseUnusedSince(std::uint64_t since) {
+    std::vector<Value> released;
+    const std::uint64_t oldestActive = active_.empty() ? frames_ + 1 : *active_.begin();
+    const std::uint64_t spared = std::min(since, oldestActive);
+    for (auto at = entries_.begin(); at != entries_.end();) {
+      if (at->second.lastUse >= spared) {
+        ++at;
+        continue;
+      }
+      bytes_ -= at->second.bytes;
+      released.push_back(std::move(at->second.value));
+      at = entries_.erase(at);
+    }
+    return released;
+  }
+
   bool contains(const Key& key) const { return entries_.count(key) != 0; }
   std::size_t size() const { return entries_.size(); }
   std::uint64_t bytes() const { return bytes_; }

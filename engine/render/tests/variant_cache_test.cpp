@@ -152,6 +152,27 @@ TEST(VariantCache, BuildsACombinationOnceTheSweepPastItSettles) {
   }
 }
 
+TEST(VariantCache, ARestLetsGoOfWhatNoFrameSinceUsedButWhatFramesBeingEncodedUse) {
+  Cache cache({100, 100});
+  drawFrame(cache, {1, 2});  // a sweep
+  const std::uint64_t encoding = cache.beginFrame();  // still encoding, from before the rest
+  cache.insert(3, 30, 1, encoding);
+  drawFrame(cache, {4});
+  const std::uint64_t rest = cache.nextFrame();
+  drawFrame(cache, {4, 5});  // the resting look and a knob turned ahead
+
+  std::vector<int> released = cache.releaseUnusedSince(rest);
+  std::sort(released.begin(), released.end());
+  EXPECT_EQ(released, (std::vector<int>{10, 20}));
+  EXPECT_EQ(kept(cache, 10), (std::vector<int>{3, 4, 5}));
+
+  cache.endFrame(encoding);
+  EXPECT_EQ(cache.releaseUnusedSince(rest), std::vector<int>{30});
+  EXPECT_EQ(kept(cache, 10), (std::vector<int>{4, 5}));
+  EXPECT_EQ(cache.bytes(), 2u);
+  EXPECT_TRUE(cache.releaseUnusedSince(rest).empty());
+}
+
 TEST(VariantCache, ForgetsTheOldestCombinationsWaitingForASecondFrame) {
   Cache cache({100, 100});
   cache.settled(0, 0, 1);

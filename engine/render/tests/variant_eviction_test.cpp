@@ -98,5 +98,31 @@ TEST_F(VariantEviction, ALivePictureSweptFrameByFrameBuildsOnlyWhereItSettles) {
   EXPECT_EQ(engine->specialisedPipelinesKept().second, afterStills + 1);
 }
 
+TEST_F(VariantEviction, ALookRestedOnKeepsOnlyWhatItsOwnFramesUse) {
+  source_ = texture(kWidth, kHeight, testing::rampsAndBox(kWidth, kHeight));
+  destination_ = texture(kWidth, kHeight);
+  auto kept = [&] { return engine->specialisedPipelinesKept().second; };
+  engine->keepSpecialisedPipelines(0, 0);
+  engine->keepSpecialisedPipelines(~0ull, 1u << 20);
+  for (int shape = 1; shape < 5; ++shape) draw(shape, shape % 4);  // a sweep
+  const std::uint64_t rest = engine->restMark();
+  draw(0, 0);
+  const std::size_t withSweep = kept();
+
+  engine->releaseSpecialisedUnusedSince(rest);
+  const std::size_t own = kept();
+  EXPECT_LT(own, withSweep);
+  draw(0, 0);  // builds nothing again
+  EXPECT_EQ(kept(), own);
+  engine->releaseSpecialisedUnusedSince(rest);
+  EXPECT_EQ(kept(), own);
+
+  // Just what the look builds from nothing.
+  engine->keepSpecialisedPipelines(0, 0);
+  engine->keepSpecialisedPipelines(~0ull, 1u << 20);
+  draw(0, 0);
+  EXPECT_EQ(kept(), own);
+}
+
 }  // namespace
 }  // namespace orvelune::gpu

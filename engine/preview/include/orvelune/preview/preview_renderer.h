@@ -404,6 +404,7 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // runs from a new picture until every knob is done.
   void armKnobsAhead(std::uint64_t revision);
   void buildKnobsAhead();
+  void releaseWhatTheRestDoesNotUse();
   void advanceHistoryWithoutPreview();
   void updateDrawableCount();
   void updateColorspace();
@@ -875,6 +876,12 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   std::uint64_t knobsAheadRevision_ = ~std::uint64_t{0};
   double knobsAheadSince_ = 0;
   std::size_t knobsAheadNext_ = 0;
+  // The first frame of the look the picture shows now, and whether what no
+  // frame since has used was let go once it rested.
+  std::uint64_t restRevision_ = ~std::uint64_t{0};
+  std::uint64_t restMark_ = 0;
+  bool restReleased_ = false;
+  std::unique_ptr<FrameTimer> heapTrim_;
 
   // Recording, exports.
   std::function<std::int64_t(const std::filesystem::path&)> availableBytes_;

@@ -75,6 +75,14 @@ class Engine {
   void keepSpecialisedPipelines(std::uint64_t bytes, std::size_t count);
 #endif
 
+  // Where a picture starts resting on its look: frames encoded from here on
+  // count as its own.
+  std::uint64_t restMark() const;
+  // Lets go of the pipelines built for combinations of settings that no
+  // frame since `mark` has asked for (a sweep's, a look left), once the
+  // picture has rested on its look long enough to have asked for its own.
+  void releaseSpecialisedUnusedSince(std::uint64_t mark);
+
   // Starts building, each on a thread of its own, every kernel no frame has
   // run yet, so that later frames (thumbnails of many looks) find them
   // built. Returns at once.

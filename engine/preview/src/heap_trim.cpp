@@ -1,0 +1,18 @@
+#include "heap_trim.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include "orvelune/exec/queue.h"
+
+namespace orvelune::preview {
+
+void trimHeapInBackground() {
+#ifdef __GLIBC__
+  static exec::SerialQueue queue(ORVELUNE_BUNDLE_ID ".heap-trim");
+  queue.async([] { malloc_trim(0); });
+#endif
+}
+
+}  // namespace orvelune::preview

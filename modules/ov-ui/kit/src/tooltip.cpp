@@ -13,6 +13,7 @@
 
 #include "ov_ui/deck/font.h"
 #include "ov_ui/deck/paint.h"
+#include "ov_ui/hint/hint.h"
 
 namespace ov_ui::deck {
 namespace {
@@ -116,7 +117,9 @@ std::optional<QString> tooltip_of(const QWidget& widget) {
 QWidget* shown_tooltip() { return card() && card()->isVisible() ? card().data() : nullptr; }
 
 QPoint tip_position(QPoint pointer, QSize size, QRect window, QRect screen) {
-  const QRect within = window.width() >= size.width() && window.height() >= size.height() ? window & screen : screen;
+  const auto rect = [](QRect r) { return hint::Rect{float(r.x()), float(r.y()), float(r.width()), float(r.height())}; };
+  const hint::Rect bounds = hint::tip_bounds(rect(window), rect(screen), float(size.width()), float(size.height()));
+  const QRect within(int(bounds.x), int(bounds.y), int(bounds.width), int(bounds.height));
   QPoint at = pointer + kBelowPointer;
   if (at.y() + size.height() > within.bottom() + 1) at.setY(pointer.y() - 4 - size.height());
   at.setX(std::max(within.left(), std::min(at.x(), within.right() + 1 - size.width())));

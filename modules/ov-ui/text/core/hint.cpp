@@ -13,7 +13,17 @@ std::string Hint::description() const {
 
 HintSide hint_side(std::uint8_t value) { return value > 2 ? HintSide::Right : static_cast<HintSide>(value); }
 
-Rect card_frame(Rect anchor, HintSide side, Rect screen, float width, float height) {
+Rect tip_bounds(Rect window, Rect screen, float width, float height) {
+  const float left = std::max(window.x, screen.x);
+  const float top = std::max(window.y, screen.y);
+  const float right = std::min(window.x + window.width, screen.x + screen.width);
+  const float bottom = std::min(window.y + window.height, screen.y + screen.height);
+  if (right - left >= width && bottom - top >= height) return {left, top, right - left, bottom - top};
+  return screen;
+}
+
+Rect card_frame(Rect anchor, HintSide side, Rect window, Rect screen, float width, float height) {
+  const Rect within = tip_bounds(window, screen, width + 2 * kEdgeMargin, height + 2 * kEdgeMargin);
   const float centred_x = anchor.x + (anchor.width - width) / 2;
   const float centred_y = anchor.y + (anchor.height - height) / 2;
   const float above = anchor.y - height - kCardGap;
@@ -25,12 +35,12 @@ Rect card_frame(Rect anchor, HintSide side, Rect screen, float width, float heig
     case HintSide::Left: x = anchor.x - width - kCardGap, y = centred_y; break;
     case HintSide::Right: x = anchor.x + anchor.width + kCardGap, y = centred_y; break;
   }
-  x = std::max(x, screen.x + kScreenMargin);
-  if (y + height > screen.y + screen.height - kScreenMargin) y = above;
+  x = std::max(x, within.x + kEdgeMargin);
+  if (y + height > within.y + within.height - kEdgeMargin) y = above;
   // After the left margin, so that a card wider than the screen keeps its
   // right margin.
-  x = std::min(x, screen.x + screen.width - width - kScreenMargin);
-  y = std::max(y, screen.y + kScreenMargin);
+  x = std::min(x, within.x + within.width - width - kEdgeMargin);
+  y = std::max(y, within.y + kEdgeMargin);
   return {x, y, width, height};
 }
 

@@ -151,7 +151,13 @@ void HintPanel::show(const Hint& hint, QRectF anchor, HintSide side, QWidget* wi
   const auto placed = panel.anchor_on_screen(
       window, Rect{float(anchor.x()), float(anchor.y()), float(anchor.width()), float(anchor.height())});
   if (!placed) return;
-  const Rect frame = card_frame(placed->first, side, placed->second, kCardWidth, measure_card(hint));
+  // The whole of the top-level window, in the same coordinates.
+  const QWidget* top = window->window();
+  const QPoint corner = window->mapFrom(top, QPoint(0, 0));
+  const auto whole = panel.anchor_on_screen(
+      window, Rect{float(corner.x()), float(corner.y()), float(top->width()), float(top->height())});
+  const Rect frame = card_frame(placed->first, side, whole ? whole->first : placed->second, placed->second,
+                                kCardWidth, measure_card(hint));
   auto& stored = stored_window();
   if (stored) {
     stored->set_hint(hint);

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
@@ -89,13 +90,43 @@ TEST_F(Label, TheCardOpensBelowAfterTheDelay) {
   const auto placed = panel().anchor_on_screen(
       window.get(), {float(anchor.x()), float(anchor.y()), float(anchor.width()), float(anchor.height())});
   ASSERT_TRUE(placed);
-  EXPECT_EQ(panel().shown().back(),
-            card_frame(placed->first, HintSide::Below, placed->second, kCardWidth, measure_card(gain_hint())));
+  const auto whole = panel().anchor_on_screen(window.get(), {0, 0, float(window->width()), float(window->height())});
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(panel().shown().back(), card_frame(placed->first, HintSide::Below, whole->first, placed->second,
+                                               kCardWidth, measure_card(gain_hint())));
   ASSERT_TRUE(HintPanel::window());
   EXPECT_EQ(panel().host(), HintPanel::window());
   EXPECT_EQ(HintPanel::window()->hint(), gain_hint());
   scheduler->advance(5s);
   EXPECT_EQ(cards_shown(), 1u);
+}
+
+// A control at the window's right edge has its card over the window, not
+// past its edge onto what lies beside it.
+TEST_F(Label, TheCardStaysInAWindowThatHasRoomForIt) {
+  window->setGeometry(20, 40, 500, 300);
+  QApplication::processEvents();
+  const QRect screen = window->screen()->availableGeometry();
+  ASSERT_GE(screen.right(), window->geometry().right() + int(kCardWidth) + 8) << "room for it past the window";
+  const QRect frame = window->geometry();
+  struct Case {
+    const char* what;
+    QRectF anchor;
+    HintSide side;
+  };
+  const Case cases[] = {
+      {"below a label at the right edge", {460, 100, 36, 12}, HintSide::Below},
+      {"right of it", {460, 100, 36, 12}, HintSide::Right},
+      {"below one at the bottom right corner", {460, 284, 36, 12}, HintSide::Below},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HintPanel::show(gain_hint(), c.anchor, c.side, window.get());
+    const ov_platform::Rect card = panel().shown().back();
+    EXPECT_GE(card.x, float(frame.left()));
+    EXPECT_LE(card.x + card.width, float(frame.right() + 1) - kEdgeMargin);
+    EXPECT_LE(card.y + card.height, float(frame.bottom() + 1));
+  }
 }
 
 TEST_F(Label, ReenteringRestartsTheDelay) {

@@ -43,12 +43,18 @@ using ov_platform::Rect;
 inline constexpr float kCardWidth = 250;
 inline constexpr float kWrapWidth = 224;  // the card less its padding and border
 inline constexpr float kCardGap = 8;
-inline constexpr float kScreenMargin = 6;
+inline constexpr float kEdgeMargin = 6;
+
+// What a tip `width` by `height` is kept within: the part of its window on
+// the screen when the tip fits there, else the whole screen. A tip beside a
+// key at the window's edge then lies over the window it explains, not over
+// whatever is next to it.
+Rect tip_bounds(Rect window, Rect screen, float width, float height);
 
 // The card's frame on screen (y grows downwards): `side` of the anchor,
-// flipped above when it would end near the screen's bottom, kept 6 px inside
-// the screen's left, right and top edges.
-Rect card_frame(Rect anchor, HintSide side, Rect screen, float width, float height);
+// flipped above when it would end near the bottom, kept 6 px inside the
+// left, right and top edges of the window (`tip_bounds`) or the screen.
+Rect card_frame(Rect anchor, HintSide side, Rect window, Rect screen, float width, float height);
 
 // Visual lines of each section; the detail and the gesture only when shown.
 struct CardLines {

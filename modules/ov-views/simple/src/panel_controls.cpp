@@ -194,11 +194,13 @@ void ToggleRow::set(Props props) {
 }
 
 namespace {
+
 // How far a widened cell's knob may sit off its slot's middle.
 constexpr int kMostOffMiddle = 6;
-}  // namespace
 
-std::vector<CellSpan> knob_cells(const std::vector<int>& natural, int width) {
+// The cells on `natural.size()` equal slots, each widened over its
+// neighbours' free margins as far as it needs and may.
+std::vector<CellSpan> on_slots(const std::vector<int>& natural, int width) {
   const std::size_t n = natural.size();
   std::vector<CellSpan> spans(n);
   if (n == 0) return spans;
@@ -225,6 +227,29 @@ std::vector<CellSpan> knob_cells(const std::vector<int>& natural, int width) {
     widened[i] = {spans[i].x - grow - more_left, spans[i].width + 2 * grow + more_left + more_right};
   }
   return widened;
+}
+
+bool all_whole(const std::vector<CellSpan>& spans, const std::vector<int>& natural) {
+  for (std::size_t i = 0; i < spans.size(); ++i)
+    if (spans[i].width < natural[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<CellSpan> knob_cells(const std::vector<int>& natural, int width) {
+  std::vector<CellSpan> cells = on_slots(natural, width);
+  if (all_whole(cells, natural)) return cells;
+  // Empty slots at the row's end leave room the grid cannot pass on to a
+  // label at the far side: the cells before them share the row instead.
+  std::size_t used = natural.size();
+  while (used > 0 && natural[used - 1] <= 0) --used;
+  if (used == 0 || used == natural.size()) return cells;
+  const std::vector<int> occupied(natural.begin(), natural.begin() + std::ptrdiff_t(used));
+  std::vector<CellSpan> shared = on_slots(occupied, width);
+  if (!all_whole(shared, occupied)) return cells;
+  shared.resize(natural.size(), CellSpan{width, 0});
+  return shared;
 }
 
 namespace {

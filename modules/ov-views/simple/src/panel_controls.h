@@ -158,7 +158,9 @@ class ToggleRow final : public QWidget {
 // Four equal cells; cells beyond the given widgets stay empty. A cell whose
 // label needs more than its slot takes the room its neighbours leave free,
 // as much on each side as it can so that its knob stays over the slot's
-// middle, or a few pixels from it.
+// middle, or a few pixels from it. Where that leaves a label short in a row
+// with empty cells at its end, the given cells share the row's width equally
+// instead when each then shows whole.
 QWidget* knob_row(const std::vector<QWidget*>& cells, QWidget* parent);
 
 // Where knob_row puts cells `natural` wide in a row `width` wide: x and width

@@ -125,28 +125,40 @@ TEST(KnobCells, ALongLabelWidensOverItsNeighboursFreeMargins) {
       {"all fit", {60, 70, 50, 0}, {{0, 75}, {75, 75}, {150, 75}, {225, 75}}},
       {"beside a short one and an empty slot", {40, 95, 0, 0}, {{0, 75}, {65, 95}, {150, 75}, {225, 75}}},
       // 3 px each side, then 12 more on the roomier side: the knob 6 px off.
-      {"more on the roomier side", {69, 95, 45, 0}, {{0, 75}, {72, 93}, {150, 75}, {225, 75}}},
-      {"at the row's edge it widens inwards", {95, 40, 0, 0}, {{0, 87}, {75, 75}, {150, 75}, {225, 75}}},
+      {"more on the roomier side", {69, 95, 45, 40}, {{0, 75}, {72, 93}, {150, 75}, {225, 75}}},
+      {"at a full row's edge it widens inwards", {95, 40, 50, 60}, {{0, 87}, {75, 75}, {150, 75}, {225, 75}}},
       {"two long ones side by side, each outwards", {40, 95, 95, 40}, {{0, 75}, {63, 87}, {150, 87}, {225, 75}}},
+      // Short at the edge while the row's end lies empty: the cells share it.
+      {"at the edge beside empty slots", {95, 40, 0, 0}, {{0, 150}, {150, 150}, {300, 0}, {300, 0}}},
+      {"three with a long one at the edge", {89, 63, 82, 0}, {{0, 100}, {100, 100}, {200, 100}, {300, 0}}},
+      {"too long to show whole shared too: on the grid", {160, 63, 82, 0},
+       {{0, 81}, {75, 75}, {146, 83}, {225, 75}}},
   };
   for (const Case& c : cases) EXPECT_EQ(knob_cells(c.natural, 300), c.spans) << c.what;
 }
 
 TEST_F(PanelViewTest, LabelsShowWholeWhereTheirRowHasRoom) {
-  for (const char* key : {"lookAmount", "noiseColor", "flickerRate", "bandPosition", "lensFocusWidth"}) {
+  struct Case {
+    const char* key;
+    int slots;  // of its row: four, or the cells a row with empty ones shares out
+  };
+  const Case cases[] = {{"lookAmount", 4},   {"noiseColor", 4},   {"flickerRate", 4},
+                        {"bandStrength", 3}, {"bandPosition", 3}, {"lensFocusWidth", 4}};
+  for (const Case& c : cases) {
+    const char* key = c.key;
     SCOPED_TRACE(key);
     const std::string base = std::string("simple/") + key;
     const auto* label = find((base + "/hint").c_str());
     ASSERT_NE(label, nullptr);
     EXPECT_GE(label->width(), label->sizeHint().width()) << "cut to " << label->width();
-    // The knob stays over the middle of its quarter of the row.
+    // The knob stays over the middle of its slot of the row.
     const QWidget* knob = find((base + "/knob").c_str());
     ASSERT_NE(knob, nullptr);
     // The knob, its learn wrapper, its cell, the row.
     const QWidget* row = knob->parentWidget()->parentWidget()->parentWidget();
     const int middle = knob->mapTo(row, knob->rect().center()).x();
-    const int quarter = row->width() / 4;
-    EXPECT_NEAR(middle % quarter, quarter / 2, 7) << "at " << middle << " in a row " << row->width() << " wide";
+    const int slot = row->width() / c.slots;
+    EXPECT_NEAR(middle % slot, slot / 2, 7) << "at " << middle << " in a row " << row->width() << " wide";
   }
 }
 

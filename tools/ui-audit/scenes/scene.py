@@ -12,34 +12,42 @@ Steps, in order:
     ("click", TARGET)          a left click, then the pointer leaves the window
     ("rclick", TARGET)         the same with the right button
     ("hover", TARGET)          the pointer rests on TARGET and stays there
+    ("scroll", TARGET, N)      N wheel notches down over TARGET (a scroll bar,
+                               where a wheel turns no knob)
     ("away",)                  the pointer leaves the window
     ("pause", 0.5)             seconds
     ("capture", "NAME")        check what is shown now, as the view SCENE/NAME
     ("tips", PREFIX, ...)      rest the pointer on every element whose id starts
                                with one of the prefixes and that has a help tip,
                                one after another, checking each tip as the view
-                               SCENE/tip ID
+                               SCENE/tip ID; an element a scene's earlier
+                               tips step looked at is not looked at again
 TARGET is an element id, or "text:LABEL" for a widget's or a painted row's
 text. The scene's end is always checked, as the view SCENE.
 """
 
 
 class Scene:
-    def __init__(self, name, steps=(), launch=(), quick=False, session=None):
+    def __init__(self, name, steps=(), launch=(), quick=False, session=None, sizes=None):
         """`launch`: extra options of the program; `quick`: CI runs it
         (scripts/ui-audit --quick), so keep those few and short.
         `session`: what the program's earlier run left to recover (the
         program asks at its start), as keys over an empty session; in it and
         in typed text "{clip}" and "{song}" stand for the audit's movie and
-        song files."""
+        song files. `sizes`: the window sizes ((width, height) pairs) the
+        scene is run at, of those the audit runs; all of them when None."""
         self.name = name
         self.steps = [tuple(step) for step in steps]
         self.launch = list(launch)
         self.quick = quick
         self.session = session
+        self.sizes = [tuple(size) for size in sizes] if sizes else None
         for step in self.steps:
             if step[0] not in KINDS:
                 raise ValueError(f"scene {name}: unknown step {step!r}")
+
+    def runs_at(self, size):
+        return self.sizes is None or tuple(size) in self.sizes
 
     def views(self):
         """The names of the views the scene checks, in order."""
@@ -47,7 +55,7 @@ class Scene:
         return named + [self.name]
 
 
-KINDS = {"key", "type", "click", "rclick", "hover", "away", "pause", "capture", "tips"}
+KINDS = {"key", "type", "click", "rclick", "hover", "scroll", "away", "pause", "capture", "tips"}
 
 # Reaching the full interface mode and the inspector, which most scenes of
 # the inspector start from.

@@ -175,8 +175,10 @@ class FloatingScrollBar : public QScrollBar {
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
     QScrollBar* inner = area.verticalScrollBar();
-    connect(inner, &QScrollBar::rangeChanged, this, [this](int low, int high) {
+    connect(inner, &QScrollBar::rangeChanged, this, [this, inner](int low, int high) {
       setRange(low, high);
+      // A wheel over the bar moves the panel as far as one over the panel.
+      setSingleStep(inner->singleStep());
       setVisible(high > low);
     });
     connect(inner, &QScrollBar::valueChanged, this, &QScrollBar::setValue);

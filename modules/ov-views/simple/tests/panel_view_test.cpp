@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include "ov_ui/deck/tooltip.h"
@@ -160,6 +162,21 @@ TEST_F(PanelViewTest, LabelsShowWholeWhereTheirRowHasRoom) {
     const int slot = row->width() / c.slots;
     EXPECT_NEAR(middle % slot, slot / 2, 7) << "at " << middle << " in a row " << row->width() << " wide";
   }
+}
+
+// A wheel notch over the panel's scroll bar moves the panel as far as one
+// over its content: the bar is the one place a wheel turns no knob.
+TEST_F(PanelViewTest, TheScrollBarScrollsAsFarAsTheContentForANotch) {
+  auto* bar = find<QScrollBar>("simple/scroll-bar");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->isVisible()) << "the panel is taller than its window";
+  const QScrollBar* inner = view->findChild<QScrollArea*>()->verticalScrollBar();
+  ASSERT_EQ(inner->value(), 0);
+  ov_ui_testing::wheel(bar, bar->rect().center(), {QPoint(), QPoint(0, -120)});
+  settle();
+  EXPECT_EQ(inner->value(), inner->singleStep() * QApplication::wheelScrollLines());
+  EXPECT_GE(inner->value(), 20);
+  EXPECT_EQ(bar->value(), inner->value());
 }
 
 TEST_F(PanelViewTest, TheDensityKeyFlipsOnAClickOrABareEnter) {

@@ -271,6 +271,14 @@ const QWidget* seen_at(const QWidget& w, QPoint point) {
 
 bool related(const QWidget& a, const QWidget& b) { return a.isAncestorOf(&b) || b.isAncestorOf(&a) || &a == &b; }
 
+// Whether `over`, a view above `w`, hands the pointer on to what lies under
+// it: it or a container of it that is not one of `w`'s takes no mouse event.
+bool lets_pointer_through(const QWidget& over, const QWidget& w) {
+  for (const QWidget* at = &over; at && !at->isWindow() && !at->isAncestorOf(&w); at = at->parentWidget())
+    if (at->testAttribute(Qt::WA_TransparentForMouseEvents)) return true;
+  return false;
+}
+
 bool in_overlay(const QWidget* w) {
   for (; w; w = w->parentWidget())
     if (w->objectName() == "ov-overlay-host") return true;
@@ -550,9 +558,14 @@ struct Walk {
       };
       if ((in_overlay(seen) && !in_overlay(&w)) || (seen && !related(*seen, w) && layer(seen)))
         e["under_overlay"] = true;
-      else if (seen && !related(*seen, w))
+      else if (seen && !related(*seen, w)) {
         e["covered_by"] = (seen->objectName().isEmpty() ? QString(seen->metaObject()->className()) : seen->objectName())
                               .toStdString();
+        // A view drawn over it that leaves the pointer to it (a list's edge
+        // shades, its scroll indicator): it is hovered and clicked all the
+        // same.
+        if (lets_pointer_through(*seen, w)) e["pointer_through"] = true;
+      }
     }
     if (const std::string tip = tip_of(w); !tip.empty()) e["tip"] = tip;
     if (auto* face = dynamic_cast<const ov_ui::deck::DrawnFinish*>(&w))

@@ -245,7 +245,7 @@ class Walking(unittest.TestCase):
         run.scene = scene("scene", steps)
         run.spent = driver.Spent()
         run.spent.sleep = lambda seconds: None
-        run.program, run.found, run.checking = program, {}, []
+        run.program, run.found, run.checking, run.toured = program, {}, [], set()
         run.work = Path(tempfile.mkdtemp(prefix="ui-audit-driver-"))
         (run.work / "program.log").write_text("")
         run.out = run.work / "out"
@@ -272,6 +272,13 @@ class Walking(unittest.TestCase):
                 run.tour_tips(program.probe(), ["a", "b", "c"])
                 self.assertEqual(run.checks, [("scene/tip a", ["tip of a"]), ("scene/tip b", ["tip of b"]),
                                               ("scene/tip c", ["tip of c"])])
+
+    def test_a_list_scrolled_on_has_only_its_new_tips_looked_at(self):
+        program = FakeProgram(["a", "b"])
+        run = self.run_of(program, [("tips", "a"), ("scroll", "b", 4), ("tips", "a", "b")])
+        run.play()
+        self.assertEqual([view for view, _ in run.checks if "tip" in view], ["scene/tip a", "scene/tip b"])
+        self.assertIn(("click", "--repeat", "4", "--delay", "40", "5"), program.heard)
 
     def test_a_tip_that_never_opens_is_a_finding(self):
         program = FakeProgram(["a"], wake=10 ** 6)
@@ -312,6 +319,21 @@ class Walking(unittest.TestCase):
                 run.play()
                 self.assertEqual(run.checks, checks)
                 self.assertEqual([words[-1] for words in program.heard if words[0] == "key"], keys)
+
+
+class TipTargets(unittest.TestCase):
+    def test_a_view_over_a_key_hides_its_tip_unless_it_lets_the_pointer_through(self):
+        def key(name, **fields):
+            return dict({"id": name, "tip": "card", "visible": [0, 0, 20, 10]}, **fields)
+        widgets = {"windows": [{"elements": [
+            key("stage/a"),
+            key("stage/b", covered_by="chain/shades", pointer_through=True),
+            key("stage/c", covered_by="sheet"),
+            key("stage/d", under_overlay=True),
+            key("stage/e", visible=[0, 0, 0, 0]),
+            key("other/f"),
+        ]}, {"popup": True, "elements": [key("stage/g")]}]}
+        self.assertEqual([name for name, _ in driver.tip_targets(widgets, ["stage/"])], ["stage/a", "stage/b"])
 
 
 if __name__ == "__main__":

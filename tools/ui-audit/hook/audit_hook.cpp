@@ -258,12 +258,14 @@ bool paints(const QWidget& w) {
 }
 
 // The widget a person sees at `point` (global): the topmost one that paints
-// there, looking into children before their parent.
+// there, looking into children before their parent. A widget with a mask is
+// there only within it: it neither paints nor takes the pointer outside.
 const QWidget* seen_at(const QWidget& w, QPoint point) {
   const QList<QObject*>& children = w.children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     auto* child = qobject_cast<QWidget*>(*it);
     if (!child || child->isWindow() || !child->isVisible() || !global_rect(*child).contains(point)) continue;
+    if (!child->mask().isEmpty() && !child->mask().contains(child->mapFromGlobal(point))) continue;
     if (const QWidget* inner = seen_at(*child, point)) return inner;
   }
   return paints(w) ? &w : nullptr;

@@ -46,6 +46,7 @@
 
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/drawn_finish.h"
+#include "ov_ui/deck/knob.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/tooltip.h"
 #include "ov_ui/deck/typography.h"
@@ -54,11 +55,18 @@
 #include "ov_ui/menu/context_menu.h"
 #include "ov_ui/popover/overlay.h"
 #include "ov_ui/painted_text.h"
+#include "seen.h"
 #include "settle.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+using ui_audit::global_rect;
+using ui_audit::lets_pointer_through;
+using ui_audit::paints;
+using ui_audit::plain;
+using ui_audit::related;
+using ui_audit::seen_at;
 
 int signal_pipe[2] = {-1, -1};
 
@@ -79,7 +87,6 @@ void heard(const QWidget& widget, std::vector<ov_ui::PaintedText> texts) {
   at->second = std::move(texts);
 }
 
-QRect global_rect(const QWidget& w) { return QRect(w.mapToGlobal(QPoint(0, 0)), w.size()); }
 
 // The widget's own class: most painted widgets declare no meta-object, so
 // Qt's class name would say QWidget for them.
@@ -91,7 +98,6 @@ std::string class_of(const QWidget& w) {
   return out;
 }
 
-bool plain(const QWidget& w) { return typeid(w) == typeid(QWidget); }
 
 std::string hex(const QColor& c) { return c.name(QColor::HexRgb).toStdString(); }
 
@@ -252,34 +258,6 @@ bool plain_container(const QWidget& w) {
          qobject_cast<const QTextEdit*>(&w) || qobject_cast<const QPlainTextEdit*>(&w);
 }
 
-bool paints(const QWidget& w) {
-  if (!plain(w)) return true;
-  return w.autoFillBackground() || w.testAttribute(Qt::WA_StyledBackground);
-}
-
-// The widget a person sees at `point` (global): the topmost one that paints
-// there, looking into children before their parent. A widget with a mask is
-// there only within it: it neither paints nor takes the pointer outside.
-const QWidget* seen_at(const QWidget& w, QPoint point) {
-  const QList<QObject*>& children = w.children();
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    auto* child = qobject_cast<QWidget*>(*it);
-    if (!child || child->isWindow() || !child->isVisible() || !global_rect(*child).contains(point)) continue;
-    if (!child->mask().isEmpty() && !child->mask().contains(child->mapFromGlobal(point))) continue;
-    if (const QWidget* inner = seen_at(*child, point)) return inner;
-  }
-  return paints(w) ? &w : nullptr;
-}
-
-bool related(const QWidget& a, const QWidget& b) { return a.isAncestorOf(&b) || b.isAncestorOf(&a) || &a == &b; }
-
-// Whether `over`, a view above `w`, hands the pointer on to what lies under
-// it: it or a container of it that is not one of `w`'s takes no mouse event.
-bool lets_pointer_through(const QWidget& over, const QWidget& w) {
-  for (const QWidget* at = &over; at && !at->isWindow() && !at->isAncestorOf(&w); at = at->parentWidget())
-    if (at->testAttribute(Qt::WA_TransparentForMouseEvents)) return true;
-  return false;
-}
 
 bool in_overlay(const QWidget* w) {
   for (; w; w = w->parentWidget())
@@ -329,6 +307,9 @@ std::string tip_of(const QWidget& w) {
   for (const QObject* child : w.children())
     if (!child->isWidgetType() && object_class(*child).ends_with("HelpTooltip")) return "help";
   if (!w.toolTip().isEmpty()) return "stock";
+  // A knob's description tells its state ("Changed from look"), not its
+  // help, which its label's card gives.
+  if (dynamic_cast<const ov_ui::deck::Knob*>(&w)) return {};
   if (w.isEnabled() && interactive(w))
     if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&w));
         a && !a->text(QAccessible::Description).trimmed().isEmpty())

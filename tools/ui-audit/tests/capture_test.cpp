@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "../hook/seen.h"
 #include "../hook/settle.h"
 
 namespace {
@@ -61,6 +62,43 @@ TEST(Capture, TheScreenShowsWhereTheWidgetsAreWhenItIsRead) {
   ui_audit::settle_before_capture();
   EXPECT_TRUE(red_at(20)) << "the key is drawn where it was";
   EXPECT_FALSE(red_at(60));
+}
+
+// A key with views drawn over it, as a list's edge shades and a learn
+// outline lie over their keys: which of them a person sees at the key's
+// middle, and whether the pointer reaches the key there.
+TEST(Capture, AViewOverAKeyCoversItWhereItIsAndTakesThePointerUnlessItLetsItThrough) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "ov_ui_audit_tests";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QWidget window;
+  window.resize(200, 100);
+  const auto view = [&](QRect box) {
+    QWidget* w = swatch(Qt::gray, &window);
+    w->setFixedSize(box.size());
+    w->move(box.topLeft());
+    return w;
+  };
+  QWidget* key = view({60, 40, 40, 20});
+  // Over the whole key, but drawn and reached only at its corner.
+  QWidget* outline = view({50, 30, 60, 40});
+  outline->setMask(QRegion(50, 0, 10, 10));
+  // Over the whole of it, letting the pointer through.
+  QWidget* shades = view({0, 0, 200, 100});
+  shades->setAttribute(Qt::WA_TransparentForMouseEvents);
+  window.show();
+  const QPoint middle = key->mapToGlobal(key->rect().center());
+
+  EXPECT_EQ(ui_audit::seen_at(window, middle), shades);
+  EXPECT_TRUE(ui_audit::lets_pointer_through(*shades, *key));
+  shades->hide();
+  EXPECT_EQ(ui_audit::seen_at(window, middle), key) << "the outline is not there outside its mask";
+  EXPECT_EQ(ui_audit::seen_at(window, outline->mapToGlobal(QPoint(55, 5))), outline);
+  EXPECT_FALSE(ui_audit::lets_pointer_through(*outline, *key));
+  outline->clearMask();
+  EXPECT_EQ(ui_audit::seen_at(window, middle), outline);
 }
 
 }  // namespace

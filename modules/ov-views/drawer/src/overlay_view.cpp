@@ -313,9 +313,13 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
           column.scope().begin();
           const QColor ink = style::ink(ov_ui::deck::Finish::Black);
           const QColor muted = style::muted_ink(ov_ui::deck::Finish::Black);
-          column.scope()
-              .child<DeckText>("drawer/guide/title")
-              .set(style::printed("MODULATION \u00b7 CONTROLS THAT MOVE ON THEIR OWN", 8, 0.8f, muted));
+          auto& title = column.scope().child<DeckText>("drawer/guide/title");
+          title.set(style::printed("MODULATION \u00b7 CONTROLS THAT MOVE ON THEIR OWN", 8, 0.8f, muted));
+          // Heard as written, and each step with its number.
+          ov_ui::a11y::A11yNode heading;
+          heading.role = ov_ui::a11y::Role::Heading;
+          heading.label = "Modulation: controls that move on their own";
+          heading.apply(title, "drawer/guide/title");
           for (std::size_t i = 0; i < kGuideSteps.size(); ++i) {
             const std::string id = "drawer/guide/step/" + std::to_string(i + 1);
             auto& step = column.scope().child<Box>(id, QBoxLayout::LeftToRight, 8);
@@ -323,6 +327,10 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
             auto& number = step.scope().child<DeckText>(id + "/number");
             number.setFixedWidth(10);
             number.set(style::printed(QString::number(i + 1), 8, 0, muted));
+            ov_ui::a11y::A11yNode spoken;
+            spoken.role = ov_ui::a11y::Role::StaticText;
+            spoken.label = "Step " + std::to_string(i + 1);
+            spoken.apply(number, id + "/number");
             auto& text = step.scope().child<QLabel>(id + "/text");
             text.setTextFormat(Qt::PlainText);
             text.setWordWrap(true);

@@ -458,6 +458,15 @@ TEST_F(DrawerView, TheGuideShowsEveryLineWhole) {
   ASSERT_NE(guide, nullptr);
   EXPECT_NE(anywhere("drawer/guide/keys"), nullptr);
   EXPECT_EQ(ov_ui_testing::cut_texts(*guide), std::vector<std::string>{});
+  // A screen reader hears its title as a heading and each step's number.
+  using ov_ui_testing::Spoken;
+  auto heard = ov_ui_testing::spoken(guide, {QAccessible::Heading, QAccessible::StaticText});
+  std::erase_if(heard, [](const Spoken& s) { return s.role == QAccessible::StaticText && !s.name.startsWith("Step "); });
+  EXPECT_EQ(heard,
+            (std::vector<Spoken>{{QAccessible::Heading, "Modulation: controls that move on their own"},
+                                 {QAccessible::StaticText, "Step 1"},
+                                 {QAccessible::StaticText, "Step 2"},
+                                 {QAccessible::StaticText, "Step 3"}}));
 }
 
 TEST_F(DrawerView, SessionSoundPopoverChoosesTheSong) {

@@ -70,6 +70,18 @@ QLabel* text_line(QWidget* parent, const std::string& text, float size = 10) {
   return line;
 }
 
+// A popover's legend, heard as a heading in the case it would be written in.
+DeckText* heading_line(QWidget* parent, const char* shown, const char* id) {
+  auto* legend = new DeckText(printed_legend(shown), parent);
+  QString spoken = QString::fromUtf8(shown);
+  if (spoken == spoken.toUpper()) spoken = spoken.left(1) + spoken.mid(1).toLower();
+  ov_ui::a11y::A11yNode node;
+  node.role = ov_ui::a11y::Role::Heading;
+  node.label = spoken.toStdString();
+  node.apply(*legend, id);
+  return legend;
+}
+
 keys::Key* action_key(QWidget* parent, std::string id, QString label, std::function<void()> press, bool enabled,
                       const std::shared_ptr<model_host::ModelHost>& host) {
   auto* key = new keys::Key(parent);
@@ -154,7 +166,7 @@ void RecordControl::render() {
       column->setContentsMargins(0, 0, 0, 0);
       if (view == View::Replace) {
         column->setSpacing(6);
-        column->addWidget(new DeckText(printed_legend("Replace the previous recorded set?"), &box));
+        column->addWidget(heading_line(&box, "Replace the previous recorded set?", "perform/replace-heading"));
         column->addWidget(text_line(&box,
                                     "Use the previous recording as the set, or discard it, before recording another. "
                                     "You can undo the replacement."));
@@ -169,7 +181,7 @@ void RecordControl::render() {
       }
       column->setSpacing(10);
       const bool editable = editable_take(m);
-      column->addWidget(new DeckText(printed_legend(editable ? "EDITABLE SET" : "CAPTURE SCOPE"), &box));
+      column->addWidget(heading_line(&box, editable ? "EDITABLE SET" : "CAPTURE SCOPE", "perform/take-heading"));
       column->addWidget(text_line(
           &box, editable ? "Record pad presses and control moves against this movie or song. Play set replays them, "
                            "and Export renders them."
@@ -349,7 +361,7 @@ void RecordedReview::render() {
       auto* column = new QVBoxLayout(&box);
       column->setContentsMargins(0, 0, 0, 0);
       column->setSpacing(6);
-      column->addWidget(new DeckText(printed_legend("Discard this recorded performance?"), &box));
+      column->addWidget(heading_line(&box, "Discard this recorded performance?", "perform/discard-heading"));
       column->addWidget(text_line(&box, "This does not change the current set. Undo restores the recording."));
       auto* row = new QHBoxLayout;
       row->setSpacing(5);

@@ -9,6 +9,7 @@
 #include "ov_ui/deck/knob_motion.h"
 #include "ov_ui/keys.h"
 #include "ov_ui_testing/input.h"
+#include "ov_ui_testing/spoken.h"
 #include "ov_ui_testing/whole_texts.h"
 #include "ov_views/perform/perform.h"
 #include "ov_views/perform/take.h"
@@ -98,11 +99,12 @@ TEST_F(TakeTest, ThePopoversSentencesWrapInsideItInEachView) {
     const char* what;
     std::function<void()> arrange;
     std::function<void()> open;
+    const char* heading;  // what a screen reader hears it headed by
   };
   const Case cases[] = {
-      {"capture scope, with the reason it cannot start", [] {}, [control] { control->press(); }},
+      {"capture scope, with the reason it cannot start", [] {}, [control] { control->press(); }, "Capture scope"},
       {"a live input, with the processed output", [this] { model().sources.live.live = true; },
-       [control] { control->press(); }},
+       [control] { control->press(); }, "Capture scope"},
       {"replacing a held take",
        [this] {
          model().sources.live.live = false;
@@ -112,7 +114,8 @@ TEST_F(TakeTest, ThePopoversSentencesWrapInsideItInEachView) {
        [control] {
          control->press();
          control->start();
-       }},
+       },
+       "Replace the previous recorded set?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,6 +128,8 @@ TEST_F(TakeTest, ThePopoversSentencesWrapInsideItInEachView) {
     ASSERT_NE(popover, nullptr);
     EXPECT_EQ(popover->width(), 328);
     EXPECT_EQ(ov_ui_testing::cut_texts(*popover), std::vector<std::string>{});
+    const auto heard = ov_ui_testing::spoken(popover, {QAccessible::Heading});
+    EXPECT_EQ(heard, (std::vector<ov_ui_testing::Spoken>{{QAccessible::Heading, c.heading}}));
     control->close();
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
   }

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QString>
+#include <ostream>
 #include <vector>
 
 class QWidget;
@@ -13,6 +14,8 @@ struct Spoken {
   QString name;
   bool operator==(const Spoken&) const = default;
 };
+
+inline void PrintTo(const Spoken& s, std::ostream* out) { *out << int(s.role) << " \"" << s.name.toStdString() << "\""; }
 
 // What a screen reader reads under `root`, in its order: each element of one
 // of `roles` with its name, the rest walked through.

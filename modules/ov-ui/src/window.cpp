@@ -12,6 +12,10 @@ constexpr const char* kAdoptedProperty = "ovWindow";
 void adopt_window(QWidget* window) {
   if (!window || is_adopted(window)) return;
   window->setProperty(kAdoptedProperty, true);
+  // Tips show over a window that is not the active one, as the desktop's own
+  // do: the toolkit's default keeps them from a window that lost the
+  // keyboard to the pointer leaving it, and they never came back.
+  window->setAttribute(Qt::WA_AlwaysShowToolTips);
   install_key_filter();
 }
 

@@ -335,6 +335,15 @@ class TipTargets(unittest.TestCase):
         ]}, {"popup": True, "elements": [key("stage/g")]}]}
         self.assertEqual([name for name, _ in driver.tip_targets(widgets, ["stage/"])], ["stage/a", "stage/b"])
 
+    def test_a_key_over_the_same_place_as_the_holder_of_its_tip_is_one_visit(self):
+        widgets = {"windows": [{"elements": [
+            {"id": "source/header-help", "tip": "card", "visible": [0, 0, 90, 24], "parent": -1},
+            {"id": "header/source", "tip": "card", "visible": [0, 0, 90, 24], "parent": 0},
+            {"id": "header/source/lamp", "tip": "card", "visible": [4, 8, 8, 8], "parent": 0},
+        ]}]}
+        self.assertEqual([name for name, _ in driver.tip_targets(widgets, ["source/", "header/"])],
+                         ["source/header-help", "header/source/lamp"])
+
 
 if __name__ == "__main__":
     sys.exit(unittest.main())

@@ -512,6 +512,11 @@ struct Walk {
           e["text"] = name.toStdString();
           e["px"] = px;
           e["estimated"] = true;
+          // A slider or a bar draws where its value stands, never its name.
+          const QAccessible::Role role = a->role();
+          if (role == QAccessible::Slider || role == QAccessible::ScrollBar || role == QAccessible::ProgressBar ||
+              role == QAccessible::Dial)
+            e["draws_position"] = true;
         }
         Json rows = Json::array();
         for (int i = 0; i < a->childCount(); ++i) {

@@ -139,9 +139,10 @@ class WindowAudit {
       if (shows_text && readable && j.value("enabled", true)) legible(j, e.visible, j.contains("color"));
       // A painted row (a browse list's entry) draws its name: read it from
       // the pixels as drawn. A box too narrow for the name holds a glyph or
-      // a groove, one much taller than a line a knob, which the name only
-      // describes.
-      if (j.value("estimated", false) && readable && j.value("enabled", true) &&
+      // a groove, one much taller than a line a knob, and a slider draws its
+      // position: the name only describes them.
+      if (j.value("estimated", false) && !j.value("draws_position", false) && readable &&
+          j.value("enabled", true) &&
           e.rect.width() >= 0.4 * j.value("px", 12.0) * QString::fromStdString(text_of(j)).size() &&
           e.rect.height() <= 3 * j.value("px", 12.0))
         legible(j, e.visible, false);

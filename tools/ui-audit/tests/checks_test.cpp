@@ -147,20 +147,23 @@ TEST(Contrast, InkCoveringMostOfItsBoxIsNotTakenForTheGround) {
 }
 
 // A painted view that tells only its name: a wide row draws it, a small
-// glyph key only stands for it.
+// glyph key only stands for it, and a slider as wide as a row draws its
+// groove and playhead instead.
 TEST(Contrast, APaintedRowIsReadByItsNameFromThePixels) {
   struct Case {
     const char* id;
     const char* name;
     QRect box;
+    bool position;
     bool read;
   };
-  for (const Case& c : {Case{"library/browse/Emulation", "Emulation", QRect(10, 10, 160, 24), true},
-                        Case{"control-menu-key", "Control actions", QRect(10, 10, 18, 18), false},
-                        Case{"simple/motion/knob", "Motion", QRect(10, 10, 60, 60), false}}) {
+  for (const Case& c : {Case{"library/browse/Emulation", "Emulation", QRect(10, 10, 160, 24), false, true},
+                        Case{"control-menu-key", "Control actions", QRect(10, 10, 18, 18), false, false},
+                        Case{"simple/motion/knob", "Motion", QRect(10, 10, 60, 60), false, false},
+                        Case{"transport/scrub", "Movie playhead", QRect(10, 10, 500, 22), true, false}}) {
     Capture capture(QColor("#1c1d20"));
     capture.add({{"id", c.id}, {"rect", rect(c.box.x(), c.box.y(), c.box.width(), c.box.height())},
-                 {"text", c.name}, {"px", 12}, {"estimated", true}});
+                 {"text", c.name}, {"px", 12}, {"estimated", true}, {"draws_position", c.position}});
     capture.ink(c.box, QColor("#404146"));
     EXPECT_EQ(kinds(capture.audit()), c.read ? std::vector<std::string>{"contrast"} : std::vector<std::string>{})
         << c.id;

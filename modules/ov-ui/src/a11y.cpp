@@ -358,6 +358,12 @@ std::string_view role_name(Role role) {
   return kNames[static_cast<std::size_t>(role)];
 }
 
+std::string as_written(std::string_view shown) {
+  const QString text = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+  if (text != text.toUpper()) return std::string(shown);
+  return (text.left(1) + text.mid(1).toLower()).toStdString();
+}
+
 QWidget& A11yNode::apply(QWidget& element, std::string_view id) const {
   install_factory();
   auto& data = fresh_description(element);

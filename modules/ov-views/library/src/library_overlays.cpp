@@ -107,14 +107,11 @@ DeckText* heading(QBoxLayout* into, QWidget* parent, QMargins margins) {
   return text;
 }
 
-// A screen reader hears a heading among the rows it heads, in the case
-// it would be written in, not spelled out in capitals.
+// A screen reader hears a heading among the rows it heads.
 void read_as_heading(DeckText& text, std::string_view shown, std::string_view id) {
-  QString spoken = QString::fromUtf8(shown.data(), qsizetype(shown.size())).toLower();
-  if (!spoken.isEmpty()) spoken[0] = spoken[0].toUpper();
   ov_ui::a11y::A11yNode node;
   node.role = ov_ui::a11y::Role::Heading;
-  node.label = spoken.toStdString();
+  node.label = ov_ui::a11y::as_written(shown);
   node.apply(text, id);
 }
 

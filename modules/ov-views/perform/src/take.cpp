@@ -70,14 +70,12 @@ QLabel* text_line(QWidget* parent, const std::string& text, float size = 10) {
   return line;
 }
 
-// A popover's legend, heard as a heading in the case it would be written in.
+// A popover's legend, heard as a heading.
 DeckText* heading_line(QWidget* parent, const char* shown, const char* id) {
   auto* legend = new DeckText(printed_legend(shown), parent);
-  QString spoken = QString::fromUtf8(shown);
-  if (spoken == spoken.toUpper()) spoken = spoken.left(1) + spoken.mid(1).toLower();
   ov_ui::a11y::A11yNode node;
   node.role = ov_ui::a11y::Role::Heading;
-  node.label = spoken.toStdString();
+  node.label = ov_ui::a11y::as_written(shown);
   node.apply(*legend, id);
   return legend;
 }

@@ -40,6 +40,10 @@ enum class Role : std::uint8_t {
 // The role's name in the UI dump ("button", "list-box option" …).
 std::string_view role_name(Role role);
 
+// A legend as a screen reader should hear it: printed in capitals, in the
+// case it would be written in ("USE CASE" is "Use case"), else as it is.
+std::string as_written(std::string_view shown);
+
 struct A11yRange {
   double value = 0;
   double min = 0;

@@ -29,6 +29,10 @@ QColor pale(double alpha) { return hsla(0.583333, 0.111111, 0.91, alpha); }
 
 float frame_height(float width) { return width * 9 / 16; }
 
+// The title's ink, which the rename editor takes too: the well behind both
+// is dark in either finish, where the window's own text colour is not.
+QColor title_ink(bool current) { return current ? accent() : hsla(0.6, 0.0704225, 0.645); }
+
 // The tile's favourite mark: a dark disc with a star, always shown once set
 // and otherwise only while the pointer is over the tile.
 class Star final : public QWidget {
@@ -244,7 +248,7 @@ void TileFace::paintEvent(QPaintEvent*) {
   if (props_.renaming) return;
   const DeckFont font{11.5f, std::uint16_t(props_.current ? 650 : 500), 100, false};
   painter.setFont(font.font());
-  painter.setPen(props_.current ? accent() : hsla(0.6, 0.0704225, 0.645));
+  painter.setPen(title_ink(props_.current));
   const double top = std::ceil(frame_height(w)) + 6;
   const double room = w - (props_.edited ? 11 : 0);
   const QString shown = QFontMetricsF(painter.font()).elidedText(props_.title, Qt::ElideRight, room);
@@ -311,12 +315,14 @@ void LookTile::set(TileProps props) {
     rename_row_->setGeometry(0, y, int(std::ceil(props_.width)), 18);
     const auto& rename = library_.rename();
     if (rename && rename->editor) {
-      QWidget* editor = rename->editor.data();
+      auto* editor = rename->editor.data();
       if (editor->parentWidget() != rename_row_) {
         editor->setParent(rename_row_);
         editor->show();
       }
       editor->setFont(DeckFont{11.5f, 500, 100, false}.font());
+      editor->editor().text_color = title_ink(props_.current);
+      editor->refresh();
       editor->setGeometry(rename_row_->rect());
     }
     y += 18;

@@ -2,7 +2,10 @@
 
 #include "library_fixture.h"
 #include "ov_ui/menu/context_menu.h"
+#include "ov_ui/deck/typography.h"
 #include "ov_ui/text_editor/text_editor_view.h"
+#include "ov_ui_testing/ink.h"
+#include "ov_ui_testing/screenshot.h"
 
 namespace ov_views::shell::library::testing {
 namespace {
@@ -132,6 +135,43 @@ TEST_F(TileMenuTest, BuiltInLooksOfferOnlyTheSessionLooks) {
   EXPECT_FALSE(library->tile_menu());
   ASSERT_TRUE(model_host->model().state.session.cues);
   EXPECT_EQ(model_host->model().state.session.cues->size(), 1u);
+}
+
+// The name being typed sits in the tile's dark well: it has to read there in
+// either finish, for the current look and for another.
+TEST_F(TileMenuTest, TheRenameEditorReadsOnEitherFinish) {
+  using ov_ui::deck::Finish;
+  open();
+  save_look("Night");
+  save_look("Dawn");  // now the current look
+  in_update([&] { library->choose_chip("Saved"); });
+  struct Case {
+    Finish finish;
+    const char* look;
+  };
+  for (const Case c : {Case{Finish::Black, "user:Dawn"}, Case{Finish::Black, "user:Night"},
+                       Case{Finish::Silver, "user:Dawn"}, Case{Finish::Silver, "user:Night"}}) {
+    SCOPED_TRACE(std::string(c.finish == Finish::Black ? "black " : "silver ") + c.look);
+    in_update([&] { ov_ui::deck::Theme::set_finish(c.finish); });
+    choose(c.look, "library/rename-look");
+    ASSERT_TRUE(library->rename());
+    auto* editor = library->rename()->editor.data();
+    ASSERT_NE(editor, nullptr);
+    // Typed text, not the selected name, so that the selection's tint is
+    // not what is measured.
+    ov_ui_testing::commit(editor, QStringLiteral("Dusk"));
+    settle();
+    const QImage drawn = ov_ui_testing::grab(library);
+    const QRect box(editor->mapTo(library, QPoint(0, 0)), editor->size());
+    ASSERT_FALSE(box.isEmpty());
+    // The well shows at the row's far end, past the short name.
+    const QColor ground = drawn.pixelColor(box.right() - 2, box.center().y());
+    EXPECT_GE(ov_ui_testing::most_contrast(drawn, QRect(box.left(), box.top(), 40, box.height()), ground), 4.5);
+    ov_ui_testing::key_click(window, "escape");
+    settle();
+    ASSERT_FALSE(library->rename());
+  }
+  in_update([] { ov_ui::deck::Theme::set_finish(Finish::Silver); });
 }
 
 TEST_F(TileMenuTest, RenamesDuplicatesAndDeletesSavedLooks) {

@@ -2,6 +2,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -270,6 +271,13 @@ bool move_focus(QWidget* root, bool forward) {
   else if (forward) next = std::next(at) == order.end() ? order.front() : *std::next(at);
   else next = at == order.begin() ? order.back() : *std::prev(at);
   next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  // Qt scrolls a panel to its focused child only on its own Tab path, which
+  // the kit replaces: without this a control reached below the fold would
+  // take the keys out of sight. Innermost panel first, so each outer one
+  // then shows the inner one's view of it.
+  for (QWidget* at = next->parentWidget(); at && at != root->window(); at = at->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(at); area && area->widget() && area->widget()->isAncestorOf(next))
+      area->ensureWidgetVisible(next, 0, 8);
   return true;
 }
 

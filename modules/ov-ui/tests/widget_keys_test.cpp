@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -101,6 +102,66 @@ TEST_F(Keys, TheFocusMovesFollowTabIndices) {
   EXPECT_EQ(focused(), b);
   key_click(window.get(), "shift-tab");
   EXPECT_EQ(focused(), a);
+}
+
+// A control reached with Tab inside a scrolled panel is brought into view,
+// in both directions and through a panel scrolled inside another.
+TEST_F(Keys, TabBringsTheFocusedControlIntoItsScrolledView) {
+  auto* outer = new QScrollArea(window.get());
+  window->layout()->addWidget(outer);
+  auto* page = new QWidget;
+  page->setLayout(new QVBoxLayout);
+  const auto gap = [&] {
+    auto* space = new QWidget(page);
+    space->setFixedHeight(200);
+    page->layout()->addWidget(space);
+  };
+  auto* top = focusable(page, "top");
+  gap();
+  auto* inner = new QScrollArea(page);
+  inner->setFixedHeight(60);
+  page->layout()->addWidget(inner);
+  auto* list = new QWidget;
+  list->setLayout(new QVBoxLayout);
+  std::vector<QWidget*> rows;
+  for (int i = 0; i < 12; ++i) rows.push_back(focusable(list, ("row " + std::to_string(i)).c_str()));
+  for (auto* row : rows) row->setFixedHeight(30);
+  top->setFixedHeight(30);
+  inner->setWidget(list);
+  inner->setWidgetResizable(true);
+  gap();
+  auto* bottom = focusable(page, "bottom");
+  bottom->setFixedHeight(30);
+  outer->setWidget(page);
+  outer->setWidgetResizable(true);
+  for (auto* area : {inner, outer}) area->setFocusPolicy(Qt::NoFocus);
+  show_active(window.get());
+
+  // Seen: the whole control lies inside the view of every panel around it.
+  const auto seen = [&](QWidget* widget) {
+    const QRect at(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+    for (auto* area : {inner, outer}) {
+      if (!area->widget()->isAncestorOf(widget)) continue;
+      const QRect view(area->viewport()->mapTo(window.get(), QPoint(0, 0)), area->viewport()->size());
+      if (!view.contains(at)) return false;
+    }
+    return true;
+  };
+  struct Case {
+    QWidget* from;
+    bool forward;
+    QWidget* to;
+  };
+  const std::vector<Case> cases = {
+      {top, true, rows.front()}, {rows[7], true, rows[8]},   {rows.back(), true, bottom},
+      {bottom, false, rows.back()}, {rows[1], false, rows[0]}, {rows[0], false, top},
+  };
+  for (const auto& c : cases) {
+    c.from->setFocus();
+    ASSERT_TRUE(move_focus(window.get(), c.forward));
+    ASSERT_EQ(focused(), c.to);
+    EXPECT_TRUE(seen(c.to)) << c.to->objectName().toStdString() << " " << (&c - cases.data());
+  }
 }
 
 TEST_F(Keys, EscapeInsideAPopoverDismissesItUnlessAnEditorTakesIt) {

@@ -218,6 +218,36 @@ TEST_F(KeyboardWalk, TheDecksControlsAndFieldsKeepTheirKeys) {
   EXPECT_TRUE(program->running()) << program->err();
 }
 
+// Tab walks down a panel longer than the window: every control it reaches
+// is scrolled into the panel's view, so the person sees what has the keys.
+TEST_F(KeyboardWalk, TabShowsEveryControlItReachesInALongPanel) {
+  start({"--open", "CLIP"});
+  pause();
+  ASSERT_TRUE(person->click(kDeck, "simple/halo/knob"));
+  ASSERT_EQ(settled([&] { return focused().substr(0, 16); }, "simple/halo/knob"), "simple/halo/knob");
+  // Where the focused element lies against the panel's view, once settled.
+  const auto placed = [&] {
+    const auto seen = ui();
+    const json* window = seen ? seen->window(kDeck) : nullptr;
+    const json* panel = window ? by_id(*window, "deck/right-column") : nullptr;
+    const json* found = window ? find(*window, [](const json& n) { return has_state(n, "focused"); }) : nullptr;
+    if (!panel || !found) return std::string("nothing");
+    const int top = (*panel)["rect"]["y"], bottom = top + (*panel)["rect"]["height"].get<int>();
+    const int y = (*found)["rect"]["y"], end = y + (*found)["rect"]["height"].get<int>();
+    return (*found)["id"].get<std::string>() + (y >= top && end <= bottom ? " in view" : " out of view");
+  };
+  int reached = 0;
+  for (int i = 0; i < 24; ++i) {
+    ASSERT_TRUE(person->press(kDeck, "Tab"));
+    const std::string now = steady(placed);
+    if (now.rfind("simple/", 0) != 0) break;
+    ++reached;
+    EXPECT_EQ(now.substr(now.size() - 7), "in view") << now;
+  }
+  EXPECT_GE(reached, 12) << "Tab left the panel before its fold";
+  EXPECT_TRUE(program->running()) << program->err();
+}
+
 // With the focus on the picture, the text editing items of the Edit menu
 // are there to choose, and a header key reached with Tab wears its ring.
 TEST_F(KeyboardWalk, TheEditItemsAreOnAndAFocusedKeyShowsItsRing) {

@@ -245,6 +245,12 @@ void TileFace::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(pale(0.3), 1));
     painter.drawRoundedRect(frame.adjusted(-0.25, -0.25, 0.25, 0.25), 3, 3);
   }
+  // Arrow keys move the focus and only preview: the tile Return would use
+  // is ringed inside its frame, over the current look's ring too.
+  if (ov_ui::focus_visible(this)) {
+    painter.setPen(QPen(pale(0.9), 2));
+    painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 2, 2);
+  }
   if (props_.renaming) return;
   const DeckFont font{11.5f, std::uint16_t(props_.current ? 650 : 500), 100, false};
   painter.setFont(font.font());
@@ -257,6 +263,8 @@ void TileFace::paintEvent(QPaintEvent*) {
 
 void TileFace::enterEvent(QEnterEvent*) { tile_.library().hover_tile(props_.card_index, true); }
 void TileFace::leaveEvent(QEvent*) { tile_.library().hover_tile(props_.card_index, false); }
+void TileFace::focusInEvent(QFocusEvent*) { update(); }
+void TileFace::focusOutEvent(QFocusEvent*) { update(); }
 
 void TileFace::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) press_at_ = event->position();

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "library_fixture.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/menu/context_menu.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/text_editor/text_editor_view.h"
@@ -106,6 +107,31 @@ TEST_F(TileTest, StepsThroughTheVisibleLooksRoundTheEnds) {
   const std::size_t before = model_host->model().look_index;
   in_update([&] { library.step_look(1); });
   EXPECT_EQ(model_host->model().look_index, (before + 1) % looks.size());
+}
+
+// Arrow keys move the focus from tile to tile and only preview: the tile
+// that Return would use has to be told apart from the others.
+TEST_F(TileTest, AKeyboardFocusedTileIsMarked) {
+  open();
+  QWidget* tile = face("builtin:VHS Tape");
+  ASSERT_NE(tile, nullptr);
+  ASSERT_NE(current_id(), "builtin:VHS Tape");
+  const QImage plain = ov_ui_testing::grab(tile);
+  ov_ui::show_focus(window);
+  tile->setFocus(Qt::TabFocusReason);
+  settle();
+  ASSERT_TRUE(tile->hasFocus());
+  const QImage focused = ov_ui_testing::grab(tile);
+  ASSERT_EQ(plain.size(), focused.size());
+  // Along the frame's left edge, from a quarter to three quarters down.
+  int changed = 0, rows = 0;
+  for (int y = plain.height() / 4; y < plain.height() * 3 / 4; ++y, ++rows)
+    for (int x = 0; x < 3; ++x)
+      if (plain.pixel(x, y) != focused.pixel(x, y)) {
+        ++changed;
+        break;
+      }
+  EXPECT_GT(changed, rows / 2);
 }
 
 class TileMenuTest : public TileTest {

@@ -20,6 +20,8 @@
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/glyph_recipe.h"
+#include "ov_ui/init.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/deck/palette.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/surfaces.h"
@@ -196,6 +198,12 @@ class JobList final : public QScrollArea {
     viewport()->setAutoFillBackground(false);
     rows_->setAutoFillBackground(false);
     setStyleSheet("QScrollArea { background: transparent; }");
+    // Tab goes to the jobs' keys, not to the list around them, and the list
+    // scrolls to the key it reaches.
+    setFocusPolicy(Qt::NoFocus);
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now && rows_->isAncestorOf(now)) ensureWidgetVisible(now, 0, 12);
+    });
   }
   ov_ui::ElementScope& scope() { return scope_; }
 
@@ -238,6 +246,12 @@ RenderQueueWindow::RenderQueueWindow(std::shared_ptr<model_host::ModelHost> host
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(binding_->root());
+  // Tab and Shift-Tab walk the window's keys, as in the other windows.
+  const auto focus_move = [this](bool forward) {
+    return [this, forward](const ov_ui::Action&, ov_ui::DispatchContext&) { ov_ui::move_focus(this, forward); };
+  };
+  focus_moves_.push_back(ov_ui::on_action(this, ov_ui::FocusNext::kName, focus_move(true)));
+  focus_moves_.push_back(ov_ui::on_action(this, ov_ui::FocusPrevious::kName, focus_move(false)));
   render();
   if (QWidget* focused = QApplication::focusWidget(); focused == nullptr || focused->window() != window())
     setFocus(Qt::OtherFocusReason);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <fstream>
 
@@ -97,6 +98,28 @@ TEST_F(RenderQueueTest, AnEmptyQueueShowsItsLineTheCountAndTheThreeKeys) {
     EXPECT_NE(element(id), nullptr) << id;
   press("render-queue/clear");
   EXPECT_TRUE(m().services.render_queue.jobs.empty());
+}
+
+// Someone without a pointer reaches the window's keys with Tab and back
+// with Shift-Tab, as in the other windows.
+TEST_F(RenderQueueTest, TabReachesTheKeys) {
+  fs::create_directories(folder / "out");
+  const std::string waiting = key_of(add_job(JobState::Waiting, "a"));
+  redraw();
+  ASSERT_EQ(QApplication::focusWidget(), view.get());
+  std::vector<std::string> visited;
+  for (int i = 0; i < 5; ++i) {
+    ov_ui_testing::key_click(view.get(), "tab");
+    ov_ui_testing::collect_released();
+    QWidget* focused = QApplication::focusWidget();
+    visited.push_back(focused ? focused->objectName().toStdString() : "");
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"render-queue/add", "render-queue/codec", "render-queue/pause",
+                                               "render-queue/cancel/" + waiting, "render-queue/clear"}));
+  ov_ui_testing::key_click(view.get(), "shift-tab");
+  ov_ui_testing::collect_released();
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "render-queue/cancel/" + waiting);
 }
 
 TEST_F(RenderQueueTest, PauseFlipsWhatTheWindowLastShowed) {

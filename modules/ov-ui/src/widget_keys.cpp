@@ -261,7 +261,7 @@ std::vector<QWidget*> tab_order(QWidget* root) {
   return stops;
 }
 
-bool move_focus(QWidget* root, bool forward) {
+bool move_focus(QWidget* root, bool forward, bool reveal_next) {
   const auto order = tab_order(root);
   if (order.empty()) return false;
   QWidget* focused = root->window()->focusWidget();
@@ -271,14 +271,18 @@ bool move_focus(QWidget* root, bool forward) {
   else if (forward) next = std::next(at) == order.end() ? order.front() : *std::next(at);
   else next = at == order.begin() ? order.back() : *std::prev(at);
   next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  if (reveal_next) reveal(next);
+  return true;
+}
+
+void reveal(QWidget* widget) {
   // Qt scrolls a panel to its focused child only on its own Tab path, which
   // the kit replaces: without this a control reached below the fold would
   // take the keys out of sight. Innermost panel first, so each outer one
   // then shows the inner one's view of it.
-  for (QWidget* at = next->parentWidget(); at && at != root->window(); at = at->parentWidget())
-    if (auto* area = qobject_cast<QScrollArea*>(at); area && area->widget() && area->widget()->isAncestorOf(next))
-      area->ensureWidgetVisible(next, 0, 8);
-  return true;
+  for (QWidget* at = widget->parentWidget(); at && !at->isWindow(); at = at->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(at); area && area->widget() && area->widget()->isAncestorOf(widget))
+      area->ensureWidgetVisible(widget, 0, 8);
 }
 
 void show_focus(QWidget* window) {

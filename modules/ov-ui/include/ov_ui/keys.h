@@ -73,8 +73,11 @@ void set_tab_stop(QWidget* widget, bool stop);
 std::vector<QWidget*> tab_order(QWidget* root);
 // Moves focus to the next (or previous) widget of `root`'s tab order, round
 // the end; from outside the order to its first (last). False when the order
-// is empty.
-bool move_focus(QWidget* root, bool forward);
+// is empty. With `reveal`, the panels around the widget scroll to show it;
+// a walk that only passes over widgets on its way to another leaves it off.
+bool move_focus(QWidget* root, bool forward, bool reveal = true);
+// Scrolls every panel around `widget`, innermost first, so that it shows.
+void reveal(QWidget* widget);
 
 // Focused, and the window's last input came from the keyboard.
 bool focus_visible(const QWidget* widget);

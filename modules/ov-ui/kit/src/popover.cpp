@@ -48,10 +48,13 @@ void cycle_focus_within(QWidget* container, bool forward) {
   const QPointer<QWidget> start = window->focusWidget();
   QPointer<QWidget> first;
   for (;;) {
-    move_focus(window, forward);
+    move_focus(window, forward, false);
     QWidget* focused = window->focusWidget();
     if (!focused) break;
-    if (inside(container, focused) && focused != container) return;
+    if (inside(container, focused) && focused != container) {
+      reveal(focused);
+      return;
+    }
     if (start && focused == start) break;
     if (!first) first = focused;
     else if (focused == first) break;

@@ -543,6 +543,37 @@ TEST_F(Overlays, ThePopoverKeepsTabInsideAndEscapeClosesIt) {
   EXPECT_EQ(focused(), field);
 }
 
+// Tab inside a popover passes over the window's other controls on its way
+// round: a panel of them that scrolls stays where the person left it.
+TEST_F(Overlays, TabInsideAPopoverLeavesTheWindowsScrolledPanelsAlone) {
+  auto* area = new QScrollArea(window.get());
+  area->setFocusPolicy(Qt::NoFocus);
+  area->setFixedHeight(60);
+  window->layout()->addWidget(area);
+  auto* rows = new QWidget;
+  auto* column = new QVBoxLayout(rows);
+  for (int i = 0; i < 10; ++i) {
+    auto* row = new QWidget;
+    row->setFocusPolicy(Qt::StrongFocus);
+    row->setFixedHeight(30);
+    column->addWidget(row);
+  }
+  area->setWidget(rows);
+  area->setWidgetResizable(true);
+  show_active(window.get());
+  field->setFocus();
+  Popover::Props props;
+  props.id = "pop";
+  props.anchor = {{10, 10, 60, 20}, popover::PopoverSide::Below};
+  props.content = two_fields();
+  open_popover(props);
+  for (const char* key : {"tab", "tab", "tab", "shift-tab", "shift-tab"}) {
+    key_click(window.get(), key);
+    ASSERT_TRUE(popover_panel()->isAncestorOf(focused()));
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0) << key;
+  }
+}
+
 TEST_F(Overlays, APopoverWithNothingToFocusKeepsTabOnItself) {
   show_active(window.get());
   Popover::Props props;

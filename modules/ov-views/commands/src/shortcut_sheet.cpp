@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -117,6 +118,10 @@ ShortcutSheet::ShortcutSheet(std::function<void()> press_feedback, QWidget* pare
   dismiss_ = ov_ui::on_action(this, DismissShortcutSheet::kName,
                               [this](const ov_ui::Action&, ov_ui::DispatchContext&) { set_open(false); });
 
+  // The Done key is the sheet's one stop, so the list is read with the keys.
+  scroll_keys_ = ov_ui::on_key_down(
+      this, [this](const ov_ui::KeyDown& key, ov_ui::DispatchContext& context) { scroll_by_key(key, context); });
+
   plate_ = new ov_ui::deck::surfaces::Faceplate(this);
   plate_->lower();
   auto* panel = new QVBoxLayout(this);
@@ -157,6 +162,28 @@ void ShortcutSheet::set_open(bool open) {
   changed_.send();
 }
 
+void ShortcutSheet::scroll_keys_from(QWidget* holder) {
+  holder_keys_ = ov_ui::on_key_down(holder, [this](const ov_ui::KeyDown& key, ov_ui::DispatchContext& context) {
+    if (isVisible()) scroll_by_key(key, context);
+  });
+}
+
+void ShortcutSheet::scroll_by_key(const ov_ui::KeyDown& key, ov_ui::DispatchContext& context) {
+  const ov_ui::Keystroke& stroke = key.keystroke;
+  if (stroke.control || stroke.alt || stroke.shift || stroke.meta || stroke.function) return;
+  QScrollBar* bar = list_->verticalScrollBar();
+  const std::string& name = stroke.key;
+  if (name == "up" || name == "down")
+    bar->triggerAction(name == "up" ? QScrollBar::SliderSingleStepSub : QScrollBar::SliderSingleStepAdd);
+  else if (name == "pageup" || name == "pagedown")
+    bar->triggerAction(name == "pageup" ? QScrollBar::SliderPageStepSub : QScrollBar::SliderPageStepAdd);
+  else if (name == "home" || name == "end")
+    bar->triggerAction(name == "home" ? QScrollBar::SliderToMinimum : QScrollBar::SliderToMaximum);
+  else
+    return;
+  context.stop_propagation();
+}
+
 void ShortcutSheet::build_columns() {
   auto* content = new QWidget;
   auto* row = new QHBoxLayout(content);
@@ -164,8 +191,11 @@ void ShortcutSheet::build_columns() {
   row->setSpacing(22);
   row->setAlignment(Qt::AlignTop);
   for (const auto& sections : columns()) row->addWidget(column(sections), 1, Qt::AlignTop);
-  // The scroll area deletes the columns of the last draw.
+  // The scroll area deletes the columns of the last draw; the deck draws the
+  // open sheet again on every change, and the list keeps its place.
+  const int place = list_->verticalScrollBar()->value();
   list_->setWidget(content);
+  list_->verticalScrollBar()->setValue(place);
   content->setAutoFillBackground(false);
   columns_ = content;
 }

@@ -81,6 +81,64 @@ TEST_F(Sheet, TheSheetsWidthFollowsTheWindow) {
   EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
 }
 
+// In a short window the keys scroll the list from wherever the focus is in
+// the sheet or its container: the Done key is its only stop, so without them
+// the rows below the fold could not be read from the keyboard.
+TEST_F(Sheet, TheKeysScrollTheListOfAShortWindow) {
+  sheet->scroll_keys_from(container);
+  window->resize(1280, 400);
+  present();
+  QApplication::processEvents();
+  auto* list = sheet->findChild<QScrollArea*>("shortcuts/list");
+  auto* done = sheet->findChild<QWidget*>("shortcuts/done");
+  ASSERT_TRUE(list && done);
+  QScrollBar* bar = list->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), bar->pageStep());
+  struct Case {
+    const char* key;
+    const char* moves;  // "down", "up", "top", "bottom" or "still"
+  };
+  const std::vector<Case> cases = {
+      {"down", "down"}, {"pagedown", "down"}, {"up", "up"},       {"end", "bottom"}, {"pagedown", "still"},
+      {"pageup", "up"}, {"home", "top"},      {"up", "still"},    {"shift-down", "still"},
+  };
+  for (QWidget* from : std::vector<QWidget*>{container, sheet, done}) {
+    bar->setValue(0);
+    from->setFocus();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.key);
+      const int before = bar->value();
+      ov_ui_testing::key_click(window.get(), c.key);
+      const int now = bar->value();
+      const std::string moved = now == before                ? "still"
+                                : now == 0                   ? "top"
+                                : now == bar->maximum()      ? "bottom"
+                                : now > before               ? "down"
+                                                             : "up";
+      EXPECT_EQ(moved, c.moves);
+    }
+  }
+  EXPECT_TRUE(sheet->is_open());
+}
+
+// The deck draws the open sheet again whenever anything changes: the list
+// stays where the person scrolled it, wherever that was.
+TEST_F(Sheet, ARedrawKeepsTheListWhereItWasScrolled) {
+  window->resize(1280, 400);
+  present();
+  QApplication::processEvents();
+  auto* list = sheet->findChild<QScrollArea*>("shortcuts/list");
+  ASSERT_TRUE(list);
+  QScrollBar* bar = list->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 40);
+  for (const int place : {bar->maximum(), bar->maximum() / 2, 0}) {
+    bar->setValue(place);
+    sheet->render(window->size());
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), place);
+  }
+}
+
 TEST_F(Sheet, EscapeClosesTheSheetThatHasTheFocus) {
   present();
   std::vector<std::string> closed;

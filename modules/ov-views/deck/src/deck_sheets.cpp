@@ -31,6 +31,7 @@ void Deck::build_sheets() {
       },
       sheet_container_);
   shortcut_sheet_->hide();
+  shortcut_sheet_->scroll_keys_from(sheet_container_);
   subscriptions_.push_back(shortcut_sheet_->observe([this] { redraw(); }));
 
   command_palette::PaletteServices services;

@@ -47,13 +47,16 @@ void cycle_focus(QWidget* sheet, bool forward, QWidget* window) {
   if (sheet == nullptr || window == nullptr) return;
   QPointer<QWidget> first;
   while (true) {
-    ov_ui::move_focus(window, forward);
+    ov_ui::move_focus(window, forward, false);
     QWidget* focused = window->focusWidget();
     if (focused == nullptr) {
       sheet->setFocus(Qt::TabFocusReason);
       return;
     }
-    if (focused != sheet && sheet->isAncestorOf(focused)) return;
+    if (focused != sheet && sheet->isAncestorOf(focused)) {
+      ov_ui::reveal(focused);
+      return;
+    }
     if (!first) {
       first = focused;
     } else if (first == focused) {

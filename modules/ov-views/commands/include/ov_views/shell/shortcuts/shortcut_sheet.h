@@ -42,15 +42,23 @@ class ShortcutSheet final : public QWidget {
   // height less 74 px tall; the list scrolls when the columns need more.
   void render(QSize window_size);
 
+  // The arrows, Page Up and Down, Home and End scroll the list while the
+  // sheet shows, with the focus in the sheet or on `holder`, the container
+  // that takes the focus when the sheet opens.
+  void scroll_keys_from(QWidget* holder);
+
   static constexpr int kTopMargin = 62;
 
  private:
   void build_columns();
+  void scroll_by_key(const ov_ui::KeyDown& key, ov_ui::DispatchContext& context);
 
   std::function<void()> press_feedback_;
   bool open_ = false;
   ov_ui::EventEmitter<> changed_;
   ov_ui::Subscription dismiss_;
+  ov_ui::Subscription scroll_keys_;
+  ov_ui::Subscription holder_keys_;
   ov_ui::deck::surfaces::Faceplate* plate_;
   QHBoxLayout* header_;
   ov_ui::deck::DeckText* title_;

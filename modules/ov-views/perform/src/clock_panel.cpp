@@ -206,22 +206,31 @@ void ClockPanel::render() {
   }
 
   const double bpm = perform.bpm;
+  // The glyph keys say what they do: read by their glyphs alone they would
+  // be heard as "Decrease" or "Previous", with no word of the tempo or beat.
   const struct {
     const char* id;
     const char* label;
+    const char* spoken;
+    const char* help;
     PerformIntent intent;
   } row[] = {
-      {"perform/tap", "Tap", pi::TapTempo{}},
-      {"perform/half", "\u00bd\u00d7", pi::ScaleTempo{0.5}},
-      {"perform/double", "2\u00d7", pi::ScaleTempo{2.0}},
-      {"perform/slower", "\u2212", PerformIntent::set_manual_tempo(slower(bpm))},
-      {"perform/faster", "+", PerformIntent::set_manual_tempo(faster(bpm))},
-      {"perform/nudge-earlier", "\u25c0", pi::NudgeBeat{-0.05}},
-      {"perform/nudge-later", "\u25b6", pi::NudgeBeat{0.05}},
-      {"perform/restart-bar", "Restart Bar", pi::RestartBar{}},
+      {"perform/tap", "Tap", nullptr, nullptr, pi::TapTempo{}},
+      {"perform/half", "\u00bd\u00d7", "Half tempo", "Halve the tempo", pi::ScaleTempo{0.5}},
+      {"perform/double", "2\u00d7", "Double tempo", "Double the tempo", pi::ScaleTempo{2.0}},
+      {"perform/slower", "\u2212", "Slower", "Half a BPM slower", PerformIntent::set_manual_tempo(slower(bpm))},
+      {"perform/faster", "+", "Faster", "Half a BPM faster", PerformIntent::set_manual_tempo(faster(bpm))},
+      {"perform/nudge-earlier", "\u25c0", "Nudge beat earlier", "Move the beat a twentieth of a beat earlier",
+       pi::NudgeBeat{-0.05}},
+      {"perform/nudge-later", "\u25b6", "Nudge beat later", "Move the beat a twentieth of a beat later",
+       pi::NudgeBeat{0.05}},
+      {"perform/restart-bar", "Restart Bar", nullptr, nullptr, pi::RestartBar{}},
   };
   for (std::size_t i = 0; i < p.keys.size(); ++i) {
-    p.keys[i]->set(key_sized(host_, row[i].id, QString::fromUtf8(row[i].label), row[i].intent.clone(), enabled, true));
+    auto key = key_sized(host_, row[i].id, QString::fromUtf8(row[i].label), row[i].intent.clone(), enabled, true);
+    if (row[i].spoken) key.accessible_label = QString::fromUtf8(row[i].spoken);
+    if (row[i].help) key.help = QString::fromUtf8(row[i].help);
+    p.keys[i]->set(std::move(key));
     make_learnable(p.keys[i], *host_, row[i].intent);
   }
 }

@@ -120,6 +120,26 @@ TEST_F(ClockTest, TheLegendsAndTheStatusLineAreHeard) {
   model().perform.pad_edit.reset();
 }
 
+// The keys drawn with a glyph are heard by what they do to the tempo or the
+// beat, each with its help.
+TEST_F(ClockTest, TheGlyphKeysAreHeardByWhatTheyDo) {
+  ClockPanel panel(shared);
+  panel.show();
+  const std::vector<std::pair<const char*, const char*>> keys = {
+      {"perform/half", "Half tempo"},  {"perform/double", "Double tempo"},
+      {"perform/slower", "Slower"},    {"perform/faster", "Faster"},
+      {"perform/nudge-earlier", "Nudge beat earlier"}, {"perform/nudge-later", "Nudge beat later"},
+  };
+  for (const auto& [id, name] : keys) {
+    SCOPED_TRACE(id);
+    auto* key = panel.findChild<QWidget*>(id);
+    ASSERT_NE(key, nullptr);
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(key);
+    EXPECT_EQ(heard->text(QAccessible::Name).toStdString(), name);
+    EXPECT_FALSE(heard->text(QAccessible::Description).isEmpty());
+  }
+}
+
 TEST_F(ClockTest, PanelHoldsTheClockWhileALookIsEdited) {
   ClockPanel panel(shared);
   EXPECT_FALSE(QAccessible::queryAccessibleInterface(panel.findChild<QWidget*>("perform/tap"))->state().disabled);

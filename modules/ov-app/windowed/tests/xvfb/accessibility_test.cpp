@@ -6,6 +6,8 @@
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -64,6 +66,18 @@ void collect_sliders(AtspiAccessible* object, std::vector<Ref>& sliders, int dep
     if (!child.object || !has(child.object, ATSPI_STATE_SHOWING)) continue;
     if (atspi_accessible_get_role(child.object, nullptr) == ATSPI_ROLE_SLIDER) sliders.push_back(child);
     collect_sliders(child.object, sliders, depth + 1);
+  }
+}
+
+// Every showing object of `role` below `object`.
+void collect_role(AtspiAccessible* object, AtspiRole role, std::vector<Ref>& found, int depth = 0) {
+  if (depth > 60) return;
+  const int count = atspi_accessible_get_child_count(object, nullptr);
+  for (int i = 0; i < count; ++i) {
+    Ref child(atspi_accessible_get_child_at_index(object, i, nullptr));
+    if (!child.object || !has(child.object, ATSPI_STATE_SHOWING)) continue;
+    if (atspi_accessible_get_role(child.object, nullptr) == role) found.push_back(child);
+    collect_role(child.object, role, found, depth + 1);
   }
 }
 
@@ -252,6 +266,30 @@ TEST_F(Accessibility, AKnobsValueMovesTheModelTheHistoryAndThePicture) {
     EXPECT_TRUE(eventually([&] { return std::abs(number_of(knob.object).value - before.value) < 1e-6; }))
         << "undone to " << number_of(knob.object).value << ", was " << before.value;
   }
+}
+
+// The keys of the clock's popover drawn with a glyph alone: a screen reader
+// hears what each does, not the name a bare arrow or sign falls back to.
+TEST_F(Accessibility, TheClocksGlyphKeysAreHeardByWhatTheyDo) {
+  ASSERT_TRUE(person->click(kDeck, "perform/clock"));
+  const auto popover = [&] {
+    std::vector<Ref> dialogs;
+    const Ref shown = window();
+    if (shown.object) collect_role(shown.object, ATSPI_ROLE_DIALOG, dialogs);
+    for (auto& dialog : dialogs)
+      if (name_of(dialog.object) == "Tempo, sound source and tap timing") return dialog;
+    return Ref();
+  };
+  ASSERT_TRUE(eventually([&] { return popover().object != nullptr; }));
+  std::vector<Ref> buttons;
+  collect_role(popover().object, ATSPI_ROLE_PUSH_BUTTON, buttons);
+  ASSERT_GE(buttons.size(), 8u);
+  std::vector<std::string> names;
+  for (const auto& button : buttons) names.push_back(name_of(button.object));
+  for (const char* fallback : {"Increase", "Decrease", "Previous", "Next"})
+    EXPECT_EQ(std::count(names.begin(), names.end(), fallback), 0) << fallback;
+  for (const char* name : {"Slower", "Faster", "Nudge beat earlier", "Nudge beat later", "Half tempo", "Double tempo"})
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
 }
 
 // The library's resize groove and the movie's playhead take a value too.

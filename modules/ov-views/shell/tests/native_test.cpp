@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -237,16 +238,20 @@ TEST(PngPrompt, AnswersOnceWithThePathOrNothing) {
   ASSERT_TRUE(answers[0]);
   EXPECT_EQ(*answers[0], std::nullopt);
 
+  // A folder of its own: a still.png left in the shared one would stop the
+  // dialog at its replace question.
+  const QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
   ASSERT_TRUE(prompt_png_named(&window, "still", keep));
   dialog = open_prompt();
   ASSERT_NE(dialog, nullptr);
-  dialog->setDirectory(QDir::tempPath());
+  dialog->setDirectory(folder.path());
   dialog->selectFile("still");
   QMetaObject::invokeMethod(dialog, "accept");
   ASSERT_EQ(answers.size(), 2u);
   ASSERT_TRUE(answers[1]);
   ASSERT_TRUE(answers[1]->has_value());
-  EXPECT_EQ((*answers[1])->path, (QDir::tempPath() + "/still.png").toStdString());
+  EXPECT_EQ((*answers[1])->path, (folder.path() + "/still.png").toStdString());
 
   const auto refused = prompt_png_named(nullptr, "x.png", keep);
   ASSERT_FALSE(refused);

@@ -55,6 +55,7 @@
 #include "ov_ui/menu/context_menu.h"
 #include "ov_ui/popover/overlay.h"
 #include "ov_ui/painted_text.h"
+#include "heard.h"
 #include "seen.h"
 #include "settle.h"
 
@@ -169,35 +170,6 @@ struct Text {
   bool wider = false;  // wider than its box and not ending in an ellipsis
   bool inactive = false;
 };
-
-// Whether a screen reader hears painted text: its own accessible name, or
-// the name or description of a view around it or of a neighbour, carries
-// it. The deck's painted text is silent unless one does.
-bool heard(const QWidget& w, const QString& text) {
-  // Words only: a mark or a symbol beside them ("INPUT ▾", "…") is not
-  // spoken, and a symbol alone is a graphic its control names.
-  const auto words = [](const QString& from) {
-    QString out;
-    for (const QChar c : from) out += c.isLetterOrNumber() ? c.toLower() : QChar(' ');
-    return out.simplified();
-  };
-  const QString wanted = words(text);
-  if (wanted.isEmpty()) return true;
-  const auto says = [&](const QWidget& at) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&at));
-    return a && (words(a->text(QAccessible::Name)).contains(wanted) ||
-                 words(a->text(QAccessible::Description)).contains(wanted) ||
-                 words(a->text(QAccessible::Value)).contains(wanted));
-  };
-  for (const QWidget* at = &w; at; at = at->parentWidget()) {
-    if (says(*at)) return true;
-    if (at != &w)
-      for (const QObject* child : at->children())
-        if (auto* near = qobject_cast<const QWidget*>(child); near && near != &w && says(*near)) return true;
-    if (at->isWindow()) break;
-  }
-  return false;
-}
 
 std::optional<Text> text_of(const QWidget& w) {
   const auto font_px = [](const QFont& f) { return double(QFontInfo(f).pixelSize()); };
@@ -495,7 +467,7 @@ struct Walk {
       e["px"] = text->px;
       e["bold"] = text->bold;
       e["wider"] = text->wider;
-      if (dynamic_cast<const ov_ui::deck::DeckText*>(&w) && !heard(w, text->text)) e["unheard"] = true;
+      if (dynamic_cast<const ov_ui::deck::DeckText*>(&w) && !ui_audit::heard(w, text->text)) e["unheard"] = true;
       if (auto whole = whole_of(w, text->text)) {
         e["whole"] = whole->text.toStdString();
         e["whole_width"] = whole->width;

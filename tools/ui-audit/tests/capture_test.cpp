@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <string_view>
 
+#include "../hook/heard.h"
 #include "../hook/seen.h"
 #include "../hook/settle.h"
 
@@ -99,6 +102,31 @@ TEST(Capture, AViewOverAKeyCoversItWhereItIsAndTakesThePointerUnlessItLetsItThro
   EXPECT_FALSE(ui_audit::lets_pointer_through(*outline, *key));
   outline->clearMask();
   EXPECT_EQ(ui_audit::seen_at(window, middle), outline);
+}
+
+// What a key paints is heard through its name: words as words, and a legend
+// of figures and signs alone as the glyph the name puts in words.
+TEST(Heard, APaintedLegendIsHeardThroughTheNameOfTheKeyItLiesOn) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "ov_ui_audit_tests";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  struct Case {
+    const char* holder;  // "key" or "group"
+    const char* name;
+    const char* painted;
+    bool heard;
+  };
+  for (const Case& c : {Case{"key", "Half tempo", "\u00bd\u00d7", true}, Case{"key", "Input", "INPUT \u25be", true},
+                        Case{"key", "Double tempo", "HALF", false}, Case{"group", "Clock", "\u00bd\u00d7", false},
+                        Case{"key", "", "\u00bd\u00d7", false}}) {
+    QWidget window;
+    QWidget* holder = std::string_view(c.holder) == "key" ? new QPushButton(&window) : new QWidget(&window);
+    holder->setAccessibleName(QString::fromUtf8(c.name));
+    auto* legend = new QWidget(holder);
+    EXPECT_EQ(ui_audit::heard(*legend, QString::fromUtf8(c.painted)), c.heard) << c.holder << " " << c.name;
+  }
 }
 
 }  // namespace

@@ -57,18 +57,6 @@ bool has(AtspiAccessible* object, AtspiStateType state) {
   return found;
 }
 
-// Every showing slider below `object`.
-void collect_sliders(AtspiAccessible* object, std::vector<Ref>& sliders, int depth = 0) {
-  if (depth > 60) return;
-  const int count = atspi_accessible_get_child_count(object, nullptr);
-  for (int i = 0; i < count; ++i) {
-    Ref child(atspi_accessible_get_child_at_index(object, i, nullptr));
-    if (!child.object || !has(child.object, ATSPI_STATE_SHOWING)) continue;
-    if (atspi_accessible_get_role(child.object, nullptr) == ATSPI_ROLE_SLIDER) sliders.push_back(child);
-    collect_sliders(child.object, sliders, depth + 1);
-  }
-}
-
 // Every showing object of `role` below `object`.
 void collect_role(AtspiAccessible* object, AtspiRole role, std::vector<Ref>& found, int depth = 0) {
   if (depth > 60) return;
@@ -179,7 +167,7 @@ class Accessibility : public ::testing::Test {
   std::vector<Ref> sliders(const std::string& title = kDeck) {
     std::vector<Ref> found;
     const Ref shown = window_named(title);
-    if (shown.object) collect_sliders(shown.object, found);
+    if (shown.object) collect_role(shown.object, ATSPI_ROLE_SLIDER, found);
     return found;
   }
   Ref slider(const std::string& name) {

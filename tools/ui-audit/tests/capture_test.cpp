@@ -15,6 +15,22 @@
 
 namespace {
 
+// The application of one case alone, gone before the program's statics.
+class CaseApplication {
+ public:
+  CaseApplication() : app_(offscreen(argc_), argv_) {}
+
+ private:
+  static int& offscreen(int& argc) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return argc;
+  }
+  int argc_ = 1;
+  char name_[18] = "ov_ui_audit_tests";
+  char* argv_[2] = {name_, nullptr};
+  QApplication app_;
+};
+
 QWidget* swatch(QColor color, QWidget* parent) {
   auto* w = new QWidget(parent);
   w->setAutoFillBackground(true);
@@ -28,12 +44,7 @@ QWidget* swatch(QColor color, QWidget* parent) {
 // A row whose key moves left when a label before it is hidden, as the
 // monitor's row moves its keys when a source's size shows or goes.
 TEST(Capture, TheScreenShowsWhereTheWidgetsAreWhenItIsRead) {
-  // The application of this case alone, gone before the program's statics.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "ov_ui_audit_tests";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  const CaseApplication app;
   QWidget window;
   window.setAutoFillBackground(true);
   QPalette ground = window.palette();
@@ -71,11 +82,7 @@ TEST(Capture, TheScreenShowsWhereTheWidgetsAreWhenItIsRead) {
 // outline lie over their keys: which of them a person sees at the key's
 // middle, and whether the pointer reaches the key there.
 TEST(Capture, AViewOverAKeyCoversItWhereItIsAndTakesThePointerUnlessItLetsItThrough) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "ov_ui_audit_tests";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  const CaseApplication app;
   QWidget window;
   window.resize(200, 100);
   const auto view = [&](QRect box) {
@@ -107,11 +114,7 @@ TEST(Capture, AViewOverAKeyCoversItWhereItIsAndTakesThePointerUnlessItLetsItThro
 // What a key paints is heard through its name: words as words, and a legend
 // of figures and signs alone as the glyph the name puts in words.
 TEST(Heard, APaintedLegendIsHeardThroughTheNameOfTheKeyItLiesOn) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "ov_ui_audit_tests";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  const CaseApplication app;
   struct Case {
     const char* holder;  // "key" or "group"
     const char* name;

@@ -213,8 +213,7 @@ class CommandWalk : public ::testing::Test {
     person = std::make_unique<Person>(*program, folder);
     // The signal that asks for a dump ends a program that does not listen for
     // it yet: the window first.
-    for (int i = 0; i < 600 && program->running() && !run("xdotool search --onlyvisible --name '^Orvelune$'"); ++i)
-      std::this_thread::sleep_for(100ms);
+    program->wait_for_deck_window();
     // The engine may compile its kernels first; until the deck has drawn its
     // first pictures it answers late.
     std::optional<Ui> ui = person->look(60);

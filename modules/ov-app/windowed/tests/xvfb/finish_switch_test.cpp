@@ -35,8 +35,7 @@ class FinishSwitch : public ::testing::Test {
     words.insert(words.end(), {"--window-frame", "0,0,1280,800", "--preview-size", "64x48"});
     program = std::make_unique<Program>(folder, words, "finish");
     person = std::make_unique<Person>(*program, folder);
-    for (int i = 0; i < 600 && program->running() && !run("xdotool search --onlyvisible --name '^Orvelune$'"); ++i)
-      std::this_thread::sleep_for(100ms);
+    program->wait_for_deck_window();
     const auto ready = [&] { return shown("simple/look"); };
     ASSERT_EQ(poll(ready, [](const std::string& now) { return now == "shown"; }, 120s), "shown") << program->err();
   }

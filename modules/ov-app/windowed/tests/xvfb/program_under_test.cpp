@@ -80,6 +80,11 @@ std::optional<int> Program::wait(std::chrono::seconds limit) {
   return status_;
 }
 
+void Program::wait_for_deck_window() {
+  for (int i = 0; i < 600 && running() && !run("xdotool search --onlyvisible --name '^Orvelune$'"); ++i)
+    std::this_thread::sleep_for(100ms);
+}
+
 std::string Program::err() const { return read(err_); }
 
 }  // namespace ov::program_test

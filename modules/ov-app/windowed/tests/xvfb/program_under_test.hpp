@@ -38,6 +38,9 @@ class Program {
   bool running();
   // The exit status once the program ended within `limit`, else none.
   std::optional<int> wait(std::chrono::seconds limit);
+  // Waits up to a minute, while the program runs, for its deck window to
+  // show on the screen.
+  void wait_for_deck_window();
   std::string err() const;
   pid_t pid() const { return pid_; }
 

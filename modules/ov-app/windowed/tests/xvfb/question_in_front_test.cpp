@@ -39,8 +39,7 @@ class QuestionInFront : public ::testing::Test {
     program = std::make_unique<Program>(
         folder, std::vector<std::string>{"--window-frame", "0,0,1280,800", "--preview-size", "64x48"}, "question");
     person = std::make_unique<Person>(*program, folder);
-    for (int i = 0; i < 600 && program->running() && !run("xdotool search --onlyvisible --name '^Orvelune$'"); ++i)
-      std::this_thread::sleep_for(100ms);
+    program->wait_for_deck_window();
     ASSERT_EQ(poll([&] { return shown("perform/record-take"); }, is("shown"), 240s), "shown") << program->err();
   }
 

@@ -198,12 +198,9 @@ class JobList final : public QScrollArea {
     viewport()->setAutoFillBackground(false);
     rows_->setAutoFillBackground(false);
     setStyleSheet("QScrollArea { background: transparent; }");
-    // Tab goes to the jobs' keys, not to the list around them, and the list
-    // scrolls to the key it reaches.
+    // Tab goes to the jobs' keys, not to the list around them; the kit's
+    // Tab scrolls the list to the key it reaches.
     setFocusPolicy(Qt::NoFocus);
-    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-      if (now && rows_->isAncestorOf(now)) ensureWidgetVisible(now, 0, 12);
-    });
   }
   ov_ui::ElementScope& scope() { return scope_; }
 

@@ -1,5 +1,8 @@
 #include "heap_trim.h"
 
+// Any C library header defines __GLIBC__; without one first the test below
+// never sees it.
+#include <cstdlib>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif

@@ -13,6 +13,7 @@
 
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/actions.h"
+#include "ov_ui_testing/input.h"
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/panel_window/forwarding.h"
 #include "ov_views/shell/secondary_menus/secondary_menus.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ov_model/model/looks.h"
+#include "ov_ui/keys/action.h"
 
 namespace ov_views::shell::command_palette::search {
 namespace {

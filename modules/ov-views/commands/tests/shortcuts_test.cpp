@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ov_ui/text_editor/actions.h"
+#include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/menus/key_bindings.h"
 
 namespace ov_views::shell::shortcuts {

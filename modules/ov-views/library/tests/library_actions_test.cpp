@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 
 #include "library_fixture.h"

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "ov_ui/keys.h"
 #include "ov_ui/update.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"

@@ -10,6 +10,11 @@
 
 #include "ov_ui/update.h"
 
+namespace ov_ui {
+struct KeyDown;
+class DispatchContext;
+}  // namespace ov_ui
+
 namespace ov_ui::deck {
 class DeckText;
 namespace keys {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QScrollArea>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,9 +22,6 @@
 #include "ov_ui/tasks.h"
 #include "ov_ui/update.h"
 #include "ov_views/shell/setup/setup_window.h"
-
-class QScrollArea;
-
 
 namespace ov_host::core {
 class Core;

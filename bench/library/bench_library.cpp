@@ -66,7 +66,7 @@ bool visible_tiles_shown(const ov_views::shell::library::LookLibrary& library) {
     const auto bounds = library.tile_bounds().find(slot.key);
     if (bounds == library.tile_bounds().end() || !bounds->second.intersects(view)) continue;
     ++seen;
-    if (!library.thumbnails().count(looks[slot.look_index].id)) return false;
+    if (!library.thumbnail(looks[slot.look_index].id)) return false;
   }
   return seen > 0;
 }

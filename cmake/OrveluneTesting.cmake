@@ -1,4 +1,4 @@
-# orvelune_add_test(<name> [XVFB] [SESSION_BUS] [EACH_CASE] SOURCES <files…> LIBS <targets…> [INCLUDES <dirs…>])
+# orvelune_add_test(<name> [XVFB] [SESSION_BUS] [EACH_CASE] [QA_HOOKS] SOURCES <files…> LIBS <targets…> [INCLUDES <dirs…>])
 # One GoogleTest binary, run as one CTest test of that name: its cases share
 # one process, so a binary that starts an engine compiles its kernels once
 # instead of once a case, which on the software GPU is most of a case's time.
@@ -8,6 +8,9 @@
 # afterwards); without Xvfb the cases are skipped with a message.
 # SESSION_BUS (with XVFB): and on a session bus of its own
 # (cmake/run-on-private-bus).
+# QA_HOOKS: the test drives the program or the engine through the hooks that
+# only ORVELUNE_QA_HOOKS compiles in; without them it is left out, and the
+# configuration says which tests it left out.
 if(ORVELUNE_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
@@ -28,7 +31,11 @@ function(orvelune_add_test name)
   if(NOT ORVELUNE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "XVFB;SESSION_BUS;EACH_CASE" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(T "XVFB;SESSION_BUS;EACH_CASE;QA_HOOKS" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(T_QA_HOOKS AND NOT ORVELUNE_QA_HOOKS)
+    set_property(GLOBAL APPEND PROPERTY ORVELUNE_TESTS_WITHOUT_HOOKS ${name})
+    return()
+  endif()
   add_executable(${name} ${T_SOURCES})
   if(T_XVFB)
     # gtest_discover_tests puts the emulator before every command it runs.
@@ -74,3 +81,30 @@ function(orvelune_add_validation_test binary)
     ENVIRONMENT "ORVELUNE_VULKAN_VALIDATION=1;ORVELUNE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
     TIMEOUT 900 ${ORVELUNE_SANITIZER_TEST_PROPERTIES})
 endfunction()
+
+# Call at the end of the top-level CMakeLists.txt: a build with tests but
+# without the test hooks names what it leaves out, and how to have it.
+function(orvelune_report_tests_left_out)
+  get_property(left_out GLOBAL PROPERTY ORVELUNE_TESTS_WITHOUT_HOOKS)
+  get_property(files GLOBAL PROPERTY ORVELUNE_TEST_FILES_WITHOUT_HOOKS)
+  if(NOT left_out AND NOT files)
+    return()
+  endif()
+  list(LENGTH left_out tests)
+  list(LENGTH files cases)
+  message(STATUS "Orvelune: without -DORVELUNE_QA_HOOKS=ON, ${tests} test programs and ${cases} test files "
+                 "that drive the program or the engine through its test hooks are left out (scripts/test "
+                 "builds them all)")
+endfunction()
+
+# orvelune_without_hooks(<list variable> <files…>)
+# Takes test files that need the test hooks out of a list of sources when the
+# build has none.
+macro(orvelune_without_hooks sources)
+  if(NOT ORVELUNE_QA_HOOKS)
+    foreach(file ${ARGN})
+      list(FILTER ${sources} EXCLUDE REGEX "/${file}$")
+      set_property(GLOBAL APPEND PROPERTY ORVELUNE_TEST_FILES_WITHOUT_HOOKS ${file})
+    endforeach()
+  endif()
+endmacro()

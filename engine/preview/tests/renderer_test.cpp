@@ -409,6 +409,7 @@ TEST_F(KnobsAheadTest, ARestingLookHasEachKnobTurnEncodedOnceUnrunAndAChangeStar
   }
 }
 
+#ifdef ORVELUNE_QA_HOOKS
 TEST_F(KnobsAheadTest, ARestedLookLetsGoOfThePipelinesBuiltForCombinationsItDoesNotUse) {
   // Two looks of one combination: only the exposure differs.
   CRTParameters look = neutralLook();
@@ -454,6 +455,7 @@ TEST_F(KnobsAheadTest, ARestedLookLetsGoOfThePipelinesBuiltForCombinationsItDoes
   device->release(source);
   device->release(destination);
 }
+#endif  // ORVELUNE_QA_HOOKS
 
 TEST_F(RendererTest, AMoviesLookIsRenderedOnceUnseenBeforeItsFirstFrameComes) {
   // So that its kernels compile while the window first paints.

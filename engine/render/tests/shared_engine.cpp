@@ -32,8 +32,11 @@ Engine* sharedEngine(Status* status) {
     // The kernels are the reference these tests hold the engine to; each
     // render pass of a twin also costs lavapipe far more system time than a
     // dispatch, which the test run can ill afford. The twins' own test
-    // draws every twin against its kernel.
+    // draws every twin against its kernel. Without the hooks the twins are
+    // kept for large pictures only, and these tests draw small ones.
+#ifdef ORVELUNE_QA_HOOKS
     if (engine) engine->drawWithFragmentTwins(Engine::Twins::Never);
+#endif
   });
   if (status) *status = made;
   return engine.get();

@@ -23,10 +23,13 @@ const std::string_view kHelpText =
     "  --finish silver|black       Show this finish without saving it\n"
     "  --show PANEL                Open a launch panel: a Setup page\n"
     "  --window-frame X,Y,W,H      Main-window frame in points, top-left origin\n"
+#ifdef ORVELUNE_QA_HOOKS
+    // Timed runs need the test hooks, which only the test build has.
     "  --preview-size WxH          Fixed native drawable size (1...16384 pixels)\n"
     "  --stats-json PATH           Write native presentation statistics on timed exit\n"
     "  --quit-after SECONDS        Exit this long after the first submitted drawable\n"
     "  --freeze-clock             Freeze native effect clock\n"
+#endif
     "  --dump-text PATH            Write accessible text with actual bounds after 2s\n"
     "  --dump-a11y PATH            Write the native accessibility tree after 2s\n"
     "  --print-roots               Print effective support and preference roots and exit\n"

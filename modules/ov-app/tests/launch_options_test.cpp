@@ -139,7 +139,14 @@ TEST(LaunchOptionsTest, HelpTextKeepsItsColumns) {
   const std::string_view text = kHelpText;
   EXPECT_TRUE(text.starts_with("Orvelune\n\nUsage: Orvelune [OPTIONS]\n"));
   EXPECT_TRUE(text.ends_with("  -oscPort PORT               Preferences OSC port override (default 8000)\n"));
-  EXPECT_NE(text.find("\n  --freeze-clock             Freeze native effect clock\n"), std::string_view::npos);
+  // The timed-run options are offered only by a build that accepts them.
+  const bool timed_runs = text.find("\n  --freeze-clock             Freeze native effect clock\n") != std::string_view::npos;
+#ifdef ORVELUNE_QA_HOOKS
+  EXPECT_TRUE(timed_runs);
+#else
+  EXPECT_FALSE(timed_runs);
+  EXPECT_EQ(text.find("--quit-after"), std::string_view::npos);
+#endif
   EXPECT_NE(text.find("\n  --set KEY=VALUE[,KEY=VALUE]  Set parameters"), std::string_view::npos);
 }
 

@@ -78,4 +78,13 @@ CMAKE
 out=$("$work/scripts/test" 2>&1) || fail "a run without skips succeeds" "$out"
 [[ "$out" != *"skipped"* ]] || fail "a run without skips lists none" "$out"
 
+# A sanitizer build keeps a folder of its own, and a plain run after it
+# builds without the sanitizers.
+sanitized() { sed -n 's/^ORVELUNE_SANITIZE:[A-Z]*=//p' "$work/build/$1/CMakeCache.txt" 2>/dev/null; }
+out=$(ORVELUNE_SANITIZE=1 ORVELUNE_TEST_BUILD_DIR= "$work/scripts/test" 2>&1) || fail "a sanitizer run succeeds" "$out"
+[[ "$(sanitized test-sanitize)" == ON ]] || fail "a sanitizer run builds in build/test-sanitize" "$out"
+out=$(ORVELUNE_TEST_BUILD_DIR= "$work/scripts/test" 2>&1) || fail "a plain run succeeds" "$out"
+[[ "$(sanitized test)" == OFF && "$(sanitized test-sanitize)" == ON ]] ||
+  fail "a plain run after a sanitizer run builds without the sanitizers" "$out"
+
 exit $((failures > 0))

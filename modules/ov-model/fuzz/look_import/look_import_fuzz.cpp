@@ -1,6 +1,7 @@
 // Fuzz target of the look library's import: any file the user picks is
 // applied whole or refused with a problem and nothing changed; an applied
-// look holds what the engine reads from the text, and one undo step brings
+// look holds what the engine reads from the text, but for the trigger times,
+// which no look owns (a look applied fires none), and one undo step brings
 // back the look before it.
 #include <cstdint>
 #include <cstdlib>
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const auto read = fixture.core->look_values(std::string_view(reinterpret_cast<const char*>(data), size));
-  require(read.ok() && model.base_values == *read);
+  require(read.ok() && model.base_values == model.without_triggers(*read));
   model.dispatch(intent::Undo{});
   require(model.values == before);
   return 0;

@@ -21,6 +21,7 @@
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
+#include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_ui/window.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
@@ -31,6 +32,8 @@
 #include "ov_views/shell/modulation/audio_in_strip.h"
 #include "ov_views/shell/modulation/modulation_drawer.h"
 #include "ov_views/shell/modulation/picker.h"
+#include "ov_views/shell/modulation/rack.h"
+#include "ov_views/shell/modulation/route_summary.h"
 #include "ov_views/shell/modulation/style.h"
 
 namespace ov_views::shell::modulation {
@@ -206,6 +209,54 @@ TEST_F(DrawerView, RowsBySectionWithTheirParts) {
     render();
     ov_ui_testing::save_png(window, finish == Finish::Black ? "drawer-panel-black" : "drawer-panel-silver");
   }
+}
+
+// A screen reader hears each chip's source or target, the amount as the
+// field shows it (and sets it in those units), and each value field once
+// named "value".
+TEST_F(DrawerView, TheRouteRowIsHeardAsItReads) {
+  several_routes();
+  render();
+  const auto& m = model_host->model();
+  const auto interface = [&](const std::string& id) { return QAccessible::queryAccessibleInterface(element(id)); };
+  struct Case {
+    const char* prefix;
+    std::uint32_t slot;
+    bool global;
+  };
+  for (const Case c : {Case{"modulation/look/1", 0, false}, Case{"modulation/look/2", 1, false},
+                       Case{"modulation/global/5", 4, true}}) {
+    SCOPED_TRACE(c.prefix);
+    const std::string prefix = c.prefix;
+    const auto route = RouteSummary::read(m, c.slot, c.global);
+    const std::string target = route.target.value_or("Choose a control");
+    for (const auto& [chip, held] :
+         {std::pair{prefix + "/source", route.source}, std::pair{prefix + "/target", target}}) {
+      EXPECT_EQ(interface(chip)->text(QAccessible::Value).toStdString(), held) << chip;
+      EXPECT_EQ(interface(chip)->text(QAccessible::Description).toStdString(), held) << chip << ": the bridge's carrier";
+    }
+
+    const SmallKnob knob = rack::amount_knob(Slot{&m, c.slot, c.global});
+    QAccessibleInterface* amount = interface(prefix + "/amount/slider");
+    ASSERT_TRUE(amount && amount->valueInterface());
+    EXPECT_EQ(amount->text(QAccessible::Value).toStdString(), knob.value_text);
+    EXPECT_NEAR(amount->valueInterface()->currentValue().toDouble(), knob.entry_value, 1e-9);
+    EXPECT_DOUBLE_EQ(amount->valueInterface()->minimumValue().toDouble(), knob.entry_range.minimum);
+    EXPECT_DOUBLE_EQ(amount->valueInterface()->maximumValue().toDouble(), knob.entry_range.maximum);
+    EXPECT_EQ(interface(prefix + "/amount")->text(QAccessible::Name).toStdString(), "Amount value");
+    // Half the reach upwards is half the depth.
+    ov_ui::update([&] { amount->valueInterface()->setCurrentValue(knob.entry_range.maximum / 2); });
+    settle();
+    EXPECT_NEAR((Slot{&m, c.slot, c.global}.value("Depth")), 0.5, 1e-9);
+    render();
+  }
+
+  // The detail's knob fields, named once.
+  QWidget* rate = nullptr;
+  for (auto* entry : window->findChildren<ov_ui::numeric_entry::NumericEntry*>("modulation/look/1/rate"))
+    if (entry->isVisibleTo(window)) rate = entry;
+  ASSERT_NE(rate, nullptr);
+  EXPECT_EQ(accessible_name(rate), "Rate value");
 }
 
 TEST_F(DrawerView, RowControlsEditTheModel) {

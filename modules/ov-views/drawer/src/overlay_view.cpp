@@ -425,6 +425,8 @@ class PickerList final : public QScrollArea {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
     setFixedHeight(320);
     viewport()->setAutoFillBackground(false);
     rows_->setAutoFillBackground(false);

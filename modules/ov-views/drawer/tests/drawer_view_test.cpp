@@ -259,6 +259,31 @@ TEST_F(DrawerView, TheRouteRowIsHeardAsItReads) {
   EXPECT_EQ(accessible_name(rate), "Rate value");
 }
 
+// Each stop Tab reaches in the panel is a control a screen reader can name;
+// the scroll areas of the panel and of the picker over it are none.
+TEST_F(DrawerView, EveryTabStopIsAControl) {
+  several_routes();
+  render();
+  const auto areas = [&] {
+    std::vector<std::string> found;
+    for (QWidget* stop : ov_ui::tab_order(window))
+      if (dynamic_cast<QAbstractScrollArea*>(stop) || dynamic_cast<QAbstractScrollArea*>(stop->parentWidget()))
+        found.push_back(stop->objectName().toStdString());
+    return found;
+  };
+  EXPECT_GT(ov_ui::tab_order(window).size(), 10u);
+  for (QWidget* stop : ov_ui::tab_order(window))
+    EXPECT_FALSE(accessible_name(stop).empty())
+        << stop->metaObject()->className() << " " << stop->objectName().toStdString();
+  EXPECT_EQ(areas(), std::vector<std::string>{});
+  auto* chip = element("modulation/look/1/target");
+  ov_ui_testing::mouse_click(chip, chip->rect().center());
+  settle();
+  render();
+  ASSERT_NE(anywhere("modulation/destination-list"), nullptr);
+  EXPECT_EQ(areas(), std::vector<std::string>{});
+}
+
 TEST_F(DrawerView, RowControlsEditTheModel) {
   several_routes();
   render();

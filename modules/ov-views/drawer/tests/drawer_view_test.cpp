@@ -460,6 +460,100 @@ double contrast(QColor a, QColor b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// The colour a list row shows near its right end, as the window draws it.
+QColor ground_of(QWidget* row) {
+  QWidget* panel = row->window();
+  const QImage shot = panel->grab().toImage();
+  return shot.pixelColor(row->mapTo(panel, QPoint(row->width() - 3, 2)) * shot.devicePixelRatio());
+}
+
+// "What drives it?" by the keys alone: it opens on its first row, the
+// arrows go from row to row and stop at the ends, the row with the keys is
+// lit, Return chooses and Escape closes it, the keys back on Add modulator.
+TEST_F(DrawerView, TheSourceStepIsWorkedByTheKeys) {
+  render();
+  const auto& m = model_host->model();
+  QWidget* add = element("modulation/add-route");
+  ASSERT_NE(add, nullptr);
+  const auto focused = [] {
+    QWidget* now = QApplication::focusWidget();
+    return now ? now->objectName().toStdString() : std::string("nothing");
+  };
+  // Add modulator by Return, the destination by Return: the step follows.
+  const auto open_step = [&] {
+    add->setFocus(Qt::TabFocusReason);
+    ov_ui_testing::key_click(window, "enter");
+    settle();
+    render();
+    settle();
+    ov_ui_testing::key_click(window, "enter");
+    settle();
+    render();
+    settle();
+    ASSERT_TRUE(drawer->state()->overlay());
+    ASSERT_EQ(drawer->state()->overlay()->kind, OverlayKind::NewRouteSource);
+  };
+  open_step();
+  EXPECT_EQ(focused(), "modulation/add-source/0");
+  struct Step {
+    const char* key;
+    const char* lands;
+  };
+  for (const Step step : {Step{"down", "modulation/add-source/1"}, Step{"down", "modulation/add-source/2"},
+                          Step{"down", "modulation/add-source/2"}, Step{"up", "modulation/add-source/1"}}) {
+    ov_ui_testing::key_click(window, step.key);
+    settle();
+    render();
+    EXPECT_EQ(focused(), step.lands) << step.key;
+  }
+  EXPECT_GT(contrast(ground_of(anywhere("modulation/add-source/1")), ground_of(anywhere("modulation/add-source/2"))),
+            1.12)
+      << "the row with the keys is lit";
+  ov_ui_testing::save_png(window->window(), "drawer-source-step");
+  ov_ui_testing::key_click(window, "escape");
+  settle();
+  render();
+  EXPECT_FALSE(drawer->state()->overlay()) << "Escape closes the step";
+  EXPECT_EQ(focused(), "modulation/add-route") << "and gives the keys back";
+  EXPECT_EQ((Slot{&m, 0, false}.value("Shape")), 0) << "the route keeps the source it was added with";
+
+  // Return chooses the row with the keys.
+  open_step();
+  ov_ui_testing::key_click(window, "down");
+  settle();
+  ov_ui_testing::key_click(window, "enter");
+  settle();
+  render();
+  EXPECT_FALSE(drawer->state()->overlay());
+  EXPECT_EQ((Slot{&m, 1, false}.value("Shape")), 6) << "Beat";
+  EXPECT_EQ((Slot{&m, 1, false}.value("Audio")), 7);
+  EXPECT_EQ(focused(), "modulation/add-route");
+}
+
+// The source popover is titled as the destination picker is, and opens on
+// the route's own source.
+TEST_F(DrawerView, TheSourcePopoverIsTitledAndStartsOnTheSource) {
+  several_routes();
+  render();
+  QWidget* chip = element("modulation/look/2/source");
+  chip->setFocus(Qt::TabFocusReason);
+  ov_ui_testing::key_click(window, "enter");
+  settle();
+  render();
+  settle();
+  auto* title = anywhere<ov_ui::deck::DeckText>("modulation/look/2/source-picker/legend");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->props().text.toStdString(), "SOURCE");
+  QWidget* now = QApplication::focusWidget();
+  EXPECT_EQ(now ? now->objectName().toStdString() : "nothing", "modulation/source/12") << "Beat sync";
+  ov_ui_testing::key_click(window, "up");
+  settle();
+  ov_ui_testing::key_click(window, "enter");
+  settle();
+  EXPECT_EQ((Slot{&model_host->model(), 1, false}.value("Audio")), 6) << "Hits, the row above";
+  EXPECT_EQ(QApplication::focusWidget(), chip) << "the keys go back to the chip";
+}
+
 TEST_F(DrawerView, AnExistingRoutesPickerScrollsOnlyUpAndDownAndShowsItsHighlight) {
   several_routes();
   for (const Finish finish : {Finish::Silver, Finish::Black}) {

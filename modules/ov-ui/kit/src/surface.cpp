@@ -13,10 +13,6 @@ namespace {
 
 bool fine_held(const QInputEvent& event) { return event.modifiers().testFlag(Qt::AltModifier); }
 
-}  // namespace
-
-namespace {
-
 const Surface::Props::Reading* reading_of(const Surface::Props& props) {
   return props.mode == SurfaceMode::Strip && props.reading && props.reading->max != props.reading->min
              ? &*props.reading

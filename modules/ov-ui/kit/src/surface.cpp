@@ -13,6 +13,18 @@ namespace {
 
 bool fine_held(const QInputEvent& event) { return event.modifiers().testFlag(Qt::AltModifier); }
 
+const Surface::Props::Reading* reading_of(const Surface::Props& props) {
+  return props.mode == SurfaceMode::Strip && props.reading && props.reading->max != props.reading->min
+             ? &*props.reading
+             : nullptr;
+}
+
+// Where a value of the owner's reading lies on the strip.
+double x_of(const Surface::Props& props, double value) {
+  const auto* reading = reading_of(props);
+  return reading ? (value - reading->min) / (reading->max - reading->min) : value;
+}
+
 }  // namespace
 
 a11y::A11yNode Surface::a11y_node(const Props& props) {
@@ -22,6 +34,11 @@ a11y::A11yNode Surface::a11y_node(const Props& props) {
   node.value = value_text(props.x, props.y);
   node.range = props.mode == SurfaceMode::Angle ? a11y::A11yRange{props.x, -180, 180, 1}
                                                 : a11y::A11yRange{props.x, 0, 1, 0.01};
+  if (const auto* reading = reading_of(props)) {
+    const double width = reading->max - reading->min;
+    node.value = reading->text;
+    node.range = a11y::A11yRange{reading->min + props.x * width, reading->min, reading->max, width * 0.01};
+  }
   node.disabled = props.disabled;
   return node;
 }
@@ -34,7 +51,7 @@ Surface::Surface(QWidget* parent) : QWidget(parent), state_(std::make_shared<Sta
   key_listener_ = on_key_down(this, [this](const KeyDown& key, DispatchContext& context) { key_down(key, context); });
   increment_ = a11y::on_action(*this, a11y::A11yAction::Increment, [this] { state_->send(state_->adjust(0.01, 0)); });
   decrement_ = a11y::on_action(*this, a11y::A11yAction::Decrement, [this] { state_->send(state_->adjust(-0.01, 0)); });
-  set_value_ = a11y::on_set_value(*this, [this](double x) { state_->send(state_->set_x(x)); });
+  set_value_ = a11y::on_set_value(*this, [this](double value) { state_->send(state_->set_x(x_of(props_, value))); });
 }
 
 void Surface::set(Props props) {

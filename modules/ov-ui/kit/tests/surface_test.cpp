@@ -204,6 +204,17 @@ TEST_F(SurfaceTest, TellsAssistiveTechnologyItsPointOrAngle) {
   EXPECT_EQ(range->min, -180);
   EXPECT_EQ(range->max, 180);
   EXPECT_EQ(range->step, 1);
+
+  // A strip heard as its owner shows it.
+  props.mode = SurfaceMode::Strip;
+  props.x = 0.75;
+  props.reading = Surface::Props::Reading{-0.06, 0.06, "+0.030"};
+  const auto read = Surface::a11y_node(props);
+  EXPECT_EQ(read.value, "+0.030");
+  EXPECT_NEAR(read.range->value, 0.03, 1e-12);
+  EXPECT_EQ(read.range->min, -0.06);
+  EXPECT_EQ(read.range->max, 0.06);
+  EXPECT_NEAR(read.range->step, 0.0012, 1e-12);
 }
 
 // A screen reader's value is one gesture to it, kept in the surface's range.
@@ -214,9 +225,11 @@ TEST_F(SurfaceTest, AValueSetThroughTheBridgeIsOneGestureThere) {
     double from, asked, lands;
   };
   for (const Case& c : {Case{"pad", SurfaceMode::Pad, 0.5, 0.8, 0.8}, Case{"pad, beyond", SurfaceMode::Pad, 0.5, 2, 1},
-                        Case{"angle", SurfaceMode::Angle, 30, -90, -90}}) {
+                        Case{"angle", SurfaceMode::Angle, 30, -90, -90},
+                        Case{"strip in its reading", SurfaceMode::Strip, 0.5, 0.025, 0.75}}) {
     SCOPED_TRACE(c.name);
     props.mode = c.mode;
+    if (c.mode == SurfaceMode::Strip) props.reading = Surface::Props::Reading{-0.05, 0.05, "+0.000"};
     props.x = c.from;
     props.y = c.mode == SurfaceMode::Angle ? 0 : 0.5;
     render();

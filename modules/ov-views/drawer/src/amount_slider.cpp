@@ -77,6 +77,10 @@ void AmountSlider::set(std::weak_ptr<DrawerState> drawer, std::uint32_t slot, bo
   surface.height = kHeight;
   surface.inset = 6;
   surface.x = slider::fraction(knob);
+  // Heard and set as the amount the field beside it shows, not as the
+  // thumb's place along the groove.
+  surface.reading = ov_ui::surface::Surface::Props::Reading{knob.entry_range.minimum, knob.entry_range.maximum,
+                                                            knob.value_text};
   surface.edit_group = edit_group;
   surface.painter = std::make_shared<ov_ui::surface::SurfacePainter>(
       [fraction = surface.x, dark](QPainter& painter, const QRectF& bounds) {

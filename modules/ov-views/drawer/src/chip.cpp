@@ -52,7 +52,9 @@ void Chip::set(Props props) {
   ov_ui::a11y::A11yNode node;
   node.role = ov_ui::a11y::Role::Button;
   node.label = props_.name.toStdString();
-  if (!props_.value.isEmpty()) node.value = props_.value.toStdString();
+  // The desktop's accessibility bridge carries no value of a button: the
+  // description says it too, so that a screen reader hears what the chip holds.
+  if (!props_.value.isEmpty()) node.value = node.description = props_.value.toStdString();
   node.apply(*this, props_.id);
   setMinimumWidth(props_.min_width);
   setMaximumWidth(props_.max_width);

@@ -176,6 +176,9 @@ DrawerContent::DrawerContent(QWidget* parent)
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The rows are the stops; the area itself would be a silent one.
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  scroll_->viewport()->setFocusPolicy(Qt::NoFocus);
   scroll_->viewport()->setAutoFillBackground(false);
   rows_->setAutoFillBackground(false);
   column->addWidget(scroll_, 1);

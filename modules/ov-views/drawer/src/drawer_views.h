@@ -69,10 +69,18 @@ class DrawerOverlayView final : public QWidget {
 
  private:
   void render_picker(ModulationDrawer& drawer, const DrawerOverlay& overlay);
+  // After a choice, and before the step that follows the picker opens: the
+  // keys go back to where they were when the first overlay opened.
+  void give_focus_back();
+  // Once the popover has taken the keys, its row `first_row_` takes them.
+  void focus_first_row();
 
   ov_ui::ElementScope scope_;
   std::optional<ov_ui::Subscription> picker_keys_;
   QPointer<ov_ui::text_input::TextInput> search_;
+  std::optional<OverlayKind> shown_kind_;
+  QPointer<QWidget> opener_;
+  QPointer<QWidget> first_row_;
 };
 
 // In the deck: the Modulation key, and the drawer's gestures to settle.

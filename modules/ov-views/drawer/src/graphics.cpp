@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ov_model/model/modulator_wave.h"
+#include "ov_views/shell/modulation/sound_status.h"
 
 namespace ov_views::shell::modulation::graphics {
 namespace {
@@ -95,7 +96,7 @@ Picture response_scope(Bounds b, std::span<const double> values, std::optional<s
                        bool emphasised) {
   Picture out;
   paint_baseline(out, b, emphasised);
-  if (status && *status != "SILENT") return out;
+  if (!rack::still_listening(status)) return out;
   paint_history(out, b, values, with_alpha(kSignal, 0.35), kSignal);
   return out;
 }
@@ -104,7 +105,7 @@ Picture audio_scope(Bounds b, std::span<const double> shaped, std::span<const do
                     std::optional<std::string_view> status, bool emphasised) {
   Picture out;
   paint_baseline(out, b, emphasised);
-  if (status && *status != "SILENT") return out;
+  if (!rack::still_listening(status)) return out;
   paint_history(out, b, shaped, with_alpha(kSignal, 0.35), kSignal);
   paint_history(out, b, raw, std::nullopt, {0, 0, 1.0, 0.6});
   return out;

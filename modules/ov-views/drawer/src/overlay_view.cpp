@@ -1,9 +1,12 @@
 #include <QHBoxLayout>
 #include <QCursor>
 #include <QLabel>
+#include <QFocusEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <cmath>
 #include <QPainter>
 #include <QScrollArea>
@@ -47,9 +50,13 @@ using FittedText = monitor::fitting::FittedText;
 
 QString qt(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
+// The lit line of a list on the popovers' dark glass, in both finishes.
+const QColor kLit(0, 0, 0, int(0.55 * 255));
+
 // One choice of a popover: an optional lamp, its label and what it does,
 // pressed with the pointer or as a key. Its texts end with an ellipsis
-// rather than widen the row past its list.
+// rather than widen the row past its list. Up and Down go to the row above
+// and below, as in a menu, and the row the keys are on is lit.
 class ChoiceRow final : public QWidget {
  public:
   explicit ChoiceRow(QWidget* parent = nullptr)
@@ -70,6 +77,16 @@ class ChoiceRow final : public QWidget {
     setCursor(Qt::PointingHandCursor);
     keys_ = ov_ui::deck::keys::discrete_key_input(*this, false);
     click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource) { choose(); });
+    arrows_ = ov_ui::on_key_down(this, [this](const ov_ui::KeyDown& key, ov_ui::DispatchContext& context) {
+      const auto& stroke = key.keystroke;
+      if (stroke.control || stroke.alt || stroke.shift || stroke.meta || stroke.function) return;
+      if (stroke.key != "up" && stroke.key != "down") return;
+      context.stop_propagation();
+      if (ChoiceRow* next = neighbour(stroke.key == "down")) {
+        next->setFocus(Qt::OtherFocusReason);
+        ov_ui::reveal(next);
+      }
+    });
   }
   void set(const std::string& id, QString label, QString description, std::optional<bool> lit,
            std::function<void()> on_choose, std::optional<QColor> highlight = std::nullopt, bool strong = false) {
@@ -104,13 +121,34 @@ class ChoiceRow final : public QWidget {
   }
   void enterEvent(QEnterEvent*) override { hovered(true); }
   void leaveEvent(QEvent*) override { hovered(false); }
+  void focusInEvent(QFocusEvent* event) override {
+    QWidget::focusInEvent(event);
+    update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QWidget::focusOutEvent(event);
+    update();
+  }
   void paintEvent(QPaintEvent*) override {
-    if (!highlight_ && !hover_) return;
+    const bool keyed = ov_ui::focus_visible(this);
+    if (!highlight_ && !hover_ && !keyed) return;
     QPainter p(this);
-    p.fillRect(rect(), highlight_ ? *highlight_ : QColor(255, 255, 255, int(0.3 * 255 * 0.25)));
+    p.fillRect(rect(), keyed ? kLit : highlight_ ? *highlight_ : QColor(255, 255, 255, int(0.3 * 255 * 0.25)));
   }
 
  private:
+  // The shown row of the same list above or below this one; none at its ends.
+  ChoiceRow* neighbour(bool below) const {
+    QLayout* list = parentWidget() ? parentWidget()->layout() : nullptr;
+    if (!list) return nullptr;
+    std::vector<ChoiceRow*> rows;
+    for (int i = 0; i < list->count(); ++i)
+      if (auto* row = dynamic_cast<ChoiceRow*>(list->itemAt(i)->widget()); row && row->isVisible()) rows.push_back(row);
+    const auto at = std::find(rows.begin(), rows.end(), this);
+    if (at == rows.end()) return nullptr;
+    if (below) return std::next(at) == rows.end() ? nullptr : *std::next(at);
+    return at == rows.begin() ? nullptr : *std::prev(at);
+  }
   void hovered(bool on) {
     hover_ = on;
     update();
@@ -126,6 +164,7 @@ class ChoiceRow final : public QWidget {
   bool hover_ = false;
   ov_ui::Subscription keys_;
   ov_ui::Subscription click_;
+  ov_ui::Subscription arrows_;
 };
 
 
@@ -172,6 +211,11 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
   const std::weak_ptr<DrawerState> weak = state;
   const auto& open = state->overlay();
   bool shown = open.has_value();
+  const std::optional<OverlayKind> kind = open ? std::optional(open->kind) : std::nullopt;
+  const bool opened = kind != shown_kind_;
+  if (opened && !shown_kind_) opener_ = window ? window->window()->focusWidget() : nullptr;
+  shown_kind_ = kind;
+  const QPointer<DrawerOverlayView> self(this);
   scope_.begin();
   if (open) {
     const DrawerOverlay overlay = *open;
@@ -190,13 +234,16 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
         const std::int64_t current = current_source(Slot{&model, slot, global});
         const std::string list = std::string("modulation/") + (global ? "global" : "look") + "/" +
                                  std::to_string(slot + 1) + "/source-picker";
-        props.content = [weak, slot, global, current, list](ov_ui::ElementScope& scope) {
+        props.content = [weak, slot, global, current, list, self](ov_ui::ElementScope& scope) {
           auto& column = scope.child<Box>(list, QBoxLayout::TopToBottom, 2);
           ov_ui::a11y::A11yNode node;
           node.role = ov_ui::a11y::Role::Group;
           node.label = "Source";
           node.apply(column, list);
           column.scope().begin();
+          // Titled as the destination picker is.
+          column.scope().child<DeckText>(list + "/legend").set(
+              style::printed("SOURCE", 9, 0.8f, style::muted_ink(ov_ui::deck::Finish::Black)));
           std::string_view group;
           for (std::size_t i = 0; i < kSourceOptions.size(); ++i) {
             const SourceOption& option = kSourceOptions[i];
@@ -212,19 +259,22 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
               spoken.apply(heading, id);
             }
             const std::int64_t number = option.number;
-            column.scope()
-                .child<ChoiceRow>("modulation/source/" + std::to_string(i))
-                .set("modulation/source/" + std::to_string(i), qt(option.label), qt(option.description),
-                     number == current, [weak, slot, global, number] {
-                       const auto s = weak.lock();
-                       if (!s) return;
-                       choose_source(*s, slot, global, number);
-                       close_overlay_of(weak);
-                     });
+            auto& row = column.scope().child<ChoiceRow>("modulation/source/" + std::to_string(i));
+            row.set("modulation/source/" + std::to_string(i), qt(option.label), qt(option.description),
+                    number == current, [weak, slot, global, number, self] {
+                      const auto s = weak.lock();
+                      if (!s) return;
+                      choose_source(*s, slot, global, number);
+                      close_overlay_of(weak);
+                      if (self) self->give_focus_back();
+                    });
+            // The keys start on the route's own source.
+            if (self && (number == current || i == 0)) self->first_row_ = &row;
           }
           column.scope().end();
         };
         popover.set(std::move(props));
+        if (opened) focus_first_row();
         break;
       }
       case OverlayKind::NewRouteSource: {
@@ -235,7 +285,7 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
         props.width = 280;
         props.anchor = anchor_of(overlay);
         props.on_event = [weak](ov_ui::popover::PopoverEvent) { close_overlay_of(weak); };
-        props.content = [weak, slot](ov_ui::ElementScope& scope) {
+        props.content = [weak, slot, self](ov_ui::ElementScope& scope) {
           auto& column = scope.child<Box>("modulation/add-source", QBoxLayout::TopToBottom, 2);
           ov_ui::a11y::A11yNode node;
           node.role = ov_ui::a11y::Role::Group;
@@ -247,17 +297,20 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
               .set(style::printed("WHAT DRIVES IT?", 8, 0.8f, style::muted_ink(ov_ui::deck::Finish::Black)));
           for (std::size_t i = 0; i < kAddSources.size(); ++i) {
             const std::string id = "modulation/add-source/" + std::to_string(i);
-            column.scope().child<ChoiceRow>(id).set(id, qt(kAddSources[i].title), qt(kAddSources[i].description),
-                                                    std::nullopt, [weak, slot, i] {
-                                                      const auto s = weak.lock();
-                                                      if (!s) return;
-                                                      choose_first_source(*s, slot, i);
-                                                      close_overlay_of(weak);
-                                                    });
+            auto& row = column.scope().child<ChoiceRow>(id);
+            row.set(id, qt(kAddSources[i].title), qt(kAddSources[i].description), std::nullopt, [weak, slot, i, self] {
+              const auto s = weak.lock();
+              if (!s) return;
+              choose_first_source(*s, slot, i);
+              close_overlay_of(weak);
+              if (self) self->give_focus_back();
+            });
+            if (self && i == 0) self->first_row_ = &row;
           }
           column.scope().end();
         };
         popover.set(std::move(props));
+        if (opened) focus_first_row();
         break;
       }
       case OverlayKind::RouteMenu: {
@@ -417,6 +470,22 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
   return shown;
 }
 
+void DrawerOverlayView::give_focus_back() {
+  if (opener_ && opener_->isVisible()) opener_->setFocus(Qt::OtherFocusReason);
+}
+
+// Deferred twice, as the search field's focus: the popover takes the keys
+// for itself at the end of the update that shows it.
+void DrawerOverlayView::focus_first_row() {
+  ov_ui::defer([self = QPointer<DrawerOverlayView>(this)] {
+    ov_ui::defer([self] {
+      if (!self || !self->first_row_) return;
+      self->first_row_->setFocus(Qt::OtherFocusReason);
+      ov_ui::reveal(self->first_row_);
+    });
+  });
+}
+
 // The list of the picker scrolls inside the popover.
 class PickerList final : public QScrollArea {
  public:
@@ -425,6 +494,8 @@ class PickerList final : public QScrollArea {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
     setFixedHeight(320);
     viewport()->setAutoFillBackground(false);
     rows_->setAutoFillBackground(false);
@@ -463,16 +534,19 @@ void DrawerOverlayView::render_picker(ModulationDrawer& drawer, const DrawerOver
   const std::size_t high = picker::highlighted(lines, current, state->destination_query, state->highlighted);
   // The picker stands on dark glass in both finishes: the highlight is the
   // one the dark finish gives, or the keys would move it unseen on silver.
-  const QColor highlight(0, 0, 0, int(0.55 * 255));
+  const QColor highlight = kLit;
   const float anchor_x = overlay.x;
   const float anchor_y = overlay.y;
 
-  // A choice; a new route goes on to what drives it.
-  const auto choose = [weak, slot, global, anchor_x, anchor_y](std::uint32_t index) {
+  // A choice; a new route goes on to what drives it, whose Escape gives the
+  // keys back to where the picker was opened from.
+  QPointer<DrawerOverlayView> owner(this);
+  const auto choose = [weak, slot, global, anchor_x, anchor_y, owner](std::uint32_t index) {
     const auto s = weak.lock();
     if (!s) return;
-    if (const auto added = picker::choose_destination(*s, slot, global, index))
-      s->open_overlay({OverlayKind::NewRouteSource, anchor_x, anchor_y, *added, std::nullopt});
+    const auto added = picker::choose_destination(*s, slot, global, index);
+    if (owner) owner->give_focus_back();
+    if (added) s->open_overlay({OverlayKind::NewRouteSource, anchor_x, anchor_y, *added, std::nullopt});
     s->request_redraw();
   };
 

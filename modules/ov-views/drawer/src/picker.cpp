@@ -81,7 +81,14 @@ std::vector<PickerLine> picker_lines(const ov_model::model::Model& model, std::u
       if (model.modulator_visible(j, scope)) later.push_back(j);
 
   const std::string q = normalised_query(query);
-  std::vector<std::pair<std::string, DestinationEntry>> entries;
+  // What the search found, and whether by the control's name (its group is
+  // part of that) or only by its tip.
+  struct Found {
+    std::string group;
+    DestinationEntry entry;
+    bool by_name = true;
+  };
+  std::vector<Found> entries;
   const auto& keys = model.core->schema().modulation_destination_keys;
   for (std::size_t position = 1; position < keys.size(); ++position) {
     const auto id = ov_model::ParamId::from_key(keys[position]);
@@ -92,22 +99,26 @@ std::vector<PickerLine> picker_lines(const ov_model::model::Model& model, std::u
       const auto n = modulator_of(desc.key);
       if (!n || std::find(later.begin(), later.end(), *n - 1) == later.end()) continue;
     }
+    bool by_name = true;
     if (!q.empty()) {
-      const bool found = lower(desc.target_label).find(q) != std::string::npos ||
-                         lower(desc.label).find(q) != std::string::npos ||
-                         lower(desc.group).find(q) != std::string::npos || lower(desc.hint).find(q) != std::string::npos;
-      if (!found) continue;
+      by_name = lower(desc.target_label).find(q) != std::string::npos ||
+                lower(desc.label).find(q) != std::string::npos || lower(desc.group).find(q) != std::string::npos;
+      if (!by_name && lower(desc.hint).find(q) == std::string::npos) continue;
     }
-    entries.emplace_back(desc.group, DestinationEntry{desc.target_label, desc.hint, std::uint32_t(position)});
+    entries.push_back({desc.group, DestinationEntry{desc.target_label, desc.hint, std::uint32_t(position)}, by_name});
   }
 
+  // The controls found by name lead, each set in its groups: a word that
+  // only turns up in a tip ("glowing" trails) must not come first.
   std::vector<std::pair<std::string, std::vector<DestinationEntry>>> groups;
-  for (const auto& group : group_order(model)) {
-    std::vector<DestinationEntry> in_group;
-    for (const auto& [name, entry] : entries)
-      if (name == group) in_group.push_back(entry);
-    if (!in_group.empty()) groups.emplace_back(group, std::move(in_group));
-  }
+  const auto order = group_order(model);
+  for (const bool by_name : {true, false})
+    for (const auto& group : order) {
+      std::vector<DestinationEntry> in_group;
+      for (const auto& found : entries)
+        if (found.by_name == by_name && found.group == group) in_group.push_back(found.entry);
+      if (!in_group.empty()) groups.emplace_back(group, std::move(in_group));
+    }
 
   std::vector<PickerLine> lines;
   if (global) lines.push_back({false, "", {"Off", "Disconnect this modulator", 0}, false});

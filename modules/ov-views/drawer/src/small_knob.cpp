@@ -99,7 +99,8 @@ void SmallKnobView::set(const std::shared_ptr<DrawerState>& drawer, std::uint32_
 
   ov_ui::numeric_entry::NumericEntry::Props entry;
   entry.id = id;
-  entry.label = QString::fromUtf8(knob.label.data(), qsizetype(knob.label.size())) + " value";
+  // The entry names itself "… value".
+  entry.label = QString::fromUtf8(knob.label.data(), qsizetype(knob.label.size()));
   entry.range = {knob.entry_range.minimum, knob.entry_range.maximum};
   entry.value = knob.entry_value;
   entry.scale = knob.entry_unit_factor;

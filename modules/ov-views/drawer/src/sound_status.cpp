@@ -84,8 +84,10 @@ std::optional<std::string_view> quiet_reason(const Model& model, std::int64_t li
   }
   if (!audio_flowing(model)) return "NO SOUND";
   if (!has_settled_silence(sound, 0.0001)) return std::nullopt;
-  if (has_settled_silence(response, 0.001)) return "SILENT";
-  return std::nullopt;
+  if (!has_settled_silence(response, 0.001)) return std::nullopt;
+  // A beat route hears pulses, not loudness: a steady tone gives it none,
+  // and "SILENT" over a loud soundtrack would send the person to the volume.
+  return listen == 7 ? kNoBeatYet : kSilent;
 }
 
 }  // namespace ov_views::shell::modulation::rack

@@ -21,6 +21,7 @@
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
+#include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_ui/window.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
@@ -31,6 +32,8 @@
 #include "ov_views/shell/modulation/audio_in_strip.h"
 #include "ov_views/shell/modulation/modulation_drawer.h"
 #include "ov_views/shell/modulation/picker.h"
+#include "ov_views/shell/modulation/rack.h"
+#include "ov_views/shell/modulation/route_summary.h"
 #include "ov_views/shell/modulation/style.h"
 
 namespace ov_views::shell::modulation {
@@ -208,6 +211,79 @@ TEST_F(DrawerView, RowsBySectionWithTheirParts) {
   }
 }
 
+// A screen reader hears each chip's source or target, the amount as the
+// field shows it (and sets it in those units), and each value field once
+// named "value".
+TEST_F(DrawerView, TheRouteRowIsHeardAsItReads) {
+  several_routes();
+  render();
+  const auto& m = model_host->model();
+  const auto interface = [&](const std::string& id) { return QAccessible::queryAccessibleInterface(element(id)); };
+  struct Case {
+    const char* prefix;
+    std::uint32_t slot;
+    bool global;
+  };
+  for (const Case c : {Case{"modulation/look/1", 0, false}, Case{"modulation/look/2", 1, false},
+                       Case{"modulation/global/5", 4, true}}) {
+    SCOPED_TRACE(c.prefix);
+    const std::string prefix = c.prefix;
+    const auto route = RouteSummary::read(m, c.slot, c.global);
+    const std::string target = route.target.value_or("Choose a control");
+    for (const auto& [chip, held] :
+         {std::pair{prefix + "/source", route.source}, std::pair{prefix + "/target", target}}) {
+      EXPECT_EQ(interface(chip)->text(QAccessible::Value).toStdString(), held) << chip;
+      EXPECT_EQ(interface(chip)->text(QAccessible::Description).toStdString(), held) << chip << ": the bridge's carrier";
+    }
+
+    const SmallKnob knob = rack::amount_knob(Slot{&m, c.slot, c.global});
+    QAccessibleInterface* amount = interface(prefix + "/amount/slider");
+    ASSERT_TRUE(amount && amount->valueInterface());
+    EXPECT_EQ(amount->text(QAccessible::Value).toStdString(), knob.value_text);
+    EXPECT_NEAR(amount->valueInterface()->currentValue().toDouble(), knob.entry_value, 1e-9);
+    EXPECT_DOUBLE_EQ(amount->valueInterface()->minimumValue().toDouble(), knob.entry_range.minimum);
+    EXPECT_DOUBLE_EQ(amount->valueInterface()->maximumValue().toDouble(), knob.entry_range.maximum);
+    EXPECT_EQ(interface(prefix + "/amount")->text(QAccessible::Name).toStdString(), "Amount value");
+    // Half the reach upwards is half the depth.
+    ov_ui::update([&] { amount->valueInterface()->setCurrentValue(knob.entry_range.maximum / 2); });
+    settle();
+    EXPECT_NEAR((Slot{&m, c.slot, c.global}.value("Depth")), 0.5, 1e-9);
+    render();
+  }
+
+  // The detail's knob fields, named once.
+  QWidget* rate = nullptr;
+  for (auto* entry : window->findChildren<ov_ui::numeric_entry::NumericEntry*>("modulation/look/1/rate"))
+    if (entry->isVisibleTo(window)) rate = entry;
+  ASSERT_NE(rate, nullptr);
+  EXPECT_EQ(accessible_name(rate), "Rate value");
+}
+
+// Each stop Tab reaches in the panel is a control a screen reader can name;
+// the scroll areas of the panel and of the picker over it are none.
+TEST_F(DrawerView, EveryTabStopIsAControl) {
+  several_routes();
+  render();
+  const auto areas = [&] {
+    std::vector<std::string> found;
+    for (QWidget* stop : ov_ui::tab_order(window))
+      if (dynamic_cast<QAbstractScrollArea*>(stop) || dynamic_cast<QAbstractScrollArea*>(stop->parentWidget()))
+        found.push_back(stop->objectName().toStdString());
+    return found;
+  };
+  EXPECT_GT(ov_ui::tab_order(window).size(), 10u);
+  for (QWidget* stop : ov_ui::tab_order(window))
+    EXPECT_FALSE(accessible_name(stop).empty())
+        << stop->metaObject()->className() << " " << stop->objectName().toStdString();
+  EXPECT_EQ(areas(), std::vector<std::string>{});
+  auto* chip = element("modulation/look/1/target");
+  ov_ui_testing::mouse_click(chip, chip->rect().center());
+  settle();
+  render();
+  ASSERT_NE(anywhere("modulation/destination-list"), nullptr);
+  EXPECT_EQ(areas(), std::vector<std::string>{});
+}
+
 TEST_F(DrawerView, RowControlsEditTheModel) {
   several_routes();
   render();
@@ -382,6 +458,100 @@ double contrast(QColor a, QColor b) {
   };
   const double la = luminance(a), lb = luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour a list row shows near its right end, as the window draws it.
+QColor ground_of(QWidget* row) {
+  QWidget* panel = row->window();
+  const QImage shot = panel->grab().toImage();
+  return shot.pixelColor(row->mapTo(panel, QPoint(row->width() - 3, 2)) * shot.devicePixelRatio());
+}
+
+// "What drives it?" by the keys alone: it opens on its first row, the
+// arrows go from row to row and stop at the ends, the row with the keys is
+// lit, Return chooses and Escape closes it, the keys back on Add modulator.
+TEST_F(DrawerView, TheSourceStepIsWorkedByTheKeys) {
+  render();
+  const auto& m = model_host->model();
+  QWidget* add = element("modulation/add-route");
+  ASSERT_NE(add, nullptr);
+  const auto focused = [] {
+    QWidget* now = QApplication::focusWidget();
+    return now ? now->objectName().toStdString() : std::string("nothing");
+  };
+  // Add modulator by Return, the destination by Return: the step follows.
+  const auto open_step = [&] {
+    add->setFocus(Qt::TabFocusReason);
+    ov_ui_testing::key_click(window, "enter");
+    settle();
+    render();
+    settle();
+    ov_ui_testing::key_click(window, "enter");
+    settle();
+    render();
+    settle();
+    ASSERT_TRUE(drawer->state()->overlay());
+    ASSERT_EQ(drawer->state()->overlay()->kind, OverlayKind::NewRouteSource);
+  };
+  open_step();
+  EXPECT_EQ(focused(), "modulation/add-source/0");
+  struct Step {
+    const char* key;
+    const char* lands;
+  };
+  for (const Step step : {Step{"down", "modulation/add-source/1"}, Step{"down", "modulation/add-source/2"},
+                          Step{"down", "modulation/add-source/2"}, Step{"up", "modulation/add-source/1"}}) {
+    ov_ui_testing::key_click(window, step.key);
+    settle();
+    render();
+    EXPECT_EQ(focused(), step.lands) << step.key;
+  }
+  EXPECT_GT(contrast(ground_of(anywhere("modulation/add-source/1")), ground_of(anywhere("modulation/add-source/2"))),
+            1.12)
+      << "the row with the keys is lit";
+  ov_ui_testing::save_png(window->window(), "drawer-source-step");
+  ov_ui_testing::key_click(window, "escape");
+  settle();
+  render();
+  EXPECT_FALSE(drawer->state()->overlay()) << "Escape closes the step";
+  EXPECT_EQ(focused(), "modulation/add-route") << "and gives the keys back";
+  EXPECT_EQ((Slot{&m, 0, false}.value("Shape")), 0) << "the route keeps the source it was added with";
+
+  // Return chooses the row with the keys.
+  open_step();
+  ov_ui_testing::key_click(window, "down");
+  settle();
+  ov_ui_testing::key_click(window, "enter");
+  settle();
+  render();
+  EXPECT_FALSE(drawer->state()->overlay());
+  EXPECT_EQ((Slot{&m, 1, false}.value("Shape")), 6) << "Beat";
+  EXPECT_EQ((Slot{&m, 1, false}.value("Audio")), 7);
+  EXPECT_EQ(focused(), "modulation/add-route");
+}
+
+// The source popover is titled as the destination picker is, and opens on
+// the route's own source.
+TEST_F(DrawerView, TheSourcePopoverIsTitledAndStartsOnTheSource) {
+  several_routes();
+  render();
+  QWidget* chip = element("modulation/look/2/source");
+  chip->setFocus(Qt::TabFocusReason);
+  ov_ui_testing::key_click(window, "enter");
+  settle();
+  render();
+  settle();
+  auto* title = anywhere<ov_ui::deck::DeckText>("modulation/look/2/source-picker/legend");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->props().text.toStdString(), "SOURCE");
+  QWidget* now = QApplication::focusWidget();
+  EXPECT_EQ(now ? now->objectName().toStdString() : "nothing", "modulation/source/12") << "Beat sync";
+  ov_ui_testing::key_click(window, "up");
+  settle();
+  ov_ui_testing::key_click(window, "enter");
+  settle();
+  EXPECT_EQ((Slot{&model_host->model(), 1, false}.value("Audio")), 6) << "Hits, the row above";
+  EXPECT_EQ(QApplication::focusWidget(), chip) << "the keys go back to the chip";
 }
 
 TEST_F(DrawerView, AnExistingRoutesPickerScrollsOnlyUpAndDownAndShowsItsHighlight) {

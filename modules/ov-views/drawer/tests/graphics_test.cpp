@@ -71,6 +71,7 @@ TEST(ResponseScope, StatusHidesTheTraceExceptSilence) {
   const auto silent = response_scope({0, 0, 80, 22}, values, "SILENT", true);
   EXPECT_EQ(silent.size(), 3u);
   EXPECT_EQ(silent[0].color.a, 0.5);
+  EXPECT_EQ(response_scope({0, 0, 80, 22}, values, "NO BEAT YET", true).size(), 3u) << "a beat route still listens";
   EXPECT_EQ(response_scope({0, 0, 80, 22}, values, std::nullopt, false)[0].color.a, 0.2);
 }
 

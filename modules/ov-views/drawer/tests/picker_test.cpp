@@ -1,5 +1,8 @@
 #include "ov_views/shell/modulation/picker.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "drawer_fixture.h"
 
 namespace ov_views::shell::modulation::picker {
@@ -49,6 +52,42 @@ TEST_F(Picker, SearchIsTrimmedAndCaseBlind) {
   ASSERT_EQ(none.size(), 1u) << "only Off for an existing route";
   EXPECT_EQ(none[0].entry.label, "Off");
   EXPECT_TRUE(picker_lines(*model, 0, std::nullopt, "zzzz-nothing", {}).empty()) << "a new route has no Off";
+}
+
+// A word in a control's name ranks it above a control that only has the
+// word in its tip, whichever group comes first; tips still find controls.
+TEST_F(Picker, NameMatchesComeBeforeTipMatches) {
+  struct Case {
+    const char* query;
+    const char* named;     // the key of a control its name finds
+    const char* tip_only;  // and of one only its tip finds
+  };
+  for (const Case c : {Case{"glow", "preGlow", "footageLag"}, Case{"glow", "edgeGlow", "blackLevel"},
+                       Case{" Bloom ", "bloom", "bloomThreshold"}}) {
+    SCOPED_TRACE(c.query);
+    const std::string q = normalised_query(c.query);
+    const auto lines = picker_lines(*model, 0, std::nullopt, c.query, {});
+    std::vector<std::string> order;
+    bool tips_begun = false;
+    for (const auto& line : lines) {
+      if (line.header) continue;
+      const std::string& key = schema().modulation_destination_keys[line.entry.index];
+      order.push_back(key);
+      const auto id = ov_model::ParamId::from_key(key);
+      ASSERT_TRUE(id);
+      const auto& desc = model->core->descriptor(*id);
+      std::string name = desc.target_label + " " + desc.label + " " + desc.group;
+      for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+      const bool by_name = name.find(q) != std::string::npos;
+      if (!by_name) tips_begun = true;
+      EXPECT_FALSE(by_name && tips_begun) << key << " found by name after a tip match";
+    }
+    const auto at = [&](const char* label) { return std::find(order.begin(), order.end(), label) - order.begin(); };
+    ASSERT_LT(std::size_t(at(c.tip_only)), order.size()) << "the tip still finds it";
+    EXPECT_LT(at(c.named), at(c.tip_only));
+    EXPECT_LT(highlighted(lines, 0, c.query, std::nullopt), std::size_t(at(c.tip_only)))
+        << "Return takes a control found by name";
+  }
 }
 
 TEST_F(Picker, RecentLinesLeadAnEmptySearch) {

@@ -110,6 +110,8 @@ TEST_F(SoundStatus, QuietReasons) {
   EXPECT_EQ(quiet_reason(*model, 0, 0, silent, silent), "NO SOUND") << "a movie without a soundtrack";
   audio().movie_ready = true;
   EXPECT_EQ(quiet_reason(*model, 0, 0, silent, silent), "SILENT");
+  EXPECT_EQ(quiet_reason(*model, 7, 0, silent, silent), "NO BEAT YET") << "a steady tone has no beat to follow";
+  EXPECT_EQ(quiet_reason(*model, 7, 0, moving, silent), std::nullopt);
   EXPECT_EQ(quiet_reason(*model, 0, 0, silent, moving), std::nullopt);
   EXPECT_EQ(quiet_reason(*model, 0, 0, moving, silent), std::nullopt) << "sound is heard: the route may be still";
   EXPECT_EQ(quiet_reason(*model, 0, 0, std::vector<double>(29, 0.0), silent), std::nullopt);
@@ -122,6 +124,7 @@ TEST_F(SoundStatus, QuietReasons) {
   audio().song.ready = true;
   model->transport->playing = true;
   EXPECT_EQ(quiet_reason(*model, 3, 0, silent, silent), "SILENT");
+  EXPECT_EQ(quiet_reason(*model, 7, 0, silent, silent), "NO BEAT YET");
 }
 
 }  // namespace

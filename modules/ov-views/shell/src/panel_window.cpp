@@ -12,6 +12,7 @@
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui/deck/typography.h"
+#include "ov_ui/init.h"
 #include "ov_ui/keys.h"
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/panel_window/forwarding.h"
@@ -124,6 +125,14 @@ PanelWindow::PanelWindow(std::shared_ptr<ModelHostPort> host, std::shared_ptr<Mo
         set_layout(*host, Key::openPanelWindows, PrefValue::of_string_array({}));
       },
       ov_ui::Phase::Bubble);
+
+  // Tab and Shift-Tab walk the panel's keys, cards and fields, as in the
+  // deck; the kit leaves Tab to the window that handles it.
+  const auto focus_move = [this](bool forward) {
+    return [this, forward](const ov_ui::Action&, ov_ui::DispatchContext&) { ov_ui::move_focus(this, forward); };
+  };
+  subscriptions_.push_back(ov_ui::on_action(this, ov_ui::FocusNext::kName, focus_move(true)));
+  subscriptions_.push_back(ov_ui::on_action(this, ov_ui::FocusPrevious::kName, focus_move(false)));
 
   setFocus(Qt::OtherFocusReason);
   subscriptions_.push_back(drawer_->observe([this] { render_request_.request(); }));

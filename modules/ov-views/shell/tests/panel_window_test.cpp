@@ -264,6 +264,40 @@ TEST_F(PanelTest, LeavingTheWindowEndsASongGestureOfTheDrawer) {
   EXPECT_GT(stubs::stub_drawer()->song_drags_released(), shown) << "hidden";
 }
 
+// Tab and Shift-Tab walk the panel's keys in order, round its ends, as in the
+// deck: the window handles them itself.
+TEST_F(PanelTest, TabWalksThePanelsKeys) {
+  ShellWindow* panel = show_panel();
+  ASSERT_NE(panel, nullptr);
+  QWidget* content = stubs::stub_drawer()->panel_content();
+  std::vector<QWidget*> keys;
+  for (const char* id : {"stub/first", "stub/second", "stub/third"}) {
+    auto* key = new QWidget(content);
+    key->setObjectName(id);
+    key->setFocusPolicy(Qt::TabFocus);
+    key->setGeometry(int(keys.size()) * 40, 0, 30, 20);
+    key->show();
+    keys.push_back(key);
+  }
+  ov_ui_testing::show_active(panel);
+  settle();
+  const auto focused = [&] {
+    QWidget* now = panel->focusWidget();
+    return now ? now->objectName().toStdString() : std::string("nothing");
+  };
+  struct Step {
+    const char* key;
+    const char* lands;
+  };
+  for (const Step step : {Step{"tab", "stub/first"}, Step{"tab", "stub/second"}, Step{"tab", "stub/third"},
+                          Step{"tab", "stub/first"}, Step{"shift-tab", "stub/third"}, Step{"shift-tab", "stub/second"}}) {
+    ov_ui_testing::key_click(panel, step.key);
+    settle();
+    EXPECT_EQ(focused(), step.lands) << step.key;
+  }
+  for (QWidget* key : keys) delete key;
+}
+
 // The panel window with the bar the other windows carry, kept by the same
 // bars as theirs.
 class PanelBarTest : public PanelTest {

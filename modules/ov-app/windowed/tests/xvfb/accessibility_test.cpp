@@ -69,6 +69,19 @@ void collect_role(AtspiAccessible* object, AtspiRole role, std::vector<Ref>& fou
   }
 }
 
+// The showing object below `object` that has the keyboard focus.
+Ref focused_below(AtspiAccessible* object, int depth = 0) {
+  if (depth > 60) return Ref();
+  const int count = atspi_accessible_get_child_count(object, nullptr);
+  for (int i = 0; i < count; ++i) {
+    Ref child(atspi_accessible_get_child_at_index(object, i, nullptr));
+    if (!child.object || !has(child.object, ATSPI_STATE_SHOWING)) continue;
+    if (has(child.object, ATSPI_STATE_FOCUSED)) return child;
+    if (Ref inner = focused_below(child.object, depth + 1); inner.object) return inner;
+  }
+  return Ref();
+}
+
 struct Number {
   double value = NAN, min = NAN, max = NAN, step = NAN;
 };
@@ -222,6 +235,56 @@ TEST_F(Accessibility, EveryAdjustableControlIsNamedTakesAValueAndSteps) {
     ASSERT_TRUE(set_number(control.object, target));
     EXPECT_TRUE(eventually([&] { return std::abs(number_of(control.object).value - target) <= step / 2; }))
         << "asked " << target << ", stays " << number_of(control.object).value;
+  }
+}
+
+// The detached Modulation panel as a screen reader follows it: Tab takes
+// the focus onto its named keys, not the panel itself, and a route's chips
+// and amount are heard as the panel shows them.
+TEST_F(Accessibility, ThePanelsKeysTakeTheFocusAndItsRouteIsHeardAsShown) {
+  ASSERT_TRUE(person->click(kDeck, "monitor/picture"));
+  ASSERT_TRUE(person->press(kDeck, "ctrl+alt+o"));
+  ASSERT_TRUE(eventually([&] { return window_named(kPanel).object != nullptr; }));
+  const auto focused = [&] {
+    const Ref panel = window_named(kPanel);
+    const Ref found = panel.object ? focused_below(panel.object) : Ref();
+    return found.object ? name_of(found.object) : std::string("nothing");
+  };
+  for (const std::string name : {"Modulation guide", "Session sound", "Add modulator"}) {
+    ASSERT_TRUE(person->press(kPanel, "Tab"));
+    EXPECT_TRUE(eventually([&] { return focused() == name; })) << "focus on " << focused() << ", not " << name;
+  }
+
+  ASSERT_TRUE(person->click(kPanel, "modulation/recipe/0"));
+  ASSERT_TRUE(eventually([&] { return !sliders(kPanel).empty(); }));
+  const auto shown = [&](const std::string& id) {
+    const auto ui = person->look();
+    const json* window = ui ? ui->window(kPanel) : nullptr;
+    const json* node = window ? by_id(*window, id) : nullptr;
+    return node ? (*node)["value"].get<std::string>() : std::string("absent");
+  };
+  // "±0.75", "+0.045" or "−0.30" as a number.
+  const auto number = [](std::string text) {
+    const bool negative = text.rfind("\u2212", 0) == 0 || text.rfind("-", 0) == 0;
+    const auto digits = text.find_first_of("0123456789");
+    const double size = digits == std::string::npos ? NAN : std::atof(text.c_str() + digits);
+    return negative ? -size : size;
+  };
+  Ref amount;
+  for (auto& found : sliders(kPanel))
+    if (name_of(found.object) == "Modulation Amount") amount = found;
+  ASSERT_NE(amount.object, nullptr);
+  const std::string amount_shown = shown("modulation/look/1/amount");
+  EXPECT_NEAR(number_of(amount.object).value, number(amount_shown), 1e-6) << "the panel shows " << amount_shown;
+
+  std::vector<Ref> buttons;
+  collect_role(window_named(kPanel).object, ATSPI_ROLE_PUSH_BUTTON, buttons);
+  for (const auto& [name, id] : {std::pair{"Source", "modulation/look/1/source"},
+                                 std::pair{"Destination", "modulation/look/1/target"}}) {
+    SCOPED_TRACE(name);
+    const auto chip = std::find_if(buttons.begin(), buttons.end(), [&](const Ref& b) { return name_of(b.object) == name; });
+    ASSERT_NE(chip, buttons.end());
+    EXPECT_EQ(text_of(atspi_accessible_get_description(chip->object, nullptr)), shown(id));
   }
 }
 

@@ -310,6 +310,73 @@ TEST_F(KeyboardWalk, ThePanelWindowsSearchesKeepEveryLetter) {
   EXPECT_TRUE(program->running()) << program->err();
 }
 
+// The detached Modulation panel by the keys alone: Tab rings its keys and
+// cards in order, round its end and back with Shift+Tab; Space presses the
+// ringed card and not the movie's transport; a new route's "What drives
+// it?" opens on its first row, takes the arrows, Escape closes it with the
+// keys back on Add modulator, and Return chooses.
+TEST_F(KeyboardWalk, TheModulationPanelIsWorkedByTheKeys) {
+  start({"--open", "CLIP"});
+  pause();
+  ASSERT_TRUE(person->click(kDeck, "monitor/picture"));
+  ASSERT_TRUE(person->press(kDeck, "ctrl+alt+o"));
+  ASSERT_EQ(settled([&] { return shown("modulation/recipe/0", kPanel); }, "shown"), "shown");
+  const auto on = [&] {
+    const std::string now = focused(kPanel);
+    return now.substr(0, now.find('='));
+  };
+  // The ring: the row of pixels just above the key changes when it takes the keys.
+  const auto above = [&](const std::string& id) {
+    const auto seen = ui();
+    const json* window = seen ? seen->window(kPanel) : nullptr;
+    const json* key = window ? by_id(*window, id) : nullptr;
+    if (!key) return std::vector<std::uint8_t>{};
+    const json& at = (*key)["rect"];
+    return screen_row((*window)["rect"]["x"].get<int>() + at["x"].get<int>() + 4,
+                      (*window)["rect"]["y"].get<int>() + at["y"].get<int>() - 2, at["width"].get<int>() - 8);
+  };
+  const auto unringed = above("modulation/add-route");
+  ASSERT_FALSE(unringed.empty());
+  for (const std::string stop : {"drawer/guide", "modulation/sound-chip", "modulation/add-route",
+                                 "modulation/routes-menu", "modulation/recipe/0", "modulation/recipe/1",
+                                 "modulation/recipe/2", "drawer/guide"}) {
+    ASSERT_TRUE(person->press(kPanel, "Tab"));
+    ASSERT_EQ(settled(on, stop), stop);
+    if (stop == "modulation/add-route") {
+      std::this_thread::sleep_for(300ms);
+      EXPECT_NE(above(stop), unringed) << "no ring round the key with the keys";
+    }
+  }
+  ASSERT_TRUE(person->press(kPanel, "shift+Tab"));
+  ASSERT_EQ(settled(on, "modulation/recipe/2"), "modulation/recipe/2");
+  ASSERT_TRUE(person->press(kPanel, "space"));
+  EXPECT_EQ(settled([&] { return shown("modulation/route/look/1", kPanel); }, "shown"), "shown") << "the card adds its route";
+  EXPECT_EQ(value("transport/play"), "Off") << "Space stays in the panel";
+
+  for (int i = 0; i < 30 && on() != "modulation/add-route"; ++i) ASSERT_TRUE(person->press(kPanel, "Tab"));
+  ASSERT_EQ(on(), "modulation/add-route");
+  const auto what_drives_it = [&] {
+    ASSERT_TRUE(person->press(kPanel, "Return"));
+    ASSERT_EQ(settled(on, "modulation/destination-search/editor"), "modulation/destination-search/editor");
+    ASSERT_TRUE(person->type(kPanel, "glow"));
+    ASSERT_TRUE(person->press(kPanel, "Return"));
+    ASSERT_EQ(settled(on, "modulation/add-source/0"), "modulation/add-source/0");
+  };
+  what_drives_it();
+  ASSERT_TRUE(person->press(kPanel, "Down"));
+  EXPECT_EQ(settled(on, "modulation/add-source/1"), "modulation/add-source/1");
+  ASSERT_TRUE(person->press(kPanel, "Escape"));
+  EXPECT_EQ(settled([&] { return shown("modulation/add-source", kPanel); }, "absent"), "absent");
+  EXPECT_EQ(settled(on, "modulation/add-route"), "modulation/add-route") << "the keys go back where they came from";
+
+  what_drives_it();
+  ASSERT_TRUE(person->press(kPanel, "Down Down Return"));
+  EXPECT_EQ(settled([&] { return shown("modulation/add-source", kPanel); }, "absent"), "absent");
+  EXPECT_EQ(settled([&] { return value("modulation/look/3/source", kPanel); }, "Bass"), "Bass") << "Audio band";
+  EXPECT_EQ(value("transport/play"), "Off");
+  EXPECT_TRUE(program->running()) << program->err();
+}
+
 // With no picture the idle card's keys come first on Tab, and its live key
 // opens the source picker by Return and by a click, as the Input key does.
 TEST_F(KeyboardWalk, TheIdleCardsKeysComeFirstAndOpenThePicker) {

@@ -52,6 +52,15 @@ class Surface final : public QWidget {
     bool disabled = false;
     Qt::MouseButton button = Qt::LeftButton;  // the button whose press starts a gesture
     bool fade_disabled = false;                // drawn at 0.3 opacity while disabled
+    // A strip whose value its owner shows in units of its own: `min` at the
+    // left end, `max` at the right, reading `text`. Assistive technology
+    // hears and sets that value; the gestures still carry x.
+    struct Reading {
+      double min = 0;
+      double max = 1;
+      std::string text;
+    };
+    std::optional<Reading> reading;
   };
 
   static a11y::A11yNode a11y_node(const Props& props);

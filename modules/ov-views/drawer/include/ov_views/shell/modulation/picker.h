@@ -34,7 +34,8 @@ struct PickerLine {
 };
 
 // The lines of the picker for a route (`global` none: a new route of this
-// look), filtered by `query` and led by the recent choices.
+// look), filtered by `query` and led by the recent choices; while searching,
+// the controls whose name matches come before those whose tip alone does.
 std::vector<PickerLine> picker_lines(const ov_model::model::Model& model, std::uint32_t slot,
                                      std::optional<bool> global, std::string_view query,
                                      const std::vector<std::uint32_t>& recent);

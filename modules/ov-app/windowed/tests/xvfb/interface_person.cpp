@@ -112,6 +112,12 @@ bool Person::raise(const std::string& title) {
   return run("xdotool " + std::string(window_manager().empty() ? "windowraise " : "windowactivate --sync ") + chosen);
 }
 
+bool Person::move(const std::string& title, int x, int y) {
+  const std::string chosen = window_id(title);
+  return !chosen.empty() &&
+         run("xdotool windowmove --sync " + chosen + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
 std::string Person::focused() {
   const std::string id = output_of("xdotool getwindowfocus");
   return id.empty() ? "" : output_of("xdotool getwindowname " + id);

@@ -61,6 +61,9 @@ class Person {
   // does where a window manager runs: windows overlap here, and a click
   // lands on the window on top.
   bool raise(const std::string& title);
+  // Moves the window titled `title` to `x`, `y` on the screen, as a drag of
+  // its title bar does.
+  bool move(const std::string& title, int x, int y);
   // Whether the window titled `upper` lies above the window titled `lower`
   // in the stacking order (the window manager's, else the X server's); none
   // when either is not shown.

@@ -181,6 +181,22 @@ TEST_F(QuestionInFront, SheetsAndQuestionsAskedFromEveryWindowComeForwardWithThe
     ASSERT_TRUE(person->press_here("Escape"));
     ASSERT_EQ(poll([&] { return shown(c.asks); }, is("absent"), 20s), "absent") << "Escape did not reach it";
   }
+
+  // The pad's menu opens up from the dock into the panel moved down over
+  // it: the panel steps behind the deck while the menu shows, so none of
+  // its items is cut.
+  ASSERT_TRUE(person->move(kPanel, 200, 380));
+  ASSERT_TRUE(person->raise(kPanel));
+  ASSERT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front");
+  person->context_click(kDeck, [](const json& n) {
+    return n["id"].get<std::string>().starts_with("perform/set-strip/pads") &&
+           n["name"].get<std::string>().starts_with("Session look 1,");
+  });
+  ASSERT_EQ(poll([&] { return shown("perform/set-strip/menu/rename"); }, is("shown"), 20s), "shown");
+  EXPECT_EQ(poll([&] { return stacking(); }, is("deck in front"), 5s), "deck in front");
+  ASSERT_TRUE(person->press_here("Escape"));
+  ASSERT_EQ(poll([&] { return shown("perform/set-strip/menu/rename"); }, is("absent"), 20s), "absent");
+  EXPECT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front");
   ASSERT_TRUE(program->running()) << program->err();
 }
 

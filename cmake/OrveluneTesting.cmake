@@ -1,4 +1,5 @@
-# orvelune_add_test(<name> [XVFB] [SESSION_BUS] [EACH_CASE] [QA_HOOKS] SOURCES <files…> LIBS <targets…> [INCLUDES <dirs…>])
+# orvelune_add_test(<name> [XVFB] [SESSION_BUS] [EACH_CASE] [QA_HOOKS] [WINDOW_MANAGER <cases>]
+#                   SOURCES <files…> LIBS <targets…> [INCLUDES <dirs…>])
 # One GoogleTest binary, run as one CTest test of that name: its cases share
 # one process, so a binary that starts an engine compiles its kernels once
 # instead of once a case, which on the software GPU is most of a case's time.
@@ -11,6 +12,11 @@
 # QA_HOOKS: the test drives the program or the engine through the hooks that
 # only ORVELUNE_QA_HOOKS compiles in; without them it is left out, and the
 # configuration says which tests it left out.
+# WINDOW_MANAGER (with XVFB): the cases that GoogleTest filter <cases>
+# selects run once more, named openbox.<case> (openbox.<name> without
+# EACH_CASE), with openbox managing the windows of their X server, as on a
+# desktop (the runner's --window-manager).
+set(ORVELUNE_TEST_WINDOW_MANAGER openbox)
 if(ORVELUNE_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
@@ -31,11 +37,12 @@ function(orvelune_add_test name)
   if(NOT ORVELUNE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "XVFB;SESSION_BUS;EACH_CASE;QA_HOOKS" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(T "XVFB;SESSION_BUS;EACH_CASE;QA_HOOKS" "WINDOW_MANAGER" "SOURCES;LIBS;INCLUDES" ${ARGN})
   if(T_QA_HOOKS AND NOT ORVELUNE_QA_HOOKS)
     set_property(GLOBAL APPEND PROPERTY ORVELUNE_TESTS_WITHOUT_HOOKS ${name})
     return()
   endif()
+  set(wm ${ORVELUNE_TEST_WINDOW_MANAGER})
   add_executable(${name} ${T_SOURCES})
   if(T_XVFB)
     # gtest_discover_tests puts the emulator before every command it runs.
@@ -55,6 +62,11 @@ function(orvelune_add_test name)
     # than the default five seconds for that.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       PROPERTIES ENVIRONMENT "ORVELUNE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp" ${ORVELUNE_SANITIZER_TEST_PROPERTIES})
+    if(T_WINDOW_MANAGER)
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${wm}."
+        TEST_FILTER "${T_WINDOW_MANAGER}" EXTRA_ARGS "--window-manager=${wm}"
+        PROPERTIES ENVIRONMENT "ORVELUNE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp" ${ORVELUNE_SANITIZER_TEST_PROPERTIES})
+    endif()
     return()
   endif()
   # add_test runs a target through its CROSSCOMPILING_EMULATOR (the X server
@@ -67,6 +79,13 @@ function(orvelune_add_test name)
   if(T_XVFB)
     # The runner skips only when it has no X server to give.
     set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "^\\[  SKIPPED \\] Xvfb")
+  endif()
+  if(T_XVFB AND T_WINDOW_MANAGER)
+    add_test(NAME ${wm}.${name} COMMAND ${name} "--gtest_filter=${T_WINDOW_MANAGER}" "--window-manager=${wm}")
+    set_tests_properties(${wm}.${name} PROPERTIES
+      ENVIRONMENT "ORVELUNE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+      TIMEOUT 900 ${ORVELUNE_SANITIZER_TEST_PROPERTIES}
+      SKIP_REGULAR_EXPRESSION "^\\[  SKIPPED \\] (Xvfb|${wm})")
   endif()
 endfunction()
 

@@ -1,7 +1,15 @@
 #include "ov_ui/question.h"
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace ov_ui {
@@ -24,13 +32,60 @@ std::vector<QWidget*> floating_over(const QWidget* window) {
   return found;
 }
 
+xcb_connection_t* x_connection() {
+  const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+  const xcb_atom_t found = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+  std::free(reply);
+  return found;
+}
+
+// A window manager keeps a tool window above the window it names as its
+// owner (its transient-for), and above every window of the program while it
+// is a utility window of none, whatever either asks for. So a floating
+// window becomes a plain window of its own for as long as its owner asks,
+// and a tool window of its owner again after. The manager reads the kind
+// anew when the owner changes: the kind goes first.
+void own(QWidget* floating, const QWidget* owner) {
+  xcb_connection_t* connection = x_connection();
+  if (connection == nullptr || !floating->windowHandle() || (owner && !owner->windowHandle())) return;
+  const auto window = xcb_window_t(floating->windowHandle()->winId());
+  const xcb_atom_t type = atom(connection, "_NET_WM_WINDOW_TYPE");
+  const xcb_atom_t normal = atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL");
+  if (owner != nullptr) {
+    // As the toolkit declares a tool window: a utility, else a normal one.
+    const xcb_atom_t kinds[] = {atom(connection, "_NET_WM_WINDOW_TYPE_UTILITY"), normal};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32, 2, kinds);
+    const auto owner_window = xcb_window_t(owner->windowHandle()->winId());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                        &owner_window);
+  } else {
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32, 1, &normal);
+    xcb_delete_property(connection, window, XCB_ATOM_WM_TRANSIENT_FOR);
+  }
+  xcb_flush(connection);
+}
+
 }  // namespace
 
 Question::Question(QWidget* inside) {
   if (inside == nullptr) return;
   window_ = inside->window();
   asked_in().emplace_back(window_);
-  for (QWidget* floating : floating_over(window_)) floating->lower();
+  for (QWidget* floating : floating_over(window_)) {
+    own(floating, nullptr);
+    floating->lower();
+  }
+  // In front of every window of the program, and with the keyboard, while
+  // the program is the one being worked with: a command forwarded from
+  // another of its windows may be what asks.
+  window_->raise();
+  if (QApplication::activeWindow() != nullptr && QApplication::activeWindow() != window_) window_->activateWindow();
 }
 
 Question& Question::operator=(Question&& other) noexcept {
@@ -47,7 +102,10 @@ void Question::answered() {
   auto& asked = asked_in();
   if (auto at = std::find(asked.begin(), asked.end(), window); at != asked.end()) asked.erase(at);
   if (asking(window)) return;
-  for (QWidget* floating : floating_over(window)) floating->raise();
+  for (QWidget* floating : floating_over(window)) {
+    own(floating, window);
+    floating->raise();
+  }
 }
 
 bool asking(const QWidget* window) {

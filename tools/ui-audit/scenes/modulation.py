@@ -9,16 +9,16 @@ ROUTE = PANEL + [("click", "modulation/add-route"), ("type", "bloom"), ("capture
 SONG = {"audioSource": "file", "audio": {"path": "{song}"}}
 
 SCENES = [
-    Scene("modulation", PANEL),
-    Scene("modulation-guide", PANEL + [("click", "drawer/guide")]),
+    Scene("modulation", PANEL, window_manager=True),
+    Scene("modulation-guide", PANEL + [("click", "drawer/guide")], window_manager=True),
     Scene("modulation-route", ROUTE + [
         ("capture", "route"),
         ("click", "modulation/look/1/source"), ("capture", "source"), ("key", "Escape"),
         ("click", "modulation/look/1/target"), ("type", "exp"), ("capture", "destination-exp"),
         ("key", "Down"), ("key", "Down"),
-    ]),
+    ], window_manager=True),
     # The song against the movie, and the song on its own as a loop.
     Scene("song-timeline", [RECOVER] + PANEL,
-          session=dict(SONG, media={"path": "{clip}"})),
-    Scene("song-loop", [RECOVER] + PANEL, session=SONG),
+          session=dict(SONG, media={"path": "{clip}"}), window_manager=True),
+    Scene("song-loop", [RECOVER] + PANEL, session=SONG, window_manager=True),
 ]

@@ -15,6 +15,11 @@ def one_after_another(*openings):
     return steps
 
 
+# Four session looks: the fourth pad's menu opens towards the middle of the
+# screen, where the detached panel floats.
+FOUR_LOOKS = {"cues": [dict(WITH_LOOK["cues"][0], id=LOOK_ID[:-1] + str(n), name=f"Tape Night {n}")
+                       for n in range(1, 5)]}
+
 # A session whose colorizer paints with its custom gradient, over the movie.
 GRADIENT = {"parameters": {"colorizer": 5}, "media": {"path": "{clip}"}}
 
@@ -39,6 +44,11 @@ SCENES = [
     # A session look's pad and its menu.
     Scene("pad-menu", [RECOVER, ("rclick", "perform/set-strip/pads/pad-" + LOOK_ID)],
           session=dict(WITH_LOOK, media={"path": "{clip}"})),
+    # The fourth pad's menu reaches under the detached panel (at 1100x700),
+    # and shows whole.
+    Scene("pad-menu-over-panel", [RECOVER, ("key", "ctrl+alt+o"), ("pause", 1),
+                                  ("rclick", "perform/set-strip/pads/pad-" + FOUR_LOOKS["cues"][3]["id"])],
+          session=dict(FOUR_LOOKS, media={"path": "{clip}"}), window_manager=True),
     # The search's results, choices panels among them.
     Scene("inspector-search-key", [FULL, ("click", "inspector/search"), ("type", "key")]),
     Scene("set-menu", [("click", "perform/set-menu")]),

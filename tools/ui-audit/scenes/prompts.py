@@ -30,5 +30,11 @@ SCENES = [
           session={"audioSource": "off"}),
     # The detached Modulation panel floats over the middle of the deck, where
     # the rename asks: the question stands in front of it.
-    Scene("prompt-rename-over-panel", [RECOVER] + PANEL + RENAME, session=WITH_LOOK),
+    Scene("prompt-rename-over-panel", [RECOVER] + PANEL + RENAME, session=WITH_LOOK, window_manager=True),
+    # Asked from the side windows, the question comes in front of them: the
+    # quit from the Workflow guide, the export review with the panel up.
+    Scene("prompt-quit-over-guide", [RECOVER] + PANEL + [("click", "text:Help"), ("click", "text:Workflow Guide…"),
+                                                         ("pause", 1), ("key", "ctrl+q")],
+          session={}, window_manager=True),
+    Scene("export-review-over-panel", PANEL + [("click", "header/export")], window_manager=True),
 ]

@@ -28,20 +28,24 @@ text. The scene's end is always checked, as the view SCENE.
 
 
 class Scene:
-    def __init__(self, name, steps=(), launch=(), quick=False, session=None, sizes=None):
+    def __init__(self, name, steps=(), launch=(), quick=False, session=None, sizes=None, window_manager=False):
         """`launch`: extra options of the program; `quick`: CI runs it
         (scripts/ui-audit --quick), so keep those few and short.
         `session`: what the program's earlier run left to recover (the
         program asks at its start), as keys over an empty session; in it and
         in typed text "{clip}" and "{song}" stand for the audit's movie and
         song files. `sizes`: the window sizes ((width, height) pairs) the
-        scene is run at, of those the audit runs; all of them when None."""
+        scene is run at, of those the audit runs; all of them when None.
+        `window_manager`: a window manager (openbox) stacks, decorates and
+        activates the windows, as on a desktop: for scenes with more than
+        one window, where what lies in front is the manager's to say."""
         self.name = name
         self.steps = [tuple(step) for step in steps]
         self.launch = list(launch)
         self.quick = quick
         self.session = session
         self.sizes = [tuple(size) for size in sizes] if sizes else None
+        self.window_manager = window_manager
         for step in self.steps:
             if step[0] not in KINDS:
                 raise ValueError(f"scene {name}: unknown step {step!r}")

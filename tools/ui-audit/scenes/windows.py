@@ -10,11 +10,11 @@ SCENES = [
     Scene("menu-bar", [step for menu in MENUS for step in [
         ("click", "text:" + menu), ("capture", menu.lower()), ("key", "Escape"), ("away",)]]),
 ] + [
-    Scene("workflow-guide", [("click", "text:Help"), ("click", "text:Workflow Guide…")]),
-    Scene("reference-guide", [("click", "text:Help"), ("click", "text:Reference Guide…")]),
-    Scene("about", [("click", "text:ORVELUNE"), ("click", "text:About ORVELUNE")]),
+    Scene("workflow-guide", [("click", "text:Help"), ("click", "text:Workflow Guide…")], window_manager=True),
+    Scene("reference-guide", [("click", "text:Help"), ("click", "text:Reference Guide…")], window_manager=True),
+    Scene("about", [("click", "text:ORVELUNE"), ("click", "text:About ORVELUNE")], window_manager=True),
     # Setup opened on its first page, then each page from its rail.
     Scene("setup", [step for page in SETUP_PAGES[1:] for step in [
         ("capture", SETUP_PAGES[SETUP_PAGES.index(page) - 1]), ("click", "setup/nav/" + page)]],
-          launch=["--show", SETUP_PAGES[0]]),
+          launch=["--show", SETUP_PAGES[0]], window_manager=True),
 ]

@@ -14,10 +14,39 @@
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/init.h"
 #include "ov_ui/overlay_host.h"
+#include "ov_ui/question.h"
 
 namespace ov_ui::popover {
 
 using deck::paint::hsla;
+
+namespace {
+
+// A panel that reaches under a floating window of its own window (the
+// detached panel over the deck) would be cut by it: while it shows, the
+// floating windows step behind its window, as they do for a question.
+class InFront final : public QObject {
+ public:
+  static constexpr const char* kName = "ov-overlay-in-front";
+  explicit InFront(QWidget* panel) : QObject(panel), question_(panel) { setObjectName(kName); }
+  // By name: the class has no meta-object of its own to be found by.
+  static QObject* of(QWidget* panel) { return panel->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly); }
+
+ private:
+  Question question_;
+};
+
+bool reaches_under_floating(const QWidget* panel) {
+  const QWidget* window = panel->window();
+  const QRect reach(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+  for (const QWidget* top : QApplication::topLevelWidgets())
+    if (top != window && top->isVisible() && top->parentWidget() == window && top->windowType() == Qt::Tool &&
+        top->frameGeometry().intersects(reach))
+      return true;
+  return false;
+}
+
+}  // namespace
 
 class OverlayState::ActivationWatch final : public QObject {
  public:
@@ -193,6 +222,8 @@ void OverlayElement::show_panel() {
   if (panel_->parentWidget() != host || panel_->isHidden())
     host->show_overlay(panel_, presentation_.priority, presentation_.shielded, this, presentation_.on_shield_press);
   place_panel();
+  if (!InFront::of(panel_) && reaches_under_floating(panel_))
+    new InFront(panel_);
   if (!state_) {
     state_ = OverlayState::open(window(), panel_, takes_focus_);
     state_->set_closed([this] { hide_panel(); });
@@ -226,6 +257,7 @@ void OverlayElement::hide_panel() {
   QWidget* focused = QApplication::focusWidget();
   if (focused && (focused == panel_ || panel_->isAncestorOf(focused))) focused->clearFocus();
   panel_->hide();
+  delete InFront::of(panel_);
 }
 
 void OverlayElement::showEvent(QShowEvent* event) {

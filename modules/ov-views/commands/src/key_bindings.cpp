@@ -26,6 +26,9 @@ constexpr std::string_view P5 =
 constexpr std::string_view P6 = "SaveLookDialog";
 constexpr std::string_view P7 = "ShortcutSheet";
 constexpr std::string_view P8 = "OvSheet";
+// Setup, the render queue, the guides and the detached panel: Escape closes
+// them once nothing inside them took it.
+constexpr std::string_view P9 = "OvUtilityWindow";
 
 template <class A>
 ov_ui::BindingRow binding(std::string_view keystroke, A action, std::string_view context = {}) {
@@ -133,6 +136,7 @@ std::vector<ov_ui::BindingRow> key_bindings() {
   for (auto digit : kDigits) rows.push_back(binding(digit, TriggerSessionLook(position++), P3));
   rows.push_back(binding("escape", shortcuts::DismissShortcutSheet(), P7));
   rows.push_back(binding("escape", sheet::DismissSheet(), P8));
+  rows.push_back(binding("escape", CloseWindow(), P9));
   return rows;
 }
 

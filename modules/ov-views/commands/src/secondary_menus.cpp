@@ -116,6 +116,7 @@ SecondaryMenuBinding::SecondaryMenuBinding(QWidget* window, std::function<void()
   root->setObjectName("secondary-menu-root");
   root->setFocusPolicy(Qt::ClickFocus);
   ov_ui::set_tab_stop(root, false);
+  ov_ui::set_key_context(root, "OvUtilityWindow");
   auto* layout = new QVBoxLayout(root);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

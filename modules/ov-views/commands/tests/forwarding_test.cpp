@@ -147,7 +147,9 @@ TEST_F(Secondary, TheRootWrapsTheContentAndTakesTheFocus) {
   EXPECT_EQ(binding->root()->objectName(), "secondary-menu-root");
   EXPECT_EQ(content->parentWidget(), binding->root());
   EXPECT_EQ(window->focusWidget(), binding->root());
-  EXPECT_TRUE(ov_ui::key_contexts(field).empty());
+  // Its own, for the Escape that closes it; the deck's keys come only by
+  // forwarding.
+  EXPECT_EQ(ov_ui::key_contexts(field), std::vector<std::string>{"OvUtilityWindow"});
   EXPECT_TRUE(handles(menus::TogglePlay::kName));
 }
 

@@ -97,6 +97,8 @@ TEST(KeyBindings, TheTableInOrderWithTheLabelsItsFirstBindingsGive) {
       {"9", "orvelune::TriggerSessionLook 8", P3, "9"},
       {"escape", "shortcut_sheet::DismissShortcutSheet", "ShortcutSheet", "Esc"},
       {"escape", "sheet::DismissSheet", "OvSheet", "Esc"},
+      // The menus go on showing Ctrl+W for Close.
+      {"escape", "orvelune::CloseWindow", "OvUtilityWindow", "Ctrl+W"},
   };
   const auto rows = key_bindings();
   ASSERT_EQ(rows.size(), table.size());
@@ -207,6 +209,11 @@ TEST_F(Contexts, EscapeClosesTheInnermostThing) {
            {{"Orvelune", "SaveLookDialog"}, "ov_text_editor::Escape"},
            {{"Orvelune", "OvSheet", "ShortcutSheet"}, "shortcut_sheet::DismissShortcutSheet"},
            {{"Orvelune", "OvSheet", "-"}, "sheet::DismissSheet"},
+           // Setup, the render queue and the guides; the detached panel
+           // takes the deck's keys as well.
+           {{"OvUtilityWindow", "-"}, "orvelune::CloseWindow"},
+           {{"Orvelune OvUtilityWindow", "-"}, "orvelune::CloseWindow"},
+           {{"OvUtilityWindow", "SaveLookDialog"}, "ov_text_editor::Escape"},
            {{"-"}, ""},
        }) {
     EXPECT_EQ(command("escape", c.where), c.command) << ::testing::PrintToString(c.where);

@@ -69,6 +69,7 @@ TEST(KeyPresses, EveryBindingSendsItsCommand) {
   QWidget* dialog = focusable("SaveLookDialog");
   QWidget* shortcut_sheet = focusable("ShortcutSheet");
   QWidget* sheet = focusable("OvSheet");
+  QWidget* utility = focusable("OvUtilityWindow");
 
   std::vector<std::string> received;
   std::vector<ov_ui::Subscription> listeners;
@@ -84,12 +85,13 @@ TEST(KeyPresses, EveryBindingSendsItsCommand) {
   ov_ui_testing::show_active(&window);
 
   const auto rows = key_bindings();
-  ASSERT_EQ(rows.size(), 61u);
+  ASSERT_EQ(rows.size(), 62u);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.keystroke + " " + row.context);
     QWidget* target = row.context == "SaveLookDialog"  ? dialog
                       : row.context == "ShortcutSheet" ? shortcut_sheet
                       : row.context == "OvSheet"       ? sheet
+                      : row.context == "OvUtilityWindow" ? utility
                                                        : plain;
     target->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return target->hasFocus(); }));

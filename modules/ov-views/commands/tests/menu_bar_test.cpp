@@ -241,7 +241,7 @@ TEST_F(MenuBarTest, ThePlatformCommandsActOnTheWindows) {
   ov_ui::text_editor::register_actions(router.registry());
   int acknowledgements = 0;
   install_menus(router, [&] { ++acknowledgements; });
-  EXPECT_EQ(router.bindings().size(), 61u);
+  EXPECT_EQ(router.bindings().size(), 62u);
   ov_ui_testing::show_active(window.get());
   const auto send = [&](const ov_ui::Action& command) { return router.dispatch_action(command, {}); };
   EXPECT_TRUE(send(OpenAcknowledgements()));

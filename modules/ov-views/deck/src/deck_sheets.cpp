@@ -124,7 +124,9 @@ void Deck::render_sheets() {
   }
   if (content) {
     sheet_container_->render(id, content, shortcuts::ShortcutSheet::kTopMargin, [this] { dismiss_sheet(); });
+    if (!sheet_question_.standing()) sheet_question_ = ov_ui::Question(this);
   } else {
+    sheet_question_.answered();
     for (QWidget* shown : {children_->export_review.data(), static_cast<QWidget*>(shortcut_sheet_)})
       if (shown) shown->hide();
     sheet_container_->hide();

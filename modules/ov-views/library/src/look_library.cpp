@@ -198,6 +198,9 @@ LookLibrary::LookLibrary(std::shared_ptr<mh::ModelHost> model_host, std::functio
   glass_layout->setContentsMargins(2, 2, 2, 2);
   scroll_ = new QScrollArea(glass);
   scroll_->setObjectName("library/scroll");
+  // The tiles take Tab and the kit's Tab scrolls to them: the area itself
+  // would be a stop a screen reader hears as nothing.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // A thin bar, so that the grid keeps the width its geometry gives it.

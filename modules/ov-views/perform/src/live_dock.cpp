@@ -281,6 +281,9 @@ bool LiveDock::place_modulation_key(QWidget* key) {
   if (QLayout* own = key->layout()) own->setContentsMargins(0, 0, 0, 0);
   key->setParent(this);
   p.transport->insertWidget(p.transport->indexOf(p.outputs), key, 0, Qt::AlignVCenter);
+  // Tab follows the children's order: the key takes its turn where it
+  // stands, not after everything the dock made before it.
+  key->stackUnder(p.outputs);
   return true;
 }
 

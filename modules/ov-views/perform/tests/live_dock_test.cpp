@@ -3,7 +3,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 #include <QMimeData>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include "ov_ui/deck/selector_keys.h"
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui/deck/typography.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/painted_text.h"
 #include "ov_ui/update.h"
 #include "ov_ui_testing/input.h"
@@ -104,6 +108,24 @@ TEST_F(DockTest, AHeldTakesReviewComingAndGoingMovesNoKeyOfTheDock) {
   settle();
   EXPECT_FALSE(find("perform/discard-take")->isVisible());
   EXPECT_EQ(places(), before);
+}
+
+// The deck's Modulation key stands in the transport row between Tap and the
+// outputs key, and Tab reaches it there, not after the set strip's pads.
+TEST_F(DockTest, TheModulationKeyPlacedInTheRowTakesItsTurnOfTabWhereItStands) {
+  auto* key = new ov_ui::deck::keys::Key;
+  ov_ui::deck::keys::Key::Props props;
+  props.id = "drawer/modulation";
+  props.label = "Modulation";
+  key->set(std::move(props));
+  ASSERT_TRUE(dock().place_modulation_key(key));
+  window->show();
+  std::vector<std::string> order;
+  for (QWidget* stop : ov_ui::tab_order(window.get())) order.push_back(stop->objectName().toStdString());
+  const auto at = [&](const std::string& id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+  ASSERT_LT(at("perform/outputs"), std::ptrdiff_t(order.size()));
+  EXPECT_EQ(at("drawer/modulation"), at("perform/toolbar-tap") + 1) << ::testing::PrintToString(order);
+  EXPECT_EQ(at("perform/outputs"), at("drawer/modulation") + 1) << ::testing::PrintToString(order);
 }
 
 TEST_F(DockTest, TransportKeysAreLearnableAsTheirPerformActions) {

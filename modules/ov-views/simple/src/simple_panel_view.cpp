@@ -329,6 +329,9 @@ void SimplePanelView::build() {
   SimplePanel* panel = panel_.get();
 
   auto* scroll = new QScrollArea(this);
+  // The controls take Tab and the kit's Tab scrolls to them: the area itself
+  // would be a stop a screen reader hears as nothing.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -19,6 +19,7 @@
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/element_scope.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/deck/tooltip.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/sources/source_button.h"
@@ -382,7 +383,9 @@ class Group final : public QWidget {
 // scroll area's small default, decides when it scrolls.
 class ListArea final : public QScrollArea {
  public:
-  explicit ListArea(QWidget* parent) : QScrollArea(parent) {}
+  // The rows take Tab and the arrows, and the kit's Tab scrolls to them: the
+  // area itself would be a stop a screen reader hears as nothing.
+  explicit ListArea(QWidget* parent) : QScrollArea(parent) { setFocusPolicy(Qt::NoFocus); }
   QSize sizeHint() const override {
     const QWidget* list = widget();
     const int height = list ? list->sizeHint().height() + 2 * frameWidth() : QScrollArea::sizeHint().height();
@@ -417,6 +420,7 @@ struct SourcePicker::Parts {
   Group* servers = nullptr;
   Group* screens = nullptr;
   ListArea* list = nullptr;
+  ov_ui::Subscription arrows;
 };
 
 SourcePicker::SourcePicker(QWidget* parent) : QWidget(parent), parts_(std::make_unique<Parts>()) {
@@ -432,6 +436,15 @@ SourcePicker::SourcePicker(QWidget* parent) : QWidget(parent), parts_(std::make_
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  // As in a menu, the arrows move through the keys and rows as Tab does.
+  p.arrows = ov_ui::on_key_down(this, [this](const ov_ui::KeyDown& key, ov_ui::DispatchContext& context) {
+    const auto& stroke = key.keystroke;
+    if ((stroke.key != "down" && stroke.key != "up") || stroke.control || stroke.alt || stroke.shift || stroke.meta)
+      return;
+    context.stop_propagation();
+    ov_ui::show_focus(this);
+    ov_ui::move_focus(this, stroke.key == "down");
+  });
 
   auto* header = new QWidget(this);
   auto* header_column = new QVBoxLayout(header);

@@ -1,5 +1,6 @@
 // The source picker's actions and content, the record key's label and the
 // output switches, over a real model host with the model's fake host.
+#include <QAccessible>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <functional>
 
 #include "ov_model/model/intent.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/deck/tooltip.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
@@ -172,6 +174,35 @@ TEST_F(SourcesTest, RowsWithTheCurrentNameAreAllCurrent) {
   for (const Case& c : cases) EXPECT_EQ(is_current(model(), LiveSlot::A, c.source), c.current) << c.source.name;
   EXPECT_FALSE(is_current(model(), LiveSlot::B, cases[0].source));
   EXPECT_EQ(row_id(cases[1].source), "source/FrameShare/other");
+}
+
+// Every stop Tab makes in the picker is a key or a row a screen reader
+// names, and the arrows walk the same stops, as in a menu.
+TEST_F(SourcesTest, TheArrowsWalkThePickersNamedStopsAsTabDoes) {
+  show_sources({{LiveKind::Camera, "cam0", "Desk camera", "USB"}});
+  model().live.include_screen_sources = true;
+  model().live.screen_sources = {{LiveKind::Display, "0", "Screen 1", "1920 × 1080"}};
+  model().sources.screen_sources_requested = true;
+  picker->set(button);
+  picker->resize(360, 480);
+  ov_ui_testing::show_active(picker.get());
+  ov_ui_testing::collect_released();
+  const auto order = ov_ui::tab_order(picker.get());
+  std::vector<std::string> ids;
+  for (QWidget* stop : order) {
+    ids.push_back(stop->objectName().toStdString());
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(stop)->text(QAccessible::Name).isEmpty()) << ids.back();
+  }
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(ids.front(), "source/file");
+  EXPECT_EQ(ids[1], "source/Camera/cam0") << "nothing between the file key and the first row";
+  order.front()->setFocus(Qt::TabFocusReason);
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    ov_ui_testing::key_click(picker.get(), "down");
+    EXPECT_EQ(QApplication::focusWidget(), order[i]) << ids[i];
+  }
+  ov_ui_testing::key_click(picker.get(), "up");
+  EXPECT_EQ(QApplication::focusWidget(), order[order.size() - 2]);
 }
 
 TEST_F(SourcesTest, SlotBNamesItsFileAndOffersClear) {

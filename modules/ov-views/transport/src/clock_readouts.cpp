@@ -13,7 +13,10 @@
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/lights.h"
+#include "ov_ui/deck/paint.h"
+#include "ov_ui/deck/palette.h"
 #include "ov_ui/deck/surfaces.h"
+#include "ov_ui/keys.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/monitor/transport.h"
 #include "ov_views/shell/monitor/transport_deck.h"
@@ -71,6 +74,9 @@ class ScrubBar : public QWidget {
     setCursor(Qt::PointingHandCursor);
     // A move without the button ends a scrub whose release went elsewhere.
     setMouseTracking(true);
+    // Reached by Tab like every adjustable control; the deck's arrows step
+    // it a frame.
+    setFocusPolicy(Qt::TabFocus);
     // A screen reader's time is a scrub that ends there at once.
     set_value_ = ov_ui::a11y::on_set_value(*this, [this](double seconds) { readouts_.scrub_to(seconds); });
   }
@@ -120,6 +126,17 @@ class ScrubBar : public QWidget {
     fill.setAlphaF(0.25f);
     painter.fillRect(QRectF(0, 9, progress_ * w, 4), fill);
     painter.fillRect(QRectF(progress_ * w, 2, kPlayheadWidth, 18), cyan);
+    if (ov_ui::focus_visible(this))
+      ov_ui::deck::paint::stroke_border(painter, area.adjusted(0.75, 0.75, -0.75, -0.75), 3, 1.5,
+                                        ov_ui::deck::focus_color(0.45));
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    update();
+    QWidget::focusInEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    update();
+    QWidget::focusOutEvent(event);
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton) return event->ignore();

@@ -653,17 +653,24 @@ std::vector<Move> window_moves(Walk& w, const fs::path& folder) {
       w.key("orvelune::CloseWindow", "ctrl+w", w.window(kQueue), "absent", kQueue),
       w.item("orvelune::OpenRenderQueue", "Window › ORVELUNE Render Queue", w.window(kQueue), "shown"),
       w.item("orvelune::CloseWindow", "File › Close", w.window(kQueue), "absent", kQueue),
+      // Escape closes a utility window as well.
+      w.item("orvelune::OpenRenderQueue", "File › Render Queue…", w.window(kQueue), "shown"),
+      w.key("orvelune::CloseWindow", "Escape", w.window(kQueue), "absent", kQueue),
       w.item("orvelune::OpenWorkflowGuide", "Help › Workflow Guide…", w.window(kWorkflow), "shown"),
       w.key("orvelune::CloseWindow", "ctrl+w", w.window(kWorkflow), "absent", kWorkflow),
+      w.item("orvelune::OpenWorkflowGuide", "Help › Workflow Guide…", w.window(kWorkflow), "shown"),
+      w.key("orvelune::CloseWindow", "Escape", w.window(kWorkflow), "absent", kWorkflow),
       w.item("orvelune::OpenReferenceGuide", "Help › Reference Guide…", w.window(kReference), "shown"),
       w.key("orvelune::CloseWindow", "ctrl+w", w.window(kReference), "absent", kReference),
+      w.item("orvelune::OpenReferenceGuide", "Help › Reference Guide…", w.window(kReference), "shown"),
+      w.key("orvelune::CloseWindow", "Escape", w.window(kReference), "absent", kReference),
       w.item("orvelune::OpenAcknowledgements", "Help › Acknowledgements", handed, "acknowledgements"),
       w.item("orvelune::About", "ORVELUNE › About ORVELUNE", w.window("About Orvelune"), "shown"),
       w.dismiss("About Orvelune"),
       w.item("orvelune::OpenSetup", "ORVELUNE › Setup…", w.window(kSetup), "shown"),
       w.key("orvelune::CloseWindow", "ctrl+w", w.window(kSetup), "absent", kSetup),
       w.key("orvelune::OpenSetup", "ctrl+comma", w.window(kSetup), "shown"),
-      w.key("orvelune::CloseWindow", "ctrl+w", w.window(kSetup), "absent", kSetup),
+      w.key("orvelune::CloseWindow", "Escape", w.window(kSetup), "absent", kSetup),
       w.item("orvelune::ShowSetupWindow", "Window › ORVELUNE Setup", w.window(kSetup), "shown"),
       // The deck comes to the front and takes the keyboard: a key only the
       // deck's own window binds acts.
@@ -680,6 +687,8 @@ std::vector<Move> window_moves(Walk& w, const fs::path& folder) {
       w.item("orvelune::CloseWindow", "File › Close", w.window(kPanel), "absent", kPanel),
       w.key("orvelune::ToggleModulation", "ctrl+alt+o", w.window(kPanel), "shown"),
       w.key("orvelune::CloseWindow", "ctrl+w", w.window(kPanel), "absent", kPanel),
+      w.key("orvelune::ToggleModulation", "ctrl+alt+o", w.window(kPanel), "shown"),
+      w.key("orvelune::CloseWindow", "Escape", w.window(kPanel), "absent", kPanel),
       w.stage_click("monitor/picture"),
 
       // The keys the deck takes from every window, given with Setup in front.

@@ -88,23 +88,63 @@ std::optional<Ui> Person::look(int attempts) {
   return std::nullopt;
 }
 
+std::string Person::output_of(const std::string& command) {
+  const fs::path out = folder_ / "output.txt";
+  if (std::system((command + " >'" + out.string() + "' 2>/dev/null").c_str()) != 0) return "";
+  std::string text = read(out);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
 bool Person::focus(const std::string& title) {
   const std::string chosen = window_id(title);
   if (chosen.empty()) return false;
-  run("xdotool getwindowfocus >'" + (folder_ / "focused.txt").string() + "'");
-  std::string focused = read(folder_ / "focused.txt");
-  while (!focused.empty() && focused.back() == '\n') focused.pop_back();
-  return focused == chosen || run("xdotool windowfocus --sync " + chosen);
+  if (output_of("xdotool getwindowfocus") == chosen) return true;
+  // A window manager takes the focus back from a window that takes it
+  // unasked; it gives it as asked for.
+  return run("xdotool " + std::string(window_manager().empty() ? "windowfocus" : "windowactivate") + " --sync " +
+             chosen);
 }
 
 bool Person::raise(const std::string& title) {
   const std::string chosen = window_id(title);
-  return !chosen.empty() && run("xdotool windowraise " + chosen);
+  if (chosen.empty()) return false;
+  return run("xdotool " + std::string(window_manager().empty() ? "windowraise " : "windowactivate --sync ") + chosen);
 }
+
+bool Person::move(const std::string& title, int x, int y) {
+  const std::string chosen = window_id(title);
+  return !chosen.empty() &&
+         run("xdotool windowmove --sync " + chosen + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+std::string Person::focused() {
+  const std::string id = output_of("xdotool getwindowfocus");
+  return id.empty() ? "" : output_of("xdotool getwindowname " + id);
+}
+
+bool Person::press_here(const std::string& keys) { return run("xdotool key --delay 300 " + keys); }
 
 std::optional<bool> Person::above(const std::string& upper, const std::string& lower) {
   const std::string high = window_id(upper), low = window_id(lower);
   if (high.empty() || low.empty()) return std::nullopt;
+  if (!window_manager().empty()) {
+    // The manager puts each window in a frame of its own and lists the
+    // windows it stacks from the bottom up.
+    const std::string stacking = output_of("xprop -root -notype _NET_CLIENT_LIST_STACKING");
+    const auto listed = stacking.find('#');
+    if (listed == std::string::npos) return std::nullopt;
+    std::istringstream ids(stacking.substr(listed + 1));
+    int at = 0, high_at = -1, low_at = -1;
+    for (std::string word; std::getline(ids, word, ',');) {
+      const std::string id = std::to_string(std::stoul(word, nullptr, 16));
+      if (id == high) high_at = at;
+      if (id == low) low_at = at;
+      ++at;
+    }
+    if (high_at < 0 || low_at < 0) return std::nullopt;
+    return high_at > low_at;
+  }
   // The root's children, listed from the top of the stack down.
   const fs::path listed = folder_ / "stack.txt";
   if (std::system(("xwininfo -root -children >'" + listed.string() + "' 2>/dev/null").c_str()) != 0)

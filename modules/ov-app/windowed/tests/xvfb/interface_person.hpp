@@ -1,7 +1,9 @@
 // A person in front of the running program: they see what the interface
 // dump shows (a test build writes every shown window, open menus included,
 // on SIGUSR1) and act with the pointer and the keyboard through xdotool on
-// the test's own X server, where no window manager gives windows the focus.
+// the test's own X server. On a bare server nothing but the program and the
+// person give windows the focus; under a window manager the person asks it
+// to, as a click on a window's frame does.
 #pragma once
 
 #include <chrono>
@@ -59,9 +61,19 @@ class Person {
   // does where a window manager runs: windows overlap here, and a click
   // lands on the window on top.
   bool raise(const std::string& title);
+  // Moves the window titled `title` to `x`, `y` on the screen, as a drag of
+  // its title bar does.
+  bool move(const std::string& title, int x, int y);
   // Whether the window titled `upper` lies above the window titled `lower`
-  // in the X server's stacking order; none when either is not shown.
+  // in the stacking order (the window manager's, else the X server's); none
+  // when either is not shown.
   std::optional<bool> above(const std::string& upper, const std::string& lower);
+  // The title of the window that has the keyboard; empty when none of the
+  // program's has it.
+  std::string focused();
+  // Presses `keys` (xdotool key names, separated by spaces) in the window
+  // that has the keyboard, wherever it is.
+  bool press_here(const std::string& keys);
   // Presses `keys` (xdotool key names, separated by spaces) in that window.
   bool press(const std::string& title, const std::string& keys);
   bool type(const std::string& title, const std::string& text);
@@ -94,6 +106,8 @@ class Person {
  private:
   // The X window of the window titled `title`; empty when none is shown.
   std::string window_id(const std::string& title);
+  // The output of a shell command, its last line break taken off.
+  std::string output_of(const std::string& command);
 
   Program& program_;
   std::filesystem::path folder_;

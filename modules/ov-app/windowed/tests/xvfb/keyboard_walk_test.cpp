@@ -5,6 +5,7 @@
 // meanwhile (the transport, the look, the picture's modes stay as they were).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -244,6 +245,43 @@ TEST_F(KeyboardWalk, TabShowsEveryControlItReachesInALongPanel) {
     EXPECT_EQ(now.substr(now.size() - 7), "in view") << now;
   }
   EXPECT_GE(reached, 12) << "Tab left the panel before its fold";
+  EXPECT_TRUE(program->running()) << program->err();
+}
+
+// Tab goes once round the deck as it is laid out: each stop is a control a
+// screen reader names, the movie's playhead among them, and the Modulation
+// key takes its turn between Tap and the outputs key beside it.
+TEST_F(KeyboardWalk, TabGoesRoundTheDeckByNamedControlsInTheirPlaces) {
+  start({"--open", "CLIP"});
+  pause();
+  // The focused element: its id and name, "unnamed" when a screen reader
+  // hears nothing there.
+  const auto stop = [&] {
+    const auto seen = ui();
+    const json* window = seen ? seen->window(kDeck) : nullptr;
+    const json* found = window ? find(*window, [](const json& n) { return has_state(n, "focused"); }) : nullptr;
+    if (!found) return std::string("nothing");
+    const std::string name = (*found)["name"];
+    return (*found)["id"].get<std::string>() + (name.empty() ? " unnamed" : "");
+  };
+  std::vector<std::string> stops;
+  std::string before = stop();
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(person->press(kDeck, "Tab"));
+    const std::string now = poll(stop, [&](const std::string& s) { return s != before; }, 3s);
+    if (std::find(stops.begin(), stops.end(), now) != stops.end()) break;
+    stops.push_back(before = now);
+  }
+  for (const auto& reached : stops) {
+    EXPECT_EQ(reached.find(" unnamed"), std::string::npos) << reached;
+    EXPECT_NE(reached, "nothing") << "a Tab stop outside every named control";
+  }
+  const auto at = [&](const std::string& id) { return std::find(stops.begin(), stops.end(), id) - stops.begin(); };
+  const auto end = std::ptrdiff_t(stops.size());
+  EXPECT_LT(at("transport/scrub"), end) << "Tab never reaches the playhead";
+  ASSERT_LT(at("perform/toolbar-tap"), end);
+  EXPECT_EQ(at("drawer/modulation"), at("perform/toolbar-tap") + 1);
+  EXPECT_EQ(at("perform/outputs"), at("drawer/modulation") + 1);
   EXPECT_TRUE(program->running()) << program->err();
 }
 

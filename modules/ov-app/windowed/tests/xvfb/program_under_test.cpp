@@ -37,6 +37,11 @@ bool wait_for_file(const fs::path& path) {
   return wait_for([&] { return fs::exists(path); });
 }
 
+std::string window_manager() {
+  const char* name = std::getenv("ORVELUNE_TEST_WINDOW_MANAGER");
+  return name != nullptr ? name : "";
+}
+
 bool make_clip(const fs::path& movie, int seconds) {
   return std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=s=64x48:r=10:d=" +
                       std::to_string(seconds) + " -pix_fmt yuv420p '" + movie.string() + "'")

@@ -23,6 +23,11 @@ bool run(const std::string& command);
 bool wait_for(const std::function<bool()>& done);
 bool wait_for_file(const std::filesystem::path& path);
 
+// The window manager that runs on the test's X server (cmake/run-under-xvfb
+// --window-manager); empty on a bare server, where nothing stacks,
+// decorates or activates the windows but the program itself.
+std::string window_manager();
+
 // A short test picture movie (64 × 48, 10 pictures a second).
 bool make_clip(const std::filesystem::path& movie, int seconds);
 

@@ -1,7 +1,8 @@
 // A question the deck asks stands in front of the detached Modulation panel:
 // the panel floats above the deck as its own, and would cover a question
 // the deck asks where the two overlap. Without a window manager the X
-// server's stacking order is what a person sees.
+// server's stacking order is what a person sees; a window manager keeps a
+// floating window above its owner unless it lets go of it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,8 +28,14 @@ class QuestionInFront : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!run("command -v xdotool") || !run("command -v xwininfo")) GTEST_SKIP() << "needs xdotool and xwininfo";
+  }
+  // `movie`: with a movie open, which an export needs.
+  void start(bool movie) {
     folder = fs::path(std::getenv("HOME")) / "question-in-front";
     fs::create_directories(folder);
+    // The earlier case's program ends killed with unsaved work, which a new
+    // start would first offer to recover.
+    fs::remove_all(fs::path(std::getenv("XDG_DATA_HOME")) / "Quillfen/Orvelune/Recovery");
     const fs::path config = fs::path(std::getenv("XDG_CONFIG_HOME")) / "quillfen";
     fs::create_directories(config);
     // The panel over the top of the deck, clear of its dock and the menus
@@ -36,8 +43,12 @@ class QuestionInFront : public ::testing::Test {
     std::ofstream(config / "studio.quillfen.orvelune.json")
         << R"({"outputHeight": 120, "panelWindowFrames.v1": ["280,0,1000,300"]})";
     ::setenv("ORVELUNE_QA_UI_DUMP", (folder / "ui.json").c_str(), 1);
-    program = std::make_unique<Program>(
-        folder, std::vector<std::string>{"--window-frame", "0,0,1280,800", "--preview-size", "64x48"}, "question");
+    std::vector<std::string> args{"--window-frame", "0,0,1280,800", "--preview-size", "64x48"};
+    if (movie) {
+      ASSERT_TRUE(make_clip(folder / "clip.mp4", 20));
+      args.insert(args.end(), {"--open", (folder / "clip.mp4").string()});
+    }
+    program = std::make_unique<Program>(folder, args, "question");
     person = std::make_unique<Person>(*program, folder);
     program->wait_for_deck_window();
     ASSERT_EQ(poll([&] { return shown("perform/record-take"); }, is("shown"), 240s), "shown") << program->err();
@@ -52,9 +63,9 @@ class QuestionInFront : public ::testing::Test {
     if (!window) return "no window";
     return by_id(*window, id) ? "shown" : "absent";
   }
-  std::string stacking() {
-    const auto panel_above = person->above(kPanel, kDeck);
-    return !panel_above ? "unknown" : *panel_above ? "panel in front" : "deck in front";
+  std::string stacking(const std::string& other = kPanel) {
+    const auto other_above = person->above(other, kDeck);
+    return !other_above ? "unknown" : *other_above ? "panel in front" : "deck in front";
   }
   // Clicks the deck's element as it lies, without bringing the deck forward
   // first: the click itself must not be what puts it in front.
@@ -79,6 +90,7 @@ class QuestionInFront : public ::testing::Test {
 };
 
 TEST_F(QuestionInFront, TheDetachedPanelStepsBehindWhileTheDeckAsks) {
+  ASSERT_NO_FATAL_FAILURE(start(false));
   // A session look to rename, and a take held for review to discard.
   ASSERT_EQ(person->choose(kDeck, "Perform › Add Current Look to Session"), "");
   const auto pad = [&] {
@@ -126,6 +138,65 @@ TEST_F(QuestionInFront, TheDetachedPanelStepsBehindWhileTheDeckAsks) {
     EXPECT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front")
         << "the panel comes forward again once answered";
   }
+  ASSERT_TRUE(program->running()) << program->err();
+}
+
+// A sheet or a question the deck shows, asked in the deck or from a side
+// window whose keys reach the deck, comes in front of every window of the
+// program with the keyboard, so that Escape reaches it.
+TEST_F(QuestionInFront, SheetsAndQuestionsAskedFromEveryWindowComeForwardWithTheKeyboard) {
+  ASSERT_NO_FATAL_FAILURE(start(true));
+  // Unsaved work, for the quit to ask about.
+  ASSERT_EQ(person->choose(kDeck, "Perform › Add Current Look to Session"), "");
+  ASSERT_TRUE(person->press(kDeck, "ctrl+alt+o"));
+  ASSERT_EQ(poll([&] { return shown("panel-window", kPanel); }, is("shown"), 20s), "shown");
+  // The panel covers the middle of the deck's bar; its own bar has the items.
+  ASSERT_TRUE(person->press(kDeck, "ctrl+comma"));
+  ASSERT_EQ(person->choose(kPanel, "Help › Workflow Guide…"), "");
+  const auto guide = [&] {
+    const auto ui = person->look();
+    return std::string(ui && ui->window(kWorkflow) && ui->window(kSetup) ? "shown" : "absent");
+  };
+  ASSERT_EQ(poll(guide, is("shown"), 20s), "shown");
+
+  struct Case {
+    std::string from;  // the window the keys are pressed in
+    std::string keys;
+    std::string asks;  // the element that shows while it asks
+  };
+  const Case cases[] = {
+      {kDeck, "ctrl+r", "export/review-sheet"},
+      {kSetup, "ctrl+r", "export/review-sheet"},
+      {kWorkflow, "ctrl+q", "session/prompt"},
+      {kPanel, "ctrl+q", "session/prompt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from + " " + c.keys);
+    ASSERT_TRUE(person->raise(c.from));
+    ASSERT_TRUE(person->press(c.from, c.keys));
+    ASSERT_EQ(poll([&] { return shown(c.asks); }, is("shown"), 20s), "shown") << program->err();
+    for (const std::string& other : {kPanel, kSetup, kWorkflow})
+      EXPECT_EQ(poll([&] { return stacking(other); }, is("deck in front"), 5s), "deck in front") << other;
+    EXPECT_EQ(poll([&] { return person->focused(); }, is(kDeck), 5s), kDeck);
+    ASSERT_TRUE(person->press_here("Escape"));
+    ASSERT_EQ(poll([&] { return shown(c.asks); }, is("absent"), 20s), "absent") << "Escape did not reach it";
+  }
+
+  // The pad's menu opens up from the dock into the panel moved down over
+  // it: the panel steps behind the deck while the menu shows, so none of
+  // its items is cut.
+  ASSERT_TRUE(person->move(kPanel, 200, 380));
+  ASSERT_TRUE(person->raise(kPanel));
+  ASSERT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front");
+  person->context_click(kDeck, [](const json& n) {
+    return n["id"].get<std::string>().starts_with("perform/set-strip/pads") &&
+           n["name"].get<std::string>().starts_with("Session look 1,");
+  });
+  ASSERT_EQ(poll([&] { return shown("perform/set-strip/menu/rename"); }, is("shown"), 20s), "shown");
+  EXPECT_EQ(poll([&] { return stacking(); }, is("deck in front"), 5s), "deck in front");
+  ASSERT_TRUE(person->press_here("Escape"));
+  ASSERT_EQ(poll([&] { return shown("perform/set-strip/menu/rename"); }, is("absent"), 20s), "absent");
+  EXPECT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front");
   ASSERT_TRUE(program->running()) << program->err();
 }
 

@@ -19,6 +19,7 @@
 
 #include "ov_core/result.h"
 #include "ov_ui/element_scope.h"
+#include "ov_ui/question.h"
 #include "ov_ui/tasks.h"
 #include "ov_ui/update.h"
 #include "ov_views/accessibility/capture.h"
@@ -272,6 +273,7 @@ class Deck final : public DeckView {
   shortcuts::ShortcutSheet* shortcut_sheet_ = nullptr;  // a child of the sheet container
   sheet::SheetContainer* sheet_container_ = nullptr;  // a child of the deck
   std::unique_ptr<sheet::SheetFocus> sheet_focus_;
+  ov_ui::Question sheet_question_;  // while a sheet shows
   std::vector<ov_ui::Subscription> command_listeners_;
   std::vector<std::string_view> answered_;
   DeckPrompts prompts_;

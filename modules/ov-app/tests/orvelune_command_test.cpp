@@ -239,8 +239,8 @@ TEST_F(OrveluneCommandTest, AFailedMovieExportEndsWithTheReasonAndNoClaim) {
     std::string destination;
     std::string err;
   } cases[] = {
-      {"nowhere/out.mp4", "orvelune: Render failed: Could not create export working folder: No such file or directory\n"},
-      {"clip.mp4", "orvelune: Render failed: Choose an output different from every input file.\n"},
+      {"nowhere/out.mp4", "orvelune: Could not create export working folder: No such file or directory\n"},
+      {"clip.mp4", "orvelune: Choose an output different from every input file.\n"},
   };
   const std::string clip = read(folder / "clip.mp4");
   for (const auto& c : cases) {
@@ -319,11 +319,11 @@ TEST_F(OrveluneCommandTest, TheNameHoldsWhatTheExportWrites) {
     std::string err;
   } refused[] = {
       {{"--open", "clip.mp4", "--export", "movie.png"},
-       "orvelune: Render failed: A .png file can't hold a movie: name it .mov.\n"},
+       "orvelune: A .png file can't hold a movie: name it .mov.\n"},
       {{"--open", "clip.mp4", "--codec", "h264", "--export", "movie.avi"},
-       "orvelune: Render failed: A .avi file can't hold a movie: name it .mp4 or .mov.\n"},
+       "orvelune: A .avi file can't hold a movie: name it .mp4 or .mov.\n"},
       {{"--open", "clip.mp4", "--codec", "prores", "--export", "movie.MP4"},
-       "orvelune: Render failed: A .MP4 file can't hold ProRes: name it .mov, or choose H.264 or HEVC.\n"},
+       "orvelune: A .MP4 file can't hold ProRes: name it .mov, or choose H.264 or HEVC.\n"},
       {{"--open", "card.png", "--export", "still.mov"},
        "orvelune: A .mov file can't hold a still picture: name it .png.\n"},
   };

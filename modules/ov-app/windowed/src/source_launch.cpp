@@ -1,8 +1,14 @@
 #include "ov_app/windowed/source_launch.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
 
 #include "ov_app/runtime.h"
 #include "ov_model/model/intent.h"
@@ -48,6 +54,14 @@ void configure_output(ModelHost& host, OutputKind kind, const LaunchOptions& opt
   // Frame sharing and the network output ignore the fit.
   if (kind == OutputKind::FrameShare || kind == OutputKind::Ndi) config.fit = ov_host::OutputFit::Fit;
   dispatch(host, intent::Services{intent::services::ConfigureOutput{config}});
+  if (kind != OutputKind::Ndi) return;
+  // Without the runtime the output stays off: the person who asked for it
+  // hears why.
+  const auto capabilities = host.model().host->output_capabilities();
+  const bool available = capabilities && std::ranges::any_of(*capabilities, [](const ov_host::OutputCapability& c) {
+                           return c.kind == OutputKind::Ndi && c.available;
+                         });
+  if (!available) std::fprintf(stderr, "orvelune: ndi: %s\n", ov_model::ndi_status({}, false).c_str());
 }
 
 // A test build may allow its runs longer: a software device compiles each

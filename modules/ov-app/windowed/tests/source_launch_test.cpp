@@ -89,6 +89,15 @@ TEST_F(LaunchRun, OutputsComeOnInTheirOwnOrderAfterTheSavedOnesAreRestored) {
             host->loaded.end());
 }
 
+TEST_F(LaunchRun, AnNdiOutputWithoutTheRuntimeSaysSo) {
+  for (const bool available : {false, true}) {
+    host->output_capability_list = {{OutputKind::Ndi, available}};
+    ::testing::internal::CaptureStderr();
+    launch({"--ndi", "Stage"});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), available ? "" : "orvelune: ndi: NDI Runtime not installed\n");
+  }
+}
+
 TEST_F(LaunchRun, TheLiveInputIsTheFirstSourceOfItsKindWhoseNameHoldsTheFilter) {
   const struct {
     std::string live;

@@ -197,7 +197,7 @@ TEST_F(OrveluneWindow, RecordsTheScreenThroughTheLookThenQuits) {
   // longer, so this run allows more.
   ::setenv("ORVELUNE_QA_LAUNCH_DEADLINE", "180", 1);
   Program run(folder,
-              {"--live", "display", "--preview-size", "160x100", "--record-live", "screen.mov", "--record-seconds", "1"},
+              {"--live", "display", "--preview-size", "160x100", "--record-live", "screen.mov", "--record-seconds", "2"},
               "record");
   ::unsetenv("ORVELUNE_QA_LAUNCH_DEADLINE");
   const auto status = run.wait(240s);
@@ -206,6 +206,10 @@ TEST_F(OrveluneWindow, RecordsTheScreenThroughTheLookThenQuits) {
   std::string probed;
   ASSERT_TRUE(probe(folder / "screen.mov", "stream=codec_name,height", probed)) << probed;
   EXPECT_EQ(probed, "prores,120\n");
+  // The two seconds asked, counted from the first frame recorded however
+  // long the window took to come up.
+  ASSERT_TRUE(probe(folder / "screen.mov", "stream=duration", probed)) << probed;
+  EXPECT_GE(std::stod(probed), 1.9) << probed;
 }
 
 // One program's picture reaches another through frame sharing: the second

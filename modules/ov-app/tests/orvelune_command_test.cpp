@@ -334,12 +334,25 @@ TEST_F(OrveluneCommandTest, TheNameHoldsWhatTheExportWrites) {
     EXPECT_EQ(ran.err, c.err);
     EXPECT_FALSE(fs::exists(folder / c.args.back()));
   }
-  const Ran ran = run({"--open", "clip.mp4", "--export", "named.mp4"});
-  ASSERT_EQ(ran.status, 0) << ran.err;
-  const std::string probe = "ffprobe -v error -show_entries stream=codec_name:format_tags=major_brand -of csv=p=0 " +
-                            quote((folder / "named.mp4").string()) + " >" + quote((folder / "probe.txt").string());
-  ASSERT_EQ(std::system(probe.c_str()), 0);
-  EXPECT_EQ(read(folder / "probe.txt"), "h264\naac\nisom\n");  // an MPEG-4 file, not a QuickTime one
+  // The name says which file it is, whatever the codec.
+  const struct {
+    std::vector<std::string> args;
+    std::string probed;
+  } written[] = {
+      {{"--export", "named.mp4"}, "h264\naac\nisom\n"},
+      {{"--codec", "h264", "--export", "h264.mov"}, "h264\naac\nqt  \n"},
+      {{"--codec", "hevc", "--export", "hevc.mov"}, "hevc\naac\nqt  \n"},
+  };
+  for (const auto& c : written) {
+    std::vector<std::string> args{"--open", "clip.mp4"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Ran ran = run(args);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::string probe = "ffprobe -v error -show_entries stream=codec_name:format_tags=major_brand -of csv=p=0 " +
+                              quote((folder / c.args.back()).string()) + " >" + quote((folder / "probe.txt").string());
+    ASSERT_EQ(std::system(probe.c_str()), 0);
+    EXPECT_EQ(read(folder / "probe.txt"), c.probed) << c.args.back();
+  }
 }
 
 // A movie cut short after its index was written declares its whole length;

@@ -228,7 +228,7 @@ OV_CAPI_EXPORT ov_status ov_export_start(ov_export* session) {
   return withExport(session, "missing export", [](ov_export& e) -> ov_status {
     if (e.state->started) return fail(OV_STATUS_BUSY, "export already started");
     e.state->started = true;
-    e.job->start();
+    if (const auto refused = e.job->start()) return fail(OV_STATUS_UNAVAILABLE, refused->message);
     return OV_STATUS_OK;
   });
 }

@@ -295,7 +295,9 @@ TEST_F(ExportSessionTest, AProtectedInputIsNeverOverwritten) {
   c.protected_inputs = inputs;
   c.protected_input_count = 2;
   ov_export* session = created(c);
-  ASSERT_EQ(ov_export_start(session), OV_STATUS_OK);
+  // Refused at once, and said again as the export's end.
+  ASSERT_EQ(ov_export_start(session), OV_STATUS_UNAVAILABLE);
+  EXPECT_EQ(lastError(), "Choose an output different from every input file.");
   ASSERT_TRUE(finished());
   EXPECT_EQ(events.back().status, OV_STATUS_UNAVAILABLE);
   EXPECT_EQ(events.back().message, "Choose an output different from every input file.");
@@ -320,7 +322,7 @@ TEST_F(ExportSessionTest, TheLoadedMovieExportsWithTheCurrentLookAndIsNeverOverw
     record.overwrite = 1;
     ov_export* session = nullptr;
     ASSERT_EQ(ov_export_create(host, &record, nullptr, recordEvent, &events, &session), OV_STATUS_OK) << lastError();
-    ASSERT_EQ(ov_export_start(session), OV_STATUS_OK);
+    ASSERT_EQ(ov_export_start(session), c.status);
     ASSERT_TRUE(finished());
     EXPECT_EQ(events.back().status, c.status) << events.back().message;
     ov_export_destroy(session);

@@ -18,6 +18,7 @@
 #include "orvelune/log.h"
 #include "orvelune/media/disk_space.h"
 #include "orvelune/media/export_file.h"
+#include "orvelune/media/export_names.h"
 #include "orvelune/media/movie_sound.h"
 #include "orvelune/media/source_b_reader.h"
 #include "orvelune/media/texture_cache.h"
@@ -260,7 +261,11 @@ void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, c
   run->ahead = std::make_unique<exporting::DecoderAhead>(*run->reader);
 
   Status status;
-  run->writer = MovieWriter::create(exportFile_->workingFile(), container, status);
+  // A QuickTime name gets a QuickTime file whatever the codec: one written
+  // as MPEG-4 under it would say it is what it is not.
+  const MovieContainer file =
+      namedFile(destinationURL_) == NamedFile::QuickTime ? MovieContainer::QuickTime : container;
+  run->writer = MovieWriter::create(exportFile_->workingFile(), file, status);
   if (!run->writer) {
     finishWithError(writerError(status));
     return;

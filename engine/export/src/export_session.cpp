@@ -100,9 +100,9 @@ void OVLExportSession::warn(const char* message) {
   warnings_.emplace_back(message);
 }
 
-void OVLExportSession::start() {
+std::optional<Error> OVLExportSession::start() {
   // A second start would run the export twice over one file.
-  if (started_) return;
+  if (started_) return std::nullopt;
   started_ = true;
   exportFile_ = std::make_unique<ExportFile>();
   std::vector<std::filesystem::path> inputs{sourceURL_};
@@ -111,13 +111,15 @@ void OVLExportSession::start() {
   for (const auto& input : protectedInputURLs()) inputs.push_back(input);
   const Status prepared = exportFile_->prepare(destinationURL_, std::move(inputs), overwriteExisting_);
   if (prepared.failed) {
-    finishWithError(exporting::exportError(4, prepared.message));
-    return;
+    Error refused = exporting::exportError(4, prepared.message);
+    finishWithError(refused);
+    return refused;
   }
   // The container follows the codec; the name has to be able to hold it.
   if (auto problem = movieNameProblem(destinationURL_, exporting::containerFor(codec_) == MovieContainer::MPEG4)) {
-    finishWithError(exporting::exportError(4, *problem));
-    return;
+    Error refused = exporting::exportError(4, *problem);
+    finishWithError(refused);
+    return refused;
   }
   videoQueue_->async(holding([this] {
     detail::OpenError error;
@@ -132,6 +134,7 @@ void OVLExportSession::start() {
     }
     runWithAsset(std::move(asset), failure);
   }));
+  return std::nullopt;
 }
 
 namespace {

@@ -1091,7 +1091,9 @@ OV_CAPI_EXPORT ov_status ov_export_create_for_source(ov_host_handle* host, const
                                                      const ov_export_config* config,
                                                      const ov_export_evaluator* evaluator, ov_export_event_fn fn,
                                                      void* ctx, ov_export** out);
-/* Once. Failures of the export arrive as its finished event. */
+/* Once. Failures of the export arrive as its finished event; a destination
+ * it can't write is also refused here, before anything renders
+ * (OV_STATUS_UNAVAILABLE with the same text). */
 OV_CAPI_EXPORT ov_status ov_export_start(ov_export* export_session);
 /* After start: the export ends with a finished event of OV_STATUS_CANCELLED. */
 OV_CAPI_EXPORT ov_status ov_export_cancel(ov_export* export_session);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -92,6 +93,8 @@ Status ExportFile::prepare(const fs::path& destination, std::vector<fs::path> pr
   // A path that names a folder ("out/", "..") has no file name to write.
   const fs::path name = destination_.filename();
   if (name.empty() || name == "." || name == "..") return Status::failure(kRegularFileMessage);
+  // Found now, not once the whole movie has rendered into a name no folder takes.
+  if (name.native().size() > NAME_MAX) return Status::failure("Could not create the output: " + systemText(ENAMETOOLONG));
 
   // What killed runs left here goes before this run adds its own.
   const fs::path parent = destination_.parent_path();

@@ -191,8 +191,8 @@ Status MovieWriter::addVideo(const MovieVideoSettings& settings) {
         av_opt_set(c->priv_data, "x264-params", "log=-1", 0);
       } else {
         av_opt_set(c->priv_data, "x265-params", "log-level=error", 0);
-        // The sample entry players on every platform accept.
-        if (m.container == MovieContainer::MPEG4) c->codec_tag = MKTAG('h', 'v', 'c', '1');
+        // The sample entry players on every platform accept, in either container.
+        c->codec_tag = MKTAG('h', 'v', 'c', '1');
       }
       break;
   }

@@ -7,6 +7,7 @@ const std::string_view kHelpText =
     "Orvelune\n"
     "\n"
     "Usage: Orvelune [OPTIONS]\n"
+    "       Orvelune FILE...       A file given alone opens in the running window or a new one\n"
     "  --open FILE                 Open still image or movie\n"
     "  --source-b FILE             Load the keyer's second picture\n"
     "  --live KIND[:NAME]          Live input: a camera, display, window or frame-sharing stream (KIND syphon)\n"

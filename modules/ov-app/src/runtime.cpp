@@ -1,5 +1,6 @@
 #include "ov_app/runtime.h"
 
+#include <filesystem>
 #include <string>
 
 #include "ov_host_native/native_host.h"
@@ -52,8 +53,11 @@ std::unique_ptr<Runtime> Runtime::create(const LaunchOptions& options, const Dat
   if (windowed != nullptr) windowed->connect_events(*r.host_);
 
   auto eval_state = std::make_shared<ov_model::model::EvalState>();
+  // A run without a window keeps no copy of its work: the copies there are
+  // a window's, running or earlier.
+  const std::filesystem::path recovery = windowed != nullptr ? paths.recovery : std::filesystem::path();
   auto model = ov_model::model::Model::create(r.host_, r.core_, r.prefs_, r.clock_, std::move(eval_state),
-                                              {paths.looks, paths.recovery});
+                                              {paths.looks, recovery});
   if (!model) fail(model.error().text());
   r.model_ = std::move(*model);
   auto& m = *r.model_;

@@ -239,8 +239,8 @@ TEST_F(OrveluneCommandTest, AFailedMovieExportEndsWithTheReasonAndNoClaim) {
     std::string destination;
     std::string err;
   } cases[] = {
-      {"nowhere/out.mp4", "orvelune: Render failed: Could not create export working folder: No such file or directory\n"},
-      {"clip.mp4", "orvelune: Render failed: Choose an output different from every input file.\n"},
+      {"nowhere/out.mp4", "orvelune: Could not create export working folder: No such file or directory\n"},
+      {"clip.mp4", "orvelune: Choose an output different from every input file.\n"},
   };
   const std::string clip = read(folder / "clip.mp4");
   for (const auto& c : cases) {
@@ -319,11 +319,11 @@ TEST_F(OrveluneCommandTest, TheNameHoldsWhatTheExportWrites) {
     std::string err;
   } refused[] = {
       {{"--open", "clip.mp4", "--export", "movie.png"},
-       "orvelune: Render failed: A .png file can't hold a movie: name it .mov.\n"},
+       "orvelune: A .png file can't hold a movie: name it .mov.\n"},
       {{"--open", "clip.mp4", "--codec", "h264", "--export", "movie.avi"},
-       "orvelune: Render failed: A .avi file can't hold a movie: name it .mp4 or .mov.\n"},
+       "orvelune: A .avi file can't hold a movie: name it .mp4 or .mov.\n"},
       {{"--open", "clip.mp4", "--codec", "prores", "--export", "movie.MP4"},
-       "orvelune: Render failed: A .MP4 file can't hold ProRes: name it .mov, or choose H.264 or HEVC.\n"},
+       "orvelune: A .MP4 file can't hold ProRes: name it .mov, or choose H.264 or HEVC.\n"},
       {{"--open", "card.png", "--export", "still.mov"},
        "orvelune: A .mov file can't hold a still picture: name it .png.\n"},
   };
@@ -334,12 +334,25 @@ TEST_F(OrveluneCommandTest, TheNameHoldsWhatTheExportWrites) {
     EXPECT_EQ(ran.err, c.err);
     EXPECT_FALSE(fs::exists(folder / c.args.back()));
   }
-  const Ran ran = run({"--open", "clip.mp4", "--export", "named.mp4"});
-  ASSERT_EQ(ran.status, 0) << ran.err;
-  const std::string probe = "ffprobe -v error -show_entries stream=codec_name:format_tags=major_brand -of csv=p=0 " +
-                            quote((folder / "named.mp4").string()) + " >" + quote((folder / "probe.txt").string());
-  ASSERT_EQ(std::system(probe.c_str()), 0);
-  EXPECT_EQ(read(folder / "probe.txt"), "h264\naac\nisom\n");  // an MPEG-4 file, not a QuickTime one
+  // The name says which file it is, whatever the codec.
+  const struct {
+    std::vector<std::string> args;
+    std::string probed;
+  } written[] = {
+      {{"--export", "named.mp4"}, "h264\naac\nisom\n"},
+      {{"--codec", "h264", "--export", "h264.mov"}, "h264\naac\nqt  \n"},
+      {{"--codec", "hevc", "--export", "hevc.mov"}, "hevc\naac\nqt  \n"},
+  };
+  for (const auto& c : written) {
+    std::vector<std::string> args{"--open", "clip.mp4"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Ran ran = run(args);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::string probe = "ffprobe -v error -show_entries stream=codec_name:format_tags=major_brand -of csv=p=0 " +
+                              quote((folder / c.args.back()).string()) + " >" + quote((folder / "probe.txt").string());
+    ASSERT_EQ(std::system(probe.c_str()), 0);
+    EXPECT_EQ(read(folder / "probe.txt"), c.probed) << c.args.back();
+  }
 }
 
 // A movie cut short after its index was written declares its whole length;

@@ -1,8 +1,14 @@
 #include "ov_app/windowed/source_launch.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
 
 #include "ov_app/runtime.h"
 #include "ov_model/model/intent.h"
@@ -48,6 +54,14 @@ void configure_output(ModelHost& host, OutputKind kind, const LaunchOptions& opt
   // Frame sharing and the network output ignore the fit.
   if (kind == OutputKind::FrameShare || kind == OutputKind::Ndi) config.fit = ov_host::OutputFit::Fit;
   dispatch(host, intent::Services{intent::services::ConfigureOutput{config}});
+  if (kind != OutputKind::Ndi) return;
+  // Without the runtime the output stays off: the person who asked for it
+  // hears why.
+  const auto capabilities = host.model().host->output_capabilities();
+  const bool available = capabilities && std::ranges::any_of(*capabilities, [](const ov_host::OutputCapability& c) {
+                           return c.kind == OutputKind::Ndi && c.available;
+                         });
+  if (!available) std::fprintf(stderr, "orvelune: ndi: %s\n", ov_model::ndi_status({}, false).c_str());
 }
 
 // A test build may allow its runs longer: a software device compiles each
@@ -62,6 +76,15 @@ double deadline_seconds() {
   }
 #endif
   return kDeadlineSeconds;
+}
+
+// Of the asked length, what the movie must hold for the run to succeed.
+constexpr double kShortestShare = 0.75;
+
+std::string seconds_text(double seconds) {
+  char text[32];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 2);
+  return ec == std::errc() ? std::string(text, end) : std::string("?");
 }
 
 std::chrono::nanoseconds span(double seconds) {
@@ -82,6 +105,10 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
   double deadline_a = 0;
   double deadline_b = 0;
   std::optional<ov_host::LiveSource> found;
+  // The preview's frame count when the live source first delivered: once it
+  // moves the window shows the live picture.
+  std::optional<std::pair<double, std::uint64_t>> shown_mark;
+  double recorded_length = 0;  // the recorder's seconds when it was asked to stop
   Stage stage = Stage::Searching;
   ov_ui::Task timer;
 
@@ -146,10 +173,31 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
     std::error_code ignored;
     if (std::filesystem::exists(std::filesystem::symlink_status(*record_path, ignored)))
       return end_with(record_path->string() + " already exists");
+    // While the window comes up the program draws nothing, and a recording
+    // started then would hold a few frames and a gap.
+    const auto& shown = host.model().frame_timing;
+    const std::pair now{shown.window_start, shown.frames};
+    if (!shown_mark) shown_mark = now;
+    if (*shown_mark == now) {
+      if (ov_ui::now() >= deadline_a) return end_with("the window did not show the live source");
+      return later(kPollSeconds, &State::wait_for_frame);
+    }
     dispatch(host, intent::Sources{intent::sources::StartRecording{launch_media_path(*record_path).string()}});
     if (!host.model().sources.recording.recording) return end_with("could not start live recording");
     stage = Stage::Recording;
-    later(record_seconds, &State::stop);
+    deadline_b = ov_ui::now() + record_seconds + deadline_seconds();
+    record();
+  }
+
+  // The length counts from the first recorded frame, whenever it came.
+  void record() {
+    if (gone()) return;
+    const auto read = host.model().host->recording_state();
+    const ov_host::RecordingState state = read ? *read : ov_host::RecordingState{};
+    if (state.error) return end_with("Recording failed: " + *state.error);
+    if (state.seconds < record_seconds && ov_ui::now() < deadline_b) return later(kPollSeconds, &State::record);
+    recorded_length = state.seconds;
+    stop();
   }
 
   void stop() {
@@ -169,6 +217,11 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
       if (ov_ui::now() >= deadline_b) return end_with("live recording did not finish");
       return later(kPollSeconds, &State::wait_for_finish);
     }
+    // A first frame that came too late for the limit leaves a movie much
+    // shorter than asked, which is no success.
+    if (recorded_length < kShortestShare * record_seconds)
+      return end_with("Recording failed: the movie holds " + seconds_text(recorded_length) + " s of the " +
+                      seconds_text(record_seconds) + " s asked");
     stage = Stage::Finished;
     host.shutdown();
     ending.quit();

@@ -54,6 +54,8 @@ class LaunchRun : public ov_views::model_host::testing::ModelHostTest {
     host->live.height = width * 0.75;
     host->event_sender->send(ov_host::HostEvent{host->live});
   }
+  // The window shows a picture.
+  void frame_shown() { host->event_sender->send(ov_host::HostEvent{ov_host::event::FrameTimed{5}}); }
   void screens(std::vector<LiveSource> sources) {
     host->event_sender->send(ov_host::HostEvent{ov_host::ScreenSourcesEvent{std::move(sources), std::nullopt}});
   }
@@ -87,6 +89,15 @@ TEST_F(LaunchRun, OutputsComeOnInTheirOwnOrderAfterTheSavedOnesAreRestored) {
   EXPECT_EQ(ours[2].ndi_name, "Studio");
   EXPECT_NE(std::find(host->loaded.begin(), host->loaded.end(), std::filesystem::path("/tmp/b.png")),
             host->loaded.end());
+}
+
+TEST_F(LaunchRun, AnNdiOutputWithoutTheRuntimeSaysSo) {
+  for (const bool available : {false, true}) {
+    host->output_capability_list = {{OutputKind::Ndi, available}};
+    ::testing::internal::CaptureStderr();
+    launch({"--ndi", "Stage"});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), available ? "" : "orvelune: ndi: NDI Runtime not installed\n");
+  }
 }
 
 TEST_F(LaunchRun, TheLiveInputIsTheFirstSourceOfItsKindWhoseNameHoldsTheFilter) {
@@ -160,7 +171,8 @@ class LaunchRecording : public LaunchRun {
     host->sources = {{LiveKind::Camera, "c1", "Desk", ""}};
     path = folder / "take.mov";
   }
-  // Starts the run and lets the source deliver its first frame.
+  // Starts the run, lets the source deliver its first frame and the window
+  // show it.
   void record(std::vector<std::string> extra = {}) {
     host->live = {};
     std::vector<std::string> args{"--live", "camera", "--record-live", path.string()};
@@ -169,9 +181,18 @@ class LaunchRecording : public LaunchRun {
     run_for(200ms);
     ASSERT_EQ(run->stage(), Stage::WaitingForFrame);
     host->recording = recording(true, false);
+    const auto started = host->count("start_recording");
     live_now(64);
     run_for(200ms);
+    // Not while the window is still coming up.
+    ASSERT_EQ(run->stage(), Stage::WaitingForFrame);
+    ASSERT_EQ(host->count("start_recording"), started);
+    frame_shown();
+    run_for(200ms);
   }
+  // The recorder's clock: seconds since its first frame, then the last
+  // frame's time once stopped.
+  void recorded(double seconds) { host->recording.seconds = seconds; }
   std::filesystem::path path;
 };
 
@@ -180,8 +201,12 @@ TEST_F(LaunchRecording, RecordsFourSecondsByDefaultThenQuitsThroughTheShutDown) 
   ASSERT_EQ(run->stage(), Stage::Recording) << (failures.empty() ? "" : failures.front());
   EXPECT_EQ(host->count("start_recording"), 1u);
   EXPECT_EQ(host->loaded.back(), path);
-  run_for(3700ms);
+  // Four seconds of frames, however late the first came.
+  run_for(5s);
+  recorded(3.9);
+  run_for(200ms);
   EXPECT_EQ(host->count("stop_recording"), 0u);
+  recorded(4.0);
   run_for(200ms);
   EXPECT_EQ(host->count("stop_recording"), 1u);
   EXPECT_EQ(run->stage(), Stage::Stopping);
@@ -189,6 +214,7 @@ TEST_F(LaunchRecording, RecordsFourSecondsByDefaultThenQuitsThroughTheShutDown) 
   run_for(2s);
   EXPECT_EQ(quits, 0);
   host->recording = {};
+  recorded(3.95);
   run_for(200ms);
   EXPECT_EQ(run->stage(), Stage::Finished);
   EXPECT_TRUE(model_host->shut_down());
@@ -218,6 +244,8 @@ TEST_F(LaunchRecording, ADialogUpSwallowsTheStartAndTheRunSaysSo) {
   host->recording.recording = true;
   live_now(64);
   run_for(200ms);
+  frame_shown();
+  run_for(200ms);
   EXPECT_EQ(failures, std::vector<std::string>{"could not start live recording"});
   EXPECT_EQ(host->count("start_recording"), 0u);
 }
@@ -235,7 +263,8 @@ TEST_F(LaunchRecording, TheStopEndsWithTheEnginesErrorOrAfterItsLimit) {
   for (const auto& c : cases) {
     failures.clear();
     record({"--record-seconds", "0.5"});
-    run_for(500ms);
+    recorded(0.5);
+    run_for(200ms);
     ASSERT_EQ(run->stage(), Stage::Stopping) << ::testing::PrintToString(failures);
     host->recording = c.stuck;
     run_for(c.before);
@@ -246,6 +275,34 @@ TEST_F(LaunchRecording, TheStopEndsWithTheEnginesErrorOrAfterItsLimit) {
     EXPECT_EQ(failures, std::vector<std::string>{c.failure});
     EXPECT_EQ(quits, 0);
   }
+}
+
+// A recorder whose first frame comes too late for the limit leaves a movie
+// much shorter than asked: a failed run, said with what it holds.
+TEST_F(LaunchRecording, AMovieMuchShorterThanAskedFailsTheRun) {
+  record();
+  recorded(1.0);
+  run_for(33s);
+  EXPECT_EQ(host->count("stop_recording"), 0u);
+  run_for(2s);
+  ASSERT_EQ(run->stage(), Stage::Stopping);
+  host->recording = {};
+  run_for(200ms);
+  EXPECT_EQ(failures, std::vector<std::string>{"Recording failed: the movie holds 1.00 s of the 4.00 s asked"});
+  EXPECT_EQ(quits, 0);
+}
+
+// The window never shows the live picture: the run ends within its limit
+// without recording.
+TEST_F(LaunchRecording, AWindowThatNeverShowsTheSourceEndsTheRun) {
+  launch({"--live", "camera", "--record-live", path.string()});
+  run_for(200ms);
+  live_now(64);
+  run_for(29s);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  run_for(1s);
+  EXPECT_EQ(failures, std::vector<std::string>{"the window did not show the live source"});
+  EXPECT_EQ(host->count("start_recording"), 0u);
 }
 
 }  // namespace

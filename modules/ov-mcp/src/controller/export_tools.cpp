@@ -1,6 +1,11 @@
 // The export and render-queue tools.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "ov_mcp/controller/readers.h"
 #include "ov_mcp/controller/reports.h"
@@ -21,6 +26,24 @@ bool png_extension(const std::filesystem::path& path) {
   return equal_ignoring_ascii_case(path.extension().string(), ".png");
 }
 
+// A movie's name holds no still: the export refuses it, in its own words,
+// rather than writing the picture beside it under another name.
+bool movie_extension(const std::filesystem::path& path) {
+  const std::string extension = path.extension().string();
+  return std::ranges::any_of(std::initializer_list<std::string_view>{".mov", ".qt", ".mp4", ".m4v"},
+                             [&](std::string_view movie) { return equal_ignoring_ascii_case(extension, movie); });
+}
+
+// The path to write, absolute as given (or from the home folder): a relative
+// one would land wherever the program happened to start.
+std::optional<std::filesystem::path> destination(const Json& arguments) {
+  const auto given = string(arguments, "path");
+  if (!given) return std::nullopt;
+  const std::string text = trim(*given);
+  if (!text.starts_with('/') && text != "~" && !text.starts_with("~/")) return std::nullopt;
+  return file_path(arguments);
+}
+
 }  // namespace
 
 Answer export_(Executor& executor, const Json& arguments) {
@@ -31,12 +54,13 @@ Answer export_(Executor& executor, const Json& arguments) {
     if (!live->live) return ov_core::err(std::string("Nothing to export: open media first."));
   }
   if (model.services.export_running) return ov_core::err(std::string("An export is already running (see get_status)."));
-  const auto path = file_path(arguments);
+  const auto path = destination(arguments);
   if (!path) return ov_core::err(std::string("Pass the absolute path to write."));
   const bool overwrite = flag(arguments, "overwrite") == true;
 
   if (model.media.kind != ov_host::MediaKind::Movie) {
-    const std::filesystem::path output = png_extension(*path) ? *path : std::filesystem::path(path->string() + ".png");
+    const bool as_given = png_extension(*path) || movie_extension(*path);
+    const std::filesystem::path output = as_given ? *path : std::filesystem::path(path->string() + ".png");
     auto [sender, receiver] = ov_model::oneshot::channel<ov_core::Result<void, ov_host::HostError>>();
     if (auto refusal = executor.dispatch(ov_model::intent::ExportStill{output.string(), std::move(sender), overwrite}))
       return ov_core::err(*refusal);

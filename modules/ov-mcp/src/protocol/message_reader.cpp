@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <string>
 #include <vector>
 
 #include "ov_mcp/protocol.h"
@@ -33,7 +33,7 @@ class Builder {
     return true;
   }
   bool end_object() {
-    merge_repeated_keys(*open_.back());
+    if (has_repeated_keys(*open_.back())) return false;
     open_.pop_back();
     return true;
   }
@@ -73,34 +73,17 @@ class Builder {
     return true;
   }
 
-  // A key given again keeps its first place and takes its last value.
-  static void merge_repeated_keys(Json& object) {
-    Members& list = members(object);
-    if (list.size() < 2) return;
-    std::vector<std::size_t> order(list.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return list[a].first < list[b].first; });
-    std::vector<bool> dropped(list.size(), false);
-    bool any = false;
-    // A run of one key is in arrival order: its first stays, later values move into it.
-    std::size_t run = 0;
-    for (std::size_t i = 1; i < order.size(); ++i) {
-      if (list[order[i]].first != list[order[run]].first) {
-        run = i;
-        continue;
-      }
-      list[order[run]].second = std::move(list[order[i]].second);
-      dropped[order[i]] = true;
-      any = true;
-    }
-    if (!any) return;
-    Json merged = Json::object();
-    Members& kept = members(merged);
-    kept.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (!dropped[i]) kept.emplace_back(list[i].first, std::move(list[i].second));
-    object = std::move(merged);
+  // A key given twice is refused: which of its values counts would be a
+  // guess.
+  static bool has_repeated_keys(Json& object) {
+    const Members& list = members(object);
+    if (list.size() < 2) return false;
+    std::vector<const std::string*> keys;
+    keys.reserve(list.size());
+    for (const auto& member : list) keys.push_back(&member.first);
+    std::sort(keys.begin(), keys.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    return std::adjacent_find(keys.begin(), keys.end(),
+                              [](const std::string* a, const std::string* b) { return *a == *b; }) != keys.end();
   }
 
   Json root_;

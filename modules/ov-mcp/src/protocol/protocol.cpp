@@ -120,13 +120,9 @@ std::string wire_text(const Json& answer) {
 
 void Protocol::handle(std::string_view body, const Resume& resume, Done done) const {
   const std::optional<Json> read = read_message(body);
-  if (!read) {
+  // One request object; a batch or any other value is no message here.
+  if (!read || !read->is_object()) {
     done(wire_text(failure(nullptr, -32700, "Parse error")));
-    return;
-  }
-  // One request object; batches are not taken.
-  if (!read->is_object()) {
-    done(wire_text(failure(nullptr, -32600, "Invalid Request")));
     return;
   }
   const Json& message = *read;

@@ -267,5 +267,63 @@ TEST_F(AgentEndToEnd, AnswersTellWhatReallyHappened) {
   EXPECT_EQ(model->state.session.audio_source, "file");
 }
 
+// An export that cannot start says so in its answer, in the words the
+// command line uses, and leaves nothing behind; a still is never written
+// under a name its file can't hold.
+TEST_F(AgentEndToEnd, AnExportThatCannotStartIsRefusedAtOnce) {
+  EXPECT_EQ(text(call("open_media", {{"path", clip.string()}})), "Opened clip.mp4.");
+  files::makeFile(folder / "taken.mov", "-f lavfi -i testsrc2=s=64x48:r=10:d=0.1");
+  std::filesystem::create_directories(folder / "sub");
+  std::filesystem::create_symlink(clip, folder / "link.mp4");
+  const std::string long_name = std::string(300, 'n') + ".mov";
+  const std::string exists = "The output already exists. Choose a new path or explicitly replace it.";
+  const std::string input = "Choose an output different from every input file.";
+  const struct {
+    const char* what;
+    Json arguments;
+    std::string answer;
+  } cases[] = {
+      {"an existing file", {{"path", (folder / "taken.mov").string()}}, exists},
+      {"a missing folder", {{"path", (folder / "nowhere/out.mov").string()}},
+       "Could not create export working folder: No such file or directory"},
+      {"ProRes into .mp4", {{"path", (folder / "out.mp4").string()}, {"codec", "prores"}},
+       "A .mp4 file can't hold ProRes: name it .mov, or choose H.264 or HEVC."},
+      {"a movie into .png", {{"path", (folder / "out.png").string()}}, "A .png file can't hold a movie: name it .mov."},
+      {"a movie into .txt", {{"path", (folder / "out.txt").string()}}, "A .txt file can't hold a movie: name it .mov."},
+      {"the input", {{"path", clip.string()}, {"overwrite", true}}, input},
+      {"the input through a link", {{"path", (folder / "link.mp4").string()}, {"overwrite", true}}, input},
+      {"a folder", {{"path", (folder / "sub").string()}}, exists},
+      {"a folder to replace", {{"path", (folder / "sub").string()}, {"overwrite", true}},
+       "The output must be a regular file, not a folder or symbolic link."},
+      {"a name too long", {{"path", (folder / long_name).string()}},
+       "Could not create the output: File name too long"},
+      {"a relative path", {{"path", "rel.mov"}}, "Pass the absolute path to write."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Json answer = call("export", c.arguments);
+    EXPECT_EQ(answer["isError"], true) << answer.dump();
+    EXPECT_EQ(text(answer), c.answer);
+    EXPECT_FALSE(model->services.export_running);
+  }
+  run_services([] { return false; }, 1s);
+  EXPECT_FALSE(Json::parse(text(call("get_status"))).contains("export_failed"));
+  EXPECT_FALSE(std::filesystem::exists("rel.mov"));
+  for (const char* name : {"nowhere", "out.mp4", "out.png", "out.txt"})
+    EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+
+  const auto card = folder / "card.png";
+  files::makeFile(card, "-f lavfi -i testsrc2=s=64x48 -frames:v 1");
+  EXPECT_EQ(text(call("open_media", {{"path", card.string()}})), "Opened card.png.");
+  for (const char* name : {"still.mov", "still.MP4"}) {
+    const Json answer = call("export", {{"path", (folder / name).string()}});
+    EXPECT_EQ(answer["isError"], true) << answer.dump();
+    EXPECT_EQ(text(answer),
+              "A " + std::filesystem::path(name).extension().string() + " file can't hold a still picture: name it .png.");
+    EXPECT_FALSE(std::filesystem::exists(folder / (std::string(name) + ".png"))) << name;
+    EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace ov_mcp::testing

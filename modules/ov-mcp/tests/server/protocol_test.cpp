@@ -48,11 +48,14 @@ TEST_F(ProtocolTest, MalformedMessagesGetTheirJsonRpcErrors) {
       {std::string(200, '['), parse_error},
       {std::string(kMaxNesting + 1, '[') + std::string(kMaxNesting + 1, ']'), parse_error},
       // JSON, but not one request object.
-      {"[]", invalid},
-      {"\"x\"", invalid},
-      {"3", invalid},
-      {"null", invalid},
-      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", invalid},
+      {"[]", parse_error},
+      {"\"x\"", parse_error},
+      {"3", parse_error},
+      {"null", parse_error},
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", parse_error},
+      // A member given twice, at any depth.
+      {R"({"jsonrpc":"2.0","id":1,"id":2,"method":"ping"})", parse_error},
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"a":{"x":1,"x":1}}})", parse_error},
       // A request object that breaks the protocol's rules, answered with its id.
       {R"({"jsonrpc":"2.0","id":1})", error("1", -32600, "Invalid Request")},
       {R"({"jsonrpc":"2.0","id":"a","result":{}})", error("\"a\"", -32600, "Invalid Request")},
@@ -83,7 +86,7 @@ TEST_F(ProtocolTest, NotificationsGetNoAnswerAndRunNothing) {
 }
 
 // Objects with very many members are read in time that grows with the body;
-// a repeated key keeps its first place and its last value.
+// a key repeated among them refuses the message, however far apart.
 TEST_F(ProtocolTest, ArgumentsWithManyOrRepeatedKeys) {
   std::string many = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{)";
   for (int i = 0; i < 100'000; ++i) many += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
@@ -91,16 +94,10 @@ TEST_F(ProtocolTest, ArgumentsWithManyOrRepeatedKeys) {
   EXPECT_EQ(answer(many), R"({"jsonrpc":"2.0","id":1,"result":{}})");
 
   std::string repeated = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_status","arguments":{)";
-  for (int i = 0; i < 100'000; ++i) repeated += "\"a\":" + std::to_string(i) + ",";
-  repeated += R"("b":{"x":1,"y":2,"x":3},"a":"last"}}})";
-  std::optional<std::string> result;
-  protocol.handle(repeated, resume, [&](std::optional<std::string> text) { result = std::move(text); });
-  auto request = queue.second.try_receive();
-  ASSERT_TRUE(request);
-  auto& call = std::get<ToolRequest>(*request);
-  EXPECT_EQ(call.arguments.dump(), R"({"a":"last","b":{"x":3,"y":2}})");
-  call.reply.send(Outcome::text("ok"));
-  EXPECT_TRUE(result);
+  for (int i = 0; i < 100'000; ++i) repeated += "\"a" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  repeated += R"("a0":"again"}}})";
+  EXPECT_EQ(answer(repeated), R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})");
+  EXPECT_FALSE(queue.second.try_receive());
 }
 
 TEST_F(ProtocolTest, IdsAreEchoedAndMethodsAnswered) {

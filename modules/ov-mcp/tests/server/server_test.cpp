@@ -183,7 +183,7 @@ TEST_F(ServerTest, RequestChecksAnswerInTheirOrder) {
        "POST /mcp HTTP/1.0\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping, 200,
        R"({"jsonrpc":"2.0","id":1,"result":{}})", std::nullopt},
       {"a batch", post(port, "[" + ping + "]"), 200,
-       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})", std::nullopt},
+       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

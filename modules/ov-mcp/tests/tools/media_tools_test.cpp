@@ -118,11 +118,14 @@ TEST_F(MediaToolTest, ExportStillsAndMovies) {
   EXPECT_EQ(run(Tool::export_, Json{{"path", "/tmp/shot"}}), Outcome::error("disk full"));
   screen_host->failures.clear();
 
-  // Only a live source: still a PNG.
+  // Only a live source: still a PNG; a movie's name goes to the host as it
+  // is, which refuses it in its own words rather than writing beside it.
   model->media = {};
   screen_host->live.live = true;
+  (void)run(Tool::export_, Json{{"path", "/tmp/live"}});
+  EXPECT_EQ(screen_host->loaded.back(), std::filesystem::path("/tmp/live.png"));
   (void)run(Tool::export_, Json{{"path", "/tmp/live.mov"}});
-  EXPECT_EQ(screen_host->loaded.back(), std::filesystem::path("/tmp/live.mov.png"));
+  EXPECT_EQ(screen_host->loaded.back(), std::filesystem::path("/tmp/live.mov"));
 
   movie();
   EXPECT_EQ(text(Tool::export_, Json{{"path", "/tmp/out.mov"}, {"loop_blend_seconds", 2.01}}),

@@ -26,7 +26,7 @@ bool earlier_copy_in_place(const Model& m) {
 
 // A copy of the work is owed; whether it can be written is another matter.
 bool copy_owed(const Model& m) {
-  return m.launch_finished && !m.state.autosave_suspended && m.state.session_dirty;
+  return !m.state.paths.recovery.empty() && m.launch_finished && !m.state.autosave_suspended && m.state.session_dirty;
 }
 
 // The problem text shows every failed copy; standard error hears of the
@@ -128,6 +128,7 @@ void flush_recovery(Model& m) {
 void discard_recovery(Model& m, bool user_decided) {
   cancel_recovery_writes(m);
   const std::filesystem::path& current = m.state.paths.recovery;
+  if (current.empty()) return;
   // The user's decision is about the earlier run's copy when one waits;
   // otherwise only the current work's own copy goes.
   std::filesystem::path target = current;
@@ -155,7 +156,7 @@ void discard_unsaved_work(Model& m) {
 }
 
 void settle_recovered(Model& m, const std::filesystem::path& opened) {
-  if (opened == m.state.paths.recovery) return;
+  if (m.state.paths.recovery.empty() || opened == m.state.paths.recovery) return;
   flush_recovery(m);
   std::error_code ec;
   if (std::filesystem::exists(m.state.paths.recovery, ec)) std::filesystem::remove(opened, ec);

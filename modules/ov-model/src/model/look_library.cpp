@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <string>
 #include <system_error>
 
 #include "look_file.h"
@@ -29,8 +32,18 @@ void forget_skipped(std::vector<looks::SkippedLook>& skipped, const fs::path& pa
 // must land in the looks folder whatever the name holds.
 std::optional<std::string> unusable_name(const fs::path& folder, std::string_view name) {
   if (!folder.is_absolute()) return "the looks folder is not known";
-  if (looks::trim_white_space(name).empty()) return "the name is empty";
-  if (name.find('\0') != std::string_view::npos) return "the name holds a character a file name cannot";
+  const std::string trimmed = looks::trim_white_space(name);
+  if (trimmed.empty()) return "the name is empty";
+  // A line break or another control character would follow the name into
+  // every listing that shows the file.
+  if (std::ranges::any_of(name, [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+    return "the name holds a character a file name cannot";
+  // "." and ".." would make hidden files the library never lists.
+  if (trimmed == "." || trimmed == "..") return "the name can't be . or ..";
+  // The file is written as ".<file name>.<36-character id>" first.
+  constexpr std::size_t kWorkingNameExtra = 38;
+  if (looks::user_look_path(folder, name).filename().native().size() + kWorkingNameExtra > NAME_MAX)
+    return "the name is too long";
   return std::nullopt;
 }
 

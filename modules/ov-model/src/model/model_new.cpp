@@ -145,8 +145,19 @@ ov_core::Result<std::unique_ptr<Model>, ModelError> Model::create(std::shared_pt
     if (const auto* codec = saved->get_if<std::int64_t>(); codec && *codec >= 0 && *codec <= 3)
       working.codec = *codec;
 
+  if (!paths.recovery.empty()) {
+    m.state.recovery_claim = recovery_writer::RecoveryClaim::take(paths.recovery);
+    if (!m.state.recovery_claim) {
+      // That copy is a running program's current work, not an earlier run's.
+      std::fprintf(stderr,
+                   "orvelune: recovery: another running Orvelune keeps its copy in %s; this run keeps none of its own\n",
+                   paths.recovery.parent_path().c_str());
+      paths.recovery.clear();
+    }
+  }
   // An earlier run's copy moves aside, so the current work can have its own.
-  m.state.recovery_pending = recovery_writer::take_earlier_recovery(paths.recovery, m.catalog).has_value();
+  if (!paths.recovery.empty())
+    m.state.recovery_pending = recovery_writer::take_earlier_recovery(paths.recovery, m.catalog).has_value();
   for (std::size_t i = 0; i < kParameterCount; ++i)
     m.state.global_values[i] = m.core->descriptor(param_at(i)).default_value;
   m.state.recovery =

@@ -206,8 +206,10 @@ bool restore_session(Model& m, const session::Session& document, const Path& pat
     if (!reference.path) continue;
     const bool audio = &reference == &references[2];
     if (auto usable = m.host->validate_session_asset(*reference.path, audio); !usable) {
-      m.status.problem =
-          "Couldn't read a session asset: " + usable.error().message + ". The current work was kept.";
+      // The host's sentence may end in its own full stop.
+      std::string reason = usable.error().message;
+      if (reason.ends_with('.')) reason.pop_back();
+      m.status.problem = "Couldn't read a session asset: " + reason + ". The current work was kept.";
       return false;
     }
   }

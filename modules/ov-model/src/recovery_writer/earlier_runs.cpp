@@ -147,6 +147,7 @@ std::optional<fs::path> take_earlier_recovery(const fs::path& recovery, const se
 }
 
 std::optional<fs::path> waiting_recovery(const fs::path& recovery) {
+  if (recovery.empty()) return std::nullopt;
   std::optional<Dated> newest;
   for (Dated& copy : listed(recovery.parent_path(), [&](const fs::path& p) { return is_earlier_copy(recovery, p); }))
     if (!newest || copy.written > newest->written) newest = std::move(copy);

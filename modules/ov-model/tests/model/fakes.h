@@ -296,7 +296,7 @@ class FakeHost : public ov_host::Host {
     return answer("perform_file_hits", std::vector<double>{});
   }
   HostResult<std::vector<ov_host::OutputCapability>> output_capabilities() override {
-    return answer("output_capabilities", std::vector<ov_host::OutputCapability>{});
+    return answer("output_capabilities", output_capability_list);
   }
   HostResult<std::vector<ov_host::Screen>> screens() override {
     return answer("screens", std::vector<ov_host::Screen>{});
@@ -359,6 +359,7 @@ class FakeHost : public ov_host::Host {
   ov_host::ZoomState zoom;
   ov_host::OutputState output;
   ov_host::RecordingState recording;
+  std::vector<ov_host::OutputCapability> output_capability_list;
   ov_host::LiveState live;
   std::vector<ov_host::LiveSource> sources;
   bool screen_capture = false;

@@ -109,6 +109,33 @@ TEST_F(LookLibraryTest, BlankNamesAreRefusedAndNothingIsWritten) {
   EXPECT_TRUE(user_looks().empty());
 }
 
+// Names that would make a file the library never lists, or none at all.
+TEST_F(LookLibraryTest, NamesNoLookFileCanHoldAreRefusedWithTheirReason) {
+  make();
+  const struct {
+    std::string name;
+    std::string reason;
+  } cases[] = {
+      {"Dusk\nNeon", "the name holds a character a file name cannot"},
+      {"Dusk\x7F", "the name holds a character a file name cannot"},
+      {".", "the name can't be . or .."},
+      {" .. ", "the name can't be . or .."},
+      {std::string(300, 'n'), "the name is too long"},
+  };
+  for (const auto& c : cases) {
+    model->status.problem.reset();
+    save(c.name);
+    EXPECT_EQ(model->status.problem, "Could not save the look: " + c.reason) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(looks_folder()));
+  EXPECT_TRUE(user_looks().empty());
+  // The longest name whose file and its working copy a folder takes still saves.
+  save(std::string(213, 'n'));
+  EXPECT_EQ(model->status.problem, "Could not save the look: the name is too long");
+  save(std::string(212, 'n'));
+  EXPECT_EQ(user_looks(), std::vector<std::string>{std::string(212, 'n')});
+}
+
 TEST_F(LookLibraryTest, SavingUnderAnotherLetterCaseReplacesThatLook) {
   make();
   save("Dusk");

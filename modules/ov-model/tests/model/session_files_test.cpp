@@ -126,19 +126,26 @@ TEST_F(SessionFilesTest, TheHostChecksEveryFileBeforeTheWorkIsReplaced) {
   edit(0.625);
   const Bank before = model->base_values;
   for (const char* name : {"clip.mov", "song.wav"}) std::ofstream(folder / name) << "x";
-  host->failures["validate_session_asset"] = HostError{ov_host::HostErrorKind::Unsupported, "unplayable"};
   struct Case {
     bool media;
     std::vector<std::pair<std::filesystem::path, bool>> checked;  // up to the first refusal
+    std::string refusal;  // the host's
+    std::string problem;
   };
-  for (const Case& c : {Case{true, {{folder / "clip.mov", false}}}, Case{false, {{folder / "song.wav", true}}}}) {
+  const std::string kept = "The current work was kept.";
+  for (const Case& c :
+       {Case{true, {{folder / "clip.mov", false}}, "unplayable", "Couldn't read a session asset: unplayable. " + kept},
+        Case{false, {{folder / "song.wav", true}}, "unplayable", "Couldn't read a session asset: unplayable. " + kept},
+        Case{true, {{folder / "clip.mov", false}}, "This file contains no readable image.",
+             "Couldn't read a session asset: This file contains no readable image. " + kept}}) {
+    host->failures["validate_session_asset"] = HostError{ov_host::HostErrorKind::Unsupported, c.refusal};
     session::Session document = ov_model::model::session_snapshot(*model, std::nullopt);
     if (c.media) document.media = session::Asset::create(folder / "clip.mov", std::nullopt);
     document.audio = session::Asset::create(folder / "song.wav", std::nullopt);
     host->session_assets.clear();
     EXPECT_FALSE(ov_model::model::restore_session(*model, document, std::nullopt));
     EXPECT_EQ(host->session_assets, c.checked);
-    EXPECT_EQ(model->status.problem, "Couldn't read a session asset: unplayable. The current work was kept.");
+    EXPECT_EQ(model->status.problem, c.problem);
     EXPECT_EQ(model->base_values, before);
     EXPECT_EQ(host->count("clear_media"), 0u);
   }

@@ -151,7 +151,9 @@ QWidget* ModelHost::modal_window() const { return qt_ ? qt_->modal_window() : nu
 
 bool ModelHost::blocks(const QWidget* window) const {
   if (!modal_up()) return false;
-  return !(std::holds_alternative<modal::RenameLook>(modal_kind_) && modal_ == window);
+  const bool asked_in_place =
+      std::holds_alternative<modal::RenameLook>(modal_kind_) || std::holds_alternative<modal::Confirmation>(modal_kind_);
+  return !(asked_in_place && modal_ == window);
 }
 
 bool ModelHost::claim_modal(QWidget* window, ModalKind kind) {

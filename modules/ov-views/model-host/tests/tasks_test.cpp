@@ -1,6 +1,7 @@
 // The host poll, the performance tick, the service tick and shut-down, on the
 // fake scheduler's clock.
 #include <QWidget>
+#include <filesystem>
 #include <fstream>
 
 #include "model_host_fixture.h"
@@ -155,6 +156,7 @@ TEST_F(TasksTest, FailuresWhileTearingDownArePrintedAndTheRestStillRuns) {
   host->failures["set_event_sender"] = {ov_host::HostErrorKind::Internal, "listeners are gone"};
   // A recovery copy that cannot be written: its folder's name is taken.
   model_host->dispatch_system(intent::EditParameter{3, param("bloom")});
+  std::filesystem::remove_all(folder / "Recovery");
   std::ofstream(folder / "Recovery") << "in the way";
 
   ::testing::internal::CaptureStderr();

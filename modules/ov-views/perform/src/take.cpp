@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -94,6 +95,21 @@ keys::Key* action_key(QWidget* parent, std::string id, QString label, std::funct
   return key;
 }
 
+// While a confirmation stands the agent, OSC and MIDI answer busy, as they
+// do for every question the program asks; its own window goes on taking
+// the answer.
+void hold(model_host::ModelHost& host, QWidget* asking, QPointer<QWidget>& claimed) {
+  if (claimed) return;
+  QWidget* window = asking->window();
+  if (ov_ui::update([&] { return host.claim_modal(window, model_host::modal::Confirmation{}); })) claimed = window;
+}
+
+void let_go(model_host::ModelHost& host, QPointer<QWidget>& claimed) {
+  QWidget* window = claimed.data();
+  claimed.clear();
+  if (window != nullptr) ov_ui::update([&] { host.release_modal(window); });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -110,7 +126,7 @@ RecordControl::RecordControl(std::shared_ptr<model_host::ModelHost> host, QWidge
   render();
 }
 
-RecordControl::~RecordControl() = default;
+RecordControl::~RecordControl() { let_go(*host_, claimed_); }
 
 void RecordControl::render() {
   const auto& model = host_->model();
@@ -130,8 +146,14 @@ void RecordControl::render() {
   make_learnable(key_, *host_, std::string("record"));
 
   const bool asking = view_ == View::Replace && anchor_;
-  if (!asking) question_.answered();
-  if (asking && !question_.standing()) question_ = ov_ui::Question(this);
+  if (!asking) {
+    question_.answered();
+    let_go(*host_, claimed_);
+  }
+  if (asking && !question_.standing()) {
+    question_ = ov_ui::Question(this);
+    hold(*host_, this, claimed_);
+  }
   overlay_->begin();
   if (view_ && anchor_) {
     ov_ui::popover::Popover::Props popover;
@@ -288,7 +310,7 @@ RecordedReview::RecordedReview(std::shared_ptr<model_host::ModelHost> host, QWid
   render();
 }
 
-RecordedReview::~RecordedReview() = default;
+RecordedReview::~RecordedReview() { let_go(*host_, claimed_); }
 
 void RecordedReview::render() {
   auto& p = *parts_;
@@ -300,6 +322,7 @@ void RecordedReview::render() {
   if (!shown) {
     confirmation_.reset();
     question_.answered();
+    let_go(*host_, claimed_);
     p.overlay->end();
     return;
   }
@@ -345,8 +368,14 @@ void RecordedReview::render() {
     p.reason->set(std::move(why));
   }
 
-  if (!confirmation_) question_.answered();
-  if (confirmation_ && !question_.standing()) question_ = ov_ui::Question(this);
+  if (!confirmation_) {
+    question_.answered();
+    let_go(*host_, claimed_);
+  }
+  if (confirmation_ && !question_.standing()) {
+    question_ = ov_ui::Question(this);
+    hold(*host_, this, claimed_);
+  }
   if (confirmation_) {
     ov_ui::popover::Popover::Props popover;
     popover.id = "perform/discard-confirmation";

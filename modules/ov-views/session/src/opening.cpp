@@ -22,6 +22,8 @@ void open_urls(const std::shared_ptr<ApplicationWindows>& windows, const ModelHo
       open_recent_session(host, session->path);
     } else if (const auto* page = std::get_if<SetupPage>(&target)) {
       if (auto opened = windows->open_setup(*page); !opened) detail::report("window", opened.error());
+    } else if (const auto* file = std::get_if<MediaFile>(&target)) {
+      open_dropped_paths(host, {file->path});
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "ov_model/session/asset.h"
@@ -33,6 +35,10 @@ bool equal_any_case(std::string_view a, std::string_view b) {
 
 bool starts_with_any_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equal_any_case(text.substr(0, prefix.size()), prefix);
+}
+
+bool ends_with_any_case(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && equal_any_case(text.substr(text.size() - suffix.size()), suffix);
 }
 
 int hex_digit(char c) {
@@ -96,6 +102,17 @@ std::string file_stem(std::string_view path) {
   return ov_model::session::lossy_utf8(stem);
 }
 
+namespace {
+
+// A session's name the rules above did not take stays unopened rather than
+// being read as a picture.
+UrlTarget other_file(std::string path) {
+  if (!path.starts_with('/') || ends_with_any_case(path, "orvelune")) return Ignored{};
+  return MediaFile{std::move(path)};
+}
+
+}  // namespace
+
 UrlTarget parse_url(std::string_view url) {
   constexpr std::string_view kFile = "file://";
   if (url.starts_with(kFile)) {
@@ -103,7 +120,7 @@ UrlTarget parse_url(std::string_view url) {
     if (rest.starts_with("localhost")) rest.remove_prefix(9);
     std::string path = percent_decoded(rest);
     if (has_extension(path, "orvelune", false)) return SessionFile{std::move(path)};
-    return Ignored{};
+    return other_file(std::move(path));
   }
   constexpr std::string_view kScheme = "orvelune:";
   if (starts_with_any_case(url, kScheme)) {
@@ -115,7 +132,7 @@ UrlTarget parse_url(std::string_view url) {
   }
   if (url.find("://") != std::string_view::npos) return Ignored{};
   if (has_extension(url, "orvelune", true)) return SessionFile{std::string(url)};
-  return Ignored{};
+  return other_file(std::string(url));
 }
 
 }  // namespace ov_views::shell::session_ui

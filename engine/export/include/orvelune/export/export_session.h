@@ -131,8 +131,11 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
   double framesPerSecond() const { return fps_; }
   double durationSeconds() const { return durationSeconds_; }
 
-  // Begins the export and returns at once; a second call does nothing.
-  void start();
+  // Begins the export and returns at once; a second call does nothing. A
+  // destination the export can't write (its name, its folder, a file there,
+  // an input) is refused before anything renders: that refusal is returned
+  // here, and the completion reports it too.
+  std::optional<Error> start();
   void cancel() { cancelled_ = true; }
 
 #ifdef ORVELUNE_QA_HOOKS

@@ -197,7 +197,7 @@ TEST_F(OrveluneWindow, RecordsTheScreenThroughTheLookThenQuits) {
   // longer, so this run allows more.
   ::setenv("ORVELUNE_QA_LAUNCH_DEADLINE", "180", 1);
   Program run(folder,
-              {"--live", "display", "--preview-size", "160x100", "--record-live", "screen.mov", "--record-seconds", "1"},
+              {"--live", "display", "--preview-size", "160x100", "--record-live", "screen.mov", "--record-seconds", "2"},
               "record");
   ::unsetenv("ORVELUNE_QA_LAUNCH_DEADLINE");
   const auto status = run.wait(240s);
@@ -206,6 +206,10 @@ TEST_F(OrveluneWindow, RecordsTheScreenThroughTheLookThenQuits) {
   std::string probed;
   ASSERT_TRUE(probe(folder / "screen.mov", "stream=codec_name,height", probed)) << probed;
   EXPECT_EQ(probed, "prores,120\n");
+  // The two seconds asked, counted from the first frame recorded however
+  // long the window took to come up.
+  ASSERT_TRUE(probe(folder / "screen.mov", "stream=duration", probed)) << probed;
+  EXPECT_GE(std::stod(probed), 1.9) << probed;
 }
 
 // One program's picture reaches another through frame sharing: the second
@@ -264,6 +268,48 @@ TEST_F(OrveluneWindow, ASecondStartHandsItsSessionToTheFirst) {
   })) << read(prefs) << first.err();
   EXPECT_EQ(stored["recentSessions.v1"], nlohmann::json::array({session.string()}));
   EXPECT_FALSE(first.wait(0s)) << "the first instance keeps running: " << first.err();
+}
+
+// A picture or movie given alone, as a file manager's Open With gives it,
+// opens as --open opens it: in a new window, then handed to the running one;
+// one that can't be opened says so on the running program's error stream.
+TEST_F(OrveluneWindow, AFileGivenAloneOpensInANewWindowOrTheRunningOne) {
+  if (!has_ffmpeg || std::system("command -v curl >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs ffmpeg for the clip and curl for the agent";
+  ASSERT_TRUE(ov::program_test::make_clip(folder / "clip.mp4", 1));
+  ASSERT_TRUE(ov::program_test::run("ffmpeg -v error -y -f lavfi -i testsrc2=size=64x48 -frames:v 1 '" +
+                                    (folder / "card.png").string() + "'"));
+  // Nothing but the file on the command line: the agent server comes from
+  // the preferences.
+  const std::string port = std::to_string(20000 + (::getpid() + 11) % 20000);
+  std::ofstream(fs::path(std::getenv("XDG_CONFIG_HOME")) / "quillfen" / "studio.quillfen.orvelune.json")
+      << R"({"outputHeight": 120, "mcpEnabled": true, "mcpPort": )" << port << "}";
+  const fs::path socket = fs::path(std::getenv("XDG_RUNTIME_DIR")) / "studio.quillfen.orvelune.open";
+  fs::remove(socket);
+  const std::string call = R"(curl -s -m 20 -X POST -H 'Content-Type: application/json' --data '{"jsonrpc":"2.0","id":1,)"
+                           R"("method":"tools/call","params":{"name":"get_status","arguments":{}}}' )"
+                           "http://127.0.0.1:" + port + "/mcp >'" + (folder / "status.json").string() + "' 2>/dev/null";
+  // The report writes the path with its slashes escaped: the name tells.
+  const auto showing = [&](const std::string& name) {
+    return wait_for([&] {
+      return std::system(call.c_str()) == 0 && read(folder / "status.json").find(name) != std::string::npos;
+    });
+  };
+  const auto hand_over = [&](const std::string& file, const std::string& name) {
+    Program second(folder, {file}, name);
+    const auto handed = second.wait(60s);
+    return handed && *handed == 0;
+  };
+
+  Program first(folder, {"card.png"}, "first");
+  ASSERT_TRUE(showing("card.png")) << read(folder / "status.json") << first.err();
+  ASSERT_TRUE(wait_for([&] { return fs::exists(socket); })) << first.err();
+  ASSERT_TRUE(hand_over("clip.mp4", "hand-clip"));
+  EXPECT_TRUE(showing("clip.mp4")) << read(folder / "status.json") << first.err();
+  ASSERT_TRUE(hand_over("missing.mov", "hand-missing"));
+  EXPECT_TRUE(wait_for([&] { return first.err().find("orvelune: open: ") != std::string::npos; })) << first.err();
+  EXPECT_NE(first.err().find("missing.mov"), std::string::npos) << first.err();
+  EXPECT_TRUE(first.running()) << first.err();
 }
 
 TEST_F(OrveluneWindow, ASessionSavedAtTheQuitPromptOpensAgainWithItsLookAndMedia) {

@@ -2,8 +2,10 @@
 // the panel floats above the deck as its own, and would cover a question
 // the deck asks where the two overlap. Without a window manager the X
 // server's stacking order is what a person sees; a window manager keeps a
-// floating window above its owner unless it lets go of it.
+// floating window above its owner unless it lets go of it. While a question
+// stands the agent is told the program is busy.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -43,7 +45,8 @@ class QuestionInFront : public ::testing::Test {
     std::ofstream(config / "studio.quillfen.orvelune.json")
         << R"({"outputHeight": 120, "panelWindowFrames.v1": ["280,0,1000,300"]})";
     ::setenv("ORVELUNE_QA_UI_DUMP", (folder / "ui.json").c_str(), 1);
-    std::vector<std::string> args{"--window-frame", "0,0,1280,800", "--preview-size", "64x48"};
+    std::vector<std::string> args{"--window-frame", "0,0,1280,800", "--preview-size", "64x48",
+                                  "--mcp-test",     mcp_port()};
     if (movie) {
       ASSERT_TRUE(make_clip(folder / "clip.mp4", 20));
       args.insert(args.end(), {"--open", (folder / "clip.mp4").string()});
@@ -84,6 +87,40 @@ class QuestionInFront : public ::testing::Test {
     return poll([&] { return shown(item); }, is("shown"), 20s) == "shown" && click_in_place(item);
   }
 
+  std::string mcp_port() const { return std::to_string(20000 + (::getpid() + 13) % 20000); }
+  // The answer's text of one agent tool call.
+  std::string call(const std::string& tool, const json& arguments) {
+    const json body = {{"jsonrpc", "2.0"},
+                       {"id", 1},
+                       {"method", "tools/call"},
+                       {"params", {{"name", tool}, {"arguments", arguments}}}};
+    std::ofstream(folder / "call.json") << body.dump();
+    run("curl -s -m 60 -X POST -H 'Content-Type: application/json' --data @'" + (folder / "call.json").string() +
+        "' http://127.0.0.1:" + mcp_port() + "/mcp -o '" + (folder / "answer.json").string() + "'");
+    const json answer = json::parse(read(folder / "answer.json"), nullptr, false);
+    if (answer.is_discarded() || !answer.contains("result")) return "(no answer) " + read(folder / "answer.json");
+    return answer["result"]["content"][0]["text"];
+  }
+  // A session look to rename, and a take held for review to discard.
+  void record_take() {
+    ASSERT_EQ(person->choose(kDeck, "Perform › Add Current Look to Session"), "");
+    const auto pad = [&] {
+      const auto ui = person->look();
+      const json* window = ui ? ui->window(kDeck) : nullptr;
+      const bool found = window && find(*window, [](const json& n) {
+        return n["name"].get<std::string>().starts_with("Session look 1,");
+      });
+      return std::string(found ? "shown" : "absent");
+    };
+    ASSERT_EQ(poll(pad, is("shown"), 20s), "shown");
+    ASSERT_TRUE(person->click(kDeck, "perform/record-take"));
+    ASSERT_EQ(poll([&] { return shown("perform/start-take"); }, is("shown"), 20s), "shown");
+    ASSERT_TRUE(person->click(kDeck, "perform/start-take"));
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(person->click(kDeck, "perform/record-take"));
+    ASSERT_EQ(poll([&] { return shown("perform/discard-take"); }, is("shown"), 20s), "shown");
+  }
+
   fs::path folder;
   std::unique_ptr<Program> program;
   std::unique_ptr<Person> person;
@@ -91,23 +128,7 @@ class QuestionInFront : public ::testing::Test {
 
 TEST_F(QuestionInFront, TheDetachedPanelStepsBehindWhileTheDeckAsks) {
   ASSERT_NO_FATAL_FAILURE(start(false));
-  // A session look to rename, and a take held for review to discard.
-  ASSERT_EQ(person->choose(kDeck, "Perform › Add Current Look to Session"), "");
-  const auto pad = [&] {
-    const auto ui = person->look();
-    const json* window = ui ? ui->window(kDeck) : nullptr;
-    const bool found = window && find(*window, [](const json& n) {
-      return n["name"].get<std::string>().starts_with("Session look 1,");
-    });
-    return std::string(found ? "shown" : "absent");
-  };
-  ASSERT_EQ(poll(pad, is("shown"), 20s), "shown");
-  ASSERT_TRUE(person->click(kDeck, "perform/record-take"));
-  ASSERT_EQ(poll([&] { return shown("perform/start-take"); }, is("shown"), 20s), "shown");
-  ASSERT_TRUE(person->click(kDeck, "perform/start-take"));
-  std::this_thread::sleep_for(1s);
-  ASSERT_TRUE(person->click(kDeck, "perform/record-take"));
-  ASSERT_EQ(poll([&] { return shown("perform/discard-take"); }, is("shown"), 20s), "shown");
+  ASSERT_NO_FATAL_FAILURE(record_take());
 
   ASSERT_TRUE(person->press(kDeck, "ctrl+alt+o"));
   ASSERT_EQ(poll([&] { return shown("panel-window", kPanel); }, is("shown"), 20s), "shown");
@@ -198,6 +219,41 @@ TEST_F(QuestionInFront, SheetsAndQuestionsAskedFromEveryWindowComeForwardWithThe
   ASSERT_EQ(poll([&] { return shown("perform/set-strip/menu/rename"); }, is("absent"), 20s), "absent");
   EXPECT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front");
   ASSERT_TRUE(program->running()) << program->err();
+}
+
+// The take's questions hold the program as every other question does: the
+// agent is told the program is busy, and acts again once they are answered.
+TEST_F(QuestionInFront, TheAgentWaitsBehindTheTakesQuestions) {
+  if (!run("command -v curl")) GTEST_SKIP() << "needs curl for the agent";
+  ASSERT_NO_FATAL_FAILURE(start(false));
+  ASSERT_NO_FATAL_FAILURE(record_take());
+  const std::string busy = "Orvelune is busy with a dialog. Dismiss it and try again.";
+  struct Case {
+    const char* name;
+    std::function<bool()> ask;
+    std::string question;  // an element shown while it asks
+    std::string answer;    // the element that answers it without change
+  };
+  const Case cases[] = {
+      {"the discard confirmation", [&] { return click_in_place("perform/discard-take"); },
+       "perform/discard-confirmation", "perform/cancel-discard"},
+      {"the replace question",
+       [&] {
+         return person->click(kDeck, "perform/record-take") &&
+                poll([&] { return shown("perform/start-take"); }, is("shown"), 20s) == "shown" &&
+                click_in_place("perform/start-take");
+       },
+       "perform/replace-heading", "perform/cancel-replace"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.ask());
+    ASSERT_EQ(poll([&] { return shown(c.question); }, is("shown"), 20s), "shown") << program->err();
+    EXPECT_EQ(call("apply_look", {{"name", "VHS Tape"}}), busy);
+    ASSERT_TRUE(click_in_place(c.answer));
+    ASSERT_EQ(poll([&] { return shown(c.question); }, is("absent"), 20s), "absent");
+    EXPECT_EQ(call("apply_look", {{"name", "Clean Slate"}}), "Applied Clean Slate.");
+  }
 }
 
 }  // namespace

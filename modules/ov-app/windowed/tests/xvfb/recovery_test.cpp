@@ -6,12 +6,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "interface_person.hpp"
 #include "program_under_test.hpp"
@@ -91,6 +94,14 @@ class RecoveryTest : public ::testing::Test {
     const json* prompt = deck ? by_id(*deck, "session/prompt") : nullptr;
     return prompt ? (*prompt)["name"].get<std::string>() : "";
   }
+  std::vector<std::string> copy_names() {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(recovery, ignored))
+      if (entry.path().extension() == ".orvelune") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   std::size_t copies() {
     std::size_t found = 0;
     std::error_code ignored;
@@ -154,6 +165,35 @@ TEST_F(RecoveryTest, AQuitThatDoesNotSaveLeavesNothingToRecover) {
   // The question would come as the start ends, with the window.
   std::this_thread::sleep_for(3s);
   EXPECT_EQ(question(person), "");
+}
+
+TEST_F(RecoveryTest, RunsBesideAWindowLeaveItsCopyAlone) {
+  auto window = start("window");
+  edit(*window);
+  const std::vector<std::string> own{"Last Session.orvelune"};
+
+  ASSERT_TRUE(run("ffmpeg -v error -y -f lavfi -i testsrc2=size=64x48 -frames:v 1 '" + (folder / "card.png").string() +
+                  "'"));
+  Program exported(folder, {"--open", "card.png", "--preset", "Clean Slate", "--export", "still.png"}, "exported");
+  const auto status = exported.wait(240s);
+  ASSERT_TRUE(status) << "still running: " << exported.err();
+  EXPECT_EQ(*status, 0) << exported.err();
+  EXPECT_TRUE(fs::exists(folder / "still.png"));
+  EXPECT_EQ(copy_names(), own) << "the export without a window took the window's copy";
+
+  // A second window is no later run of the first either.
+  Program second(folder, {"--open", "clip.mp4", "--preview-size", "64x48", "--dump-text", "second.json"}, "second");
+  ASSERT_TRUE(wait_for_file(folder / "second.json")) << second.err();
+  EXPECT_EQ(copy_names(), own) << "the second window took the first one's copy";
+  EXPECT_NE(second.err().find("orvelune: recovery: another running Orvelune keeps its copy in " + recovery.string() +
+                              "; this run keeps none of its own"),
+            std::string::npos)
+      << second.err();
+
+  // The first window's work still goes to its own copy.
+  ASSERT_TRUE(osc("/orvelune/param/intensity f 0.5"));
+  EXPECT_TRUE(wait_for([&] { return copied_intensity() == 0.5; })) << window->err();
+  EXPECT_EQ(copy_names(), own);
 }
 
 }  // namespace

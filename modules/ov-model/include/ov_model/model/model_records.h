@@ -21,6 +21,7 @@
 #include "ov_model/model/prefs.h"
 #include "ov_model/model/render_queue.h"
 #include "ov_model/model/render_snapshot.h"
+#include "ov_model/recovery_writer/recovery_claim.h"
 #include "ov_model/recovery_writer/recovery_writer.h"
 #include "ov_model/session/session.h"
 
@@ -28,7 +29,7 @@ namespace ov_model::model {
 
 struct SupportPaths {
   std::filesystem::path looks;     // the user looks folder
-  std::filesystem::path recovery;  // the recovery file
+  std::filesystem::path recovery;  // the recovery file; empty for a run that keeps no copy of its work
 };
 
 struct ModelError {
@@ -55,6 +56,7 @@ struct State {
   session::Session session;
   SupportPaths paths;
   std::unique_ptr<recovery_writer::RecoveryWriter> recovery;
+  std::optional<recovery_writer::RecoveryClaim> recovery_claim;
   // Autosave bookkeeping.
   std::optional<double> autosave_at;
   double recovery_due_at = 0;

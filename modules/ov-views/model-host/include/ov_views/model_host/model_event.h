@@ -74,8 +74,13 @@ struct RenameLook {
   ov_model::session::Id look;
   bool operator==(const RenameLook&) const = default;
 };
+// A confirmation asked in a popover inside a window that keeps handling
+// input (discarding or replacing a recorded take).
+struct Confirmation {
+  bool operator==(const Confirmation&) const = default;
+};
 }  // namespace modal
-using ModalKind = std::variant<modal::Dialog, modal::RenameLook>;
+using ModalKind = std::variant<modal::Dialog, modal::RenameLook, modal::Confirmation>;
 
 // Proof that an export review is the one shown: the export command compares
 // it with the host and the model before it starts.

@@ -34,10 +34,16 @@ struct SessionFile {
 struct Ignored {
   bool operator==(const Ignored&) const = default;
 };
-using UrlTarget = std::variant<Ignored, SessionFile, SetupPage>;
+// Any other file: a picture, a movie or a look, opened as a drop opens it.
+struct MediaFile {
+  std::string path;
+  bool operator==(const MediaFile&) const = default;
+};
+using UrlTarget = std::variant<Ignored, SessionFile, SetupPage, MediaFile>;
 
-// file:// URLs of session files, the application's "orvelune:" pages and
-// plain paths of session files; everything else is ignored.
+// file:// URLs and absolute paths of session files and of other files, and
+// the application's "orvelune:" pages; everything else is ignored, as is a
+// name that ends in "orvelune" in another case or with no stem.
 UrlTarget parse_url(std::string_view url);
 
 }  // namespace ov_views::shell::session_ui

@@ -120,15 +120,40 @@ void QueueCore::submitHeld() {
       state = held_.front();
     }
     device->backend->waitUntilReadyToSubmit(state->list);
+    {
+      // Dropped while its pipelines were built: it goes to no GPU.
+      std::lock_guard lock(mutex_);
+      if (held_.empty() || held_.front() != state) continue;
+      submitting_ = state.get();
+    }
     // Still first in held_, so no commit submits past it meanwhile.
     submit(*state);
     {
       std::lock_guard lock(mutex_);
+      submitting_ = nullptr;
       state->held = false;
       held_.pop_front();
     }
     changed_.notify_all();
   }
+}
+
+void QueueCore::dropHeld() {
+  std::lock_guard order(commitMutex_);
+  {
+    std::lock_guard lock(mutex_);
+    // The submitter may be handing the first one over right now; it finishes
+    // as it would have.
+    const bool beingSubmitted = !held_.empty() && submitting_ == held_.front().get();
+    for (std::size_t i = beingSubmitted ? 1 : 0; i < held_.size(); ++i) {
+      CommandBufferState& state = *held_[i];
+      std::lock_guard stateLock(state.mutex);
+      state.error = "the command buffer was dropped before it ran";
+      state.held = false;
+    }
+    held_.erase(held_.begin() + (beingSubmitted ? 1 : 0), held_.end());
+  }
+  changed_.notify_all();
 }
 
 void QueueCore::waitUntilIdle() {
@@ -352,6 +377,8 @@ CommandQueue::CommandQueue(std::shared_ptr<detail::QueueCore> core) : core_(std:
 CommandQueue::~CommandQueue() { core_->shutdown(); }
 
 void CommandQueue::waitUntilIdle() { core_->waitUntilIdle(); }
+
+void CommandQueue::dropQueued() { core_->dropHeld(); }
 
 CommandBuffer CommandQueue::commandBuffer() {
   auto state = std::make_shared<CommandBufferState>();

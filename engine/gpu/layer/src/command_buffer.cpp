@@ -118,14 +118,10 @@ void QueueCore::submitHeld() {
       heldChanged_.wait(lock, [&] { return stopping_ || !held_.empty(); });
       if (held_.empty()) return;
       state = held_.front();
-    }
-    device->backend->waitUntilReadyToSubmit(state->list);
-    {
-      // Dropped while its pipelines were built: it goes to no GPU.
-      std::lock_guard lock(mutex_);
-      if (held_.empty() || held_.front() != state) continue;
+      // Its list is read from here on: it is not dropped.
       submitting_ = state.get();
     }
+    device->backend->waitUntilReadyToSubmit(state->list);
     // Still first in held_, so no commit submits past it meanwhile.
     submit(*state);
     {
@@ -142,8 +138,8 @@ void QueueCore::dropHeld() {
   std::lock_guard order(commitMutex_);
   {
     std::lock_guard lock(mutex_);
-    // The submitter may be handing the first one over right now; it finishes
-    // as it would have.
+    // The submitter may be waiting for the first one's pipelines or handing
+    // it over right now; it finishes as it would have.
     const bool beingSubmitted = !held_.empty() && submitting_ == held_.front().get();
     for (std::size_t i = beingSubmitted ? 1 : 0; i < held_.size(); ++i) {
       CommandBufferState& state = *held_[i];

@@ -177,7 +177,7 @@ class QueueCore {
   std::condition_variable heldChanged_;
   std::deque<std::shared_ptr<CommandBufferState>> inFlight_;
   std::deque<std::shared_ptr<CommandBufferState>> held_;  // in commit order, each also in inFlight_
-  const CommandBufferState* submitting_ = nullptr;        // the first held one, being handed over
+  const CommandBufferState* submitting_ = nullptr;        // the first held one, taken by the submitter
   std::uint64_t committed_ = 0;
   std::uint64_t completed_ = 0;
   bool stopping_ = false;

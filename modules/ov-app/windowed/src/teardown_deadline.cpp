@@ -8,8 +8,9 @@ namespace ov_app {
 
 namespace {
 
+// Quietly: kernels still compiling in the background hold a quick run's
+// teardown as long as a frame on the GPU does, and neither is worth a word.
 [[noreturn]] void end_now(int status) {
-  std::fputs("orvelune: teardown: the GPU was still drawing; ended without waiting for it\n", stderr);
   std::fflush(nullptr);
   std::_Exit(status);
 }

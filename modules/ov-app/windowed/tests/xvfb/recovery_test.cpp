@@ -176,7 +176,16 @@ TEST_P(QuitTest, EndsPromptlyWhateverTheGpuStillHasToDrawAndKeepsTheCopyRight) {
     const std::string applied = call("set_settings", {{"settings", heavy_look()}});
     ASSERT_NE(applied.find("sensorResolution"), std::string::npos) << applied;
     edit(*quitting);
-    // Its picture is on the GPU by now.
+    // A picture of it as the agent sees one, asked for and left waiting:
+    // drawn whole, it keeps the software device busy for many seconds.
+    const json body = {{"jsonrpc", "2.0"},
+                       {"id", 2},
+                       {"method", "tools/call"},
+                       {"params", {{"name", "render_preview"}, {"arguments", {{"width", 640}}}}}};
+    std::ofstream(folder / "render.json") << body.dump();
+    ASSERT_TRUE(run("curl -s -m 120 -X POST -H 'Content-Type: application/json' --data @'" +
+                    (folder / "render.json").string() + "' http://127.0.0.1:" + mcp_port() + "/mcp -o /dev/null &"));
+    // It is on the GPU by now.
     std::this_thread::sleep_for(3s);
     if (GetParam() == Quit::Signal) {
       ASSERT_EQ(::kill(quitting->pid(), SIGTERM), 0);

@@ -10,20 +10,28 @@ later with the interface idle. Each walk runs in a program of its own:
           option name, switches, macros, the look amount, looks by name and
           next, undo and redo, bundles of several, unknown addresses and
           broken packets
+  explore the agent's explore tool, Surprise me and Mutate in turn
+  heaviest  the heaviest built-in look applied once (--heaviest-look)
+  file    the settings of a saved look applied once (--look-file)
 
-  bench_settings_walk.py [--app PATH] [--display N] [--walks agent,osc,mixed]
+  bench_settings_walk.py [--app PATH] [--display N] [--walks agent,osc,mixed,explore,heaviest,file]
                          [--agent-settings 5000] [--osc-changes 50000]
-                         [--mixed-packets 20000] [--rate 1000] [--later 60]
+                         [--mixed-packets 20000] [--explore-calls 1000 [--explore-interval 0.3]]
+                         [--heaviest-look NAME] [--look-file PATH]
+                         [--rate 1000] [--later 60] [--every 10]
                          [--rounds 1 [--pause 30]] [--seed 1] [--look NAME] [--keep-walk-settings]
                          [--ceiling MIB] [--json PATH] [--heaptrack]
 
 The display is taken as given (an Xvfb of the caller's, started here when
 none serves it). The program starts on --look; after the walk (the "after" figure) the
 agent applies that look again, as a person would go back to a look, and the
-figure a minute later says what the walk left behind. Each figure is the
+figure a minute later says what the walk left behind; with
+--keep-walk-settings the walk's last settings stay on instead. Resident
+memory is sampled every --every seconds of that minute. Each figure is the
 process's VmRSS; beside it the number of
 executable anonymous mappings (code the software device compiled) and the
-peak resident size (VmHWM).
+peak resident size (VmHWM). Last, the program is sent SIGTERM and the time it
+takes to end is the quit's.
 """
 import argparse
 import http.client
@@ -195,6 +203,25 @@ class Program:
             time.sleep(0.5)
         return False
 
+    def quit(self, limit=120):
+        """Seconds from SIGTERM to the program's end; None past `limit`."""
+        started = time.monotonic()
+        try:
+            os.kill(self.pid, 15)
+        except OSError:
+            return None
+        while time.monotonic() - started < limit:
+            if self.process.poll() is not None or not os.path.exists(f"/proc/{self.pid}"):
+                return time.monotonic() - started
+            try:
+                with open(f"/proc/{self.pid}/stat") as f:
+                    if f.read().split(") ")[-1].startswith("Z"):
+                        return time.monotonic() - started
+            except OSError:
+                return time.monotonic() - started
+            time.sleep(0.05)
+        return None
+
     def stop(self):
         # Killed, not quit: under heaptrack, what the teardown would free is
         # what it holds now.
@@ -246,6 +273,37 @@ def agent_walk(program, count, rng, limit):
     except Ceiling:
         return {"sent": sent, "refused": refused, "ceiling": True}
     return {"sent": sent, "refused": refused}
+
+
+def explore_walk(program, count, interval, limit):
+    """Surprise me and Mutate in turn, `interval` seconds apart."""
+    refused = 0
+    sent = 0
+    try:
+        for sent in range(1, count + 1):
+            answer = program.agent.call("explore", {"mode": "surprise" if sent % 2 else "mutate"})
+            if answer is None or "rror" in answer[:80]:
+                refused += 1
+            if program.process.poll() is not None:
+                break
+            if sent % 20 == 0:
+                check_ceiling(program, limit)
+            time.sleep(interval)
+    except Ceiling:
+        return {"sent": sent, "refused": refused, "ceiling": True}
+    return {"sent": sent, "refused": refused}
+
+
+def look_file_settings(path):
+    with open(path) as f:
+        settings = json.load(f)
+    settings.pop("schema", None)
+    return settings
+
+
+def apply_once(program, arguments, tool="set_settings"):
+    answer = program.agent.call(tool, arguments, timeout=120)
+    return {"sent": 1, "refused": 0 if answer and "rror" not in answer[:80] else 1}
 
 
 def osc_keys(program):
@@ -362,8 +420,16 @@ def run_walk(name, options, clip, home):
                 walked = agent_walk(program, options.agent_settings, rng, limit)
             elif name == "osc":
                 walked = osc_walk(program, options.osc_changes, rng, options.rate, limit)
-            else:
+            elif name == "mixed":
                 walked = mixed_walk(program, options.mixed_packets, rng, options.rate, limit)
+            elif name == "explore":
+                walked = explore_walk(program, options.explore_calls, options.explore_interval, limit)
+            elif name == "heaviest":
+                walked = apply_once(program, {"name": options.heaviest_look}, "apply_look")
+            elif name == "file":
+                walked = apply_once(program, {"settings": look_file_settings(options.look_file)})
+            else:
+                raise SystemExit(f"bench-settings-walk: no walk named {name}")
             for key, value in walked.items():
                 detail[key] = detail.get(key, 0) + value if key != "ceiling" else value
             if walked.get("ceiling"):
@@ -379,25 +445,37 @@ def run_walk(name, options, clip, home):
         detail["rounds"] = rounds
         seconds = time.monotonic() - started
         after = sample(pid)
-        if not options.keep_walk_settings:
+        if not options.keep_walk_settings and name not in ("heaviest", "file"):
             detail["look_again"] = program.agent.call("apply_look", {"name": options.look}, timeout=60)
-        # The interface idles meanwhile; sampled every few seconds for the
-        # highest point as well.
+        # The interface idles meanwhile; sampled every --every seconds, and
+        # every second for the highest point.
         highest = after["rss"] or 0
-        end = time.monotonic() + options.later
+        every = []
+        begun = time.monotonic()
+        end = begun + options.later
+        next_sample = begun + options.every
         while time.monotonic() < end and program.process.poll() is None:
-            time.sleep(5)
-            highest = max(highest, sample(pid)["rss"] or 0)
+            time.sleep(1)
+            now = sample(pid)
+            highest = max(highest, now["rss"] or 0)
+            if time.monotonic() >= next_sample:
+                every.append(now["rss"])
+                next_sample += options.every
             if limit and highest > limit * 1.5:
                 detail["ceiling"] = True
                 break
         later = sample(pid)
         alive = program.process.poll() is None
         answered = program.agent.call("get_status", {}, timeout=30) is not None
+        detail["every"] = every
+        detail["quit_seconds"] = program.quit() if alive else None
     finally:
         program.stop()
     return {"walk": name, "seconds": seconds, "before": before, "after": after, "later": later,
             "highest_after": highest, "alive": alive, "answered": answered, **detail}
+
+
+options_every = "10"
 
 
 def describe(result):
@@ -409,7 +487,10 @@ def describe(result):
     return (f"{result['walk']:>6}: {result['sent']} sent in {result['seconds']:.0f} s{each}; "
             f"before {mib(result['before'])}, after {mib(result['after'])}, "
             f"a minute later {mib(result['later'])}; highest after {result['highest_after']:.0f} MiB, "
-            f"peak {result['later']['peak'] or 0:.0f} MiB"
+            f"peak {result['later']['peak'] or 0:.0f} MiB; every {options_every} s after: "
+            + ", ".join(f"{r:.0f}" for r in result.get("every", []) if r is not None)
+            + (f"; SIGTERM to end {result['quit_seconds']:.1f} s" if result.get("quit_seconds") is not None
+               else "; the quit did NOT end within 120 s" if result["alive"] else "")
             + ("; STOPPED at the ceiling" if result.get("ceiling") else "")
             + ("" if result["alive"] else "; the program ENDED")
             + ("" if result["answered"] or not result["alive"] else "; the agent did NOT answer"))
@@ -430,10 +511,16 @@ def main():
     parser.add_argument("--display", type=int, default=80)
     parser.add_argument("--walks", default="agent,osc,mixed")
     parser.add_argument("--agent-settings", type=int, default=5000)
-    parser.add_argument("--osc-changes", type=int, default=20000)
+    parser.add_argument("--osc-changes", type=int, default=50000)
     parser.add_argument("--mixed-packets", type=int, default=20000)
     parser.add_argument("--rate", type=float, default=1000, help="OSC packets a second (0: as fast as they go)")
     parser.add_argument("--later", type=float, default=60)
+    parser.add_argument("--every", type=float, default=10, help="seconds between the samples after the walk")
+    parser.add_argument("--explore-calls", type=int, default=1000)
+    parser.add_argument("--explore-interval", type=float, default=0.3)
+    parser.add_argument("--heaviest-look", default="Soft Afterimage",
+                        help="the built-in look whose frames take the most working memory")
+    parser.add_argument("--look-file", help="a saved look whose settings the file walk applies")
     parser.add_argument("--rounds", type=int, default=1,
                         help="walks of that many changes one after another, resident memory after each "
                         "(the look applied again and --pause seconds after)")
@@ -449,6 +536,8 @@ def main():
     parser.add_argument("--heaptrack", action="store_true",
                         help="run each program under heaptrack, its recording left in the walk's home")
     options = parser.parse_args()
+    global options_every
+    options_every = f"{options.every:g}"
 
     work = os.path.join(tempfile.gettempdir(), f"orvelune-bench-settings-walk-{options.display}")
     os.makedirs(work, exist_ok=True)

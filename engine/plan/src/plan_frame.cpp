@@ -85,6 +85,7 @@ Shared prepare(const PlanArgs& a) {
         std::ceil(std::exp2(std::fabs(P.carrierLumaFM) * 0.5) * P.carrierFrequency * 10.0 * 52.66);
     width = std::min(4096.0, std::max(width, needed));
   }
+  if (a.gridWidthCap > 0) width = std::min(width, static_cast<double>(a.gridWidthCap));
   s.baseGridWidth = static_cast<u32>(width);
   return s;
 }
@@ -228,10 +229,10 @@ FramePlan planFrame(const CRTParameters& look, u32 sourceWidth, u32 sourceHeight
                     u32 outputHeight, Region region, bool rowZeroIsBottom,
                     std::uint16_t colorEncoding, FrameClock clock, std::uint64_t availableHistory,
                     const AudioTrack* audioTrack, const LineStructure* lineStructure,
-                    float pixelAspect, bool small) {
+                    float pixelAspect, bool small, u32 gridWidthCap) {
   const PlanArgs args{look,       sourceWidth,     sourceHeight,  outputWidth, outputHeight,
                       region,     rowZeroIsBottom, colorEncoding, clock,       availableHistory,
-                      audioTrack, lineStructure,   pixelAspect,   small};
+                      audioTrack, lineStructure,   pixelAspect,   small,       gridWidthCap};
   return plan(args);
 }
 
@@ -239,11 +240,13 @@ PlannedFrame planEffects(const CRTParameters& look, u32 sourceWidth, u32 sourceH
                          u32 outputWidth, u32 outputHeight, Region region, bool rowZeroIsBottom,
                          std::uint16_t colorEncoding, FrameClock clock,
                          std::uint64_t availableHistory, const AudioTrack* audioTrack,
-                         const LineStructure* lineStructure, float pixelAspect, bool small) {
+                         const LineStructure* lineStructure, float pixelAspect, bool small,
+                         u32 gridWidthCap) {
   PlannedFrame out;
   out.plan =
       planFrame(look, sourceWidth, sourceHeight, outputWidth, outputHeight, region, rowZeroIsBottom,
-                colorEncoding, clock, availableHistory, audioTrack, lineStructure, pixelAspect, small);
+                colorEncoding, clock, availableHistory, audioTrack, lineStructure, pixelAspect, small,
+                gridWidthCap);
   out.region = region;
   const bool partial = region.x != 0 || region.y != 0 || region.width != outputWidth ||
                        region.height != outputHeight;
@@ -256,7 +259,7 @@ PlannedFrame planEffects(const CRTParameters& look, u32 sourceWidth, u32 sourceH
   if (partial) {
     out.plan = planFrame(look, sourceWidth, sourceHeight, outputWidth, outputHeight, out.region,
                          rowZeroIsBottom, colorEncoding, clock, availableHistory, audioTrack,
-                         lineStructure, pixelAspect, small);
+                         lineStructure, pixelAspect, small, gridWidthCap);
   }
   return out;
 }

@@ -93,6 +93,8 @@ struct PlanArgs {
   const LineStructure* lineStructure;
   float pixelAspect;
   bool small = false;
+  // Samples per line at most; 0: as the look has them.
+  u32 gridWidthCap = 0;
 };
 
 // The effective look and the quantities every stage shares.

@@ -136,10 +136,15 @@ OVLPreviewRenderer::~OVLPreviewRenderer() {
   processedB_.reset();
   history_.reset();
   inputReaderQueue_.reset();
-  // Movie conversions committed here hold the texture cache, and with it this
+  // Pictures still waiting for their pipelines are dropped, not drawn: a
+  // quit must not wait for a queue of frames nobody will see. Movie
+  // conversions committed here hold the texture cache, and with it this
   // queue, until they complete: nothing of ours may still run on the GPU once
   // we are gone, least of all at process exit.
-  if (queue_) queue_->waitUntilIdle();
+  if (queue_) {
+    queue_->dropQueued();
+    queue_->waitUntilIdle();
+  }
   waitForThumbnailLane();
   if (device_) {
     if (presentPipeline_) device_->release(presentPipeline_);

@@ -67,6 +67,7 @@ gpu::RenderRequest OVLPreviewRenderer::requestForParameters(const CRTParameters&
   request.feedbackState = feedbackState_;
   request.allowFrameGaps = true;
   request.specialiseOnceSettled = true;
+  request.workingBudget = gpu::kLiveWorkingBudget;
 
   const std::uint64_t capacity = moving() ? gpu::historyFramesNeeded(request.look, true) : 0;
   if (capacity == 0) return request;

@@ -359,7 +359,10 @@ void OVLPreviewRenderer::thumbnailLaneMade(const std::shared_ptr<ThumbnailLane>&
 
 void OVLPreviewRenderer::waitForThumbnailLane() {
   if (thumbnailLaneMaker_.joinable()) thumbnailLaneMaker_.join();
-  if (thumbnailLane_ && thumbnailLane_->queue) thumbnailLane_->queue->waitUntilIdle();
+  if (thumbnailLane_ && thumbnailLane_->queue) {
+    thumbnailLane_->queue->dropQueued();
+    thumbnailLane_->queue->waitUntilIdle();
+  }
 }
 
 void OVLPreviewRenderer::startThumbnailsOnLane(const std::shared_ptr<ThumbnailRun>& run) {

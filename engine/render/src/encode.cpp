@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "frame_passes.h"
+#include "working_budget.h"
 #include "orvelune/gpu/feedback_state.h"
 #include "orvelune/line_structure.h"
 #include "orvelune/plan/look_predicates.h"
@@ -125,11 +126,14 @@ Status Engine::encode(CommandBuffer& commandBuffer, const RenderRequest& request
   }
 
   // Frame setup.
-  PlannedFrame planned =
-      planEffects(look, sourceInfo.width, sourceInfo.height, outWidth, outHeight, region,
-                  request.source.rowZeroIsBottom, request.sourceEncoding,
-                  {request.frameIndex, request.frameRate}, history.size(), request.audio.get(),
-                  lines.get(), request.pixelAspect, request.small);
+  const auto planWith = [&](const CRTParameters& planned, std::uint32_t gridWidthCap) {
+    return planEffects(planned, sourceInfo.width, sourceInfo.height, outWidth, outHeight, region,
+                       request.source.rowZeroIsBottom, request.sourceEncoding,
+                       {request.frameIndex, request.frameRate}, history.size(), request.audio.get(),
+                       lines.get(), request.pixelAspect, request.small, gridWidthCap);
+  };
+  const PlannedFrame planned = planWithinBudget(planWith, look, outWidth, outHeight, request.workingBudget,
+                                                request.keptWithinBudget);
   const FramePlan& plan = planned.plan;
   if (plan.feedbackContinuous && !request.feedbackState) {
     return Status::failure("continuous feedback needs a playback session");

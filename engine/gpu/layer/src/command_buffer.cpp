@@ -118,17 +118,38 @@ void QueueCore::submitHeld() {
       heldChanged_.wait(lock, [&] { return stopping_ || !held_.empty(); });
       if (held_.empty()) return;
       state = held_.front();
+      // Its list is read from here on: it is not dropped.
+      submitting_ = state.get();
     }
     device->backend->waitUntilReadyToSubmit(state->list);
     // Still first in held_, so no commit submits past it meanwhile.
     submit(*state);
     {
       std::lock_guard lock(mutex_);
+      submitting_ = nullptr;
       state->held = false;
       held_.pop_front();
     }
     changed_.notify_all();
   }
+}
+
+void QueueCore::dropHeld() {
+  std::lock_guard order(commitMutex_);
+  {
+    std::lock_guard lock(mutex_);
+    // The submitter may be waiting for the first one's pipelines or handing
+    // it over right now; it finishes as it would have.
+    const bool beingSubmitted = !held_.empty() && submitting_ == held_.front().get();
+    for (std::size_t i = beingSubmitted ? 1 : 0; i < held_.size(); ++i) {
+      CommandBufferState& state = *held_[i];
+      std::lock_guard stateLock(state.mutex);
+      state.error = "the command buffer was dropped before it ran";
+      state.held = false;
+    }
+    held_.erase(held_.begin() + (beingSubmitted ? 1 : 0), held_.end());
+  }
+  changed_.notify_all();
 }
 
 void QueueCore::waitUntilIdle() {
@@ -352,6 +373,8 @@ CommandQueue::CommandQueue(std::shared_ptr<detail::QueueCore> core) : core_(std:
 CommandQueue::~CommandQueue() { core_->shutdown(); }
 
 void CommandQueue::waitUntilIdle() { core_->waitUntilIdle(); }
+
+void CommandQueue::dropQueued() { core_->dropHeld(); }
 
 CommandBuffer CommandQueue::commandBuffer() {
   auto state = std::make_shared<CommandBufferState>();

@@ -158,6 +158,8 @@ class QueueCore {
   bool commit(const std::shared_ptr<CommandBufferState>& state);
   // Waits for what was committed so far; at once on the completion thread.
   void waitUntilIdle();
+  // Ends, unrun, every buffer committed but not yet handed to the GPU.
+  void dropHeld();
 
   const std::shared_ptr<DeviceCore> device;
   const std::string label;
@@ -175,6 +177,7 @@ class QueueCore {
   std::condition_variable heldChanged_;
   std::deque<std::shared_ptr<CommandBufferState>> inFlight_;
   std::deque<std::shared_ptr<CommandBufferState>> held_;  // in commit order, each also in inFlight_
+  const CommandBufferState* submitting_ = nullptr;        // the first held one, taken by the submitter
   std::uint64_t committed_ = 0;
   std::uint64_t completed_ = 0;
   bool stopping_ = false;

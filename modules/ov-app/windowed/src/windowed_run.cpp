@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include "qa_dump.h"
 #include "qt_main_queue.h"
 #include "remote_bridges.h"
+#include "teardown_deadline.h"
 #include "termination_signals.h"
 
 namespace ov_app {
@@ -194,7 +196,13 @@ int run_windowed(int argc, char** argv, WindowedStart start) {
   QTimer::singleShot(0, &app, [&] {
     application = start_windowed({start.options, start.paths, std::move(receiver), window_set}, std::move(with));
   });
+  // A quit never waits for frames still on the GPU; a sanitizer build's
+  // teardown runs to its end, as the leak check at exit needs it whole.
+  TeardownDeadline deadline(std::chrono::seconds(2));
   const int status = QApplication::exec();
+#if !defined(__SANITIZE_ADDRESS__)
+  deadline.start(status);
+#endif
 
   // In order: no more documents, then the windows, the bridges and the
   // model host, and with the host the engine, whose device joins the

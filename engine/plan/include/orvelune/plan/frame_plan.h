@@ -137,12 +137,13 @@ struct PlannedFrame {
 // anything else gamma 2.4 video. `audioTrack` and `lineStructure` may be null.
 // `small`: a picture only ever seen small (a thumbnail) gets a signal grid
 // and a glass glow no finer than its own pixels can show; the scan lines
-// stay as the look has them.
+// stay as the look has them. `gridWidthCap`: samples per line at most (0:
+// as the look has them), for a frame kept within a memory budget.
 FramePlan planFrame(const CRTParameters& look, u32 sourceWidth, u32 sourceHeight, u32 outputWidth,
                     u32 outputHeight, Region region, bool rowZeroIsBottom,
                     std::uint16_t colorEncoding, FrameClock clock, std::uint64_t availableHistory,
                     const AudioTrack* audioTrack, const LineStructure* lineStructure,
-                    float pixelAspect, bool small = false);
+                    float pixelAspect, bool small = false, u32 gridWidthCap = 0);
 
 // planFrame, re-planned for the whole output when a partial render would cut
 // into a stage that needs the full frame (print, blob marks, camera sensor).
@@ -150,7 +151,8 @@ PlannedFrame planEffects(const CRTParameters& look, u32 sourceWidth, u32 sourceH
                          u32 outputWidth, u32 outputHeight, Region region, bool rowZeroIsBottom,
                          std::uint16_t colorEncoding, FrameClock clock,
                          std::uint64_t availableHistory, const AudioTrack* audioTrack,
-                         const LineStructure* lineStructure, float pixelAspect, bool small = false);
+                         const LineStructure* lineStructure, float pixelAspect, bool small = false,
+                         u32 gridWidthCap = 0);
 
 // Retimes copies of the sync and analog records for one field or past frame.
 void retimeField(const FramePlan& plan, std::int64_t frame, double rate, SyncUniforms& sync,

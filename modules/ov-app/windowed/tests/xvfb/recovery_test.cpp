@@ -1,7 +1,8 @@
 // The copy of unsaved work as a person meets it in the running program: a
 // run that crashes is offered again at the next start, and while that
 // question is up neither the agent server nor OSC acts behind it; a quit
-// that chose not to save leaves nothing to recover.
+// that chose not to save leaves nothing to recover; and a quit ends
+// promptly, with the copy right, however much the GPU has still to draw.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -51,9 +52,10 @@ class RecoveryTest : public ::testing::Test {
 
   // A program on the clip, with OSC (and the agent server) on ports of its
   // own, once its window shows.
-  std::unique_ptr<Program> start(const std::string& name, bool agent = false) {
-    std::vector<std::string> args{"--open", "clip.mp4", "--preview-size", "64x48", "--window-frame", "0,0,1280,800",
+  std::unique_ptr<Program> start(const std::string& name, bool agent = false, bool small = true) {
+    std::vector<std::string> args{"--open", "clip.mp4", "--window-frame", "0,0,1280,800",
                                   "--osc-test", osc_port(), "--dump-text", name + ".json"};
+    if (small) args.insert(args.end(), {"--preview-size", "64x48"});
     if (agent) args.insert(args.end(), {"--mcp-test", mcp_port()});
     auto program = std::make_unique<Program>(folder, args, name);
     // The signal that asks for a dump ends a program that does not listen
@@ -195,5 +197,60 @@ TEST_F(RecoveryTest, RunsBesideAWindowLeaveItsCopyAlone) {
   EXPECT_TRUE(wait_for([&] { return copied_intensity() == 0.5; })) << window->err();
   EXPECT_EQ(copy_names(), own);
 }
+
+// A look within the settings' ranges whose pictures keep a software device
+// busy for many seconds each, in the window's own size.
+nlohmann::json heavy_look() {
+  json look = json::parse(read(ORVELUNE_HEAVY_LOOK));
+  look.erase("schema");
+  return look;
+}
+
+enum class Quit { Signal, DontSave };
+
+class QuitTest : public RecoveryTest, public ::testing::WithParamInterface<Quit> {};
+
+TEST_P(QuitTest, EndsPromptlyWhateverTheGpuStillHasToDrawAndKeepsTheCopyRight) {
+  {
+    auto quitting = start("quitting", true, false);
+    const std::string applied = call("set_settings", {{"settings", heavy_look()}});
+    ASSERT_NE(applied.find("sensorResolution"), std::string::npos) << applied;
+    edit(*quitting);
+    // A picture of it as the agent sees one, asked for and left waiting:
+    // drawn whole, it keeps the software device busy for many seconds.
+    const json body = {{"jsonrpc", "2.0"},
+                       {"id", 2},
+                       {"method", "tools/call"},
+                       {"params", {{"name", "render_preview"}, {"arguments", {{"width", 640}}}}}};
+    std::ofstream(folder / "render.json") << body.dump();
+    ASSERT_TRUE(run("curl -s -m 120 -X POST -H 'Content-Type: application/json' --data @'" +
+                    (folder / "render.json").string() + "' http://127.0.0.1:" + mcp_port() + "/mcp -o /dev/null &"));
+    // It is on the GPU by now.
+    std::this_thread::sleep_for(3s);
+    if (GetParam() == Quit::Signal) {
+      ASSERT_EQ(::kill(quitting->pid(), SIGTERM), 0);
+    } else {
+      Person person(*quitting, folder);
+      ASSERT_TRUE(person.press(kDeck, "ctrl+q"));
+      ASSERT_TRUE(wait_for([&] { return question(person) == kSave; })) << quitting->err();
+      ASSERT_TRUE(person.click(std::string(kDeck), std::string("session/prompt/1"))) << "Don't Save";
+    }
+    // Generous for a loaded machine; a quit that waited for the frames took
+    // a minute and more.
+    const auto status = quitting->wait(20s);
+    ASSERT_TRUE(status) << "still running: " << quitting->err();
+    EXPECT_EQ(*status, 0) << quitting->err();
+  }
+  if (GetParam() == Quit::Signal) {
+    // A signal is no choice not to save: the work is there to recover.
+    EXPECT_EQ(copies(), 1u);
+    EXPECT_EQ(copied_intensity(), 0.25);
+  } else {
+    EXPECT_EQ(copies(), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Quits, QuitTest, ::testing::Values(Quit::Signal, Quit::DontSave),
+                         [](const auto& info) { return info.param == Quit::Signal ? "Signal" : "DontSave"; });
 
 }  // namespace

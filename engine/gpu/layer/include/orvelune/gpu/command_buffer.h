@@ -192,6 +192,11 @@ class CommandQueue {
   // Waits for the buffers committed so far; returns at once when called from
   // one of their completion handlers, which run on the queue's own thread.
   void waitUntilIdle();
+  // Ends the buffers committed but not yet handed to the GPU (those waiting
+  // for their pipelines, and every one behind them) without running them:
+  // their handlers run with an error, in commit order. What the GPU was
+  // handed runs to its end.
+  void dropQueued();
   const std::string& label() const;
   // Distinct for every live queue.
   std::uint64_t identity() const;

@@ -25,6 +25,13 @@ namespace gpu {
 class FeedbackState;
 class TexturePool;
 
+// What a live picture's frame may take of grid-sized working textures: the
+// frame on the GPU and the pool's idle copy of it then stay within the
+// window's two gibibytes on a software device. Every built-in look fits but
+// Soft Afterimage, whose persistence runs the chain for seven past frames
+// on a 3200 × 1200 grid.
+inline constexpr std::uint64_t kLiveWorkingBudget = std::uint64_t{512} << 20;
+
 struct RenderRequest {
   // Past input frames beyond this many are ignored.
   static constexpr std::size_t kMaxHistoryImages = 7;
@@ -64,6 +71,13 @@ struct RenderRequest {
   // the glass glow are then made no finer than its pixels can show, so that
   // it costs a fraction of a full frame; the scan lines stay the look's.
   bool small = false;
+  // Bytes of grid-sized working textures a frame may take; 0: no limit
+  // (kLiveWorkingBudget for a live picture). A
+  // frame that would take more is planned with fewer lines and samples a
+  // line, as near the look as the budget allows, and `keptWithinBudget`
+  // (when given) is set during the encoding.
+  std::uint64_t workingBudget = 0;
+  bool* keptWithinBudget = nullptr;
   // Where the frame's working textures come from; none: the engine's own.
   // Thumbnails bring a small pool of their own, so that they never push the
   // live picture's idle textures out of the engine's.

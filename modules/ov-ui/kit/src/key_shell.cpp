@@ -57,7 +57,11 @@ KeyShell::KeyShell(QWidget* parent) : QWidget(parent), body_(new Body(this)), ef
   effect_->set_ring(3, [this] { return clickable() && focus_visible(this); });
 }
 
-KeyShell::~KeyShell() = default;
+KeyShell::~KeyShell() {
+  // The effect outlives this part of the key, and a focus change while the
+  // widget comes down would ask the ring of a key that is no more.
+  effect_->set_ring(0, {});
+}
 
 void KeyShell::render_shell(Shell shell) {
   shell_ = std::move(shell);

@@ -192,7 +192,9 @@ OverlayElement::OverlayElement(QWidget* parent, OverlayPanel* panel) : QWidget(p
 }
 
 bool OverlayElement::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == panel_ && event->type() == QEvent::LayoutRequest && presented_ && panel_->isVisible() &&
+  // The type first: a panel being destroyed still passes its last events
+  // through here, and is no panel any more by then.
+  if (event->type() == QEvent::LayoutRequest && watched == panel_ && presented_ && panel_->isVisible() &&
       !(state_ && state_->dismissed()))
     place_panel();
   return QWidget::eventFilter(watched, event);
@@ -201,6 +203,7 @@ bool OverlayElement::eventFilter(QObject* watched, QEvent* event) {
 OverlayElement::~OverlayElement() {
   if (panel_) {
     hide_panel();
+    panel_->removeEventFilter(this);
     delete panel_.data();
   }
 }

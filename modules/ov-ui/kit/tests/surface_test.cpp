@@ -68,15 +68,10 @@ class SurfaceTest : public ::testing::Test {
     if (auto* focused = page->focusWidget()) focused->clearFocus();
   }
 
-  Surface& render() {
+  void render() {
     scope->begin();
-    Surface* made = nullptr;
-    if (shown) {
-      made = &scope->child<Surface>(props.id);
-      made->set(props);
-    }
+    if (shown) scope->child<Surface>(props.id).set(props);
     scope->end();
-    return *made;
   }
   Surface& surface() { return *page->findChild<Surface*>("inspector/drift"); }
   SurfaceEvents take() { return std::exchange(heard, {}); }

@@ -1,7 +1,9 @@
 // The popover every inspector editor opens in: the colour fields or the
 // palette editor with Reset and Done, or the qualifier editor, which brings
 // its own. Any dismissal closes it like Done.
+#include <QPoint>
 #include <QPointer>
+#include <QWidget>
 
 #include "editor_parts.h"
 #include "ov_model/model/model.h"
@@ -36,6 +38,10 @@ void editor_panel(const Context& c, ov_ui::ElementScope& overlays) {
   const Point at = c.state.editor_anchor;
   props.anchor = ov_ui::popover::PopoverAnchor{{at.x, at.y, 1, 1}, ov_ui::popover::PopoverSide::Left};
   props.style = ov_ui::popover::PopoverStyle::Panel;
+  // Down beside the inspector, clear of the deck's header above it: a tall
+  // editor (the gradient's) scrolls rather than hide the header's keys.
+  if (const QWidget* window = c.view.window(); window && window != &c.view)
+    props.top = c.view.mapTo(window, QPoint(0, 0)).y();
   Controls* view = &c.view;
   ControlsState* state = &c.state;
   props.content = [view, state, group = c.edit_group, dark = c.dark, editor](ov_ui::ElementScope& content) {

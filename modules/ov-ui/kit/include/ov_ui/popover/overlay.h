@@ -126,6 +126,9 @@ class OverlayElement : public QWidget {
     Point position;
     // The panel's width; else its natural width.
     std::optional<int> width;
+    // The highest the panel may reach, in window pixels (never over the
+    // menu bar).
+    std::optional<double> top;
   };
   // The overlay's part of a render: shows and places the panel; the state
   // opens when the panel first shows (`takes_focus` is read then only).

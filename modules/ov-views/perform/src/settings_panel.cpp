@@ -216,6 +216,9 @@ bool SettingsPanel::render() {
   }
   advance_->end();
 
+  // Off has no settings of its own: the padding above would stand as an
+  // empty row over the order choice.
+  panel_widget_->layout()->setContentsMargins(14, mode == 0 ? 0 : 14, 14, 14);
   panel_->begin();
   if (mode == 2) {
     auto& every = panel_->child<QWidget>("perform/every");

@@ -200,13 +200,14 @@ void ContextCard::render() {
       auto* line = new QHBoxLayout(&header);
       line->setContentsMargins(0, 0, 0, 0);
       line->setSpacing(5);
-      line->addWidget(new FittedText(FittedText::Cut::Tail, &header), 1, Qt::AlignVCenter);
+      line->addWidget(new FittedText(FittedText::Cut::Tail, &header), 0, Qt::AlignVCenter);
+      line->addStretch(1);
       line->addWidget(new keys::Key(&header), 0, Qt::AlignVCenter);
     }
     auto* legend = static_cast<FittedText*>(header.layout()->itemAt(0)->widget());
     legend->setObjectName("perform/step-legend");
     legend->set_text(printed_legend(qtext(step_legend(model))));
-    static_cast<keys::Key*>(header.layout()->itemAt(1)->widget())
+    static_cast<keys::Key*>(header.layout()->itemAt(2)->widget())
         ->set(key_sized(host_, "perform/step-deselect", QString::fromUtf8("\u00d7"), pi::SelectStep{std::nullopt},
                         true, true));
     key_row("perform/step-keys",

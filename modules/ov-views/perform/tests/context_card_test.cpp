@@ -277,6 +277,8 @@ TEST_F(CardTest, TheStepsCloseKeyEndsItsLegendsLine) {
     const QRect line(legend->mapTo(&card, QPoint(0, 0)), legend->size());
     EXPECT_TRUE(at.top() <= line.center().y() && line.center().y() <= at.bottom()) << "on the legend's line";
     EXPECT_LE(at.right(), card.contentsRect().right());
+    EXPECT_EQ(line.x(), card.findChild<QWidget*>("perform/step-edit")->mapTo(&card, QPoint(0, 0)).x())
+        << "the legend starts the column, as the keys do";
   }
 }
 

@@ -207,6 +207,20 @@ TEST_F(ClockTest, SettingsShowTheRowsOfTheAdvanceModeAndTransition) {
   }
 }
 
+// The settings' heading over the transition keys and the note under them
+// are heard as they read, in the popover where a screen reader reads them.
+TEST_F(ClockTest, TheSettingsHeadingAndNoteAreHeard) {
+  SettingsPanel panel(shared, nullptr);
+  panel.show();
+  using ov_ui_testing::Spoken;
+  const auto heard = ov_ui_testing::spoken(&panel, {QAccessible::Heading, QAccessible::StaticText});
+  for (const Spoken& one : {Spoken{QAccessible::Heading, "New step / change transition"},
+                            Spoken{QAccessible::StaticText,
+                                   "New steps and pad presses use these defaults. Existing steps keep their own "
+                                   "transitions."}})
+    EXPECT_NE(std::find(heard.begin(), heard.end(), one), heard.end()) << one.name.toStdString();
+}
+
 // Auto-advance Off leaves the panel no row of its own to show: the order
 // choice follows the advance keys with no empty row between them.
 TEST_F(ClockTest, WithAutoAdvanceOffTheOrderFollowsTheAdvanceKeys) {

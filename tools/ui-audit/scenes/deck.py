@@ -10,4 +10,8 @@ SCENES = [
     Scene("deck-sheets", [("key", "ctrl+shift+s"), ("capture", "save-look"), ("key", "Escape"),
                           ("key", "question"), ("capture", "shortcuts"), ("key", "Escape")]),
     Scene("midi-learn", [FULL, ("key", "ctrl+alt+m")]),
+    # The finish switched while --finish holds one: the reason, whole, on
+    # the status strip, in both modes.
+    Scene("finish-held", [("key", "ctrl+k"), ("type", "switch finish"), ("key", "Return"), ("away",), ("pause", 0.5),
+                          ("capture", "simple"), FULL, ("pause", 0.5)]),
 ]

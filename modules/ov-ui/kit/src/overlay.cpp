@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QVariant>
 #include <algorithm>
+#include <cmath>
 
 #include "ov_platform/services.h"
 #include "ov_ui/deck/paint.h"
@@ -213,6 +215,8 @@ void OverlayElement::place_panel() {
   // Taller than its room, it takes the room and its content scrolls; one
   // that sizes itself widens by the scroll bar.
   Rect room = overlay_room(this);
+  panel_->setProperty(kPanelTopProperty,
+                      presentation_.top ? QVariant(int(std::lround(*presentation_.top))) : QVariant());
   if (presentation_.top && *presentation_.top > room.y) {
     const double bottom = room.y + room.height;
     room.y = std::min(*presentation_.top, bottom);

@@ -72,6 +72,10 @@ class OverlayState {
   std::function<void()> closed_;
 };
 
+// The property a panel given a highest point carries it under, in window
+// pixels, for the interface audit.
+inline constexpr const char* kPanelTopProperty = "ov_panel_top";
+
 // The room `window`'s top-level gives its overlays, in its pixels: all of
 // it below its menu bar.
 Rect overlay_room(const QWidget* window);

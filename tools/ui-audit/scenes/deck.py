@@ -11,7 +11,8 @@ SCENES = [
                           ("key", "question"), ("capture", "shortcuts"), ("key", "Escape")]),
     Scene("midi-learn", [FULL, ("key", "ctrl+alt+m")]),
     # The finish switched while --finish holds one: the reason, whole, on
-    # the status strip, in both modes.
-    Scene("finish-held", [("key", "ctrl+k"), ("type", "switch finish"), ("key", "Return"), ("away",), ("pause", 0.5),
-                          ("capture", "simple"), FULL, ("pause", 0.5)]),
+    # the status strip, in each mode (a mode's switch says nothing of it).
+    Scene("finish-held", [("key", "ctrl+k"), ("type", "switch finish"), ("key", "Return"), ("away",), ("pause", 0.5)]),
+    Scene("finish-held-full", [FULL, ("key", "ctrl+k"), ("type", "switch finish"), ("key", "Return"), ("away",),
+                               ("pause", 0.5)]),
 ]

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -164,14 +167,22 @@ class AlsaMidiSystem final : public MidiSystem {
     if (discovery_) return true;
     // Checked first: the library reports every failed open on the error
     // stream, and the input retries twice a second.
-    if (!alsa_sequencer_available()) return false;
-    if (snd_seq_open(&discovery_, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
-      discovery_ = nullptr;
+    if (access(kSequencerDevice, R_OK | W_OK) != 0) {
+      why_ = errno == ENOENT ? std::string("this system has no ALSA sequencer (") + kSequencerDevice + ")"
+                             : std::string(kSequencerDevice) + ": " + std::strerror(errno);
       return false;
     }
+    if (const int failed = snd_seq_open(&discovery_, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK); failed < 0) {
+      discovery_ = nullptr;
+      why_ = std::string("the ALSA sequencer can't be opened: ") + snd_strerror(failed);
+      return false;
+    }
+    why_.clear();
     snd_seq_set_client_name(discovery_, "Orvelune discovery");
     return true;
   }
+
+  std::string why_closed() const override { return why_; }
 
   std::vector<Endpoint> sources() override {
     names_.clear();
@@ -221,6 +232,7 @@ class AlsaMidiSystem final : public MidiSystem {
 
  private:
   snd_seq_t* discovery_ = nullptr;
+  std::string why_;
   std::unique_ptr<Inbound> inbound_;
   std::map<std::string, std::string> names_;  // of the last listing, by key
 };

@@ -25,6 +25,11 @@ class FakeMidiSystem final : public MidiSystem {
     return !world_->discovery_fails_;
   }
 
+  std::string why_closed() const override {
+    std::lock_guard lock(world_->mutex_);
+    return world_->discovery_failure_;
+  }
+
   std::vector<Endpoint> sources() override {
     std::lock_guard lock(world_->mutex_);
     std::vector<Endpoint> endpoints;
@@ -58,9 +63,10 @@ void FakeMidiWorld::set_sources(std::vector<FakeSource> sources) {
   sources_ = std::move(sources);
 }
 
-void FakeMidiWorld::set_discovery_fails(bool fails) {
+void FakeMidiWorld::set_discovery_fails(bool fails, std::string why) {
   std::lock_guard lock(mutex_);
   discovery_fails_ = fails;
+  discovery_failure_ = std::move(why);
 }
 
 void FakeMidiWorld::set_connect_failure(const std::string& key, std::optional<ConnectFailure> failure) {

@@ -56,7 +56,8 @@ Scanner::Scanner(MidiSystem& system, EventSender sender, double start, std::func
 
 void Scanner::scan() {
   if (!system_.open_discovery()) {
-    send_error("MIDI support could not be initialized");
+    const std::string why = system_.why_closed();
+    send_error(std::string(kCannotStart) + (why.empty() ? "" : ": " + why));
     return;
   }
   const std::vector<Endpoint> listed = system_.sources();
@@ -115,7 +116,7 @@ void Scanner::add(const Endpoint& endpoint) {
   auto connection = system_.connect(endpoint, std::move(delivery));
   if (!connection) {
     switch (connection.error()) {
-      case ConnectFailure::Client: send_error("MIDI support could not be initialized"); break;
+      case ConnectFailure::Client: send_error(std::string(kCannotStart)); break;
       case ConnectFailure::Port: send_error("error creating MIDI input port"); break;
       case ConnectFailure::Connect: send_error("error connecting MIDI input port"); break;
     }

@@ -130,6 +130,13 @@ TEST_F(ScannerTest, MissingDiscoveryClientSkipsTheScan) {
   EXPECT_EQ(sent(), (std::vector<Event>{event::Sources{{{"Pads", 17}}}}));
 }
 
+TEST_F(ScannerTest, AMissingServiceSaysWhyItCannotStart) {
+  world->set_discovery_fails(true, "this system has no ALSA sequencer (/dev/snd/seq)");
+  scanner.scan();
+  EXPECT_EQ(sent(), std::vector<Event>{event::Error{
+                        "MIDI support could not be initialized: this system has no ALSA sequencer (/dev/snd/seq)"}});
+}
+
 TEST_F(ScannerTest, DeliveriesAreParsedPerSourceAndTimedOnTheBridgesBase) {
   world->set_sources({source("17", "Pads"), source("18", "Keys")});
   scanner.scan();

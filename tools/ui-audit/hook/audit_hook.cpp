@@ -34,6 +34,7 @@
 #include <QScrollBar>
 #include <QSocketNotifier>
 #include <QTextEdit>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -535,6 +536,8 @@ struct Walk {
         e["surface"] = kind->second;
         if (auto* panel = dynamic_cast<const ov_ui::popover::OverlayPanel*>(&w); panel && panel->surface().text.isValid())
           e["ink"] = hex(panel->surface().text);
+        if (const QVariant top = w.property(ov_ui::popover::kPanelTopProperty); top.isValid())
+          e["top"] = top.toInt();
       }
       for (const auto& [panel, row] : menus->lit)
         if (row == &w) e["highlighted"] = true;

@@ -17,4 +17,7 @@ SCENES = [
     Scene("setup", [step for page in SETUP_PAGES[1:] for step in [
         ("capture", SETUP_PAGES[SETUP_PAGES.index(page) - 1]), ("click", "setup/nav/" + page)]],
           launch=["--show", SETUP_PAGES[0]], window_manager=True),
+    # The session's save panel over the deck: its short title, its message
+    # in its body.
+    Scene("save-session-panel", [("key", "ctrl+s"), ("pause", 1)]),
 ]

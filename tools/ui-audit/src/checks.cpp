@@ -416,7 +416,9 @@ class WindowAudit {
       if (by <= 0 || e.visible.isEmpty()) continue;
       for (int up = e.parent; up >= 0; up = elements_[up].parent) {
         if (elements_[up].json->value("surface", std::string()) != "popover") continue;
-        const int room = frame.bottom() + 1 - top - 2 * kMargin - elements_[up].rect.height();
+        // A popover told to stay below a point has no room above it.
+        const int highest = std::max(top, elements_[up].json->value("top", 0));
+        const int room = frame.bottom() + 1 - highest - 2 * kMargin - elements_[up].rect.height();
         if (by <= room)
           add("scrolls", *e.json, "scrolls " + std::to_string(by) + " px of its popover's content, and its window has " +
                                       std::to_string(room) + " px more room");

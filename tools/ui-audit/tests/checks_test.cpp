@@ -629,6 +629,7 @@ struct ScrollCase {
   bool menu_bar;
   int scrolls_by;
   bool fails;
+  int top = 0;  // the highest the popover was let reach; 0: none given
 };
 
 class Scroll : public ::testing::TestWithParam<ScrollCase> {};
@@ -639,8 +640,10 @@ TEST_P(Scroll, APopoverScrollsOnlyWhatItsWindowHasNoRoomFor) {
   const auto& c = GetParam();
   Capture capture(QColor("#c8c8c4"));
   if (c.menu_bar) capture.add({{"class", "QMenuBar"}, {"rect", rect(0, 0, 200, 20)}});
-  const int holder = c.in_popover ? capture.add({{"id", "source/picker"}, {"class", "ov_ui::popover::OverlayPanel"},
-                                                 {"rect", rect(40, 30, 100, 40)}, {"surface", "popover"}})
+  Json panel = {{"id", "source/picker"}, {"class", "ov_ui::popover::OverlayPanel"}, {"rect", rect(40, 30, 100, 40)},
+                {"surface", "popover"}};
+  if (c.top > 0) panel["top"] = c.top;
+  const int holder = c.in_popover ? capture.add(panel)
                                   : capture.add({{"id", "library/list-holder"}, {"rect", rect(40, 30, 100, 40)}});
   capture.add({{"id", "source/list"}, {"class", "QScrollArea"}, {"rect", rect(42, 32, 96, 36)},
                {"scrolls_by", c.scrolls_by}},
@@ -654,7 +657,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScrollCase{"a line's worth with room for it", true, true, 14, true},
                       ScrollCase{"more than the room under the menu bar", true, true, 40, false},
                       ScrollCase{"as much without a menu bar, which leaves room", true, false, 40, true},
-                      ScrollCase{"a list of the window's own", false, true, 14, false}),
+                      ScrollCase{"a list of the window's own", false, true, 14, false},
+                      // Kept below what it must leave in view (the deck's header).
+                      ScrollCase{"a line's worth below the top it was given", true, true, 14, false, 50}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';

@@ -23,7 +23,8 @@ class FakeMidiWorld {
   };
 
   void set_sources(std::vector<FakeSource> sources);
-  void set_discovery_fails(bool fails);
+  // `why`: what the system says of the failure.
+  void set_discovery_fails(bool fails, std::string why = {});
   // The next connections to that key fail at that step.
   void set_connect_failure(const std::string& key, std::optional<ConnectFailure> failure);
 
@@ -40,6 +41,7 @@ class FakeMidiWorld {
   mutable std::mutex mutex_;
   std::vector<FakeSource> sources_;
   bool discovery_fails_ = false;
+  std::string discovery_failure_;
   std::map<std::string, ConnectFailure> connect_failures_;
   std::map<std::string, Delivery> connections_;
 };

@@ -20,6 +20,11 @@ namespace ov_midi::input {
 
 class MidiSystem;
 
+// Opens the error the input sends when the system's MIDI service cannot be
+// reached at all; what follows a colon says why.
+inline constexpr std::string_view kCannotStart = "MIDI support could not be initialized";
+inline bool cannot_start(std::string_view status) { return status.starts_with(kCannotStart); }
+
 // One connected source as the rest of the application sees it.
 struct Source {
   std::string name;

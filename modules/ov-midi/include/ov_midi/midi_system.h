@@ -48,6 +48,9 @@ class MidiSystem {
 
   // Makes the discovery client unless it exists; false when it cannot be made.
   virtual bool open_discovery() = 0;
+  // After a failed open_discovery, why it failed, as a person can act on it;
+  // empty when the system cannot say.
+  virtual std::string why_closed() const { return {}; }
   // The sources in the system's order.
   virtual std::vector<Endpoint> sources() = 0;
   // None when the name cannot be read.

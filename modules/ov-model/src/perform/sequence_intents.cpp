@@ -102,7 +102,12 @@ void Model::show_session_look(const session::Id& cue) {
   if (perform.pad_edit) return;
   record_undo("cue:" + cue.text());
   clear_live_triggers();
-  launch_pad(cue, 0);
+  if (!launch_pad(cue, 0)) return;
+  // A look shown by a click on its pad is a look change of the take too,
+  // as one launched by its key is.
+  if (perform.recording)
+    if (const session::Cue* pad = find_cue(cue))
+      record_take_snapshot(frozen_cue(*pad), cue, perform_controller::Transition::Cut, 0);
 }
 
 void Model::fire_pad_held(const session::Id& cue) {

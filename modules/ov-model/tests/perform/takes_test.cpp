@@ -243,6 +243,24 @@ TEST_F(TakeTest, RoutingAndReview) {
   EXPECT_TRUE(model->has_recorded_set());
 }
 
+// A pad clicked during a take changes the look on screen, and the take keeps
+// that change: over a live input it is reviewed as one look change, not 0.
+TEST_F(TakeTest, APadClickedDuringATakeIsALookChangeOfIt) {
+  const session::Id verse = pad("Verse", "builtin:VHS Tape");
+  perform().live = true;
+  model->sources.live.live = true;
+  model->start_take(false);
+  ASSERT_TRUE(perform().recording);
+  clock->time += 1.5;
+  model->dispatch(intent::Perform{perform_controller::IntentVariant{perform_controller::intent::ShowSessionLook{verse}}});
+  clock->time += 1;
+  model->stop_take();
+  ASSERT_TRUE(document().take);
+  ASSERT_EQ(document().take->events.size(), 1u);
+  EXPECT_EQ(document().take->events[0].cue_id, verse);
+  EXPECT_DOUBLE_EQ(document().take->events[0].time, 1.5);
+}
+
 TEST_F(TakeTest, DisarmingMidPassGivesTheBaseValuesBack) {
   movie(10, true);
   const double before = value("intensity");

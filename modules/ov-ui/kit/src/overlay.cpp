@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QVariant>
 #include <algorithm>
+#include <cmath>
 
 #include "ov_platform/services.h"
 #include "ov_ui/deck/paint.h"
@@ -246,7 +248,14 @@ void OverlayElement::place_panel() {
   }
   // Taller than its room, it takes the room and its content scrolls; one
   // that sizes itself widens by the scroll bar.
-  const Rect room = overlay_room(this);
+  Rect room = overlay_room(this);
+  panel_->setProperty(kPanelTopProperty,
+                      presentation_.top ? QVariant(int(std::lround(*presentation_.top))) : QVariant());
+  if (presentation_.top && *presentation_.top > room.y) {
+    const double bottom = room.y + room.height;
+    room.y = std::min(*presentation_.top, bottom);
+    room.height = bottom - room.y;
+  }
   const int fitted = int(fitted_height(size.height(), room));
   if (fitted < size.height() && !presentation_.width)
     size.rwidth() += QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);

@@ -40,8 +40,23 @@ class TooltipCard final : public QWidget {
   void show_text(const QString& text, const QWidget& over, QPoint global) {
     text_ = text;
     setAccessibleName(text_);
-    const QRect lines = QFontMetrics(font()).boundingRect(QRect(0, 0, kMaxWidth - 2 * kPadX - 1, 100000),
-                                                          Qt::TextWordWrap, text_);
+    const QFontMetrics metrics(font());
+    const auto wrapped = [&](int width) {
+      return metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text_);
+    };
+    const int widest = kMaxWidth - 2 * kPadX - 1;
+    QRect lines = wrapped(widest);
+    // Wrapped, the lines share the words evenly: the narrowest card with as
+    // few lines leaves no word alone on the last one.
+    if (lines.height() > metrics.height()) {
+      int low = 1, high = widest;
+      while (low < high) {
+        const int mid = (low + high) / 2;
+        if (wrapped(mid).height() > lines.height()) low = mid + 1;
+        else high = mid;
+      }
+      lines = wrapped(low);
+    }
     resize(lines.width() + 2 * kPadX + 1, lines.height() + 2 * kPadY);
     move(tip_position(over, global, size()));
     show();

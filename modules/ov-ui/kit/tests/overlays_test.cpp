@@ -648,6 +648,29 @@ TEST_F(Overlays, APopoverTallerThanItsWindowStaysBelowTheMenuBarAndScrolls) {
   }
 }
 
+// An editor opened beside a column keeps above it in view (the deck's
+// header): it reaches no higher than it is told, and scrolls the rest.
+TEST_F(Overlays, APopoverKeepsBelowTheTopItIsGiven) {
+  show_active(window.get());
+  Popover::Props props;
+  props.id = "pop/tall";
+  props.width = 200;
+  props.top = 120;
+  props.anchor = {{300, 200, 1, 1}, popover::PopoverSide::Left};
+  props.content = [](ElementScope& inside) {
+    for (int i = 0; i < 40; ++i) inside.child<QWidget>("pop/field/" + std::to_string(i)).setFixedSize(80, 20);
+  };
+  open_popover(props);
+  QApplication::processEvents();
+  ASSERT_NE(popover_panel(), nullptr);
+  const QRect panel = popover_panel()->geometry();
+  EXPECT_GE(panel.top(), 120);
+  EXPECT_LE(panel.bottom(), window->height() - 6);
+  QWidget* last = inside_popover("pop/field/39");
+  ASSERT_NE(last, nullptr);
+  EXPECT_FALSE(panel.contains(QRect(last->mapTo(window.get(), QPoint(0, 0)), last->size()))) << "it scrolls";
+}
+
 // Content that grows after the popover opened, inside a list of its own
 // that asks for the whole list's height: the popover grows with it, once
 // the content's layout has caught up, rather than scrolling what would fit.

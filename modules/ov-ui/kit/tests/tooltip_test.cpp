@@ -102,5 +102,32 @@ TEST(KeyTip, AnIconKeysHelpIsItsTip) {
   EXPECT_EQ(tip_over(*key), nullptr);
 }
 
+
+// A help that wraps shares its words among its lines: none ends on a lone
+// word ("O)." under the original key's sentence).
+TEST(KeyTip, AWrappedHelpLeavesNoWordAlone) {
+  ov_ui_testing::kit();
+  QWidget window;
+  window.resize(400, 200);
+  auto* key = new keys::Key(&window);
+  keys::Key::Props props;
+  props.id = "monitor/original";
+  props.label = QStringLiteral("Original");
+  props.help = QStringLiteral("Hold to see the original picture, without the look (or hold O).");
+  key->set(props);
+  ov_ui_testing::show_active(&window);
+  QWidget* card = tip_over(*key);
+  ASSERT_NE(card, nullptr);
+  const QFontMetrics metrics(card->font());
+  const auto lines = [&](int width) {
+    return metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, *props.help).height() /
+           metrics.height();
+  };
+  const int text_width = card->width() - 17;
+  EXPECT_EQ(lines(text_width), 2);
+  EXPECT_GT(lines(text_width - 2), 2) << "a narrower card would need a third line: its two lines are even";
+  EXPECT_GE(card->height(), 2 * metrics.height() + 8) << "both lines shown";
+}
+
 }  // namespace
 }  // namespace ov_ui::deck

@@ -109,7 +109,10 @@ void HintLabel::arm() {
   if (!hint_) return;
   pending_ = after(kHoverDelay, [this, hint = *hint_, generation = generation_, side = side_,
                                  window = QPointer<QWidget>(window())] {
-    if (!window || !hovered_ || generation_ != generation || !anchor_) return;
+    if (!window || !hovered_ || generation_ != generation || !isVisible()) return;
+    // Where the label lies now: a label not painted since it came into view
+    // (the window busy drawing frames) still has its card.
+    anchor_ = QRectF(QPointF(mapTo(window, QPoint(0, 0))), QSizeF(size()));
     HintPanel::show(hint, *anchor_, side, window);
   });
 }

@@ -101,6 +101,22 @@ TEST_F(Label, TheCardOpensBelowAfterTheDelay) {
   EXPECT_EQ(cards_shown(), 1u);
 }
 
+// A label that came into view and has not been painted yet, as while the
+// window is busy drawing frames, opens its card all the same.
+TEST_F(Label, TheCardDoesNotWaitForTheLabelToBePainted) {
+  auto* fresh = new HintLabel(window.get());
+  fresh->set_props({gain_hint(), "FRESH", "deck/fresh-label", 10, std::nullopt, HintSide::Below});
+  fresh->setGeometry(10, 10, 60, 16);
+  fresh->show();
+  ASSERT_FALSE(fresh->anchor()) << "not painted yet";
+  QEnterEvent event(QPointF(2, 2), QPointF(2, 2), fresh->mapToGlobal(QPointF(2, 2)));
+  QApplication::sendEvent(fresh, &event);
+  scheduler->advance(450ms);
+  EXPECT_EQ(cards_shown(), 1u);
+  ASSERT_TRUE(fresh->anchor());
+  EXPECT_EQ(*fresh->anchor(), QRectF(10, 10, 60, 16));
+}
+
 // A control at the window's right edge has its card over the window, not
 // past its edge onto what lies beside it.
 TEST_F(Label, TheCardStaysInAWindowThatHasRoomForIt) {

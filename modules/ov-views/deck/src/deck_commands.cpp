@@ -352,8 +352,8 @@ void Deck::toggle_finish() {
   } else if (!*set) {
     why = "Finish unchanged while a dialog is open";
   } else if (now.launch_finish != appearance::LaunchFinish::None) {
-    why = std::string(black ? "Silver saved for next launch; --finish holds black"
-                            : "Black saved for next launch; --finish holds silver");
+    // Short enough to read whole on the status strip of the smallest window.
+    why = std::string(black ? "Silver from next launch (--finish)" : "Black from next launch (--finish)");
   }
   if (why) model_host_->dispatch_system(intent::Services{intent::services::ShowStatus{std::move(*why)}});
   redraw();

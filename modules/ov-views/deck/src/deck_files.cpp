@@ -12,6 +12,7 @@
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
 #include "ov_model/model/oneshot.h"
+#include "ov_ui/file_panel.h"
 #include "ov_ui/tasks.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/native/png_prompt.h"
@@ -66,6 +67,7 @@ ov_core::Result<void, std::string> show_file_dialog(QWidget* window, QFileDialog
   dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog->setWindowModality(Qt::WindowModal);
   if (!button.isEmpty()) dialog->setLabelText(QFileDialog::Accept, button);
+  ov_ui::file_panel::prepare(*dialog, window, !directory.isEmpty());
   if (!directory.isEmpty()) dialog->setDirectory(directory);
   if (!name.isEmpty()) dialog->selectFile(name);
   if (!filter.isEmpty()) {

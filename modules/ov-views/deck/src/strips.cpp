@@ -37,9 +37,12 @@ QString keys_of(const ov_ui::Action& command) {
 
 const DeckFont kLabelFont{7.5f, 650, 115, false};
 
-// The room a status message asks of the strip: its first letters; it takes
-// whatever more the strip has.
+// The room a long status message asks of the strip: its first letters; it
+// takes whatever more the strip has.
 constexpr int kMessageMostAsked = 48;
+// A message up to this wide asks for all of it: a short sentence is read
+// whole, the lamps and then the readouts giving way while it stands.
+constexpr int kShortMessage = 240;
 
 QColor label_ink(bool dark) { return dark ? QColor(0xAB, 0xAA, 0xA6) : QColor(0x45, 0x42, 0x40); }
 
@@ -322,6 +325,9 @@ class StatusStrip::Row : public QWidget {
       } else {
         message_->set_text(VfdText::deck_text({p.message.toUpper(), 10, 1, 500, true, false}));
       }
+      message_->set_most_asked(QWIDGETSIZE_MAX);
+      const int whole = message_->sizeHint().width();
+      message_->set_most_asked(whole <= kShortMessage ? whole : kMessageMostAsked);
       name_text(*message_, "monitor/status-message", p.message);
       // A message cut short can still be read whole.
       set_tip(*message_, p.message);

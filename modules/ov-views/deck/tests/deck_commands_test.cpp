@@ -157,9 +157,9 @@ TEST_F(FinishCommandTest, SwitchesWhatTheWindowsDrawOrSaysWhyNot) {
   const std::vector<Case> cases{
       {"nothing forced", LaunchFinish::None, false, {"black", "silver"}, "silver", std::nullopt},
       {"black forced at launch", LaunchFinish::Black, false, {"black", "black"}, "silver",
-       "Silver saved for next launch; --finish holds black"},
+       "Silver from next launch (--finish)"},
       {"silver forced at launch", LaunchFinish::Silver, false, {"silver"}, "black",
-       "Black saved for next launch; --finish holds silver"},
+       "Black from next launch (--finish)"},
       // The command arrives as the dialog comes up, before the deck drops its listeners.
       {"a dialog up", LaunchFinish::None, true, {"silver"}, "silver", "Finish unchanged while a dialog is open"},
   };

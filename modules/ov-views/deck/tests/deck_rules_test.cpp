@@ -24,16 +24,20 @@ TEST(SideWidths, ShareTheWindowWithTheCentreColumn) {
   };
   const Case cases[] = {
       {1400, true, 460, {236, 460}},
+      {1280, true, 460, {236, 460}},
       // The right column gives way first, down to 400, then the library
       // down to 200 …
-      {1000, true, 460, {204, 460}},
-      {936, true, 460, {200, 400}},
+      {1196, true, 460, {204, 460}},
+      {1132, true, 460, {200, 400}},
       // … and one point less hides the library, the right column taking its
-      // whole width back.
-      {935, true, 460, {0, 460}},
-      {700, false, 460, {0, 400}},
-      {1000, false, 460, {0, 460}},
+      // whole width back: at 1100 the picture and the clock keep their room.
+      {1131, true, 460, {0, 460}},
+      {1100, true, 460, {0, 460}},
+      {920, false, 460, {0, 400}},
+      {1220, false, 460, {0, 460}},
       {200, false, 460, {0, 400}},
+      // The compact panel beside the library at the smallest window.
+      {1100, true, kSimplePanelWidth, {236, 332}},
       // The compact panel keeps its width however narrow the window.
       {1400, true, kSimplePanelWidth, {236, 332}},
       {400, true, kSimplePanelWidth, {0, 332}},

@@ -652,5 +652,24 @@ TEST_F(StatusLampsTest, ALongMessageIsCutWithAnEllipsisBesideTheReadouts) {
   }
 }
 
+// Why a finish switch waits for the next launch fits the strip whole in the
+// smallest window, beside the picture keys and readouts.
+TEST_F(StripsTest, TheFinishSwitchsReasonShowsWholeAt1100) {
+  open({0, 0, 1100, 700});
+  load_still("/p/a.png");
+  model().status.status = "Saved";
+  redraw();
+  settle();
+  for (const char* why : {"Black from next launch (--finish)", "Silver from next launch (--finish)"}) {
+    SCOPED_TRACE(why);
+    model().status.status = why;
+    redraw();
+    settle();
+    const auto* message = visible<ov_ui::deck::DeckText>("monitor/status-message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->props().text, QString::fromUtf8(why).toUpper());
+  }
+}
+
 }  // namespace
 }  // namespace ov_views::shell::testing

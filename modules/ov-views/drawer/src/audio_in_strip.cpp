@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ov_ui/file_panel.h"
 #include "drawer_views.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
@@ -33,6 +34,7 @@ PathPrompt file_dialog_prompt() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setLabelText(QFileDialog::Accept, "Choose");
+    ov_ui::file_panel::prepare(*dialog, window);
     auto shared = std::make_shared<PathAnswer>(std::move(answer));
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [shared](const QString& file) {
       if (auto answer = std::exchange(*shared, nullptr)) answer(std::filesystem::path(file.toStdString()));

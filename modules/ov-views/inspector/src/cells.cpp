@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -123,5 +124,15 @@ std::string trigger_text(const ParamDesc& desc, double value) {
 }
 
 std::string percent_text(double value) { return fixed(value * 100, 0) + "%"; }
+
+GridColumns grid_columns(double available, double target, const std::vector<double>& legends) {
+  constexpr double kGap = 8;
+  const auto width_of = [&](int count) { return int((available - (count - 1) * kGap) / count); };
+  int count = std::max(1, int(std::floor((available + kGap) / target)));
+  double widest = 0;
+  for (const double need : legends) widest = std::max(widest, need);
+  while (count > 1 && width_of(count) < widest) --count;
+  return {count, width_of(count)};
+}
 
 }  // namespace ov_views::shell::inspector

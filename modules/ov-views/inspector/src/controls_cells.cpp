@@ -1,11 +1,13 @@
 // Control cells and the grid that lays them out: the legend line with its
 // badge, the control itself, its readout and the comparison lines.
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 #include "box.h"
@@ -170,11 +172,24 @@ struct CellContext {
   bool comfortable = false;
 };
 
-void legend(const CellContext& c, ov_ui::ElementScope& scope, ParamId id) {
+// What legend() needs across: the lamp, the name in capitals, the mark.
+double legend_width(const CellContext& c, ParamId id) {
+  const ParamDesc& desc = c.model.core->descriptor(id);
+  const QFontMetricsF name(ov_ui::deck::DeckFont{c.comfortable ? 9.5f : 9.f, 600, 100, false}.font());
+  const QFontMetricsF mark(ov_ui::deck::DeckFont{9, 650, 115, false}.font());
+  return 6.5 + 4 + std::ceil(name.horizontalAdvance(qs(legend_name(c.model, desc)).toUpper())) + 4 +
+         mark.horizontalAdvance(QStringLiteral("\u2022"));
+}
+
+// `room`: the cell's width, which a long name may take whole; 0 for none.
+void legend(const CellContext& c, ov_ui::ElementScope& scope, ParamId id, int room = 0) {
   const ParamDesc& desc = c.model.core->descriptor(id);
   const std::string key(id.key());
   const bool inactive = is_inactive(c.model, id);
   auto& row = scope.child<Box>("inspector/" + key + "/legend", QBoxLayout::LeftToRight, 4);
+  // Centred in its cell, the row is as wide as the cell's widest part asks,
+  // the knob's readout as often as not: a longer name gets the cell's width.
+  if (room > 0) row.setMinimumWidth(std::min(room, int(std::ceil(legend_width(c, id)))));
   row.scope().begin();
   row.layout().setAlignment(Qt::AlignCenter);
   auto& lamp = row.scope().child<ov_ui::deck::lights::Lamp>("inspector/" + key + "/lamp",
@@ -396,7 +411,7 @@ void cell(const CellContext& c, ov_ui::ElementScope& scope, ParamId id, int widt
   auto& inner = column.scope();
   inner.begin();
   const ov_ui::deck::EntryLink link;
-  legend(c, inner, id);
+  legend(c, inner, id, width);
   control(c, inner, id, link);
   readout(c, inner, id, link);
   comparison(c, inner, id);
@@ -577,8 +592,11 @@ void control_grid(Controls& view, ov_ui::ElementScope& scope, const std::string&
   if (!cells.empty()) {
     const double available = state.width() - 180;
     const double target = c.comfortable ? 120 : 96;
-    const int columns = std::max(1, int(std::floor((available + 8) / target)));
-    const int width = int((available - (columns - 1) * 8) / columns);
+    std::vector<double> legends;
+    for (const ParamId p : cells) legends.push_back(legend_width(c, p));
+    const GridColumns grid_shape = grid_columns(available, target, legends);
+    const int columns = grid_shape.count;
+    const int width = grid_shape.width;
     auto& rows = blocks.child<Box>(id + "/cells", QBoxLayout::TopToBottom, 16);
     const bool comparing =
         state.view_filter == InspectorFilter::FromNeutral || state.view_filter == InspectorFilter::FromLook;

@@ -39,6 +39,12 @@ inline ov_ui::deck::DeckText& deck_text(ov_ui::ElementScope& scope, const std::s
   return label;
 }
 
+// A control's name beside it in an editor, in the deck's printed capitals.
+inline ov_ui::deck::DeckText& printed_label(ov_ui::ElementScope& scope, const std::string& id, const QString& name,
+                                            bool dark) {
+  return deck_text(scope, id, name.toUpper(), ov_ui::deck::DeckFont{9, 650, 115, false}, secondary_ink(dark));
+}
+
 // Calls back on a right-button press over the watched widget, with the
 // pointer in window pixels.
 class RightPress final : public QObject {

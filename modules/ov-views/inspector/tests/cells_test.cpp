@@ -99,5 +99,24 @@ TEST(Cells, KnobTextUsesTheLocaleWithGrouping) {
   EXPECT_EQ(knob_text(generations, 2), "");
 }
 
+TEST(Cells, GridColumnsGiveWayToALegendTheyWouldCut) {
+  struct Case {
+    const char* what;
+    double available;
+    std::vector<double> legends;
+    GridColumns columns;
+  };
+  const Case cases[] = {
+      {"short legends: as many columns as fit", 420, {60, 80, 90}, {3, 134}},
+      {"one legend wider than a third", 420, {60, 150, 90}, {2, 206}},
+      {"wider than the row itself", 420, {500}, {1, 420}},
+      {"no cells", 420, {}, {3, 134}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(grid_columns(c.available, 120, c.legends), c.columns);
+  }
+}
+
 }  // namespace
 }  // namespace ov_views::shell::inspector

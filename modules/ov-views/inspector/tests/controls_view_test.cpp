@@ -24,6 +24,7 @@
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/menu/context_menu.h"
+#include "ov_ui/hint/hint_label.h"
 #include "ov_ui/rack/rack_choice.h"
 #include "ov_ui/window.h"
 #include "ov_ui_testing/fake_platform.h"
@@ -415,6 +416,33 @@ TEST_F(ControlsViewTest, StageCellsFillTheRowsTheInspectorsWidthAllows) {
       auto* area = element<QScrollArea>("inspector/stages");
       ASSERT_NE(area, nullptr);
       EXPECT_LE(row->mapTo(area->viewport(), QPoint(row->width(), 0)).x(), area->viewport()->width());
+    }
+  }
+}
+
+// A control's name shows whole under its cell: a grid whose cells would cut
+// one takes fewer columns (SPECTRUM SATURATION, COLOR 1 SATURATION and BAND
+// SATURATION at a 600 px inspector, comfortable).
+TEST_F(ControlsViewTest, EveryLegendShowsWholeInItsCell) {
+  store(Key::pinnedControls, PrefValue::of_string_array({"colorizerGradientSaturation", "colorizerGradient1Saturation",
+                                                         "colorizerSaturation", "spotSize", "convergence",
+                                                         "blooming"}));
+  update([&] { panel->state().set_filter(InspectorFilter::Pinned); });
+  for (const double width : {400.0, 460.0, 600.0, 680.0}) {
+    for (const bool comfortable : {false, true}) {
+      SCOPED_TRACE(testing::Message() << width << (comfortable ? " comfortable" : ""));
+      store(Key::inspectorWidth, PrefValue::of_double(width));
+      store(Key::comfortableControls, PrefValue::of_bool(comfortable));
+      panel->resize(int(width) + 8, 2000);
+      settle();
+      settle();
+      int seen = 0;
+      for (auto* label : panel->findChildren<ov_ui::hint::HintLabel*>()) {
+        if (!label->isVisibleTo(panel) || !label->objectName().endsWith("/hint")) continue;
+        ++seen;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+      }
+      EXPECT_EQ(seen, 6);
     }
   }
 }

@@ -551,6 +551,15 @@ TEST_F(EditorPanelTest, ThePaletteRowOpensTheGradientEditor) {
                          "inspector/editor/colorBands/rail", "inspector/editor/colorizerMix/numeric"})
     EXPECT_NE(element(id), nullptr) << id;
   pictures("palette");
+  // Its labels are printed in the deck's capitals, as the cells' legends are.
+  for (const auto& [id, label] : {std::pair{"inspector/editor/colorizer/label", "COLORIZER"},
+                                  {"inspector/editor/colorizerGradientSpace/label", "INTERPOLATION"},
+                                  {"inspector/editor/gradient/position/label", "STOP POSITION"},
+                                  {"inspector/editor/colorBands/label", "BANDS"}}) {
+    auto* text = element<ov_ui::deck::DeckText>(id);
+    ASSERT_NE(text, nullptr) << id;
+    EXPECT_EQ(text->props().text, QString::fromUtf8(label)) << id;
+  }
   // A rail spans its parameter's range.
   auto* bands = element<ov_ui::surface::Surface>("inspector/editor/colorBands/rail");
   ASSERT_NE(bands, nullptr);

@@ -464,14 +464,14 @@ void LookLibrary::render_looks(const std::vector<CardSection>& sections, const G
     surprise.label = QStringLiteral("Surprise me");
     surprise.dark = ov_ui::deck::is_dark(ov_ui::deck::Theme::current());
     surprise.on_click = [this] { explore(ExploreMode::Surprise); };
-    surprise.help(QStringLiteral("A new random look (also in the command palette, Ctrl+K)"));
+    surprise.help(QStringLiteral("A new random look (also in the Finder, Ctrl+K)"));
     actions.surprise->set(std::move(surprise));
     theme::PanelKey mutate;
     mutate.id = "library/mutate";
     mutate.label = QStringLiteral("Mutate");
     mutate.dark = ov_ui::deck::is_dark(ov_ui::deck::Theme::current());
     mutate.on_click = [this] { explore(ExploreMode::Mutate); };
-    mutate.help(QStringLiteral("A variation of what's on screen (also in the command palette, Ctrl+K)"));
+    mutate.help(QStringLiteral("A variation of what's on screen (also in the Finder, Ctrl+K)"));
     actions.mutate->set(std::move(mutate));
   }
 

@@ -28,6 +28,17 @@ TEST_F(LibraryTest, ShowsTheFeaturedLooksWithoutTheNeutralOne) {
   EXPECT_EQ(element("look/" + library.tile_slots()[0].key.substr(9))->width(), 180);
 }
 
+// The program calls its command search the Finder everywhere it names it.
+TEST_F(LibraryTest, TheExploreKeysNameTheFinder) {
+  open();
+  for (const char* id : {"library/surprise", "library/mutate"}) {
+    QWidget* key = element(id);
+    ASSERT_NE(key, nullptr) << id;
+    const QString help = QAccessible::queryAccessibleInterface(key)->text(QAccessible::Description);
+    EXPECT_TRUE(help.endsWith(QStringLiteral("(also in the Finder, Ctrl+K)"))) << help.toStdString();
+  }
+}
+
 TEST_F(LibraryTest, ChipsAndSearchChooseWhatShows) {
   auto& library = open();
   save_look("Night Drive");

@@ -193,16 +193,29 @@ void ContextCard::render() {
   } else if (kind == CardKind::Step) {
     setObjectName("perform/step-card");
     const auto& step = *selected_step(model, nullptr);
-    scope.child<FittedText>("perform/step-legend", FittedText::Cut::Tail)
-        .set_text(printed_legend(qtext(step_legend(model))));
+    // The close key ends the legend's line: at the end of the wrapping keys
+    // it took a row of its own in a narrow column.
+    auto& header = scope.child<QWidget>("perform/step-header");
+    if (!header.layout()) {
+      auto* line = new QHBoxLayout(&header);
+      line->setContentsMargins(0, 0, 0, 0);
+      line->setSpacing(5);
+      line->addWidget(new FittedText(FittedText::Cut::Tail, &header), 0, Qt::AlignVCenter);
+      line->addStretch(1);
+      line->addWidget(new keys::Key(&header), 0, Qt::AlignVCenter);
+    }
+    auto* legend = static_cast<FittedText*>(header.layout()->itemAt(0)->widget());
+    legend->setObjectName("perform/step-legend");
+    legend->set_text(printed_legend(qtext(step_legend(model))));
+    static_cast<keys::Key*>(header.layout()->itemAt(2)->widget())
+        ->set(key_sized(host_, "perform/step-deselect", QString::fromUtf8("\u00d7"), pi::SelectStep{std::nullopt},
+                        true, true));
     key_row("perform/step-keys",
             {key_sized(host_, "perform/step-edit", "Edit look on air", pi::BeginPadEdit{step.cue_id}, edit, true),
              key_sized(host_, "perform/step-show", "Show now", pi::ShowSessionLook{step.cue_id}, show, true),
              key_sized(host_, "perform/step-copy", "Edit Copy for This Step",
                        pi::MakeVariant{step.id, std::uint8_t(PadOrigin::Kind::Step)}, edit, true),
-             key_sized(host_, "perform/step-remove", "Remove Step", pi::RemoveStep{step.id}, edit, true),
-             key_sized(host_, "perform/step-deselect", QString::fromUtf8("\u00d7"), pi::SelectStep{std::nullopt}, true,
-                       true)});
+             key_sized(host_, "perform/step-remove", "Remove Step", pi::RemoveStep{step.id}, edit, true)});
     scope.child<DeckText>("perform/step-timing-legend").set(printed_legend("TRANSITION"));
     const Transition transition = step_transition(model, step);
     const double duration = step.duration.value_or(model.perform.glide_beats * 60 / std::max(model.perform.bpm, 1.0));

@@ -114,8 +114,11 @@ SetLane set_lane(const ov_model::model::Model& model, const DockState& state) {
   lane.label = "Recorded set, " + std::to_string(shown) + " look change" + (shown == 1 ? "" : "s");
   lane.playhead = std::clamp(state.position / length, 0.0, 1.0);
   if (shown == 0) {
-    lane.empty_text = state.take_in_progress
-                          ? "Recording\u2026 press pads and move controls"
+    // A live input has no movie to play or export, and its footage is not kept.
+    lane.empty_text = state.take_in_progress ? "Recording\u2026 press pads and move controls"
+                      : model.sources.live.live
+                          ? "Record set captures pad presses and control moves over the live input. Its footage is "
+                            "not recorded."
                           : "Record set captures pad presses and control moves while the movie plays. Export renders "
                             "the set.";
     return lane;

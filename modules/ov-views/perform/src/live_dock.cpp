@@ -139,7 +139,9 @@ class SetLaneView final : public QWidget {
         }
       }
     }
-    painter.fillRect(QRectF(area.width() * lane_.playhead, 0, 1, area.height()), colors::selected_teal());
+    // Over the hint the line would only strike through its words.
+    if (!lane_.blocks.empty())
+      painter.fillRect(QRectF(area.width() * lane_.playhead, 0, 1, area.height()), colors::selected_teal());
     ov_ui::tell_painted_text(*this, std::move(told));
   }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ov_model/model/model.h"
+#include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/edit_group.h"
 #include "ov_ui/deck/keys.h"
@@ -216,6 +217,9 @@ bool SettingsPanel::render() {
   }
   advance_->end();
 
+  // Off has no settings of its own: the padding above would stand as an
+  // empty row over the order choice.
+  panel_widget_->layout()->setContentsMargins(14, mode == 0 ? 0 : 14, 14, 14);
   panel_->begin();
   if (mode == 2) {
     auto& every = panel_->child<QWidget>("perform/every");
@@ -318,7 +322,18 @@ bool SettingsPanel::render() {
   auto& order = panel_->child<Choice>("perform/order", host_);
   order.set({"perform/order", kOrders[std::min<std::size_t>(std::size_t(perform.order), 2)], std::move(orders), enabled});
   panel_widget_->layout()->setAlignment(&order, Qt::AlignLeft);
-  panel_->child<DeckText>("perform/transition-legend").set(printed_legend("NEW STEP / CHANGE TRANSITION"));
+  // The popover's heading and note are heard as they read, as the clock
+  // panel's are.
+  const auto heard = [](QWidget& text, const char* id, ov_ui::a11y::Role role, std::string label) {
+    ov_ui::a11y::render_anew(text);
+    ov_ui::a11y::A11yNode node;
+    node.role = role;
+    node.label = std::move(label);
+    node.apply(text, id);
+  };
+  auto& transition_legend = panel_->child<DeckText>("perform/transition-legend");
+  transition_legend.set(printed_legend("NEW STEP / CHANGE TRANSITION"));
+  heard(transition_legend, "perform/transition-legend", ov_ui::a11y::Role::Heading, "New step / change transition");
   auto& transitions = panel_->child<QWidget>("perform/transitions");
   if (!transitions.layout()) {
     auto* row = new QHBoxLayout(&transitions);
@@ -349,7 +364,10 @@ bool SettingsPanel::render() {
   note.text = "New steps and pad presses use these defaults. Existing steps keep their own transitions.";
   note.font = DeckFont{10, 400, 100, false};
   note.color = panel_ink();
-  panel_->child<DeckText>("perform/settings-note").set(std::move(note));
+  auto& settings_note = panel_->child<DeckText>("perform/settings-note");
+  settings_note.set(std::move(note));
+  heard(settings_note, "perform/settings-note", ov_ui::a11y::Role::StaticText,
+        "New steps and pad presses use these defaults. Existing steps keep their own transitions.");
   panel_->end();
   const int rows = mode * 2 + (perform.transition == Transition::Glide ? 1 : 0);
   return std::exchange(rows_, rows) != rows;

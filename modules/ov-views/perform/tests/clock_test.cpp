@@ -1,6 +1,7 @@
 // The clock panel's status line and steps, the settings' labels and the
 // drop-down choice, over a real model.
 #include <QAccessible>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,6 +204,40 @@ TEST_F(ClockTest, SettingsShowTheRowsOfTheAdvanceModeAndTransition) {
     EXPECT_EQ(shown("perform/cadence"), c.beats);
     EXPECT_EQ(shown("perform/hit-gap"), c.tuning);
     EXPECT_EQ(shown("perform/glide"), c.glide);
+  }
+}
+
+// The settings' heading over the transition keys and the note under them
+// are heard as they read, in the popover where a screen reader reads them.
+TEST_F(ClockTest, TheSettingsHeadingAndNoteAreHeard) {
+  SettingsPanel panel(shared, nullptr);
+  panel.show();
+  using ov_ui_testing::Spoken;
+  const auto heard = ov_ui_testing::spoken(&panel, {QAccessible::Heading, QAccessible::StaticText});
+  for (const Spoken& one : {Spoken{QAccessible::Heading, "New step / change transition"},
+                            Spoken{QAccessible::StaticText,
+                                   "New steps and pad presses use these defaults. Existing steps keep their own "
+                                   "transitions."}})
+    EXPECT_NE(std::find(heard.begin(), heard.end(), one), heard.end()) << one.name.toStdString();
+}
+
+// Auto-advance Off leaves the panel no row of its own to show: the order
+// choice follows the advance keys with no empty row between them.
+TEST_F(ClockTest, WithAutoAdvanceOffTheOrderFollowsTheAdvanceKeys) {
+  using ov_model::perform_controller::AdvanceDriver;
+  SettingsPanel panel(shared, nullptr);
+  panel.resize(700, 400);
+  panel.show();
+  for (const AdvanceDriver driver : {AdvanceDriver::Hand, AdvanceDriver::Hits}) {
+    dispatch(*model_host, pi::SetDriver{driver});
+    panel.render();
+    panel.resize(700, panel.sizeHint().height());
+    QApplication::processEvents();
+    const QWidget* keys = panel.findChild<QWidget*>("perform/advance");
+    const QWidget* first = panel.findChild<QWidget*>(driver == AdvanceDriver::Hand ? "perform/order" : "perform/hit-tuning");
+    ASSERT_TRUE(keys && first);
+    const int gap = first->mapTo(&panel, QPoint(0, 0)).y() - keys->mapTo(&panel, QPoint(0, keys->height())).y();
+    EXPECT_LE(gap, driver == AdvanceDriver::Hand ? 12 : 26) << "between the advance keys and the panel's first row";
   }
 }
 

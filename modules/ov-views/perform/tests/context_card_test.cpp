@@ -257,6 +257,31 @@ TEST_F(CardTest, EveryTextFitsTheColumn) {
   }
 }
 
+// The step card's close key stays on its legend's line, however the keys
+// below it wrap (it wrapped onto a row of its own at 1100 x 700).
+TEST_F(CardTest, TheStepsCloseKeyEndsItsLegendsLine) {
+  dispatch(*model_host, pi::InsertStep{looks()[1].id, 0});
+  dispatch(*model_host, pi::SelectStep{model().state.session.perform_document->steps[0].id});
+  ContextCard card(shared, nullptr);
+  card.show();
+  for (const int width : {332, 300, 460}) {
+    SCOPED_TRACE(width);
+    card.setFixedWidth(width);
+    card.render();
+    card.resize(width, card.heightForWidth(width));
+    QApplication::processEvents();
+    const QWidget* legend = card.findChild<QWidget*>("perform/step-legend");
+    const QWidget* close = card.findChild<QWidget*>("perform/step-deselect");
+    ASSERT_TRUE(legend && close);
+    const QRect at(close->mapTo(&card, QPoint(0, 0)), close->size());
+    const QRect line(legend->mapTo(&card, QPoint(0, 0)), legend->size());
+    EXPECT_TRUE(at.top() <= line.center().y() && line.center().y() <= at.bottom()) << "on the legend's line";
+    EXPECT_LE(at.right(), card.contentsRect().right());
+    EXPECT_EQ(line.x(), card.findChild<QWidget*>("perform/step-edit")->mapTo(&card, QPoint(0, 0)).x())
+        << "the legend starts the column, as the keys do";
+  }
+}
+
 TEST_F(CardTest, TheStepsTransitionControlsStartUnderTheirLegend) {
   dispatch(*model_host, pi::InsertStep{looks()[1].id, 0});
   const auto& step = model().state.session.perform_document->steps[0];

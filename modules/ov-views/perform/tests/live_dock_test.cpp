@@ -234,6 +234,8 @@ TEST_F(DockTest, TheEmptySetLanesHintReadsInEitherFinish) {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
   };
+  model().transport.emplace();
+  model().transport->time = 3;  // of the 8 s lane a movie-less set has
   for (const auto finish : {ov_ui::deck::Finish::Silver, ov_ui::deck::Finish::Black}) {
     SCOPED_TRACE(finish == ov_ui::deck::Finish::Black ? "black" : "silver");
     ov_ui::update([&] { ov_ui::deck::Theme::set_finish(finish); });
@@ -244,6 +246,11 @@ TEST_F(DockTest, TheEmptySetLanesHintReadsInEitherFinish) {
     ASSERT_NE(lane, nullptr);
     const QImage shot = lane->grab().toImage();
     const QColor well = shot.pixelColor(shot.width() - 3, 3);
+    // No playhead strikes through the hint, wherever the movie is.
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor at = shot.pixelColor(x, 1);
+      EXPECT_LT(at.green() - at.red(), 40) << "a playhead line at x " << x;
+    }
     double best = 1;
     // The text, clear of the playhead at the lane's start.
     for (int y = 0; y < shot.height(); ++y)
@@ -265,6 +272,10 @@ TEST_F(DockTest, SetLaneBlocksNamesAndTheCurrentEvent) {
   EXPECT_EQ(lane.label, "Recorded set, 0 look changes");
   EXPECT_EQ(lane.empty_text,
             "Record set captures pad presses and control moves while the movie plays. Export renders the set.");
+  model().sources.live.live = true;  // a camera: no movie to play or render
+  EXPECT_EQ(dock::set_lane(model(), dock::read_dock(model())).empty_text,
+            "Record set captures pad presses and control moves over the live input. Its footage is not recorded.");
+  model().sources.live.live = false;
 
   document().events = {event_at(0, 2)};
   lane = dock::set_lane(model(), dock::read_dock(model()));

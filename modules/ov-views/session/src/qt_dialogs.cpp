@@ -1,5 +1,6 @@
 // Qt's own file dialogs (not the desktop's), window-modal where they have a
 // window, opened without a nested event loop; questions on the deck's sheet.
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -8,6 +9,7 @@
 #include <array>
 #include <memory>
 
+#include "ov_ui/file_panel.h"
 #include "ov_ui/global.h"
 #include "ov_views/shell/session_ui/dialogs.h"
 #include "prompt_sheet.h"
@@ -43,12 +45,40 @@ void apply_types(QFileDialog& dialog, const std::vector<ContentType>& types) {
   dialog.setNameFilter(QStringLiteral("(%1)").arg(patterns(types).join(' ')));
 }
 
-QFileDialog* file_dialog(QWidget* parent, const QString& message) {
-  auto* dialog = new QFileDialog(parent, message);
+// The window a panel asked for without one stands over: the active one,
+// else the first shown.
+QWidget* asking_window() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && window->isWindow() && !window->inherits("QMenu")) return window;
+  return nullptr;
+}
+
+// `title` names the panel's window; `message`, when given, is said in its
+// body, where a sentence has the room a title bar does not.
+QFileDialog* file_dialog(QWidget* parent, const QString& title, const QString& message = {}) {
+  auto* dialog = new QFileDialog(nullptr, title);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setObjectName("session/panel");
+  if (!message.isEmpty())
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
+      auto* said = new QLabel(message);
+      said->setObjectName("session/panel/message");
+      said->setTextFormat(Qt::PlainText);
+      said->setWordWrap(true);
+      said->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      grid->addWidget(said, grid->rowCount(), 0, 1, -1);
+    }
+  ov_ui::file_panel::prepare(*dialog, parent ? parent : asking_window());
   return dialog;
+}
+
+// A save panel's title: what it saves, in a word or two.
+QString save_title(const std::vector<ContentType>& types) {
+  for (const auto& type : types)
+    if (type.kind == ContentType::Kind::Extension && type.text == "orvelune") return QStringLiteral("Save Session");
+  return QStringLiteral("Save");
 }
 
 // Runs `answer` once: with the value on acceptance, with `cancelled` when the
@@ -98,7 +128,7 @@ class QtDialogs final : public Dialogs {
 
   void save_file(const std::string& message, const std::vector<ContentType>& types, const std::string& folder,
                  const std::string& default_name, std::function<void(PanelAnswer)> answer) override {
-    auto* dialog = file_dialog(nullptr, q(message));
+    auto* dialog = file_dialog(nullptr, save_title(types), q(message));
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     apply_types(*dialog, types);

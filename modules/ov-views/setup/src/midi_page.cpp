@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "ov_midi/input.h"
 #include "ov_midi/label.h"
 #include "ov_midi/uuid.h"
 #include "ov_midi_bridge/midi_controller.h"
@@ -112,12 +113,19 @@ void MidiPage::render() {
   controllers(*column_, dark);
   mappings(*column_, dark);
   const auto& status = controller_->state().status;
-  if (const auto& shown = error_ ? error_ : status) {
+  // MIDI that cannot start says so once, in place of the inputs.
+  const bool said = !error_ && status && midi_closed();
+  if (const auto& shown = error_ ? error_ : said ? std::nullopt : status) {
     auto props = panel::note(q(*shown), dark);
     props.color = midi_red();
     column_->child<kit::Paragraph>("midi/error").set(props);
   }
   column_->end();
+}
+
+bool MidiPage::midi_closed() const {
+  const auto& status = controller_->state().status;
+  return status && ov_midi::input::cannot_start(*status) && controller_->sources().empty();
 }
 
 void MidiPage::controllers(Stack& column, bool dark) {
@@ -126,9 +134,14 @@ void MidiPage::controllers(Stack& column, bool dark) {
   Stack& content = box.content();
   content.begin();
   const auto sources = controller_->sources();
-  if (sources.empty())
+  if (sources.empty() && midi_closed()) {
+    auto props = panel::note(q(*controller_->state().status + "."), dark);
+    props.color = midi_red();
+    content.child<kit::Paragraph>("midi/cannot-start").set(props);
+  } else if (sources.empty()) {
     content.child<kit::Paragraph>("midi/no-inputs")
         .set(panel::note("No MIDI inputs. Plug in a controller; it's picked up straight away.", dark));
+  }
   for (std::size_t i = 0; i < sources.size(); ++i) {
     const std::string id = "midi/input/" + std::to_string(i);
     auto& row = content.child<Stack>(id);

@@ -81,6 +81,25 @@ TEST_F(MidiPageTest, WithoutABridgeOnlyTheUnavailableNoteShows) {
   EXPECT_EQ(widget("midi/learn"), nullptr);
 }
 
+// Said once, in the inputs' place: no invitation to plug in what cannot be
+// heard, and no second red line under the mappings.
+TEST_F(MidiPageTest, MidiThatCannotStartSaysOnlyThatAndWhy) {
+  start_bridge();
+  controller->state().status = "MIDI support could not be initialized: this system has no ALSA sequencer (/dev/snd/seq)";
+  open();
+  EXPECT_EQ(widget("midi/no-inputs"), nullptr);
+  EXPECT_EQ(text_of("midi/cannot-start"),
+            "MIDI support could not be initialized: this system has no ALSA sequencer (/dev/snd/seq).");
+  EXPECT_EQ(widget("midi/error"), nullptr);
+
+  // Another failure is still the error line's.
+  controller->state().status = "error connecting MIDI input port";
+  redraw();
+  EXPECT_EQ(widget("midi/cannot-start"), nullptr);
+  EXPECT_NE(widget("midi/no-inputs"), nullptr);
+  EXPECT_EQ(text_of("midi/error"), "error connecting MIDI input port");
+}
+
 TEST_F(MidiPageTest, InputsAndProgramChange) {
   start_bridge();
   open();

@@ -6,6 +6,7 @@
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
 #include "ov_model/model/oneshot.h"
+#include "ov_ui/file_panel.h"
 #include "ov_views/model_host/model_host.h"
 
 namespace ov_views::shell::sources {
@@ -18,6 +19,7 @@ OpenPanel platform_open_panel() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    ov_ui::file_panel::prepare(*dialog, window);
     auto shared = std::make_shared<std::function<void(OpenAnswer)>>(std::move(answered));
     QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [shared](const QStringList& files) {
       std::vector<std::string> paths;

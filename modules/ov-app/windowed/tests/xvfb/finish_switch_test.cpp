@@ -116,7 +116,7 @@ TEST_F(FinishSwitch, AFinishGivenAtLaunchHoldsAndTheStripSaysWhy) {
   ASSERT_EQ(drawn("black"), "black under a black bar");
   switch_in_finder();
   EXPECT_EQ(poll([&] { return status(); }, [](const std::string& now) { return !now.empty(); }, 10s),
-            "Silver saved for next launch; --finish holds black");
+            "Silver from next launch (--finish)");
   EXPECT_EQ(drawn("black"), "black under a black bar");
   EXPECT_TRUE(program->running()) << program->err();
 }

@@ -127,8 +127,7 @@ void scalar_rail(const Context& c, ov_ui::ElementScope& scope, const std::string
   if (with_entry) {
   auto& line = block.scope().child<Box>("inspector/editor/" + key + "/line", QBoxLayout::LeftToRight, 8);
   line.scope().begin();
-  deck_text(line.scope(), "inspector/editor/" + key + "/label", QString::fromStdString(desc.label),
-            DeckFont{10, 400, 100, false}, secondary_ink(c.dark));
+  printed_label(line.scope(), "inspector/editor/" + key + "/label", QString::fromStdString(desc.label), c.dark);
   spacer(line.scope(), 0);
   const std::string suffix = unit(key);
   parameter_entry(c, line.scope(), "inspector/editor/" + key + "/numeric", QString::fromStdString(desc.label), id,

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <cmath>
 
+#include "ov_ui/file_panel.h"
 #include "editor_parts.h"
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
@@ -28,6 +29,7 @@ void ask_for_file(QWidget* window, std::function<void(SourceBAnswer)> answer) {
   auto* dialog = new QFileDialog(window, QStringLiteral("Choose Source B"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(QFileDialog::ExistingFile);
+  ov_ui::file_panel::prepare(*dialog, window);
   QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [answer](const QStringList& files) {
     SourceBAnswer result;
     for (const QString& file : files) result.paths.push_back(file.toStdString());

@@ -1,7 +1,11 @@
 // The popover every inspector editor opens in: the colour fields or the
 // palette editor with Reset and Done, or the qualifier editor, which brings
 // its own. Any dismissal closes it like Done.
+#include <QPoint>
+#include <QString>
 #include <QPointer>
+#include <QWidget>
+#include <algorithm>
 
 #include "editor_parts.h"
 #include "ov_model/model/model.h"
@@ -36,6 +40,16 @@ void editor_panel(const Context& c, ov_ui::ElementScope& overlays) {
   const Point at = c.state.editor_anchor;
   props.anchor = ov_ui::popover::PopoverAnchor{{at.x, at.y, 1, 1}, ov_ui::popover::PopoverSide::Left};
   props.style = ov_ui::popover::PopoverStyle::Panel;
+  // Down beside the inspector, clear of the deck's header and of the keys
+  // over the picture (HOLD B): a tall editor (the gradient's) scrolls rather
+  // than hide them.
+  if (const QWidget* window = c.view.window(); window && window != &c.view) {
+    int top = c.view.mapTo(window, QPoint(0, 0)).y();
+    if (const auto* strip = window->findChild<QWidget*>(QStringLiteral("monitor/source-strip"));
+        strip && strip->isVisible())
+      top = std::max(top, strip->mapTo(window, QPoint(0, strip->height())).y());
+    props.top = top;
+  }
   Controls* view = &c.view;
   ControlsState* state = &c.state;
   props.content = [view, state, group = c.edit_group, dark = c.dark, editor](ov_ui::ElementScope& content) {

@@ -72,8 +72,7 @@ void mode_choice(const Context& c, ov_ui::ElementScope& scope, const std::string
   const auto& desc = model.core->descriptor(*id);
   auto& row = scope.child<Box>("inspector/editor/" + key + "/row", QBoxLayout::LeftToRight, 8);
   row.scope().begin();
-  deck_text(row.scope(), "inspector/editor/" + key + "/label", QString::fromStdString(desc.label),
-            DeckFont{10, 400, 100, false}, secondary_ink(c.dark));
+  printed_label(row.scope(), "inspector/editor/" + key + "/label", QString::fromStdString(desc.label), c.dark);
   spacer(row.scope(), 0);
   auto& choice = row.scope().child<ov_ui::rack::RackChoice>("inspector/" + key + "/control");
   ov_ui::rack::RackChoice::Props props;
@@ -193,8 +192,7 @@ void palette_editor(const Context& c, ov_ui::ElementScope& scope, PaletteSource 
     const double v = model.values[ov_model::index(*position_id)];
     auto& position_row = inner.child<Box>("inspector/editor/gradient/position", QBoxLayout::LeftToRight, 8);
     position_row.scope().begin();
-    deck_text(position_row.scope(), "inspector/editor/gradient/position/label", "Stop position",
-              DeckFont{10, 400, 100, false}, secondary_ink(c.dark));
+    printed_label(position_row.scope(), "inspector/editor/gradient/position/label", "Stop position", c.dark);
     spacer(position_row.scope(), 0);
     const ov_schema::ParamId param = *position_id;
     parameter_entry(c, position_row.scope(), "inspector/editor/" + position_key + "/numeric", "Stop position", param,

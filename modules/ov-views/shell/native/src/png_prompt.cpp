@@ -9,6 +9,8 @@
 #include <memory>
 #include <utility>
 
+#include "ov_ui/file_panel.h"
+
 namespace ov_views::native {
 
 ov_core::Result<void, std::string> prompt_png_named(QWidget* window, const std::string& suggested_name,
@@ -28,6 +30,7 @@ ov_core::Result<void, std::string> prompt_png_named(QWidget* window, const std::
   dialog->setNameFilter("PNG image (*.png)");
   dialog->setDefaultSuffix("png");
   dialog->setOption(QFileDialog::ReadOnly, false);  // new folders may be made
+  ov_ui::file_panel::prepare(*dialog, window);
   dialog->selectFile(QString::fromStdString(suggested_name));
   auto pending = std::make_shared<std::function<void(PngAnswer)>>(std::move(answered));
   QObject::connect(dialog, &QDialog::finished, dialog, [dialog, pending](int result) {

@@ -72,6 +72,10 @@ class OverlayState {
   std::function<void()> closed_;
 };
 
+// The property a panel given a highest point carries it under, in window
+// pixels, for the interface audit.
+inline constexpr const char* kPanelTopProperty = "ov_panel_top";
+
 // The room `window`'s top-level gives its overlays, in its pixels: all of
 // it below its menu bar.
 Rect overlay_room(const QWidget* window);
@@ -126,6 +130,9 @@ class OverlayElement : public QWidget {
     Point position;
     // The panel's width; else its natural width.
     std::optional<int> width;
+    // The highest the panel may reach, in window pixels (never over the
+    // menu bar).
+    std::optional<double> top;
   };
   // The overlay's part of a render: shows and places the panel; the state
   // opens when the panel first shows (`takes_focus` is read then only).

@@ -46,6 +46,9 @@ class Popover final : public OverlayElement {
     // False: it dismisses itself.
     bool open = true;
     PopoverStyle style = PopoverStyle::Smoked;
+    // The highest the panel may reach, in window pixels: what lies above
+    // stays in view, and a taller content scrolls.
+    std::optional<double> top;
   };
 
   explicit Popover(QWidget* parent = nullptr);

@@ -16,8 +16,11 @@ class PrefValue;
 
 namespace ov_views::shell {
 
-// The centre column keeps at least this much of the window.
-inline constexpr double kCentreReserve = 320;
+// The centre column keeps at least this much of the window, the picture a
+// useful size and the transport's clock a scrub bar: the side columns give
+// way before it. Beside the compact panel the library keeps its width in the
+// smallest window.
+inline constexpr double kCentreReserve = 516;
 inline constexpr double kDefaultLibraryWidth = 236;
 inline constexpr double kMinLibraryWidth = 200;
 inline constexpr double kDefaultInspectorWidth = 460;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ov_host::core {
 struct ParamDesc;
@@ -45,6 +46,16 @@ std::string trigger_text(const ov_host::core::ParamDesc& desc, double value);
 
 // The look header's percentage: 0.5 → "50%".
 std::string percent_text(double value);
+
+// The control grid's columns across `available` px, 8 px apart: as many of
+// `target` px as fit, fewer while a cell would cut its legend (`legends`:
+// the width each cell's legend needs). One at the least.
+struct GridColumns {
+  int count = 1;
+  int width = 0;
+  bool operator==(const GridColumns&) const = default;
+};
+GridColumns grid_columns(double available, double target, const std::vector<double>& legends);
 
 // The option at a rounded value, empty past the end.
 std::string option_at(const ov_host::core::ParamDesc& desc, double value);

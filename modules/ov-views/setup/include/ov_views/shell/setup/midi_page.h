@@ -38,6 +38,8 @@ class MidiPage final : public PageView {
   bool confirm_clear() const { return confirm_clear_; }
 
  private:
+  // MIDI could not start and nothing has been found since.
+  bool midi_closed() const;
   void controllers(kit::Stack& column, bool dark);
   void mappings(kit::Stack& column, bool dark);
   // Keeps the outcome of an edit: its failure shows until the next edit.

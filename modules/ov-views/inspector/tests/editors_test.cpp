@@ -12,6 +12,7 @@
 #include "model_host_fixture.h"
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
+#include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/surface/surface.h"
 #include "ov_ui/window.h"

@@ -4,12 +4,27 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
 namespace ov::program_test {
 
 namespace fs = std::filesystem;
+
+std::string agent_call(const fs::path& folder, const std::string& port, const std::string& tool,
+                       const json& arguments) {
+  const json body = {{"jsonrpc", "2.0"},
+                     {"id", 1},
+                     {"method", "tools/call"},
+                     {"params", {{"name", tool}, {"arguments", arguments}}}};
+  std::ofstream(folder / "call.json") << body.dump();
+  run("curl -s -m 60 -X POST -H 'Content-Type: application/json' --data @'" + (folder / "call.json").string() +
+      "' http://127.0.0.1:" + port + "/mcp -o '" + (folder / "answer.json").string() + "'");
+  const json answer = json::parse(read(folder / "answer.json"), nullptr, false);
+  if (answer.is_discarded() || !answer.contains("result")) return "(no answer) " + read(folder / "answer.json");
+  return answer["result"]["content"][0]["text"];
+}
 using namespace std::chrono_literals;
 
 const json* find(const json& node, const std::function<bool(const json&)>& matches) {

@@ -30,6 +30,11 @@ inline const std::string kPanel = "ORVELUNE Modulation";
 inline const std::string kWorkflow = "ORVELUNE · Workflow guide";
 inline const std::string kReference = "ORVELUNE · Reference guide";
 
+// The answer's text of one agent tool call to the program's agent server on
+// `port`, through curl; the exchange is kept in `folder`.
+std::string agent_call(const std::filesystem::path& folder, const std::string& port, const std::string& tool,
+                       const json& arguments);
+
 const json* find(const json& node, const std::function<bool(const json&)>& matches);
 const json* by_id(const json& node, const std::string& id);
 bool has_state(const json& node, const std::string& state);

@@ -88,18 +88,8 @@ class QuestionInFront : public ::testing::Test {
   }
 
   std::string mcp_port() const { return std::to_string(20000 + (::getpid() + 13) % 20000); }
-  // The answer's text of one agent tool call.
   std::string call(const std::string& tool, const json& arguments) {
-    const json body = {{"jsonrpc", "2.0"},
-                       {"id", 1},
-                       {"method", "tools/call"},
-                       {"params", {{"name", tool}, {"arguments", arguments}}}};
-    std::ofstream(folder / "call.json") << body.dump();
-    run("curl -s -m 60 -X POST -H 'Content-Type: application/json' --data @'" + (folder / "call.json").string() +
-        "' http://127.0.0.1:" + mcp_port() + "/mcp -o '" + (folder / "answer.json").string() + "'");
-    const json answer = json::parse(read(folder / "answer.json"), nullptr, false);
-    if (answer.is_discarded() || !answer.contains("result")) return "(no answer) " + read(folder / "answer.json");
-    return answer["result"]["content"][0]["text"];
+    return agent_call(folder, mcp_port(), tool, arguments);
   }
   // A session look to rename, and a take held for review to discard.
   void record_take() {

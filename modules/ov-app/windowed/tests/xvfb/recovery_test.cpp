@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
+using ov::program_test::agent_call;
 using ov::program_test::by_id;
 using ov::program_test::Person;
 using ov::program_test::Program;
@@ -67,18 +68,8 @@ class RecoveryTest : public ::testing::Test {
   std::string mcp_port() const { return std::to_string(20000 + (::getpid() + 7) % 20000); }
 
   bool osc(const std::string& message) { return run("oscsend 127.0.0.1 " + osc_port() + " " + message); }
-  // The answer's text of one agent tool call.
   std::string call(const std::string& tool, const json& arguments) {
-    const json body = {{"jsonrpc", "2.0"},
-                       {"id", 1},
-                       {"method", "tools/call"},
-                       {"params", {{"name", tool}, {"arguments", arguments}}}};
-    std::ofstream(folder / "call.json") << body.dump();
-    run("curl -s -m 60 -X POST -H 'Content-Type: application/json' --data @'" + (folder / "call.json").string() +
-        "' http://127.0.0.1:" + mcp_port() + "/mcp -o '" + (folder / "answer.json").string() + "'");
-    const json answer = json::parse(read(folder / "answer.json"), nullptr, false);
-    if (answer.is_discarded() || !answer.contains("result")) return "(no answer) " + read(folder / "answer.json");
-    return answer["result"]["content"][0]["text"];
+    return agent_call(folder, mcp_port(), tool, arguments);
   }
   double intensity() {
     const json settings = json::parse(call("get_settings", {{"keys", {"intensity"}}}), nullptr, false);

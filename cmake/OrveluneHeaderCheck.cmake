@@ -5,18 +5,29 @@
 # that, so the check belongs in a build without batches.
 # Call orvelune_check_headers() at the end of the top-level CMakeLists.txt.
 
-# The headers a target owns: those beside its sources and those under its
-# include folders that lie in its own folder.
-function(_orvelune_owned_headers target out)
+# The C and C++ sources of `target`, as absolute paths.
+function(_orvelune_source_files target out)
   get_target_property(dir ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)
-  get_target_property(includes ${target} INCLUDE_DIRECTORIES)
-  set(folders "")
+  set(files "")
   foreach(source IN LISTS sources)
     if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.(cpp|c)$")
       continue()
     endif()
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${dir}" NORMALIZE OUTPUT_VARIABLE source)
+    list(APPEND files "${source}")
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# The headers a target owns: those beside its sources and those under its
+# include folders that lie in its own folder.
+function(_orvelune_owned_headers target out)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(includes ${target} INCLUDE_DIRECTORIES)
+  _orvelune_source_files(${target} sources)
+  set(folders "")
+  foreach(source IN LISTS sources)
     cmake_path(GET source PARENT_PATH folder)
     list(APPEND folders "${folder}")
   endforeach()
@@ -51,14 +62,9 @@ endfunction()
 
 # What the sources of `target` include with quotes, as written.
 function(_orvelune_quoted_includes target out)
-  get_target_property(dir ${target} SOURCE_DIR)
-  get_target_property(sources ${target} SOURCES)
+  _orvelune_source_files(${target} sources)
   set(names "")
   foreach(source IN LISTS sources)
-    if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.(cpp|c)$")
-      continue()
-    endif()
-    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${dir}" NORMALIZE OUTPUT_VARIABLE source)
     if(NOT EXISTS "${source}")
       continue()
     endif()

@@ -102,7 +102,6 @@ TEST(KeyTip, AnIconKeysHelpIsItsTip) {
   EXPECT_EQ(tip_over(*key), nullptr);
 }
 
-
 // A help that wraps shares its words among its lines: none ends on a lone
 // word ("O)." under the original key's sentence).
 TEST(KeyTip, AWrappedHelpLeavesNoWordAlone) {

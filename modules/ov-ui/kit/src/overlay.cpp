@@ -2,23 +2,23 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
-#include <QWindow>
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 #include <QVariant>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
 #include "ov_platform/services.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/init.h"
-#include "ov_ui/overlay_host.h"
 #include "ov_ui/keys.h"
+#include "ov_ui/overlay_host.h"
 #include "ov_ui/question.h"
 #include "ov_ui/window.h"
 
@@ -28,9 +28,10 @@ using deck::paint::hsla;
 
 namespace {
 
-// A panel that reaches under a floating window of its own window (the
-// detached panel over the deck) would be cut by it: while it shows, the
-// floating windows step behind its window, as they do for a question.
+// A popover drawn in its window that reaches under a floating window of
+// that window (the detached panel over the deck) would be cut by it: while
+// it shows, the floating windows step behind its window, as they do for a
+// question. Menus are windows of their own and need none of it.
 class InFront final : public QObject {
  public:
   static constexpr const char* kName = "ov-overlay-in-front";

@@ -10,6 +10,7 @@
 
 #include "element_data.h"
 #include "ov_fs/atomic_write.h"
+#include "ov_ui/window.h"
 
 namespace ov_ui {
 namespace {
@@ -118,10 +119,22 @@ std::string dump_role(QAccessibleInterface& node, bool is_window) {
 
 namespace {
 
+// An adopted pop-up window (a kit menu) belongs to the window it opened
+// from: its tree is that window's, in that window's coordinates.
+bool is_popup_of_window(const QWidget* widget) {
+  return widget->windowType() == Qt::Popup && is_adopted(widget) && widget->parentWidget();
+}
+
 json window_json(QWidget* window) {
   auto* iface = QAccessible::queryAccessibleInterface(window);
   if (!iface) return nullptr;
-  return node(iface, window->mapToGlobal(QPoint(0, 0)), true);
+  const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+  json tree = node(iface, origin, true);
+  for (auto* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && is_popup_of_window(top) && top->parentWidget()->window() == window)
+      if (auto* popup = QAccessible::queryAccessibleInterface(top))
+        tree["children"].push_back(node(popup, origin, false));
+  return tree;
 }
 
 }  // namespace
@@ -131,7 +144,7 @@ std::string ui_dump(QWidget* window) { return window_json(window).dump(2); }
 std::string ui_dump() {
   std::vector<QWidget*> windows;
   for (auto* widget : QApplication::topLevelWidgets())
-    if (widget->isVisible()) windows.push_back(widget);
+    if (widget->isVisible() && !is_popup_of_window(widget)) windows.push_back(widget);
   std::sort(windows.begin(), windows.end(), [](QWidget* a, QWidget* b) {
     return std::pair(a->windowTitle(), a->objectName()) < std::pair(b->windowTitle(), b->objectName());
   });

@@ -595,6 +595,7 @@ Json windows(bool walk_widgets = true) {
     window["id"] = top->objectName().toStdString();
     window["class"] = class_of(*top);
     window["frame"] = box(frame);
+    window["outer"] = box(top->frameGeometry());
     window["active"] = top->isActiveWindow();
     window["popup"] = top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip || tip_window(*top);
     if (tip_window(*top)) {

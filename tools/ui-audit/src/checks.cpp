@@ -521,7 +521,8 @@ std::vector<Finding> audit(const Json& dump, const QImage& screen) {
     // The dump lists windows bottom to top.
     std::vector<QRect> above;
     for (std::size_t k = w + 1; k < windows.size(); ++k) {
-      above.push_back(rect_of(windows[k]["frame"]));
+      // A window manager's frame round the window covers what lies under it.
+      above.push_back(rect_of(windows[k].contains("outer") ? windows[k]["outer"] : windows[k]["frame"]));
       // A question to answer under a window that is no tip or menu of its own.
       if (window.value("modal", false) && !windows[k].value("popup", false) &&
           (rect_of(windows[k]["frame"]) & frame).width() >= 2 && (rect_of(windows[k]["frame"]) & frame).height() >= 2) {

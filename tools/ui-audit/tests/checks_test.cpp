@@ -308,6 +308,11 @@ TEST(Stacking, WhatAWindowAboveCoversIsReadThereNotHere) {
   EXPECT_EQ(kinds(ui_audit::audit(dump, capture.screen)), std::vector<std::string>{"contrast"});
   dump["windows"].push_back(Json{{"title", "ORVELUNE Setup"}, {"frame", rect(0, 0, 150, 60)}, {"elements", Json::array()}});
   EXPECT_TRUE(ui_audit::audit(dump, capture.screen).empty());
+  // Under a window manager its title bar, above the window's own frame,
+  // covers the label too.
+  dump["windows"][1]["frame"] = rect(0, 40, 150, 60);
+  dump["windows"][1]["outer"] = rect(0, 0, 150, 100);
+  EXPECT_TRUE(ui_audit::audit(dump, capture.screen).empty());
 }
 
 // A menu open over the start of a wide label: the menu's pixels are not

@@ -96,6 +96,12 @@ class Stacking(unittest.TestCase):
         # Nothing to go by: the program's own order stands.
         self.assertEqual(driver.stacked(widgets, []), widgets)
 
+    def test_the_window_managers_list_reads_bottom_to_top(self):
+        # As `xprop -notype` prints it: no "=" before the ids.
+        listing = "_NET_CLIENT_LIST_STACKING: window id # 0x400007, 0x400021\n"
+        self.assertEqual(driver.managed_stacking_of(listing), [0x400007, 0x400021])
+        self.assertEqual(driver.managed_stacking_of("_NET_CLIENT_LIST_STACKING:  not found.\n"), [])
+
 
 class Displays(unittest.TestCase):
     def test_a_display_is_held_while_its_server_runs(self):

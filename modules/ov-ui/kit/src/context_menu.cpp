@@ -229,8 +229,12 @@ class ContextMenu::Panel final : public popover::OverlayPanel {
     return OverlayPanel::event(event);
   }
 
-  // A press inside the menu (a right press too) goes no further.
-  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  // A press inside the menu (a right press too) goes no further; as a
+  // pop-up window it is sent the presses outside it too, which close it.
+  void mousePressEvent(QMouseEvent* event) override {
+    event->accept();
+    if (isWindow() && !rect().contains(event->position().toPoint())) menu_.cancel();
+  }
   void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
 
   // Typed characters the key tables cannot name (letters beyond a–z).
@@ -337,6 +341,7 @@ void ContextMenu::set(Props props) {
   presentation.on_shield_press = [this] { cancel(); };
   presentation.anchor = props_.anchor;
   presentation.position = {props_.position.x(), props_.position.y()};
+  presentation.top_level = true;
   present(std::move(presentation), true);
 
   if (const auto& state = this->state()) {
@@ -415,6 +420,8 @@ void ContextMenu::select(RowIndex index) {
 void ContextMenu::cancel() {
   if (dismiss_overlay()) report({ContextMenuEvent::Kind::Dismissed, {}});
 }
+
+void ContextMenu::closed_from_outside() { cancel(); }
 
 void ContextMenu::report(const ContextMenuEvent& event) const {
   // A copy: the owner may render the menu anew from its handler.

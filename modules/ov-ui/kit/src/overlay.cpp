@@ -3,20 +3,24 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 #include <QVariant>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
 #include "ov_platform/services.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/init.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/overlay_host.h"
 #include "ov_ui/question.h"
+#include "ov_ui/window.h"
 
 namespace ov_ui::popover {
 
@@ -24,9 +28,10 @@ using deck::paint::hsla;
 
 namespace {
 
-// A panel that reaches under a floating window of its own window (the
-// detached panel over the deck) would be cut by it: while it shows, the
-// floating windows step behind its window, as they do for a question.
+// A popover drawn in its window that reaches under a floating window of
+// that window (the detached panel over the deck) would be cut by it: while
+// it shows, the floating windows step behind its window, as they do for a
+// question. Menus are windows of their own and need none of it.
 class InFront final : public QObject {
  public:
   static constexpr const char* kName = "ov-overlay-in-front";
@@ -84,7 +89,11 @@ std::shared_ptr<OverlayState> OverlayState::open(QWidget* window, QWidget* conta
   }
   state->watch_ = std::make_unique<ActivationWatch>(*state);
   state->window_->installEventFilter(state->watch_.get());
-  state->window_was_active_ = state->window_->isActiveWindow();
+  // While a pop-up window is open Qt leaves the active window as it was:
+  // the window holding the keyboard tells.
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, state->watch_.get(),
+                   [raw = state.get()] { raw->activation_changed(); });
+  state->window_was_active_ = state->window_active();
   return state;
 }
 
@@ -92,9 +101,23 @@ OverlayState::~OverlayState() {
   if (window_ && watch_) window_->removeEventFilter(watch_.get());
 }
 
+bool OverlayState::window_active() const {
+  // A pop-up window opened from the window holds the keyboard for it; Qt
+  // leaves the active window as it was while a pop-up is open.
+  const QWindow* focus = QGuiApplication::focusWindow();
+  if (!QApplication::activePopupWidget() && window_->isActiveWindow()) return true;
+  if (!focus) return false;
+  if (focus == window_->windowHandle()) return true;
+  for (const QWidget* top : QApplication::topLevelWidgets())
+    if (top->windowType() == Qt::Popup && top->parentWidget() &&
+        top->parentWidget()->window() == window_ && top->windowHandle() == focus)
+      return true;
+  return false;
+}
+
 void OverlayState::activation_changed() {
   if (!window_) return;
-  if (window_->isActiveWindow()) {
+  if (window_active()) {
     window_was_active_ = true;
   } else if (window_was_active_) {
     window_resigned_ = true;
@@ -139,6 +162,8 @@ void OverlayState::sync(bool open, std::function<void()> on_dismissed) {
 
 Rect overlay_room(const QWidget* window) {
   const QWidget* top = window->window();
+  // A pop-up window is placed in its opener's window.
+  if (top->windowType() == Qt::Popup && top->parentWidget()) top = top->parentWidget()->window();
   double from = 0;
   for (const QMenuBar* bar : top->findChildren<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
     if (bar->isVisible()) from = std::max(from, double(bar->geometry().bottom() + 1));
@@ -196,6 +221,13 @@ OverlayElement::OverlayElement(QWidget* parent, OverlayPanel* panel) : QWidget(p
 bool OverlayElement::eventFilter(QObject* watched, QEvent* event) {
   // The type first: a panel being destroyed still passes its last events
   // through here, and is no panel any more by then.
+  // Qt closes pop-ups by itself (the program losing the keyboard): the
+  // owner hears of it as of any dismissal.
+  if (event->type() == QEvent::Hide && watched == panel_ && presentation_.top_level && !hiding_ && state_ &&
+      !state_->dismissed())
+    defer([self = QPointer<OverlayElement>(this)] {
+      if (self) self->closed_from_outside();
+    });
   if (event->type() == QEvent::LayoutRequest && watched == panel_ && presented_ && panel_->isVisible() &&
       !(state_ && state_->dismissed()))
     place_panel();
@@ -223,12 +255,25 @@ bool OverlayElement::dismiss_overlay() { return state_ && state_->dismiss(); }
 
 void OverlayElement::show_panel() {
   if (!panel_ || (state_ && state_->dismissed())) return;
-  auto* host = OverlayHost::of(window());
-  if (panel_->parentWidget() != host || panel_->isHidden())
-    host->show_overlay(panel_, presentation_.priority, presentation_.shielded, this, presentation_.on_shield_press);
-  place_panel();
-  if (!InFront::of(panel_) && reaches_under_floating(panel_))
-    new InFront(panel_);
+  if (presentation_.top_level) {
+    if (!panel_->isWindow() || panel_->parentWidget() != window()) {
+      panel_->setParent(window(), Qt::Popup | Qt::FramelessWindowHint);
+      // A press outside closes the menu without reaching what lies beneath.
+      panel_->setAttribute(Qt::WA_NoMouseReplay);
+      // The shadow would be cut at the window's edge.
+      if (auto* effect = panel_->graphicsEffect()) effect->setEnabled(false);
+      set_dispatch_parent(panel_, this);
+      adopt_window(panel_);
+    }
+    place_panel();
+    panel_->show();
+  } else {
+    auto* host = OverlayHost::of(window());
+    if (panel_->parentWidget() != host || panel_->isHidden())
+      host->show_overlay(panel_, presentation_.priority, presentation_.shielded, this, presentation_.on_shield_press);
+    place_panel();
+    if (!InFront::of(panel_) && reaches_under_floating(panel_)) new InFront(panel_);
+  }
   if (!state_) {
     state_ = OverlayState::open(window(), panel_, takes_focus_);
     state_->set_closed([this] { hide_panel(); });
@@ -261,14 +306,18 @@ void OverlayElement::place_panel() {
     size.rwidth() += QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   size.setHeight(fitted);
   const Point at = place_overlay(presentation_.anchor, presentation_.position, size.width(), size.height(), room);
-  panel_->setGeometry(QRect(QPoint(int(std::lround(at.x)), int(std::lround(at.y))), size));
+  QPoint corner(int(std::lround(at.x)), int(std::lround(at.y)));
+  if (panel_->isWindow()) corner = window()->mapToGlobal(corner);
+  panel_->setGeometry(QRect(corner, size));
 }
 
 void OverlayElement::hide_panel() {
   if (!panel_ || panel_->isHidden()) return;
   QWidget* focused = QApplication::focusWidget();
   if (focused && (focused == panel_ || panel_->isAncestorOf(focused))) focused->clearFocus();
+  hiding_ = true;
   panel_->hide();
+  hiding_ = false;
   delete InFront::of(panel_);
 }
 

@@ -809,14 +809,19 @@ TEST_F(Overlays, AMenuFromAPopoverLiesAboveItAndEscapeClosesOnlyTheMenu) {
   inside_popover("pop/second")->setFocus();
   open_menu(edit_items(), true);
   ASSERT_NE(menu_panel(), nullptr);
+  // The window system hands the menu the keyboard before anyone can press:
+  // the popover stays open for it.
+  QApplication::processEvents();
+  EXPECT_NE(popover_panel(), nullptr);
 
-  const auto stack = OverlayHost::of(window.get())->overlays();
-  ASSERT_EQ(stack.size(), 2u);
-  EXPECT_EQ(stack.back(), menu_panel());
-  QWidget* hit = window->childAt(centre_of(inside_popover("pop/first")));
-  ASSERT_NE(hit, nullptr);
-  EXPECT_EQ(hit->objectName(), kHoverShieldId) << "the menu's shield covers the popover";
+  EXPECT_EQ(QApplication::activePopupWidget(), menu_panel()) << "the menu is a pop-up window above the popover";
+  click_window(centre_of(inside_popover("pop/first")));
+  EXPECT_EQ(log, Log{"dismissed"}) << "a press on the popover closes the menu";
+  EXPECT_EQ(focused(), inside_popover("pop/second")) << "and goes no further";
 
+  log.clear();
+  open_menu(edit_items(), true);
+  ASSERT_NE(menu_panel(), nullptr);
   key_click(window.get(), "escape");
   EXPECT_EQ(log, Log{"dismissed"});
   EXPECT_EQ(focused(), inside_popover("pop/second"));
@@ -844,7 +849,7 @@ TEST_F(Overlays, TheEditorsMenuOpensAsAContextMenuAndActsOnTheText) {
   mouse_click(view, QPoint(4, view->height() / 2), Qt::RightButton);
   ASSERT_NE(menu_panel(), nullptr);
   EXPECT_EQ(focused(), menu_panel());
-  EXPECT_EQ(menu_panel()->y(), view->mapTo(window.get(), QPoint(0, view->height() / 2)).y());
+  EXPECT_EQ(menu_panel()->mapToGlobal(QPoint(0, 0)).y(), view->mapToGlobal(QPoint(0, view->height() / 2)).y());
   EXPECT_TRUE(deck::testing::has_state(dump_node(window.get(), "edit-menu/cut"), "disabled")) << "nothing selected";
   EXPECT_EQ(dump_node(window.get(), "edit-menu")["active_descendant"], nullptr);
   key_click(window.get(), "down");

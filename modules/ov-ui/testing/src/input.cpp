@@ -19,6 +19,8 @@ namespace ov_ui_testing {
 namespace {
 
 QWidget* key_target(QWidget* window) {
+  // As Qt delivers them: an open pop-up window takes the keys.
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
   QWidget* focused = window->window()->focusWidget();
   return focused ? focused : window->window();
 }

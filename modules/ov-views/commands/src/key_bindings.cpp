@@ -19,7 +19,10 @@ constexpr std::string_view P1 = "Orvelune && !OvTextEditor";
 constexpr std::string_view P2 = "Orvelune";
 constexpr std::string_view P3 =
     "Orvelune && !OvTextEditor && !OvSimpleKey && !OvInspectorKey && !OvContextMenu && !OvPopover";
-constexpr std::string_view P4 = "Orvelune && !OvTextEditor && !OvSimpleKey && !OvInspectorKey && !OvDeckKey";
+// Space plays in the deck only: in the detached panel it presses what has
+// the focus, else nothing, as the panel has no transport of its own.
+constexpr std::string_view P4 =
+    "Orvelune && !OvTextEditor && !OvSimpleKey && !OvInspectorKey && !OvDeckKey && !OvPanelWindow";
 constexpr std::string_view P5 =
     "Orvelune && !OvTextEditor && !OvSimpleKey && !OvInspectorKey && !OvContextMenu && !OvPopover && "
     "!OvLiveSequence";

@@ -1,39 +1,27 @@
-#include <array>
-
 #include "ov_ui/keys.h"
-#include "ov_ui/text_editor/actions.h"
-#include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/panel_window/forwarding.h"
+#include "ov_views/shell/secondary_menus/secondary_menus.h"
 
 namespace ov_views::shell::panel_window {
 namespace {
-
-namespace m = menus;
-namespace editor = ov_ui::text_editor;
-
-constexpr std::array<std::string_view, 27> kPanelForwarded = {
-    editor::Undo::kName,          editor::Redo::kName,         m::TogglePlay::kName,
-    m::NextFrame::kName,          m::PreviousFrame::kName,     m::GoToStart::kName,
-    m::ToggleLoop::kName,         m::TakeLiveForProgram::kName, m::TakeTimelineForProgram::kName,
-    m::HoldProgram::kName,        m::TapTempo::kName,          m::RestartBar::kName,
-    m::NextSessionLook::kName,    m::PreviousSessionLook::kName, m::PreviousLook::kName,
-    m::NextLook::kName,           m::ToggleSplit::kName,       m::HoldB::kName,
-    m::ToggleLibrary::kName,      m::ToggleViewer::kName,      m::ToggleLargerControls::kName,
-    m::NewSession::kName,         m::OpenMedia::kName,         m::OpenSession::kName,
-    m::SaveSession::kName,        m::SaveSessionAs::kName,     m::TriggerSessionLook::kName,
-};
 
 constexpr std::string_view kDeckContext = "Orvelune";
 
 }  // namespace
 
-std::span<const std::string_view> forwarded_commands() { return kPanelForwarded; }
+// A person expects of the detached panel what Setup and the guides give:
+// the File, Edit, View and transport commands of the deck.
+std::span<const std::string_view> forwarded_commands() { return secondary_menus::forwarded_commands(); }
 
 std::vector<ov_ui::Subscription> forward_deck_actions(QWidget* root, const ov_ui::WindowHandle<>& deck_window,
                                                       const QPointer<QWidget>& deck_focus) {
   std::vector<ov_ui::Subscription> handlers;
-  handlers.reserve(kPanelForwarded.size());
-  for (const auto name : kPanelForwarded)
+  handlers.reserve(forwarded_commands().size());
+  for (const auto name : forwarded_commands()) {
+    // Only what the deck takes now, so that the panel's bar offers no item
+    // that would do nothing.
+    if (secondary_menus::deck_takes(deck_window, deck_focus, name) != secondary_menus::DeckAnswer::Available)
+      continue;
     handlers.push_back(ov_ui::on_action(
         root, name,
         [deck_window, deck_focus](const ov_ui::Action& command, ov_ui::DispatchContext& context) {
@@ -43,6 +31,7 @@ std::vector<ov_ui::Subscription> forward_deck_actions(QWidget* root, const ov_ui
             context.propagate();
         },
         ov_ui::Phase::Bubble));
+  }
   return handlers;
 }
 

@@ -44,7 +44,7 @@ TEST(CommandSet, HoldsTheSeventyEightCommandsWithTheirKindsAndForwarding) {
   EXPECT_EQ(kinds[static_cast<int>(CommandKind::Platform)], 7);
   EXPECT_EQ(kinds[static_cast<int>(CommandKind::Sheet)], 2);
   EXPECT_EQ(secondary, 54);
-  EXPECT_EQ(panel, 25);
+  EXPECT_EQ(panel, 54);
 
   struct Case {
     std::size_t index;  // from 1, as the program lists them
@@ -54,16 +54,16 @@ TEST(CommandSet, HoldsTheSeventyEightCommandsWithTheirKindsAndForwarding) {
   };
   for (const auto& c : std::vector<Case>{
            {1, "orvelune::NewSession", CommandKind::Deck, true, true},
-           {3, "orvelune::DiscardSessionRecovery", CommandKind::Deck, true, false},
+           {3, "orvelune::DiscardSessionRecovery", CommandKind::Deck, true, true},
            {10, "orvelune::CloseWindow", CommandKind::Application, false, false},
-           {17, "orvelune::ShowFullMode", CommandKind::Deck, true, false},
+           {17, "orvelune::ShowFullMode", CommandKind::Deck, true, true},
            {22, "orvelune::ToggleMidiLearn", CommandKind::Deck, false, false},
            {25, "orvelune::ToggleFullscreen", CommandKind::Deck, false, false},
            {50, "orvelune::Minimize", CommandKind::Platform, false, false},
            {52, "shortcut_sheet::DismissShortcutSheet", CommandKind::Sheet, false, false},
            {60, "orvelune::ShowKeyboardShortcutsFromKey", CommandKind::Deck, false, false},
            {66, "orvelune::CloseViewer", CommandKind::Deck, false, false},
-           {69, "orvelune::OpenRecentSession", CommandKind::Deck, true, false},
+           {69, "orvelune::OpenRecentSession", CommandKind::Deck, true, true},
            {70, "orvelune::TriggerSessionLook", CommandKind::Deck, true, true},
            {72, "orvelune::Quit", CommandKind::Application, false, false},
            {74, "sheet::DismissSheet", CommandKind::Sheet, false, false},

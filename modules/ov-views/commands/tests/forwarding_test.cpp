@@ -306,7 +306,7 @@ TEST(SecondaryMenus, ForwardingAgreesWithTheCommandSet) {
   const auto secondary = secondary_menus::forwarded_commands();
   const auto panel = panel_window::forwarded_commands();
   EXPECT_EQ(secondary.size(), 56u);
-  EXPECT_EQ(panel.size(), 27u);
+  EXPECT_EQ(panel.size(), 56u);
   EXPECT_EQ(std::set<std::string_view>(secondary.begin(), secondary.end()),
             expected(&menus::CommandInfo::forwarded_from_secondary));
   EXPECT_EQ(std::set<std::string_view>(panel.begin(), panel.end()), expected(&menus::CommandInfo::forwarded_from_panel));
@@ -339,14 +339,19 @@ TEST_F(Panel, ForwardsItsCommandsToItsDeck) {
   draw();
   EXPECT_EQ(ov_ui::key_contexts(field), std::vector<std::string>{"Orvelune"});
   for (auto name : panel_window::forwarded_commands()) EXPECT_TRUE(handles(name)) << name;
-  for (auto name : {menus::ZoomIn::kName, menus::SaveLook::kName, menus::TogglePalette::kName,
-                    menus::ToggleModulation::kName, menus::OpenRecentSession::kName})
+  // What Setup forwards, Export Movie among them; never what belongs to the
+  // deck's own window.
+  for (auto name : {menus::RequestExport::kName, menus::ExportImage::kName, menus::RecoverSession::kName,
+                    menus::OpenRecentSession::kName, menus::TogglePalette::kName})
+    EXPECT_TRUE(handles(name)) << name;
+  for (auto name : {menus::ToggleFullscreen::kName, menus::CloseViewer::kName, menus::ToggleMidiLearn::kName})
     EXPECT_FALSE(handles(name)) << name;
   EXPECT_TRUE(give(menus::TogglePlay()));
   EXPECT_TRUE(give(menus::TriggerSessionLook(4)));
   EXPECT_TRUE(give(menus::SaveSessionAs()));
+  EXPECT_TRUE(give(menus::RequestExport()));
   EXPECT_EQ(deck.received, (std::vector<std::string>{"orvelune::TogglePlay", "orvelune::TriggerSessionLook 4",
-                                                     "orvelune::SaveSessionAs"}));
+                                                     "orvelune::SaveSessionAs", "orvelune::RequestExport"}));
 }
 
 TEST_F(Panel, WhatTheDeckDoesNotTakeTravelsOn) {
@@ -359,7 +364,10 @@ TEST_F(Panel, WhatTheDeckDoesNotTakeTravelsOn) {
   draw();
   EXPECT_TRUE(give(menus::TapTempo()));
   EXPECT_EQ(app, std::vector<std::string>{"app"});
+  EXPECT_FALSE(handles(menus::TapTempo::kName)) << "the panel's bar offers it off, as the deck's";
+  // Taken again, from the next draw on.
   deck.listen(menus::TapTempo::kName);
+  draw();
   give(menus::TapTempo());
   EXPECT_EQ(app.size(), 1u);
   EXPECT_EQ(deck.received, std::vector<std::string>{"orvelune::TapTempo"});

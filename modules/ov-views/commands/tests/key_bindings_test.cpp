@@ -27,7 +27,8 @@ TEST(KeyBindings, TheTableInOrderWithTheLabelsItsFirstBindingsGive) {
   const std::string P2 = "Orvelune";
   const std::string P3 =
       "Orvelune && !OvTextEditor && !OvSimpleKey && !OvInspectorKey && !OvContextMenu && !OvPopover";
-  const std::string P4 = "Orvelune && !OvTextEditor && !OvSimpleKey && !OvInspectorKey && !OvDeckKey";
+  const std::string P4 =
+      "Orvelune && !OvTextEditor && !OvSimpleKey && !OvInspectorKey && !OvDeckKey && !OvPanelWindow";
   const std::string P5 = P3 + " && !OvLiveSequence";
   struct Row {
     const char* keystroke;
@@ -159,6 +160,7 @@ TEST_F(Contexts, EachKeyFindsTheCommandItsContextsAllow) {
   const std::vector<std::string> popover = {"Orvelune", "OvPopover"};
   const std::vector<std::string> sequence = {"Orvelune", "OvLiveSequence"};
   const std::vector<std::string> setup = {"-", "-"};
+  const std::vector<std::string> panel = {"Orvelune OvUtilityWindow OvPanelWindow", "-"};
   struct Case {
     const char* keystroke;
     const std::vector<std::string>* where;
@@ -193,6 +195,11 @@ TEST_F(Contexts, EachKeyFindsTheCommandItsContextsAllow) {
            {"secondary-k", &setup, "orvelune::TogglePalette"},
            {"ctrl-space", &setup, "orvelune::TogglePalette"},
            {"secondary-return", &deck, "orvelune::ToggleViewer"},
+           // The detached panel takes the deck's keys but Space: nothing
+           // ringed, it must not play the movie behind.
+           {"space", &panel, ""},
+           {"t", &panel, "orvelune::TapTempo"},
+           {"secondary-r", &panel, "orvelune::RequestExport"},
        }) {
     EXPECT_EQ(command(c.keystroke, *c.where), c.command) << c.keystroke;
   }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "model_host_fixture.h"
+#include "ov_views/model_host/modal_claim.h"
 #include "ov_model/model/model.h"
 
 namespace ov_views::model_host::testing {
@@ -178,6 +179,53 @@ TEST_F(ModelHostTest, ARenameKeepsItsOwnWindowWorkingAndNeedsItsLook) {
 
   model_host->release_modal(&deck);
   EXPECT_EQ(model_host->modal_kind(), ModalKind(modal::Dialog{}));
+}
+
+// A claim asked in place holds its own window, which goes on taking the
+// answer; a dialog's blocks it. Emptied by someone else and taken again,
+// the slot is not given back by the earlier claim.
+TEST_F(ModelHostTest, AClaimHoldsTheSlotForItsKindAndGivesBackOnlyItsOwn) {
+  make();
+  // The fixture keeps the host; claims hold it as the views do, shared.
+  const std::shared_ptr<ModelHost> shared(model_host.get(), [](ModelHost*) {});
+  QWidget deck, panel;
+  model_host->dispatch_system(intent::General{intent::general::AddCue{"Verse"}});
+  const auto look = model().state.session.cues->front().id;
+  const struct {
+    const char* name;
+    ModalKind kind;
+    bool blocks_its_window;
+  } cases[] = {
+      {"a dialog", modal::Dialog{}, true},
+      {"a confirmation", modal::Confirmation{}, false},
+      {"a rename", modal::RenameLook{look}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      ModalClaim claim(shared, &deck, c.kind);
+      ASSERT_TRUE(claim.held());
+      EXPECT_TRUE(claim.owns());
+      EXPECT_EQ(model_host->modal_kind(), c.kind);
+      EXPECT_EQ(model_host->blocks(&deck), c.blocks_its_window);
+      EXPECT_TRUE(model_host->blocks(&panel));
+      ModalClaim second(shared, &panel, c.kind);
+      EXPECT_FALSE(second.held());
+    }
+    EXPECT_FALSE(model_host->modal_up()) << "given back with the claim";
+
+    ModalClaim earlier(shared, &deck, c.kind);
+    ASSERT_TRUE(earlier.held());
+    model_host->release_modal(earlier.owns() ? model_host->modal_window() : nullptr);
+    ASSERT_FALSE(model_host->modal_up());
+    const ModalKind since = std::holds_alternative<modal::RenameLook>(c.kind) ? ModalKind(modal::Confirmation{})
+                                                                              : ModalKind(modal::RenameLook{look});
+    ASSERT_TRUE(model_host->claim_modal(&deck, since));
+    EXPECT_FALSE(earlier.owns());
+    earlier.release();
+    EXPECT_TRUE(model_host->modal_up()) << "the prompt that took it since keeps it";
+    model_host->release_modal(&deck);
+  }
 }
 
 TEST_F(ModelHostTest, ClosingTheExportReviewReleasesTheSlotAndDropsItsPresentation) {

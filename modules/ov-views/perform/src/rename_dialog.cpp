@@ -15,6 +15,7 @@
 #include "ov_ui/init.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/text_editor_view.h"
+#include "ov_views/model_host/modal_claim.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/perform/set_colors.h"
 
@@ -130,8 +131,9 @@ RenameLookDialog::RenameLookDialog(std::shared_ptr<model_host::ModelHost> host, 
   cancel.on_click = [this] { finish(false); };
   cancel_->set(std::move(cancel));
 
-  active_ = host_->claim_modal(window, model_host::modal::RenameLook{look_});
   previous_focus_ = window->focusWidget();
+  claim_ = std::make_unique<model_host::ModalClaim>(host_, window, model_host::modal::RenameLook{look_});
+  active_ = claim_->held();
   editor_events_ = editor_->editor().events().subscribe([this](const ov_ui::text_editor::EditorEvent& event) {
     if (event == ov_ui::text_editor::EditorEvent::Submitted) finish(true);
     if (event == ov_ui::text_editor::EditorEvent::Escaped) finish(false);
@@ -159,16 +161,12 @@ RenameLookDialog::~RenameLookDialog() {
   if (window_) window_->removeEventFilter(this);
   if (active_ && owns_modal()) {
     active_ = false;
-    host_->release_modal(window_);
+    claim_->release();
     restore_focus();
   }
 }
 
-bool RenameLookDialog::owns_modal() const {
-  if (!host_ || host_->shut_down() || !window_ || host_->modal_window() != window_) return false;
-  const auto* kind = std::get_if<model_host::modal::RenameLook>(&host_->modal_kind());
-  return kind && kind->look == look_;
-}
+bool RenameLookDialog::owns_modal() const { return claim_ && claim_->owns(); }
 
 QWidget* RenameLookDialog::rename_key() const { return rename_; }
 QWidget* RenameLookDialog::cancel_key() const { return cancel_; }
@@ -197,7 +195,7 @@ void RenameLookDialog::finish(bool accept) {
     const std::string text = editor.buffer.committed_text();
     if (accept)
       host_->dispatch_system(ov_model::intent::General{ov_model::intent::general::RenameCue{look_, text}});
-    host_->release_modal(window_);
+    claim_->release();
     restore_focus();
   }
   question_.answered();

@@ -3,7 +3,6 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -14,6 +13,7 @@
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/element_scope.h"
 #include "ov_ui/popover/popover.h"
+#include "ov_views/model_host/modal_claim.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/perform/set_colors.h"
 #include "ov_views/shell/modulation/units.h"
@@ -95,21 +95,6 @@ keys::Key* action_key(QWidget* parent, std::string id, QString label, std::funct
   return key;
 }
 
-// While a confirmation stands the agent, OSC and MIDI answer busy, as they
-// do for every question the program asks; its own window goes on taking
-// the answer.
-void hold(model_host::ModelHost& host, QWidget* asking, QPointer<QWidget>& claimed) {
-  if (claimed) return;
-  QWidget* window = asking->window();
-  if (ov_ui::update([&] { return host.claim_modal(window, model_host::modal::Confirmation{}); })) claimed = window;
-}
-
-void let_go(model_host::ModelHost& host, QPointer<QWidget>& claimed) {
-  QWidget* window = claimed.data();
-  claimed.clear();
-  if (window != nullptr) ov_ui::update([&] { host.release_modal(window); });
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -126,7 +111,7 @@ RecordControl::RecordControl(std::shared_ptr<model_host::ModelHost> host, QWidge
   render();
 }
 
-RecordControl::~RecordControl() { let_go(*host_, claimed_); }
+RecordControl::~RecordControl() { claim_.reset(); }
 
 void RecordControl::render() {
   const auto& model = host_->model();
@@ -148,11 +133,11 @@ void RecordControl::render() {
   const bool asking = view_ == View::Replace && anchor_;
   if (!asking) {
     question_.answered();
-    let_go(*host_, claimed_);
+    claim_.reset();
   }
   if (asking && !question_.standing()) {
     question_ = ov_ui::Question(this);
-    hold(*host_, this, claimed_);
+    claim_ = std::make_unique<model_host::ModalClaim>(host_, window(), model_host::modal::Confirmation{});
   }
   overlay_->begin();
   if (view_ && anchor_) {
@@ -310,7 +295,7 @@ RecordedReview::RecordedReview(std::shared_ptr<model_host::ModelHost> host, QWid
   render();
 }
 
-RecordedReview::~RecordedReview() { let_go(*host_, claimed_); }
+RecordedReview::~RecordedReview() { claim_.reset(); }
 
 void RecordedReview::render() {
   auto& p = *parts_;
@@ -322,7 +307,7 @@ void RecordedReview::render() {
   if (!shown) {
     confirmation_.reset();
     question_.answered();
-    let_go(*host_, claimed_);
+    claim_.reset();
     p.overlay->end();
     return;
   }
@@ -370,11 +355,11 @@ void RecordedReview::render() {
 
   if (!confirmation_) {
     question_.answered();
-    let_go(*host_, claimed_);
+    claim_.reset();
   }
   if (confirmation_ && !question_.standing()) {
     question_ = ov_ui::Question(this);
-    hold(*host_, this, claimed_);
+    claim_ = std::make_unique<model_host::ModalClaim>(host_, window(), model_host::modal::Confirmation{});
   }
   if (confirmation_) {
     ov_ui::popover::Popover::Props popover;

@@ -191,7 +191,7 @@ void PanelWindow::render() {
     modal_layer_->raise();
     return;
   }
-  ov_ui::set_key_context(this, "Orvelune OvUtilityWindow");
+  ov_ui::set_key_context(this, "Orvelune OvUtilityWindow OvPanelWindow");
   if (modal_layer_) modal_layer_->deleteLater();
   modal_layer_ = nullptr;
   ShellWindow* deck_window = deck_.live();

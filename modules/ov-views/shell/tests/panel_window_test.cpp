@@ -229,7 +229,7 @@ TEST_F(PanelTest, ADialogOfAnotherWindowBlocksThePanelUntilItEnds) {
   focused->setFocus();
   ASSERT_EQ(panel->focusWidget(), focused);
   const auto contexts = [&] { return ov_ui::key_contexts(view()); };
-  EXPECT_EQ(contexts(), (std::vector<std::string>{"Orvelune", "OvUtilityWindow"}));
+  EXPECT_EQ(contexts(), (std::vector<std::string>{"Orvelune", "OvUtilityWindow", "OvPanelWindow"}));
 
   ov_ui::update([&] { host->set_modal(main); });
   EXPECT_TRUE(view()->blocked());
@@ -240,7 +240,7 @@ TEST_F(PanelTest, ADialogOfAnotherWindowBlocksThePanelUntilItEnds) {
 
   ov_ui::update([&] { host->set_modal(nullptr); });
   EXPECT_FALSE(view()->blocked());
-  EXPECT_EQ(contexts(), (std::vector<std::string>{"Orvelune", "OvUtilityWindow"}));
+  EXPECT_EQ(contexts(), (std::vector<std::string>{"Orvelune", "OvUtilityWindow", "OvPanelWindow"}));
   EXPECT_EQ(play_in_panel(), 1);
   EXPECT_EQ(panel->focusWidget(), focused) << "the focus comes back";
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

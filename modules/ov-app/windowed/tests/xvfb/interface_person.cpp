@@ -133,6 +133,13 @@ bool Person::move(const std::string& title, int x, int y) {
          run("xdotool windowmove --sync " + chosen + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
+bool Person::shows_at(const std::string& title, int x, int y) {
+  const std::string chosen = window_id(title);
+  const std::string at = output_of("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+                                   " getmouselocation --shell | sed -n 's/^WINDOW=//p'");
+  return !chosen.empty() && at == chosen;
+}
+
 std::string Person::focused() {
   const std::string id = output_of("xdotool getwindowfocus");
   return id.empty() ? "" : output_of("xdotool getwindowname " + id);

@@ -69,6 +69,9 @@ class Person {
   // Moves the window titled `title` to `x`, `y` on the screen, as a drag of
   // its title bar does.
   bool move(const std::string& title, int x, int y);
+  // Whether the point `x`, `y` of the screen shows the window titled
+  // `title`: the pointer goes there, and the window on top under it is read.
+  bool shows_at(const std::string& title, int x, int y);
   // Whether the window titled `upper` lies above the window titled `lower`
   // in the stacking order (the window manager's, else the X server's); none
   // when either is not shown.

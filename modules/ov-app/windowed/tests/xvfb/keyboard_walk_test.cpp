@@ -350,9 +350,10 @@ TEST_F(KeyboardWalk, ThePanelWindowsSearchesKeepEveryLetter) {
 
 // The detached Modulation panel by the keys alone: Tab rings its keys and
 // cards in order, round its end and back with Shift+Tab; Space presses the
-// ringed card and not the movie's transport; a new route's "What drives
-// it?" opens on its first row, takes the arrows, Escape closes it with the
-// keys back on Add modulator, and Return chooses.
+// ringed card, with nothing ringed nothing, and never reaches the movie's
+// transport; a new route's "What drives it?" opens on its first row, takes
+// the arrows, Escape closes it with the keys back on Add modulator, and
+// Return chooses.
 TEST_F(KeyboardWalk, TheModulationPanelIsWorkedByTheKeys) {
   start({"--open", "CLIP"});
   pause();
@@ -375,6 +376,10 @@ TEST_F(KeyboardWalk, TheModulationPanelIsWorkedByTheKeys) {
   };
   const auto unringed = above("modulation/add-route");
   ASSERT_FALSE(unringed.empty());
+  // Nothing ringed yet: Space presses nothing, the movie stays paused.
+  ASSERT_TRUE(person->press(kPanel, "space"));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(value("transport/play"), "Off") << "Space reached the transport";
   for (const std::string stop : {"drawer/guide", "modulation/sound-chip", "modulation/add-route",
                                  "modulation/routes-menu", "modulation/recipe/0", "modulation/recipe/1",
                                  "modulation/recipe/2", "drawer/guide"}) {

@@ -178,6 +178,7 @@ TEST_F(QuestionInFront, SheetsAndQuestionsAskedFromEveryWindowComeForwardWithThe
   const Case cases[] = {
       {kDeck, "ctrl+r", "export/review-sheet"},
       {kSetup, "ctrl+r", "export/review-sheet"},
+      {kPanel, "ctrl+r", "export/review-sheet"},
       {kWorkflow, "ctrl+q", "session/prompt"},
       {kPanel, "ctrl+q", "session/prompt"},
   };
@@ -194,8 +195,8 @@ TEST_F(QuestionInFront, SheetsAndQuestionsAskedFromEveryWindowComeForwardWithThe
   }
 
   // The pad's menu opens up from the dock into the panel moved down over
-  // it: the panel steps behind the deck while the menu shows, so none of
-  // its items is cut.
+  // it: the menu is a window in front of both, so none of its items is cut
+  // and the panel stays where it was.
   ASSERT_TRUE(person->move(kPanel, 200, 380));
   ASSERT_TRUE(person->raise(kPanel));
   ASSERT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front");
@@ -204,7 +205,32 @@ TEST_F(QuestionInFront, SheetsAndQuestionsAskedFromEveryWindowComeForwardWithThe
            n["name"].get<std::string>().starts_with("Session look 1,");
   });
   ASSERT_EQ(poll([&] { return shown("perform/set-strip/menu/rename"); }, is("shown"), 20s), "shown");
-  EXPECT_EQ(poll([&] { return stacking(); }, is("deck in front"), 5s), "deck in front");
+  EXPECT_EQ(stacking(), "panel in front");
+  {
+    const auto ui = person->look();
+    ASSERT_TRUE(ui);
+    const json* deck = ui->window(kDeck);
+    const json* menu = deck ? by_id(*deck, "perform/set-strip/menu") : nullptr;
+    ASSERT_NE(menu, nullptr);
+    std::vector<const json*> items;
+    const std::function<void(const json&)> gather = [&](const json& n) {
+      if (n["role"] == "menu item") items.push_back(&n);
+      for (const auto& child : n["children"]) gather(child);
+    };
+    gather(*menu);
+    ASSERT_GE(items.size(), 6u);
+    int under_panel = 0;
+    for (const json* item : items) {
+      const json& n = *item;
+      const int x = (*deck)["rect"]["x"].get<int>() + n["rect"]["x"].get<int>() + n["rect"]["width"].get<int>() / 2;
+      const int y = (*deck)["rect"]["y"].get<int>() + n["rect"]["y"].get<int>() + n["rect"]["height"].get<int>() / 2;
+      if (person->shows_at(kPanel, x, y)) {
+        ++under_panel;
+        ADD_FAILURE() << n["name"].get<std::string>() << " lies under the panel";
+      }
+    }
+    EXPECT_EQ(under_panel, 0);
+  }
   ASSERT_TRUE(person->press_here("Escape"));
   ASSERT_EQ(poll([&] { return shown("perform/set-strip/menu/rename"); }, is("absent"), 20s), "absent");
   EXPECT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front");

@@ -66,6 +66,7 @@ class ContextMenu final : public popover::OverlayElement {
   friend class Row;
   friend class DragWatch;
 
+  void closed_from_outside() override;
   void render_rows();
   void highlight(std::optional<RowIndex> row);
   void move(int step);

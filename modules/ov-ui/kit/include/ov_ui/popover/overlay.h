@@ -57,6 +57,7 @@ class OverlayState {
   class ActivationWatch;
   OverlayState() = default;
   void activation_changed();
+  bool window_active() const;
 
   std::weak_ptr<OverlayState> self_;
   QPointer<QWidget> window_;
@@ -133,6 +134,9 @@ class OverlayElement : public QWidget {
     // The highest the panel may reach, in window pixels (never over the
     // menu bar).
     std::optional<double> top;
+    // Its own pop-up window in front of every window of the program, so
+    // that a floating window over the opener's window cannot cut it.
+    bool top_level = false;
   };
   // The overlay's part of a render: shows and places the panel; the state
   // opens when the panel first shows (`takes_focus` is read then only).
@@ -143,6 +147,8 @@ class OverlayElement : public QWidget {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A top-level panel closed by the windowing system, not by its owner.
+  virtual void closed_from_outside() {}
 
  private:
   void show_panel();
@@ -154,6 +160,7 @@ class OverlayElement : public QWidget {
   Presentation presentation_;
   bool takes_focus_ = true;
   bool presented_ = false;
+  bool hiding_ = false;
 };
 
 }  // namespace ov_ui::popover

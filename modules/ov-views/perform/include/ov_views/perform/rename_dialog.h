@@ -17,6 +17,7 @@ namespace ov_ui::deck::keys {
 class Key;
 }
 namespace ov_views::model_host {
+class ModalClaim;
 class ModelHost;
 }
 
@@ -57,6 +58,9 @@ class RenameLookDialog final : public QWidget {
   ov_ui::deck::keys::Key* rename_ = nullptr;
   ov_ui::deck::keys::Key* cancel_ = nullptr;
   bool active_ = false;
+  // The window itself: it goes on taking the name while the others are
+  // blocked.
+  std::unique_ptr<model_host::ModalClaim> claim_;
   ov_ui::Question question_;
   ov_ui::Subscription editor_events_;
   std::vector<ov_ui::Subscription> actions_;

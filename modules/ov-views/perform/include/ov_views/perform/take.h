@@ -2,7 +2,6 @@
 // says what will be captured), and the review of a finished take that is
 // held apart from the set until it is used or discarded.
 #pragma once
-#include <QPointer>
 #include <QRectF>
 #include <QWidget>
 #include <cstdint>
@@ -23,6 +22,7 @@ namespace ov_ui::deck::keys {
 class Key;
 }
 namespace ov_views::model_host {
+class ModalClaim;
 class ModelHost;
 }
 
@@ -60,7 +60,9 @@ class RecordControl final : public QWidget {
   std::optional<View> view_;
   bool take_when_drawn_ = false;
   ov_ui::Question question_;  // while the replace view asks
-  QPointer<QWidget> claimed_;  // the window whose modal slot the question holds
+  // While the question stands the agent, OSC and MIDI answer busy; this
+  // window goes on taking the answer.
+  std::unique_ptr<model_host::ModalClaim> claim_;
   std::unique_ptr<ov_ui::ElementScope> overlay_;
   ov_ui::RenderRequest render_request_;
   ov_ui::Subscription subscription_;
@@ -83,7 +85,7 @@ class RecordedReview final : public QWidget {
   std::unique_ptr<Parts> parts_;
   std::optional<QRectF> confirmation_;
   ov_ui::Question question_;  // while the confirmation asks
-  QPointer<QWidget> claimed_;  // the window whose modal slot the question holds
+  std::unique_ptr<model_host::ModalClaim> claim_;  // as the replace view's
   ov_ui::RenderRequest render_request_;
   ov_ui::Subscription subscription_;
 };

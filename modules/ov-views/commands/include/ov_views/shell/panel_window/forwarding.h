@@ -1,8 +1,8 @@
 // Deck commands given in the detached panel window. Unlike the secondary
-// windows, the panel window keeps its deck window, attaches all of its
-// handlers in every draw in which it takes commands, asks the deck only when
-// a command is given, passes on the command it received and lets a command
-// the deck does not take travel on to the application's listeners.
+// windows, the panel window keeps its deck window, attaches in every draw in
+// which it takes commands a handler for each command its deck takes then,
+// passes on the command it received and lets a command the deck no longer
+// takes travel on to the application's listeners.
 #pragma once
 
 #include <QPointer>
@@ -18,7 +18,8 @@
 
 namespace ov_views::shell::panel_window {
 
-// The 27 forwarded command names, in the order their handlers are attached.
+// The forwarded command names, in the order their handlers are attached:
+// those of the secondary windows.
 std::span<const std::string_view> forwarded_commands();
 
 // Attaches one forwarding handler per forwarded command to `root`. They last

@@ -15,9 +15,10 @@ SCENES = [
           session=dict(MOVIE, lookID="builtin:VHS Tape", parameters={"colorizer": 5})),
     # A library look whose kernels are still being built: its picture is on
     # its way, and the strip says so until it is shown.
-    Scene("status-rendering", [RECOVER, ("pause", 2), ("click", "look/builtin:Soft Afterimage/apply"),
+    Scene("status-rendering", [RECOVER, ("pause", 2), ("click", "simple/next"),
                                ("capture", "rendering")], session=MOVIE),
-    # A look drawn smaller to stay within memory says so once.
-    Scene("status-drawn-smaller", [RECOVER, ("pause", 4), ("capture", "simple"), FULL],
+    # A look drawn smaller to stay within memory says so once, with its
+    # first picture: seconds on the software device.
+    Scene("status-drawn-smaller", [RECOVER, ("pause", 12), ("capture", "simple"), FULL],
           session=dict(MOVIE, lookID="builtin:Living Room TV", parameters=HEAVY)),
 ]

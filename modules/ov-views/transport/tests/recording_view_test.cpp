@@ -155,7 +155,10 @@ TEST_F(RecordingViewTest, ASavedRenderSwitchesOffThenShowsItsCardAndStopsRedrawi
   // Drawn smaller to stay within memory, the card says so under the name.
   state.outcome->drawn_smaller = true;
   changed();
+  run_for(400ms);
+  EXPECT_TRUE(shown("monitor/render-detail"));
   EXPECT_EQ(text("monitor/render-detail"), "Rendered at lower detail to save memory");
+  ov_ui_testing::save_png(overlays.get(), "render-saved-lower-detail");
 }
 
 TEST_F(RecordingViewTest, EachKeyAsksTheDeckOnce) {

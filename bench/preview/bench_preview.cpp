@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
   }
   double engineMilliseconds = 0;
   std::uint64_t engineFrames = 0;
-  renderer->onFrameTimed = [&](double milliseconds) {
-    engineMilliseconds += milliseconds;
+  renderer->onFrameTimed = [&](const FrameTimes& frame) {
+    engineMilliseconds += frame.gpuMilliseconds;
     ++engineFrames;
   };
   auto surface = std::make_shared<TestSurface>(PointSize{double(width), double(height)});

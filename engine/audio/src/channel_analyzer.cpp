@@ -18,6 +18,8 @@ double levelOf(double power, double offset) {
   return std::clamp((10.0 * std::log10(std::max(power, 1e-12)) + offset) / 60.0, 0.0, 1.0);
 }
 
+constexpr double kLeakedBassShare = 1e-3;
+
 double riseDb(double power, double previous) {
   return std::max(10.0 * std::log10((power + 1e-9) / (previous + 1e-9)), 0.0);
 }
@@ -204,7 +206,11 @@ void AudioAnalyzer::Impl::computeFrame() {
   }
   a[block::kSamplePeak] = samplePeak;
 
-  const double bassRise = riseDb(a[block::kBass], previous_[block::kBass]) / 20.0;
+  // A bass range 30 dB under the rest holds only a higher tone's leakage,
+  // whose dB swings are no onsets.
+  const double bassRise = bass > kLeakedBassShare * (bass + mid + high)
+                              ? riseDb(a[block::kBass], previous_[block::kBass]) / 20.0
+                              : 0.0;
   if (power > 1e-9) {
     tempo_.addOnset(flux + 0.5 * bassRise, flux + bassRise);
   } else {

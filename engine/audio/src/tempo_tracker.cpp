@@ -11,6 +11,11 @@ constexpr std::size_t kHistory = 1200;        // 12 s of frames
 constexpr std::size_t kMinimumHistory = 400;  // 4 s before the first estimate
 constexpr std::int64_t kEstimateEvery = 50;   // frames
 constexpr std::size_t kSilenceWindow = 150;
+// The strongest onset a beat needs in that window. A held tone's quiet
+// bands still shimmer against the hop, peaking near 0.03 for a pure sine
+// and 0.05 once coded, and the shimmer repeats: the correlation alone was
+// sure of a tempo in it. A kick rises past 1.
+constexpr double kLeastBeatOnset = 0.08;
 constexpr int kCoarseCount = 281;   // 60, 60.5, … 200 BPM
 constexpr std::size_t kLags = 410;  // beyond four periods of 60 BPM (400 frames)
 constexpr double kFramesPerMinute = 6000.0;
@@ -104,10 +109,14 @@ TempoReading TempoTracker::advance() {
   if (framesAnalysed_ % kEstimateEvery == 0 && onsets_.size() >= kMinimumHistory) estimate();
 
   double recent = 0.0;
+  double strongest = 0.0;
   const auto values = onsets_.values();
   const std::size_t from = values.size() > kSilenceWindow ? values.size() - kSilenceWindow : 0;
-  for (std::size_t i = from; i < values.size(); ++i) recent += values[i];
-  if (values.empty() || recent < 0.02) confidence_ = 0.0;
+  for (std::size_t i = from; i < values.size(); ++i) {
+    recent += values[i];
+    strongest = std::max(strongest, values[i]);
+  }
+  if (values.empty() || recent < 0.02 || strongest < kLeastBeatOnset) confidence_ = 0.0;
   return {hysteresis_.tempo, beatPosition_, confidence_};
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "signals.h"
@@ -100,6 +101,25 @@ TEST(AudioAnalyzer, SettlesOnTheTempoOfAPulseTrain) {
   const double advance =
       frames.back()[ix::kBeatPosition] - frames[frames.size() - 101][ix::kBeatPosition];
   EXPECT_NEAR(advance, 128.0 / 60.0, 0.1);
+}
+
+// A held tone has no beat: neither its bands' shimmer against the hop nor
+// the dB swings of a bass range that holds only a faint noise floor may give
+// the tempo tracker a tempo it is sure of.
+TEST(AudioAnalyzer, AHeldToneHasNoTempo) {
+  for (const float noise : {0.0f, 1e-5f}) {
+    SCOPED_TRACE(noise);
+    std::vector<float> samples = test::sine(48000.0, 20.0, 440.0, 0.75f);
+    std::uint32_t state = 1u;
+    for (float& s : samples) {
+      state = state * 1664525u + 1013904223u;
+      s += noise * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
+    }
+    const auto frames = analyse(samples, 48000.0);
+    float surest = 0.0f;
+    for (const AudioFrame& f : frames) surest = std::max(surest, f[ix::kConfidence]);
+    EXPECT_LT(surest, 0.3f);
+  }
 }
 
 TEST(AudioAnalyzer, MonoGivesEqualChannelBlocks) {

@@ -1,12 +1,14 @@
 // Movie export sessions across the interface: the checks of the caller's
 // records, the evaluator that supplies the look of every movie time, the
 // events of progress, preview pictures and the end, and the controls.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "boundary.h"
 #include "host.h"
+#include "orvelune/export/export_session.h"
 #include "orvelune/media/png_data.h"
 #include "orvelune/parameter_schema.h"
 
@@ -37,12 +39,13 @@ struct ExportState {
   }
 
   void deliver(std::uint32_t kind, ov_status status, double time, std::string_view message,
-               const std::vector<std::uint8_t>* picture) {
+               const std::vector<std::uint8_t>* picture, std::uint32_t flags = 0) {
     if (!active || fn == nullptr || (finished && kind != OV_EXPORT_EVENT_FINISHED)) return;
     ov_export_event event{};
     event.size = sizeof(ov_export_event);
     event.kind = kind;
     event.status = status;
+    event.flags = flags;
     event.state = snapshot();
     event.time = time;
     if (!message.empty()) {
@@ -150,7 +153,9 @@ ov_status createExport(ov_host_handle* host, const ov_export_config* config, con
     state->finished = true;
     const ov_status status = completionStatus(error ? &*error : nullptr);
     const std::string message = error ? error->message : joined(warnings);
-    state->deliver(OV_EXPORT_EVENT_FINISHED, status, 0, message, nullptr);
+    const bool smaller =
+        !error && std::find(warnings.begin(), warnings.end(), media::kExportDrawnSmaller) != warnings.end();
+    state->deliver(OV_EXPORT_EVENT_FINISHED, status, 0, message, nullptr, smaller ? OV_EXPORT_DRAWN_SMALLER : 0u);
   };
 
   preview::OVLPreviewRenderer& renderer = *host->renderer;

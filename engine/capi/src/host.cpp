@@ -12,9 +12,12 @@ namespace {
 void installRendererCallbacks(ov_host_handle& host) {
   // A still reports ready with its first picture at the latest.
   host.renderer->onFrameTimed = [slot = host.mediaSlot,
-                                 listeners = host.listeners[std::size_t(ListenerKind::FrameTimed)]](double milliseconds) {
+                                 listeners = host.listeners[std::size_t(ListenerKind::FrameTimed)]](
+                                    const preview::FrameTimes& frame) {
     if (slot->source) slot->source->emitReadyIfShown();
-    const ov_frame_timed record{sizeof(ov_frame_timed), 0, milliseconds};
+    const std::uint32_t flags =
+        (frame.latest ? OV_FRAME_LATEST : 0u) | (frame.drawnSmaller ? OV_FRAME_DRAWN_SMALLER : 0u);
+    const ov_frame_timed record{sizeof(ov_frame_timed), flags, frame.gpuMilliseconds};
     listeners->deliver(&record);
   };
   host.renderer->onFirstDrawableSubmitted = [listeners = host.listeners[std::size_t(ListenerKind::FirstDrawable)]] {

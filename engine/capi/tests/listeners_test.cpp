@@ -11,6 +11,7 @@ namespace {
 struct Calls {
   std::vector<std::string> order;
   std::vector<double> milliseconds;
+  std::vector<std::uint32_t> flags;
   std::vector<std::uint64_t> keys;
 };
 
@@ -29,6 +30,7 @@ void heard(void* ctx, const void* record) {
   const auto& timed = *static_cast<const ov_frame_timed*>(record);
   EXPECT_EQ(timed.size, sizeof(ov_frame_timed));
   l.calls->milliseconds.push_back(timed.gpu_milliseconds);
+  l.calls->flags.push_back(timed.flags);
   if (l.cancels != nullptr) {
     ov_listener_cancel(l.cancels);
     l.cancels = nullptr;
@@ -52,11 +54,14 @@ TEST_F(HostTest, DeliveryWalksASnapshotThatCancellationsRespect) {
   d.host = host;
   d.late = &late;
 
-  host->renderer->onFrameTimed(2.5);
+  host->renderer->onFrameTimed({2.5, true, false});
   EXPECT_EQ(calls.order, (std::vector<std::string>{"a", "b", "d"}));
   EXPECT_EQ(calls.milliseconds.front(), 2.5);
+  EXPECT_EQ(calls.flags.front(), OV_FRAME_LATEST);
   calls.order.clear();
-  host->renderer->onFrameTimed(3.0);
+  calls.flags.clear();
+  host->renderer->onFrameTimed({3.0, false, true});
+  EXPECT_EQ(calls.flags.front(), OV_FRAME_DRAWN_SMALLER);
   EXPECT_EQ(calls.order, (std::vector<std::string>{"b", "d", "late"}));
   EXPECT_EQ(host->handles.size(), 3u);
 

@@ -129,6 +129,7 @@ gpu::RenderRequest OVLExportSession::frameRequest(const exporting::PreparedFrame
   request.sourceEncoding = kMovieEncoding;
   request.frameIndex = warming_ ? warmupIndex_ : frame.index;
   request.frameRate = frameRate_;
+  request.workingBudget = gpu::kExportWorkingBudget;
   return request;
 }
 
@@ -197,8 +198,14 @@ std::optional<Error> OVLExportSession::renderPrepared(exporting::PreparedFrame& 
   if (hooks_.onRender) hooks_.onRender(request, frame.seconds);
 #endif
   gpu::Engine& engine = lane ? *lane->engine : *engine_;
+  bool drawnSmaller = false;
+  request.keptWithinBudget = &drawnSmaller;
   if (const Status encoded = engine.encode(commandBuffer, request); encoded.failed) {
     return exportError(6, encoded.message);
+  }
+  if (drawnSmaller && !drawnSmaller_) {
+    drawnSmaller_ = true;
+    warn(kExportDrawnSmaller);
   }
   if (needed > 0) history_->push(frame.source->texture(), request.frameIndex, needed, commandBuffer);
   output->encodeReadback(commandBuffer);

@@ -455,10 +455,17 @@ typedef struct ov_listener ov_listener;
  * valid only during the call. */
 typedef void (*ov_listener_fn)(void* ctx, const void* record);
 
+/* ov_frame_timed.flags: the frame shows the parameters last set (nothing
+ * set since is still on its way), and the frame was planned with fewer
+ * lines or samples than its look asks for, to stay within the live
+ * picture's memory budget. */
+#define OV_FRAME_LATEST 1u
+#define OV_FRAME_DRAWN_SMALLER 2u
+
 /* The GPU time of a preview frame. */
 typedef struct ov_frame_timed {
   uint32_t size; /* 16 */
-  uint32_t reserved;
+  uint32_t flags; /* OV_FRAME_* */
   double gpu_milliseconds;
 } ov_frame_timed;
 
@@ -1046,12 +1053,17 @@ OV_CAPI_STATIC_ASSERT(offsetof(ov_export_state, duration) == 24, "ov_export_stat
 #define OV_EXPORT_EVENT_PREVIEW 2u
 #define OV_EXPORT_EVENT_FINISHED 3u
 
+/* ov_export_event.flags, finished: the look was planned with fewer lines or
+ * samples than it asks for on some frames, to stay within the export's
+ * memory budget. */
+#define OV_EXPORT_DRAWN_SMALLER 1u
+
 /* Valid only during the callback. */
 typedef struct ov_export_event {
   uint32_t size;   /* 88 */
   uint32_t kind;   /* OV_EXPORT_EVENT_* */
   uint32_t status; /* finished: 0 done, OV_STATUS_CANCELLED, OV_STATUS_UNAVAILABLE failed; else 0 */
-  uint32_t reserved;
+  uint32_t flags;  /* OV_EXPORT_DRAWN_SMALLER */
   ov_export_state state;
   double time; /* preview: movie seconds of the picture */
   /* finished: why it failed; after success, what the movie lacks although it

@@ -429,6 +429,8 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
   commandBuffer.setLabel("Orvelune engine");
   gpu::RenderRequest request = requestForParameters(snapshot.look);
   request.destination = textureImage(processed_->texture());
+  bool drawnSmaller = false;
+  request.keptWithinBudget = &drawnSmaller;
   if (zoom() > 1) {
     const PixelSize whole = virtualSizeFor(size);
     request.viewport = {whole.width, whole.height, static_cast<std::uint32_t>(origin.x),
@@ -450,9 +452,10 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
   }
   if (capacity > 0) history_->push(request.source.texture(), clockIndex_, capacity, commandBuffer);
   holdUntilCompleted(commandBuffer, inputFrameForParameters(request.look), sourceFrame_, sourceBFrame_);
-  gpu::addGpuTimingHandler(commandBuffer, [weak = weak_from_this(), main = main_](double milliseconds) {
-    main->async([weak, milliseconds] {
-      if (auto self = weak.lock()) self->frameTimed(milliseconds);
+  gpu::addGpuTimingHandler(commandBuffer, [weak = weak_from_this(), main = main_, revision = snapshot.revision,
+                                            drawnSmaller](double milliseconds) {
+    main->async([weak, milliseconds, revision, drawnSmaller] {
+      if (auto self = weak.lock()) self->frameTimed(milliseconds, revision, drawnSmaller);
     });
   });
   ++previewFramesInFlight_;
@@ -489,6 +492,7 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
     }
     if (processedB_) {
       gpu::RenderRequest compare = request;
+      compare.keptWithinBudget = nullptr;
       const auto compareInput = inputFrameForParameters(*compareParameters_);
       compare.destination = textureImage(processedB_->texture());
       compare.look = *compareParameters_;
@@ -512,11 +516,11 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
   return true;
 }
 
-void OVLPreviewRenderer::frameTimed(double milliseconds) {
+void OVLPreviewRenderer::frameTimed(double milliseconds, std::uint64_t revision, bool drawnSmaller) {
 #ifdef ORVELUNE_QA_HOOKS
   stats_->noteGpuMilliseconds(milliseconds);
 #endif
-  if (onFrameTimed) onFrameTimed(milliseconds);
+  if (onFrameTimed) onFrameTimed({milliseconds, revision == parameters_.snapshot().revision, drawnSmaller});
 }
 
 std::uint64_t OVLPreviewRenderer::historyCapacity(const CRTParameters& look) const {

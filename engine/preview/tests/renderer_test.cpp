@@ -13,6 +13,7 @@
 #include "orvelune/output/live_output.h"
 #include "orvelune/parameters.h"
 #include "orvelune/plan/look_predicates.h"
+#include "orvelune/presets.h"
 #include "orvelune/testing/log_capture.h"
 #include "renderer_fixture.h"
 #include "shared_engine.h"
@@ -45,7 +46,7 @@ TEST_F(RendererTest, StartsEmptyWithItsDefaults) {
 
 TEST_F(RendererTest, ShutdownIsFinal) {
   renderer->onZoomChanged = [](double) {};
-  renderer->onFrameTimed = [](double) {};
+  renderer->onFrameTimed = [](const FrameTimes&) {};
   renderer->invalidatePreviewHost();
   renderer->invalidatePreviewHost();  // harmless
   EXPECT_FALSE(renderer->onZoomChanged);
@@ -474,13 +475,59 @@ TEST_F(RendererTest, AMoviesLookIsRenderedOnceUnseenBeforeItsFirstFrameComes) {
   EXPECT_EQ(encodes, 1);
 }
 
-TEST_F(RendererTest, FramesReportTheirGPUTime) {
-  std::vector<double> times;
-  renderer->onFrameTimed = [&](double milliseconds) { times.push_back(milliseconds); };
+TEST_F(RendererTest, FramesReportTheirGPUTimeAndWhetherTheyShowTheLatestParameters) {
+  std::vector<FrameTimes> frames;
+  renderer->onFrameTimed = [&](const FrameTimes& frame) { frames.push_back(frame); };
   attach({32, 24});
   renderer->setSourceFrame(still(32, 24, {10, 20, 30}));
-  ASSERT_TRUE(pumpUntil([&] { return !times.empty(); }));
-  EXPECT_GT(times[0], 0.0);
+  ASSERT_TRUE(pumpUntil([&] { return !frames.empty(); }));
+  EXPECT_GT(frames[0].gpuMilliseconds, 0.0);
+  EXPECT_TRUE(frames[0].latest);
+
+  // Parameters set while a picture is on the GPU: that picture is not the
+  // latest, the next one is.
+  CRTParameters first = neutralLook();
+  first.exposure = 0.5f;
+  CRTParameters second = first;
+  second.exposure = 0.75f;
+  const int before = encodes;
+  renderer->setParameterValues(valuesOf(first));
+  ASSERT_TRUE(pumpUntil([&] { return encodes > before; }));
+  frames.clear();
+  renderer->setParameterValues(valuesOf(second));
+  ASSERT_TRUE(pumpUntil([&] { return !frames.empty() && frames.back().latest; }));
+  EXPECT_FALSE(frames.front().latest);
+  EXPECT_EQ(lastRequest.look.exposure, 0.75f);
+}
+
+TEST_F(RendererTest, AFramePlannedSmallerToStayWithinTheBudgetSaysSo) {
+  std::vector<FrameTimes> frames;
+  renderer->onFrameTimed = [&](const FrameTimes& frame) { frames.push_back(frame); };
+  attach({32, 24});
+  renderer->setSourceFrame(still(32, 24, {10, 20, 30}));
+  ASSERT_TRUE(pumpUntil([&] { return !frames.empty(); }));
+  EXPECT_FALSE(frames.back().drawnSmaller);
+
+  // History feedback eleven frames deep over 1083 lines of 4096 samples.
+  CRTParameters heavy = parametersFor("Living Room TV");
+  heavy.scanlines = 1083.2f;
+  heavy.carrier = 0.92f;
+  heavy.carrierDirection = 0;
+  heavy.carrierFrequency = 5.66f;
+  heavy.carrierLumaFM = -2.08f;
+  heavy.feedback = 0.41f;
+  heavy.feedbackMode = 0;
+  heavy.feedbackDepth = 11.0f;
+  heavy.frameHold = 6.98f;
+  frames.clear();
+  renderer->setParameterValues(valuesOf(heavy));
+  ASSERT_TRUE(pumpUntil([&] { return !frames.empty() && frames.back().latest; }));
+  EXPECT_TRUE(frames.back().drawnSmaller);
+
+  frames.clear();
+  renderer->setParameterValues(valuesOf(neutralLook()));
+  ASSERT_TRUE(pumpUntil([&] { return !frames.empty() && frames.back().latest; }));
+  EXPECT_FALSE(frames.back().drawnSmaller);
 }
 
 TEST_F(RendererTest, AMagnifiedPictureRendersItsVisibleWindow) {

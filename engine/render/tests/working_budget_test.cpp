@@ -1,10 +1,11 @@
-// A live picture's frame within its budget of working textures: every
-// built-in look renders as it is, and a look within the settings' ranges
-// that would take gigabytes is planned smaller, within the budget.
+// A live picture's and an exported frame's within their budgets of working
+// textures: built-in looks render as they are, and a look within the
+// settings' ranges that would take gigabytes is planned smaller, within.
 #include "working_budget.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -87,6 +88,41 @@ TEST(WorkingBudget, AHeavyLookIsPlannedSmallerWithinTheBudget) {
     EXPECT_LE(within.gridWidth, whole.gridWidth);
     // No budget: the look as it is.
     EXPECT_EQ(planWithinBudget(planWith, look, s.outputWidth, s.outputHeight, 0).plan.gridWidth, whole.gridWidth);
+  }
+}
+
+// An export renders at the source's size: a small movie, 1080p and 4K.
+constexpr Sizes kExportSizes[] = {{640, 360, 640, 360}, {1920, 1080, 1920, 1080}, {3840, 2160, 3840, 2160}};
+
+// The walk's last look whole: its loop runs the chain six times over too.
+CRTParameters heavierLook() {
+  CRTParameters look = heavyLook();
+  look.loopAmount = 1.34f;
+  look.loopTrips = 5.99f;
+  return look;
+}
+
+TEST(ExportWorkingBudget, EveryBuiltInLookExportsAsItIsAndAHeavierLookWithinIt) {
+  for (const Sizes& s : kExportSizes) {
+    SCOPED_TRACE(s.outputWidth);
+    const Planner planWith = plannerFor(s);
+    for (const DisplayPreset& preset : displayPresets()) {
+      const CRTParameters look = parametersFor(preset);
+      const FramePlan whole = planWith(look, 0).plan;
+      bool limited = false;
+      const FramePlan planned =
+          planWithinBudget(planWith, look, s.outputWidth, s.outputHeight, kExportWorkingBudget, &limited).plan;
+      EXPECT_FALSE(limited) << preset.name;
+      EXPECT_EQ(planned.gridWidth, whole.gridWidth) << preset.name;
+      EXPECT_EQ(planned.lines, whole.lines) << preset.name;
+    }
+    const CRTParameters look = heavierLook();
+    ASSERT_GT(workingBytes(planWith(look, 0).plan, look), kExportWorkingBudget) << "the fixture no longer weighs much";
+    bool limited = false;
+    const FramePlan within =
+        planWithinBudget(planWith, look, s.outputWidth, s.outputHeight, kExportWorkingBudget, &limited).plan;
+    EXPECT_TRUE(limited);
+    EXPECT_LE(workingBytes(within, look), kExportWorkingBudget);
   }
 }
 

@@ -78,6 +78,8 @@ void export_movie(ov_model::model::Model& model, ExportCodec codec, const fs::pa
   if (model.status.problem) fail(*model.status.problem);
   const auto& notice = model.services.export_presentation.notice;
   if (notice && notice->kind == ov_model::model::ExportNotice::Kind::Cancelled) fail("export was cancelled");
+  if (notice && notice->drawn_smaller)
+    std::fprintf(stderr, "orvelune: the look was rendered at lower detail to save memory\n");
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ void send(void* sender, std::optional<HostEvent> event) {
 std::optional<HostEvent> decode_frame_timed(const void* record) {
   const auto timed = copied<ov_frame_timed>(record);
   if (!timed) return std::nullopt;
-  return ov_host::event::FrameTimed{timed->gpu_milliseconds};
+  return ov_host::event::FrameTimed{timed->gpu_milliseconds, (timed->flags & OV_FRAME_LATEST) != 0,
+                                    (timed->flags & OV_FRAME_DRAWN_SMALLER) != 0};
 }
 
 std::optional<HostEvent> decode_eval_event(const void* record) {

@@ -73,7 +73,8 @@ void notify_export(void* ctx, const ov_export_event* event) {
         error = HostError{HostErrorKind::Internal,
                           "the look of some frames could not be evaluated; they show the look the export began with"};
       }
-      events->sender.send(ov_host::export_event::Finished{std::move(error), progress_of(event->state)});
+      const bool smaller = !error && (event->flags & OV_EXPORT_DRAWN_SMALLER) != 0;
+      events->sender.send(ov_host::export_event::Finished{std::move(error), progress_of(event->state), smaller});
       return;
     }
     default:

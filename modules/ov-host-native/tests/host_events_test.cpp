@@ -31,6 +31,8 @@ TEST(HostEvents, ListenerRecords) {
   const ov_frame_timed timed{sizeof(ov_frame_timed), 0, 3.5};
   ov_frame_timed short_timed = timed;
   short_timed.size = 8;
+  const ov_frame_timed latest{sizeof(ov_frame_timed), OV_FRAME_LATEST, 3.5};
+  const ov_frame_timed smaller{sizeof(ov_frame_timed), OV_FRAME_LATEST | OV_FRAME_DRAWN_SMALLER, 3.5};
   const ov_eval_event eval{sizeof(ov_eval_event), OV_EVAL_EVENT_KIND, 42, 1.5, 2.5};
   ov_eval_event other_eval = eval;
   other_eval.kind = 2;
@@ -55,6 +57,8 @@ TEST(HostEvents, ListenerRecords) {
   };
   const Case cases[] = {
       {"frame timed", decode_frame_timed, &timed, ov_host::event::FrameTimed{3.5}},
+      {"latest frame", decode_frame_timed, &latest, ov_host::event::FrameTimed{3.5, true, false}},
+      {"frame drawn smaller", decode_frame_timed, &smaller, ov_host::event::FrameTimed{3.5, true, true}},
       {"no frame record", decode_frame_timed, nullptr, std::nullopt},
       {"short frame record", decode_frame_timed, &short_timed, std::nullopt},
       {"evaluation event", decode_eval_event, &eval, ov_host::EvalEvent{42, 1.5, 2.5}},

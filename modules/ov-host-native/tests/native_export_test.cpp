@@ -48,11 +48,13 @@ class NativeExportTest : public HostOnRecordingEngine {
   }
 
   // Delivers an engine event the way the engine does, to the context it got.
-  void deliver(std::uint32_t kind, ov_status status = OV_STATUS_OK, std::string_view message = {}) {
+  void deliver(std::uint32_t kind, ov_status status = OV_STATUS_OK, std::string_view message = {},
+               std::uint32_t flags = 0) {
     ov_export_event event{};
     event.size = sizeof event;
     event.kind = kind;
     event.status = status;
+    event.flags = flags;
     event.state = {sizeof(ov_export_state), 1, 1, 0, 1, 1, 30, 2};
     event.time = 0.4;
     event.message = message.empty() ? nullptr : message.data();
@@ -161,12 +163,14 @@ TEST_F(NativeExportTest, EngineEventsBecomeExportEvents) {
   deliver(OV_EXPORT_EVENT_PREVIEW);
   deliver(4);
   deliver(OV_EXPORT_EVENT_FINISHED, OV_STATUS_OK, "the song could not be laid on");
-  deliver(OV_EXPORT_EVENT_FINISHED, OV_STATUS_UNAVAILABLE, "disk full \xff");
+  deliver(OV_EXPORT_EVENT_FINISHED, OV_STATUS_OK, "heavy look", OV_EXPORT_DRAWN_SMALLER);
+  deliver(OV_EXPORT_EVENT_FINISHED, OV_STATUS_UNAVAILABLE, "disk full \xff", OV_EXPORT_DRAWN_SMALLER);
   deliver(OV_EXPORT_EVENT_FINISHED, OV_STATUS_CANCELLED);
   const std::vector<ExportEvent> expected{
       export_event::State{progress},
       export_event::Preview{{1, 2, 3}, 0.4},
       export_event::Finished{std::nullopt, progress},
+      export_event::Finished{std::nullopt, progress, true},
       export_event::Finished{HostError{HostErrorKind::Unavailable, "disk full \xef\xbf\xbd"}, progress},
       export_event::Finished{HostError{HostErrorKind::Cancelled, ""}, progress},
   };

@@ -62,6 +62,9 @@ struct Preview {
 struct Finished {
   std::optional<HostError> error;
   ExportProgress progress;
+  // Some frames were drawn with fewer lines or samples than the look asks
+  // for, to stay within the export's memory.
+  bool drawn_smaller = false;
   bool operator==(const Finished&) const = default;
 };
 }  // namespace export_event

@@ -13,9 +13,13 @@
 namespace ov_host {
 
 namespace event {
-// The GPU time of a presented preview frame.
+// The GPU time of a presented preview frame. `latest`: it shows the values
+// last set, none is still on its way; `drawn_smaller`: its look was drawn
+// with fewer lines or samples to stay within the live picture's memory.
 struct FrameTimed {
   double gpu_milliseconds = 0;
+  bool latest = false;
+  bool drawn_smaller = false;
   bool operator==(const FrameTimed&) const = default;
 };
 // A media notification the host could not read; its error is Internal.

@@ -46,7 +46,10 @@ bool Model::can_audition_looks() {
 ov_host::HostResult<void> Model::try_push_values() {
   auto program = host->set_program_parameter_values(values);
   const Bank& source = audition && can_audition_looks() ? audition->values : values;
-  auto preview = host->set_parameter_values(shown_bank(source));
+  Bank shown = shown_bank(source);
+  auto preview = host->set_parameter_values(shown);
+  preview_push_changed = preview && shown != pushed_preview;
+  if (preview) pushed_preview = std::move(shown);
   if (!program) return program;
   return preview;
 }
@@ -79,6 +82,7 @@ void Model::replace_values(const Bank& bank, const std::string& undo_key, const 
   macros.fill(0);
   status.problem.reset();
   if (auto set = try_set_values(base_values); !set) set_problem(set.error().message);
+  await_look_picture();
   status.status = "Applied look · " + name;
 }
 

@@ -238,7 +238,8 @@ void Model::take_export_events() {
       if (!error) {
         if (auto written = std::exchange(shown.destination, std::nullopt)) {
           status.status = "Rendered " + file_name(*written);
-          shown.notice = ExportNotice{ExportNotice::Kind::Rendered, *written};
+          if (finished->drawn_smaller) *status.status += " at lower detail to save memory";
+          shown.notice = ExportNotice{ExportNotice::Kind::Rendered, *written, finished->drawn_smaller};
           shown.notice_until = clock->now() + kRenderedNoticeSeconds;
         }
       } else if (error->kind == ov_host::HostErrorKind::Cancelled) {

@@ -7,7 +7,10 @@ namespace ov_model::model {
 void Model::host_event(const ov_host::HostEvent& event) {
   source_event(event);
   std::visit(Overloaded{
-                 [&](const ov_host::event::FrameTimed& e) { frame_processed(e.gpu_milliseconds); },
+                 [&](const ov_host::event::FrameTimed& e) {
+                   frame_processed(e.gpu_milliseconds);
+                   look_picture_shown(e);
+                 },
                  // The evaluator keys its events by the pass it ended, with
                  // the time just before the jump back.
                  [&](const ov_host::EvalEvent& e) { close_pass(e.key, e.before_seconds); },

@@ -37,6 +37,7 @@ void Model::apply_look(std::size_t i, bool remember) {
   base_values = looks[i].values;
   macros.fill(0);
   if (auto set = try_set_values(base_values); !set) set_problem(set.error().message);
+  await_look_picture();
 }
 
 void Model::apply_named_look(const std::string& name, bool remember) {
@@ -76,6 +77,7 @@ void Model::apply_variation(std::uint32_t seed) {
   record_undo("variation");
   base_values = varied;
   apply_macros();
+  await_look_picture();
 }
 
 void Model::step_look(std::int32_t step) {

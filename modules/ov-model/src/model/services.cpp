@@ -281,6 +281,7 @@ void Model::explore(std::uint64_t seed, bool mutate) {
   base_values = *explored;
   if (!mutate) macros.fill(0);
   apply_macros();
+  await_look_picture();
 }
 
 void Model::stop_services() {

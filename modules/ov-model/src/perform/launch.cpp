@@ -37,6 +37,7 @@ void Model::show_pad(const Bank& shown, const MacroAmounts& amounts, std::size_t
   macros = amounts;
   look_index = look;
   apply_macros();
+  await_look_picture();
   raise(changes::PERFORMANCE);
 }
 

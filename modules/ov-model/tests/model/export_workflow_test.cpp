@@ -122,6 +122,17 @@ TEST_F(ExportWorkflowTest, AFinishedExportShowsItsFileForFourSeconds) {
   EXPECT_FALSE(shown().preview);
 }
 
+// A look past the export's memory is rendered at lower detail: the file is
+// there all the same, and the strip, the agent's status and the finish card
+// say so.
+TEST_F(ExportWorkflowTest, AnExportDrawnSmallerSaysSo) {
+  start();
+  host->exports[0]->finish("movie", true);
+  tick();
+  EXPECT_EQ(model->status.status, "Rendered out.mov at lower detail to save memory");
+  EXPECT_EQ(shown().notice, (ExportNotice{ExportNotice::Kind::Rendered, folder / "out.mov", true}));
+}
+
 TEST_F(ExportWorkflowTest, ACancelledExportIsNoProblemAndAFailedOneIs) {
   start();
   service(services::DismissExportNotice{});  // only once no export runs

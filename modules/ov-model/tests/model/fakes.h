@@ -52,9 +52,9 @@ struct FakeExport {
 
   void progress(double p) const { events.send(ov_host::export_event::State{{.progress = p}}); }
   void preview(double time) const { events.send(ov_host::export_event::Preview{{0x89, 'P', 'N', 'G'}, time}); }
-  void finish(const std::string& contents = "movie") const {
+  void finish(const std::string& contents = "movie", bool drawn_smaller = false) const {
     std::ofstream(request.destination) << contents;
-    events.send(ov_host::export_event::Finished{});
+    events.send(ov_host::export_event::Finished{std::nullopt, {}, drawn_smaller});
   }
   void fail(const std::string& text, ov_host::HostErrorKind kind = ov_host::HostErrorKind::NativeFailure) const {
     events.send(ov_host::export_event::Finished{ov_host::HostError{kind, text}, {}});

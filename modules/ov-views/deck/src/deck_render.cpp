@@ -143,6 +143,9 @@ StatusStripProps Deck::status_strip() {
   if (loaded && model.status.problem) {
     props.message = QString::fromStdString(*model.status.problem);
     props.problem = true;
+  } else if (model.status.picture_on_its_way && props.has_picture) {
+    // As the library's tiles say while theirs are drawn.
+    props.message = QStringLiteral("Rendering preview");
   } else if (model.status.status) {
     props.message = QString::fromStdString(*model.status.status);
   }

@@ -10,6 +10,7 @@
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/tooltip.h"
 #include <QHelpEvent>
+#include <functional>
 #include "ov_ui_testing/screenshot.h"
 #include "ov_osc/bridge.h"
 #include "ov_views/model_host/osc_port.h"
@@ -669,6 +670,84 @@ TEST_F(StripsTest, TheFinishSwitchsReasonShowsWholeAt1100) {
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->props().text, QString::fromUtf8(why).toUpper());
   }
+}
+
+// A look chosen while the renderer holds its picture back (seconds on a
+// busy machine): the strip says the picture is on its way until a picture
+// of the values set last is shown, and a look that had to be drawn smaller
+// says so once for each look chosen.
+class LookPictureTest : public StripsTest {
+ protected:
+  void frame(bool latest, bool smaller = false) {
+    dispatch(intent::EngineEvent{ov_host::event::FrameTimed{5.0, latest, smaller}});
+  }
+  void another_look() {
+    const auto& looks = model().looks;
+    dispatch(intent::General{intent::general::ApplyLookById{looks[(model().look_index + 1) % looks.size()].id}});
+  }
+  bool on_its_way() const { return text("monitor/status-message") == "RENDERING PREVIEW"; }
+};
+
+TEST_F(LookPictureTest, AChosenLooksPictureIsOnItsWayUntilTheRendererShowsIt) {
+  open();
+  main_window->resize(1700, 800);
+  // No picture: nothing is on its way.
+  another_look();
+  EXPECT_FALSE(on_its_way());
+  load_still("/p/a.png");
+  frame(true);
+  dispatch(intent::General{intent::general::AddCue{"Intro"}});
+  ASSERT_TRUE(model().state.session.cues && !model().state.session.cues->empty());
+  const session::Id cue = model().state.session.cues->front().id;
+  // The session look holds what the picture shows already.
+  dispatch(intent::Perform{pc::Intent{pc::intent::LaunchPad{cue}}});
+  EXPECT_FALSE(on_its_way());
+
+  struct Case {
+    const char* name;
+    std::function<void()> choose;
+  };
+  const Case cases[] = {
+      {"library look after the session look", [&] { another_look(); }},
+      {"session look", [&] { dispatch(intent::Perform{pc::Intent{pc::intent::LaunchPad{cue}}}); }},
+      {"next look", [&] { dispatch(intent::General{intent::general::StepLook{1}}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.choose();
+    EXPECT_TRUE(on_its_way()) << text("monitor/status-message").toStdString();
+    // A picture of the values before is not the look's.
+    frame(false);
+    EXPECT_TRUE(on_its_way());
+    frame(true);
+    EXPECT_FALSE(on_its_way());
+  }
+  // A problem is still told first.
+  another_look();
+  model().status.problem = "Could not read the clip";
+  redraw();
+  EXPECT_EQ(text("monitor/status-message"), "Could not read the clip");
+}
+
+TEST_F(LookPictureTest, ALookDrawnSmallerIsToldOnceForEachLookChosen) {
+  // Whole in the smallest window, beside the picture keys and readouts.
+  open({0, 0, 1100, 700});
+  load_still("/p/a.png");
+  const QString told = QStringLiteral("LESS DETAIL TO SAVE MEMORY");
+  another_look();
+  frame(true, true);
+  EXPECT_EQ(text("monitor/status-message"), told);
+  model().status.status.reset();
+  redraw();
+  // The next frames of the same look, and one of an older look, say nothing.
+  frame(true, true);
+  frame(false, true);
+  EXPECT_NE(text("monitor/status-message"), told);
+  another_look();
+  frame(false, true);
+  EXPECT_NE(text("monitor/status-message"), told);
+  frame(true, true);
+  EXPECT_EQ(text("monitor/status-message"), told);
 }
 
 }  // namespace

@@ -85,9 +85,15 @@ std::optional<std::string_view> quiet_reason(const Model& model, std::int64_t li
   if (!audio_flowing(model)) return "NO SOUND";
   if (!has_settled_silence(sound, 0.0001)) return std::nullopt;
   if (!has_settled_silence(response, 0.001)) return std::nullopt;
-  // A beat route hears pulses, not loudness: a steady tone gives it none,
-  // and "SILENT" over a loud soundtrack would send the person to the volume.
-  return listen == 7 ? kNoBeatYet : kSilent;
+  // Beat and hit routes hear pulses, not loudness: a steady tone gives them
+  // none, and "SILENT" over a loud soundtrack would send the person to the
+  // volume.
+  switch (listen) {
+    case 4: return kNoBassHitsYet;
+    case 6: return kNoHitsYet;
+    case 7: return kNoBeatYet;
+    default: return kSilent;
+  }
 }
 
 }  // namespace ov_views::shell::modulation::rack

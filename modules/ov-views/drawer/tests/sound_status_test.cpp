@@ -110,7 +110,16 @@ TEST_F(SoundStatus, QuietReasons) {
   EXPECT_EQ(quiet_reason(*model, 0, 0, silent, silent), "NO SOUND") << "a movie without a soundtrack";
   audio().movie_ready = true;
   EXPECT_EQ(quiet_reason(*model, 0, 0, silent, silent), "SILENT");
-  EXPECT_EQ(quiet_reason(*model, 7, 0, silent, silent), "NO BEAT YET") << "a steady tone has no beat to follow";
+  // A steady tone has no beat or hit to follow; a level route hears silence.
+  struct Listen {
+    std::int64_t listen;
+    const char* reason;
+  };
+  for (const Listen l : {Listen{3, "SILENT"}, Listen{4, "NO BASS HITS YET"}, Listen{6, "NO HITS YET"},
+                         Listen{7, "NO BEAT YET"}}) {
+    EXPECT_EQ(quiet_reason(*model, l.listen, 0, silent, silent), l.reason) << l.listen;
+    EXPECT_TRUE(still_listening(quiet_reason(*model, l.listen, 0, silent, silent))) << l.listen;
+  }
   EXPECT_EQ(quiet_reason(*model, 7, 0, moving, silent), std::nullopt);
   EXPECT_EQ(quiet_reason(*model, 0, 0, silent, moving), std::nullopt);
   EXPECT_EQ(quiet_reason(*model, 0, 0, moving, silent), std::nullopt) << "sound is heard: the route may be still";

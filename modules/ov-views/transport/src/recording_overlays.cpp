@@ -367,6 +367,7 @@ RecordingOverlays::RecordingOverlays(model_host::ModelHost& model_host, std::fun
   title->addStretch(1);
   card->addLayout(title);
   deck_text(saved_, card, Qt::AlignHCenter)->setObjectName("monitor/render-file");
+  deck_text(saved_, card, Qt::AlignHCenter)->setObjectName("monitor/render-detail");
   auto* keys = new QHBoxLayout;
   keys->setSpacing(8);
   keys->addStretch(1);
@@ -400,8 +401,10 @@ OverlayState read_overlay_state(const model_host::ModelHost& model_host) {
     state.phase = RenderPhase::Finished;
     state.progress = model.services.export_progress;
     Outcome outcome;
-    if (presentation.notice->kind == ov_model::model::ExportNotice::Kind::Rendered)
+    if (presentation.notice->kind == ov_model::model::ExportNotice::Kind::Rendered) {
       outcome.file = presentation.notice->path;
+      outcome.drawn_smaller = presentation.notice->drawn_smaller;
+    }
     state.outcome = outcome;
   }
   state.preview_time = presentation.preview_time;
@@ -520,6 +523,10 @@ void RecordingOverlays::draw() {
       file->setMaximumWidth(420);
       file->set(DeckText::Props{QString::fromUtf8(name.data(), qsizetype(name.size())), DeckFont{11, 400, 100, false},
                                 hsla(0.6, 0.07, 0.645), 0, 0.6f, std::nullopt});
+      auto* detail = part<DeckText>(saved_, "monitor/render-detail");
+      detail->setVisible(state_.outcome->drawn_smaller);
+      detail->set(DeckText::Props{QStringLiteral("Rendered at lower detail to save memory"),
+                                  DeckFont{11, 400, 100, false}, hsla(0.6, 0.07, 0.645), 0, 0.6f, std::nullopt});
       key(saved_, "monitor/render-show", "SHOW IN FOLDER",
           DeckEvent{DeckEvent::Kind::Reveal, state_.outcome->file->string()});
       key(saved_, "monitor/render-done", "DONE", DeckEvent{DeckEvent::Kind::Done, {}});

@@ -59,7 +59,7 @@ Segment segment(int index, double progress) {
 double pulse_opacity(double seconds) { return std::abs(std::sin(6 * seconds)) * 0.45 + 0.55; }
 
 bool same_outcome(const Outcome& a, const Outcome& b) {
-  if (a.file.has_value() != b.file.has_value()) return false;
+  if (a.file.has_value() != b.file.has_value() || a.drawn_smaller != b.drawn_smaller) return false;
   if (!a.file) return true;
   return std::equal(a.file->begin(), a.file->end(), b.file->begin(), b.file->end());
 }

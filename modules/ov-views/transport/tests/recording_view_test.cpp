@@ -145,12 +145,20 @@ TEST_F(RecordingViewTest, ASavedRenderSwitchesOffThenShowsItsCardAndStopsRedrawi
   run_for(200ms);
   EXPECT_TRUE(shown("monitor/render-saved"));
   EXPECT_EQ(text("monitor/render-file"), "take.mov");
+  EXPECT_FALSE(shown("monitor/render-detail"));
   EXPECT_FALSE(overlays->refreshing());
   // The same file reported again, written another way, plays nothing.
   state.outcome->file = "/tmp//Orvelune/take.mov";
   changed();
   EXPECT_EQ(new_sounds(), 0u);
   ov_ui_testing::save_png(overlays.get(), "render-saved");
+  // Drawn smaller to stay within memory, the card says so under the name.
+  state.outcome->drawn_smaller = true;
+  changed();
+  run_for(400ms);
+  EXPECT_TRUE(shown("monitor/render-detail"));
+  EXPECT_EQ(text("monitor/render-detail"), "Rendered at lower detail to save memory");
+  ov_ui_testing::save_png(overlays.get(), "render-saved-lower-detail");
 }
 
 TEST_F(RecordingViewTest, EachKeyAsksTheDeckOnce) {

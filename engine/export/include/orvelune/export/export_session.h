@@ -62,6 +62,9 @@ class PreviewScaler;
 }  // namespace exporting
 
 inline constexpr const char* kExportErrorDomain = "studio.quillfen.orvelune.export";
+// The warning of an export whose look had to be planned smaller to stay
+// within the export's working budget.
+inline constexpr const char* kExportDrawnSmaller = "heavy look: exported at lower detail to save memory";
 
 enum class OVLExportCodec : std::int64_t { ProRes422HQ = 0, ProRes4444 = 1, H264 = 2, HEVC = 3 };
 
@@ -74,7 +77,7 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
   using ProgressHandler = std::function<void(double progress)>;
   // Exactly once per started export; no error means the file is in place.
   // `warnings` name what the file lacks although it was written (Source B,
-  // the song, the movie's sound).
+  // the song, the movie's sound, full detail: kExportDrawnSmaller).
   using Completion = std::function<void(const std::optional<Error>& error, const std::vector<std::string>& warnings)>;
   // A BGRA picture of the frame just written, at most 960 pixels wide.
   using PreviewHandler = std::function<void(const PixelBufferRef& image, double seconds)>;
@@ -252,6 +255,7 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
   std::vector<std::filesystem::path> protectedInputURLs_;
   PreviewHandler onPreview_;
   std::vector<std::string> warnings_;
+  bool drawnSmaller_ = false;  // told among the warnings
   bool started_ = false;
 #ifdef ORVELUNE_QA_HOOKS
   TestHooks hooks_;

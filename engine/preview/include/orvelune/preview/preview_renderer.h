@@ -111,6 +111,17 @@ using LiveSourceFactory = std::function<std::shared_ptr<live::OVLLiveSource>(
 
 using FrameEncoder = std::function<Status(gpu::CommandBuffer&, const gpu::RenderRequest&)>;
 
+// A preview picture the GPU is done with.
+struct FrameTimes {
+  double gpuMilliseconds = 0;
+  // Drawn with the parameters the renderer holds now: no change made since
+  // is still on its way to the screen.
+  bool latest = false;
+  // Planned with fewer lines or samples than the look asks for, to stay
+  // within the live picture's working budget.
+  bool drawnSmaller = false;
+};
+
 struct RendererOptions {
   std::shared_ptr<gpu::Device> device;  // none: the system's default device
   std::shared_ptr<const media::MediaClock> clock = media::hostClock();
@@ -204,7 +215,7 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   std::function<void(const Error&)> onRecordingFailed;
   std::function<void(double zoom)> onZoomChanged;
   ParametersAtTime parametersAtTime;
-  std::function<void(double gpuMilliseconds)> onFrameTimed;
+  std::function<void(const FrameTimes& frame)> onFrameTimed;
   std::function<void()> onFirstDrawableSubmitted;
 
   // ---- Source picture ----
@@ -615,7 +626,7 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   bool setUp(Error* error);
   void firedOnMain(const std::function<void()>& call) const;
   void needsDisplay();
-  void frameTimed(double milliseconds);
+  void frameTimed(double milliseconds, std::uint64_t revision, bool drawnSmaller);
   bool outputsWantFrames() const;
   std::uint64_t historyCapacity(const CRTParameters& look) const;
   CRTParameters programLook() const;

@@ -13,6 +13,8 @@ struct ExportNotice {
   enum class Kind : std::uint8_t { Rendered, Cancelled };
   Kind kind = Kind::Rendered;
   std::filesystem::path path;  // the file written, for Rendered
+  // Rendered at lower detail somewhere, to stay within the export's memory.
+  bool drawn_smaller = false;
 
   bool operator==(const ExportNotice&) const = default;
 };

@@ -14,6 +14,7 @@
 #include "ov_core/result.h"
 #include "ov_host/clock.h"
 #include "ov_host/host.h"
+#include "ov_host/host_event.h"
 #include "ov_host/render.h"
 #include "ov_model/model/bank.h"
 #include "ov_model/model/changes.h"
@@ -157,6 +158,10 @@ class Model {
   void configure_service_output(const ov_host::OutputConfig& config);
   void set_service_recording(bool on);
   void frame_processed(double gpu_time);
+  // A look was chosen: its picture is on its way while the values the host
+  // was given changed, and a look drawn smaller says so once more.
+  void await_look_picture();
+  void look_picture_shown(const ov_host::event::FrameTimed& frame);
 
   // Media, the transport and the song.
   ov_host::HostResult<ov_host::MediaInfo> open_media(const std::string& path);
@@ -296,6 +301,11 @@ class Model {
   // Status texts and when dispatch first saw each.
   Status status;
   std::optional<double> status_since;
+  // The preview bank last given to the host and whether that push changed
+  // it; whether this look's being drawn smaller was told.
+  Bank pushed_preview{};
+  bool preview_push_changed = false;
+  bool drawn_smaller_told = false;
   std::optional<double> problem_since;
 
   // Looks, banks and macros.

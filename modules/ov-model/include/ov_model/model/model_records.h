@@ -47,6 +47,8 @@ enum class Workspace : std::uint8_t { Live, Arrange };
 struct Status {
   std::optional<std::string> status;
   std::optional<std::string> problem;
+  // A look was chosen and its first picture is not on screen yet.
+  bool picture_on_its_way = false;
 
   bool operator==(const Status&) const = default;
 };

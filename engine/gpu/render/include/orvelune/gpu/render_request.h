@@ -31,6 +31,12 @@ class TexturePool;
 // Soft Afterimage, whose persistence runs the chain for seven past frames
 // on a 3200 × 1200 grid.
 inline constexpr std::uint64_t kLiveWorkingBudget = std::uint64_t{512} << 20;
+// What an exported frame may take: twice what the heaviest built-in look
+// takes (Soft Afterimage, 937 MiB whatever the movie's size), so every one
+// exports as it is. Two lanes each hold a frame and the pool's idle copy of
+// it: a look past it would take the machine's memory, and is planned
+// smaller.
+inline constexpr std::uint64_t kExportWorkingBudget = std::uint64_t{2} << 30;
 
 struct RenderRequest {
   // Past input frames beyond this many are ignored.

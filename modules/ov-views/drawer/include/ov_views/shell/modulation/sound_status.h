@@ -16,16 +16,19 @@ namespace ov_views::shell::modulation::rack {
 
 std::string audio_status(const ov_model::model::Model& model);
 bool audio_flowing(const ov_model::model::Model& model);
-// The two reasons of a route that listens and hears nothing to follow: its
+// The reasons of a route that listens and hears nothing to follow: its
 // scopes still draw the flat reading under them.
 inline constexpr std::string_view kSilent = "SILENT";
 inline constexpr std::string_view kNoBeatYet = "NO BEAT YET";
+inline constexpr std::string_view kNoBassHitsYet = "NO BASS HITS YET";
+inline constexpr std::string_view kNoHitsYet = "NO HITS YET";
 inline bool still_listening(std::optional<std::string_view> reason) {
-  return !reason || *reason == kSilent || *reason == kNoBeatYet;
+  return !reason || *reason == kSilent || *reason == kNoBeatYet || *reason == kNoBassHitsYet ||
+         *reason == kNoHitsYet;
 }
 
-// None when the route moves or may simply be still; a beat route that hears
-// no beat waits for one.
+// None when the route moves or may simply be still; a route that follows
+// beats or hits and hears none waits for one.
 std::optional<std::string_view> quiet_reason(const ov_model::model::Model& model, std::int64_t listen,
                                              std::int64_t clock, std::span<const double> sound,
                                              std::span<const double> response);

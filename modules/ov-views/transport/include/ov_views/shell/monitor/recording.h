@@ -51,6 +51,7 @@ enum class RenderPhase : std::uint8_t { Finished = 0, Running = 1, None = 2 };
 // failed).
 struct Outcome {
   std::optional<std::filesystem::path> file;
+  bool drawn_smaller = false;  // at lower detail, to stay within memory
 };
 // Paths compare by their components, so redundant separators do not count.
 bool same_outcome(const Outcome& a, const Outcome& b);

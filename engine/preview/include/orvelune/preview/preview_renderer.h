@@ -500,7 +500,8 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   void updateOutputTimer();
   bool outputTimerRunning() const { return outputTimer_ != nullptr; }
   // A tick of the output timer: a receiver that just connected gets a
-  // picture at once, also while the preview is idle.
+  // picture at once, also while the preview is idle, and a recording takes
+  // a frame even when nothing new was rendered.
   void outputTimerFired();
 
   // An RGBA16Float picture (shader read and write) owned by the frame.

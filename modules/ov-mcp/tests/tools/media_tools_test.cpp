@@ -271,6 +271,27 @@ TEST_F(MediaToolTest, AudioSourceSongAndRecording) {
   EXPECT_EQ(run(Tool::record, Json{{"action", "start"}}),
             Outcome::error("Recording needs a live input: start one with start_live_source first. A movie or still is "
                            "written with export."));
+
+  // Live: the answer speaks of the song only when one plays into the render.
+  screen_host->starts_recording = true;
+  model->sources.live.live = true;
+  model->services.recordings_folder = folder;
+  const struct {
+    ov_host::AudioSource source;
+    bool in_render;
+    std::string answer;
+  } starts[] = {
+      {ov_host::AudioSource::File, true,
+       "Recording. With a song in the render, it started from the top and the song is laid on when you stop."},
+      {ov_host::AudioSource::File, false, "Recording."},
+      {ov_host::AudioSource::Movie, true, "Recording."},
+  };
+  for (const auto& c : starts) {
+    screen_host->recording.recording = false;
+    screen_host->audio.source = c.source;
+    screen_host->audio.song.placement.in_render = c.in_render;
+    EXPECT_EQ(run(Tool::record, Json{{"action", "start"}}), Outcome::text(c.answer)) << c.answer;
+  }
 }
 
 }  // namespace

@@ -99,6 +99,9 @@ class PreviewCapture;
 
 // A failure of the renderer: the product's domain, code 1.
 Error previewError(std::string message);
+// The code of an export its destination refused before anything was
+// rendered.
+inline constexpr long kExportRefusedCode = 2;
 // A failure of the song or the sound source: the product's audio domain.
 Error audioError(int code, std::string message);
 Error liveSourceError(const live::OVLLiveError& error);

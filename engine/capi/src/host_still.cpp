@@ -29,7 +29,10 @@ ov_status exportStill(ov_host_handle& host, const char* bytes, std::uint64_t len
   if (renderer.imageSize().width < 1) return fail(OV_STATUS_NOT_FOUND, "no still or live frame to export");
   OverwriteScope scope(renderer, overwrite);
   Error error;
-  if (!renderer.exportProcessedImageToURL(*path, &error)) return fail(OV_STATUS_UNAVAILABLE, &error);
+  if (!renderer.exportProcessedImageToURL(*path, &error)) {
+    // A destination refused before rendering is the caller's to correct.
+    return fail(error.code == preview::kExportRefusedCode ? OV_STATUS_INVALID_ARGUMENT : OV_STATUS_UNAVAILABLE, &error);
+  }
   return OV_STATUS_OK;
 }
 

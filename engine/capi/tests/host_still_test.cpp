@@ -41,8 +41,22 @@ TEST_F(HostStillTest, RefusesWithoutAPictureWithAMovieAndOverAnInput) {
 
   const auto still = media::test::makeClip("still", "-f lavfi -i \"testsrc2=s=16x12\" -frames:v 1", ".png");
   ASSERT_EQ(load(still), OV_STATUS_OK) << lastError();
-  EXPECT_EQ(exportTo(still, true), OV_STATUS_UNAVAILABLE);
-  EXPECT_EQ(lastError(), "Choose an output different from every input file.");
+  // What the destination refuses is refused before rendering, as a wrong
+  // argument; the caller words it apart from a failed render.
+  const struct {
+    std::filesystem::path to;
+    std::string error;
+  } refusals[] = {
+      {still, "Choose an output different from every input file."},
+      {folder() / "frame.mov", "A .mov file can't hold a still picture: name it .png."},
+      {folder() / "no-such-folder" / "frame.png", ""},
+  };
+  for (const auto& refusal : refusals) {
+    EXPECT_EQ(exportTo(refusal.to, true), OV_STATUS_INVALID_ARGUMENT) << refusal.to;
+    if (!refusal.error.empty()) {
+      EXPECT_EQ(lastError(), refusal.error);
+    }
+  }
 }
 
 TEST_F(HostStillTest, ReplacesAFileOnlyWhenAskedAndOnlyForThatCall) {
@@ -50,12 +64,12 @@ TEST_F(HostStillTest, ReplacesAFileOnlyWhenAskedAndOnlyForThatCall) {
   ASSERT_EQ(load(still), OV_STATUS_OK) << lastError();
   const auto out = folder() / "taken.png";
   std::ofstream(out) << "keep me";
-  EXPECT_EQ(exportTo(out, false), OV_STATUS_UNAVAILABLE);
+  EXPECT_EQ(exportTo(out, false), OV_STATUS_INVALID_ARGUMENT);
   EXPECT_EQ(lastError(), "The output already exists. Choose a new path or explicitly replace it.");
   ASSERT_EQ(exportTo(out, true), OV_STATUS_OK) << lastError();
   EXPECT_FALSE(host->renderer->overwriteExistingExports());
   EXPECT_GT(std::filesystem::file_size(out), 100u);
-  EXPECT_EQ(exportTo(out, false), OV_STATUS_UNAVAILABLE);
+  EXPECT_EQ(exportTo(out, false), OV_STATUS_INVALID_ARGUMENT);
 }
 
 }  // namespace

@@ -21,8 +21,10 @@ struct FrameSlots {
 
 // Host-visible buffers a recorded frame is copied into on the GPU; a few,
 // so that a slow writer makes the recorder drop frames instead of queueing.
+// The last appended one is kept back to be written again while the picture
+// stands still.
 struct RecordingPool {
-  static constexpr std::size_t kBuffers = 4;
+  static constexpr std::size_t kBuffers = OVLLiveOutput::kMaxFramesInFlight + 1;
 
   RecordingPool(std::shared_ptr<gpu::Device> device, std::uint64_t bytesPerRow, std::uint64_t height);
   ~RecordingPool();
@@ -32,12 +34,16 @@ struct RecordingPool {
   // A null handle when every buffer is in use.
   gpu::BufferHandle take();
   void give(gpu::BufferHandle buffer);
+  // `buffer` becomes the last appended picture; the one before goes back.
+  void keepAsLast(gpu::BufferHandle buffer);
+  gpu::BufferHandle lastAppended();
 
   std::shared_ptr<gpu::Device> device;
   std::uint64_t bytesPerRow;
   std::uint64_t height;
   std::mutex mutex;
   std::vector<gpu::BufferHandle> idle;
+  gpu::BufferHandle last;
   std::size_t made = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "live_output_internal.h"
 #include "orvelune/log.h"
@@ -23,6 +24,7 @@ RecordingPool::RecordingPool(std::shared_ptr<gpu::Device> device, std::uint64_t 
 
 RecordingPool::~RecordingPool() {
   for (auto buffer : idle) device->release(buffer);
+  if (last) device->release(last);
 }
 
 gpu::BufferHandle RecordingPool::take() {
@@ -41,6 +43,17 @@ gpu::BufferHandle RecordingPool::take() {
 void RecordingPool::give(gpu::BufferHandle buffer) {
   std::lock_guard lock(mutex);
   idle.push_back(buffer);
+}
+
+void RecordingPool::keepAsLast(gpu::BufferHandle buffer) {
+  std::lock_guard lock(mutex);
+  if (last) idle.push_back(last);
+  last = buffer;
+}
+
+gpu::BufferHandle RecordingPool::lastAppended() {
+  std::lock_guard lock(mutex);
+  return last;
 }
 
 double OVLLiveOutput::recordedSeconds() const {
@@ -75,6 +88,7 @@ bool OVLLiveOutput::startRecording(const std::filesystem::path& destination,
   recordedSeconds_ = 0;
   lastRecordSeconds_ = -1;
   recordStartClock_ = std::numeric_limits<double>::quiet_NaN();
+  takenSinceTick_ = false;
   hasLast_ = false;
   return true;
 }
@@ -121,6 +135,34 @@ std::function<void(bool)> OVLLiveOutput::prepareRecord(gpu::CommandBuffer& comma
   blit.copyTextureToBuffer(bgra_, buffer, 0, pool_->bytesPerRow);
   blit.endEncoding();
 
+  const std::int64_t ticks = nextRecordTicks();
+  if (std::isnan(recordStartClock_)) {
+    recordStartClock_ = request.frameRate > 0 ? double(request.frameIndex) / request.frameRate : 0.0;
+  }
+  takenSinceTick_ = true;
+
+  inflight_->enter();
+  return [weak = weak_from_this(), writer = writer_, pool = pool_, group = inflight_, queue = writerQueue_,
+          buffer, ticks](bool completed) {
+    queue->async([weak, writer, pool, group, buffer, ticks, completed] {
+      bool kept = false;
+      if (completed && !writer->failed()) {
+        const auto* bytes = static_cast<const std::uint8_t*>(pool->device->contents(buffer));
+        const Status appended = writer->append(bytes, pool->bytesPerRow, ticks);
+        if (appended.failed) {
+          reportAppendFailure(weak, writer, appended.message);
+        } else {
+          pool->keepAsLast(buffer);
+          kept = true;
+        }
+      }
+      if (!kept) pool->give(buffer);
+      group->leave();
+    });
+  };
+}
+
+std::int64_t OVLLiveOutput::nextRecordTicks() {
   if (recordStart_.load() == 0) recordStart_ = now();
   double t = now() - recordStart_.load();
   std::int64_t ticks = std::llround(t * double(kRecordTimescale));
@@ -134,28 +176,47 @@ std::function<void(bool)> OVLLiveOutput::prepareRecord(gpu::CommandBuffer& comma
   }
   lastRecordSeconds_ = double(ticks) / double(kRecordTimescale);
   recordedSeconds_ = t;
-  if (std::isnan(recordStartClock_)) {
-    recordStartClock_ = request.frameRate > 0 ? double(request.frameIndex) / request.frameRate : 0.0;
-  }
+  return ticks;
+}
 
+void OVLLiveOutput::reportAppendFailure(const std::weak_ptr<OVLLiveOutput>& weak,
+                                        const std::shared_ptr<ProResWriter>& writer, std::string message) {
+  exec::mainQueue()->async([weak, writer, message = std::move(message)] {
+    auto self = weak.lock();
+    if (self && self->writer_ == writer) self->recordingFailed(outputError(message));
+  });
+}
+
+bool OVLLiveOutput::recordTick(gpu::CommandQueue& queue) {
+  if (!kit_ || !recording() || writerFailed_ || recordingHeld_) return true;
+  if (std::exchange(takenSinceTick_, false)) return true;
+  if (lastRecordSeconds_ < 0) return false;
+  if (writer_->failed()) {
+    recordingFailed(std::nullopt);
+    return true;
+  }
+  // The repeat goes through the queue like a frame: its handler runs after
+  // those of the frames before it, which may still wait for their kernels,
+  // so it appends the newest of them and in time order.
+  gpu::CommandBuffer commandBuffer = queue.commandBuffer();
+  if (!commandBuffer) return true;
+  commandBuffer.setLabel("Orvelune output repeat");
+  const std::int64_t ticks = nextRecordTicks();
   inflight_->enter();
-  return [weak = weak_from_this(), writer = writer_, pool = pool_, group = inflight_, queue = writerQueue_,
-          buffer, ticks](bool completed) {
-    queue->async([weak, writer, pool, group, buffer, ticks, completed] {
-      if (completed && !writer->failed()) {
-        const auto* bytes = static_cast<const std::uint8_t*>(pool->device->contents(buffer));
+  commandBuffer.addCompletedHandler([weak = weak_from_this(), writer = writer_, pool = pool_, group = inflight_,
+                                     writerQueue = writerQueue_, ticks](const gpu::CompletedCommandBuffer&) {
+    writerQueue->async([weak, writer, pool, group, ticks] {
+      const gpu::BufferHandle last = pool->lastAppended();
+      if (last && !writer->failed()) {
+        const auto* bytes = static_cast<const std::uint8_t*>(pool->device->contents(last));
         const Status appended = writer->append(bytes, pool->bytesPerRow, ticks);
-        if (appended.failed) {
-          exec::mainQueue()->async([weak, writer, message = appended.message] {
-            auto self = weak.lock();
-            if (self && self->writer_ == writer) self->recordingFailed(outputError(message));
-          });
-        }
+        if (appended.failed) reportAppendFailure(weak, writer, appended.message);
       }
-      pool->give(buffer);
       group->leave();
     });
-  };
+  });
+  commandBuffer.commit();
+  return true;
 }
 
 void OVLLiveOutput::recordingFailed(const std::optional<OVLOutputError>& error) {

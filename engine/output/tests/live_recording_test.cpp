@@ -61,6 +61,12 @@ class LiveRecording : public LiveOutputTest {
       drainGpu();
     }
   }
+  bool tick(double at) {
+    clock = at;
+    const bool answered = live->recordTick(*queue);
+    drainGpu();
+    return answered;
+  }
   std::vector<std::string> folderEntries() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
@@ -127,6 +133,33 @@ TEST_F(LiveRecording, WritesProResHqWithHostClockTimes) {
   EXPECT_EQ(probe("-select_streams v -show_entries packet=pts"), "pts=0\npts=1\npts=9000\npts=18000\n");
   // The movie lasts until the stop.
   EXPECT_EQ(probe("-show_entries stream=duration_ts"), "duration_ts=27000\n");
+}
+
+// A picture that stands still renders once; the output timer's ticks still
+// give the movie a frame each, at their own times, until the stop.
+TEST_F(LiveRecording, TicksWithoutANewFrameRepeatTheLastPicture) {
+  ASSERT_TRUE(live->startRecording(destination, {}, nullptr));
+  EXPECT_FALSE(tick(99.9)) << "no picture yet: one is wanted";
+  recordFrames({100.0});
+  const int rendered = encodes;
+  EXPECT_TRUE(tick(100.0)) << "the tick the frame came in";
+  for (double t : {100.1, 100.2, 100.3}) EXPECT_TRUE(tick(t));
+  // A new picture between two ticks stands for its tick.
+  recordFrames({100.35});
+  EXPECT_TRUE(tick(100.4));
+  EXPECT_TRUE(tick(100.5));
+  live->setRecordingHeld(true);
+  EXPECT_TRUE(tick(100.6)) << "held: nothing written, nothing wanted";
+  live->setRecordingHeld(false);
+  clock = 100.7;
+  EXPECT_EQ(encodes, rendered + 1) << "only the new picture was rendered";
+  const Result result = stop();
+  ASSERT_FALSE(result.error) << result.error->message;
+  EXPECT_EQ(probe("-select_streams v -show_entries packet=pts"),
+            "pts=0\npts=9000\npts=18000\npts=27000\npts=31500\npts=45000\n");
+  EXPECT_EQ(probe("-show_entries stream=duration_ts"), "duration_ts=63000\n");
+  EXPECT_EQ(commandOutput("ffmpeg -v error -i '" + destination.string() + "' -f null - 2>&1"), "");
+  EXPECT_TRUE(live->recordTick(*queue)) << "after the stop: nothing to do";
 }
 
 TEST_F(LiveRecording, RecordsTheOutputPicture) {

@@ -181,7 +181,9 @@ void OVLPreviewRenderer::outputTimerFired() {
   const std::int64_t previous = outputNDIConnections_;
   outputNDIConnections_ = connections;
   outputHadClients_ = wants;
-  if (previous < connections || newly) publishOutputForce(true);
+  // The picture is rendered again only for a recording that has none yet.
+  const bool recordingWantsPicture = output_->recording() && !output_->recordTick(*queue_);
+  if (previous < connections || newly || recordingWantsPicture) publishOutputForce(true);
 }
 
 }  // namespace orvelune::preview

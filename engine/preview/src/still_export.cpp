@@ -21,10 +21,14 @@ bool OVLPreviewRenderer::exportProcessedImageToURL(const std::filesystem::path& 
     return false;
   };
   if (!sourceFrame_ || video_) return failed(kNoStill);
+  const auto refused = [error](std::string message) {
+    if (error != nullptr) *error = Error{ORVELUNE_BUNDLE_ID, kExportRefusedCode, std::move(message)};
+    return false;
+  };
   media::ExportFile file;
   const Status prepared = file.prepare(url, exportInputURLs(), overwriteExistingExports_);
-  if (prepared.failed) return failed(prepared.message);
-  if (auto problem = media::stillNameProblem(url)) return failed(*problem);
+  if (prepared.failed) return refused(prepared.message);
+  if (auto problem = media::stillNameProblem(url)) return refused(*problem);
 
   const PixelSize size = imageSize();
   const std::shared_ptr<media::OVLFrame> destination = newOutputTexture(size.width, size.height);

@@ -127,7 +127,8 @@ TEST_F(RealEngineMedia, AStillExportsAsSixteenBitPngAndHasNoTransport) {
   ASSERT_TRUE(exported) << exported.error().message;
   EXPECT_EQ(files::run("ffprobe -v error -show_entries stream=pix_fmt,width -of csv=p=0 '" + out.string() + "'"),
             "16,rgba64be\n");
-  EXPECT_EQ(host().export_still(out, false).error().kind, HostErrorKind::Unavailable);
+  // Refused before rendering: the caller's to correct.
+  EXPECT_EQ(host().export_still(out, false).error().kind, HostErrorKind::InvalidArgument);
 }
 
 TEST_F(RealEngineMedia, TheLoadedMovieExportsAsH264) {

@@ -20,16 +20,6 @@ bool has_metadata(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-const char* kind_name(ov_host::LiveKind kind) {
-  switch (kind) {
-    case ov_host::LiveKind::Display: return "screen";
-    case ov_host::LiveKind::Window: return "window";
-    case ov_host::LiveKind::FrameShare: return "syphon";
-    case ov_host::LiveKind::Camera: break;
-  }
-  return "camera";
-}
-
 }  // namespace
 
 Answer open_media(Executor& executor, const Json& arguments) {
@@ -48,11 +38,11 @@ Answer open_media(Executor& executor, const Json& arguments) {
 
 Answer list_live_sources(Executor& executor, const Json&) {
   const auto& model = executor.model();
-  const auto sources = model.live_sources();
-  if (!sources) return ov_core::err(error_text(sources.error()));
+  const auto sources = listed_live_sources(model);
+  if (!sources) return ov_core::err(sources.error());
   Array listed;
-  for (const auto& source : *sources)
-    listed.push_back(Object{{"name", source.name}, {"detail", source.detail}, {"kind", kind_name(source.kind)}});
+  for (const auto& [source, name] : *sources)
+    listed.push_back(Object{{"name", name}, {"detail", source.detail}, {"kind", agent_kind_name(source.kind)}});
   return Outcome::json(
       Object{{"sources", std::move(listed)},
              {"note", model.live.include_screen_sources
@@ -61,10 +51,10 @@ Answer list_live_sources(Executor& executor, const Json&) {
 }
 
 Answer start_live_source(Executor& executor, const Json& arguments) {
-  auto source = find_live(executor.model(), string(arguments, "name").value_or(""));
-  if (!source) return ov_core::err(source.error());
-  const std::string name = source->name;
-  if (auto refusal = executor.dispatch(ov_model::intent::Services{services::StartLive{std::move(*source), false}}))
+  auto found = find_live(executor.model(), string(arguments, "name").value_or(""));
+  if (!found) return ov_core::err(found.error());
+  const std::string name = found->name;
+  if (auto refusal = executor.dispatch(ov_model::intent::Services{services::StartLive{std::move(found->source), false}}))
     return ov_core::err(*refusal);
   return Outcome::text("Live: " + name + ".");
 }
@@ -88,9 +78,9 @@ Answer set_source_b(Executor& executor, const Json& arguments) {
             executor.dispatch(ov_model::intent::Inspector{ov_model::intent::inspector::SetSourceB{path->string()}}))
       return ov_core::err(*refusal);
   } else if (const auto live = string(arguments, "live_source")) {
-    auto source = find_live(executor.model(), *live);
-    if (!source) return ov_core::err(source.error());
-    if (auto refusal = executor.dispatch(ov_model::intent::Services{services::StartLive{std::move(*source), true}}))
+    auto found = find_live(executor.model(), *live);
+    if (!found) return ov_core::err(found.error());
+    if (auto refusal = executor.dispatch(ov_model::intent::Services{services::StartLive{std::move(found->source), true}}))
       return ov_core::err(*refusal);
   } else {
     return ov_core::err(std::string("Pass path (a file), live_source (a name from list_live_sources) or clear: true."));

@@ -171,9 +171,16 @@ Answer record(Executor& executor, const Json& arguments) {
   if (auto refusal = executor.dispatch(service(services::SetRecording{true}))) return ov_core::err(*refusal);
   const auto after = executor.model().host->recording_state();
   if (!after) return ov_core::err(error_text(after.error()));
-  if (after->recording)
+  if (after->recording) {
+    // The song's restart and its laying on happen only with a song in the
+    // render; without one the answer says only what did happen.
+    const auto audio = executor.model().host->audio_state();
+    const bool song = audio && audio->source == ov_host::AudioSource::File && audio->song.path &&
+                      audio->song.placement.in_render;
+    if (!song) return Outcome::text("Recording.");
     return Outcome::text(
         "Recording. With a song in the render, it started from the top and the song is laid on when you stop.");
+  }
   return ov_core::err(executor.model().status.problem.value_or("Couldn't start recording."));
 }
 

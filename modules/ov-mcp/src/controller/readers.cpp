@@ -4,10 +4,13 @@
 #include <unicode/unistr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <set>
 
 #include "ov_mcp/controller/setting_names.h"
 #include "ov_model/model/model.h"
@@ -338,15 +341,59 @@ std::string unknown_look(const ov_model::model::Model& model, const Json& argume
   return message + "?";
 }
 
-ov_core::Result<ov_host::LiveSource, std::string> find_live(const ov_model::model::Model& model,
-                                                            std::string_view name) {
+const char* agent_kind_name(ov_host::LiveKind kind) {
+  switch (kind) {
+    case ov_host::LiveKind::Display: return "screen";
+    case ov_host::LiveKind::Window: return "window";
+    case ov_host::LiveKind::FrameShare: return "syphon";
+    case ov_host::LiveKind::Camera: break;
+  }
+  return "camera";
+}
+
+ov_core::Result<std::vector<ListedLive>, std::string> listed_live_sources(const ov_model::model::Model& model) {
   auto sources = model.live_sources();
   if (!sources) return ov_core::err(error_text(sources.error()));
-  for (const auto& source : *sources)
-    if (equal_ignoring_ascii_case(source.name, name)) return source;
+  std::vector<ListedLive> listed;
+  std::map<std::string, int> named;  // by lower-cased name
+  std::map<std::pair<std::string, ov_host::LiveKind>, int> named_of_kind;
+  for (const auto& source : *sources) {
+    ++named[lower(source.name)];
+    ++named_of_kind[{lower(source.name), source.kind}];
+  }
+  std::set<std::string> taken;
+  for (const auto& source : *sources) taken.insert(lower(source.name));
+  std::map<std::pair<std::string, ov_host::LiveKind>, int> counted;
+  for (const auto& source : *sources) {
+    const std::string key = lower(source.name);
+    std::string name = source.name;
+    if (named[key] > 1) {
+      const int of_kind = named_of_kind[{key, source.kind}];
+      const int nth = ++counted[{key, source.kind}];
+      const auto with = [&](int number) {
+        return source.name + " (" + agent_kind_name(source.kind) + (number > 0 ? " " + std::to_string(number) : "") +
+               ")";
+      };
+      name = with(of_kind > 1 ? nth : 0);
+      // Another source may itself be called what the addition makes.
+      for (int number = std::max(of_kind, 1) + 1; taken.contains(lower(name)); ++number) name = with(number);
+      taken.insert(lower(name));
+    }
+    listed.push_back({source, std::move(name)});
+  }
+  return listed;
+}
+
+ov_core::Result<ListedLive, std::string> find_live(const ov_model::model::Model& model, std::string_view name) {
+  auto listed = listed_live_sources(model);
+  if (!listed) return ov_core::err(listed.error());
+  for (const auto& entry : *listed)
+    if (equal_ignoring_ascii_case(entry.name, name)) return entry;
+  for (const auto& entry : *listed)
+    if (equal_ignoring_ascii_case(entry.source.name, name)) return entry;
   const std::string wanted = lower(name);
-  for (const auto& source : *sources)
-    if (lower(source.name).find(wanted) != std::string::npos) return source;
+  for (const auto& entry : *listed)
+    if (lower(entry.source.name).find(wanted) != std::string::npos) return entry;
   return ov_core::err(std::string("No live source like that. Use list_live_sources."));
 }
 

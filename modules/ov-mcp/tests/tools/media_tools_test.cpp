@@ -58,6 +58,42 @@ TEST_F(MediaToolTest, LiveSources) {
   EXPECT_EQ(run(Tool::stop_live_source), Outcome::text("Live input stopped."));
 }
 
+// Another Orvelune's stream and its own window share a name: the list tells
+// them apart and every entry it gives starts its own source, while the bare
+// name still takes the first listed.
+TEST_F(MediaToolTest, SourcesOfTheSameNameAreListedApartAndEachCanBeStarted) {
+  screen_host->sources = {{LiveKind::FrameShare, "f1", "Orvelune", "frames"}, {LiveKind::Camera, "c1", "Desk", ""}};
+  model->live.include_screen_sources = true;
+  model->live.screen_sources = {{LiveKind::Window, "w1", "Orvelune", "deck"},
+                                {LiveKind::Window, "w2", "ORVELUNE", "guide"},
+                                {LiveKind::Window, "w3", "Orvelune (syphon)", ""},
+                                {LiveKind::Display, "d1", "Main", ""}};
+  const Json listed = json(Tool::list_live_sources);
+  std::vector<std::string> names;
+  for (const auto& source : listed["sources"]) names.push_back(source["name"].get<std::string>());
+  EXPECT_EQ(names, (std::vector<std::string>{"Desk", "Orvelune (syphon 2)", "Orvelune (window 1)",
+                                             "ORVELUNE (window 2)", "Orvelune (syphon)", "Main"}));
+  const struct {
+    std::string asked;
+    std::string id;
+    std::string answer;
+  } cases[] = {
+      {"Orvelune (syphon 2)", "f1", "Live: Orvelune (syphon 2)."},
+      {"orvelune (window 1)", "w1", "Live: Orvelune (window 1)."},
+      {"ORVELUNE (window 2)", "w2", "Live: ORVELUNE (window 2)."},
+      {"Orvelune (syphon)", "w3", "Live: Orvelune (syphon)."},
+      {"Orvelune", "f1", "Live: Orvelune (syphon 2)."},
+      {"main", "d1", "Live: Main."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(Tool::start_live_source, Json{{"name", c.asked}}), Outcome::text(c.answer)) << c.asked;
+    ASSERT_FALSE(screen_host->live_starts.empty());
+    EXPECT_EQ(screen_host->live_starts.back().second.id, c.id) << c.asked;
+  }
+  (void)run(Tool::set_source_b, Json{{"live_source", "Orvelune (window 2)"}});
+  EXPECT_EQ(screen_host->live_starts.back(), (std::pair<std::uint32_t, LiveSource>{1, model->live.screen_sources[1]}));
+}
+
 TEST_F(MediaToolTest, SourceB) {
   EXPECT_EQ(text(Tool::set_source_b),
             "Pass path (a file), live_source (a name from list_live_sources) or clear: true.");
@@ -271,6 +307,27 @@ TEST_F(MediaToolTest, AudioSourceSongAndRecording) {
   EXPECT_EQ(run(Tool::record, Json{{"action", "start"}}),
             Outcome::error("Recording needs a live input: start one with start_live_source first. A movie or still is "
                            "written with export."));
+
+  // Live: the answer speaks of the song only when one plays into the render.
+  screen_host->starts_recording = true;
+  model->sources.live.live = true;
+  model->services.recordings_folder = folder;
+  const struct {
+    ov_host::AudioSource source;
+    bool in_render;
+    std::string answer;
+  } starts[] = {
+      {ov_host::AudioSource::File, true,
+       "Recording. With a song in the render, it started from the top and the song is laid on when you stop."},
+      {ov_host::AudioSource::File, false, "Recording."},
+      {ov_host::AudioSource::Movie, true, "Recording."},
+  };
+  for (const auto& c : starts) {
+    screen_host->recording.recording = false;
+    screen_host->audio.source = c.source;
+    screen_host->audio.song.placement.in_render = c.in_render;
+    EXPECT_EQ(run(Tool::record, Json{{"action", "start"}}), Outcome::text(c.answer)) << c.answer;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 
 #include "ov_midi/alsa_midi_system.h"
@@ -67,6 +68,14 @@ std::shared_ptr<MidiController> MidiController::start(ModelHostPort& host, std::
   return self;
 }
 
+void MidiController::unreadable_bindings(const std::string& why) {
+  state_->bindings_problem = why;
+  state_->status = "Couldn't load MIDI bindings: " + why;
+  // The page shows it; a script or a log hears of it as of any other file
+  // that could not be read.
+  std::fprintf(stderr, "orvelune: midi: %s\n", state_->status->c_str());
+}
+
 void MidiController::read_preferences() {
   // The first preference that cannot be read ends the reading; the later
   // ones keep their defaults.
@@ -77,10 +86,7 @@ void MidiController::read_preferences() {
     // Another type than the key's counts as nothing stored; for the mappings
     // the page says so.
     if (got.error().is_wrong_type()) {
-      if (key == Key::midiBindings) {
-        state_->bindings_problem = got.error().text();
-        state_->status = "Couldn't load MIDI bindings: " + got.error().text();
-      }
+      if (key == Key::midiBindings) unreadable_bindings(got.error().text());
       return std::optional<PrefValue>();
     }
     state_->status = got.error().text();
@@ -93,8 +99,7 @@ void MidiController::read_preferences() {
     const auto document =
         binding::read_document(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (!document) {
-      state_->status = "Couldn't load MIDI bindings: " + document.error().text();
-      state_->bindings_problem = document.error().text();
+      unreadable_bindings(document.error().text());
       keep_stored_document_ = true;
       return;
     }

@@ -71,13 +71,21 @@ TEST_F(BridgeTest, StoredMappingsThatCannotBeReadSayWhyUntilMappingsAreSavedOver
       {"an empty list", PrefValue::of_data({'[', ']'}), std::nullopt},
       {"not a list", PrefValue::of_data({'{', '}'}), "invalid type: map, expected a sequence at line 1 column 1"},
       {"a text instead of data", PrefValue::of_string("[]"), "midiBindings is not a Data"},
+      {"a number instead of data", PrefValue::of_integer(5), "midiBindings is not a Data"},
   };
   for (const auto& c : cases) {
     prefs->values.erase(Key::midiBindings);
     if (c.stored) prefs->values.insert_or_assign(Key::midiBindings, *c.stored);
+    ::testing::internal::CaptureStderr();
     auto& midi = start();
+    // One line on standard error, as for every file that cannot be read.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              c.problem ? "orvelune: midi: Couldn't load MIDI bindings: " + *c.problem + "\n" : "")
+        << c.what;
     EXPECT_EQ(midi.state().bindings_problem, c.problem) << c.what;
-    if (c.problem) EXPECT_EQ(midi.state().status, "Couldn't load MIDI bindings: " + *c.problem) << c.what;
+    if (c.problem) {
+      EXPECT_EQ(midi.state().status, "Couldn't load MIDI bindings: " + *c.problem) << c.what;
+    }
     EXPECT_TRUE(midi.state().controller.bindings.empty()) << c.what;
   }
 

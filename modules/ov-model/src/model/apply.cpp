@@ -103,7 +103,10 @@ ov_core::Result<void, HostError> Model::export_still(const std::string& path, bo
     written = host->export_still(path, overwrite);
   }
   if (!written) {
-    set_problem("Render failed: " + written.error().message);
+    // A destination refused before anything rendered says so alone, as the
+    // command line does.
+    const bool refused = written.error().kind == ov_host::HostErrorKind::InvalidArgument;
+    set_problem(refused ? written.error().message : "Render failed: " + written.error().message);
     return written;
   }
   status.status = "Saved " + file_name(path);

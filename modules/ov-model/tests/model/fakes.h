@@ -233,6 +233,7 @@ class FakeHost : public ov_host::Host {
   HostResult<std::string> recording_filename() override { return answer("recording_filename", recording_name); }
   HostResult<void> start_recording(const std::filesystem::path& path) override {
     loaded.push_back(path);
+    if (starts_recording && !failing("start_recording")) recording.recording = true;
     return done("start_recording");
   }
   HostResult<void> stop_recording() override { return done("stop_recording"); }
@@ -364,6 +365,8 @@ class FakeHost : public ov_host::Host {
   std::vector<ov_host::LiveSource> sources;
   bool screen_capture = false;
   std::string recording_name = "Orvelune 1.mov";
+  // A start leaves the recorder recording, as the engine's does.
+  bool starts_recording = false;
   std::optional<FakeCameraInstaller> camera;
   std::optional<Values> preview, program, compare, global;
   std::vector<double> wipe_positions;

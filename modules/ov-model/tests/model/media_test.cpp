@@ -250,6 +250,22 @@ TEST_F(MediaTest, StillExports) {
   EXPECT_EQ(model->status.problem, "kept");
   model->services.export_running = false;
 
+  // A destination the host refuses before rendering is said alone; a render
+  // that failed says so.
+  const struct {
+    HostError error;
+    std::string problem;
+  } failures[] = {
+      {{ov_host::HostErrorKind::InvalidArgument, "The output already exists."}, "The output already exists."},
+      {{ov_host::HostErrorKind::Unavailable, "the GPU was lost"}, "Render failed: the GPU was lost"},
+  };
+  for (const auto& failure : failures) {
+    host->failures["export_still"] = failure.error;
+    EXPECT_FALSE(still("/out/frame.png"));
+    EXPECT_EQ(model->status.problem, failure.problem);
+  }
+  host->failures.erase("export_still");
+
   load_movie();
   auto movie = still("/out/frame.png");
   ASSERT_FALSE(movie);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "ov_model/model/model.h"
 #include "ov_model/recovery_writer/earlier_runs.h"
 #include "ov_model/session/atomic_write.h"
+#include "ov_model/session/problem.h"
 #include "ov_model/session/session.h"
 #include "ov_ui/tasks.h"
 #include "ov_views/model_host/model_host.h"
@@ -97,6 +99,25 @@ struct Relink {
   Done done;
 };
 
+// At most this much of a name on standard error: a path may be far longer
+// than a line.
+constexpr std::size_t kShownNameBytes = 120;
+
+std::string shown_name(const std::string& name) {
+  if (name.size() <= kShownNameBytes) return name;
+  std::size_t end = kShownNameBytes;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end) + "…";
+}
+
+// The dialog asks for the file; a script or a log hears of it as of any
+// other file that could not be read.
+void say_missing(const std::string& session, const char* kind, const std::filesystem::path& asset,
+                 const std::error_code& why) {
+  std::fprintf(stderr, "orvelune: session: %s: missing %s %s: %s\n", shown_name(session).c_str(), kind,
+               shown_name(file_name(asset.string())).c_str(), ov_model::session::os_error_text(why.value()).c_str());
+}
+
 void relink_row(std::shared_ptr<Relink> relink, std::size_t row) {
   auto host = relink->host.lock();
   if (!host) return;
@@ -108,6 +129,7 @@ void relink_row(std::shared_ptr<Relink> relink, std::size_t row) {
     std::error_code ec;
     (void)std::filesystem::status(resolved, ec);
     if (!ec) continue;
+    say_missing(relink->path, r.kind, resolved, ec);
     const std::string message = std::string("Locate missing ") + r.kind + ": " + file_name(resolved.string());
     std::vector<ContentType> types;
     for (const char* type : r.types) types.push_back({ContentType::Kind::Identifier, type});

@@ -182,6 +182,35 @@ TEST_F(SessionCommandsTest, MissingMediaIsAskedForInOrderBeforeTheDocumentGoesTo
   }
 }
 
+// While the dialog asks for a missing file, standard error hears of it in
+// one line, however long the stored path.
+TEST_F(SessionCommandsTest, AMissingFileIsSaidOnStandardErrorWhenItIsAskedFor) {
+  const fs::path file = folder / "Gone.orvelune";
+  session_host->dispatch_system(ov_model::intent::General{general::SaveSession{file.string()}});
+  const std::string long_name(100'000, 'a');
+  const struct {
+    std::string media;
+    std::string said;
+  } cases[] = {
+      {"/nowhere/clip.mov", "missing media clip.mov: No such file or directory (os error 2)"},
+      {"/tmp/" + long_name, "missing media " + long_name.substr(0, 120) + "…: File name too long (os error 36)"},
+  };
+  for (const auto& c : cases) {
+    auto read = ov_model::session::Session::read(file, m().catalog);
+    ASSERT_TRUE(read) << read.error().message();
+    read->media = ov_model::session::Asset{c.media, std::nullopt};
+    ASSERT_TRUE(ov_model::session::atomic_write(file, *read->data(m().catalog)));
+    scripted->panels.clear();
+    m().state.session_path.reset();
+    ::testing::internal::CaptureStderr();
+    open_recent_session(session_host, file.string());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(scripted->panels.size(), 1u);
+    EXPECT_EQ(said, "orvelune: session: " + file.string() + ": " + c.said + "\n");
+    scripted->choose(PanelAnswer{});
+  }
+}
+
 TEST_F(SessionCommandsTest, OpeningIsRefusedWhileExportingAndUnreadableFilesGoToTheModel) {
   const fs::path file = folder / "Plain.orvelune";
   session_host->dispatch_system(ov_model::intent::General{general::SaveSession{file.string()}});

@@ -134,6 +134,11 @@ class OVLLiveOutput : public std::enable_shared_from_this<OVLLiveOutput> {
   const FailureCallback& onRecordingFailure() const { return onRecordingFailure_; }
   // Records and reports a failure of the active recording, once.
   void recordingFailed(const std::optional<OVLOutputError>& error);
+  // Once per output timer tick: a recording that took no frame since the
+  // previous tick writes its last picture again, so that a picture that
+  // stands still still fills the movie's length. False when the recording
+  // has no picture yet and wants one rendered.
+  bool recordTick(gpu::CommandQueue& queue);
 
   static constexpr std::uint32_t kMaxFramesInFlight = 3;
 
@@ -153,6 +158,11 @@ class OVLLiveOutput : public std::enable_shared_from_this<OVLLiveOutput> {
   // error), or nothing when the frame is skipped.
   std::function<void(bool)> prepareRecord(gpu::CommandBuffer& commandBuffer, const gpu::RenderRequest& request,
                                           const OVLOutputSize& size);
+  // The next frame's time on the movie's time base, later than the last.
+  std::int64_t nextRecordTicks();
+  // From the writer queue.
+  static void reportAppendFailure(const std::weak_ptr<OVLLiveOutput>& weak, const std::shared_ptr<ProResWriter>& writer,
+                                  std::string message);
   bool ensureTexture(gpu::TextureHandle& texture, gpu::PixelFormat format, std::uint64_t width,
                      std::uint64_t height, gpu::TextureUsage usage, const char* label);
   double now() const;
@@ -188,6 +198,7 @@ class OVLLiveOutput : public std::enable_shared_from_this<OVLLiveOutput> {
   bool writerFailed_ = false;
   bool failureReported_ = false;
   bool recordingHeld_ = false;
+  bool takenSinceTick_ = false;
   std::shared_ptr<exec::Group> inflight_;
   std::shared_ptr<exec::SerialQueue> writerQueue_;
   FailureCallback onRecordingFailure_;

@@ -99,6 +99,9 @@ class PreviewCapture;
 
 // A failure of the renderer: the product's domain, code 1.
 Error previewError(std::string message);
+// The code of an export its destination refused before anything was
+// rendered.
+inline constexpr long kExportRefusedCode = 2;
 // A failure of the song or the sound source: the product's audio domain.
 Error audioError(int code, std::string message);
 Error liveSourceError(const live::OVLLiveError& error);
@@ -511,7 +514,8 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   void updateOutputTimer();
   bool outputTimerRunning() const { return outputTimer_ != nullptr; }
   // A tick of the output timer: a receiver that just connected gets a
-  // picture at once, also while the preview is idle.
+  // picture at once, also while the preview is idle, and a recording takes
+  // a frame even when nothing new was rendered.
   void outputTimerFired();
 
   // An RGBA16Float picture (shader read and write) owned by the frame.

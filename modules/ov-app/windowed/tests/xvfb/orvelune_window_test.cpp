@@ -197,7 +197,8 @@ TEST_F(OrveluneWindow, RecordsTheScreenThroughTheLookThenQuits) {
   // longer, so this run allows more.
   ::setenv("ORVELUNE_QA_LAUNCH_DEADLINE", "180", 1);
   Program run(folder,
-              {"--live", "display", "--preview-size", "160x100", "--record-live", "screen.mov", "--record-seconds", "2"},
+              {"--live", "display", "--preview-size", "160x100", "--record-live", "screen.mov", "--record-seconds", "2",
+               "--preset", "Clean Slate"},
               "record");
   ::unsetenv("ORVELUNE_QA_LAUNCH_DEADLINE");
   const auto status = run.wait(240s);
@@ -210,6 +211,15 @@ TEST_F(OrveluneWindow, RecordsTheScreenThroughTheLookThenQuits) {
   // long the window took to come up.
   ASSERT_TRUE(probe(folder / "screen.mov", "stream=duration", probed)) << probed;
   EXPECT_GE(std::stod(probed), 1.9) << probed;
+  // Through a look without motion the screen mostly stands still, yet the
+  // output timer's ticks give frames over the whole length, not only the
+  // few rendered at the start. (How many depends on how busy the machine is.)
+  ASSERT_TRUE(probe(folder / "screen.mov", "packet=pts_time", probed)) << probed;
+  std::istringstream lines(probed);
+  std::size_t later_half = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && std::stod(line) >= 1.0) ++later_half;
+  EXPECT_GE(later_half, 3u) << probed;
 }
 
 // One program's picture reaches another through frame sharing: the second

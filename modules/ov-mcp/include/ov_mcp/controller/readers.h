@@ -99,7 +99,18 @@ std::string suggest(const ov_host::core::Core& core, std::string_view text);
 const ov_model::looks::Look* find_look(const ov_model::model::Model& model, std::string_view name);
 // "No look called \"{name}\"." with up to five looks that match it.
 std::string unknown_look(const ov_model::model::Model& model, const Json& arguments);
-ov_core::Result<ov_host::LiveSource, std::string> find_live(const ov_model::model::Model& model, std::string_view name);
+// A live source with the name the agent's list gives it: its own name, or,
+// when other sources are called the same, that name with its kind (and a
+// number within the kind), so that each can be asked for.
+struct ListedLive {
+  ov_host::LiveSource source;
+  std::string name;
+};
+const char* agent_kind_name(ov_host::LiveKind kind);
+ov_core::Result<std::vector<ListedLive>, std::string> listed_live_sources(const ov_model::model::Model& model);
+// By listed name first; then by the source's own name, or a part of it, the
+// first in list order.
+ov_core::Result<ListedLive, std::string> find_live(const ov_model::model::Model& model, std::string_view name);
 
 // ---- Errors ----
 

@@ -116,6 +116,7 @@ class MidiController : public std::enable_shared_from_this<MidiController> {
   MidiController(ModelHostPort& host, std::shared_ptr<ov_prefs::Prefs> prefs);
 
   void read_preferences();
+  void unreadable_bindings(const std::string& why);
   void connect(ov_host::Receiver<input::Event> events);
   void arm_clock_task();
   void drain();

@@ -111,7 +111,9 @@ void TextInput::fit_placeholder() {
   const int padding = tight ? kFieldTightPadding : kFieldPadding;
   const int gap = tight ? kFieldTightGap : kFieldGap;
   usual.setPixelSize(tight ? kFieldTightTextSize : kFieldTextSize);
-  if (font().pixelSize() != usual.pixelSize()) setFont(usual);
+  // Given to the editor itself, as its ink is: under the application's
+  // style sheet it would not inherit this field's font.
+  if (editor_->font() != usual) editor_->setFont(usual);
   auto* row = static_cast<QHBoxLayout*>(layout());
   if (row->contentsMargins().left() != padding) row->setContentsMargins(padding, 1, padding, 1);
   if (row->spacing() != gap) row->setSpacing(gap);

@@ -339,6 +339,11 @@ void LookLibrary::focus_changed(QWidget* now) {
   dispatch(ov_model::intent::Interface{ov_model::intent::interface::PreviewLook{std::nullopt}});
 }
 
+void LookLibrary::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) redraw();
+}
+
 void LookLibrary::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   ov_ui::deck::paint::paint_faceplate(painter, QRectF(rect()), ov_ui::deck::is_dark(ov_ui::deck::Theme::current()));

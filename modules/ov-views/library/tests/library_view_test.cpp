@@ -99,16 +99,17 @@ TEST_F(LibraryTest, LookFilesThatCouldNotBeReadAreNamedWithTheReason) {
 }
 
 // At every width the sidebar can be given, from its narrowest up, its keys,
-// tabs, chips and the search field's placeholder show whole.
+// tabs, chips, tiles and the search field's placeholder show whole.
 TEST_F(LibraryTest, EveryKeyAndThePlaceholderShowWholeAtEachWidth) {
   auto& library = open(300);
   for (const double width : {200.0, 204.0, 236.0, 300.0}) {
     SCOPED_TRACE(width);
+    // As the deck narrows the sidebar with the window: nothing in the model
+    // changes.
     live_width = width;
     window->resize(int(width), 900);
     library.setGeometry(0, 0, int(width), 900);
-    dispatch(ov_model::intent::General{
-        ov_model::intent::general::SetPreference{Key::libraryWidth, PrefValue::of_double(width)}});
+    settle();
     EXPECT_EQ(ov_ui_testing::cut_texts(library), std::vector<std::string>{});
     for (const char* id : {"library/surprise", "library/mutate", "library/clean", "library/browse", "sidebar/close",
                            "library/filter/Featured", "library/filter/Saved"}) {

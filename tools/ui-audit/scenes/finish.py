@@ -12,6 +12,9 @@ UNFORCED = ["--finish", "system"]
 
 SWITCH = [("key", "ctrl+k"), ("type", "switch finish"), ("key", "Return"), ("away",), ("pause", 0.5)]
 CLOSE = [("key", "Escape"), ("away",)]
+# In the smallest window the library gives way beside the inspector: a person
+# presses LOOKS to bring it.
+SHOW_LIBRARY = ("reveal", "library/browse", "monitor/looks")
 
 
 def views(finish, simple=False):
@@ -20,14 +23,14 @@ def views(finish, simple=False):
     steps = [("capture", f"{finish}-{'simple' if simple else 'full'}")]
     steps += [("click", "header/source"), ("capture", f"{finish}-source-picker")] + CLOSE
     if not simple:
-        steps += [("click", "library/browse"), ("capture", f"{finish}-browse")] + CLOSE
+        steps += [SHOW_LIBRARY, ("click", "library/browse"), ("capture", f"{finish}-browse")] + CLOSE
         steps += [("click", "library/filter/Saved/0"), ("capture", f"{finish}-library")]
     return steps
 
 
 # Everything opened once in the first finish, so that each view is there
 # before the switch, then seen again after it.
-OPENED_FIRST = [FULL, ("click", "header/source")] + CLOSE + [("click", "library/browse")] + CLOSE
+OPENED_FIRST = [FULL, ("click", "header/source")] + CLOSE + [SHOW_LIBRARY, ("click", "library/browse")] + CLOSE
 
 SCENES = [
     Scene("finish-switch-full", OPENED_FIRST + SWITCH + views("black") + SWITCH + views("silver"),

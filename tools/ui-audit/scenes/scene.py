@@ -15,6 +15,9 @@ Steps, in order:
     ("scroll", TARGET, N)      N wheel notches down over TARGET (a scroll bar,
                                where a wheel turns no knob)
     ("away",)                  the pointer leaves the window
+    ("reveal", TARGET, KEY)    when TARGET is not on screen, a click on KEY, as
+                               a person presses the key that brings it (a
+                               column that gave way for room in a small window)
     ("pause", 0.5)             seconds
     ("capture", "NAME")        check what is shown now, as the view SCENE/NAME
     ("tips", PREFIX, ...)      rest the pointer on every element whose id starts
@@ -59,7 +62,7 @@ class Scene:
         return named + [self.name]
 
 
-KINDS = {"key", "type", "click", "rclick", "hover", "scroll", "away", "pause", "capture", "tips"}
+KINDS = {"key", "type", "click", "rclick", "hover", "scroll", "away", "pause", "capture", "tips", "reveal"}
 
 # Reaching the full interface mode and the inspector, which most scenes of
 # the inspector start from.

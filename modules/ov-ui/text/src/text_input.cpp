@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/keys.h"
@@ -14,6 +15,17 @@ namespace ov_ui::text_input {
 
 using text_editor::EditorEvent;
 using Kind = TextInputEvent::Kind;
+
+namespace {
+
+constexpr int kFieldTextSize = 11;
+constexpr int kFieldPadding = 10;
+constexpr int kFieldGap = 6;
+constexpr int kFieldTightTextSize = 10;
+constexpr int kFieldTightPadding = 5;
+constexpr int kFieldTightGap = 3;
+
+}  // namespace
 
 // The magnifier (no input) or the clear glyph (a click clears the text).
 class TextInput::Glyph final : public QWidget {
@@ -45,13 +57,13 @@ TextInput::TextInput(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(24);
   QFont font = this->font();
-  font.setPixelSize(11);
+  font.setPixelSize(kFieldTextSize);
   setFont(font);
 
   auto* row = new QHBoxLayout(this);
   // 9 px padding inside the 1 px border.
-  row->setContentsMargins(10, 1, 10, 1);
-  row->setSpacing(6);
+  row->setContentsMargins(kFieldPadding, 1, kFieldPadding, 1);
+  row->setSpacing(kFieldGap);
   magnifier_ = new Glyph(false, this);
   editor_ = new text_editor::TextEditorView({}, this);
   // The field is dark in either finish. Its ink is given to the editor
@@ -82,6 +94,30 @@ TextInput::TextInput(QWidget* parent) : QWidget(parent) {
 }
 
 TextInput::~TextInput() = default;
+
+void TextInput::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fit_placeholder();
+}
+
+void TextInput::fit_placeholder() {
+  const QString placeholder = QString::fromStdString(editor().placeholder);
+  QFont usual = font();
+  usual.setPixelSize(kFieldTextSize);
+  // The placeholder shows only while the field is empty, without the clear key.
+  const int glyphs = magnifier_->isHidden() ? 0 : magnifier_->width() + kFieldGap;
+  const bool tight =
+      !placeholder.isEmpty() && QFontMetricsF(usual).horizontalAdvance(placeholder) + 2 * kFieldPadding + glyphs > width();
+  const int padding = tight ? kFieldTightPadding : kFieldPadding;
+  const int gap = tight ? kFieldTightGap : kFieldGap;
+  usual.setPixelSize(tight ? kFieldTightTextSize : kFieldTextSize);
+  // Given to the editor itself, as its ink is: under the application's
+  // style sheet it would not inherit this field's font.
+  if (editor_->font() != usual) editor_->setFont(usual);
+  auto* row = static_cast<QHBoxLayout*>(layout());
+  if (row->contentsMargins().left() != padding) row->setContentsMargins(padding, 1, padding, 1);
+  if (row->spacing() != gap) row->setSpacing(gap);
+}
 
 text_editor::TextEditor& TextInput::editor() { return editor_->editor(); }
 
@@ -121,6 +157,7 @@ void TextInput::set_props(const TextInputProps& props) {
 
   magnifier_->setVisible(!props.plain);
   clear_->setVisible(!props.text.empty() && !props.plain && !props.disabled);
+  fit_placeholder();
   a11y::A11yNode clear;
   clear.role = a11y::Role::Button;
   clear.label = "Clear search";

@@ -74,7 +74,12 @@ ov_ui::text_editor::TextEditorView* CommandPalette::search_field() const {
   return view_ ? view_->search_field() : nullptr;
 }
 
-search::Source CommandPalette::source() const { return search::Source::of(host_->model()); }
+search::Source CommandPalette::source() const {
+  search::Source source = search::Source::of(host_->model());
+  if (services_.library_on_screen) source.library_shown = services_.library_on_screen();
+  if (!source.library_shown) source.perform.session_looks_shown = false;
+  return source;
+}
 
 bool CommandPalette::previewing() const { return host_->model().audition.has_value(); }
 
@@ -86,7 +91,8 @@ double CommandPalette::card_width() const {
   if (const auto found = layout.find(ov_prefs::Key::libraryWidth); found != layout.end()) {
     if (const auto* value = found->second.get_if<double>()) width = *value;
   }
-  return command_palette::card_width(shown && *shown, width);
+  const bool on_screen = services_.library_on_screen ? services_.library_on_screen() : shown && *shown;
+  return command_palette::card_width(on_screen, width);
 }
 
 std::vector<search::Section> CommandPalette::sections() const {

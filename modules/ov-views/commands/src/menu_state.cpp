@@ -95,7 +95,8 @@ MenuState capture(const ov_model::model::Model& model, const CaptureContext& con
   state.can_redo = !model.undo.redo_steps.empty();
   state.finder_open = context.finder_open;
   state.simple_mode = is_simple(model);
-  state.library_shown = cached_true(model, Key::showsLibrary);
+  state.library_shown = context.library_on_screen.value_or(cached_true(model, Key::showsLibrary));
+  if (!state.library_shown) state.perform.session_looks_shown = false;
   state.modulation_shown = model.is_panel_showing("modulation");
   state.control_sounds = sound_on(model);
   state.larger_controls = cached_true(model, Key::comfortableControls);

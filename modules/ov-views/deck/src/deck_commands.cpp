@@ -221,7 +221,7 @@ void DeckCommandTable::run(Deck& deck, std::string_view name, const ov_ui::Actio
     deck.dispatch(set_preference(Key::modulationDrawerHeight, PrefValue::of_double(300.0)));
     deck.dispatch(set_preference(Key::showsLibrary, PrefValue::of_bool(true)));
   } else if (name == m::ToggleLibrary::kName) {
-    m::toggle_library(host);
+    deck.toggle_library();
   } else if (name == m::ResetAllParameters::kName) {
     general(intent::general::RevertLook{});
   } else if (name == m::ToggleControlSounds::kName) {
@@ -281,10 +281,11 @@ void DeckCommandTable::run(Deck& deck, std::string_view name, const ov_ui::Actio
   } else if (name == m::PreviousStep::kName) {
     perform(pi::PerformAction{"previous"});
   } else if (name == m::ToggleSessionLooks::kName) {
+    // The menu names the panel that is not on screen, so that is the one shown.
     const std::string* tab = cached_text(model, Key::sidebarTab);
-    const bool saved = tab && *tab == "saved";
-    deck.dispatch(set_preference(Key::sidebarTab, PrefValue::of_string(saved ? "library" : "saved")));
-    deck.dispatch(set_preference(Key::showsLibrary, PrefValue::of_bool(true)));
+    const bool saved_shown = tab && *tab == "saved" && (deck.viewer_ ? cached_true(model, Key::showsLibrary) : deck.library_on_screen());
+    deck.dispatch(set_preference(Key::sidebarTab, PrefValue::of_string(saved_shown ? "library" : "saved")));
+    deck.show_library();
   } else if (name == m::AddCurrentLookToSession::kName) {
     general(intent::general::AddCurrentLookAsCue{});
   } else if (name == m::AddLibraryLookToSession::kName) {

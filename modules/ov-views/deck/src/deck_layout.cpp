@@ -20,11 +20,12 @@ double inspector_width(const ov_prefs::PrefValue* stored, bool simple) {
   return std::clamp(*width, kMinInspectorWidth, kMaxInspectorWidth);
 }
 
-SideWidths side_widths(double viewport_width, bool library_shown, double library, double inspector) {
+SideWidths side_widths(double viewport_width, bool library_shown, double library, double inspector,
+                       bool library_over_inspector) {
   const double wanted_library = library_shown ? library : 0;
   const double available = viewport_width - kCentreReserve;
   const double inspector_floor = std::min(inspector, kMinInspectorWidth);
-  // Without the library only the one gap beside the right column is kept.
+  // Only one side column: only the one gap beside it is kept.
   const auto without_library = [&] {
     return SideWidths{0, std::min(inspector, std::max(std::max(available - 8, 0.0), inspector_floor))};
   };
@@ -34,8 +35,14 @@ SideWidths side_widths(double viewport_width, bool library_shown, double library
   const double right = std::min(inspector, std::max(room - kMinLibraryWidth, inspector_floor));
   const double left = std::min(wanted_library, std::max(room - right, kMinLibraryWidth));
   const double gaps = left > 0 ? 16 : 8;
-  if (viewport_width - left - right - gaps < kCentreReserve) return without_library();
-  return SideWidths{left, right};
+  if (viewport_width - left - right - gaps >= kCentreReserve) return SideWidths{left, right};
+  if (!library_over_inspector) return without_library();
+  const double library_floor = std::min(wanted_library, kMinLibraryWidth);
+  return SideWidths{std::min(wanted_library, std::max(std::max(available - 8, 0.0), library_floor)), 0};
+}
+
+bool side_columns_fit(double viewport_width, double library, double inspector) {
+  return side_widths(viewport_width, true, library, inspector).library > 0;
 }
 
 QString source_title(const std::optional<std::filesystem::path>& media_path) {

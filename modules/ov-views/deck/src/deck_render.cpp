@@ -36,6 +36,12 @@ bool cached_text_is(const ov_model::model::Model& model, Key key, std::string_vi
   return stored != nullptr && *stored == text;
 }
 
+bool library_preferred(const ov_model::model::Model& model) {
+  const auto* value = cached(model, Key::showsLibrary);
+  const bool* stored = value ? value->get_if<bool>() : nullptr;
+  return stored != nullptr && *stored;
+}
+
 bool live_running(const ov_model::model::Model& model) {
   return model.sources.live.live && model.sources.live.source_a.has_value();
 }
@@ -168,6 +174,11 @@ void Deck::render() {
   menus::CaptureContext context;
   context.finder_open = command_palette_open();
   context.viewer_open = model_host_->preview_window() == mh::PreviewWindow::PictureOnly;
+  // The library's key and menu check say what the window shows, not only
+  // what the preference asks for.
+  if (!library_preferred(model)) library_over_inspector_ = false;
+  const SideWidths widths = current_side_widths();
+  if (!viewer_) context.library_on_screen = widths.library > 0;
   menus::MenuState menu = menus::capture(model, context);
   render_sheets();
   // Keys and commands reach the deck only while nothing blocks its window
@@ -189,9 +200,6 @@ void Deck::render() {
   }
 
   const bool simple = menus::is_simple(model);
-  const double library = library_width(cached(model, Key::libraryWidth));
-  const double inspector = inspector_width(cached(model, Key::inspectorWidth), simple);
-  const SideWidths widths = shell::side_widths(double(width()), menu.library_shown, library, inspector);
   *side_widths_ = widths;
 
   MainLayoutProps props;

@@ -48,6 +48,7 @@ void Deck::build_sheets() {
     if (auto windows = weak.lock()) (void)windows->open_setup(SetupPage(page));
   };
   services.reveal_control = [weak = windows_](ov_model::ParamId param) { reveal_control(weak.lock(), param); };
+  services.library_on_screen = [this] { return library_on_screen(); };
   palette_ = std::make_unique<command_palette::CommandPalette>(command_palette::palette_host(*model_host_),
                                                                std::move(services));
   palette_->set_library(command_palette::look_thumbnails(*model_host_));

@@ -1,5 +1,6 @@
 #include "main_layout.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
@@ -238,14 +239,33 @@ void DeckLayout::render(const MainLayoutProps& props, const monitor::PictureProp
     if (auto* stand_in = dynamic_cast<StandIn*>(child)) stand_in->restyle();
 
   const bool sidebar = props.widths.library > 0;
+  const bool right = props.widths.inspector > 0;
+  // Hiding the column that holds the focus would hand it to whatever is
+  // next in the chain: it goes to the column that comes in its place, else
+  // to the deck, where the keys still work.
+  QWidget* focused = QApplication::focusWidget();
+  QWidget* instead = nullptr;
+  bool loses_focus = false;
+  if (focused != nullptr) {
+    if (!sidebar && !sidebar_->isHidden() && sidebar_->isAncestorOf(focused)) {
+      loses_focus = true;
+      if (right && right_column_->isHidden()) instead = right_column_;
+    }
+    if (!right && !right_column_->isHidden() && right_column_->isAncestorOf(focused)) {
+      loses_focus = true;
+      if (sidebar && sidebar_->isHidden()) instead = sidebar_;
+    }
+  }
   sidebar_->setVisible(sidebar);
   sidebar_->setFixedWidth(int(props.widths.library));
   children_.saved_looks->setVisible(props.saved_looks_tab);
   children_.look_library->setVisible(!props.saved_looks_tab);
 
+  right_column_->setVisible(right);
   right_column_->setFixedWidth(int(props.widths.inspector));
   children_.simple_panel->setVisible(props.simple);
   children_.controls->setVisible(!props.simple);
+  if (loses_focus) focus_first_in(instead);
 
   source_strip_->set(props.source);
   status_strip_->set(props.status);
@@ -263,6 +283,19 @@ void DeckLayout::render(const MainLayoutProps& props, const monitor::PictureProp
   overlays_.begin();
   if (props.modal_layer) overlays_.child<files::ModalLayer>("library/save-modal", &deck_).raise();
   overlays_.end();
+}
+
+void DeckLayout::focus_first_in(QWidget* column) {
+  if (column != nullptr) {
+    for (QWidget* next = column->nextInFocusChain(); next != column; next = next->nextInFocusChain()) {
+      if (!column->isAncestorOf(next)) continue;
+      if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(column)) {
+        next->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+    }
+  }
+  deck_.setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace ov_views::shell

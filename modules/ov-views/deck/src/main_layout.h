@@ -66,6 +66,8 @@ class DeckLayout {
 
  private:
   QWidget* container(const char* id, QBoxLayout* layout, QWidget* parent);
+  // The first control of `column` that takes the Tab key, else the deck.
+  void focus_first_in(QWidget* column);
 
   Deck& deck_;
   DeckChildren& children_;

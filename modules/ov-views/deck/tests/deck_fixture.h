@@ -148,7 +148,10 @@ class DeckTest : public ModelHostTest {
     options.prompts = scripted.prompts();
     options.parts = parts;
     views.deck = Deck::factory(shared, std::move(options));
-    views.refresh_menu_bar = [this](bool, bool) { ++menu_refreshes; };
+    views.refresh_menu_bar = [this](bool, bool, std::optional<bool> library_on_screen) {
+      ++menu_refreshes;
+      menu_library_on_screen = library_on_screen;
+    };
     windows = ApplicationWindows::create(model_host_port(shared, port_finish), std::move(views),
                                          [] { return std::vector<Frame>{{0, 0, 1920, 1080}}; });
   }
@@ -222,6 +225,7 @@ class DeckTest : public ModelHostTest {
   std::shared_ptr<ApplicationWindows> windows;
   QPointer<ShellWindow> main_window;
   int menu_refreshes = 0;
+  std::optional<bool> menu_library_on_screen;  // as the last menu bar refresh was told
   std::vector<std::vector<std::filesystem::path>> drops;
 };
 

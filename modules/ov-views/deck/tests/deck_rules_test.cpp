@@ -21,6 +21,7 @@ TEST(SideWidths, ShareTheWindowWithTheCentreColumn) {
     bool library_shown;
     double inspector;
     SideWidths expected;
+    bool library_over_inspector = false;
   };
   const Case cases[] = {
       {1400, true, 460, {236, 460}},
@@ -42,10 +43,25 @@ TEST(SideWidths, ShareTheWindowWithTheCentreColumn) {
       {1400, true, kSimplePanelWidth, {236, 332}},
       {400, true, kSimplePanelWidth, {0, 332}},
       {400, false, kSimplePanelWidth, {0, 332}},
+      // Asked for where the three don't fit, the library takes the right
+      // column's place at its own width; where they fit, or when it is not
+      // shown, nothing changes.
+      {1100, true, 460, {236, 0}, true},
+      {1131, true, 460, {236, 0}, true},
+      {1132, true, 460, {200, 400}, true},
+      {1400, true, 460, {236, 460}, true},
+      {1100, false, 460, {0, 460}, true},
+      {600, true, 460, {200, 0}, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(side_widths(c.window, c.library_shown, kDefaultLibraryWidth, c.inspector), c.expected)
-        << c.window << (c.library_shown ? " with" : " without") << " the library, right column " << c.inspector;
+    EXPECT_EQ(side_widths(c.window, c.library_shown, kDefaultLibraryWidth, c.inspector, c.library_over_inspector),
+              c.expected)
+        << c.window << (c.library_shown ? " with" : " without") << " the library, right column " << c.inspector
+        << (c.library_over_inspector ? ", library asked for" : "");
+    if (c.library_shown)
+      EXPECT_EQ(side_columns_fit(c.window, kDefaultLibraryWidth, c.inspector),
+                c.expected.library > 0 && c.expected.inspector > 0)
+          << c.window;
   }
 }
 

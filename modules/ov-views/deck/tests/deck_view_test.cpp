@@ -10,6 +10,8 @@
 #include "deck_fixture.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/keys.h"
+#include "ov_views/shell/command_palette/command_palette.h"
+#include "ov_views/shell/menus/commands.h"
 
 namespace ov_views::shell::testing {
 namespace {
@@ -83,6 +85,112 @@ TEST_F(DeckTest, SideColumnsFollowTheWindowAndThePreferences) {
   set_preference(Key::showsLibrary, PrefValue::of_bool(false));
   EXPECT_FALSE(shown("deck/sidebar"));
   EXPECT_EQ(*shown_deck.side_widths(), (SideWidths{0, 332}));
+}
+
+// Where the library gave way for room, its key, the menu's check and the
+// Finder's entry say so, and asking for it shows it in the inspector's place.
+TEST_F(DeckViewTest, TheLibraryAskedForWhereItGaveWayTakesTheInspectorsPlace) {
+  Deck& shown_deck = open({0, 0, 1100, 700});
+  set_preference(Key::uiMode, PrefValue::of_string("full"));
+  const auto looks_lamp = [&] {
+    QWidget* key = nullptr;
+    for (QWidget* found : main_window->findChildren<QWidget*>("monitor/looks"))
+      if (found->isVisibleTo(main_window)) key = found;
+    return key ? QAccessible::queryAccessibleInterface(key)->text(QAccessible::Value) : QStringLiteral("<none>");
+  };
+  const auto finder_says = [&] {
+    return shown_deck.command_palette()->source().library_shown;
+  };
+  // The shortcut, the menu item and the Finder's entry send the command.
+  const auto press = [&] {
+    ov_ui::update([&] { return ov_ui::dispatch_action(&shown_deck, menus::ToggleLibrary()); });
+    settle();
+  };
+  const auto press_key = [&] {
+    QWidget* key = nullptr;
+    for (QWidget* found : main_window->findChildren<QWidget*>("monitor/looks"))
+      if (found->isVisibleTo(main_window)) key = found;
+    ASSERT_NE(key, nullptr);
+    const QPoint at = key->mapTo(main_window, key->rect().center());
+    QWidget* hit = main_window->childAt(at);
+    ASSERT_NE(hit, nullptr);
+    ov_ui_testing::mouse_click(hit, hit->mapFrom(main_window, at));
+    settle();
+  };
+  const auto wanted = [&] {
+    const bool* shows = model().state.layout.at(Key::showsLibrary).get_if<bool>();
+    return shows != nullptr && *shows;
+  };
+  struct State {
+    SideWidths widths;
+    QString lamp;
+  };
+  const auto expect = [&](const State& state, int line) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(*shown_deck.side_widths(), state.widths);
+    EXPECT_EQ(shown("deck/sidebar"), state.widths.library > 0);
+    EXPECT_EQ(shown("inspector"), state.widths.inspector > 0);
+    EXPECT_EQ(looks_lamp(), state.lamp);
+    const bool on = state.lamp == "On";
+    ASSERT_TRUE(shown_deck.last_menu_state().has_value());
+    EXPECT_EQ(shown_deck.last_menu_state()->library_shown, on);
+    EXPECT_EQ(menu_library_on_screen, std::optional(on));
+    EXPECT_EQ(finder_says(), on);
+  };
+
+  expect({{0, 460}, "Off"}, __LINE__);
+  // The focus is in the inspector when it gives way.
+  auto* field = new QWidget(element("inspector"));
+  field->setFocusPolicy(Qt::StrongFocus);
+  field->show();
+  ov_ui::update([&] { field->setFocus(); });
+  ASSERT_TRUE(field->hasFocus());
+  press_key();
+  expect({{236, 0}, "On"}, __LINE__);
+  EXPECT_TRUE(wanted());
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_TRUE(focus == &shown_deck || element("deck/sidebar")->isAncestorOf(focus))
+      << (focus ? focus->objectName().toStdString() : "no focus");
+
+  // Room for all three shows all three; back in the small window the library
+  // is still where it was asked for.
+  main_window->resize(1400, 700);
+  settle();
+  expect({{236, 460}, "On"}, __LINE__);
+  main_window->resize(1100, 700);
+  settle();
+  expect({{236, 0}, "On"}, __LINE__);
+
+  // Asked away, the inspector comes back and the library waits for room.
+  press();
+  expect({{0, 460}, "Off"}, __LINE__);
+  EXPECT_TRUE(wanted());
+  main_window->resize(1400, 700);
+  settle();
+  expect({{236, 460}, "On"}, __LINE__);
+  press();
+  expect({{0, 460}, "Off"}, __LINE__);
+  EXPECT_FALSE(wanted());
+  main_window->resize(1100, 700);
+  settle();
+  // Hidden by the preference, asked for in the small window.
+  press();
+  expect({{236, 0}, "On"}, __LINE__);
+  EXPECT_TRUE(wanted());
+  // The sidebar's own close key hides it and gives the inspector back.
+  set_preference(Key::showsLibrary, PrefValue::of_bool(false));
+  expect({{0, 460}, "Off"}, __LINE__);
+  set_preference(Key::showsLibrary, PrefValue::of_bool(true));
+  expect({{0, 460}, "Off"}, __LINE__);
+
+  // "Show Session Looks" where the library gave way shows the session looks.
+  set_preference(Key::sidebarTab, PrefValue::of_string("saved"));
+  ASSERT_FALSE(shown_deck.last_menu_state()->perform.session_looks_shown);
+  ov_ui::update([&] { return ov_ui::dispatch_action(&shown_deck, menus::ToggleSessionLooks()); });
+  settle();
+  EXPECT_TRUE(shown("perform/saved-looks"));
+  EXPECT_EQ(*shown_deck.side_widths(), (SideWidths{236, 0}));
+  EXPECT_TRUE(shown_deck.last_menu_state()->perform.session_looks_shown);
 }
 
 TEST_F(DeckViewTest, StripsShowTheSourceAndWhatThePreviewShows) {

@@ -6,10 +6,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "library_colors.h"
 #include "library_parts.h"
@@ -103,21 +106,45 @@ class SectionBlock final : public QWidget {
   std::unique_ptr<ov_ui::ElementScope> tiles_;
 };
 
-// "Surprise me" and "Mutate" above the sections.
+// "Surprise me" and "Mutate" above the sections. In a narrow sidebar the
+// keys take the compact padding to share the row, and the second goes to a
+// line of its own only when even that is too wide.
 class ActionRow final : public QWidget {
  public:
   explicit ActionRow(QWidget* parent = nullptr) : QWidget(parent) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    surprise = new theme::PanelKeyView(this);
-    mutate = new theme::PanelKeyView(this);
-    row->addWidget(surprise);
-    row->addWidget(mutate);
-    row->addStretch(1);
+    auto* row = new ov_ui::deck::WrapLayout(this, 6);
+    surprise_ = new theme::PanelKeyView(this);
+    mutate_ = new theme::PanelKeyView(this);
+    row->addWidget(surprise_);
+    row->addWidget(mutate_);
   }
-  theme::PanelKeyView* surprise;
-  theme::PanelKeyView* mutate;
+  void set(theme::PanelKey surprise, theme::PanelKey mutate) {
+    keys_ = {std::move(surprise), std::move(mutate)};
+    fit();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    fit();
+  }
+
+ private:
+  void fit() {
+    if (!keys_) return;
+    auto [surprise, mutate] = *keys_;
+    for (const bool compact : {false, true}) {
+      surprise.compact = compact;
+      mutate.compact = compact;
+      surprise_->set(surprise);
+      mutate_->set(mutate);
+      if (surprise_->width() + 6 + mutate_->width() <= width()) return;
+    }
+  }
+
+  theme::PanelKeyView* surprise_;
+  theme::PanelKeyView* mutate_;
+  std::optional<std::pair<theme::PanelKey, theme::PanelKey>> keys_;
 };
 
 }  // namespace
@@ -312,6 +339,11 @@ void LookLibrary::focus_changed(QWidget* now) {
   dispatch(ov_model::intent::Interface{ov_model::intent::interface::PreviewLook{std::nullopt}});
 }
 
+void LookLibrary::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) redraw();
+}
+
 void LookLibrary::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   ov_ui::deck::paint::paint_faceplate(painter, QRectF(rect()), ov_ui::deck::is_dark(ov_ui::deck::Theme::current()));
@@ -465,14 +497,13 @@ void LookLibrary::render_looks(const std::vector<CardSection>& sections, const G
     surprise.dark = ov_ui::deck::is_dark(ov_ui::deck::Theme::current());
     surprise.on_click = [this] { explore(ExploreMode::Surprise); };
     surprise.help(QStringLiteral("A new random look (also in the Finder, Ctrl+K)"));
-    actions.surprise->set(std::move(surprise));
     theme::PanelKey mutate;
     mutate.id = "library/mutate";
     mutate.label = QStringLiteral("Mutate");
     mutate.dark = ov_ui::deck::is_dark(ov_ui::deck::Theme::current());
     mutate.on_click = [this] { explore(ExploreMode::Mutate); };
     mutate.help(QStringLiteral("A variation of what's on screen (also in the Finder, Ctrl+K)"));
-    actions.mutate->set(std::move(mutate));
+    actions.set(std::move(surprise), std::move(mutate));
   }
 
   // A user look that is missing from the grid says why.

@@ -6,9 +6,12 @@
 #include "ov_ui/deck/selector_keys.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/popover/overlay.h"
+#include "ov_ui/text_editor/text_editor_view.h"
+#include "ov_ui/text_input/text_input.h"
 #include "ov_ui_testing/ink.h"
 #include "ov_ui_testing/screenshot.h"
 #include "ov_ui_testing/spoken.h"
+#include "ov_ui_testing/whole_texts.h"
 
 namespace ov_views::shell::library::testing {
 namespace {
@@ -92,6 +95,36 @@ TEST_F(LibraryTest, LookFilesThatCouldNotBeReadAreNamedWithTheReason) {
     auto* note = element<QLabel>("library/skipped");
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), c.shown);
+  }
+}
+
+// At every width the sidebar can be given, from its narrowest up, its keys,
+// tabs, chips, tiles and the search field's placeholder show whole.
+TEST_F(LibraryTest, EveryKeyAndThePlaceholderShowWholeAtEachWidth) {
+  auto& library = open(300);
+  for (const double width : {200.0, 204.0, 236.0, 300.0}) {
+    SCOPED_TRACE(width);
+    // As the deck narrows the sidebar with the window: nothing in the model
+    // changes.
+    live_width = width;
+    window->resize(int(width), 900);
+    library.setGeometry(0, 0, int(width), 900);
+    settle();
+    EXPECT_EQ(ov_ui_testing::cut_texts(library), std::vector<std::string>{});
+    for (const char* id : {"library/surprise", "library/mutate", "library/clean", "library/browse", "sidebar/close",
+                           "library/filter/Featured", "library/filter/Saved"}) {
+      const QWidget* key = element(id);
+      ASSERT_NE(key, nullptr) << id;
+      EXPECT_FALSE(ov_ui_testing::clipped_sideways(*key, library)) << id;
+    }
+    ov_ui::text_input::TextInput* search = nullptr;
+    for (QWidget* child : library.findChildren<QWidget*>())
+      if (auto* input = dynamic_cast<ov_ui::text_input::TextInput*>(child)) search = input;
+    ASSERT_NE(search, nullptr);
+    const auto& field = search->editor_view();
+    EXPECT_LE(QFontMetricsF(field.font()).horizontalAdvance(QStringLiteral("Find a look, tag or old name")),
+              field.width())
+        << "the field leaves " << field.width() << " px";
   }
 }
 

@@ -79,7 +79,7 @@ class MenuBarModeTest : public SessionTest {
     SessionTest::SetUp();
     tray(true);
     Views views = stubs::stub_views();
-    views.refresh_menu_bar = [](bool, bool) {};
+    views.refresh_menu_bar = [](bool, bool, std::optional<bool>) {};
     windows = ApplicationWindows::create(port, views, [] { return std::vector<Frame>{{0, 0, 1920, 1080}}; });
     background = install_background(windows, session_host, [this] {
       auto made = std::make_unique<FakeStatusItem>();

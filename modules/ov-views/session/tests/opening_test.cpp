@@ -12,7 +12,7 @@ class OpeningTest : public SessionTest {
   void SetUp() override {
     SessionTest::SetUp();
     Views views = stubs::stub_views();
-    views.refresh_menu_bar = [](bool, bool) {};
+    views.refresh_menu_bar = [](bool, bool, std::optional<bool>) {};
     windows = ApplicationWindows::create(port, views, [] { return std::vector<Frame>{{0, 0, 1920, 1080}}; });
   }
   void TearDown() override {

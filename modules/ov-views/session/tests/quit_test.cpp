@@ -19,7 +19,7 @@ class QuitTest : public SessionTest {
     set_application_quit([this] { ++quits; });
     Views views = stubs::stub_views();
     views.request_quit = [this](const std::shared_ptr<ApplicationWindows>& w) { request_quit(w, session_host); };
-    views.refresh_menu_bar = [](bool, bool) {};
+    views.refresh_menu_bar = [](bool, bool, std::optional<bool>) {};
     windows = ApplicationWindows::create(port, views, [] { return std::vector<Frame>{{0, 0, 1920, 1080}}; });
   }
   void TearDown() override {

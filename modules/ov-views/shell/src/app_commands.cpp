@@ -79,9 +79,14 @@ void ApplicationWindows::install_actions(const std::shared_ptr<ApplicationWindow
 
 void ApplicationWindows::refresh_menus() {
   bool palette_open = false;
-  if (ShellWindow* main = main_window())
-    if (const auto* deck = main->root_as<DeckView>()) palette_open = deck->command_palette_open();
-  if (views_.refresh_menu_bar) views_.refresh_menu_bar(palette_open, viewer_window() != nullptr);
+  std::optional<bool> library_on_screen;
+  if (ShellWindow* main = main_window()) {
+    if (const auto* deck = main->root_as<DeckView>()) {
+      palette_open = deck->command_palette_open();
+      library_on_screen = deck->shows_library();
+    }
+  }
+  if (views_.refresh_menu_bar) views_.refresh_menu_bar(palette_open, viewer_window() != nullptr, library_on_screen);
 }
 
 void ApplicationWindows::close_window(QWidget* window) {

@@ -113,7 +113,7 @@ class ShellTest : public ::testing::Test {
     ::unsetenv("ORVELUNE_QA_NO_ACTIVATE");
     views = stubs::stub_views();
     views.request_quit = [this](const std::shared_ptr<ApplicationWindows>&) { ++quit_requests; };
-    views.refresh_menu_bar = [this](bool palette_open, bool) { menu_refreshes.push_back(palette_open); };
+    views.refresh_menu_bar = [this](bool palette_open, bool, std::optional<bool>) { menu_refreshes.push_back(palette_open); };
   }
   void TearDown() override {
     windows.reset();

@@ -1,6 +1,6 @@
-// The texts a view shows cut: outside it, a wrapped sentence shorter than
-// it needs, a one-line text narrower than it is (unless it ends with an
-// ellipsis). For tests that link the control kit.
+// The texts a view shows cut: outside it or past the side of a parent, a
+// wrapped sentence shorter than it needs, a one-line text narrower than it
+// is (unless it ends with an ellipsis). For tests that link the control kit.
 #pragma once
 
 #include <QLabel>
@@ -11,6 +11,19 @@
 #include "ov_ui/deck/deck_text.h"
 
 namespace ov_ui_testing {
+
+// A parent narrower than what it holds cuts it at its edge, though the text
+// lies inside the root. Only sideways: what a scroll area holds below its
+// view is scrolled away, not cut.
+inline bool clipped_sideways(const QWidget& child, const QWidget& root) {
+  const QRect own(child.mapTo(&root, QPoint(0, 0)), child.size());
+  for (const QWidget* parent = child.parentWidget(); parent != nullptr && parent != &root;
+       parent = parent->parentWidget()) {
+    const QRect box(parent->mapTo(&root, QPoint(0, 0)), parent->size());
+    if (own.left() < box.left() || own.right() > box.right()) return true;
+  }
+  return false;
+}
 
 inline std::vector<std::string> cut_texts(QWidget& root) {
   const QString ellipsis = QString::fromUtf8("\u2026");
@@ -24,6 +37,8 @@ inline std::vector<std::string> cut_texts(QWidget& root) {
     if (text.trimmed().isEmpty()) continue;
     if (!root.rect().contains(QRect(child->mapTo(&root, QPoint(0, 0)), child->size()))) {
       cut.push_back("outside: " + text.toStdString());
+    } else if (clipped_sideways(*child, root)) {
+      cut.push_back("clipped: " + text.toStdString());
     } else if (label) {
       const bool whole = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height() + 1
                                            : label->sizeHint().width() <= label->width() + 1;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ov_model/model/natural_order.h"
+#include "ov_views/shell/library/chrome_rules.h"
 
 namespace ov_views::shell::library {
 
@@ -190,9 +191,19 @@ bool look_modified(const ov_model::Bank& program, const Look& look, const std::v
   return false;
 }
 
+namespace {
+
+// The groove, the glass's inset and margins, the looks' padding and the
+// scroll bar beside the grid.
+constexpr double kChromeWidth = 48;
+
+}  // namespace
+
 Grid grid_for(double width) {
   Grid grid;
-  grid.content_width = std::max(width - 48, 170.0);
+  // The tiles never come out wider than the narrowest sidebar holds: wider,
+  // the scroll area would cut their right edge.
+  grid.content_width = std::max(width - kChromeWidth, kLibraryMinWidth - kChromeWidth);
   grid.columns = std::max<std::size_t>(1, std::size_t(std::floor((grid.content_width + 12) / 182)));
   grid.tile_width = (grid.content_width - double(grid.columns - 1) * 12) / double(grid.columns);
   return grid;

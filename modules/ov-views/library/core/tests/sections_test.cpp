@@ -108,7 +108,10 @@ TEST(Grid, FollowsTheSidebarWidth) {
     Grid grid;
   };
   for (const Case& c : {Case{236, {188, 1, 188}}, Case{399, {351, 1, 351}}, Case{400, {352, 2, 170}},
-                        Case{420, {372, 2, 180}}, Case{100, {170, 1, 170}}}) {
+                        Case{420, {372, 2, 180}},
+                        // The narrowest sidebar holds its one column whole;
+                        // a narrower width stays at that.
+                        Case{218, {170, 1, 170}}, Case{200, {152, 1, 152}}, Case{100, {152, 1, 152}}}) {
     EXPECT_EQ(grid_for(c.width), c.grid) << c.width;
   }
 }

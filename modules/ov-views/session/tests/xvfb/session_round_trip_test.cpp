@@ -69,7 +69,7 @@ class AppRun : public model_host::testing::ModelHostTest {
     ASSERT_TRUE(made) << made.error();
     session = std::shared_ptr<model_host::ModelHost>(std::move(*made));
     Views views = stubs::stub_views();
-    views.refresh_menu_bar = [](bool, bool) {};
+    views.refresh_menu_bar = [](bool, bool, std::optional<bool>) {};
     views.request_quit = [this](const std::shared_ptr<ApplicationWindows>& w) { request_quit(w, session); };
     windows = ApplicationWindows::create(port, views, [] { return std::vector<Frame>{{0, 0, 1920, 1080}}; });
     ApplicationWindows::install_actions(windows);

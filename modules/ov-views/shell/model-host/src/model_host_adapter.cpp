@@ -98,12 +98,14 @@ std::shared_ptr<ModelHostPort> model_host_port(std::shared_ptr<model_host::Model
   return std::make_shared<ModelHostAdapter>(std::move(host), std::move(finish));
 }
 
-std::function<void(bool, bool)> menu_bar_refresh(std::shared_ptr<menus::MenuBars> bars,
-                                                 std::shared_ptr<model_host::ModelHost> host) {
-  return [bars = std::move(bars), host = std::move(host)](bool palette_open, bool viewer_open) {
+std::function<void(bool, bool, std::optional<bool>)> menu_bar_refresh(std::shared_ptr<menus::MenuBars> bars,
+                                                                      std::shared_ptr<model_host::ModelHost> host) {
+  return [bars = std::move(bars), host = std::move(host)](bool palette_open, bool viewer_open,
+                                                          std::optional<bool> library_on_screen) {
     menus::CaptureContext context;
     context.finder_open = palette_open;
     context.viewer_open = viewer_open;
+    context.library_on_screen = library_on_screen;
     bars->refresh(menus::capture(host->model(), context));
   };
 }

@@ -99,18 +99,23 @@ TEST_F(AdapterTest, AGivenFinishSourceOutranksThePreference) {
 }
 
 // A model event that changes nothing the menus show leaves the bar alone;
-// the palette's flag is part of the snapshot.
+// the palette's flag and the library's are part of the snapshot.
 TEST_F(AdapterTest, TheMenuBarIsRebuiltOnlyWhenItsSnapshotChanged) {
   auto bars = std::make_shared<shell::menus::MenuBars>();
   const auto refresh = shell::menu_bar_refresh(bars, shared);
-  refresh(false, false);
-  refresh(false, false);
+  refresh(false, false, std::nullopt);
+  refresh(false, false, std::nullopt);
   EXPECT_EQ(bars->rebuilds(), 1u);
-  refresh(true, false);
+  refresh(true, false, std::nullopt);
   EXPECT_EQ(bars->rebuilds(), 2u);
   EXPECT_TRUE(bars->installed()->finder_open);
-  refresh(true, true);
+  refresh(true, true, std::nullopt);
   EXPECT_EQ(bars->rebuilds(), 3u);
+  // The library's check says whether the deck shows it, when the deck knows.
+  refresh(true, true, false);
+  EXPECT_FALSE(bars->installed()->library_shown);
+  refresh(true, true, true);
+  EXPECT_TRUE(bars->installed()->library_shown);
 }
 
 }  // namespace

@@ -60,9 +60,14 @@ class TextInput final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class Glyph;
+
+  // A field too narrow for its placeholder at the usual size takes a
+  // smaller text and tighter padding before the placeholder is shortened.
+  void fit_placeholder();
 
   void emit_event(TextInputEvent event);
   void clear_text();

@@ -83,6 +83,9 @@ class Deck final : public DeckView {
 
   // ---- DeckView ----
   bool command_palette_open() const override;
+  std::optional<bool> shows_library() const override {
+    return viewer_ ? std::nullopt : std::optional(library_on_screen());
+  }
   std::shared_ptr<ModulationPanel> modulation_drawer() const override;
   QWidget* focus_element() override { return this; }
   bool presents_sheet() const override { return presented_sheet().has_value(); }
@@ -129,6 +132,18 @@ class Deck final : public DeckView {
   void step_look(std::int32_t delta);
   // Opens or closes the picture-only window after the current event.
   void toggle_viewer();
+
+  // ---- The side columns ----
+
+  // The side columns this window shows now.
+  SideWidths current_side_widths() const;
+  // The library is on screen, beside or in the place of the right column.
+  bool library_on_screen() const { return current_side_widths().library > 0; }
+  // Shows the library, in the right column's place where the window has no
+  // room for both, or hides it (giving the right column back first).
+  void toggle_library();
+  // Shows the library whatever it showed before.
+  void show_library();
 
   // ---- Gestures on the picture ----
 
@@ -291,6 +306,9 @@ class Deck final : public DeckView {
   std::uint64_t save_counter_ = 0;
   std::shared_ptr<std::optional<QRectF>> picture_bounds_ = std::make_shared<std::optional<QRectF>>();
   std::shared_ptr<std::optional<SideWidths>> side_widths_ = std::make_shared<std::optional<SideWidths>>();
+  // The library was asked for where it had given way for room: it stands in
+  // the right column's place until asked away or no longer shown. Not kept.
+  bool library_over_inspector_ = false;
   QPointer<QWidget> focus_before_modal_;
   std::optional<std::string> error_text_;
   std::optional<menus::MenuState> last_menu_state_;

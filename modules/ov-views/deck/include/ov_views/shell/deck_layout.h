@@ -42,15 +42,20 @@ double inspector_width(const ov_prefs::PrefValue* stored, bool simple);
 
 struct SideWidths {
   double library = 0;    // 0: the sidebar is not shown
-  double inspector = 0;
+  double inspector = 0;  // 0: the library stands in the right column's place
   bool operator==(const SideWidths&) const = default;
 };
 
 // The two side columns for a window `viewport_width` wide, from the widths
 // the user chose: the right column gives way down to its minimum first, then
 // the library down to its own, and when even that leaves the centre column
-// too narrow the library goes and the right column takes its width back.
-SideWidths side_widths(double viewport_width, bool library_shown, double library, double inspector);
+// too narrow one of them goes: the library, unless the user asked for it
+// there (`library_over_inspector`), in which case the right column goes.
+SideWidths side_widths(double viewport_width, bool library_shown, double library, double inspector,
+                       bool library_over_inspector = false);
+
+// Whether the library and the right column both fit beside the centre column.
+bool side_columns_fit(double viewport_width, double library, double inspector);
 
 // The loaded file's name in capitals; "NO INPUT" without a file or when the
 // path ends in no name ("/", "..").

@@ -51,6 +51,8 @@ class DeckView : public QWidget {
  public:
   using QWidget::QWidget;
   virtual bool command_palette_open() const = 0;
+  // Whether the library is on screen; unknown for a deck without one.
+  virtual std::optional<bool> shows_library() const { return std::nullopt; }
   // The main deck's drawer; none in picture-only mode.
   virtual std::shared_ptr<ModulationPanel> modulation_drawer() const = 0;
   // The element that tracks the deck view's focus handle: where commands
@@ -90,7 +92,7 @@ struct Views {
   // Asks the update controller to check now; nothing without one.
   std::function<void()> check_for_updates;
   // Takes the menu snapshot and rebuilds the menu bar when it changed.
-  std::function<void(bool palette_open, bool viewer_open)> refresh_menu_bar;
+  std::function<void(bool palette_open, bool viewer_open, std::optional<bool> library_on_screen)> refresh_menu_bar;
   // Keeps the menu bar of a new main deck or secondary window filled and
   // current; without it those windows show none.
   std::function<void(QMenuBar* bar)> attach_menu_bar;

@@ -66,6 +66,8 @@ struct PaletteServices {
   // Shows a control in the parameter inspector of the first deck window that
   // is not showing its picture-only view.
   std::function<void(ov_model::ParamId)> reveal_control;
+  // Whether the deck shows the library now; without it the preference says.
+  std::function<bool()> library_on_screen;
   // A version 4 UUID; a test's stand-in makes seeds predictable.
   std::function<std::array<std::uint8_t, 16>()> uuid;
 };

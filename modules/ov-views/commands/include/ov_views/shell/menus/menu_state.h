@@ -80,6 +80,9 @@ struct CaptureContext {
   bool finder_open = false;
   bool updater_available = false;  // an update controller exists
   bool viewer_open = false;        // the picture-only window is open
+  // Whether the main deck shows the library now (it gives way where the
+  // window has no room); unknown: as the preference says.
+  std::optional<bool> library_on_screen;
 };
 
 // Reads only. Unreadable or absent preferences read as the field says.

@@ -135,6 +135,9 @@ class LookLibrary final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The deck narrows the sidebar as the window narrows, with no change of
+  // the model: the grid and the keys are laid out anew for the width.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class BrowseList;

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ov_views/shell/model_host_port.h"
 
@@ -24,7 +25,7 @@ std::shared_ptr<ModelHostPort> model_host_port(std::shared_ptr<model_host::Model
 // The menu refresh of the windowed application (Views::refresh_menu_bar):
 // the menu snapshot of `host`'s model, built into `bars` when it changed.
 // This build has no update controller.
-std::function<void(bool palette_open, bool viewer_open)> menu_bar_refresh(std::shared_ptr<menus::MenuBars> bars,
-                                                                          std::shared_ptr<model_host::ModelHost> host);
+std::function<void(bool palette_open, bool viewer_open, std::optional<bool> library_on_screen)> menu_bar_refresh(
+    std::shared_ptr<menus::MenuBars> bars, std::shared_ptr<model_host::ModelHost> host);
 
 }  // namespace ov_views::shell

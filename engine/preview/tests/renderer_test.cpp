@@ -398,6 +398,10 @@ TEST_F(KnobsAheadTest, ARestingLookHasEachKnobTurnEncodedOnceUnrunAndAChangeStar
     EXPECT_EQ(encodes, before + kTurns);
     EXPECT_EQ(surface->frameCount(), std::size_t(round));  // none of them shown
     EXPECT_EQ(lastRequest.look.exposure, exposure);  // the last turn, motion, leaves it
+    // A turn's frame has another shape than the live picture's: left idle in
+    // the engine's pool it stayed resident beside the live set.
+    EXPECT_TRUE(lastRequest.texturePool);
+    EXPECT_NE(lastRequest.texturePool, renderer->engine()->texturePool());
 
     refuseEncodes = false;
     CRTParameters look = neutralLook();

@@ -381,6 +381,10 @@ void OVLPreviewRenderer::buildKnobsAhead() {
     return;
   }
   if (now - knobsAheadSince_ < kRestSeconds) return;
+  // Each turn encodes a whole frame of its own shape: for a look whose frame
+  // weighs more than the pool keeps idle, a frame's worth more resident for
+  // every turn, and such a look's pictures take seconds whatever is built.
+  if (engine_ && engine_->texturePool()->peakFrameTextureBytes() > gpu::TexturePool::kIdleTextureBytesKept) return;
   if (knobsAheadNext_ >= kKnobsAheadCount) {
     knobsAheadTimer_.reset();  // until the next new picture
     releaseWhatTheRestDoesNotUse();

@@ -15,6 +15,7 @@
 #include "orvelune/engine/engine.h"
 #include "orvelune/gpu/feedback_state.h"
 #include "orvelune/gpu/gpu_timing.h"
+#include "orvelune/gpu/texture_pool.h"
 #include "orvelune/live/live_source.h"
 #include "orvelune/log.h"
 #include "orvelune/macros.h"
@@ -84,6 +85,29 @@ void OVLPreviewRenderer::pictureCompleted() {
   }
   // A picture the tick just sent shows the held change already.
   if (std::exchange(drawHeldBack_, false) && previewFramesInFlight_ == 0) drawFrame();
+  trimHeapAfterCompiling();
+}
+
+void OVLPreviewRenderer::trimHeapAfterCompiling() {
+  // A software device compiles a pipeline as a picture first runs it, and
+  // the compiler's working memory, freed in small blocks, stays with the C
+  // library's arenas: after a long walk of settings they held 600 MiB and
+  // more of it while the new look's first pictures ran, each for tens of
+  // seconds on a loaded machine. So the heap is trimmed every second or two
+  // until the pictures committed since new pipelines came have completed.
+  constexpr auto kTrimEvery = std::chrono::milliseconds(1500);
+  if (previewHostInvalidated_ || !device_->info().software) return;
+  if (const std::uint64_t made = device_->pipelinesMade(); made != pipelinesAtTrim_) {
+    pipelinesAtTrim_ = made;
+    trimUntilPicture_ = picturesCommitted_;
+  }
+  if (compileTrim_ || picturesCompleted_ >= trimUntilPicture_) return;
+  compileTrim_ = std::make_unique<FrameTimer>(*main_, kTrimEvery, [weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    trimHeapInBackground();
+    if (self->picturesCompleted_ >= self->trimUntilPicture_) self->compileTrim_.reset();
+  });
 }
 
 void OVLPreviewRenderer::setBackgroundRendering(bool on) {
@@ -357,6 +381,10 @@ void OVLPreviewRenderer::buildKnobsAhead() {
     return;
   }
   if (now - knobsAheadSince_ < kRestSeconds) return;
+  // Each turn encodes a whole frame of its own shape: for a look whose frame
+  // weighs more than the pool keeps idle, a frame's worth more resident for
+  // every turn, and such a look's pictures take seconds whatever is built.
+  if (engine_ && engine_->texturePool()->peakFrameTextureBytes() > gpu::TexturePool::kIdleTextureBytesKept) return;
   if (knobsAheadNext_ >= kKnobsAheadCount) {
     knobsAheadTimer_.reset();  // until the next new picture
     releaseWhatTheRestDoesNotUse();
@@ -372,6 +400,11 @@ void OVLPreviewRenderer::buildKnobsAhead() {
   // Nothing runs, but the live picture's state must not be touched.
   request.feedbackState = std::make_shared<gpu::FeedbackState>();
   request.history.clear();
+  // Nor its pool: a turned knob plans another shape, and a heavy look's
+  // frame of it (hundreds of megabytes, made resident as it is made) stayed
+  // idle beside the live picture's until a live frame let it go, which for
+  // such a look was tens of seconds. These go with the command buffer.
+  request.texturePool = std::make_shared<gpu::TexturePool>(device_);
   gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
   commandBuffer.setLabel("Orvelune knobs built ahead");
   (void)encoder_(commandBuffer, request);
@@ -459,6 +492,8 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
     });
   });
   ++previewFramesInFlight_;
+  ++picturesCommitted_;
+  trimHeapAfterCompiling();
   thumbnailPacing_.previewCommitted(clock_->now());
   armKnobsAhead(snapshot.revision);
 #ifdef ORVELUNE_QA_HOOKS
@@ -474,6 +509,7 @@ bool OVLPreviewRenderer::updateProcessedForSize(PixelSize size, Error* error) {
       auto self = weak.lock();
       if (!self) return;
       if (self->previewFramesInFlight_ > 0) --self->previewFramesInFlight_;
+      ++self->picturesCompleted_;
       // The next picture goes to the GPU before a waiting thumbnail does.
       self->pictureCompleted();
       self->previewFrameCompleted();

@@ -29,6 +29,7 @@ std::string OVLPreviewRenderer::presentationStats() const {
   reading.wallNow = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   reading.launchTime = processLaunchTime();
   reading.outputDroppedFrames = output_ ? output_->droppedRenderFrames() : 0;
+  reading.pipelinesMade = device_->pipelinesMade();
   if (auto view = view_.lock()) {
     const PixelSize size = view->drawableSize();
     reading.preview = PreviewDescription{{size.width, size.height},

@@ -55,6 +55,8 @@ struct StatsReading {
   double wallNow = 0;                 // seconds since the epoch
   std::optional<double> launchTime;   // the process's start, seconds since the epoch
   std::uint64_t outputDroppedFrames = 0;
+  // Pipelines the preview's device has made since it started.
+  std::uint64_t pipelinesMade = 0;
   std::optional<PreviewDescription> preview;
   std::optional<std::array<std::uint32_t, 2>> fixedDrawableSize;
   // What the renderer's own GPU memory holds, in bytes, by name.

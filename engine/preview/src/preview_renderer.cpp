@@ -177,6 +177,7 @@ void OVLPreviewRenderer::invalidatePreviewHost() {
   backgroundTimer_.reset();
   outputTimer_.reset();
   knobsAheadTimer_.reset();
+  compileTrim_.reset();
   backgroundRendering_ = false;
 
   onLiveSourceEnded = nullptr;

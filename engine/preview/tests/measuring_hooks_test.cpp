@@ -49,6 +49,7 @@ TEST(PresentationStats, CountsWhatTheFramesShowedAndWhetherTheyWereShown) {
   reading.wallNow = 5000;
   reading.launchTime = 4989;  // the process started 10 s before the statistics
   reading.outputDroppedFrames = 8;
+  reading.pipelinesMade = 42;
   reading.preview = PreviewDescription{{160, 120}, "BGRA8Unorm", "sRGB", 3};
   reading.memory = {{"engine_idle_textures", 4096}, {"thumbnail_idle_textures", 0}};
   reading.gpuWork = {{"Orvelune engine", 3, 0.25}, {"", 1, 0.5}};
@@ -64,7 +65,7 @@ TEST(PresentationStats, CountsWhatTheFramesShowedAndWhetherTheyWereShown) {
   EXPECT_EQ(document["frames"][2]["clock_index"], 31);
   EXPECT_EQ(document["counters"],
             (json{{"decode_skips", 3}, {"repeated_source_frames", 1}, {"drawable_unavailable", 1},
-                  {"output_backpressure", 3}, {"presented_time_zero", 1}}));
+                  {"output_backpressure", 3}, {"presented_time_zero", 1}, {"pipelines_made", 42}}));
   EXPECT_EQ(document["gpu_ms"], json::array({2.5}));
   EXPECT_EQ(document["preview"]["drawable_size"], json::array({160, 120}));
   EXPECT_EQ(document["preview"]["pixel_format"], "BGRA8Unorm");

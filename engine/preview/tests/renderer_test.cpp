@@ -8,6 +8,7 @@
 #include "clips.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/gpu/feedback_state.h"
+#include "orvelune/gpu/texture_pool.h"
 #include "orvelune/input_timing.h"
 #include "orvelune/look.h"
 #include "orvelune/output/live_output.h"
@@ -399,6 +400,10 @@ TEST_F(KnobsAheadTest, ARestingLookHasEachKnobTurnEncodedOnceUnrunAndAChangeStar
     EXPECT_EQ(encodes, before + kTurns);
     EXPECT_EQ(surface->frameCount(), std::size_t(round));  // none of them shown
     EXPECT_EQ(lastRequest.look.exposure, exposure);  // the last turn, motion, leaves it
+    // A turn's frame has another shape than the live picture's: left idle in
+    // the engine's pool it stayed resident beside the live set.
+    EXPECT_TRUE(lastRequest.texturePool);
+    EXPECT_NE(lastRequest.texturePool, renderer->engine()->texturePool());
 
     refuseEncodes = false;
     CRTParameters look = neutralLook();
@@ -408,6 +413,25 @@ TEST_F(KnobsAheadTest, ARestingLookHasEachKnobTurnEncodedOnceUnrunAndAChangeStar
     refuseEncodes = true;
     pumpFor(300ms);
   }
+}
+
+TEST_F(KnobsAheadTest, ALookWhoseFrameOutweighsTheIdleFloorHasNoTurnsEncoded) {
+  attach({32, 24});
+  renderer->setSourceFrame(still(32, 24, {10, 20, 30}));
+  ASSERT_TRUE(waitForPictures(1));
+  // As if the look's last frame had taken this much: a turn of it would
+  // make a frame's worth more resident.
+  gpu::TexturePool& pool = *renderer->engine()->texturePool();
+  const gpu::TextureHandle heavy = device->newTexture({gpu::PixelFormat::RGBA32Float, 16384, 1100,
+                                                       gpu::kTextureUsageShaderRead, gpu::StorageMode::Private, ""});
+  ASSERT_TRUE(heavy);
+  pool.recycle({heavy}, {});
+  ASSERT_GT(pool.peakFrameTextureBytes(), gpu::TexturePool::kIdleTextureBytesKept);
+
+  const int before = encodes;
+  clock->seconds = clock->seconds + 2.5;
+  pumpFor(1500ms);
+  EXPECT_EQ(encodes, before);
 }
 
 #ifdef ORVELUNE_QA_HOOKS

@@ -332,6 +332,7 @@ ComputePipelineHandle Device::newComputePipeline(const ComputePipelineDescriptor
   auto object = core_->backend->newComputePipeline(*function, constants, pipelineInfo, d.inBackground, status);
   if (!object) return {};
   status = Status::success();
+  core_->pipelinesMade.fetch_add(1, std::memory_order_relaxed);
   return core_->computePipelines.insert(std::move(object));
 }
 
@@ -397,6 +398,7 @@ RenderPipelineHandle Device::newRenderPipeline(const RenderPipelineDescriptor& d
                                                   status);
   if (!object) return {};
   status = Status::success();
+  core_->pipelinesMade.fetch_add(1, std::memory_order_relaxed);
   return core_->renderPipelines.insert(std::move(object));
 }
 
@@ -433,6 +435,8 @@ std::vector<GpuWork> Device::gpuWork() const {
   std::stable_sort(work.begin(), work.end(), [](const GpuWork& a, const GpuWork& b) { return a.seconds > b.seconds; });
   return work;
 }
+
+std::uint64_t Device::pipelinesMade() const { return core_->pipelinesMade.load(std::memory_order_relaxed); }
 
 std::size_t Device::liveTextureCount() const { return core_->textures.size(); }
 std::size_t Device::liveBufferCount() const { return core_->buffers.size(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -94,6 +95,7 @@ class DeviceCore {
   };
   std::mutex workMutex;
   std::map<std::string, Work> work;  // by command buffer label
+  std::atomic<std::uint64_t> pipelinesMade{0};
 };
 
 class QueueCore;

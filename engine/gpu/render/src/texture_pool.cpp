@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 namespace orvelune::gpu {
 
@@ -51,6 +52,22 @@ TextureHandle TexturePool::acquire(PixelFormat format, std::uint32_t width, std:
     }
   }
   if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return {};
+  // A frame that finds nothing idle to fit has another shape than the one
+  // that left them: past the floor, the last frame's set would stay beside
+  // this one's until a frame completes, which for a heavy look on a software
+  // device is tens of seconds with both resident.
+  std::vector<TextureHandle> stale;
+  {
+    std::lock_guard lock(lock_);
+    std::size_t cut = 0;
+    while (cut < idleTextures_.size() && idleTextureBytes_ > kIdleTextureBytesKept) {
+      idleTextureBytes_ -= idleTextures_[cut].bytes;
+      stale.push_back(idleTextures_[cut].texture);
+      ++cut;
+    }
+    idleTextures_.erase(idleTextures_.begin(), idleTextures_.begin() + static_cast<std::ptrdiff_t>(cut));
+  }
+  for (TextureHandle texture : stale) device_->release(texture);
   return device_->newTexture({format, width, height, usage, StorageMode::Private, "Orvelune intermediate"});
 }
 

@@ -162,6 +162,27 @@ TEST_F(GpuTexturePool, ByteBudgetIsTheLargestRecentFrameOrAQuarterGibibyte) {
   EXPECT_EQ(device->liveTextureCount(), 24u);  // one set of each size; the sweep's went with age
 }
 
+TEST_F(GpuTexturePool, AFrameOfAnotherShapeLetsTheLastFramesSetGoDownToTheFloor) {
+  // 12 textures of 33,177,600 bytes: a frame's worth over the floor stays
+  // idle for the next frame of its shape.
+  std::vector<TextureHandle> last;
+  for (int i = 0; i < 12; ++i) {
+    last.push_back(device->newTexture({PixelFormat::RGBA32Float, 1920, 1080, kReadWrite, StorageMode::Private, ""}));
+  }
+  pool->recycle(last, {});
+  ASSERT_EQ(pool->idleTextures().size(), 12u);
+
+  // The next frame's shape fits one of them and then none.
+  EXPECT_EQ(pool->acquire(PixelFormat::RGBA32Float, 1920, 1080, kReadWrite), last[11]);
+  EXPECT_EQ(pool->idleTextures().size(), 11u) << "a match lets nothing go";
+  const TextureHandle fresh = pool->acquire(PixelFormat::RGBA32Float, 1900, 1080, kReadWrite);
+  ASSERT_TRUE(fresh);
+  EXPECT_LE(pool->idleTextureBytes(), TexturePool::kIdleTextureBytesKept);
+  EXPECT_EQ(pool->idleTextures().size(), 8u);
+  EXPECT_EQ(pool->idleTextures().front().texture, last[3]) << "the oldest go first";
+  EXPECT_EQ(device->liveTextureCount(), 8u + 2u);
+}
+
 TEST_F(GpuTexturePool, RecycleOnCompletionKeepsThePoolAliveUntilTheGpuIsDone) {
   auto queue = device->newCommandQueue("pool");
   const auto textures = make(3);

@@ -36,11 +36,18 @@ VulkanBuffer::~VulkanBuffer() {
 
 namespace {
 
+// Builds at once, whatever the cores: each holds the compiler's working
+// memory until it ends, and after a long walk of settings the new look's
+// pipelines built fifteen and more side by side, 600 MiB of it at the peak.
+// A knob's move asks for a few.
+constexpr std::ptrdiff_t kMostBuildsAtOnce = 4;
+
 // A background device's builds take turns of their own: one starved for a
 // core would otherwise hold a turn the live picture's next pipeline waits for.
 BuildTurns& buildTurns(bool background) {
-  static BuildTurns turns(std::max<std::ptrdiff_t>(std::thread::hardware_concurrency(), 1));
-  static BuildTurns backgroundTurns(std::max<std::ptrdiff_t>(std::thread::hardware_concurrency(), 1));
+  const auto count = std::clamp<std::ptrdiff_t>(std::thread::hardware_concurrency(), 1, kMostBuildsAtOnce);
+  static BuildTurns turns(count);
+  static BuildTurns backgroundTurns(count);
   return background ? backgroundTurns : turns;
 }
 

@@ -391,6 +391,9 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // A preview picture left the GPU (already counted out); a tick or a draw
   // held back for it runs now.
   void pictureCompleted();
+  // While and after pictures that run pipelines made since the last trim,
+  // gives the compiler's freed working memory back to the system.
+  void trimHeapAfterCompiling();
   // While on, a 1/30 s timer is the only clock: it advances, feeds the
   // history and publishes to the outputs without drawing the view.
   bool backgroundRendering() const { return backgroundRendering_; }
@@ -897,6 +900,13 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   std::uint64_t restMark_ = 0;
   bool restReleased_ = false;
   std::unique_ptr<FrameTimer> heapTrim_;
+  // Pipelines made when last seen, and the preview pictures committed and
+  // completed: the heap is trimmed until the one committed then completes.
+  std::uint64_t pipelinesAtTrim_ = 0;
+  std::uint64_t picturesCommitted_ = 0;
+  std::uint64_t picturesCompleted_ = 0;
+  std::uint64_t trimUntilPicture_ = 0;
+  std::unique_ptr<FrameTimer> compileTrim_;
 
   // Recording, exports.
   std::function<std::int64_t(const std::filesystem::path&)> availableBytes_;

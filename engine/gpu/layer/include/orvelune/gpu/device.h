@@ -175,6 +175,9 @@ class Device {
   std::uint64_t validationMessageCount() const;
   // Every completed command buffer's GPU time so far, by label, largest first.
   std::vector<GpuWork> gpuWork() const;
+  // Compute and render pipelines made so far. A software device compiles
+  // each one, and compiling is what a change of the look costs most.
+  std::uint64_t pipelinesMade() const;
   // Live objects of each kind; for leak checks.
   std::size_t liveTextureCount() const;
   std::size_t liveBufferCount() const;

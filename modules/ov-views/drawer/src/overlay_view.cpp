@@ -242,7 +242,7 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
           node.apply(column, list);
           column.scope().begin();
           // Titled as the destination picker is.
-          column.scope().child<DeckText>(list + "/legend").set(
+          column.scope().child<DeckText>(list + "/title").set(
               style::printed("SOURCE", 9, 0.8f, style::muted_ink(ov_ui::deck::Finish::Black)));
           std::string_view group;
           for (std::size_t i = 0; i < kSourceOptions.size(); ++i) {

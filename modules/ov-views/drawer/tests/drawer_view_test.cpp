@@ -541,7 +541,7 @@ TEST_F(DrawerView, TheSourcePopoverIsTitledAndStartsOnTheSource) {
   settle();
   render();
   settle();
-  auto* title = anywhere<ov_ui::deck::DeckText>("modulation/look/2/source-picker/legend");
+  auto* title = anywhere<ov_ui::deck::DeckText>("modulation/look/2/source-picker/title");
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->props().text.toStdString(), "SOURCE");
   QWidget* now = QApplication::focusWidget();

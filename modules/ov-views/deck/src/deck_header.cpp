@@ -149,7 +149,9 @@ void DeckHeader::render(const HeaderProps& props) {
     k.toggle = true;
     k.on = active;
     k.on_click = [this, active, value = std::string(value)] {
-      if (active) return;
+      // The lit mode key asks for its panel: where the library stood in for
+      // the controls, they come back.
+      if (active) return deck_.show_right_column();
       auto& host = deck_.model_host();
       if (!host.shut_down() && !host.modal_up()) host.play_control_feedback(4);
       deck_.set_ui_mode(value);

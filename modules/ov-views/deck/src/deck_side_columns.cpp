@@ -65,4 +65,10 @@ void Deck::show_library() {
   redraw();
 }
 
+void Deck::show_right_column() {
+  if (!library_over_inspector_) return;
+  library_over_inspector_ = false;
+  redraw();
+}
+
 }  // namespace ov_views::shell

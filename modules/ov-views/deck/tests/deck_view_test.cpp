@@ -177,6 +177,13 @@ TEST_F(DeckViewTest, TheLibraryAskedForWhereItGaveWayTakesTheInspectorsPlace) {
   press();
   expect({{236, 0}, "On"}, __LINE__);
   EXPECT_TRUE(wanted());
+  // The lit FULL CONTROLS key asks for the controls: they come back.
+  ov_ui_testing::mouse_click(element("deck/mode/full"), element("deck/mode/full")->rect().center());
+  settle();
+  expect({{0, 460}, "Off"}, __LINE__);
+  EXPECT_TRUE(wanted());
+  press();
+  expect({{236, 0}, "On"}, __LINE__);
   // The sidebar's own close key hides it and gives the inspector back.
   set_preference(Key::showsLibrary, PrefValue::of_bool(false));
   expect({{0, 460}, "Off"}, __LINE__);

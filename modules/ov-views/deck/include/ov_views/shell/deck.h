@@ -144,6 +144,8 @@ class Deck final : public DeckView {
   void toggle_library();
   // Shows the library whatever it showed before.
   void show_library();
+  // The right column back where the library stood in for it; else nothing.
+  void show_right_column();
 
   // ---- Gestures on the picture ----
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "clips.h"
+#include "heavy_look.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/gpu/feedback_state.h"
 #include "orvelune/gpu/texture_pool.h"
@@ -532,17 +533,7 @@ TEST_F(RendererTest, AFramePlannedSmallerToStayWithinTheBudgetSaysSo) {
   ASSERT_TRUE(pumpUntil([&] { return !frames.empty(); }));
   EXPECT_FALSE(frames.back().drawnSmaller);
 
-  // History feedback eleven frames deep over 1083 lines of 4096 samples.
-  CRTParameters heavy = parametersFor("Living Room TV");
-  heavy.scanlines = 1083.2f;
-  heavy.carrier = 0.92f;
-  heavy.carrierDirection = 0;
-  heavy.carrierFrequency = 5.66f;
-  heavy.carrierLumaFM = -2.08f;
-  heavy.feedback = 0.41f;
-  heavy.feedbackMode = 0;
-  heavy.feedbackDepth = 11.0f;
-  heavy.frameHold = 6.98f;
+  const CRTParameters heavy = heavyLook();
   frames.clear();
   renderer->setParameterValues(valuesOf(heavy));
   ASSERT_TRUE(pumpUntil([&] { return !frames.empty() && frames.back().latest; }));

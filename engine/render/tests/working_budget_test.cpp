@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "heavy_look.h"
 #include "orvelune/gpu/render_request.h"
 #include "orvelune/plan/frame_plan.h"
 #include "orvelune/presets.h"
@@ -31,23 +32,6 @@ Planner plannerFor(const Sizes& s) {
                        {0, 0, s.outputWidth, s.outputHeight}, false, 0, {30, 30.0}, 7, nullptr, nullptr, 1.0f,
                        false, gridWidthCap);
   };
-}
-
-// The settings that made one walk's last look weigh gigabytes: a carrier
-// that asks for 4096 samples a line, 1083 lines and history feedback eleven
-// frames deep.
-CRTParameters heavyLook() {
-  CRTParameters look = parametersFor("Living Room TV");
-  look.scanlines = 1083.2f;
-  look.carrier = 0.92f;
-  look.carrierDirection = 0;
-  look.carrierFrequency = 5.66f;
-  look.carrierLumaFM = -2.08f;
-  look.feedback = 0.41f;
-  look.feedbackMode = 0;
-  look.feedbackDepth = 11.0f;
-  look.frameHold = 6.98f;
-  return look;
 }
 
 TEST(WorkingBudget, BuiltInLooksWithinItArePlannedAsTheyAreAndTheOthersWithinIt) {

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "interface_person.hpp"
+#include "ov_osc/codec.h"
 #include "program_under_test.hpp"
 
 namespace {
@@ -30,24 +30,6 @@ using ov::program_test::agent_call;
 using ov::program_test::Program;
 using ov::program_test::read;
 using ov::program_test::wait_for_file;
-
-void pad(std::string& packet) {
-  packet.push_back('\0');
-  while (packet.size() % 4) packet.push_back('\0');
-}
-
-// One OSC message with one float argument.
-std::string osc_float(const std::string& address, float value) {
-  std::string packet = address;
-  pad(packet);
-  packet += ",f";
-  pad(packet);
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  bits = htonl(bits);
-  packet.append(reinterpret_cast<const char*>(&bits), sizeof bits);
-  return packet;
-}
 
 TEST(ChangeFlood, ChangesFasterThanPicturesFoldIntoThemAndTheLastOneIsShown) {
   if (std::system("command -v ffmpeg >/dev/null && command -v curl >/dev/null") != 0)
@@ -78,8 +60,9 @@ TEST(ChangeFlood, ChangesFasterThanPicturesFoldIntoThemAndTheLastOneIsShown) {
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   for (int i = 0; i <= kChanges; ++i) {
     const float lines = i == kChanges ? kLast : 121.0f + static_cast<float>(i) * 1078.0f / kChanges;
-    const std::string packet = osc_float("/orvelune/param/scanlines", lines);
-    ::sendto(out, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    const auto packet = ov_osc::codec::encode_message({"/orvelune/param/scanlines", {lines}});
+    ASSERT_TRUE(packet) << packet.error();
+    ::sendto(out, packet->data(), packet->size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     // No faster than the program reads them: a full socket drops them.
     if (i % 100 == 99) std::this_thread::sleep_for(20ms);
   }

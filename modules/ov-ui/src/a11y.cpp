@@ -124,6 +124,15 @@ void take_over(QWidget& element) {
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
 }
 
+// The lit row of a focused menu is the focused element as far as a screen
+// reader can tell.
+bool stands_for_focus(const QWidget& widget) {
+  for (const QWidget* up = widget.parentWidget(); up; up = up->parentWidget())
+    if (const auto* data = find_element_data(*up); data && data->a11y.active_descendant == &widget)
+      return up->hasFocus();
+  return false;
+}
+
 A11yData& fresh_description(QWidget& element) {
   auto& data = element_data(element);
   if (data.rendered_anew) {
@@ -184,6 +193,7 @@ QAccessible::State ElementAccessible::state() const {
     state.selectable = true;
     state.selected = *data->selected;
   }
+  if (stands_for_focus(*widget())) state.focused = true;
   if (data->role == Role::SearchField) state.searchEdit = true;
   if (data->role == Role::TextField || data->role == Role::SearchField) state.editable = true;
   return state;
@@ -405,14 +415,22 @@ void set_position(QWidget& element, std::optional<SetPosition> position) {
 }
 
 void set_active_descendant(QWidget& element, QWidget* descendant) {
-  auto& data = fresh_description(element);
-  if (data.active_descendant == descendant) return;
-  data.active_descendant = descendant;
+  fresh_description(element).active_descendant = descendant;
+  // Kept apart from the description, which each render starts anew: a
+  // render that keeps the lit row must not announce it again.
+  auto& data = element_data(element);
+  if (data.announced_descendant == descendant) return;
+  data.announced_descendant = descendant;
   if (!descendant || !QAccessible::isActive()) return;
-  QAccessibleEvent event(&element, QAccessible::ActiveDescendantChanged);
-  event.setChild(QAccessible::queryAccessibleInterface(&element)->indexOfChild(
+  QAccessibleEvent changed(&element, QAccessible::ActiveDescendantChanged);
+  changed.setChild(QAccessible::queryAccessibleInterface(&element)->indexOfChild(
       QAccessible::queryAccessibleInterface(descendant)));
-  QAccessible::updateAccessibility(&event);
+  QAccessible::updateAccessibility(&changed);
+  // The desktop's bridge passes no active-descendant change on; a screen
+  // reader follows focus events, as it does through a native menu's items.
+  if (!element.hasFocus()) return;
+  QAccessibleEvent focus(descendant, QAccessible::Focus);
+  QAccessible::updateAccessibility(&focus);
 }
 
 Subscription on_action(QWidget& element, A11yAction action, std::function<void()> handler) {

@@ -68,6 +68,8 @@ struct ElementData {
   bool rendered_anew = false;
   A11yData a11y;
   A11yHandlers a11y_handlers;
+  // The active descendant last announced to assistive technology.
+  QPointer<QWidget> announced_descendant;
 };
 
 ElementData& element_data(QWidget& widget);

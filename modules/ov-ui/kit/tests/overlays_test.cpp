@@ -473,6 +473,27 @@ TEST_F(Overlays, TheMenuAnnouncesItsItemsTheirPlacesAndTheHighlight) {
   EXPECT_EQ(dump_node(window.get(), "header-0")["role"], "heading");
 }
 
+// A screen reader asks the lit row of the focused menu for its state and
+// hears it as the focused item; the others are not.
+TEST_F(Overlays, TheLitRowOfTheFocusedMenuReadsAsFocused) {
+  show_active(window.get());
+  open_menu({Header{"View"}, item("copy", "Copy"), Separator{}, item("cut", "Cut", false), item("paste", "Paste")});
+  QApplication::processEvents();
+  const auto focused = [&] {
+    std::vector<std::string> rows;
+    for (const char* id : {"edit-menu/copy", "edit-menu/cut", "edit-menu/paste"})
+      if (deck::testing::has_state(dump_node(window.get(), id), "focused")) rows.push_back(id);
+    return rows;
+  };
+  EXPECT_EQ(focused(), std::vector<std::string>{}) << "nothing lit at opening";
+  key_click(window.get(), "down");
+  EXPECT_EQ(focused(), std::vector<std::string>{"edit-menu/copy"});
+  key_click(window.get(), "down");
+  EXPECT_EQ(focused(), std::vector<std::string>{"edit-menu/paste"}) << "the disabled row is passed by";
+  render();
+  EXPECT_EQ(focused(), std::vector<std::string>{"edit-menu/paste"}) << "a render keeps it";
+}
+
 TEST_F(Overlays, AMenuInAnInactiveWindowWaitsForTheWindowToResignOnceActive) {
   QWidget elsewhere;
   elsewhere.resize(100, 100);

@@ -266,6 +266,12 @@ void ExportReview::play_press() const {
 void ExportReview::render() {
   const auto& m = host_->model();
   const auto summary = m.export_summary();
+  // The review itself takes the focus as it opens: a screen reader hears
+  // the sheet by its title, not as an unnamed pane.
+  ov_ui::a11y::A11yNode node;
+  node.role = ov_ui::a11y::Role::Dialog;
+  node.label = export_label(m);
+  node.apply(*this, "export/review");
   scope_.begin();
   if (presented_) {
     const std::string label = export_label(m);

@@ -232,6 +232,19 @@ TEST_F(ExportReviewTest, ThePanelsAnswerStartsTheExportOnlyForTheSameMovieAndSes
   }
 }
 
+// The review takes the focus as it opens; a screen reader hears it by its
+// title as a dialog, not as an unnamed pane.
+TEST_F(ExportReviewTest, TheFocusedReviewIsADialogNamedByItsTitle) {
+  ASSERT_TRUE(review->present(window.get()));
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  ASSERT_TRUE(review->hasFocus());
+  auto* heard = QAccessible::queryAccessibleInterface(review);
+  ASSERT_NE(heard, nullptr);
+  EXPECT_EQ(heard->role(), QAccessible::Dialog);
+  EXPECT_EQ(heard->text(QAccessible::Name).toStdString(), "Export Movie");
+  review->cancel();
+}
+
 TEST_F(ExportReviewTest, CancellingAndPanelFailuresLeaveNothingPending) {
   choose_with(std::nullopt);
   EXPECT_FALSE(session_host->export_presentation());

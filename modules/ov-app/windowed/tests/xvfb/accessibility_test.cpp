@@ -111,6 +111,55 @@ bool act(AtspiAccessible* object, const std::string& name) {
   return done;
 }
 
+// The objects the desktop is told take the focus, in order, as a screen
+// reader hears them: their role and name, as `push button "Play"`.
+class FocusListener {
+ public:
+  FocusListener() {
+    listener_ = atspi_event_listener_new(heard, this, nullptr);
+    for (const char* kind : kKinds) atspi_event_listener_register(listener_, kind, nullptr);
+  }
+  ~FocusListener() {
+    for (const char* kind : kKinds) atspi_event_listener_deregister(listener_, kind, nullptr);
+    g_object_unref(listener_);
+  }
+  // Forgets what was heard so far.
+  void clear() {
+    pump();
+    heard_.clear();
+  }
+  // Waits until the last thing heard `matches`.
+  bool hears(const std::function<bool(const std::string&)>& matches) {
+    for (int i = 0; i < 100; ++i) {
+      pump();
+      if (!heard_.empty() && matches(heard_.back())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  std::string last() const { return heard_.empty() ? "nothing" : heard_.back(); }
+
+ private:
+  static constexpr const char* kKinds[] = {"object:state-changed:focused", "focus:"};
+  static void pump() {
+    while (g_main_context_iteration(nullptr, false)) {
+    }
+  }
+  static void heard(AtspiEvent* event, void* self) {
+    auto& heard = static_cast<FocusListener*>(self)->heard_;
+    const bool gained = std::string(event->type).starts_with("focus") || event->detail1 == 1;
+    if (gained && event->source) {
+      const std::string now = text_of(atspi_accessible_get_role_name(event->source, nullptr)) + " \"" +
+                              name_of(event->source) + "\"";
+      if (heard.empty() || heard.back() != now) heard.push_back(now);
+    }
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+  }
+
+  AtspiEventListener* listener_;
+  std::vector<std::string> heard_;
+};
+
 // Waits until `reading` holds, as a person waits for the screen to follow.
 bool eventually(const std::function<bool()>& reading) {
   for (int i = 0; i < 100; ++i) {
@@ -360,6 +409,84 @@ TEST_F(Accessibility, TheGrooveAndThePlayheadTakeAValue) {
   ASSERT_TRUE(set_number(playhead.object, 5));
   EXPECT_TRUE(eventually([&] { return value("transport/scrub") == "00:00:05:00"; })) << value("transport/scrub");
   EXPECT_TRUE(eventually([&] { return std::abs(number_of(playhead.object).value - 5) < 0.05; }));
+  EXPECT_TRUE(program->running()) << program->err();
+}
+
+// The pad's menu as a screen reader follows it: each row Down lights is
+// heard by its name, and Escape leaves the keyboard on the pad it was
+// opened on, though the pad did not have it before the right-click.
+TEST_F(Accessibility, TheMenusLitRowIsHeardAndEscapeLeavesTheKeysOnThePad) {
+  ASSERT_EQ(person->choose(kDeck, "Perform › Add Current Look to Session"), "");
+  const auto is_pad = [](const json& n) {
+    return n["id"].get<std::string>().starts_with("perform/set-strip/pads") &&
+           n["name"].get<std::string>().starts_with("Session look 1,");
+  };
+  ASSERT_TRUE(eventually([&] {
+    const auto ui = person->look();
+    const json* deck = ui ? ui->window(kDeck) : nullptr;
+    return deck && find(*deck, is_pad);
+  }));
+  ASSERT_TRUE(person->click(kDeck, "monitor/picture"));
+  FocusListener heard;
+  ASSERT_TRUE(person->context_click(kDeck, is_pad));
+  // The menu's rows a person can choose, in order.
+  std::vector<std::string> rows;
+  ASSERT_TRUE(eventually([&] {
+    const auto ui = person->look();
+    const json* deck = ui ? ui->window(kDeck) : nullptr;
+    const json* menu = deck ? by_id(*deck, "perform/set-strip/menu") : nullptr;
+    if (!menu) return false;
+    rows.clear();
+    const std::function<void(const json&)> gather = [&](const json& n) {
+      if (n["role"] == "menu item" && !has_state(n, "disabled")) rows.push_back(n["name"]);
+      for (const auto& child : n["children"]) gather(child);
+    };
+    gather(*menu);
+    return rows.size() >= 2;
+  }));
+  heard.clear();
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(rows[i]);
+    ASSERT_TRUE(person->press_here("Down"));
+    EXPECT_TRUE(heard.hears([&](const std::string& now) { return now == "menu item \"" + rows[i] + "\""; }))
+        << "heard " << heard.last();
+  }
+
+  ASSERT_TRUE(person->press_here("Escape"));
+  const auto focused_in_deck = [&] {
+    const auto ui = person->look();
+    const json* deck = ui ? ui->window(kDeck) : nullptr;
+    const json* menu = deck ? by_id(*deck, "perform/set-strip/menu") : nullptr;
+    const json* found = deck && !menu ? find(*deck, [](const json& n) { return has_state(n, "focused"); }) : nullptr;
+    return found ? (*found)["name"].get<std::string>() : std::string("nothing");
+  };
+  std::string now;
+  EXPECT_TRUE(eventually([&] { return (now = focused_in_deck()).starts_with("Session look 1,"); }))
+      << "the keyboard is on " << now;
+  EXPECT_TRUE(heard.hears([](const std::string& now) { return now.starts_with("push button \"Session look 1,"); }))
+      << "heard " << heard.last();
+  EXPECT_TRUE(program->running()) << program->err();
+}
+
+// The export review as a screen reader meets it: what takes the focus as it
+// opens is heard as the sheet it is, by its title, and Tab goes on to a
+// named control.
+TEST_F(Accessibility, TheExportReviewIsHeardByItsTitle) {
+  ASSERT_TRUE(person->click(kDeck, "monitor/picture"));
+  FocusListener heard;
+  const std::string review = "dialog \"Export Movie\"";
+  ASSERT_TRUE(person->press(kDeck, "ctrl+r"));
+  EXPECT_TRUE(heard.hears([&](const std::string& now) { return now == review; })) << "heard " << heard.last();
+  ASSERT_TRUE(person->press(kDeck, "Tab"));
+  EXPECT_TRUE(heard.hears([&](const std::string& now) { return now != review; })) << "heard " << heard.last();
+  EXPECT_EQ(heard.last().find("\"\""), std::string::npos) << "an unnamed stop: " << heard.last();
+  EXPECT_EQ(heard.last().find("filler"), std::string::npos) << heard.last();
+  ASSERT_TRUE(person->press(kDeck, "Escape"));
+  EXPECT_TRUE(eventually([&] {
+    const auto ui = person->look();
+    const json* deck = ui ? ui->window(kDeck) : nullptr;
+    return deck && !by_id(*deck, "export/choose");
+  })) << "Escape left the review open";
   EXPECT_TRUE(program->running()) << program->err();
 }
 

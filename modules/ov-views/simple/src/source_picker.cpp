@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "ov_model/model/model.h"
@@ -421,7 +423,27 @@ struct SourcePicker::Parts {
   Group* screens = nullptr;
   ListArea* list = nullptr;
   ov_ui::Subscription arrows;
+  // The popover round the picker, and the arrows heard there.
+  QPointer<QWidget> holder;
+  ov_ui::Subscription holder_arrows;
 };
+
+namespace {
+
+// The arrows move through the picker's keys and rows as Tab does; from
+// outside them, to the first (last).
+ov_ui::KeyListener arrows_through(QWidget* picker) {
+  return [picker](const ov_ui::KeyDown& key, ov_ui::DispatchContext& context) {
+    const auto& stroke = key.keystroke;
+    if ((stroke.key != "down" && stroke.key != "up") || stroke.control || stroke.alt || stroke.shift || stroke.meta)
+      return;
+    context.stop_propagation();
+    ov_ui::show_focus(picker);
+    ov_ui::move_focus(picker, stroke.key == "down");
+  };
+}
+
+}  // namespace
 
 SourcePicker::SourcePicker(QWidget* parent) : QWidget(parent), parts_(std::make_unique<Parts>()) {
   Parts& p = *parts_;
@@ -436,15 +458,8 @@ SourcePicker::SourcePicker(QWidget* parent) : QWidget(parent), parts_(std::make_
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  // As in a menu, the arrows move through the keys and rows as Tab does.
-  p.arrows = ov_ui::on_key_down(this, [this](const ov_ui::KeyDown& key, ov_ui::DispatchContext& context) {
-    const auto& stroke = key.keystroke;
-    if ((stroke.key != "down" && stroke.key != "up") || stroke.control || stroke.alt || stroke.shift || stroke.meta)
-      return;
-    context.stop_propagation();
-    ov_ui::show_focus(this);
-    ov_ui::move_focus(this, stroke.key == "down");
-  });
+  // As in a menu.
+  p.arrows = ov_ui::on_key_down(this, arrows_through(this));
 
   auto* header = new QWidget(this);
   auto* header_column = new QVBoxLayout(header);
@@ -526,6 +541,16 @@ SourcePicker::~SourcePicker() = default;
 
 void SourcePicker::set(const std::shared_ptr<SourceButton>& button) {
   Parts& p = *parts_;
+  // The popover opens with the keys on itself, where they never pass
+  // through the picker inside it: the first Down is heard there.
+  QWidget* holder = nullptr;
+  for (QWidget* up = parentWidget(); up && std::ranges::count(ov_ui::key_contexts(up), std::string("OvPopover"));
+       up = up->parentWidget())
+    holder = up;
+  if (holder != p.holder) {
+    p.holder = holder;
+    p.holder_arrows = holder ? ov_ui::on_key_down(holder, arrows_through(this)) : ov_ui::Subscription();
+  }
   const auto& model = button->model_host().model();
   const LiveSlot slot = button->slot();
   const bool b = slot == LiveSlot::B;

@@ -205,6 +205,32 @@ TEST_F(SourcesTest, TheArrowsWalkThePickersNamedStopsAsTabDoes) {
   EXPECT_EQ(QApplication::focusWidget(), order[order.size() - 2]);
 }
 
+// Opened by a click the popover holds the keys itself: Down goes on to the
+// picker's first stop, as in a menu nothing lit lights the first item.
+TEST_F(SourcesTest, TheFirstDownInTheOpenPopoverReachesTheFirstStop) {
+  ov_ui_testing::kit();
+  QWidget window;
+  window.resize(900, 800);
+  auto* view = new SourceButtonView(shared, {}, &window);
+  view->move(20, 10);
+  ov_ui_testing::show_active(&window);
+  ov_ui::update([&] { view->button().press_input(); });
+  for (int i = 0; i < 3; ++i) {
+    QApplication::processEvents();
+    ov_ui_testing::collect_released();
+  }
+  QWidget* popover = QApplication::focusWidget();
+  ASSERT_NE(popover, nullptr);
+  ASSERT_NE(popover->findChild<QWidget*>("source/picker"), nullptr) << popover->objectName().toStdString();
+  const auto focused = [] {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing";
+  };
+  ov_ui::update([&] { ov_ui_testing::key_click(&window, "down"); });
+  EXPECT_EQ(focused(), "source/file");
+  ov_ui::update([&] { ov_ui_testing::key_click(&window, "down"); });
+  EXPECT_NE(focused(), "source/file") << "the next Down goes on";
+}
+
 TEST_F(SourcesTest, SlotBNamesItsFileAndOffersClear) {
   model().state.source_b_path = std::filesystem::path("/clips/mask\xff.mov");
   button->present(LiveSlot::B);

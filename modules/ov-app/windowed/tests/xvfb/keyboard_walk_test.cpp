@@ -421,7 +421,8 @@ TEST_F(KeyboardWalk, TheModulationPanelIsWorkedByTheKeys) {
 }
 
 // With no picture the idle card's keys come first on Tab, and its live key
-// opens the source picker by Return and by a click, as the Input key does.
+// opens the source picker by Return and by a click, as the Input key does;
+// the arrows move through the picker either way.
 TEST_F(KeyboardWalk, TheIdleCardsKeysComeFirstAndOpenThePicker) {
   start({});
   ASSERT_EQ(settled([&] { return shown("live"); }, "shown"), "shown");
@@ -435,6 +436,14 @@ TEST_F(KeyboardWalk, TheIdleCardsKeysComeFirstAndOpenThePicker) {
   ASSERT_EQ(settled([&] { return shown("source/picker"); }, "absent"), "absent");
   ASSERT_TRUE(person->click(kDeck, "live"));
   EXPECT_EQ(settled([&] { return shown("source/picker"); }, "shown"), "shown");
+  // Opened by the pointer, the popover holds the keys: Down goes on into
+  // the picker, as in a menu.
+  ASSERT_TRUE(person->press(kDeck, "Down"));
+  const auto on = [&] {
+    const std::string now = focused();
+    return now.substr(0, now.find('='));
+  };
+  EXPECT_EQ(settled(on, "source/file"), "source/file");
   EXPECT_TRUE(program->running()) << program->err();
 }
 

@@ -223,9 +223,6 @@ class Cell final : public QWidget {
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::RightButton && pad_) {
-      // The menu gives the keyboard back to what had it as it opened, which
-      // must be the pad it was opened on.
-      setFocus(Qt::MouseFocusReason);
       strip_->open_menu(pad_->id, QPointF(mapTo(window(), event->position().toPoint())));
       return;
     }

@@ -14,7 +14,6 @@
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/text_editor_view.h"
-#include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
 #include "ov_ui_testing/paints.h"
 #include "ov_ui_testing/screenshot.h"
@@ -135,50 +134,6 @@ TEST_F(StripTest, APadShownAsItWasIsNotPaintedAgain) {
   };
   EXPECT_TRUE(paints.drawn_after(renamed, rename));
   EXPECT_FALSE(paints.drawn_after(other, [&] { strip->render(); }));
-}
-
-// A pad right-clicked while another control has the keyboard: the menu,
-// closed without a choice, leaves the keyboard on that pad, as after a menu
-// opened from it by keys.
-TEST_F(StripTest, AMenuClosedWithoutAChoiceLeavesTheKeyboardOnItsPad) {
-  ov_ui_testing::kit();  // the menu's keys
-  add_looks(2);
-  window = std::make_unique<QWidget>();
-  auto* strip = new strip::SetStrip(shared, window.get());
-  strip->resize(900, 80);
-  auto* elsewhere = new QWidget(window.get());
-  elsewhere->setFocusPolicy(Qt::StrongFocus);
-  elsewhere->setGeometry(0, 90, 40, 10);
-  window->resize(900, 120);
-  ov_ui_testing::show_active(window.get());
-  elsewhere->setFocus();
-  QWidget* pad = strip->findChild<QWidget*>(
-      QString::fromStdString("perform/set-strip/pads/pad-" + looks()[1].id.text()));
-  ASSERT_NE(pad, nullptr);
-  const auto menu_shown = [&] {
-    auto* menu = window->findChild<QWidget*>("perform/set-strip/menu");
-    return menu && menu->isVisible();
-  };
-  for (const char* close : {"escape", "click outside"}) {
-    SCOPED_TRACE(close);
-    ov_ui::update([&] { ov_ui_testing::mouse_press(pad, pad->rect().center(), Qt::RightButton); });
-    ov_ui::update([&] { strip->render(); });
-    QApplication::processEvents();
-    ASSERT_TRUE(menu_shown());
-    ov_ui_testing::key_click(window.get(), "down");
-    if (std::string(close) == "escape") {
-      ov_ui::update([&] { ov_ui_testing::key_click(window.get(), "escape"); });
-    } else {
-      auto* menu = window->findChild<QWidget*>("perform/set-strip/menu");
-      ov_ui::update([&] { ov_ui_testing::mouse_press(menu, QPoint(-20, -20)); });
-    }
-    ov_ui::update([&] { strip->render(); });
-    QApplication::processEvents();
-    ov_ui_testing::collect_released();
-    EXPECT_FALSE(menu_shown());
-    EXPECT_EQ(QApplication::focusWidget(), pad) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
-    elsewhere->setFocus();
-  }
 }
 
 std::vector<std::uint8_t> png() {

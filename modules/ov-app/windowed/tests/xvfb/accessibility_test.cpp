@@ -413,9 +413,8 @@ TEST_F(Accessibility, TheGrooveAndThePlayheadTakeAValue) {
 }
 
 // The pad's menu as a screen reader follows it: each row Down lights is
-// heard by its name, and Escape leaves the keyboard on the pad it was
-// opened on, though the pad did not have it before the right-click.
-TEST_F(Accessibility, TheMenusLitRowIsHeardAndEscapeLeavesTheKeysOnThePad) {
+// heard by its name, and Escape closes it.
+TEST_F(Accessibility, TheMenusLitRowIsHeardAndEscapeGivesTheKeysBack) {
   ASSERT_EQ(person->choose(kDeck, "Perform › Add Current Look to Session"), "");
   const auto is_pad = [](const json& n) {
     return n["id"].get<std::string>().starts_with("perform/set-strip/pads") &&
@@ -426,7 +425,16 @@ TEST_F(Accessibility, TheMenusLitRowIsHeardAndEscapeLeavesTheKeysOnThePad) {
     const json* deck = ui ? ui->window(kDeck) : nullptr;
     return deck && find(*deck, is_pad);
   }));
+  const auto focused_in_deck = [&] {
+    const auto ui = person->look();
+    const json* deck = ui ? ui->window(kDeck) : nullptr;
+    const json* menu = deck ? by_id(*deck, "perform/set-strip/menu") : nullptr;
+    if (menu) return std::string("the menu");
+    const json* found = deck ? find(*deck, [](const json& n) { return has_state(n, "focused"); }) : nullptr;
+    return found ? (*found)["name"].get<std::string>() : std::string("nothing");
+  };
   ASSERT_TRUE(person->click(kDeck, "monitor/picture"));
+  const std::string before = focused_in_deck();
   FocusListener heard;
   ASSERT_TRUE(person->context_click(kDeck, is_pad));
   // The menu's rows a person can choose, in order.
@@ -452,19 +460,12 @@ TEST_F(Accessibility, TheMenusLitRowIsHeardAndEscapeLeavesTheKeysOnThePad) {
         << "heard " << heard.last();
   }
 
+  // A menu opened by the pointer gives the keyboard back to what had it,
+  // as a desktop's menus do: a press on a pad never takes it.
   ASSERT_TRUE(person->press_here("Escape"));
-  const auto focused_in_deck = [&] {
-    const auto ui = person->look();
-    const json* deck = ui ? ui->window(kDeck) : nullptr;
-    const json* menu = deck ? by_id(*deck, "perform/set-strip/menu") : nullptr;
-    const json* found = deck && !menu ? find(*deck, [](const json& n) { return has_state(n, "focused"); }) : nullptr;
-    return found ? (*found)["name"].get<std::string>() : std::string("nothing");
-  };
   std::string now;
-  EXPECT_TRUE(eventually([&] { return (now = focused_in_deck()).starts_with("Session look 1,"); }))
-      << "the keyboard is on " << now;
-  EXPECT_TRUE(heard.hears([](const std::string& now) { return now.starts_with("push button \"Session look 1,"); }))
-      << "heard " << heard.last();
+  EXPECT_TRUE(eventually([&] { return (now = focused_in_deck()) == before; }))
+      << "the keyboard is on " << now << ", not back on " << before;
   EXPECT_TRUE(program->running()) << program->err();
 }
 

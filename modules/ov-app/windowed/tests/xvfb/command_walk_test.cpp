@@ -570,10 +570,7 @@ std::vector<Move> session_moves(Walk& w, const fs::path& folder) {
       // A short set, recorded as a person records one: from the movie's
       // start, two pads pressed while it plays, then stopped, which makes the
       // recording the set. Playing it gives the program to the set's
-      // timeline, which its key's lamp shows; going live takes it back. The
-      // keyboard is still on the pad whose menu was used, where Space would
-      // press the pad: the picture takes it for the transport.
-      w.stage_click("monitor/picture"),
+      // timeline, which its key's lamp shows; going live takes it back.
       w.stage([&w, play] {
         if (play() == "On") w.make(w.stage_key("space", play, "Off"));
       }),

@@ -11,7 +11,10 @@ BOTH = [("expect", "library/browse", "shown"), ("expect", "inspector", "shown"),
 CONTROLS_KEY = ("click", "deck/mode/full")
 
 SCENES = [
-    Scene("library", [("key", "ctrl+2"), ("click", "library/filter/Saved/0")], quick=True),
+    # In the smallest window the library gives way beside the controls: a
+    # person presses LOOKS to bring it.
+    Scene("library", [("key", "ctrl+2"), ("reveal", "library/filter/Saved/0", "monitor/looks"),
+                      ("click", "library/filter/Saved/0")], quick=True),
     Scene("session-looks", [("click", "text:Perform"), ("click", "text:Show Session Looks")]),
     # A saved look renamed in its tile: the name being typed sits in the
     # tile's dark well in either finish.

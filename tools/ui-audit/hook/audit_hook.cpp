@@ -529,6 +529,11 @@ struct Walk {
       }
     }
     if (const std::string tip = tip_of(w); !tip.empty()) e["tip"] = tip;
+    // A toggle key's lamp, as a screen reader hears it: scenes expect it lit
+    // or dark.
+    if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&w));
+        a && a->state().checkable)
+      e["on"] = bool(a->state().checked);
     if (auto* face = dynamic_cast<const ov_ui::deck::DrawnFinish*>(&w))
       e["drawn_finish"] = finish_name(face->drawn_finish());
     if (menus) {

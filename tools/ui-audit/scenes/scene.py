@@ -20,6 +20,10 @@ Steps, in order:
                                column that gave way for room in a small window)
     ("pause", 0.5)             seconds
     ("capture", "NAME")        check what is shown now, as the view SCENE/NAME
+    ("expect", TARGET, STATE)  TARGET is as STATE says: "shown" or "gone" from
+                               the screen, its lamp "on" or "off"; else a
+                               finding of the view SCENE/TARGET STATE
+                               (numbered from its second time on)
     ("tips", PREFIX, ...)      rest the pointer on every element whose id starts
                                with one of the prefixes and that has a help tip,
                                one after another, checking each tip as the view
@@ -50,7 +54,7 @@ class Scene:
         self.sizes = [tuple(size) for size in sizes] if sizes else None
         self.window_manager = window_manager
         for step in self.steps:
-            if step[0] not in KINDS:
+            if step[0] not in KINDS or (step[0] == "expect" and step[2] not in STATES):
                 raise ValueError(f"scene {name}: unknown step {step!r}")
 
     def runs_at(self, size):
@@ -58,11 +62,22 @@ class Scene:
 
     def views(self):
         """The names of the views the scene checks, in order."""
-        named = [f"{self.name}/{step[1]}" for step in self.steps if step[0] == "capture"]
+        named = [f"{self.name}/{step[1]}" if step[0] == "capture" else expect_view(self.name, self.steps, at)
+                 for at, step in enumerate(self.steps) if step[0] in ("capture", "expect")]
         return named + [self.name]
 
 
-KINDS = {"key", "type", "click", "rclick", "hover", "scroll", "away", "pause", "capture", "tips", "reveal"}
+def expect_view(name, steps, at):
+    """The view of the scene `name`'s expect step `at`: SCENE/TARGET STATE,
+    numbered from its second time on."""
+    step = steps[at]
+    times = sum(1 for earlier in steps[:at + 1] if earlier == step)
+    return f"{name}/{step[1]} {step[2]}" + (f" {times}" if times > 1 else "")
+
+
+KINDS = {"key", "type", "click", "rclick", "hover", "scroll", "away", "pause", "capture", "tips", "reveal",
+         "expect"}
+STATES = {"shown", "gone", "on", "off"}
 
 # Reaching the full interface mode and the inspector, which most scenes of
 # the inspector start from.

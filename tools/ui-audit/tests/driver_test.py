@@ -326,6 +326,42 @@ class Walking(unittest.TestCase):
                 self.assertEqual(run.checks, checks)
                 self.assertEqual([words[-1] for words in program.heard if words[0] == "key"], keys)
 
+    def test_each_time_a_scene_expects_a_target_is_a_view_of_its_own(self):
+        steps = [("expect", "a", "shown"), ("key", "x"), ("expect", "c", "shown"), ("expect", "a", "shown"),
+                 ("key", "y")]
+        for name, only, found, keys in [
+            ("first run", None, {"scene/a shown": [], "scene/c shown": ["c"], "scene/a shown 2": [], "scene": []},
+             ["x", "y"]),
+            # Confirming the first time alone ends there, the second goes on.
+            ("confirming", {"scene/c shown"}, {"scene/c shown": ["c"]}, ["x"]),
+            ("confirming the second time", {"scene/a shown 2"}, {"scene/a shown 2": []}, ["x"]),
+        ]:
+            with self.subTest(name):
+                program = FakeProgram(["a", "b"])
+                run = self.run_of(program, steps, only)
+                run.play()
+                self.assertEqual({view: [line.split("\t")[2] for line in lines] for view, lines in run.found.items()},
+                                 found)
+                self.assertEqual([words[-1] for words in program.heard if words[0] == "key"], keys)
+
+
+class Expecting(unittest.TestCase):
+    def test_a_target_is_told_from_what_the_screen_shows_of_it(self):
+        def key(name, **fields):
+            return dict({"id": name, "visible": [0, 0, 20, 10]}, **fields)
+        widgets = {"windows": [{"elements": [
+            key("lit", on=True), key("dark", on=False), key("plain"), key("gave-way", visible=[0, 0, 0, 0], on=True),
+            key("under", under_overlay=True), key("twice", visible=[0, 0, 0, 0], on=False), key("twice", on=True),
+        ]}]}
+        cases = [("lit", "on", None), ("lit", "off", "has its lamp on"), ("dark", "off", None),
+                 ("dark", "on", "has its lamp off"), ("plain", "on", "tells no lamp"), ("plain", "shown", None),
+                 ("gave-way", "gone", None), ("gave-way", "on", "is not on screen"), ("under", "gone", None),
+                 ("missing", "shown", "is not on screen"), ("plain", "gone", "is on screen"), ("twice", "on", None),
+                 ("twice", "off", "has its lamp on")]
+        for target, state, wrong in cases:
+            with self.subTest(target=target, state=state):
+                self.assertEqual(driver.unlike(widgets, target, state), wrong)
+
 
 class TipTargets(unittest.TestCase):
     def test_a_view_over_a_key_hides_its_tip_unless_it_lets_the_pointer_through(self):

@@ -53,6 +53,7 @@ ov_host::HostResult<ov_host::MediaInfo> Model::open_media(const std::string& tex
   static_cast<void>(try_push_values());
   // What went wrong on the way is not worth a message once the picture shows.
   status.problem.reset();
+  await_media_picture();
   if (media.hdr) status.status = "HDR movie: converted to SDR (Rec. 709) for the look and exports";
 
   toggle_play();

@@ -149,8 +149,10 @@ StatusStripProps Deck::status_strip() {
   if (loaded && model.status.problem) {
     props.message = QString::fromStdString(*model.status.problem);
     props.problem = true;
-  } else if (model.status.picture_on_its_way && props.has_picture) {
-    // As the library's tiles say while theirs are drawn.
+  } else if (model.status.picture_on_its_way && props.has_picture &&
+             (!model.status.status || model.status.status == model.status.told_before_picture)) {
+    // As the library's tiles say while theirs are drawn; a message told
+    // since the wait began is newer news.
     props.message = QStringLiteral("Rendering preview");
   } else if (model.status.status) {
     props.message = QString::fromStdString(*model.status.status);

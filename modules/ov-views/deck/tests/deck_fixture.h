@@ -191,11 +191,32 @@ class DeckTest : public ModelHostTest {
   void set_preference(ov_prefs::Key key, ov_prefs::PrefValue value) {
     dispatch(ov_model::intent::General{ov_model::intent::general::SetPreference{key, std::move(value)}});
   }
-  // A still of `width` × `height` at `path`, loaded as the user would.
+  // A still of `width` × `height` at `path`, loaded as the user would, and
+  // its first picture shown.
   void load_still(const std::string& path, std::uint32_t width = 1920, std::uint32_t height = 1080) {
-    deck_host->media_to_load = {ov_host::MediaKind::Still, width, height};
+    open_media({ov_host::MediaKind::Still, width, height}, path);
+    media_ready();
+    picture_drawn(true);
+  }
+  // Media opened as the user would; the renderer holds its picture back
+  // until the test tells it is there.
+  void open_media(ov_host::MediaInfo info, const std::string& path = "/p/a.png") {
+    info.generation = ++media_generation;
+    deck_host->media_to_load = info;
     dispatch(ov_model::intent::OpenMedia{path, {}});
   }
+  // The engine's word that the media's first picture is there.
+  void media_ready() {
+    ov_host::MediaEvent ready;
+    ready.kind = ov_host::MediaEventKind::Ready;
+    ready.info = model().media;
+    dispatch(ov_model::intent::EngineEvent{ready});
+  }
+  // A preview picture done; `latest`: of the values set last.
+  void picture_drawn(bool latest, bool smaller = false) {
+    dispatch(ov_model::intent::EngineEvent{ov_host::event::FrameTimed{5.0, latest, smaller}});
+  }
+  std::uint64_t media_generation = 0;
 
   // The element of that id and type; an overlay's panel may share its id.
   template <class W = QWidget>

@@ -9,6 +9,7 @@
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/tooltip.h"
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <functional>
 #include "ov_ui_testing/screenshot.h"
@@ -89,6 +90,31 @@ TEST(Fitting, ShowsTheFirstArrangementThatFitsElseTheLastCentred) {
     EXPECT_EQ(fit.chosen()->x(), c.x) << c.width;
     for (QWidget* each : arrangements) EXPECT_EQ(each->isVisibleTo(&fit), each == fit.chosen()) << c.width;
   }
+}
+
+// A strip sets its texts and picks again at once, before Qt has run the
+// shown arrangement's queued layout request: that one must not be measured
+// with what it held before.
+TEST(Fitting, TheShownArrangementIsMeasuredWithWhatItHoldsNow) {
+  ov_ui_testing::kit();
+  monitor::fitting::HorizontalFit fit;
+  // Held a layout deep, as the status strip's message in its glass.
+  auto* wide = new QWidget;
+  auto* glass = new QWidget(wide);
+  (new QHBoxLayout(wide))->addWidget(glass);
+  auto* content = new QWidget(glass);
+  content->setFixedSize(100, 10);
+  (new QHBoxLayout(glass))->addWidget(content);
+  auto* narrow = new QWidget;
+  narrow->setFixedSize(50, 10);
+  fit.set_alternatives({wide, narrow});
+  fit.resize(150, 20);
+  fit.show();
+  QApplication::processEvents();
+  ASSERT_EQ(fit.chosen(), wide);
+  content->setFixedSize(200, 10);
+  fit.refit();
+  EXPECT_EQ(fit.chosen(), narrow);
 }
 
 class ProgramTextTest : public ModelHostTest {
@@ -678,9 +704,7 @@ TEST_F(StripsTest, TheFinishSwitchsReasonShowsWholeAt1100) {
 // says so once for each look chosen.
 class LookPictureTest : public StripsTest {
  protected:
-  void frame(bool latest, bool smaller = false) {
-    dispatch(intent::EngineEvent{ov_host::event::FrameTimed{5.0, latest, smaller}});
-  }
+  void frame(bool latest, bool smaller = false) { picture_drawn(latest, smaller); }
   void another_look() {
     const auto& looks = model().looks;
     dispatch(intent::General{intent::general::ApplyLookById{looks[(model().look_index + 1) % looks.size()].id}});
@@ -748,6 +772,77 @@ TEST_F(LookPictureTest, ALookDrawnSmallerIsToldOnceForEachLookChosen) {
   EXPECT_NE(text("monitor/status-message"), told);
   frame(true, true);
   EXPECT_EQ(text("monitor/status-message"), told);
+}
+
+// A file opened while the renderer holds its first picture back (seconds
+// on a busy machine, the idle card still up): the strip says the picture is
+// on its way until a frame of the file is shown; a message told since is
+// newer and shows over it, whole beside the readouts in the smallest window.
+TEST_F(StripsTest, AnOpenedFilesFirstPictureIsOnItsWayUntilItIsShown) {
+  const QString waiting = QStringLiteral("RENDERING PREVIEW");
+  const QString hdr = QStringLiteral("HDR MOVIE: CONVERTED TO SDR (REC. 709) FOR THE LOOK AND EXPORTS");
+  const ov_host::MediaInfo still{ov_host::MediaKind::Still, 1920, 1080};
+  const ov_host::MediaInfo movie{ov_host::MediaKind::Movie, 1920, 1080, false, 10, 25};
+  ov_host::MediaInfo hdr_movie = movie;
+  hdr_movie.hdr = true;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    QString told;  // empty: no message
+    bool whole = true;  // else too long for the smallest window, and cut
+  };
+  const auto opens = [this](ov_host::MediaInfo info) {
+    return [this, info] { open_media(info, info.kind == ov_host::MediaKind::Movie ? "/p/a.mov" : "/p/a.png"); };
+  };
+  // A file opened earlier whose picture is up.
+  const auto shows = [this](ov_host::MediaInfo info) {
+    return [this, info] {
+      open_media(info);
+      media_ready();
+      picture_drawn(true);
+    };
+  };
+  const auto tells = [this](std::optional<std::string> message) {
+    return [this, message] {
+      model().status.status = message;
+      redraw();
+    };
+  };
+  const auto ready = [this] { media_ready(); };
+  const auto drawn = [this](bool latest) { return [this, latest] { picture_drawn(latest); }; };
+  const std::vector<Step> cases[] = {
+      {{"a still at launch", opens(still), waiting},
+       {"ready", ready, waiting},
+       {"a frame of older values", drawn(false), waiting},
+       {"shown", drawn(true), {}}},
+      {{"a movie up", shows(movie), {}},
+       {"another movie", opens(movie), waiting},
+       {"a frame of the movie that played on", drawn(true), waiting},
+       {"ready", ready, waiting},
+       {"shown", drawn(true), {}}},
+      {{"a still up", shows(still), {}},
+       {"an older message", tells("Saved"), QStringLiteral("SAVED")},
+       {"another still", opens(still), waiting},
+       {"a message told since", tells("Black from next launch (--finish)"),
+        QStringLiteral("BLACK FROM NEXT LAUNCH (--FINISH)")},
+       {"it goes", tells(std::nullopt), waiting},
+       {"shown", [&] { ready(), drawn(true)(); }, {}}},
+      {{"an HDR movie, its word told with it", opens(hdr_movie), hdr, false},
+       {"it goes", tells(std::nullopt), waiting},
+       {"shown", [&] { ready(), drawn(true)(); }, {}}},
+  };
+  open({0, 0, 1100, 700});
+  for (const auto& steps : cases) {
+    SCOPED_TRACE(steps.front().what);
+    tells(std::nullopt)();
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.act();
+      const auto* message = visible<monitor::fitting::FittedText>("monitor/status-message");
+      EXPECT_EQ(message ? message->whole() : QString(), step.told);
+      if (message && step.whole) EXPECT_EQ(message->props().text, step.told);
+    }
+  }
 }
 
 }  // namespace

@@ -54,8 +54,9 @@ void FittedText::cut() {
 namespace {
 
 // Qt drops the layout requests of hidden widgets, so an arrangement that is
-// not shown keeps the sizes its contents had when it last showed; it is
-// measured afresh.
+// not shown keeps the sizes its contents had when it last showed; the one
+// shown has its request still queued when its contents have just changed.
+// Each is measured afresh.
 void forget_sizes(QWidget& arrangement) {
   for (QWidget* each : arrangement.findChildren<QWidget*>()) each->updateGeometry();
   for (QLayout* layout : arrangement.findChildren<QLayout*>()) layout->invalidate();
@@ -90,7 +91,7 @@ void HorizontalFit::resizeEvent(QResizeEvent* event) {
 void HorizontalFit::refit() {
   std::vector<float> widths;
   for (QWidget* each : alternatives_) {
-    if (each->isHidden()) forget_sizes(*each);
+    forget_sizes(*each);
     widths.push_back(natural_width(*each));
   }
   if (widths.empty()) return;

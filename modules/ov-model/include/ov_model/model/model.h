@@ -161,6 +161,9 @@ class Model {
   // A look was chosen: its picture is on its way while the values the host
   // was given changed, and a look drawn smaller says so once more.
   void await_look_picture();
+  // A file was opened: its first picture is on its way until a frame drawn
+  // from it is shown.
+  void await_media_picture();
   void look_picture_shown(const ov_host::event::FrameTimed& frame);
 
   // Media, the transport and the song.
@@ -335,6 +338,9 @@ class Model {
   // The media whose first picture has shown, and with it its size, duration
   // and rate: a generation of `media`, 0 before any.
   std::uint64_t shown_media = 0;
+  // The media whose first picture the strip says is on its way: frames
+  // before it showed are of the media it replaced.
+  std::optional<std::uint64_t> awaited_media;
   std::optional<ov_host::TransportState> transport;
   FrameTiming frame_timing;
   ov_host::ZoomState zoom;

@@ -47,8 +47,12 @@ enum class Workspace : std::uint8_t { Live, Arrange };
 struct Status {
   std::optional<std::string> status;
   std::optional<std::string> problem;
-  // A look was chosen and its first picture is not on screen yet.
+  // A look was chosen or a file opened, and its first picture is not on
+  // screen yet.
   bool picture_on_its_way = false;
+  // The message already told when the picture went on its way: one told
+  // since is newer news than the wait, and is shown over it.
+  std::optional<std::string> told_before_picture;
 
   bool operator==(const Status&) const = default;
 };

@@ -19,6 +19,9 @@ Steps, in order:
                                a person presses the key that brings it (a
                                column that gave way for room in a small window)
     ("pause", 0.5)             seconds
+    ("move", TITLE, X, Y)      the window titled TITLE dragged to X, Y on the
+                               screen, as by its title bar; a negative Y
+                               counts up from the bottom of the deck's frame
     ("capture", "NAME")        check what is shown now, as the view SCENE/NAME
     ("tips", PREFIX, ...)      rest the pointer on every element whose id starts
                                with one of the prefixes and that has a help tip,
@@ -62,7 +65,7 @@ class Scene:
         return named + [self.name]
 
 
-KINDS = {"key", "type", "click", "rclick", "hover", "scroll", "away", "pause", "capture", "tips", "reveal"}
+KINDS = {"key", "type", "click", "rclick", "hover", "scroll", "away", "pause", "capture", "tips", "reveal", "move"}
 
 # Reaching the full interface mode and the inspector, which most scenes of
 # the inspector start from.

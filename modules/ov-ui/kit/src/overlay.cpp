@@ -284,12 +284,13 @@ bool OverlayElement::dismiss_overlay() { return state_ && state_->dismiss(); }
 void OverlayElement::show_panel() {
   if (!panel_ || (state_ && state_->dismissed())) return;
   // Decided as the opening shows: moving the panel between windows later
-  // would take the keyboard from it.
+  // would take the keyboard from it. Inside a pop-up window, whose edges
+  // would cut it, it opens as a pop-up above that one.
   if (!state_ && panel_->isHidden()) {
     const QRect at = placement();
-    own_window_ = presentation_.top_level ||
-                  (presentation_.shielded && wants_keys(panel_, takes_focus_) &&
-                   reaches_under_floating(window(), QRect(window()->mapToGlobal(at.topLeft()), at.size())));
+    const bool cut = window()->windowType() == Qt::Popup ||
+                     reaches_under_floating(window(), QRect(window()->mapToGlobal(at.topLeft()), at.size()));
+    own_window_ = presentation_.top_level || (presentation_.shielded && wants_keys(panel_, takes_focus_) && cut);
   }
   if (own_window_) {
     if (!panel_->isWindow() || panel_->parentWidget() != window()) {

@@ -944,6 +944,58 @@ TEST_F(OverlaysUnderAFloatingWindow, APressOutsideThePopUpDismissesItWithoutReac
   EXPECT_EQ(below->presses, 1) << "nothing is left to catch it";
 }
 
+// A choice list opened inside the pop-up reaches past its edge: it is a
+// pop-up above it, not cut by it, and Escape closes it alone.
+TEST_F(OverlaysUnderAFloatingWindow, APopoverFromInsideThePopUpIsAPopUpAboveIt) {
+  bool inner_open = false;
+  int returns = 0;
+  Popover::Props props = source_popover(&returns);
+  props.content = [this, &inner_open, &returns](ElementScope& inside) {
+    fields_and_line(&returns)(inside);
+    if (!inner_open) return;
+    Popover::Props list;
+    list.id = "pop/list";
+    list.title = "Interpolation";
+    // Below the last field, longer than the popover.
+    list.anchor = {{0, 60, 80, 20}, popover::PopoverSide::Below};
+    list.content = [](ElementScope& rows) {
+      for (const char* id : {"pop/list/a", "pop/list/b", "pop/list/c", "pop/list/d"}) {
+        auto& row = rows.child<QWidget>(id);
+        row.setFocusPolicy(Qt::StrongFocus);
+        row.setFixedSize(80, 30);
+      }
+    };
+    list.on_event = [this, &inner_open](popover::PopoverEvent) {
+      log.push_back("list dismissed");
+      inner_open = false;
+      defer([this] { render(); });
+    };
+    inside.child<Popover>(list.id).set(list);
+  };
+  open_popover(props);
+  QApplication::processEvents();
+  QWidget* outer = popover_panel();
+  ASSERT_NE(outer, nullptr);
+  inside_popover("pop/second")->setFocus();
+  inner_open = true;
+  render();
+  QApplication::processEvents();
+  auto lists = deck::testing::kit_children<Popover>(outer);
+  ASSERT_EQ(lists.size(), 1u);
+  QWidget* list = &lists.front()->panel();
+  EXPECT_TRUE(list->isWindow());
+  EXPECT_EQ(QApplication::activePopupWidget(), list);
+  const QRect outer_rect(outer->mapToGlobal(QPoint(0, 0)), outer->size());
+  EXPECT_GT(list->mapToGlobal(QPoint(0, list->height())).y(), outer_rect.bottom()) << "it reaches past the popover";
+  EXPECT_EQ(list->mapToGlobal(QPoint(0, 0)).y(), outer->mapToGlobal(QPoint(0, 60 + 20 + 8)).y());
+
+  key_click(window.get(), "escape");
+  QApplication::processEvents();
+  EXPECT_EQ(log, Log{"list dismissed"});
+  EXPECT_EQ(QApplication::activePopupWidget(), outer) << "the popover stays, with the keyboard";
+  EXPECT_TRUE(outer->isAncestorOf(focused()) || focused() == outer);
+}
+
 // Where nothing in it takes the keyboard, a pop-up window would take it from
 // the field it belongs to: the popover stays drawn in its window.
 TEST_F(OverlaysUnderAFloatingWindow, APopoverThatLeavesTheKeysWithItsOpenerStaysInItsWindow) {

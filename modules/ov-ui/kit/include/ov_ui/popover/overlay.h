@@ -140,7 +140,7 @@ class OverlayElement : public QWidget {
     // Its own pop-up window in front of every window of the program, so
     // that a floating window over the opener's window cannot cut it. Without
     // it, an overlay with a shield that takes the keyboard becomes one only
-    // where a floating window would cut it.
+    // where a floating window, or the pop-up window it opens in, would cut it.
     bool top_level = false;
   };
   // The overlay's part of a render: shows and places the panel; the state

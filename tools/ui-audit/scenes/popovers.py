@@ -49,6 +49,13 @@ SCENES = [
     Scene("pad-menu-over-panel", [RECOVER, ("key", "ctrl+alt+o"), ("pause", 1),
                                   ("rclick", "perform/set-strip/pads/pad-" + FOUR_LOOKS["cues"][3]["id"])],
           session=dict(FOUR_LOOKS, media={"path": "{clip}"}), window_manager=True),
+    # The take's options (with no movie, a take asks what it captures) open
+    # up from the dock under the detached panel, moved down beside the take's
+    # key, and show whole in front of it.
+    Scene("record-options-over-panel", [RECOVER, ("key", "ctrl+alt+o"), ("pause", 1),
+                                        ("move", "ORVELUNE Modulation", 150, -500), ("pause", 0.5),
+                                        ("click", "perform/record-take")],
+          session=FOUR_LOOKS, window_manager=True),
     # The search's results, choices panels among them.
     Scene("inspector-search-key", [FULL, ("click", "inspector/search"), ("type", "key")]),
     Scene("set-menu", [("click", "perform/set-menu")]),

@@ -19,6 +19,9 @@ Steps, in order:
                                a person presses the key that brings it (a
                                column that gave way for room in a small window)
     ("pause", 0.5)             seconds
+    ("move", TITLE, X, Y)      the window titled TITLE dragged to X, Y on the
+                               screen, as by its title bar; a negative Y
+                               counts up from the bottom of the deck's frame
     ("capture", "NAME")        check what is shown now, as the view SCENE/NAME
     ("expect", TARGET, STATE)  TARGET is as STATE says: "shown" or "gone" from
                                the screen, its lamp "on" or "off"; else a
@@ -76,7 +79,7 @@ def expect_view(name, steps, at):
 
 
 KINDS = {"key", "type", "click", "rclick", "hover", "scroll", "away", "pause", "capture", "tips", "reveal",
-         "expect"}
+         "expect", "move"}
 STATES = {"shown", "gone", "on", "off"}
 
 # Reaching the full interface mode and the inspector, which most scenes of

@@ -6,8 +6,10 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVariant>
 #include <QWindow>
@@ -19,7 +21,6 @@
 #include "ov_ui/init.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/overlay_host.h"
-#include "ov_ui/question.h"
 #include "ov_ui/window.h"
 
 namespace ov_ui::popover {
@@ -28,28 +29,22 @@ using deck::paint::hsla;
 
 namespace {
 
-// A popover drawn in its window that reaches under a floating window of
-// that window (the detached panel over the deck) would be cut by it: while
-// it shows, the floating windows step behind its window, as they do for a
-// question. Menus are windows of their own and need none of it.
-class InFront final : public QObject {
- public:
-  static constexpr const char* kName = "ov-overlay-in-front";
-  explicit InFront(QWidget* panel) : QObject(panel), question_(panel) { setObjectName(kName); }
-  // By name: the class has no meta-object of its own to be found by.
-  static QObject* of(QWidget* panel) { return panel->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly); }
-
- private:
-  Question question_;
-};
-
-bool reaches_under_floating(const QWidget* panel) {
-  const QWidget* window = panel->window();
-  const QRect reach(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+// A floating window of the popover's window (the detached panel over the
+// deck) that overlaps where the popover goes would cut it.
+bool reaches_under_floating(const QWidget* window, const QRect& reach) {
   for (const QWidget* top : QApplication::topLevelWidgets())
     if (top != window && top->isVisible() && top->parentWidget() == window && top->windowType() == Qt::Tool &&
         top->frameGeometry().intersects(reach))
       return true;
+  return false;
+}
+
+// Something in it takes the keyboard: a pop-up window takes every key from
+// its opener, which an overlay with nothing to type into must leave there.
+bool wants_keys(const QWidget* panel, bool takes_focus) {
+  if (takes_focus) return true;
+  for (const QWidget* child : panel->findChildren<QWidget*>())
+    if (child->focusPolicy() != Qt::NoFocus && !qobject_cast<const QScrollBar*>(child)) return true;
   return false;
 }
 
@@ -109,9 +104,14 @@ bool OverlayState::window_active() const {
   if (!focus) return false;
   if (focus == window_->windowHandle()) return true;
   for (const QWidget* top : QApplication::topLevelWidgets())
-    if (top->windowType() == Qt::Popup && top->parentWidget() &&
-        top->parentWidget()->window() == window_ && top->windowHandle() == focus)
-      return true;
+    if (top->windowHandle() == focus && top->windowType() == Qt::Popup) {
+      // Pop-ups opened from pop-ups (a menu from a popover) lead back to it.
+      for (const QWidget* opener = top; opener->windowType() == Qt::Popup && opener->parentWidget();) {
+        opener = opener->parentWidget()->window();
+        if (opener == window_) return true;
+      }
+      return false;
+    }
   return false;
 }
 
@@ -161,13 +161,15 @@ void OverlayState::sync(bool open, std::function<void()> on_dismissed) {
 }
 
 Rect overlay_room(const QWidget* window) {
-  const QWidget* top = window->window();
-  // A pop-up window is placed in its opener's window.
+  const QWidget* own = window->window();
+  const QWidget* top = own;
+  // A pop-up window is placed in its opener's window, in its own pixels.
   if (top->windowType() == Qt::Popup && top->parentWidget()) top = top->parentWidget()->window();
   double from = 0;
   for (const QMenuBar* bar : top->findChildren<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
     if (bar->isVisible()) from = std::max(from, double(bar->geometry().bottom() + 1));
-  return {0, from, double(top->width()), std::max(0.0, top->height() - from)};
+  const QPoint origin = own == top ? QPoint() : own->mapFromGlobal(top->mapToGlobal(QPoint()));
+  return {double(origin.x()), origin.y() + from, double(top->width()), std::max(0.0, top->height() - from)};
 }
 
 SurfaceColors panel_surface(bool dark) {
@@ -193,7 +195,25 @@ void OverlayPanel::set_surface(SurfaceColors colors, double radius) {
   QPalette palette = this->palette();
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) palette.setColor(role, colors_.text);
   setPalette(palette);
+  fit_mask();
   update();
+}
+
+void OverlayPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fit_mask();
+}
+
+void OverlayPanel::fit_mask() {
+  // As a window of its own, with no compositor to blend it, the corners
+  // outside the rounded surface would show the window's ground.
+  if (!isWindow()) {
+    if (!mask().isEmpty()) clearMask();
+    return;
+  }
+  QPainterPath path;
+  deck::paint::rounded_rect(path, QRectF(rect()), radius_);
+  setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 void OverlayPanel::paintEvent(QPaintEvent*) {
@@ -223,11 +243,19 @@ bool OverlayElement::eventFilter(QObject* watched, QEvent* event) {
   // through here, and is no panel any more by then.
   // Qt closes pop-ups by itself (the program losing the keyboard): the
   // owner hears of it as of any dismissal.
-  if (event->type() == QEvent::Hide && watched == panel_ && presentation_.top_level && !hiding_ && state_ &&
+  if (event->type() == QEvent::Hide && watched == panel_ && own_window_ && !hiding_ && state_ &&
       !state_->dismissed())
     defer([self = QPointer<OverlayElement>(this)] {
       if (self) self->closed_from_outside();
     });
+  // A pop-up window is sent the presses outside it too: they do what its
+  // shield does in the window. A menu answers them itself.
+  const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+  if (press && watched == panel_ && own_window_ && !presentation_.top_level &&
+      !panel_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+    if (presentation_.on_shield_press) presentation_.on_shield_press();
+    return true;
+  }
   if (event->type() == QEvent::LayoutRequest && watched == panel_ && presented_ && panel_->isVisible() &&
       !(state_ && state_->dismissed()))
     place_panel();
@@ -255,10 +283,19 @@ bool OverlayElement::dismiss_overlay() { return state_ && state_->dismiss(); }
 
 void OverlayElement::show_panel() {
   if (!panel_ || (state_ && state_->dismissed())) return;
-  if (presentation_.top_level) {
+  // Decided as the opening shows: moving the panel between windows later
+  // would take the keyboard from it. Inside a pop-up window, whose edges
+  // would cut it, it opens as a pop-up above that one.
+  if (!state_ && panel_->isHidden()) {
+    const QRect at = placement();
+    const bool cut = window()->windowType() == Qt::Popup ||
+                     reaches_under_floating(window(), QRect(window()->mapToGlobal(at.topLeft()), at.size()));
+    own_window_ = presentation_.top_level || (presentation_.shielded && wants_keys(panel_, takes_focus_) && cut);
+  }
+  if (own_window_) {
     if (!panel_->isWindow() || panel_->parentWidget() != window()) {
       panel_->setParent(window(), Qt::Popup | Qt::FramelessWindowHint);
-      // A press outside closes the menu without reaching what lies beneath.
+      // A press outside closes it without reaching what lies beneath.
       panel_->setAttribute(Qt::WA_NoMouseReplay);
       // The shadow would be cut at the window's edge.
       if (auto* effect = panel_->graphicsEffect()) effect->setEnabled(false);
@@ -272,7 +309,6 @@ void OverlayElement::show_panel() {
     if (panel_->parentWidget() != host || panel_->isHidden())
       host->show_overlay(panel_, presentation_.priority, presentation_.shielded, this, presentation_.on_shield_press);
     place_panel();
-    if (!InFront::of(panel_) && reaches_under_floating(panel_)) new InFront(panel_);
   }
   if (!state_) {
     state_ = OverlayState::open(window(), panel_, takes_focus_);
@@ -280,7 +316,7 @@ void OverlayElement::show_panel() {
   }
 }
 
-void OverlayElement::place_panel() {
+QRect OverlayElement::placement() const {
   QSize size = panel_->sizeHint();
   if (auto* layout = panel_->layout()) {
     layout->activate();
@@ -294,8 +330,6 @@ void OverlayElement::place_panel() {
   // Taller than its room, it takes the room and its content scrolls; one
   // that sizes itself widens by the scroll bar.
   Rect room = overlay_room(this);
-  panel_->setProperty(kPanelTopProperty,
-                      presentation_.top ? QVariant(int(std::lround(*presentation_.top))) : QVariant());
   if (presentation_.top && *presentation_.top > room.y) {
     const double bottom = room.y + room.height;
     room.y = std::min(*presentation_.top, bottom);
@@ -306,9 +340,15 @@ void OverlayElement::place_panel() {
     size.rwidth() += QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   size.setHeight(fitted);
   const Point at = place_overlay(presentation_.anchor, presentation_.position, size.width(), size.height(), room);
-  QPoint corner(int(std::lround(at.x)), int(std::lround(at.y)));
-  if (panel_->isWindow()) corner = window()->mapToGlobal(corner);
-  panel_->setGeometry(QRect(corner, size));
+  return {QPoint(int(std::lround(at.x)), int(std::lround(at.y))), size};
+}
+
+void OverlayElement::place_panel() {
+  panel_->setProperty(kPanelTopProperty,
+                      presentation_.top ? QVariant(int(std::lround(*presentation_.top))) : QVariant());
+  QRect at = placement();
+  if (panel_->isWindow()) at.moveTopLeft(window()->mapToGlobal(at.topLeft()));
+  panel_->setGeometry(at);
 }
 
 void OverlayElement::hide_panel() {
@@ -318,7 +358,6 @@ void OverlayElement::hide_panel() {
   hiding_ = true;
   panel_->hide();
   hiding_ = false;
-  delete InFront::of(panel_);
 }
 
 void OverlayElement::showEvent(QShowEvent* event) {

@@ -177,6 +177,8 @@ void Popover::set(Props props) {
   }
 }
 
+void Popover::closed_from_outside() { dismiss_and_report(); }
+
 void Popover::dismiss_and_report() {
   if (!dismiss_overlay()) return;
   if (const auto on_event = props_.on_event) on_event(PopoverEvent::Dismissed);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -24,6 +25,7 @@
 #include "ov_ui/menu/edit_menu_presenter.h"
 #include "ov_ui/overlay_host.h"
 #include "ov_ui/popover/popover.h"
+#include "ov_ui/question.h"
 #include "ov_ui/text_editor/edit_menu.h"
 #include "ov_ui/text_editor/text_editor_view.h"
 #include "ov_ui_testing/fake_platform.h"
@@ -848,6 +850,188 @@ TEST_F(Overlays, AMenuFromAPopoverLiesAboveItAndEscapeClosesOnlyTheMenu) {
   EXPECT_EQ(focused(), inside_popover("pop/second"));
   key_click(window.get(), "escape");
   EXPECT_EQ(log, (Log{"dismissed", "popover dismissed"}));
+}
+
+// A floating window of the window (a detached panel) over where a popover
+// opens: the popover becomes a pop-up window in front of both, and the
+// floating window stays shown where it was.
+class OverlaysUnderAFloatingWindow : public Overlays {
+ protected:
+  void SetUp() override {
+    Overlays::SetUp();
+    show_active(window.get());
+    floating = std::make_unique<QWidget>(window.get(), Qt::Tool);
+    floating->setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), QSize(240, 200)));
+    // The window keeps the keyboard, as after a click on it.
+    floating->setAttribute(Qt::WA_ShowWithoutActivating);
+    floating->show();
+    QApplication::processEvents();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void TearDown() override {
+    Overlays::TearDown();
+    floating.reset();
+  }
+
+  // Two fields and a line to type into.
+  static std::function<void(ElementScope&)> fields_and_line(int* returns) {
+    return [returns](ElementScope& inside) {
+      two_fields()(inside);
+      auto& line = inside.child<QLineEdit>("pop/name");
+      line.setFixedWidth(120);
+      QObject::disconnect(&line, &QLineEdit::returnPressed, nullptr, nullptr);
+      QObject::connect(&line, &QLineEdit::returnPressed, [returns] { ++*returns; });
+    };
+  }
+  Popover::Props source_popover(int* returns) {
+    Popover::Props props;
+    props.id = "pop";
+    props.title = "Source";
+    // Clear of the field below, for a press outside.
+    props.anchor = {{250, 10, 60, 20}, popover::PopoverSide::Below};
+    props.content = fields_and_line(returns);
+    return props;
+  }
+
+  std::unique_ptr<QWidget> floating;
+};
+
+TEST_F(OverlaysUnderAFloatingWindow, APopoverIsAPopUpWindowThatKeepsItsKeys) {
+  field->setFocus();
+  int returns = 0;
+  open_popover(source_popover(&returns));
+  QApplication::processEvents();
+  ASSERT_NE(popover_panel(), nullptr);
+  EXPECT_TRUE(popover_panel()->isWindow());
+  EXPECT_EQ(QApplication::activePopupWidget(), popover_panel());
+  EXPECT_FALSE(asking(window.get())) << "the floating window is not sent behind";
+  EXPECT_TRUE(floating->isVisible());
+  EXPECT_EQ(popover_panel()->mapToGlobal(QPoint(0, 0)),
+            window->mapToGlobal(QPoint(280 - popover_panel()->width() / 2, 10 + 20 + 8)));
+  EXPECT_EQ(focused(), popover_panel());
+
+  const auto dialog = dump_node(window.get(), "pop");
+  EXPECT_EQ(dialog["role"], "dialog");
+  EXPECT_EQ(dialog["name"], "Source");
+
+  for (const char* want : {"pop/first", "pop/second", "pop/name", "pop/first"}) {
+    key_click(window.get(), "tab");
+    EXPECT_EQ(focused(), inside_popover(want)) << want;
+  }
+  key_click(window.get(), "shift-tab");
+  auto* line = static_cast<QLineEdit*>(inside_popover("pop/name"));
+  ASSERT_EQ(focused(), line);
+  for (const char* letter : {"g", "l", "o", "w"}) key_click(window.get(), letter);
+  EXPECT_EQ(line->text(), "glow");
+  key_click(window.get(), "enter");
+  EXPECT_EQ(returns, 1);
+  EXPECT_TRUE(log.empty()) << "Return stays in the field";
+
+  // A menu from inside gives the keyboard back to the popover.
+  inside_popover("pop/second")->setFocus();
+  open_menu(edit_items(), true);
+  QApplication::processEvents();
+  ASSERT_NE(menu_panel(), nullptr);
+  EXPECT_EQ(QApplication::activePopupWidget(), menu_panel());
+  EXPECT_TRUE(menu_panel()->geometry().intersects(QRect(window->mapToGlobal(QPoint(0, 0)), window->size())))
+      << "placed in the window's room";
+  key_click(window.get(), "escape");
+  EXPECT_EQ(log, Log{"dismissed"});
+  EXPECT_EQ(QApplication::activePopupWidget(), popover_panel());
+  EXPECT_EQ(focused(), inside_popover("pop/second"));
+
+  key_click(window.get(), "escape");
+  EXPECT_EQ(log, (Log{"dismissed", "popover dismissed"}));
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  // The offscreen platform then hands the keyboard to the floating window,
+  // which an X server does not: the window's own focus tells.
+  EXPECT_EQ(window->focusWidget(), field);
+  EXPECT_TRUE(floating->isVisible());
+}
+
+TEST_F(OverlaysUnderAFloatingWindow, APressOutsideThePopUpDismissesItWithoutReachingWhatLiesBeneath) {
+  int returns = 0;
+  open_popover(source_popover(&returns));
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activePopupWidget(), popover_panel());
+  const QPoint at = centre_of(below);
+  click_window(at);
+  EXPECT_EQ(below->presses, 0);
+  EXPECT_EQ(log, Log{"popover dismissed"});
+  QApplication::processEvents();
+  click_window(at);
+  EXPECT_EQ(below->presses, 1) << "nothing is left to catch it";
+}
+
+// A choice list opened inside the pop-up reaches past its edge: it is a
+// pop-up above it, not cut by it, and Escape closes it alone.
+TEST_F(OverlaysUnderAFloatingWindow, APopoverFromInsideThePopUpIsAPopUpAboveIt) {
+  bool inner_open = false;
+  int returns = 0;
+  Popover::Props props = source_popover(&returns);
+  props.content = [this, &inner_open, &returns](ElementScope& inside) {
+    fields_and_line(&returns)(inside);
+    if (!inner_open) return;
+    Popover::Props list;
+    list.id = "pop/list";
+    list.title = "Interpolation";
+    // Below the last field, longer than the popover.
+    list.anchor = {{0, 60, 80, 20}, popover::PopoverSide::Below};
+    list.content = [](ElementScope& rows) {
+      for (const char* id : {"pop/list/a", "pop/list/b", "pop/list/c", "pop/list/d"}) {
+        auto& row = rows.child<QWidget>(id);
+        row.setFocusPolicy(Qt::StrongFocus);
+        row.setFixedSize(80, 30);
+      }
+    };
+    list.on_event = [this, &inner_open](popover::PopoverEvent) {
+      log.push_back("list dismissed");
+      inner_open = false;
+      defer([this] { render(); });
+    };
+    inside.child<Popover>(list.id).set(list);
+  };
+  open_popover(props);
+  QApplication::processEvents();
+  QWidget* outer = popover_panel();
+  ASSERT_NE(outer, nullptr);
+  inside_popover("pop/second")->setFocus();
+  inner_open = true;
+  render();
+  QApplication::processEvents();
+  auto lists = deck::testing::kit_children<Popover>(outer);
+  ASSERT_EQ(lists.size(), 1u);
+  QWidget* list = &lists.front()->panel();
+  EXPECT_TRUE(list->isWindow());
+  EXPECT_EQ(QApplication::activePopupWidget(), list);
+  const QRect outer_rect(outer->mapToGlobal(QPoint(0, 0)), outer->size());
+  EXPECT_GT(list->mapToGlobal(QPoint(0, list->height())).y(), outer_rect.bottom()) << "it reaches past the popover";
+  EXPECT_EQ(list->mapToGlobal(QPoint(0, 0)).y(), outer->mapToGlobal(QPoint(0, 60 + 20 + 8)).y());
+
+  key_click(window.get(), "escape");
+  QApplication::processEvents();
+  EXPECT_EQ(log, Log{"list dismissed"});
+  EXPECT_EQ(QApplication::activePopupWidget(), outer) << "the popover stays, with the keyboard";
+  EXPECT_TRUE(outer->isAncestorOf(focused()) || focused() == outer);
+}
+
+// Where nothing in it takes the keyboard, a pop-up window would take it from
+// the field it belongs to: the popover stays drawn in its window.
+TEST_F(OverlaysUnderAFloatingWindow, APopoverThatLeavesTheKeysWithItsOpenerStaysInItsWindow) {
+  field->setFocus();
+  Popover::Props props;
+  props.id = "pop";
+  props.anchor = {{10, 10, 60, 20}, popover::PopoverSide::Below};
+  props.takes_focus = false;
+  props.content = [](ElementScope& inside) { inside.child<QLabel>("pop/message").setText("Out of range"); };
+  open_popover(props);
+  QApplication::processEvents();
+  ASSERT_NE(popover_panel(), nullptr);
+  EXPECT_FALSE(popover_panel()->isWindow());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(focused(), field);
 }
 
 TEST_F(Overlays, OpeningAnOverlayTakesDownTheHintCard) {

@@ -7,12 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -390,6 +391,69 @@ TEST_F(Accessibility, TheClocksGlyphKeysAreHeardByWhatTheyDo) {
     EXPECT_EQ(std::count(names.begin(), names.end(), fallback), 0) << fallback;
   for (const char* name : {"Slower", "Faster", "Nudge beat earlier", "Nudge beat later", "Half tempo", "Double tempo"})
     EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+}
+
+// Opened under the detached panel, the clock's popover is a pop-up window of
+// its own in front of it: a screen reader, which meets a pop-up window by
+// the focus moving into it, hears the dialog it is, named by its title, and
+// its keys.
+TEST_F(Accessibility, APopoverOverThePanelIsStillADialogWithItsKeys) {
+  ASSERT_TRUE(person->press(kDeck, "ctrl+alt+o"));
+  ASSERT_TRUE(eventually([&] { return window_named(kPanel).object != nullptr; }));
+  const std::string title = "Tempo, sound source and tap timing";
+  static Ref focus_moved;
+  AtspiEventListener* listener = atspi_event_listener_new_simple(
+      [](const AtspiEvent* event) {
+        if (event->detail1 && event->source) focus_moved = Ref(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
+      },
+      nullptr);
+  ASSERT_TRUE(atspi_event_listener_register(listener, "object:state-changed:focused", nullptr));
+  // The dialog the focus lies in, from where the focus moved to.
+  const auto dialog = [&] {
+    while (g_main_context_iteration(nullptr, false)) {
+    }
+    for (Ref at = focus_moved; at.object; at = Ref(atspi_accessible_get_parent(at.object, nullptr)))
+      if (atspi_accessible_get_role(at.object, nullptr) == ATSPI_ROLE_DIALOG) return at;
+    return Ref();
+  };
+  const auto popover_rect = [&]() -> std::optional<std::array<int, 4>> {
+    const auto ui = person->look();
+    const json* deck = ui ? ui->window(kDeck) : nullptr;
+    const json* node = deck ? find(*deck, [&](const json& n) { return n.value("name", "") == title; }) : nullptr;
+    if (!node) return std::nullopt;
+    return std::array<int, 4>{(*deck)["rect"]["x"].get<int>() + (*node)["rect"]["x"].get<int>(),
+                              (*deck)["rect"]["y"].get<int>() + (*node)["rect"]["y"].get<int>(),
+                              (*node)["rect"]["width"].get<int>(), (*node)["rect"]["height"].get<int>()};
+  };
+  // Where it opens, read with the panel clear of it; the panel then covers
+  // its upper right, clear of the clock below it.
+  ASSERT_TRUE(person->click(kDeck, "perform/clock"));
+  ASSERT_TRUE(eventually([&] { return popover_rect().has_value(); }));
+  const auto [x, y, width, height] = *popover_rect();
+  ASSERT_TRUE(person->press_here("Escape"));
+  ASSERT_TRUE(eventually([&] { return !popover_rect().has_value(); }));
+  const auto ui = person->look();
+  const json* panel = ui ? ui->window(kPanel) : nullptr;
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(person->move(kPanel, x + width / 2, std::max(0, y + height / 2 - (*panel)["rect"]["height"].get<int>())));
+  ASSERT_TRUE(person->raise(kPanel));
+  ASSERT_TRUE(person->shows_at(kPanel, x + width - 4, y + 4));
+
+  focus_moved = Ref();
+  ASSERT_TRUE(person->click(kDeck, "perform/clock"));
+  ASSERT_TRUE(eventually([&] { return dialog().object != nullptr; })) << "the focus moved into no dialog";
+  const Ref found = dialog();
+  EXPECT_EQ(name_of(found.object), title);
+  EXPECT_FALSE(person->shows_at(kPanel, x + width - 4, y + 4)) << "the popover lies under the panel";
+  std::vector<Ref> buttons;
+  collect_role(found.object, ATSPI_ROLE_PUSH_BUTTON, buttons);
+  std::vector<std::string> names;
+  for (const auto& button : buttons) names.push_back(name_of(button.object));
+  for (const char* name : {"Slower", "Faster", "Half tempo", "Double tempo"})
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+  atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
+  g_object_unref(listener);
+  focus_moved = Ref();
 }
 
 // The library's resize groove and the movie's playhead take a value too.

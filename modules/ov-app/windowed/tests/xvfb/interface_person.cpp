@@ -137,7 +137,17 @@ bool Person::shows_at(const std::string& title, int x, int y) {
   const std::string chosen = window_id(title);
   const std::string at = output_of("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
                                    " getmouselocation --shell | sed -n 's/^WINDOW=//p'");
-  return !chosen.empty() && at == chosen;
+  if (chosen.empty() || at.empty()) return false;
+  // A window manager puts the window in frames of its own, and the pointer
+  // reads the outermost.
+  std::string id = chosen;
+  for (int depth = 0; depth < 4 && !id.empty(); ++depth) {
+    if (id == at) return true;
+    const std::string parent = output_of("xwininfo -children -id " + id + " | sed -n 's/^ *Parent window id: //p'");
+    if (parent.rfind("0x", 0) != 0 || parent.find("(the root window)") != std::string::npos) break;
+    id = std::to_string(std::stoul(parent, nullptr, 16));
+  }
+  return false;
 }
 
 std::string Person::focused() {

@@ -7,14 +7,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "interface_person.hpp"
@@ -234,6 +238,70 @@ TEST_F(QuestionInFront, SheetsAndQuestionsAskedFromEveryWindowComeForwardWithThe
   ASSERT_TRUE(person->press_here("Escape"));
   ASSERT_EQ(poll([&] { return shown("perform/set-strip/menu/rename"); }, is("absent"), 20s), "absent");
   EXPECT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front");
+  ASSERT_TRUE(program->running()) << program->err();
+}
+
+// The take's options, a popover, open up from the dock into the detached
+// panel moved over them: the popover is a window in front of both, so it
+// shows whole while the panel stays in front of the deck, and it keeps its
+// keys: Tab stays inside, Escape closes it and gives the keyboard back to
+// where it was.
+TEST_F(QuestionInFront, APopoverOverThePanelShowsWholeInFrontOfItAndKeepsItsKeys) {
+  ASSERT_NO_FATAL_FAILURE(start(false));
+  ASSERT_TRUE(person->press(kDeck, "ctrl+alt+o"));
+  ASSERT_EQ(poll([&] { return shown("panel-window", kPanel); }, is("shown"), 20s), "shown");
+  const std::string popover = "perform/record-options";
+  const auto focused_id = [&] {
+    const auto ui = person->look();
+    const json* deck = ui ? ui->window(kDeck) : nullptr;
+    const json* found = deck ? find(*deck, [](const json& n) { return has_state(n, "focused"); }) : nullptr;
+    return found ? found->value("id", std::string("(unnamed)")) : std::string("nothing");
+  };
+  // Where the popover opens, on the screen, read with the panel clear of it.
+  const auto screen_rect = [&](const std::string& id) -> std::optional<std::array<int, 4>> {
+    const auto ui = person->look();
+    const json* deck = ui ? ui->window(kDeck) : nullptr;
+    const json* node = deck ? by_id(*deck, id) : nullptr;
+    if (!node) return std::nullopt;
+    return std::array<int, 4>{(*deck)["rect"]["x"].get<int>() + (*node)["rect"]["x"].get<int>(),
+                              (*deck)["rect"]["y"].get<int>() + (*node)["rect"]["y"].get<int>(),
+                              (*node)["rect"]["width"].get<int>(), (*node)["rect"]["height"].get<int>()};
+  };
+  ASSERT_TRUE(person->click(kDeck, "perform/record-take"));
+  ASSERT_EQ(poll([&] { return shown(popover); }, is("shown"), 20s), "shown");
+  const auto opened = screen_rect(popover);
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(person->press_here("Escape"));
+  ASSERT_EQ(poll([&] { return shown(popover); }, is("absent"), 20s), "absent");
+  const std::string had_keyboard = poll(focused_id, [](const std::string& id) { return id != "nothing"; }, 5s);
+  const auto [x, y, width, height] = *opened;
+  // Over the popover's upper right, clear of the key below it.
+  const auto panel = person->look();
+  const json* panel_window = panel ? panel->window(kPanel) : nullptr;
+  ASSERT_NE(panel_window, nullptr);
+  ASSERT_TRUE(person->move(kPanel, x + width / 2, std::max(0, y + height / 2 - (*panel_window)["rect"]["height"].get<int>())));
+  ASSERT_TRUE(person->raise(kPanel));
+  ASSERT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front");
+  ASSERT_TRUE(person->shows_at(kPanel, x + width - 4, y + 4)) << "the panel covers the popover's corner: popover " << x << "," << y << " " << width << "x" << height
+      << ", panel " << (*panel_window)["rect"].dump();
+
+  ASSERT_TRUE(click_in_place("perform/record-take"));
+  ASSERT_EQ(poll([&] { return shown(popover); }, is("shown"), 20s), "shown") << program->err();
+  // Time for the panel to step back, if it were to.
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(stacking(), "panel in front") << "the panel stays where it was";
+  for (const auto& [px, py] : {std::pair{x + 4, y + 4}, std::pair{x + width - 4, y + height - 4},
+                               std::pair{x + width / 2, y + height / 2}, std::pair{x + width - 4, y + 4}})
+    EXPECT_FALSE(person->shows_at(kPanel, px, py)) << px << "," << py << " lies under the panel";
+  EXPECT_EQ(poll(focused_id, is(popover), 5s), popover) << "the popover takes the keyboard";
+  ASSERT_TRUE(person->press_here("Tab"));
+  EXPECT_EQ(poll(focused_id, is("perform/start-take"), 5s), "perform/start-take");
+  ASSERT_TRUE(person->press_here("Tab"));
+  EXPECT_EQ(poll(focused_id, is("perform/start-take"), 5s), "perform/start-take") << "Tab stays inside";
+  ASSERT_TRUE(person->press_here("Escape"));
+  ASSERT_EQ(poll([&] { return shown(popover); }, is("absent"), 20s), "absent") << "Escape did not reach it";
+  EXPECT_EQ(poll(focused_id, is(had_keyboard), 5s), had_keyboard) << "the keyboard goes back where it was";
+  EXPECT_EQ(stacking(), "panel in front");
   ASSERT_TRUE(program->running()) << program->err();
 }
 

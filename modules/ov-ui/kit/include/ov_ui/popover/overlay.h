@@ -78,7 +78,7 @@ class OverlayState {
 inline constexpr const char* kPanelTopProperty = "ov_panel_top";
 
 // The room `window`'s top-level gives its overlays, in its pixels: all of
-// it below its menu bar.
+// it below its menu bar. A pop-up window's is its opener's window's.
 Rect overlay_room(const QWidget* window);
 
 // The panel surface of menus and of the Compact and Panel popovers; the
@@ -103,8 +103,11 @@ class OverlayPanel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void fit_mask();
+
   SurfaceColors colors_;
   double radius_ = 3;
 };
@@ -135,7 +138,9 @@ class OverlayElement : public QWidget {
     // menu bar).
     std::optional<double> top;
     // Its own pop-up window in front of every window of the program, so
-    // that a floating window over the opener's window cannot cut it.
+    // that a floating window over the opener's window cannot cut it. Without
+    // it, an overlay with a shield that takes the keyboard becomes one only
+    // where a floating window, or the pop-up window it opens in, would cut it.
     bool top_level = false;
   };
   // The overlay's part of a render: shows and places the panel; the state
@@ -147,11 +152,14 @@ class OverlayElement : public QWidget {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // A top-level panel closed by the windowing system, not by its owner.
+  // A panel in a window of its own closed by the windowing system, not by
+  // its owner.
   virtual void closed_from_outside() {}
 
  private:
   void show_panel();
+  // Where the panel goes, in its window's pixels.
+  QRect placement() const;
   void place_panel();
   void hide_panel();
 
@@ -161,6 +169,7 @@ class OverlayElement : public QWidget {
   bool takes_focus_ = true;
   bool presented_ = false;
   bool hiding_ = false;
+  bool own_window_ = false;
 };
 
 }  // namespace ov_ui::popover

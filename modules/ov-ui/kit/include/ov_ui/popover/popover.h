@@ -56,6 +56,7 @@ class Popover final : public OverlayElement {
   void set(Props props);
 
  private:
+  void closed_from_outside() override;
   void dismiss_and_report();
 
   class ContentArea;

@@ -27,7 +27,9 @@ none serves it). The program starts on --look; after the walk (the "after" figur
 agent applies that look again, as a person would go back to a look, and the
 figure a minute later says what the walk left behind; with
 --keep-walk-settings the walk's last settings stay on instead. Resident
-memory is sampled every --every seconds of that minute. Each figure is the
+memory is sampled every --every seconds of that minute; when the last look's
+pipelines are still being built (a new compiled map each), the minute runs
+from the last of them, and the bench says when that was. Each figure is the
 process's VmRSS; beside it the number of
 executable anonymous mappings (code the software device compiled) and the
 peak resident size (VmHWM). Last, the program is sent SIGTERM and the time it
@@ -78,6 +80,73 @@ def compiled_maps(pid):
 
 def sample(pid):
     return {"rss": status_field(pid, "VmRSS"), "peak": status_field(pid, "VmHWM"), "compiled": compiled_maps(pid)}
+
+
+ARENA_SPAN = 64 << 20
+
+
+def anonymous_held(pid):
+    """Resident MiB of the anonymous maps by what made them: code the
+    software device compiled, the C library's arenas (64 MiB-aligned spans),
+    and the rest (large blocks mapped on their own: textures, buffers,
+    decoded frames)."""
+    held = {"compiled_mib": 0.0, "arenas_mib": 0.0, "large_mib": 0.0}
+    region = None
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            for line in f:
+                parts = line.split()
+                if "-" in parts[0] and len(parts) >= 5 and ":" in parts[3]:
+                    region = None if len(parts) >= 6 else (parts[0], parts[1])
+                elif parts[0] == "Rss:" and region:
+                    start, end = (int(v, 16) for v in region[0].split("-"))
+                    mib = int(parts[1]) / 1024
+                    if "x" in region[1]:
+                        held["compiled_mib"] += mib
+                    elif start % ARENA_SPAN == 0:
+                        share = min(1.0, (end - start) // ARENA_SPAN * ARENA_SPAN / (end - start)) or 1.0
+                        held["arenas_mib"] += mib * share
+                        held["large_mib"] += mib * (1 - share)
+                    else:
+                        held["large_mib"] += mib
+                    region = None
+    except OSError:
+        pass
+    return held
+
+
+class Trace:
+    """Samples the program every --trace-every seconds from the walk's start
+    to its quit, each row the seconds since the walk's last change (negative
+    while it runs), resident memory, the compiled maps and the anonymous
+    maps' holders."""
+
+    def __init__(self, path, pid, every):
+        import threading
+        self.rows = []
+        self.path = path
+        self.pid = pid
+        self.every = every
+        self.ended = None
+        self.started = time.monotonic()
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        while not self.stopping.wait(self.every):
+            self.rows.append({"since_start": round(time.monotonic() - self.started, 1), **sample(self.pid),
+                              **anonymous_held(self.pid)})
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join()
+        ended = (self.ended or time.monotonic()) - self.started
+        for row in self.rows:
+            row["t"] = round(row["since_start"] - ended, 1)
+        if self.path:
+            with open(self.path, "w") as f:
+                json.dump(self.rows, f, indent=1)
 
 
 def make_clip(folder):
@@ -411,6 +480,7 @@ def run_walk(name, options, clip, home):
         time.sleep(options.settle)
         pid = program.pid
         before = sample(pid)
+        trace = Trace(options.trace and f"{options.trace}-{name}.json", pid, options.trace_every)
         started = time.monotonic()
         limit = options.ceiling
         rounds = []
@@ -447,35 +517,64 @@ def run_walk(name, options, clip, home):
         after = sample(pid)
         if not options.keep_walk_settings and name not in ("heaviest", "file"):
             detail["look_again"] = program.agent.call("apply_look", {"name": options.look}, timeout=60)
+        trace.ended = time.monotonic()
         # The interface idles meanwhile; sampled every --every seconds, and
-        # every second for the highest point.
+        # every second for the highest point. The last look's pipelines may
+        # still be building: each new compiled map marks one, and the
+        # minute is counted again from the last (up to --later more).
         highest = after["rss"] or 0
         every = []
         begun = time.monotonic()
+        last_build = None
+        compiled = after["compiled"]
+        since_build = []
         end = begun + options.later
         next_sample = begun + options.every
         while time.monotonic() < end and program.process.poll() is None:
             time.sleep(1)
             now = sample(pid)
             highest = max(highest, now["rss"] or 0)
+            if now["compiled"] > compiled:
+                last_build = time.monotonic() - begun
+                since_build = []
+                end = min(max(end, time.monotonic() + options.later), begun + 2 * options.later)
+            compiled = max(compiled, now["compiled"])
+            since_build.append(now["rss"] or 0)
             if time.monotonic() >= next_sample:
                 every.append(now["rss"])
                 next_sample += options.every
             if limit and highest > limit * 1.5:
                 detail["ceiling"] = True
                 break
+        detail["last_build"] = last_build
+        detail["after_build"] = {"first": since_build[0] if since_build else None,
+                                 "highest": max(since_build, default=None),
+                                 "last": since_build[-1] if since_build else None,
+                                 "seconds": len(since_build)}
         later = sample(pid)
         alive = program.process.poll() is None
         answered = program.agent.call("get_status", {}, timeout=30) is not None
         detail["every"] = every
         detail["quit_seconds"] = program.quit() if alive else None
     finally:
+        if "trace" in locals():
+            trace.stop()
         program.stop()
     return {"walk": name, "seconds": seconds, "before": before, "after": after, "later": later,
             "highest_after": highest, "alive": alive, "answered": answered, **detail}
 
 
 options_every = "10"
+
+
+def built_line(result):
+    after = result.get("after_build") or {}
+    if result.get("last_build") is None:
+        return "; no pipeline built after the end"
+    if after.get("highest") is None:
+        return f"; last pipeline built {result['last_build']:.0f} s after the end"
+    return (f"; last pipeline built {result['last_build']:.0f} s after the end, the {after['seconds']} s after it "
+            f"{after['first']:.0f} to {after['last']:.0f} MiB (highest {after['highest']:.0f})")
 
 
 def describe(result):
@@ -489,6 +588,7 @@ def describe(result):
             f"a minute later {mib(result['later'])}; highest after {result['highest_after']:.0f} MiB, "
             f"peak {result['later']['peak'] or 0:.0f} MiB; every {options_every} s after: "
             + ", ".join(f"{r:.0f}" for r in result.get("every", []) if r is not None)
+            + built_line(result)
             + (f"; SIGTERM to end {result['quit_seconds']:.1f} s" if result.get("quit_seconds") is not None
                else "; the quit did NOT end within 120 s" if result["alive"] else "")
             + ("; STOPPED at the ceiling" if result.get("ceiling") else "")
@@ -533,6 +633,8 @@ def main():
     parser.add_argument("--ceiling", type=float, default=8192,
                         help="MiB of resident memory past which the walk stops sending (0: none)")
     parser.add_argument("--json", help="where to write the figures")
+    parser.add_argument("--trace", help="where to write every sample of each walk (PATH-WALK.json)")
+    parser.add_argument("--trace-every", type=float, default=2, help="seconds between the trace's samples")
     parser.add_argument("--heaptrack", action="store_true",
                         help="run each program under heaptrack, its recording left in the walk's home")
     options = parser.parse_args()

@@ -85,6 +85,11 @@ def sample(pid):
 ARENA_SPAN = 64 << 20
 
 
+def load():
+    with open("/proc/loadavg") as f:
+        return float(f.read().split()[0])
+
+
 def anonymous_held(pid):
     """Resident MiB of the anonymous maps by what made them: code the
     software device compiled, the C library's arenas (64 MiB-aligned spans),
@@ -135,8 +140,8 @@ class Trace:
 
     def run(self):
         while not self.stopping.wait(self.every):
-            self.rows.append({"since_start": round(time.monotonic() - self.started, 1), **sample(self.pid),
-                              **anonymous_held(self.pid)})
+            self.rows.append({"since_start": round(time.monotonic() - self.started, 1), "load": load(),
+                              **sample(self.pid), **anonymous_held(self.pid)})
 
     def stop(self):
         self.stopping.set()
@@ -480,7 +485,8 @@ def run_walk(name, options, clip, home):
         time.sleep(options.settle)
         pid = program.pid
         before = sample(pid)
-        trace = Trace(options.trace and f"{options.trace}-{name}.json", pid, options.trace_every)
+        loads = [load()]
+        trace = Trace(options.trace and f"{options.trace}-{name}.trace.json", pid, options.trace_every)
         started = time.monotonic()
         limit = options.ceiling
         rounds = []
@@ -552,6 +558,8 @@ def run_walk(name, options, clip, home):
                                  "last": since_build[-1] if since_build else None,
                                  "seconds": len(since_build)}
         later = sample(pid)
+        loads.append(load())
+        detail["loads"] = loads
         alive = program.process.poll() is None
         answered = program.agent.call("get_status", {}, timeout=30) is not None
         detail["every"] = every
@@ -591,6 +599,7 @@ def describe(result):
             + built_line(result)
             + (f"; SIGTERM to end {result['quit_seconds']:.1f} s" if result.get("quit_seconds") is not None
                else "; the quit did NOT end within 120 s" if result["alive"] else "")
+            + ("; load {:.0f} to {:.0f}".format(*result["loads"]) if result.get("loads") else "")
             + ("; STOPPED at the ceiling" if result.get("ceiling") else "")
             + ("" if result["alive"] else "; the program ENDED")
             + ("" if result["answered"] or not result["alive"] else "; the agent did NOT answer"))
@@ -633,7 +642,7 @@ def main():
     parser.add_argument("--ceiling", type=float, default=8192,
                         help="MiB of resident memory past which the walk stops sending (0: none)")
     parser.add_argument("--json", help="where to write the figures")
-    parser.add_argument("--trace", help="where to write every sample of each walk (PATH-WALK.json)")
+    parser.add_argument("--trace", help="where to write every sample of each walk (PATH-WALK.trace.json)")
     parser.add_argument("--trace-every", type=float, default=2, help="seconds between the trace's samples")
     parser.add_argument("--heaptrack", action="store_true",
                         help="run each program under heaptrack, its recording left in the walk's home")

@@ -248,6 +248,21 @@ def move_line(breakdowns, share):
     return {name: 1000 * statistics.mean(parts[i] for parts in slow) for i, name in enumerate(MOVE_PARTS)}, len(slow)
 
 
+def pictures_to_move(moves, document):
+    """For each move, the pictures presented from its change up to the first
+    that shows it, that one included: 1 when it is the next picture, 2 when
+    a picture already under way came first."""
+    changes = sorted((c["changed"], c["presented"]) for c in (document or {}).get("look_changes", []))
+    shown_times = sorted(f["presented_time"] for f in (document or {}).get("frames", []) if f.get("presented_time"))
+    counts = []
+    for sent in moves:
+        change = next(((changed, shown) for changed, shown in changes if changed >= sent), None)
+        if change is None or change[0] - sent > 1.0 or change[1] is None:
+            continue
+        counts.append(sum(1 for t in shown_times if change[0] < t <= change[1]))
+    return counts
+
+
 def drag_gpu(moves, document):
     """The look's median GPU time (ms) over the pictures of the three
     seconds before the knob moved, while it moved, and the three seconds
@@ -693,6 +708,7 @@ def figures(result):
         "knob_moves": len(result.get("knob_moves", [])),
         "knob_parts": move_breakdowns(result.get("knob_moves", []), document),
         "drag_gpu_ms": drag_gpu(result.get("knob_moves", []), document),
+        "knob_pictures": pictures_to_move(result.get("knob_moves", []), document),
         "drag_interval_ms": drag_interval(result.get("knob_moves", []), presented),
         "interval_ms": 1000 * duration / len(presented) if presented else float("nan"),
     }
@@ -792,6 +808,11 @@ def report(label, f, seconds, load_before):
               f" p95 {p95:.0f} ms over {len(knob)} of {f['knob_moves']} moves"
               f"  goal p95 <= two intervals ({goal:.0f} ms): {verdict(p95 <= goal)}"
               f"  (pictures {f['drag_interval_ms']:.0f} ms apart while it moved)")
+        if f["knob_pictures"]:
+            counts = f["knob_pictures"]
+            within = sum(1 for n in counts if n <= 2)
+            print(f"    pictures to a move     {within} of {len(counts)} moves in the next picture or the one after"
+                  f" (next {counts.count(1)}, the one after {counts.count(2)}, later {len(counts) - within})")
         if f["drag_gpu_ms"]:
             gpu = f["drag_gpu_ms"]
             print(f"    the look on the GPU    {gpu['before']:.0f} ms before the knob moved, {gpu['while']:.0f} ms while,"

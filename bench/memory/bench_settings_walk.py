@@ -20,7 +20,7 @@ later with the interface idle. Each walk runs in a program of its own:
                          [--heaviest-look NAME] [--look-file PATH]
                          [--rate 1000] [--later 60] [--every 10]
                          [--rounds 1 [--pause 30]] [--seed 1] [--look NAME] [--keep-walk-settings]
-                         [--ceiling MIB] [--json PATH] [--heaptrack]
+                         [--ceiling MIB] [--json PATH] [--trace PATH [--trace-every 2]] [--heaptrack]
 
 The display is taken as given (an Xvfb of the caller's, started here when
 none serves it). The program starts on --look; after the walk (the "after" figure) the

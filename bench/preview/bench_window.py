@@ -11,13 +11,17 @@ through a look at the default window size, and each figure against its goal:
 A third of the way into each run the bench drags a knob of the simple
 panel (the pointer through xdotool) up and back down, a move every 0.1 s;
 the program's statistics tell when each change of the look reached the
-renderer and when the first picture showing it was presented.
+renderer and when the first picture showing it was presented. Each move is
+split into where it waited (the picture under way, a tick, other GPU work
+and pipeline builds, its own picture on the GPU, the way to the screen),
+and counted in pictures: how many reached the screen from the change to
+the first that shows it.
 
 The interface thread's latency is the round trip of a window-manager ping:
 the toolkit answers it from the interface thread's event loop, so while
 that thread is busy or blocked the answer waits with every other event.
 
-  bench_window.py [--app PATH] [--seconds N] [--preset NAME] [--runs N]
+  bench_window.py [--app PATH] [--seconds N] [--preset NAME] [--runs N] [--display N]
                   [--compare PATH] [--json PATH] [--profile]
                   [--soak-minutes N [--sample-seconds S]] [--heaptrack]
 

@@ -20,12 +20,16 @@ later with the interface idle. Each walk runs in a program of its own:
                          [--heaviest-look NAME] [--look-file PATH]
                          [--rate 1000] [--later 60] [--every 10]
                          [--rounds 1 [--pause 30]] [--seed 1] [--look NAME] [--keep-walk-settings]
+                         [--settle 40] [--settle-builds 15 [--settle-builds-limit 240]]
                          [--ceiling MIB] [--json PATH] [--trace PATH [--trace-every 2]] [--heaptrack]
 
 The display is taken as given (an Xvfb of the caller's, started here when
-none serves it). The program starts on --look; after the walk (the "after" figure) the
-agent applies that look again, as a person would go back to a look, and the
-figure a minute later says what the walk left behind; with
+none serves it). The program starts on --look, and the walk waits until
+no code has been compiled for --settle-builds seconds (the library's
+thumbnails compile their looks' kernels, for minutes on a loaded machine).
+After the walk (the "after" figure) the agent applies that look again, as a
+person would go back to a look, and the figure a minute later says what the
+walk left behind; with
 --keep-walk-settings the walk's last settings stay on instead. Resident
 memory is sampled every --every seconds of that minute; when the last look's
 pipelines are still being built (a new compiled map each), the minute runs
@@ -484,6 +488,17 @@ def run_walk(name, options, clip, home):
             raise SystemExit(f"bench-settings-walk: the program did not answer ({home}/program.log)")
         time.sleep(options.settle)
         pid = program.pid
+        # On a loaded machine the library's thumbnails may still be
+        # compiling their looks' kernels, which would count as the walk's.
+        quiet_since = time.monotonic()
+        compiled = compiled_maps(pid)
+        settle_end = time.monotonic() + options.settle_builds_limit
+        while time.monotonic() - quiet_since < options.settle_builds and time.monotonic() < settle_end:
+            time.sleep(1)
+            now = compiled_maps(pid)
+            if now != compiled:
+                compiled = now
+                quiet_since = time.monotonic()
         before = sample(pid)
         loads = [load()]
         trace = Trace(options.trace and f"{options.trace}-{name}.trace.json", pid, options.trace_every)
@@ -638,6 +653,10 @@ def main():
     parser.add_argument("--keep-walk-settings", action="store_true",
                         help="leave the walk's last settings on instead of applying the look again")
     parser.add_argument("--settle", type=float, default=SETTLE_SECONDS)
+    parser.add_argument("--settle-builds", type=float, default=15,
+                        help="then seconds without a new compiled map before the walk starts (0: none)")
+    parser.add_argument("--settle-builds-limit", type=float, default=240,
+                        help="the most seconds to wait for them")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--ceiling", type=float, default=8192,
                         help="MiB of resident memory past which the walk stops sending (0: none)")

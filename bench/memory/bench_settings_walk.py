@@ -20,14 +20,20 @@ later with the interface idle. Each walk runs in a program of its own:
                          [--heaviest-look NAME] [--look-file PATH]
                          [--rate 1000] [--later 60] [--every 10]
                          [--rounds 1 [--pause 30]] [--seed 1] [--look NAME] [--keep-walk-settings]
-                         [--ceiling MIB] [--json PATH] [--heaptrack]
+                         [--settle 40] [--settle-builds 15 [--settle-builds-limit 240]]
+                         [--ceiling MIB] [--json PATH] [--trace PATH [--trace-every 2]] [--heaptrack]
 
 The display is taken as given (an Xvfb of the caller's, started here when
-none serves it). The program starts on --look; after the walk (the "after" figure) the
-agent applies that look again, as a person would go back to a look, and the
-figure a minute later says what the walk left behind; with
+none serves it). The program starts on --look, and the walk waits until
+no code has been compiled for --settle-builds seconds (the library's
+thumbnails compile their looks' kernels, for minutes on a loaded machine).
+After the walk (the "after" figure) the agent applies that look again, as a
+person would go back to a look, and the figure a minute later says what the
+walk left behind; with
 --keep-walk-settings the walk's last settings stay on instead. Resident
-memory is sampled every --every seconds of that minute. Each figure is the
+memory is sampled every --every seconds of that minute; when the last look's
+pipelines are still being built (a new compiled map each), the minute runs
+from the last of them, and the bench says when that was. Each figure is the
 process's VmRSS; beside it the number of
 executable anonymous mappings (code the software device compiled) and the
 peak resident size (VmHWM). Last, the program is sent SIGTERM and the time it
@@ -78,6 +84,78 @@ def compiled_maps(pid):
 
 def sample(pid):
     return {"rss": status_field(pid, "VmRSS"), "peak": status_field(pid, "VmHWM"), "compiled": compiled_maps(pid)}
+
+
+ARENA_SPAN = 64 << 20
+
+
+def load():
+    with open("/proc/loadavg") as f:
+        return float(f.read().split()[0])
+
+
+def anonymous_held(pid):
+    """Resident MiB of the anonymous maps by what made them: code the
+    software device compiled, the C library's arenas (64 MiB-aligned spans),
+    and the rest (large blocks mapped on their own: textures, buffers,
+    decoded frames)."""
+    held = {"compiled_mib": 0.0, "arenas_mib": 0.0, "large_mib": 0.0}
+    region = None
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            for line in f:
+                parts = line.split()
+                if "-" in parts[0] and len(parts) >= 5 and ":" in parts[3]:
+                    region = None if len(parts) >= 6 else (parts[0], parts[1])
+                elif parts[0] == "Rss:" and region:
+                    start, end = (int(v, 16) for v in region[0].split("-"))
+                    mib = int(parts[1]) / 1024
+                    if "x" in region[1]:
+                        held["compiled_mib"] += mib
+                    elif start % ARENA_SPAN == 0:
+                        share = min(1.0, (end - start) // ARENA_SPAN * ARENA_SPAN / (end - start)) or 1.0
+                        held["arenas_mib"] += mib * share
+                        held["large_mib"] += mib * (1 - share)
+                    else:
+                        held["large_mib"] += mib
+                    region = None
+    except OSError:
+        pass
+    return held
+
+
+class Trace:
+    """Samples the program every --trace-every seconds from the walk's start
+    to its quit, each row the seconds since the walk's last change (negative
+    while it runs), resident memory, the compiled maps and the anonymous
+    maps' holders."""
+
+    def __init__(self, path, pid, every):
+        import threading
+        self.rows = []
+        self.path = path
+        self.pid = pid
+        self.every = every
+        self.ended = None
+        self.started = time.monotonic()
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        while not self.stopping.wait(self.every):
+            self.rows.append({"since_start": round(time.monotonic() - self.started, 1), "load": load(),
+                              **sample(self.pid), **anonymous_held(self.pid)})
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join()
+        ended = (self.ended or time.monotonic()) - self.started
+        for row in self.rows:
+            row["t"] = round(row["since_start"] - ended, 1)
+        if self.path:
+            with open(self.path, "w") as f:
+                json.dump(self.rows, f, indent=1)
 
 
 def make_clip(folder):
@@ -410,7 +488,20 @@ def run_walk(name, options, clip, home):
             raise SystemExit(f"bench-settings-walk: the program did not answer ({home}/program.log)")
         time.sleep(options.settle)
         pid = program.pid
+        # On a loaded machine the library's thumbnails may still be
+        # compiling their looks' kernels, which would count as the walk's.
+        quiet_since = time.monotonic()
+        compiled = compiled_maps(pid)
+        settle_end = time.monotonic() + options.settle_builds_limit
+        while time.monotonic() - quiet_since < options.settle_builds and time.monotonic() < settle_end:
+            time.sleep(1)
+            now = compiled_maps(pid)
+            if now != compiled:
+                compiled = now
+                quiet_since = time.monotonic()
         before = sample(pid)
+        loads = [load()]
+        trace = Trace(options.trace and f"{options.trace}-{name}.trace.json", pid, options.trace_every)
         started = time.monotonic()
         limit = options.ceiling
         rounds = []
@@ -447,35 +538,66 @@ def run_walk(name, options, clip, home):
         after = sample(pid)
         if not options.keep_walk_settings and name not in ("heaviest", "file"):
             detail["look_again"] = program.agent.call("apply_look", {"name": options.look}, timeout=60)
+        trace.ended = time.monotonic()
         # The interface idles meanwhile; sampled every --every seconds, and
-        # every second for the highest point.
+        # every second for the highest point. The last look's pipelines may
+        # still be building: each new compiled map marks one, and the
+        # minute is counted again from the last (up to --later more).
         highest = after["rss"] or 0
         every = []
         begun = time.monotonic()
+        last_build = None
+        compiled = after["compiled"]
+        since_build = []
         end = begun + options.later
         next_sample = begun + options.every
         while time.monotonic() < end and program.process.poll() is None:
             time.sleep(1)
             now = sample(pid)
             highest = max(highest, now["rss"] or 0)
+            if now["compiled"] > compiled:
+                last_build = time.monotonic() - begun
+                since_build = []
+                end = min(max(end, time.monotonic() + options.later), begun + 2 * options.later)
+            compiled = max(compiled, now["compiled"])
+            since_build.append(now["rss"] or 0)
             if time.monotonic() >= next_sample:
                 every.append(now["rss"])
                 next_sample += options.every
             if limit and highest > limit * 1.5:
                 detail["ceiling"] = True
                 break
+        detail["last_build"] = last_build
+        detail["after_build"] = {"first": since_build[0] if since_build else None,
+                                 "highest": max(since_build, default=None),
+                                 "last": since_build[-1] if since_build else None,
+                                 "seconds": len(since_build)}
         later = sample(pid)
+        loads.append(load())
+        detail["loads"] = loads
         alive = program.process.poll() is None
         answered = program.agent.call("get_status", {}, timeout=30) is not None
         detail["every"] = every
         detail["quit_seconds"] = program.quit() if alive else None
     finally:
+        if "trace" in locals():
+            trace.stop()
         program.stop()
     return {"walk": name, "seconds": seconds, "before": before, "after": after, "later": later,
             "highest_after": highest, "alive": alive, "answered": answered, **detail}
 
 
 options_every = "10"
+
+
+def built_line(result):
+    after = result.get("after_build") or {}
+    if result.get("last_build") is None:
+        return "; no pipeline built after the end"
+    if after.get("highest") is None:
+        return f"; last pipeline built {result['last_build']:.0f} s after the end"
+    return (f"; last pipeline built {result['last_build']:.0f} s after the end, the {after['seconds']} s after it "
+            f"{after['first']:.0f} to {after['last']:.0f} MiB (highest {after['highest']:.0f})")
 
 
 def describe(result):
@@ -489,8 +611,10 @@ def describe(result):
             f"a minute later {mib(result['later'])}; highest after {result['highest_after']:.0f} MiB, "
             f"peak {result['later']['peak'] or 0:.0f} MiB; every {options_every} s after: "
             + ", ".join(f"{r:.0f}" for r in result.get("every", []) if r is not None)
+            + built_line(result)
             + (f"; SIGTERM to end {result['quit_seconds']:.1f} s" if result.get("quit_seconds") is not None
                else "; the quit did NOT end within 120 s" if result["alive"] else "")
+            + ("; load {:.0f} to {:.0f}".format(*result["loads"]) if result.get("loads") else "")
             + ("; STOPPED at the ceiling" if result.get("ceiling") else "")
             + ("" if result["alive"] else "; the program ENDED")
             + ("" if result["answered"] or not result["alive"] else "; the agent did NOT answer"))
@@ -529,10 +653,16 @@ def main():
     parser.add_argument("--keep-walk-settings", action="store_true",
                         help="leave the walk's last settings on instead of applying the look again")
     parser.add_argument("--settle", type=float, default=SETTLE_SECONDS)
+    parser.add_argument("--settle-builds", type=float, default=15,
+                        help="then seconds without a new compiled map before the walk starts (0: none)")
+    parser.add_argument("--settle-builds-limit", type=float, default=240,
+                        help="the most seconds to wait for them")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--ceiling", type=float, default=8192,
                         help="MiB of resident memory past which the walk stops sending (0: none)")
     parser.add_argument("--json", help="where to write the figures")
+    parser.add_argument("--trace", help="where to write every sample of each walk (PATH-WALK.trace.json)")
+    parser.add_argument("--trace-every", type=float, default=2, help="seconds between the trace's samples")
     parser.add_argument("--heaptrack", action="store_true",
                         help="run each program under heaptrack, its recording left in the walk's home")
     options = parser.parse_args()

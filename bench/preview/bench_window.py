@@ -11,13 +11,17 @@ through a look at the default window size, and each figure against its goal:
 A third of the way into each run the bench drags a knob of the simple
 panel (the pointer through xdotool) up and back down, a move every 0.1 s;
 the program's statistics tell when each change of the look reached the
-renderer and when the first picture showing it was presented.
+renderer and when the first picture showing it was presented. Each move is
+split into where it waited (the picture under way, a tick, other GPU work
+and pipeline builds, its own picture on the GPU, the way to the screen),
+and counted in pictures: how many reached the screen from the change to
+the first that shows it.
 
 The interface thread's latency is the round trip of a window-manager ping:
 the toolkit answers it from the interface thread's event loop, so while
 that thread is busy or blocked the answer waits with every other event.
 
-  bench_window.py [--app PATH] [--seconds N] [--preset NAME] [--runs N]
+  bench_window.py [--app PATH] [--seconds N] [--preset NAME] [--runs N] [--display N]
                   [--compare PATH] [--json PATH] [--profile]
                   [--soak-minutes N [--sample-seconds S]] [--heaptrack]
 
@@ -194,6 +198,89 @@ def knob_latencies(moves, document):
             continue
         latencies.append(change[1] - sent)
     return latencies
+
+
+# A knob's move, from when it was sent to when the first picture showing
+# it was presented, in the order the parts come: the first picture encoded
+# after the change is the one that shows it.
+MOVE_PARTS = [
+    "to the renderer",
+    "waiting for the picture under way",
+    "waiting for a tick and the movie frame",
+    "encoding the look",
+    "committing",
+    "behind other GPU work and pipeline builds",
+    "the look on the GPU",
+    "back to the interface thread",
+    "on to the screen",
+]
+
+
+def move_breakdowns(moves, document):
+    """Each move's latency in seconds and its parts (MOVE_PARTS), for the
+    moves whose every time is known."""
+    changes = sorted((c["changed"], c["presented"]) for c in (document or {}).get("look_changes", []))
+    pictures = (document or {}).get("pictures", [])
+    result = []
+    for sent in moves:
+        change = next(((changed, shown) for changed, shown in changes if changed >= sent), None)
+        if change is None or change[0] - sent > 1.0 or change[1] is None:
+            continue
+        changed, shown = change
+        index = next((i for i, p in enumerate(pictures) if p["encoding"] >= changed), None)
+        if index is None:
+            continue
+        picture = pictures[index]
+        times = [picture.get(k) for k in ("encoding", "committing", "committed", "gpu_start", "gpu_end", "heard")]
+        if any(t is None for t in times) or times[-1] > shown:
+            continue
+        encoding, committing, committed, gpu_start, gpu_end, heard = times
+        before = pictures[index - 1].get("heard") if index > 0 else None
+        under_way = max(changed, min(before, encoding)) if before is not None and before > changed else changed
+        stops = [sent, changed, under_way, encoding, committing, committed, gpu_start, gpu_end, heard, shown]
+        result.append((shown - sent, [max(0.0, b - a) for a, b in zip(stops, stops[1:])]))
+    return result
+
+
+def move_line(breakdowns, share):
+    """The mean parts (ms) of the moves at or past the `share` percentile of
+    latency."""
+    if not breakdowns:
+        return None
+    limit = percentile([latency for latency, _ in breakdowns], share)
+    slow = [parts for latency, parts in breakdowns if latency >= limit]
+    return {name: 1000 * statistics.mean(parts[i] for parts in slow) for i, name in enumerate(MOVE_PARTS)}, len(slow)
+
+
+def pictures_to_move(moves, document):
+    """For each move, the pictures presented from its change up to the first
+    that shows it, that one included: 1 when it is the next picture, 2 when
+    a picture already under way came first."""
+    changes = sorted((c["changed"], c["presented"]) for c in (document or {}).get("look_changes", []))
+    shown_times = sorted(f["presented_time"] for f in (document or {}).get("frames", []) if f.get("presented_time"))
+    counts = []
+    for sent in moves:
+        change = next(((changed, shown) for changed, shown in changes if changed >= sent), None)
+        if change is None or change[0] - sent > 1.0 or change[1] is None:
+            continue
+        counts.append(sum(1 for t in shown_times if change[0] < t <= change[1]))
+    return counts
+
+
+def drag_gpu(moves, document):
+    """The look's median GPU time (ms) over the pictures of the three
+    seconds before the knob moved, while it moved, and the three seconds
+    after: a move's pictures may cost more than the look's."""
+    if not moves:
+        return None
+    spans = {"before": (moves[0] - 3, moves[0]), "while": (moves[0], moves[-1] + 0.2),
+             "after": (moves[-1] + 0.2, moves[-1] + 3.2)}
+    pictures = [p for p in (document or {}).get("pictures", []) if p.get("gpu_start") and p.get("gpu_end")]
+    result = {}
+    for name, (a, b) in spans.items():
+        times = [1000 * (p["gpu_end"] - p["gpu_start"]) for p in pictures if a <= p["gpu_start"] < b]
+        result[name] = statistics.median(times) if times else float("nan")
+    return result
 
 
 def make_clip(folder):
@@ -623,6 +710,9 @@ def figures(result):
         "hot": result["hot"],
         "knob_ms": [1000 * v for v in knob_latencies(result.get("knob_moves", []), document)],
         "knob_moves": len(result.get("knob_moves", [])),
+        "knob_parts": move_breakdowns(result.get("knob_moves", []), document),
+        "drag_gpu_ms": drag_gpu(result.get("knob_moves", []), document),
+        "knob_pictures": pictures_to_move(result.get("knob_moves", []), document),
         "drag_interval_ms": drag_interval(result.get("knob_moves", []), presented),
         "interval_ms": 1000 * duration / len(presented) if presented else float("nan"),
     }
@@ -722,6 +812,21 @@ def report(label, f, seconds, load_before):
               f" p95 {p95:.0f} ms over {len(knob)} of {f['knob_moves']} moves"
               f"  goal p95 <= two intervals ({goal:.0f} ms): {verdict(p95 <= goal)}"
               f"  (pictures {f['drag_interval_ms']:.0f} ms apart while it moved)")
+        if f["knob_pictures"]:
+            counts = f["knob_pictures"]
+            within = sum(1 for n in counts if n <= 2)
+            print(f"    pictures to a move     {within} of {len(counts)} moves in the next picture or the one after"
+                  f" (next {counts.count(1)}, the one after {counts.count(2)}, later {len(counts) - within})")
+        if f["drag_gpu_ms"]:
+            gpu = f["drag_gpu_ms"]
+            print(f"    the look on the GPU    {gpu['before']:.0f} ms before the knob moved, {gpu['while']:.0f} ms while,"
+                  f" {gpu['after']:.0f} ms after (medians)")
+        for title, share in (("all moves", 0.0), ("the slowest 5 %", 0.95)):
+            line = move_line(f["knob_parts"], share)
+            if line:
+                parts, count = line
+                print(f"    a move, {title} ({count}): " + ", ".join(f"{name} {ms:.0f}" for name, ms in parts.items())
+                      + " (ms, averages)")
     print(f"  first picture          {first if first is None else round(first)} ms after launch"
           f"  goal <= 2000 ms warm: {verdict(first is not None and first <= 2000)}")
     growth = f["rss_end_mib"] - f["rss_5s_mib"]
@@ -915,6 +1020,7 @@ def main():
     parser.add_argument("--seconds", type=int, default=30)
     parser.add_argument("--preset", default="Living Room TV")
     parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--display", type=int, help="the Xvfb display to start (a free one between 40 and 99)")
     parser.add_argument("--json", help="write every run's figures here")
     parser.add_argument("--profile", action="store_true", help="record where the interface thread's time goes")
     parser.add_argument("--soak-minutes", type=int, help="one long run of each program for the memory goals")
@@ -926,7 +1032,7 @@ def main():
     work = os.path.join(tempfile.gettempdir(), "orvelune-bench-window")
     os.makedirs(work, exist_ok=True)
     clip = make_clip(work)
-    display = free_display()
+    display = options.display or free_display()
     server = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.0)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "clips.h"
@@ -436,7 +437,15 @@ TEST_F(KnobsAheadTest, ALookWhoseFrameOutweighsTheIdleFloorHasNoTurnsEncoded) {
 }
 
 #ifdef ORVELUNE_QA_HOOKS
-TEST_F(KnobsAheadTest, ARestedLookLetsGoOfThePipelinesBuiltForCombinationsItDoesNotUse) {
+// Whether the look's frame outweighs what the pool keeps idle, so that no
+// knob turns are built for it.
+class RestedLookTest : public KnobsAheadTest, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(AnyFrame, RestedLookTest, ::testing::Bool(), [](const auto& info) {
+  return info.param ? std::string("FrameOutweighingTheIdleFloor") : std::string("FrameWithinIt");
+});
+
+TEST_P(RestedLookTest, ARestedLookLetsGoOfThePipelinesBuiltForCombinationsItDoesNotUse) {
   // Two looks of one combination: only the exposure differs.
   CRTParameters look = neutralLook();
   look.exposure = 0.5f;
@@ -474,6 +483,13 @@ TEST_F(KnobsAheadTest, ARestedLookLetsGoOfThePipelinesBuiltForCombinationsItDoes
   renderer->setParameterValues(valuesOf(look));
   ASSERT_TRUE(waitForPictures(2));
   EXPECT_EQ(kept(), swept);
+  if (GetParam()) {
+    const gpu::TextureHandle heavy = device->newTexture({gpu::PixelFormat::RGBA32Float, 16384, 1100,
+                                                         gpu::kTextureUsageShaderRead, gpu::StorageMode::Private, ""});
+    ASSERT_TRUE(heavy);
+    engine.texturePool()->recycle({heavy}, {});
+    ASSERT_GT(engine.texturePool()->peakFrameTextureBytes(), gpu::TexturePool::kIdleTextureBytesKept);
+  }
   refuseEncodes = true;
   clock->seconds = clock->seconds + 2.5;
   ASSERT_TRUE(pumpUntil([&] { return kept() < swept; }));

@@ -53,6 +53,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "preview"))
+from bench_window import anonymous_holders  # noqa: E402
 DEFAULT_APP = os.path.join(HERE, "..", "..", "build", "test", "bin", "orvelune")
 # Long enough for the first look's pipelines and the library's thumbnails.
 SETTLE_SECONDS = 40
@@ -86,42 +88,13 @@ def sample(pid):
     return {"rss": status_field(pid, "VmRSS"), "peak": status_field(pid, "VmHWM"), "compiled": compiled_maps(pid)}
 
 
-ARENA_SPAN = 64 << 20
-
-
-def load():
-    with open("/proc/loadavg") as f:
-        return float(f.read().split()[0])
-
-
 def anonymous_held(pid):
     """Resident MiB of the anonymous maps by what made them: code the
-    software device compiled, the C library's arenas (64 MiB-aligned spans),
-    and the rest (large blocks mapped on their own: textures, buffers,
-    decoded frames)."""
-    held = {"compiled_mib": 0.0, "arenas_mib": 0.0, "large_mib": 0.0}
-    region = None
-    try:
-        with open(f"/proc/{pid}/smaps") as f:
-            for line in f:
-                parts = line.split()
-                if "-" in parts[0] and len(parts) >= 5 and ":" in parts[3]:
-                    region = None if len(parts) >= 6 else (parts[0], parts[1])
-                elif parts[0] == "Rss:" and region:
-                    start, end = (int(v, 16) for v in region[0].split("-"))
-                    mib = int(parts[1]) / 1024
-                    if "x" in region[1]:
-                        held["compiled_mib"] += mib
-                    elif start % ARENA_SPAN == 0:
-                        share = min(1.0, (end - start) // ARENA_SPAN * ARENA_SPAN / (end - start)) or 1.0
-                        held["arenas_mib"] += mib * share
-                        held["large_mib"] += mib * (1 - share)
-                    else:
-                        held["large_mib"] += mib
-                    region = None
-    except OSError:
-        pass
-    return held
+    software device compiled, the C library's arenas, and the rest (large
+    blocks mapped on their own: textures, buffers, decoded frames)."""
+    held = anonymous_holders(pid)
+    return {"compiled_mib": held["compiled code"], "arenas_mib": held["C library arenas"],
+            "large_mib": held["large blocks and the rest"]}
 
 
 class Trace:

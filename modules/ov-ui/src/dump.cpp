@@ -119,10 +119,12 @@ std::string dump_role(QAccessibleInterface& node, bool is_window) {
 
 namespace {
 
-// An adopted pop-up window (a kit menu) belongs to the window it opened
-// from: its tree is that window's, in that window's coordinates.
+// An adopted pop-up window (a kit menu, or a note over a floating window)
+// belongs to the window it opened from: its tree is that window's, in that
+// window's coordinates.
 bool is_popup_of_window(const QWidget* widget) {
-  return widget->windowType() == Qt::Popup && is_adopted(widget) && widget->parentWidget();
+  const Qt::WindowType type = widget->windowType();
+  return (type == Qt::Popup || type == Qt::ToolTip) && is_adopted(widget) && widget->parentWidget();
 }
 
 json window_json(QWidget* window) {

@@ -256,6 +256,19 @@ bool OverlayElement::eventFilter(QObject* watched, QEvent* event) {
     if (presentation_.on_shield_press) presentation_.on_shield_press();
     return true;
   }
+  if (press && note_window_ && presentation_.shielded && panel_ && panel_->isVisible()) {
+    // A press reaches a window before its widget, and the picture is a
+    // window of its own with no widget to reach.
+    bool elsewhere = false;
+    if (const auto* widget = qobject_cast<const QWidget*>(watched))
+      elsewhere = widget != panel_ && !panel_->isAncestorOf(widget);
+    else if (const auto* window = qobject_cast<const QWindow*>(watched))
+      elsewhere = window != panel_->windowHandle();
+    if (elsewhere) {
+      if (presentation_.on_shield_press) presentation_.on_shield_press();
+      return true;
+    }
+  }
   if (event->type() == QEvent::LayoutRequest && watched == panel_ && presented_ && panel_->isVisible() &&
       !(state_ && state_->dismissed()))
     place_panel();
@@ -290,9 +303,26 @@ void OverlayElement::show_panel() {
     const QRect at = placement();
     const bool cut = window()->windowType() == Qt::Popup ||
                      reaches_under_floating(window(), QRect(window()->mapToGlobal(at.topLeft()), at.size()));
-    own_window_ = presentation_.top_level || (presentation_.shielded && wants_keys(panel_, takes_focus_) && cut);
+    const bool keys = wants_keys(panel_, takes_focus_);
+    own_window_ = presentation_.top_level || (presentation_.shielded && keys && cut);
+    // With nothing to type into, a note (an entry's error) is a window that
+    // leaves the keyboard with its opener, in front all the same.
+    note_window_ = !own_window_ && !keys && cut;
   }
-  if (own_window_) {
+  if (note_window_) {
+    if (!panel_->isWindow() || panel_->parentWidget() != window()) {
+      panel_->setParent(window(), Qt::ToolTip | Qt::FramelessWindowHint);
+      panel_->setAttribute(Qt::WA_ShowWithoutActivating);
+      if (auto* effect = panel_->graphicsEffect()) effect->setEnabled(false);
+      set_dispatch_parent(panel_, this);
+      adopt_window(panel_);
+    }
+    // Its shield stays with it: a press anywhere else does what a press on
+    // the shield does.
+    if (presentation_.shielded) qApp->installEventFilter(this);
+    place_panel();
+    panel_->show();
+  } else if (own_window_) {
     if (!panel_->isWindow() || panel_->parentWidget() != window()) {
       panel_->setParent(window(), Qt::Popup | Qt::FramelessWindowHint);
       // A press outside closes it without reaching what lies beneath.
@@ -358,6 +388,7 @@ void OverlayElement::hide_panel() {
   hiding_ = true;
   panel_->hide();
   hiding_ = false;
+  if (note_window_) qApp->removeEventFilter(this);
 }
 
 void OverlayElement::showEvent(QShowEvent* event) {

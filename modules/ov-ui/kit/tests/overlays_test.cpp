@@ -1018,8 +1018,10 @@ TEST_F(OverlaysUnderAFloatingWindow, APopoverFromInsideThePopUpIsAPopUpAboveIt) 
 }
 
 // Where nothing in it takes the keyboard, a pop-up window would take it from
-// the field it belongs to: the popover stays drawn in its window.
-TEST_F(OverlaysUnderAFloatingWindow, APopoverThatLeavesTheKeysWithItsOpenerStaysInItsWindow) {
+// the field it belongs to: the note is a window that leaves the keyboard
+// there, in front of the floating window all the same, and its shield goes
+// with it.
+TEST_F(OverlaysUnderAFloatingWindow, ANoteThatLeavesTheKeysWithItsOpenerIsAWindowInFrontAll) {
   field->setFocus();
   Popover::Props props;
   props.id = "pop";
@@ -1029,9 +1031,20 @@ TEST_F(OverlaysUnderAFloatingWindow, APopoverThatLeavesTheKeysWithItsOpenerStays
   open_popover(props);
   QApplication::processEvents();
   ASSERT_NE(popover_panel(), nullptr);
-  EXPECT_FALSE(popover_panel()->isWindow());
+  EXPECT_TRUE(popover_panel()->isWindow());
+  EXPECT_EQ(popover_panel()->windowType(), Qt::ToolTip);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   EXPECT_EQ(focused(), field);
+  EXPECT_TRUE(floating->isVisible());
+  EXPECT_FALSE(dump_node(window.get(), "pop").is_null()) << "its window's tree holds it";
+
+  const QPoint at = centre_of(below);
+  click_window(at);
+  EXPECT_EQ(below->presses, 0);
+  EXPECT_EQ(log, Log{"popover dismissed"});
+  QApplication::processEvents();
+  click_window(at);
+  EXPECT_EQ(below->presses, 1) << "nothing is left to catch it";
 }
 
 TEST_F(Overlays, OpeningAnOverlayTakesDownTheHintCard) {

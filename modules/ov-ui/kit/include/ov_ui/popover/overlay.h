@@ -170,6 +170,7 @@ class OverlayElement : public QWidget {
   bool presented_ = false;
   bool hiding_ = false;
   bool own_window_ = false;
+  bool note_window_ = false;
 };
 
 }  // namespace ov_ui::popover

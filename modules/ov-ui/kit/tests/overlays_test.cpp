@@ -1022,29 +1022,48 @@ TEST_F(OverlaysUnderAFloatingWindow, APopoverFromInsideThePopUpIsAPopUpAboveIt) 
 // there, in front of the floating window all the same, and its shield goes
 // with it.
 TEST_F(OverlaysUnderAFloatingWindow, ANoteThatLeavesTheKeysWithItsOpenerIsAWindowInFrontAll) {
-  field->setFocus();
-  Popover::Props props;
-  props.id = "pop";
-  props.anchor = {{10, 10, 60, 20}, popover::PopoverSide::Below};
-  props.takes_focus = false;
-  props.content = [](ElementScope& inside) { inside.child<QLabel>("pop/message").setText("Out of range"); };
-  open_popover(props);
-  QApplication::processEvents();
-  ASSERT_NE(popover_panel(), nullptr);
-  EXPECT_TRUE(popover_panel()->isWindow());
-  EXPECT_EQ(popover_panel()->windowType(), Qt::ToolTip);
-  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-  EXPECT_EQ(focused(), field);
-  EXPECT_TRUE(floating->isVisible());
-  EXPECT_FALSE(dump_node(window.get(), "pop").is_null()) << "its window's tree holds it";
+  // The picture is a window of its own, with no widget for a press to reach.
+  QWindow picture(window->windowHandle());
+  picture.setGeometry(QRect(QPoint(0, 220), QSize(80, 40)));
+  picture.show();
+  const struct {
+    const char* where;
+    std::function<void()> press;
+  } presses[] = {
+      {"a widget of the window", [this] { click_window(centre_of(below)); }},
+      {"a window with no widget",
+       [&picture] {
+         QTest::mouseClick(&picture, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+         QApplication::processEvents();
+       }},
+  };
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.where);
+    log.clear();
+    below->presses = 0;
+    field->setFocus();
+    Popover::Props props;
+    props.id = "pop";
+    props.anchor = {{10, 10, 60, 20}, popover::PopoverSide::Below};
+    props.takes_focus = false;
+    props.content = [](ElementScope& inside) { inside.child<QLabel>("pop/message").setText("Out of range"); };
+    open_popover(props);
+    QApplication::processEvents();
+    ASSERT_NE(popover_panel(), nullptr);
+    EXPECT_TRUE(popover_panel()->isWindow());
+    EXPECT_EQ(popover_panel()->windowType(), Qt::ToolTip);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(focused(), field);
+    EXPECT_TRUE(floating->isVisible());
+    EXPECT_FALSE(dump_node(window.get(), "pop").is_null()) << "its window's tree holds it";
 
-  const QPoint at = centre_of(below);
-  click_window(at);
-  EXPECT_EQ(below->presses, 0);
-  EXPECT_EQ(log, Log{"popover dismissed"});
-  QApplication::processEvents();
-  click_window(at);
-  EXPECT_EQ(below->presses, 1) << "nothing is left to catch it";
+    press.press();
+    EXPECT_EQ(below->presses, 0);
+    EXPECT_EQ(log, Log{"popover dismissed"});
+    QApplication::processEvents();
+    click_window(centre_of(below));
+    EXPECT_EQ(below->presses, 1) << "nothing is left to catch it";
+  }
 }
 
 TEST_F(Overlays, OpeningAnOverlayTakesDownTheHintCard) {

@@ -309,29 +309,24 @@ void OverlayElement::show_panel() {
     // leaves the keyboard with its opener, in front all the same.
     note_window_ = !own_window_ && !keys && cut;
   }
-  if (note_window_) {
+  if (own_window_ || note_window_) {
     if (!panel_->isWindow() || panel_->parentWidget() != window()) {
-      panel_->setParent(window(), Qt::ToolTip | Qt::FramelessWindowHint);
-      panel_->setAttribute(Qt::WA_ShowWithoutActivating);
-      if (auto* effect = panel_->graphicsEffect()) effect->setEnabled(false);
-      set_dispatch_parent(panel_, this);
-      adopt_window(panel_);
-    }
-    // Its shield stays with it: a press anywhere else does what a press on
-    // the shield does.
-    if (presentation_.shielded) qApp->installEventFilter(this);
-    place_panel();
-    panel_->show();
-  } else if (own_window_) {
-    if (!panel_->isWindow() || panel_->parentWidget() != window()) {
-      panel_->setParent(window(), Qt::Popup | Qt::FramelessWindowHint);
-      // A press outside closes it without reaching what lies beneath.
-      panel_->setAttribute(Qt::WA_NoMouseReplay);
+      if (note_window_) {
+        panel_->setParent(window(), Qt::ToolTip | Qt::FramelessWindowHint);
+        panel_->setAttribute(Qt::WA_ShowWithoutActivating);
+      } else {
+        panel_->setParent(window(), Qt::Popup | Qt::FramelessWindowHint);
+        // A press outside closes it without reaching what lies beneath.
+        panel_->setAttribute(Qt::WA_NoMouseReplay);
+      }
       // The shadow would be cut at the window's edge.
       if (auto* effect = panel_->graphicsEffect()) effect->setEnabled(false);
       set_dispatch_parent(panel_, this);
       adopt_window(panel_);
     }
+    // A note's shield stays with it: a press anywhere else does what a press
+    // on the shield does.
+    if (note_window_ && presentation_.shielded && panel_->isHidden()) qApp->installEventFilter(this);
     place_panel();
     panel_->show();
   } else {

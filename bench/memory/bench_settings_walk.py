@@ -88,6 +88,11 @@ def sample(pid):
     return {"rss": status_field(pid, "VmRSS"), "peak": status_field(pid, "VmHWM"), "compiled": compiled_maps(pid)}
 
 
+def load():
+    with open("/proc/loadavg") as f:
+        return float(f.read().split()[0])
+
+
 def anonymous_held(pid):
     """Resident MiB of the anonymous maps by what made them: code the
     software device compiled, the C library's arenas, and the rest (large

@@ -55,12 +55,17 @@ TextureHandle TexturePool::acquire(PixelFormat format, std::uint32_t width, std:
   // A frame that finds nothing idle to fit has another shape than the one
   // that left them: past the floor, the last frame's set would stay beside
   // this one's until a frame completes, which for a heavy look on a software
-  // device is tens of seconds with both resident.
+  // device is tens of seconds with both resident. Once the frames under way
+  // have made a floor's worth of their own, what is idle is of no use to
+  // them either, and a heavy frame built beside it took the window past its
+  // budget.
   std::vector<TextureHandle> stale;
   {
     std::lock_guard lock(lock_);
+    madeSinceRecycle_ += textureBytes(static_cast<std::uint64_t>(format), width, height);
+    const std::uint64_t keep = madeSinceRecycle_ > kIdleTextureBytesKept ? 0 : kIdleTextureBytesKept;
     std::size_t cut = 0;
-    while (cut < idleTextures_.size() && idleTextureBytes_ > kIdleTextureBytesKept) {
+    while (cut < idleTextures_.size() && idleTextureBytes_ > keep) {
       idleTextureBytes_ -= idleTextures_[cut].bytes;
       stale.push_back(idleTextures_[cut].texture);
       ++cut;
@@ -115,6 +120,7 @@ void TexturePool::recycle(const std::vector<TextureHandle>& textures,
   std::vector<BufferHandle> evictedBuffers;
   {
     std::lock_guard lock(lock_);
+    if (!returned.empty()) madeSinceRecycle_ = 0;
     std::uint64_t frameBytes = 0;
     for (const auto& r : returned) {
       const auto format = static_cast<std::uint64_t>(r.info.format);

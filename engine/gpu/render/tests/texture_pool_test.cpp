@@ -66,7 +66,7 @@ TEST_F(GpuTexturePool, SidesOutsideOneTo16384AreRefusedWithoutTouchingTheLists) 
   for (const auto& c : cases) {
     EXPECT_EQ(static_cast<bool>(pool->acquire(PixelFormat::RGBA32Float, c.width, c.height, kRead)), c.made)
         << c.width << " x " << c.height;
-    EXPECT_EQ(pool->idleTextures().size(), before.size());
+    if (!c.made) EXPECT_EQ(pool->idleTextures().size(), before.size());
   }
 }
 
@@ -181,6 +181,21 @@ TEST_F(GpuTexturePool, AFrameOfAnotherShapeLetsTheLastFramesSetGoDownToTheFloor)
   EXPECT_EQ(pool->idleTextures().size(), 8u);
   EXPECT_EQ(pool->idleTextures().front().texture, last[3]) << "the oldest go first";
   EXPECT_EQ(device->liveTextureCount(), 8u + 2u);
+
+  // A frame that has made a floor's worth of its own has no use for the
+  // rest: a heavy frame built beside them held both resident.
+  std::vector<TextureHandle> made{fresh};
+  for (int i = 0; i < 7; ++i) made.push_back(pool->acquire(PixelFormat::RGBA32Float, 1900, 1080, kReadWrite));
+  EXPECT_EQ(pool->idleTextures().size(), 8u) << "7 of 8 made: under the floor";
+  made.push_back(pool->acquire(PixelFormat::RGBA32Float, 1900, 1080, kReadWrite));
+  EXPECT_TRUE(pool->idleTextures().empty());
+  EXPECT_EQ(device->liveTextureCount(), 1u + 9u);
+
+  // Textures coming back start the count again.
+  pool->recycle(made, {});
+  made.clear();
+  for (int i = 0; i < 8; ++i) made.push_back(pool->acquire(PixelFormat::RGBA32Float, 1880, 1080, kReadWrite));
+  EXPECT_EQ(pool->idleTextures().size(), 8u);
 }
 
 TEST_F(GpuTexturePool, RecycleOnCompletionKeepsThePoolAliveUntilTheGpuIsDone) {

@@ -54,7 +54,9 @@ class TexturePool {
 
   // An idle texture of this format and size whose usage includes `usage`
   // (newest first), else a new private one labelled "Orvelune intermediate";
-  // null for a side of 0 or past 16,384, or when the device refuses.
+  // null for a side of 0 or past 16,384, or when the device refuses. A miss
+  // lets idle ones go: those past the floor, and all of them once the
+  // misses since textures last came back passed it.
   TextureHandle acquire(PixelFormat format, std::uint32_t width, std::uint32_t height,
                         TextureUsage usage);
   // The newest idle buffer at least this long, else a new shared one of
@@ -96,6 +98,7 @@ class TexturePool {
   mutable std::mutex lock_;
   std::vector<IdleTexture> idleTextures_;  // oldest first
   std::uint64_t idleTextureBytes_ = 0;
+  std::uint64_t madeSinceRecycle_ = 0;  // new texture bytes since textures last came back
   std::uint64_t peakFrameTextureCount_ = 0;
   std::uint64_t peakFrameTextureBytes_ = 0;
   std::int64_t peakCountAt_ = 0;

@@ -50,6 +50,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -109,7 +110,6 @@ class Trace:
     maps' holders."""
 
     def __init__(self, path, pid, every):
-        import threading
         self.rows = []
         self.path = path
         self.pid = pid
@@ -461,6 +461,7 @@ def run_walk(name, options, clip, home):
     agent_port, osc_port = free_port(ports), free_port(ports)
     heaptrack = os.path.join(home, f"heaptrack-{name}") if options.heaptrack else None
     program = Program(options.app, clip, options.display, home, agent_port, osc_port, options.look, heaptrack)
+    trace = None
     try:
         if not program.wait_ready():
             raise SystemExit(f"bench-settings-walk: the program did not answer ({home}/program.log)")
@@ -558,7 +559,7 @@ def run_walk(name, options, clip, home):
         detail["every"] = every
         detail["quit_seconds"] = program.quit() if alive else None
     finally:
-        if "trace" in locals():
+        if trace:
             trace.stop()
         program.stop()
     return {"walk": name, "seconds": seconds, "before": before, "after": after, "later": later,

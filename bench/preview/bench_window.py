@@ -186,18 +186,22 @@ class KnobDrag:
         self.next_move = now + KNOB_MOVE_SECONDS
 
 
-def knob_latencies(moves, document):
-    """For each move of the knob, from when it was sent to when the first
-    picture showing the change it made was presented; a move that changed
-    nothing within a second counts for none."""
+def move_changes(moves, document):
+    """For each move of the knob, when it was sent, when the look's change it
+    made reached the renderer and when the first picture showing it was
+    presented; a move that changed nothing within a second counts for none."""
     changes = sorted((c["changed"], c["presented"]) for c in (document or {}).get("look_changes", []))
-    latencies = []
     for sent in moves:
         change = next(((changed, shown) for changed, shown in changes if changed >= sent), None)
         if change is None or change[0] - sent > 1.0 or change[1] is None:
             continue
-        latencies.append(change[1] - sent)
-    return latencies
+        yield sent, change[0], change[1]
+
+
+def knob_latencies(moves, document):
+    """For each move, from when it was sent to when the first picture
+    showing its change was presented."""
+    return [shown - sent for sent, _, shown in move_changes(moves, document)]
 
 
 # A knob's move, from when it was sent to when the first picture showing
@@ -219,14 +223,9 @@ MOVE_PARTS = [
 def move_breakdowns(moves, document):
     """Each move's latency in seconds and its parts (MOVE_PARTS), for the
     moves whose every time is known."""
-    changes = sorted((c["changed"], c["presented"]) for c in (document or {}).get("look_changes", []))
     pictures = (document or {}).get("pictures", [])
     result = []
-    for sent in moves:
-        change = next(((changed, shown) for changed, shown in changes if changed >= sent), None)
-        if change is None or change[0] - sent > 1.0 or change[1] is None:
-            continue
-        changed, shown = change
+    for sent, changed, shown in move_changes(moves, document):
         index = next((i for i, p in enumerate(pictures) if p["encoding"] >= changed), None)
         if index is None:
             continue
@@ -256,15 +255,8 @@ def pictures_to_move(moves, document):
     """For each move, the pictures presented from its change up to the first
     that shows it, that one included: 1 when it is the next picture, 2 when
     a picture already under way came first."""
-    changes = sorted((c["changed"], c["presented"]) for c in (document or {}).get("look_changes", []))
     shown_times = sorted(f["presented_time"] for f in (document or {}).get("frames", []) if f.get("presented_time"))
-    counts = []
-    for sent in moves:
-        change = next(((changed, shown) for changed, shown in changes if changed >= sent), None)
-        if change is None or change[0] - sent > 1.0 or change[1] is None:
-            continue
-        counts.append(sum(1 for t in shown_times if change[0] < t <= change[1]))
-    return counts
+    return [sum(1 for t in shown_times if changed < t <= shown) for _, changed, shown in move_changes(moves, document)]
 
 
 def drag_gpu(moves, document):

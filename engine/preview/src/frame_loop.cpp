@@ -420,8 +420,8 @@ void OVLPreviewRenderer::releaseWhatTheRestDoesNotUse() {
   // The look (and its knobs' turns, where they are built) have each been
   // drawn since the look came: combinations a sweep or the looks before left
   // in the engine are not asked for again, and their pipelines would stay
-  // until the budget pushed them out. The driver frees them as its queue moves on; the heap hands
-  // their pages back a moment later.
+  // until the budget pushed them out. The driver frees them as its queue
+  // moves on; the heap hands their pages back a moment later.
   constexpr std::chrono::seconds kFreedBy{1};
   if (restReleased_ || restRevision_ != knobsAheadRevision_ || !engine_) return;
   restReleased_ = true;

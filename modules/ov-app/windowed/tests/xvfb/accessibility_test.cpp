@@ -113,7 +113,8 @@ bool act(AtspiAccessible* object, const std::string& name) {
 }
 
 // The objects the desktop is told take the focus, in order, as a screen
-// reader hears them: their role and name, as `push button "Play"`.
+// reader hears them: their role and name, as `push button "Play"`; and the
+// last of them.
 class FocusListener {
  public:
   FocusListener() {
@@ -128,6 +129,7 @@ class FocusListener {
   void clear() {
     pump();
     heard_.clear();
+    source_ = Ref();
   }
   // Waits until the last thing heard `matches`.
   bool hears(const std::function<bool(const std::string&)>& matches) {
@@ -139,6 +141,10 @@ class FocusListener {
     return false;
   }
   std::string last() const { return heard_.empty() ? "nothing" : heard_.back(); }
+  Ref last_source() {
+    pump();
+    return source_;
+  }
 
  private:
   static constexpr const char* kKinds[] = {"object:state-changed:focused", "focus:"};
@@ -147,9 +153,11 @@ class FocusListener {
     }
   }
   static void heard(AtspiEvent* event, void* self) {
-    auto& heard = static_cast<FocusListener*>(self)->heard_;
+    auto& listener = *static_cast<FocusListener*>(self);
+    auto& heard = listener.heard_;
     const bool gained = std::string(event->type).starts_with("focus") || event->detail1 == 1;
     if (gained && event->source) {
+      listener.source_ = Ref(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
       const std::string now = text_of(atspi_accessible_get_role_name(event->source, nullptr)) + " \"" +
                               name_of(event->source) + "\"";
       if (heard.empty() || heard.back() != now) heard.push_back(now);
@@ -159,6 +167,7 @@ class FocusListener {
 
   AtspiEventListener* listener_;
   std::vector<std::string> heard_;
+  Ref source_;
 };
 
 // Waits until `reading` holds, as a person waits for the screen to follow.
@@ -401,18 +410,10 @@ TEST_F(Accessibility, APopoverOverThePanelIsStillADialogWithItsKeys) {
   ASSERT_TRUE(person->press(kDeck, "ctrl+alt+o"));
   ASSERT_TRUE(eventually([&] { return window_named(kPanel).object != nullptr; }));
   const std::string title = "Tempo, sound source and tap timing";
-  static Ref focus_moved;
-  AtspiEventListener* listener = atspi_event_listener_new_simple(
-      [](const AtspiEvent* event) {
-        if (event->detail1 && event->source) focus_moved = Ref(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
-      },
-      nullptr);
-  ASSERT_TRUE(atspi_event_listener_register(listener, "object:state-changed:focused", nullptr));
+  FocusListener heard;
   // The dialog the focus lies in, from where the focus moved to.
   const auto dialog = [&] {
-    while (g_main_context_iteration(nullptr, false)) {
-    }
-    for (Ref at = focus_moved; at.object; at = Ref(atspi_accessible_get_parent(at.object, nullptr)))
+    for (Ref at = heard.last_source(); at.object; at = Ref(atspi_accessible_get_parent(at.object, nullptr)))
       if (atspi_accessible_get_role(at.object, nullptr) == ATSPI_ROLE_DIALOG) return at;
     return Ref();
   };
@@ -439,7 +440,7 @@ TEST_F(Accessibility, APopoverOverThePanelIsStillADialogWithItsKeys) {
   ASSERT_TRUE(person->raise(kPanel));
   ASSERT_TRUE(person->shows_at(kPanel, x + width - 4, y + 4));
 
-  focus_moved = Ref();
+  heard.clear();
   ASSERT_TRUE(person->click(kDeck, "perform/clock"));
   ASSERT_TRUE(eventually([&] { return dialog().object != nullptr; })) << "the focus moved into no dialog";
   const Ref found = dialog();
@@ -451,9 +452,6 @@ TEST_F(Accessibility, APopoverOverThePanelIsStillADialogWithItsKeys) {
   for (const auto& button : buttons) names.push_back(name_of(button.object));
   for (const char* name : {"Slower", "Faster", "Half tempo", "Double tempo"})
     EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
-  atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
-  g_object_unref(listener);
-  focus_moved = Ref();
 }
 
 // The library's resize groove and the movie's playhead take a value too.

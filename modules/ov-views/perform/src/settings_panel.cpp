@@ -33,6 +33,11 @@ using ov_ui::deck::DeckFont;
 using ov_ui::deck::DeckText;
 namespace keys = ov_ui::deck::keys;
 
+namespace {
+// The panel's rows stand this far inside its edges.
+constexpr int kPanelPadding = 14;
+}  // namespace
+
 std::string cadence_label(double beats) {
   const double b = std::isfinite(beats) ? beats : 0;
   if (b < 4) {
@@ -167,7 +172,8 @@ SettingsPanel::SettingsPanel(std::shared_ptr<model_host::ModelHost> host,
   column->setSpacing(10);
   auto* advance = new QWidget(this);
   auto* advance_column = new QVBoxLayout(advance);
-  advance_column->setContentsMargins(0, 0, 0, 0);
+  // In line with the panel's rows under it, which sit inside its padding.
+  advance_column->setContentsMargins(kPanelPadding, 0, kPanelPadding, 0);
   advance_column->setSpacing(5);
   column->addWidget(advance);
   advance_ = std::make_unique<ov_ui::ElementScope>(advance, advance_column);
@@ -175,7 +181,7 @@ SettingsPanel::SettingsPanel(std::shared_ptr<model_host::ModelHost> host,
   panel_widget_->setObjectName("perform/settings-panel");
   ov_ui::deck::deck_font(*panel_widget_, DeckFont{11, 400, 100, false});
   auto* panel_column = new QVBoxLayout(panel_widget_);
-  panel_column->setContentsMargins(14, 14, 14, 14);
+  panel_column->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
   panel_column->setSpacing(6);
   column->addWidget(panel_widget_);
   panel_ = std::make_unique<ov_ui::ElementScope>(panel_widget_, panel_column);
@@ -219,7 +225,7 @@ bool SettingsPanel::render() {
 
   // Off has no settings of its own: the padding above would stand as an
   // empty row over the order choice.
-  panel_widget_->layout()->setContentsMargins(14, mode == 0 ? 0 : 14, 14, 14);
+  panel_widget_->layout()->setContentsMargins(kPanelPadding, mode == 0 ? 0 : kPanelPadding, kPanelPadding, kPanelPadding);
   panel_->begin();
   if (mode == 2) {
     auto& every = panel_->child<QWidget>("perform/every");

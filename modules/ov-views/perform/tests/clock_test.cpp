@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "perform_view_fixture.h"
 #include "ov_model/model/model.h"
@@ -238,6 +239,31 @@ TEST_F(ClockTest, WithAutoAdvanceOffTheOrderFollowsTheAdvanceKeys) {
     ASSERT_TRUE(keys && first);
     const int gap = first->mapTo(&panel, QPoint(0, 0)).y() - keys->mapTo(&panel, QPoint(0, keys->height())).y();
     EXPECT_LE(gap, driver == AdvanceDriver::Hand ? 12 : 26) << "between the advance keys and the panel's first row";
+  }
+}
+
+// The settings read as one column: the auto-advance block above starts at
+// the same left edge as the panel's rows under it, in every mode.
+TEST_F(ClockTest, TheSettingsStartAtOneLeftEdge) {
+  using ov_model::perform_controller::AdvanceDriver;
+  SettingsPanel panel(shared, nullptr);
+  panel.resize(700, 400);
+  panel.show();
+  for (const AdvanceDriver driver : {AdvanceDriver::Hand, AdvanceDriver::Hits, AdvanceDriver::Beats}) {
+    SCOPED_TRACE(int(driver));
+    dispatch(*model_host, pi::SetDriver{driver});
+    panel.render();
+    panel.resize(700, panel.sizeHint().height());
+    QApplication::processEvents();
+    const auto left = [&panel](const char* id) {
+      const auto* w = panel.findChild<QWidget*>(id);
+      return w && w->isVisibleTo(&panel) ? std::optional(w->mapTo(&panel, QPoint(0, 0)).x()) : std::nullopt;
+    };
+    const auto edge = left("perform/order");
+    ASSERT_TRUE(edge);
+    for (const char* id : {"perform/advance-legend", "perform/advance", "perform/advance-beats", "perform/every",
+                           "perform/hit-tuning"})
+      if (const auto x = left(id)) EXPECT_EQ(*x, *edge) << id;
   }
 }
 

@@ -15,13 +15,13 @@ const std::array<KindInfo, 3>& kinds() {
        {},
        {"Orvelune.plugin", "OrveluneHalden.plugin"},
        {},
-       "After Effects and Premiere Pro don't run on Linux, so there is nothing to install."},
+       {"After Effects", "Premiere Pro"}},
       {"setup/updates/final-cut",
        "Final Cut Pro plugin",
        {},
        {"ORVELUNE TOVI"},
        {},
-       "Final Cut Pro doesn't run on Linux, so there is nothing to install."},
+       {"Final Cut Pro"}},
   }};
   return table;
 }

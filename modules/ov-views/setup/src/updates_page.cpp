@@ -61,14 +61,23 @@ std::vector<Action> status_keys(const plugins::PluginStatus& shown) {
 
 QString installer_note(const PluginInstaller& installer) {
   const plugins::PluginStatus& shown = installer.status();
-  if (std::holds_alternative<status::NoHost>(shown))
-    return qtext(std::string(plugins::kind_info(installer.kind()).no_host_note));
   if (std::holds_alternative<status::DevelopmentLink>(shown))
     return "This plugin points at a development build. Orvelune leaves it alone.";
   if (std::holds_alternative<status::NotIncluded>(shown)) return "Release builds carry the plugin inside the app.";
   return QString("The system asks for your password to install it for all users.") +
          (installer.host_running() ? " Restart your host to load the change."
                                    : " Open your host afterwards and look for Orvelune in Effects.");
+}
+
+// "Final Cut Pro doesn't run on Linux, …", naming the hosts in turn.
+std::string hosts_elsewhere_note(const std::vector<std::string_view>& hosts) {
+  std::string names;
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    if (i > 0) names += i + 1 == hosts.size() ? " and " : ", ";
+    names += hosts[i];
+  }
+  return names + (hosts.size() == 1 ? " doesn't" : " don't") + " run on Linux, so there is nothing to install for " +
+         (hosts.size() == 1 ? "it." : "them.");
 }
 
 }  // namespace
@@ -124,7 +133,20 @@ void UpdatesPage::render() {
   column_->child<kit::PageHeader>(kit::page_header_id("Updates"))
       .set({dark, "Updates", "Check for app updates and install the plugins included with this version."});
   application_box(*column_, dark);
-  for (const plugins::PluginKind kind : plugins::kPluginKinds) plugin_box(*column_, dark, kind);
+  // A plug-in whose hosts don't run here has nothing to install: those are
+  // named once, under the boxes of the others.
+  std::vector<std::string_view> elsewhere;
+  for (const plugins::PluginKind kind : plugins::kPluginKinds) {
+    if (std::holds_alternative<status::NoHost>(plugins::Plugins::global().installer(kind).status())) {
+      const auto& hosts = plugins::kind_info(kind).hosts_elsewhere;
+      elsewhere.insert(elsewhere.end(), hosts.begin(), hosts.end());
+    } else {
+      plugin_box(*column_, dark, kind);
+    }
+  }
+  if (!elsewhere.empty())
+    column_->child<kit::Paragraph>("setup/updates/elsewhere")
+        .set(midi_ui::panel::note(qtext(hosts_elsewhere_note(elsewhere)), dark));
   column_->end();
 }
 

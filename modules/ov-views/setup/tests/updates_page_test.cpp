@@ -181,17 +181,23 @@ TEST_F(UpdatesPageTest, TheOpenFxBoxShowsEachStateWithItsKeysAndNote) {
   }
 }
 
-TEST_F(UpdatesPageTest, KindsWithoutALinuxHostSaySoAndOfferNothing) {
+// Only what can be installed here has a box; the kinds whose hosts don't
+// run on Linux are named once, after it.
+TEST_F(UpdatesPageTest, KindsWithoutALinuxHostAreNamedOnceAndHaveNoBox) {
   open();
-  for (const auto& [box, note] : {std::pair{"setup/updates/adobe",
-                                            "After Effects and Premiere Pro don't run on Linux, so there is nothing to install."},
-                                  std::pair{"setup/updates/final-cut",
-                                            "Final Cut Pro doesn't run on Linux, so there is nothing to install."}}) {
-    EXPECT_EQ(status_label(box), "Not available on Linux");
-    EXPECT_EQ(lamp(box).color, kit::tone(kit::Tone::Caption, false));
-    EXPECT_EQ(text_of(std::string(box) + "/note"), note);
-    EXPECT_EQ(widget(std::string(box) + "/keys"), nullptr);
-  }
+  EXPECT_NE(widget("setup/updates/resolve"), nullptr);
+  for (const char* box : {"setup/updates/adobe", "setup/updates/final-cut"}) EXPECT_EQ(widget(box), nullptr) << box;
+  EXPECT_EQ(text_of("setup/updates/elsewhere"),
+            "After Effects, Premiere Pro and Final Cut Pro don't run on Linux, so there is nothing to install for "
+            "them.");
+  ASSERT_NE(widget("setup/updates/elsewhere"), nullptr);
+  const auto top = [&](const char* id) { return widget(id)->mapTo(window.get(), QPoint()).y(); };
+  EXPECT_GT(top("setup/updates/elsewhere"), top("setup/updates/resolve"));
+  int told = 0;
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if ((dynamic_cast<kit::Paragraph*>(w) || dynamic_cast<ov_ui::deck::DeckText*>(w)) && w->isVisibleTo(window.get()))
+      told += text_in(w).contains("run on Linux");
+  EXPECT_EQ(told, 1) << "said once";
 }
 
 TEST_F(UpdatesPageTest, AnActionRunsTheHelperOnceAndShowsItsFailureUntilTheNextRun) {

@@ -36,8 +36,8 @@ struct KindInfo {
   std::vector<std::string_view> bundle_names;
   // Process names (as /proc/<pid>/comm gives them) of the kind's hosts.
   std::vector<std::string_view> host_programs;
-  // Says why there is nothing to install, for a kind with no Linux host.
-  std::string_view no_host_note;
+  // The hosts, by name, of a kind none of whose hosts run on Linux.
+  std::vector<std::string_view> hosts_elsewhere;
 };
 const KindInfo& kind_info(PluginKind kind);
 

@@ -1,6 +1,7 @@
 // The Updates page: the application's version and what the updater can do
-// in this build, and one box per editor plug-in kind with its state and the
-// keys that install, update or remove it. Everything shown is read from the
+// in this build, and one box per editor plug-in kind whose hosts run here,
+// with its state and the keys that install, update or remove it; the other
+// kinds are named once under them. Everything shown is read from the
 // updater and installer globals at each draw.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <charconv>
 
 #include "ov_host/core.h"
@@ -93,7 +94,11 @@ QColor list_grey() { return QColor::fromHslF(0.0f, 0.0f, 0.6f); }
 class AddressList final : public QScrollArea {
  public:
   explicit AddressList(QWidget* parent = nullptr)
-      : QScrollArea(parent), holder_(new QWidget), scope_(holder_), sticky_(new DeckText(this)) {
+      : QScrollArea(parent),
+        holder_(new QWidget),
+        scope_(holder_),
+        sticky_(new DeckText(this)),
+        nothing_(new DeckText(this)) {
     setFixedHeight(kListHeight);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -104,10 +109,14 @@ class AddressList final : public QScrollArea {
     sticky_->setObjectName("osc/address-list/sticky");
     sticky_->setAutoFillBackground(true);
     sticky_->hide();
+    nothing_->setObjectName("osc/address-list/nothing");
+    nothing_->hide();
   }
   QWidget& holder() { return *holder_; }
   ov_ui::ElementScope& scope() { return scope_; }
   DeckText& sticky() { return *sticky_; }
+  // Says so when the search finds nothing, where the rows would be.
+  DeckText& nothing() { return *nothing_; }
   std::function<void()> on_resize;
 
  protected:
@@ -126,6 +135,7 @@ class AddressList final : public QScrollArea {
   QWidget* holder_;
   ov_ui::ElementScope scope_;
   DeckText* sticky_;
+  DeckText* nothing_;
 };
 
 // An address in the monospaced face, one line.
@@ -586,6 +596,15 @@ void OscPage::draw_rows() {
     row.show();
   }
   scope.end();
+
+  DeckText& nothing = list.nothing();
+  nothing.setVisible(listed_.empty());
+  if (listed_.empty()) {
+    // As the library and the command palette say it: the text as typed.
+    nothing.set({"Nothing matches \u201c" + q(query_) + "\u201d.", DeckFont{11, 400, 100, false}, list_grey(), 0,
+                 1, std::nullopt});
+    nothing.setGeometry(12, 12, std::max(0, width - 24), nothing.sizeHint().height());
+  }
 
   DeckText& sticky = list.sticky();
   const auto shown = sticky_header(group_heights_, kGroupHeader, -double(top));

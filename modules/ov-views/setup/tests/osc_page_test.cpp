@@ -314,13 +314,22 @@ TEST_F(OscPageTest, RowsCopyTheirAddressAndCopyAllTakesTheWholeTable) {
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), osc_page::copy_all(page->entries()));
   EXPECT_EQ(text_of("osc/address//orvelune/trigger/synckick/values"), "press");
 
+  // A search that finds nothing says so where the rows were.
   search("nothing matches this");
   EXPECT_TRUE(listed().empty());
   EXPECT_FALSE(widget("osc/address-list/sticky")->isVisible());
+  ASSERT_NE(widget("osc/address-list/nothing"), nullptr);
+  ASSERT_TRUE(widget("osc/address-list/nothing")->isVisible());
+  EXPECT_EQ(text_of("osc/address-list/nothing"), "Nothing matches \u201cnothing matches this\u201d.");
+  const QRect note(widget("osc/address-list/nothing")->mapTo(window.get(), QPoint()),
+                   widget("osc/address-list/nothing")->size());
+  const QWidget* viewport = page->address_list().viewport();
+  EXPECT_TRUE(QRect(viewport->mapTo(window.get(), QPoint()), viewport->size()).contains(note)) << "inside the list";
 
   // The whole table groups rows 16 to 20 with rows 1 to 4; what is in
   // view is listed.
   search("");
+  EXPECT_FALSE(widget("osc/address-list/nothing")->isVisible());
   const auto all = listed();
   ASSERT_GE(all.size(), 11u);
   EXPECT_EQ(all[0], "osc/group/Performance");

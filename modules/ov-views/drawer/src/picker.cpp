@@ -108,17 +108,29 @@ std::vector<PickerLine> picker_lines(const ov_model::model::Model& model, std::u
     entries.push_back({desc.group, DestinationEntry{desc.target_label, desc.hint, std::uint32_t(position)}, by_name});
   }
 
-  // The controls found by name lead, each set in its groups: a word that
-  // only turns up in a tip ("glowing" trails) must not come first.
-  std::vector<std::pair<std::string, std::vector<DestinationEntry>>> groups;
-  const auto order = group_order(model);
-  for (const bool by_name : {true, false})
-    for (const auto& group : order) {
-      std::vector<DestinationEntry> in_group;
+  // Each group once, in stage order, as the inspector groups its search:
+  // the controls found by name lead their group, and the groups with such
+  // a control lead the groups found only by a tip, so that a word that only
+  // turns up in a tip ("glowing" trails) does not come first.
+  struct Group {
+    std::string name;
+    std::vector<DestinationEntry> entries;
+    bool by_name = false;
+  };
+  std::vector<Group> found_groups;
+  for (const auto& group : group_order(model)) {
+    Group in_group{group, {}, false};
+    for (const bool by_name : {true, false})
       for (const auto& found : entries)
-        if (found.by_name == by_name && found.group == group) in_group.push_back(found.entry);
-      if (!in_group.empty()) groups.emplace_back(group, std::move(in_group));
-    }
+        if (found.by_name == by_name && found.group == group) {
+          in_group.entries.push_back(found.entry);
+          in_group.by_name = in_group.by_name || by_name;
+        }
+    if (!in_group.entries.empty()) found_groups.push_back(std::move(in_group));
+  }
+  std::stable_partition(found_groups.begin(), found_groups.end(), [](const Group& g) { return g.by_name; });
+  std::vector<std::pair<std::string, std::vector<DestinationEntry>>> groups;
+  for (auto& group : found_groups) groups.emplace_back(std::move(group.name), std::move(group.entries));
 
   std::vector<PickerLine> lines;
   if (global) lines.push_back({false, "", {"Off", "Disconnect this modulator", 0}, false});

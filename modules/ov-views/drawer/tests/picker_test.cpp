@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "drawer_fixture.h"
 
@@ -54,6 +55,77 @@ TEST_F(Picker, SearchIsTrimmedAndCaseBlind) {
   EXPECT_TRUE(picker_lines(*model, 0, std::nullopt, "zzzz-nothing", {}).empty()) << "a new route has no Off";
 }
 
+// Whatever is searched, each group is listed once, under its own heading:
+// the groups that hold a control found by name come first, then those
+// found only by a tip, each set in stage order; inside a group the controls
+// found by name lead, in the order of the destination list. The queries
+// are every word of the destinations' names and groups.
+TEST_F(Picker, EverySearchListsEachGroupOnceUnderItsHeading) {
+  const auto& keys = schema().modulation_destination_keys;
+  std::vector<std::string> stages;
+  for (const auto& family : schema().families)
+    for (const auto& stage : family.stages) stages.push_back(stage);
+  const auto stage_of = [&](const std::string& group) {
+    return std::size_t(std::find(stages.begin(), stages.end(), group) - stages.begin());
+  };
+  const auto lowered = [](std::string text) {
+    for (char& ch : text) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+  };
+  std::set<std::string> queries{"zoom", "glow", " Bloom ", "a"};
+  for (std::size_t i = 1; i < keys.size(); ++i) {
+    const auto id = ov_model::ParamId::from_key(keys[i]);
+    if (!id) continue;
+    const auto& desc = model->core->descriptor(*id);
+    std::string word;
+    for (const char ch : lowered(desc.target_label + " " + desc.label + " " + desc.group) + " ") {
+      if (std::isalnum(static_cast<unsigned char>(ch))) {
+        word += ch;
+      } else {
+        if (word.size() > 1) queries.insert(word);
+        word.clear();
+      }
+    }
+  }
+  ASSERT_TRUE(queries.contains("camera"));
+  for (const std::string& query : queries) {
+    SCOPED_TRACE(query);
+    const std::string q = normalised_query(query);
+    for (const std::optional<bool> route : {std::optional<bool>(), std::optional<bool>(false)}) {
+      const auto lines = picker_lines(*model, 0, route, query, {});
+      std::set<std::string> headings;
+      std::string heading;
+      // (tier, stage) of the groups in turn; (by name, index) in the group.
+      std::vector<std::pair<int, std::size_t>> groups;
+      std::vector<std::pair<int, std::uint32_t>> members;
+      const auto close_group = [&] {
+        if (members.empty()) return;
+        EXPECT_TRUE(std::is_sorted(members.begin(), members.end())) << heading;
+        groups.emplace_back(members.front().first, stage_of(heading == "Later modulators" ? "Modulation" : heading));
+        members.clear();
+      };
+      for (const auto& line : lines) {
+        if (line.header) {
+          close_group();
+          heading = line.text;
+          EXPECT_TRUE(headings.insert(heading).second) << "a second " << heading << " heading";
+          continue;
+        }
+        if (line.entry.index == 0) continue;  // Off
+        const auto id = ov_model::ParamId::from_key(keys[line.entry.index]);
+        ASSERT_TRUE(id);
+        const auto& desc = model->core->descriptor(*id);
+        EXPECT_EQ(heading, desc.group == "Modulation" ? "Later modulators" : desc.group) << keys[line.entry.index];
+        const bool by_name =
+            lowered(desc.target_label + "\n" + desc.label + "\n" + desc.group).find(q) != std::string::npos;
+        members.emplace_back(by_name ? 0 : 1, line.entry.index);
+      }
+      close_group();
+      EXPECT_TRUE(std::is_sorted(groups.begin(), groups.end())) << "groups out of order";
+    }
+  }
+}
+
 // A word in a control's name ranks it above a control that only has the
 // word in its tip, whichever group comes first; tips still find controls.
 TEST_F(Picker, NameMatchesComeBeforeTipMatches) {
@@ -65,23 +137,10 @@ TEST_F(Picker, NameMatchesComeBeforeTipMatches) {
   for (const Case c : {Case{"glow", "preGlow", "footageLag"}, Case{"glow", "edgeGlow", "blackLevel"},
                        Case{" Bloom ", "bloom", "bloomThreshold"}}) {
     SCOPED_TRACE(c.query);
-    const std::string q = normalised_query(c.query);
     const auto lines = picker_lines(*model, 0, std::nullopt, c.query, {});
     std::vector<std::string> order;
-    bool tips_begun = false;
-    for (const auto& line : lines) {
-      if (line.header) continue;
-      const std::string& key = schema().modulation_destination_keys[line.entry.index];
-      order.push_back(key);
-      const auto id = ov_model::ParamId::from_key(key);
-      ASSERT_TRUE(id);
-      const auto& desc = model->core->descriptor(*id);
-      std::string name = desc.target_label + " " + desc.label + " " + desc.group;
-      for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-      const bool by_name = name.find(q) != std::string::npos;
-      if (!by_name) tips_begun = true;
-      EXPECT_FALSE(by_name && tips_begun) << key << " found by name after a tip match";
-    }
+    for (const auto& line : lines)
+      if (!line.header) order.push_back(schema().modulation_destination_keys[line.entry.index]);
     const auto at = [&](const char* label) { return std::find(order.begin(), order.end(), label) - order.begin(); };
     ASSERT_LT(std::size_t(at(c.tip_only)), order.size()) << "the tip still finds it";
     EXPECT_LT(at(c.named), at(c.tip_only));

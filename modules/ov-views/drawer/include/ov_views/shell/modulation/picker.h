@@ -34,8 +34,9 @@ struct PickerLine {
 };
 
 // The lines of the picker for a route (`global` none: a new route of this
-// look), filtered by `query` and led by the recent choices; while searching,
-// the controls whose name matches come before those whose tip alone does.
+// look), filtered by `query` and led by the recent choices, each group under
+// one heading in stage order; while searching, the controls whose name
+// matches lead their group, and groups with one lead those found by tips.
 std::vector<PickerLine> picker_lines(const ov_model::model::Model& model, std::uint32_t slot,
                                      std::optional<bool> global, std::string_view query,
                                      const std::vector<std::uint32_t>& recent);

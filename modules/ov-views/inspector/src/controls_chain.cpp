@@ -28,6 +28,10 @@ using ov_ui::deck::keys::FamilyKey;
 
 namespace {
 
+// Where a compact stage key's caption starts: its padding, its lamp and
+// the gap after the lamp.
+constexpr int kKeyCaptionInset = 8 + 6 + 6;
+
 QString upper(const std::string& text) { return QString::fromStdString(text).toUpper(); }
 
 // The picture that follows the pointer while a stage key is dragged: the
@@ -207,9 +211,18 @@ void Controls::render_chain() {
         if (self) self->state_->open_menu(menu_target::Stage{id, {at.x(), at.y()}});
       });
       const std::string line = category_route_line(model, category, by_stage);
-      if (!line.empty())
-        deck_text(scope, id + "/modulators", QString::fromStdString(line), DeckFont{8.5f, 600, 100, false},
+      if (!line.empty()) {
+        // Under the key's caption, past its padding and lamp: the key's own
+        // line, not a chip of the column.
+        auto& row = scope.child<Box>(id + "/modulators/row", QBoxLayout::LeftToRight, 0,
+                                     QMargins(kKeyCaptionInset, 0, 0, 0));
+        row.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row.layout().setAlignment(Qt::AlignLeft);
+        row.scope().begin();
+        deck_text(row.scope(), id + "/modulators", QString::fromStdString(line), DeckFont{8.5f, 600, 100, false},
                   selection_accent());
+        row.scope().end();
+      }
     }
   }
   scope.end();

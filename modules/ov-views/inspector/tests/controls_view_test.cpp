@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <cmath>
 #include <map>
 #include <QPointer>
 
@@ -81,6 +82,17 @@ class ControlsViewTest : public model_host::testing::ModelHostTest {
     set.key = key;
     set.value = std::move(value);
     update([&] { model_host->dispatch_system(ov_model::intent::General{std::move(set)}); });
+  }
+
+  // Modulator `n` of the look, on, moving the control `key` by `depth`.
+  void route(int n, const char* key, double depth) {
+    const auto& keys = model_host->core().schema().modulation_destination_keys;
+    const auto target = std::find(keys.begin(), keys.end(), key);
+    ASSERT_NE(target, keys.end()) << key;
+    const std::string m = "mod" + std::to_string(n);
+    for (const auto& [field, value] :
+         {std::pair{"Target", double(target - keys.begin())}, std::pair{"Enabled", 1.0}, std::pair{"Depth", depth}})
+      update([&] { model_host->dispatch_system(ov_model::intent::EditParameter{value, param(m + field)}); });
   }
 
   // Families with nothing changed start collapsed: open them by their keys.
@@ -386,6 +398,41 @@ TEST_F(ControlsViewTest, TheChainsKeysAndTheirTextsFitItsColumn) {
   }
 }
 
+// A stage that modulation moves carries its modulators' line under its
+// key's caption: whole, inside the column, starting where the caption does.
+TEST_F(ControlsViewTest, AModulatedStageNamesItsModulatorsUnderItsCaption) {
+  route(1, "flicker", 0.5);
+  open_families();
+  std::string sync;
+  for (const auto& category : panel->state().ordered_categories())
+    if (category.label == "Sync") sync = "inspector/stage/" + category.id;
+  ASSERT_FALSE(sync.empty());
+  auto* area = element<QScrollArea>("inspector/chain");
+  ASSERT_NE(area, nullptr);
+  for (const bool comfortable : {false, true}) {
+    SCOPED_TRACE(comfortable);
+    store(Key::comfortableControls, PrefValue::of_bool(comfortable));
+    QWidget* key = element(sync);
+    auto* line = element<ov_ui::deck::DeckText>(sync + "/modulators");
+    ASSERT_TRUE(key && line);
+    EXPECT_EQ(line->props().text, "M1");
+    ov_ui::deck::DeckText* caption = nullptr;
+    for (QWidget* child : key->findChildren<QWidget*>())
+      if (auto* text = dynamic_cast<ov_ui::deck::DeckText*>(child); text && text->isVisible() && text->props().text == "SYNC")
+        caption = text;
+    ASSERT_NE(caption, nullptr);
+    const QWidget* column = area->widget();
+    const QRect at(line->mapTo(column, QPoint()), line->size());
+    const QRect under(key->mapTo(column, QPoint()), key->size());
+    EXPECT_GE(line->width(), int(std::ceil(line->natural_width()))) << "whole";
+    EXPECT_GE(at.left(), 0);
+    EXPECT_LE(at.right(), area->viewport()->width() - 1);
+    EXPECT_EQ(at.left(), caption->mapTo(column, QPoint()).x()) << "under the caption";
+    EXPECT_GE(at.top(), under.bottom());
+    EXPECT_LE(at.top(), under.bottom() + 6) << "right under its key";
+  }
+}
+
 // The cells of a row share the width the chain leaves, and the row still
 // lies inside the detail list, with or without its scroll bar.
 TEST_F(ControlsViewTest, StageCellsFillTheRowsTheInspectorsWidthAllows) {
@@ -510,15 +557,7 @@ TEST_F(ControlsViewTest, AnInactiveControlsLegendIsSaidUnavailable) {
 }
 
 TEST_F(ControlsViewTest, ARouteChipNamesItsModulatorAndOpensItInTheDrawer) {
-  const auto& keys = model_host->core().schema().modulation_destination_keys;
-  const auto target = std::find(keys.begin(), keys.end(), "spotSize");
-  ASSERT_NE(target, keys.end());
-  const auto set = [&](const char* key, double value) {
-    update([&] { model_host->dispatch_system(ov_model::intent::EditParameter{value, param(key)}); });
-  };
-  set("mod2Target", double(target - keys.begin()));
-  set("mod2Enabled", 1);
-  set("mod2Depth", 0);
+  route(2, "spotSize", 0);
   update([&] { panel->state().select_stage("Beam"); });
   auto* chip = element<InspectorAction>("inspector/spotSize/route/M1");
   ASSERT_NE(chip, nullptr);

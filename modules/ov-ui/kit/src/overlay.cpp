@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVariant>
@@ -172,6 +173,15 @@ Rect overlay_room(const QWidget* window) {
   return {double(origin.x()), origin.y() + from, double(top->width()), std::max(0.0, top->height() - from)};
 }
 
+Rect screen_room(const QWidget* window) {
+  const QWidget* own = window->window();
+  const QScreen* screen = own->screen();
+  if (!screen) return overlay_room(window);
+  const QRect available = screen->availableGeometry();
+  const QPoint origin = own->mapFromGlobal(available.topLeft());
+  return {double(origin.x()), double(origin.y()), double(available.width()), double(available.height())};
+}
+
 SurfaceColors panel_surface(bool dark) {
   const QColor border = hsla(0, 0, 0, 0.35);
   if (dark)
@@ -304,7 +314,7 @@ void OverlayElement::show_panel() {
     const bool cut = window()->windowType() == Qt::Popup ||
                      reaches_under_floating(window(), QRect(window()->mapToGlobal(at.topLeft()), at.size()));
     const bool keys = wants_keys(panel_, takes_focus_);
-    own_window_ = presentation_.top_level || (presentation_.shielded && keys && cut);
+    own_window_ = presentation_.top_level || presentation_.on_screen || (presentation_.shielded && keys && cut);
     // With nothing to type into, a note (an entry's error) is a window that
     // leaves the keyboard with its opener, in front all the same.
     note_window_ = !own_window_ && !keys && cut;
@@ -354,7 +364,7 @@ QRect OverlayElement::placement() const {
   }
   // Taller than its room, it takes the room and its content scrolls; one
   // that sizes itself widens by the scroll bar.
-  Rect room = overlay_room(this);
+  Rect room = presentation_.on_screen ? screen_room(this) : overlay_room(this);
   if (presentation_.top && *presentation_.top > room.y) {
     const double bottom = room.y + room.height;
     room.y = std::min(*presentation_.top, bottom);

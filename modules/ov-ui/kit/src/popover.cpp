@@ -164,6 +164,7 @@ void Popover::set(Props props) {
   if (props_.dismiss_on_outside_click) presentation.on_shield_press = [this] { dismiss_and_report(); };
   presentation.anchor = props_.anchor;
   presentation.top = props_.top;
+  presentation.on_screen = props_.on_screen;
   if (props_.style == PopoverStyle::Compact) presentation.width = kCompactWidth;
   else if (props_.width) presentation.width = int(std::lround(*props_.width));
   present(std::move(presentation), props_.takes_focus);

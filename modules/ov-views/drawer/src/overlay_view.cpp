@@ -52,6 +52,19 @@ QString qt(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.
 
 // The lit line of a list on the popovers' dark glass, in both finishes.
 const QColor kLit(0, 0, 0, int(0.55 * 255));
+// Between a popover's title and what follows it.
+constexpr int kTitleGap = 8;
+
+// The lowest edge of the drawer's own keys in `window` (the panel bar and
+// the header row with the sound and menu keys), in its window's pixels; a
+// popover goes no higher.
+std::optional<double> below_header(QWidget* window) {
+  if (!window) return std::nullopt;
+  QWidget* top = window->window();
+  const QWidget* header = top->findChild<QWidget*>(QStringLiteral("modulation/header"));
+  if (!header || !header->isVisible()) return std::nullopt;
+  return header->mapTo(top, QPoint(0, header->height())).y();
+}
 
 // One choice of a popover: an optional lamp, its label and what it does,
 // pressed with the pointer or as a key. Its texts end with an ellipsis
@@ -230,6 +243,10 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
         props.title = "Source";
         props.width = 320;
         props.anchor = anchor_of(overlay);
+        // Whole, from its title down, below the panel's keys: past the
+        // window's edge where a small panel window cannot hold the list.
+        props.on_screen = true;
+        props.top = below_header(window);
         props.on_event = [weak](ov_ui::popover::PopoverEvent) { close_overlay_of(weak); };
         const std::int64_t current = current_source(Slot{&model, slot, global});
         const std::string list = std::string("modulation/") + (global ? "global" : "look") + "/" +
@@ -241,9 +258,14 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
           node.label = "Source";
           node.apply(column, list);
           column.scope().begin();
-          // Titled as the destination picker is.
-          column.scope().child<DeckText>(list + "/title").set(
-              style::printed("SOURCE", 9, 0.8f, style::muted_ink(ov_ui::deck::Finish::Black)));
+          // Titled as the destination picker is, in the rows' ink and set
+          // apart from the first group's heading, which is not its like.
+          auto& head = column.scope().child<Box>(list + "/head", QBoxLayout::TopToBottom, 0,
+                                                 QMargins(0, 0, 0, kTitleGap));
+          head.scope().begin();
+          head.scope().child<DeckText>(list + "/title").set(
+              style::printed("SOURCE", 9, 0.8f, style::ink(ov_ui::deck::Finish::Black)));
+          head.scope().end();
           std::string_view group;
           for (std::size_t i = 0; i < kSourceOptions.size(); ++i) {
             const SourceOption& option = kSourceOptions[i];

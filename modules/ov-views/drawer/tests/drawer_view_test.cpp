@@ -554,6 +554,42 @@ TEST_F(DrawerView, TheSourcePopoverIsTitledAndStartsOnTheSource) {
   EXPECT_EQ(QApplication::focusWidget(), chip) << "the keys go back to the chip";
 }
 
+// In a panel window too small to hold it, the source popover still opens
+// whole below the panel's keys: its title, set apart from the first group's
+// heading, that heading and the route's own source all in view, none of it
+// over the keys.
+TEST_F(DrawerView, TheSourcePopoverOpensWholeBelowThePanelsKeys) {
+  several_routes();
+  window->resize(760, 330);
+  render();
+  QWidget* chip = element("modulation/look/2/source");
+  ASSERT_NE(chip, nullptr);
+  ov_ui_testing::mouse_click(chip, chip->rect().center());
+  settle();
+  render();
+  settle();
+  auto* popover = anywhere("modulation/source-popover");
+  ASSERT_NE(popover, nullptr);
+  const auto on_screen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint()), w->size()); };
+  const QRect shown = on_screen(popover);
+  const QWidget* header = element("modulation/header");
+  ASSERT_NE(header, nullptr);
+  EXPECT_GE(shown.top(), on_screen(header).bottom()) << "clear of the panel's keys";
+  const std::string list = "modulation/look/2/source-picker";
+  QWidget* title = anywhere(list + "/title");
+  QWidget* first_group = anywhere(list + "/group/0");
+  QWidget* current = anywhere("modulation/source/12");  // Beat sync
+  ASSERT_TRUE(title && first_group && current);
+  for (const QWidget* part : {title, first_group, current})
+    EXPECT_TRUE(shown.contains(on_screen(part))) << part->objectName().toStdString() << " in view";
+  EXPECT_GE(on_screen(first_group).top() - on_screen(title).bottom(), 6) << "the title stands apart";
+  EXPECT_NE(dynamic_cast<ov_ui::deck::DeckText*>(title)->props().color,
+            dynamic_cast<ov_ui::deck::DeckText*>(first_group)->props().color)
+      << "and reads as no group heading";
+  QWidget* now = QApplication::focusWidget();
+  EXPECT_EQ(now ? now->objectName().toStdString() : "nothing", "modulation/source/12");
+}
+
 TEST_F(DrawerView, AnExistingRoutesPickerScrollsOnlyUpAndDownAndShowsItsHighlight) {
   several_routes();
   for (const Finish finish : {Finish::Silver, Finish::Black}) {

@@ -80,6 +80,9 @@ inline constexpr const char* kPanelTopProperty = "ov_panel_top";
 // The room `window`'s top-level gives its overlays, in its pixels: all of
 // it below its menu bar. A pop-up window's is its opener's window's.
 Rect overlay_room(const QWidget* window);
+// The room of an overlay that may leave its window: the available part of
+// the window's screen, in `window`'s top-level's pixels.
+Rect screen_room(const QWidget* window);
 
 // The panel surface of menus and of the Compact and Panel popovers; the
 // Smoked popover has its own colours.
@@ -142,6 +145,9 @@ class OverlayElement : public QWidget {
     // it, an overlay with a shield that takes the keyboard becomes one only
     // where a floating window, or the pop-up window it opens in, would cut it.
     bool top_level = false;
+    // A pop-up window of its own placed on its window's screen, past the
+    // window's edges where the window is too small to hold it.
+    bool on_screen = false;
   };
   // The overlay's part of a render: shows and places the panel; the state
   // opens when the panel first shows (`takes_focus` is read then only).

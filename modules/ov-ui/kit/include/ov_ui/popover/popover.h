@@ -49,6 +49,9 @@ class Popover final : public OverlayElement {
     // The highest the panel may reach, in window pixels: what lies above
     // stays in view, and a taller content scrolls.
     std::optional<double> top;
+    // A window of its own that may reach past its window's edges, on the
+    // screen, where the window is too small to hold it.
+    bool on_screen = false;
   };
 
   explicit Popover(QWidget* parent = nullptr);

@@ -25,6 +25,12 @@ namespace session = ov_model::session;
 
 QString cue_name(const session::Cue* cue) { return cue ? QString::fromStdString(cue->name) : QStringLiteral("Look"); }
 
+// Nothing to play yet: an opened file's first picture is still on its way,
+// as the status strip says.
+bool file_picture_pending(const Model& model) {
+  return model.status.picture_on_its_way && model.awaited_media.has_value();
+}
+
 QString word_of(const Model& model, const session::PerformDocument* document, bool arrange) {
   const auto& perform = model.perform;
   if (perform.pad_edit) return QStringLiteral("EDITING");
@@ -36,8 +42,9 @@ QString word_of(const Model& model, const session::PerformDocument* document, bo
     if (!timed) return QStringLiteral("NO MEDIA");
     return paused ? QStringLiteral("STOPPED") : QStringLiteral("SET");
   }
+  const QString ready = file_picture_pending(model) ? QStringLiteral("RENDERING") : QStringLiteral("READY");
   if (document && !document->steps.empty()) {
-    if (!perform.current_step) return QStringLiteral("READY");
+    if (!perform.current_step) return ready;
     if (paused) return QStringLiteral("WAITING");
     switch (perform.driver) {
       case pc::AdvanceDriver::Hand: return QStringLiteral("BY HAND");
@@ -46,7 +53,7 @@ QString word_of(const Model& model, const session::PerformDocument* document, bo
     }
   }
   const auto& cues = model.state.session.cues;
-  return cues && !cues->empty() ? QStringLiteral("DIRECT") : QStringLiteral("READY");
+  return cues && !cues->empty() ? QStringLiteral("DIRECT") : ready;
 }
 
 std::optional<QString> next_event(const Model& model, const session::PerformDocument& document) {

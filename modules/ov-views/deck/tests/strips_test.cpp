@@ -146,6 +146,13 @@ class ProgramTextTest : public ModelHostTest {
     made.time = time;
     return made;
   }
+  // A still just opened, its first picture not up yet.
+  void file_opened() {
+    model().media.kind = ov_host::MediaKind::Still;
+    model().media.generation = 3;
+    model().status.picture_on_its_way = true;
+    model().awaited_media = 3;
+  }
   // Arrange over a movie whose playhead is at `time`.
   void arrange_movie(double time) {
     auto& document = perform({});
@@ -208,6 +215,31 @@ TEST_F(ProgramTextTest, TheWordFollowsTheFirstStateThatApplies) {
          t.model().media.kind = ov_host::MediaKind::Still;
        },
        "NO MEDIA"},
+      {"a file's first picture on its way", [](ProgramTextTest& t) { t.file_opened(); }, "RENDERING"},
+      {"steps, not running, the file's picture on its way",
+       [](ProgramTextTest& t) {
+         t.perform({"a", "b"});
+         t.file_opened();
+       },
+       "RENDERING"},
+      {"session looks only, the file's picture on its way",
+       [](ProgramTextTest& t) {
+         t.perform({});
+         t.file_opened();
+       },
+       "DIRECT"},
+      {"held, the file's picture on its way",
+       [](ProgramTextTest& t) {
+         t.model().perform.program_held = true;
+         t.file_opened();
+       },
+       "HELD"},
+      {"a chosen look's picture on its way over a file's",
+       [](ProgramTextTest& t) {
+         t.model().media.kind = ov_host::MediaKind::Still;
+         t.model().status.picture_on_its_way = true;
+       },
+       "READY"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -778,6 +810,7 @@ TEST_F(LookPictureTest, ALookDrawnSmallerIsToldOnceForEachLookChosen) {
 // on a busy machine, the idle card still up): the strip says the picture is
 // on its way until a frame of the file is shown; a message told since is
 // newer and shows over it, whole beside the readouts in the smallest window.
+// The program strip does not call the black picture ready meanwhile.
 TEST_F(StripsTest, AnOpenedFilesFirstPictureIsOnItsWayUntilItIsShown) {
   const QString waiting = QStringLiteral("RENDERING PREVIEW");
   const QString hdr = QStringLiteral("HDR MOVIE: CONVERTED TO SDR (REC. 709) FOR THE LOOK AND EXPORTS");
@@ -789,6 +822,7 @@ TEST_F(StripsTest, AnOpenedFilesFirstPictureIsOnItsWayUntilItIsShown) {
     const char* what;
     std::function<void()> act;
     QString told;  // empty: no message
+    bool pending;  // the file's first picture is not up yet
     bool whole = true;  // else too long for the smallest window, and cut
   };
   const auto opens = [this](ov_host::MediaInfo info) {
@@ -811,25 +845,25 @@ TEST_F(StripsTest, AnOpenedFilesFirstPictureIsOnItsWayUntilItIsShown) {
   const auto ready = [this] { media_ready(); };
   const auto drawn = [this](bool latest) { return [this, latest] { picture_drawn(latest); }; };
   const std::vector<Step> cases[] = {
-      {{"a still at launch", opens(still), waiting},
-       {"ready", ready, waiting},
-       {"a frame of older values", drawn(false), waiting},
-       {"shown", drawn(true), {}}},
-      {{"a movie up", shows(movie), {}},
-       {"another movie", opens(movie), waiting},
-       {"a frame of the movie that played on", drawn(true), waiting},
-       {"ready", ready, waiting},
-       {"shown", drawn(true), {}}},
-      {{"a still up", shows(still), {}},
-       {"an older message", tells("Saved"), QStringLiteral("SAVED")},
-       {"another still", opens(still), waiting},
+      {{"a still at launch", opens(still), waiting, true},
+       {"ready", ready, waiting, true},
+       {"a frame of older values", drawn(false), waiting, true},
+       {"shown", drawn(true), {}, false}},
+      {{"a movie up", shows(movie), {}, false},
+       {"another movie", opens(movie), waiting, true},
+       {"a frame of the movie that played on", drawn(true), waiting, true},
+       {"ready", ready, waiting, true},
+       {"shown", drawn(true), {}, false}},
+      {{"a still up", shows(still), {}, false},
+       {"an older message", tells("Saved"), QStringLiteral("SAVED"), false},
+       {"another still", opens(still), waiting, true},
        {"a message told since", tells("Black from next launch (--finish)"),
-        QStringLiteral("BLACK FROM NEXT LAUNCH (--FINISH)")},
-       {"it goes", tells(std::nullopt), waiting},
-       {"shown", [&] { ready(), drawn(true)(); }, {}}},
-      {{"an HDR movie, its word told with it", opens(hdr_movie), hdr, false},
-       {"it goes", tells(std::nullopt), waiting},
-       {"shown", [&] { ready(), drawn(true)(); }, {}}},
+        QStringLiteral("BLACK FROM NEXT LAUNCH (--FINISH)"), true},
+       {"it goes", tells(std::nullopt), waiting, true},
+       {"shown", [&] { ready(), drawn(true)(); }, {}, false}},
+      {{"an HDR movie, its word told with it", opens(hdr_movie), hdr, true, false},
+       {"it goes", tells(std::nullopt), waiting, true},
+       {"shown", [&] { ready(), drawn(true)(); }, {}, false}},
   };
   open({0, 0, 1100, 700});
   for (const auto& steps : cases) {
@@ -841,6 +875,9 @@ TEST_F(StripsTest, AnOpenedFilesFirstPictureIsOnItsWayUntilItIsShown) {
       const auto* message = visible<monitor::fitting::FittedText>("monitor/status-message");
       EXPECT_EQ(message ? message->whole() : QString(), step.told);
       if (message && step.whole) EXPECT_EQ(message->props().text, step.told);
+      auto* strip = visible("perform/program-strip");
+      ASSERT_NE(strip, nullptr);
+      EXPECT_TRUE(name_of(strip).endsWith(step.pending ? ". RENDERING" : ". READY")) << name_of(strip).toStdString();
     }
   }
 }

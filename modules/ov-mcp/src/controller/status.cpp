@@ -48,6 +48,8 @@ Report status(Executor& executor) {
       look = &candidate;
       break;
     }
+  // A look file applied over it is the look on screen, named after its file.
+  if (model.look_file) look = model.look_file.get();
 
   Object source{{"kind", live->live ? "live" : media_kind(model.media.kind)}};
   if (model.media_path) source.emplace("file", *model.media_path);

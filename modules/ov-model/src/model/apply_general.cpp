@@ -58,7 +58,7 @@ void Model::apply_s1(ExtensionIntent& intent) {
           [&](general::StepLook& i) { step_look(i.step); },
           [&](general::ApplyVariation& i) { apply_variation(i.seed); },
           [&](general::RevertLook&) { apply_look(look_index, false); },
-          [&](general::ResetParameter& i) { edit_parameter(i.param, looks[look_index].values[index(i.param)]); },
+          [&](general::ResetParameter& i) { edit_parameter(i.param, current_look().values[index(i.param)]); },
           [&](general::RestoreStages& i) { restore_stages(i.stages, i.label); },
           [&](general::SetPreference& i) { set_layout(i.key, i.value); },
           [&](general::TogglePinnedControl& i) { toggle_preference_item(prefs::Key::pinnedControls, i.key, true); },
@@ -86,7 +86,7 @@ void Model::apply_s1(ExtensionIntent& intent) {
           [&](general::SwapDuotoneColors&) { swap_duotone_colors(); },
           // Session looks.
           [&](general::AddCue& i) { add_cue(i.name); },
-          [&](general::AddCurrentLookAsCue&) { add_cue(unique_session_look_name(looks[look_index].name)); },
+          [&](general::AddCurrentLookAsCue&) { add_cue(unique_session_look_name(current_look().name)); },
           [&](general::DuplicateCue& i) { duplicate_cue(i.cue); },
           [&](general::RenameCue& i) { rename_cue(i.cue, i.name); },
           [&](general::DeleteCue& i) { delete_cue(i.cue); },

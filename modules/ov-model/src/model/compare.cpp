@@ -9,7 +9,7 @@ namespace ov_model::model {
 
 void Model::hold_b() {
   state.compare_values = without_triggers(values);
-  state.compare_label = looks[look_index].name + (is_look_dirty() ? " (tweaked)" : "");
+  state.compare_label = current_look().name + (is_look_dirty() ? " (tweaked)" : "");
   set_compare();
   set_split(true);
 }

@@ -63,7 +63,8 @@ bool performance_differs(const Observed& a, const Observed& b) {
 Changes compared(const Observed& a, const Observed& b) {
   Changes bits = 0;
   if (a.values_hash != b.values_hash) bits |= PARAMETERS;
-  if (a.look_index != b.look_index || a.look_changed != b.look_changed) bits |= LOOK;
+  if (a.look_index != b.look_index || a.look_file_id != b.look_file_id || a.look_changed != b.look_changed)
+    bits |= LOOK;
   if (a.recent_looks != b.recent_looks) bits |= LIBRARY;
   if (performance_differs(a, b)) bits |= PERFORMANCE;
   if (a.transport != b.transport) bits |= TRANSPORT;
@@ -220,6 +221,7 @@ Observed Model::observe() const {
   o.values_hash = h;
   o.moves_generation = pass_serial;
   o.look_index = look_index;
+  if (look_file) o.look_file_id = look_file->id;
   o.zoom = zoom;
   o.can_undo = !undo.undo_steps.empty();
   o.can_redo = !undo.redo_steps.empty();
@@ -231,8 +233,10 @@ Observed Model::observe() const {
   return o;
 }
 
+const looks::Look& Model::current_look() const { return look_file ? *look_file : looks[look_index]; }
+
 bool Model::is_look_dirty() const {
-  const Bank& stored = looks[look_index].values;
+  const Bank& stored = current_look().values;
   std::size_t exempt = 0;
   for (std::size_t i = 0; i < kParameterCount; ++i) {
     if (exempt < trigger_params.size() && index(trigger_params[exempt]) == i) {
@@ -245,7 +249,7 @@ bool Model::is_look_dirty() const {
 }
 
 LookSummary Model::look() const {
-  const looks::Look& current = looks[look_index];
+  const looks::Look& current = current_look();
   return {current.id, current.name, current.is_user, is_look_dirty()};
 }
 

@@ -22,6 +22,7 @@ void Model::apply_look(std::size_t i, bool remember) {
   end_inspector_audition();
   record_undo("look:" + std::to_string(i));
   look_index = i;
+  look_file.reset();
   // The library look takes the output from the session look that held it:
   // the controls, the channel and the picture all name it now.
   if (!perform.pad_edit && state.session.selected_cue_id) {
@@ -56,11 +57,19 @@ void Model::apply_look_json(const std::string& json, const std::string& name) {
   }
   // Numbered so that two loads in a row never merge into one undo step.
   ++edit_serial;
-  replace_values(*bank, "look-file:" + std::to_string(edit_serial), name);
+  const std::string id = "look-file:" + std::to_string(edit_serial);
+  replace_values(*bank, id, name);
+  // The file is the look on screen now, under its own name: what it
+  // applied is what the controls compare with.
+  looks::Look applied;
+  applied.id = id;
+  applied.name = name;
+  applied.values = base_values;
+  look_file = std::make_shared<const looks::Look>(std::move(applied));
 }
 
 void Model::apply_variation(std::uint32_t seed) {
-  Bank varied = looks[look_index].values;
+  Bank varied = current_look().values;
   if (seed != 0) {
     auto mutated = core->mutate(varied, seed, 0.5);
     if (!mutated) {

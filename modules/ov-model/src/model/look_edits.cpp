@@ -94,7 +94,7 @@ bool Model::put_stages(const std::vector<std::string>& stages, const Bank& sourc
 }
 
 void Model::restore_stages(const std::vector<std::string>& stages, const std::string& label) {
-  const looks::Look& look = looks[look_index];
+  const looks::Look& look = current_look();
   if (put_stages(stages, look.values, "restore-stage:" + label))
     status.status = "Restored " + label + " to " + look.name;
 }

@@ -114,6 +114,7 @@ void Model::save_look(const std::string& name) {
   forget_skipped(skipped_looks, path);
   looks.push_back(looks::Look::user(stem, bank, path));
   look_index = looks.size() - 1;
+  look_file.reset();
   // The saved look shows exactly what was saved.
   base_values = values;
   macros.fill(0);

@@ -55,6 +55,7 @@ undo::UndoStep Model::undo_step(UndoScope scope) const {
   step.global_values = state.global_values;
   step.global_scope = state.global_scope;
   step.look_id = looks[look_index].id;
+  step.look_file = look_file;
   step.cues = state.session.cues;
   step.document = state.session.perform_document;
   step.moves = performance;
@@ -123,6 +124,7 @@ void Model::restore(undo::UndoStep step) {
   } else {
     look_index = std::min(look_index, looks.size() - 1);
   }
+  look_file = std::move(step.look_file);
   base_values = step.base_values;
   macros = step.macros;
   apply_macros();

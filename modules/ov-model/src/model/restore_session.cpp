@@ -135,6 +135,7 @@ bool commit(Model& m, const session::Session& document, const Bank& restored, st
   ++m.session_generation;
   if (m.state.session.audio_source == "input") m.state.session.audio_source = "off";
   m.look_index = found_look ? *found_look : looks::index_named(m.looks, "Clean Slate").value_or(0);
+  m.look_file.reset();
   m.state.global_values = restored_global(m, document);
   m.state.kept_global_modulators.clear();
   m.restore_perform_controller();

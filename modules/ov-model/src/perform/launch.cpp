@@ -36,6 +36,7 @@ void Model::show_pad(const Bank& shown, const MacroAmounts& amounts, std::size_t
   }
   macros = amounts;
   look_index = look;
+  look_file.reset();
   apply_macros();
   await_look_picture();
   raise(changes::PERFORMANCE);
@@ -88,7 +89,10 @@ void Model::advance_glide() {
   }
   for (std::size_t i = 0; i < kMacroCount; ++i)
     macros[i] = glide.from_macros[i] + s * (glide.to_macros[i] - glide.from_macros[i]);
-  if (p >= 0.5) look_index = glide.look_index;
+  if (p >= 0.5) {
+    look_index = glide.look_index;
+    look_file.reset();
+  }
   apply_macros();
 }
 

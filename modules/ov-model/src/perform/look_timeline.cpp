@@ -136,6 +136,7 @@ void Model::apply_timeline_picture() {
   base_values = next;
   macros = amounts;
   look_index = next_index;
+  look_file.reset();
   state.session.selected_cue_id = selection;
   apply_macros();
   raise(changes::PERFORMANCE);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "model_fixture.h"
@@ -295,16 +296,59 @@ TEST_F(LookLibraryTest, StepsWrapAroundTheLibrary) {
   EXPECT_EQ(model->look_index, 0u);
 }
 
-TEST_F(LookLibraryTest, LookFilesApplyAsEditsOfTheCurrentLook) {
+// A look file becomes the current look under its file's name, over the
+// library's look (whose place stays): what it applied is what counts as
+// changed, undo and redo bring it back and take it away, and choosing or
+// saving a look of the library lets it go.
+TEST_F(LookLibraryTest, ALookFileIsTheCurrentLookUnderItsFilesName) {
   make();
-  const std::size_t current_index = model->look_index;
+  const std::string library_name = current().name;
+  const std::string json = R"({"schema": 1, "noise": 0.4})";
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string name;
+    bool file;  // a look file is current
+    bool dirty;
+  };
+  const Step steps[] = {
+      {"a file", [&] { model->dispatch(intent::ApplyLookJson{json, "a.json"}); }, "a.json", true, false},
+      {"the same file again", [&] { model->dispatch(intent::ApplyLookJson{json, "a.json"}); }, "a.json", true, false},
+      {"an edit", [&] { model->dispatch(intent::EditParameter{0.125, find("noise")}); }, "a.json", true, true},
+      {"a file that cannot be read", [&] { model->dispatch(intent::ApplyLookJson{"{", "b.json"}); }, "a.json", true,
+       true},
+      {"undo the edit", [&] { model->dispatch(intent::Undo{}); }, "a.json", true, false},
+      {"undo the second load", [&] { model->dispatch(intent::Undo{}); }, "a.json", true, false},
+      {"undo the first load", [&] { model->dispatch(intent::Undo{}); }, library_name, false, false},
+      {"redo it", [&] { model->dispatch(intent::Redo{}); }, "a.json", true, false},
+      {"a library look", [&] { model->dispatch(intent::PickLook{"Clean Slate"}); }, "Clean Slate", false, false},
+      {"a file over it", [&] { model->dispatch(intent::ApplyLookJson{json, "c.json"}); }, "c.json", true, false},
+      {"saved to the library", [&] { save("Kept"); }, "Kept", false, false},
+  };
+  std::size_t library_look = model->look_index;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    if (!step.file) library_look = model->look_index;
+    EXPECT_EQ(model->look().name, step.name);
+    EXPECT_EQ(model->look().id.starts_with("look-file:"), step.file) << model->look().id;
+    EXPECT_EQ(model->is_look_dirty(), step.dirty);
+    if (step.file) {
+      EXPECT_EQ(model->look_index, library_look) << "the library's look keeps its place";
+    }
+  }
+  EXPECT_EQ(model->status.status, "Saved look Kept");
+}
+
+TEST_F(LookLibraryTest, TwoLoadsOfOneFileAreTwoStepsAndTwoLooks) {
+  make();
   const std::string json = R"({"schema": 1, "noise": 0.4})";
   model->dispatch(intent::ApplyLookJson{json, "a.json"});
+  const std::string first = model->look().id;
   model->dispatch(intent::ApplyLookJson{json, "a.json"});
   EXPECT_EQ(model->undo.undo_steps.size(), 2u);
+  EXPECT_NE(model->look().id, first);
   EXPECT_EQ(working("noise"), 0.4f);  // the engine keeps looks in single precision
-  EXPECT_EQ(model->look_index, current_index);
-  EXPECT_TRUE(model->is_look_dirty());
   EXPECT_EQ(model->status.status, "Applied look · a.json");
   model->dispatch(intent::ApplyLookJson{"{", "b.json"});
   ASSERT_TRUE(model->status.problem);
@@ -326,6 +370,7 @@ TEST_F(LookLibraryTest, ExportAndImportOfSingleLookFiles) {
   general_intent(general::ImportLook{exported});
   EXPECT_EQ(working("noise"), 0.375);
   EXPECT_EQ(model->status.status, "Applied look · mine.json");
+  EXPECT_EQ(model->look().name, "mine.json");
 }
 
 TEST_F(LookLibraryTest, ImportRefusesWhatIsNotASmallTextFile) {

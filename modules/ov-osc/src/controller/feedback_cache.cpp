@@ -46,8 +46,8 @@ Inputs Inputs::of(const ov_model::model::Model& model, const ov_host::OutputStat
   in.macros = model.macros;
   if (model.look_index < model.looks.size()) {
     const auto& look = model.looks[model.look_index];
-    in.look_id = look.id;
-    in.look_name = look.name;
+    in.look_id = model.current_look().id;
+    in.look_name = model.current_look().name;
     const auto first = std::find_if(model.looks.begin(), model.looks.end(),
                                     [&](const auto& candidate) { return candidate.id == look.id; });
     in.look_position = static_cast<std::size_t>(first - model.looks.begin()) + 1;

@@ -140,7 +140,7 @@ void Deck::open_document() {
 
 void Deck::export_look() {
   const auto& model = model_host_->model();
-  std::string name = model.look_index < model.looks.size() ? model.looks[model.look_index].name : std::string();
+  std::string name = model.look_index < model.looks.size() ? model.current_look().name : std::string();
   // A slash in a look's name would name a folder in the panel's name field.
   std::replace(name.begin(), name.end(), '/', '-');
   auto shown = prompts_.new_file(window_, QDir::homePath().toStdString(), name + ".json",

@@ -78,7 +78,7 @@ monitor::PictureProps Deck::picture_props() const {
     monitor::WipeProps wipe;
     // An index past the list names no look.
     const bool look_known = model.look_index < model.looks.size();
-    wipe.tag_a = monitor::tag_a(look_known ? QString::fromStdString(model.looks[model.look_index].name) : QString());
+    wipe.tag_a = monitor::tag_a(look_known ? QString::fromStdString(model.current_look().name) : QString());
     std::optional<QString> compare;
     if (model.state.compare_label) compare = QString::fromStdString(*model.state.compare_label);
     wipe.tag_b = monitor::tag_b(compare);

@@ -113,7 +113,7 @@ ProgramText program_text(const Model& model) {
   if (const auto cue = model.on_screen_cue()) {
     text.name = QString::fromStdString(cue->name);
   } else if (model.look_index < model.looks.size()) {
-    text.name = QString::fromStdString(model.looks[model.look_index].name);
+    text.name = QString::fromStdString(model.current_look().name);
   }
   const auto& stored = model.state.session.perform_document;
   const session::PerformDocument* document = stored ? &*stored : nullptr;

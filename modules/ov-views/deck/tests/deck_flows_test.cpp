@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "deck_fixture.h"
 #include "ov_model/model/looks.h"
@@ -320,6 +322,30 @@ TEST_F(DeckFlowsTest, LookFilePanels) {
   scripted.refusal = "cannot show";
   run(m::ExportLook());
   EXPECT_EQ(deck().error_text(), "cannot show");
+}
+
+// A look file taken in through Import Look is what the program strip names,
+// after its file, until a look of the library is chosen again.
+TEST_F(DeckFlowsTest, AnImportedLookIsNamedAfterItsFile) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "deck-import";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "heavy.json";
+  std::ofstream(file) << R"({"schema": 1, "noise": 0.4})";
+  open();
+  const auto on_screen = [&] {
+    settle();
+    return name_of(element("perform/program-strip")).toStdString();
+  };
+  const std::string before = model_host->model().looks[model_host->model().look_index].name;
+  EXPECT_EQ(on_screen(), "On screen: " + before + ". READY");
+  run(m::ImportLook());
+  ov_ui::update([&] { scripted.last("open")->answer(file.string()); });
+  settle();
+  EXPECT_EQ(model_host->model().status.status, "Applied look \u00b7 heavy.json");
+  EXPECT_EQ(on_screen(), "On screen: heavy.json. READY");
+  dispatch(intent::ChooseLook{before});
+  EXPECT_EQ(on_screen(), "On screen: " + before + ". READY");
+  std::filesystem::remove_all(folder);
 }
 
 class SaveLookTest : public DeckFlowsTest {

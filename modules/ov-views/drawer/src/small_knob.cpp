@@ -73,7 +73,7 @@ void SmallKnobView::set(const std::shared_ptr<DrawerState>& drawer, std::uint32_
   bool changed = false;
   if (in_look && model.look_index < model.looks.size())
     if (const auto param = ov_model::ParamId::from_key(key))
-      changed = std::abs(bank_value(model, key, false) - model.looks[model.look_index].values[ov_model::index(*param)]) >
+      changed = std::abs(bank_value(model, key, false) - model.current_look().values[ov_model::index(*param)]) >
                 1e-6;
 
   const std::weak_ptr<DrawerState> weak = drawer;

@@ -327,7 +327,7 @@ void WorkflowGuideWindow::render() {
   choose.disabled = exporting;
   choose_->set(std::move(choose));
 
-  const QString current = model.look_index < model.looks.size() ? QString::fromStdString(model.looks[model.look_index].name)
+  const QString current = model.look_index < model.looks.size() ? QString::fromStdString(model.current_look().name)
                                                                  : QString();
   current_look_->setText("Current look: " + current);
   paint_text(*current_look_, note_colour(dark));

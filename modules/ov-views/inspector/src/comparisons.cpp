@@ -9,7 +9,7 @@ namespace ov_views::shell::inspector {
 using ov_model::index;
 
 bool differs_from_look(const Model& model, ParamId id) {
-  const double stored = model.looks[model.look_index].values[index(id)];
+  const double stored = model.current_look().values[index(id)];
   return std::abs(model.values[index(id)] - stored) > 1e-6;
 }
 
@@ -41,7 +41,7 @@ bool category_marked(const Model& model, const navigation::Category& category) {
 
 std::set<std::string> comparison_keys(const Model& model, InspectorFilter filter) {
   const auto& reference = filter == InspectorFilter::FromNeutral ? model.neutral_values
-                                                                 : model.looks[model.look_index].values;
+                                                                 : model.current_look().values;
   std::set<std::string> keys;
   for (const ParamId id : ParamId::all()) {
     if (is_trigger(model, id)) continue;

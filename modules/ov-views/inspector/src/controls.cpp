@@ -370,7 +370,7 @@ void Controls::render_header() {
   auto& scope = header.scope();
   scope.begin();
   const auto cue = model.on_screen_cue();
-  const std::string owner = cue ? cue->name : model.looks[model.look_index].name;
+  const std::string owner = cue ? cue->name : model.current_look().name;
 
   auto& title = scope.child<Box>("inspector/look-header/title", QBoxLayout::LeftToRight, 6);
   title.scope().begin();
@@ -471,7 +471,7 @@ void Controls::render_comparison_header() {
   scope.begin();
   const std::string title = filter == InspectorFilter::FromNeutral
                                 ? "Changed from Neutral \u00b7 compared with Clean Slate"
-                                : "Changed from Look \u00b7 compared with " + model.looks[model.look_index].name;
+                                : "Changed from Look \u00b7 compared with " + model.current_look().name;
   deck_text(scope, "inspector/comparison/title", QString::fromStdString(title), DeckFont{11, 600, 100, false},
             caption_ink(dark));
   deck_text(scope, "inspector/comparison/note", "Controls stay here while you edit, including after a reset.",

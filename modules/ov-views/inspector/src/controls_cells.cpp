@@ -392,7 +392,7 @@ void comparison(const CellContext& c, ov_ui::ElementScope& scope, ParamId id) {
   deck_text(column.scope(), "inspector/" + key + "/comparison/neutral",
             qs("Neutral: " + value_text(desc, c.model.neutral_values[index(id)])), font, secondary_ink(c.dark));
   deck_text(column.scope(), "inspector/" + key + "/comparison/look",
-            qs("Look: " + value_text(desc, c.model.looks[c.model.look_index].values[index(id)])), font,
+            qs("Look: " + value_text(desc, c.model.current_look().values[index(id)])), font,
             secondary_ink(c.dark));
   const bool matches = filter == InspectorFilter::FromNeutral ? !differs_from_neutral(c.model, id)
                                                               : !differs_from_look(c.model, id);

@@ -84,7 +84,7 @@ ControlsState::ControlsState(std::shared_ptr<model_host::ModelHost> host, WidthC
   // at each render, so a switch renders it again.
   finish_subscription_ = ov_ui::deck::Theme::observe([this] { redraw(); });
   simple_mode = menus::is_simple(m);
-  compared_look_ = m.looks[m.look_index].id;
+  compared_look_ = m.current_look().id;
 }
 
 ControlsState::~ControlsState() = default;
@@ -491,9 +491,9 @@ bool ControlsState::changed(ov_model::changes::Changes bit) {
   }
   // The look bit also reports the edited-from-stored state flipping; only
   // another look empties the list, so a control set back stays listed.
-  if (bit == ch::LOOK && m.looks[m.look_index].id != compared_look_) {
+  if (bit == ch::LOOK && m.current_look().id != compared_look_) {
     comparison_snapshot.clear();
-    compared_look_ = m.looks[m.look_index].id;
+    compared_look_ = m.current_look().id;
   }
   if (ringing_band >= 2) {
     const std::string key = ov_model::inspector::ringing_key("Present", ringing_band);

@@ -383,7 +383,10 @@ void LookLibrary::render() {
   const auto* tab_text = tab ? tab->get_if<std::string>() : nullptr;
   render_header(dark, searching, model.looks.size(), session_looks, tab_text && *tab_text == "saved");
   inset_->set({5, false});
-  render_looks(sections, grid, current, modified, favourites, searching);
+  // A look file applied over the library's look is on screen, not a look of
+  // the library: no tile is marked as current, nor as changed.
+  const std::size_t marked = model.look_file ? model.looks.size() : current;
+  render_looks(sections, grid, marked, modified, favourites, searching);
   render_footer(dark, model.media.kind != ov_host::MediaKind::None);
 
   groove_->set(ResizeGroove::Props{[this]() -> std::optional<GrooveDrag>& { return groove_drag_; }, width, dark,

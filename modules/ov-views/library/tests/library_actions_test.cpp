@@ -40,6 +40,27 @@ TEST_F(TileTest, ClickAppliesAndTheStarOnlyMarks) {
   EXPECT_TRUE(QAccessible::queryAccessibleInterface(face("builtin:VHS Tape"))->state().selected);
 }
 
+// A look file applied over a library look is on screen instead of it: no
+// tile reads as the current look, nor as changed, until a tile is chosen.
+TEST_F(TileTest, NoTileIsCurrentWhileALookFileIs) {
+  open();
+  click("look/builtin:VHS Tape/apply");
+  const auto current_tiles = [&] {
+    std::vector<std::string> ids;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      const std::string id = w->objectName().toStdString();
+      if (!id.starts_with("look/") || !id.ends_with("/apply") || !w->isVisibleTo(window)) continue;
+      if (QAccessible::queryAccessibleInterface(w)->state().selected) ids.push_back(id);
+    }
+    return ids;
+  };
+  ASSERT_EQ(current_tiles(), std::vector<std::string>{"look/builtin:VHS Tape/apply"});
+  dispatch(ov_model::intent::ApplyLookJson{R"({"schema": 1, "noise": 0.4})", "heavy.json"});
+  EXPECT_TRUE(current_tiles().empty());
+  click("look/builtin:VHS Tape/apply");
+  EXPECT_EQ(current_tiles(), std::vector<std::string>{"look/builtin:VHS Tape/apply"});
+}
+
 TEST_F(TileTest, Resting_PreviewsAfterTheDelayAndLeavingEndsIt) {
   auto& library = open();
   const std::size_t vhs = index_of("builtin:VHS Tape");

@@ -157,7 +157,7 @@ void run_control_action(model_host::ModelHost& host, std::string_view action, co
   const std::string key(param->key());
   if (action == "restore") {
     const auto& model = host.model();
-    dispatch(host, ov_model::intent::EditParameter{model.looks[model.look_index].values[param->value()], *param});
+    dispatch(host, ov_model::intent::EditParameter{model.current_look().values[param->value()], *param});
   } else if (action == "reset") {
     dispatch(host, ov_model::intent::ResetParameter{*param});
   } else if (action == "pin") {

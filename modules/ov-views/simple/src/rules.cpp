@@ -102,7 +102,7 @@ std::string position_text(double position) {
 
 bool look_changed(const ov_model::model::Model& model) {
   if (model.look_index >= model.looks.size()) return false;
-  const auto& stored = model.looks[model.look_index].values;
+  const auto& stored = model.current_look().values;
   for (ParamId id : ParamId::all()) {
     if (std::find(model.trigger_params.begin(), model.trigger_params.end(), id) != model.trigger_params.end())
       continue;
@@ -119,7 +119,7 @@ std::string channel_number(std::size_t index) {
 
 std::string controls_owner_name(const ov_model::model::Model& model) {
   if (auto cue = model.on_screen_cue()) return cue->name;
-  if (model.look_index < model.looks.size()) return model.looks[model.look_index].name;
+  if (model.look_index < model.looks.size()) return model.current_look().name;
   return {};
 }
 

@@ -694,7 +694,7 @@ void SimplePanelView::render_sections() {
   const auto& model = model_host_->model();
   const bool comfortable = comfortable_controls(model);
   const MacroAmounts homes = model.core->halden_home(model.base_values);
-  const auto* stored = model.look_index < model.looks.size() ? &model.looks[model.look_index].values : nullptr;
+  const auto* stored = model.look_index < model.looks.size() ? &model.current_look().values : nullptr;
   const auto& macro_hints = model.core->schema().macros;
 
   const auto learnable = [host = model_host_.get()](ov_midi::binding::Target target) {

@@ -400,7 +400,7 @@ void ViewerChrome::render() {
   ++renders_;
   const auto& model = model_host_.model();
   const std::uint64_t number = model.look_index + 1;
-  const std::string name = model.look_index < model.looks.size() ? upper(model.looks[model.look_index].name) : "";
+  const std::string name = model.look_index < model.looks.size() ? upper(model.current_look().name) : "";
   const std::pair<std::uint64_t, std::string> key{number, name};
   if (channel_key_ != key) {
     auto made = model.host->channel_raster(std::uint32_t(number), name);

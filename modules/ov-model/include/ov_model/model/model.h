@@ -293,6 +293,9 @@ class Model {
   // The current look; whether the working bank differs from it.
   LookSummary look() const;
   bool is_look_dirty() const;
+  // What the controls compare with and the deck names as the current look:
+  // an applied look file, else the library's current look.
+  const looks::Look& current_look() const;
   static std::optional<ParamId> param(std::string_view key) { return ParamId::from_key(key); }
 
   Observed observe() const;
@@ -315,6 +318,10 @@ class Model {
   std::vector<looks::Look> looks;
   std::vector<looks::SkippedLook> skipped_looks;  // user look files left out, in folder order
   std::size_t look_index = 0;
+  // A look file applied over the library's current look, named after its
+  // file: the current look until a look of the library or the session, or
+  // another session, is made current.
+  std::shared_ptr<const looks::Look> look_file;
   Bank base_values{};
   Bank values{};  // the base values with the macros applied: the program
   Bank neutral_values{};

@@ -162,6 +162,7 @@ struct Observed {
   std::uint64_t values_hash = 0;
   std::uint64_t moves_generation = 0;
   std::size_t look_index = 0;
+  std::string look_file_id;  // empty while no look file is current
   ov_host::ZoomState zoom;
   bool can_undo = false;
   bool can_redo = false;

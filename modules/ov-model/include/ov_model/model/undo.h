@@ -16,6 +16,10 @@
 #include "ov_model/session/perform.h"
 #include "ov_model/session/records.h"
 
+namespace ov_model::looks {
+struct Look;
+}
+
 namespace ov_model::undo {
 
 struct UndoScope {
@@ -44,6 +48,7 @@ struct UndoStep {
   Bank global_values{};
   bool global_scope = false;  // the drawer shows the Every Look bank
   std::string look_id;
+  std::shared_ptr<const looks::Look> look_file;  // the applied look file that was current, if any
   std::optional<std::vector<session::Cue>> cues;
   std::optional<session::PerformDocument> document;
   std::shared_ptr<const ov_host::render::Performance> moves;  // shared, never changed in place

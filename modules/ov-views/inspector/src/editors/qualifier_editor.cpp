@@ -170,7 +170,7 @@ void qualifier_row(const Context& c, ov_ui::ElementScope& scope, const Qualifier
     if (const auto p = ov_schema::ParamId::from_key(key)) {
       const std::size_t i = ov_model::index(*p);
       lit = lit || differs(model.values[i], model.neutral_values[i], false);
-      marked = marked || differs(model.values[i], model.looks[model.look_index].values[i], true);
+      marked = marked || differs(model.values[i], model.current_look().values[i], true);
     }
   std::string tooltip = "Edit the selected range, feather and inversion";
   if (!q.active) {

@@ -31,7 +31,7 @@ double MidiHostPort::base_value(ov_schema::ParamId id) const { return host_.mode
 
 double MidiHostPort::look_value(ov_schema::ParamId id) const {
   const auto& model = host_.model();
-  return model.looks[model.look_index].values[ov_model::index(id)];
+  return model.current_look().values[ov_model::index(id)];
 }
 
 double MidiHostPort::macro_amount(std::size_t index) const { return host_.model().macros.at(index); }

@@ -289,6 +289,10 @@ void show_focus(QWidget* window) {
   if (window) set_keyboard_modality(window->window(), true);
 }
 
+void hide_focus(QWidget* window) {
+  if (window) set_keyboard_modality(window->window(), false);
+}
+
 bool focus_visible(const QWidget* widget) {
   return widget && widget->hasFocus() && widget->window()->property(kKeyboardModalityProperty).toBool();
 }

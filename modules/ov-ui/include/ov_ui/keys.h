@@ -84,5 +84,7 @@ bool focus_visible(const QWidget* widget);
 // The focus of `window` shows as after keyboard input until the pointer is
 // next pressed there: for a focus put where Return answers, as on a question.
 void show_focus(QWidget* window);
+// The focus of `window` shows as after a pointer press, until the next key.
+void hide_focus(QWidget* window);
 
 }  // namespace ov_ui

@@ -1,15 +1,37 @@
-#include "focus_ring.h"
+#include "ov_ui/deck/focus_ring.h"
 
 #include <QEvent>
 #include <QPainter>
+#include <QWidget>
+#include <algorithm>
 
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/palette.h"
+#include "ov_ui/keys.h"
 
-namespace ov_ui::deck::keys {
+namespace ov_ui::deck {
+
+FocusRingLines focus_ring_lines(const QColor& accent) {
+  QColor opaque = accent;
+  opaque.setAlphaF(1);
+  return {QColor(0, 0, 0), opaque};
+}
+
+void paint_focus_ring(QPainter& painter, const QRectF& bounds, double radius) {
+  paint_focus_ring(painter, bounds, radius, focus_color());
+}
+
+void paint_focus_ring(QPainter& painter, const QRectF& bounds, double radius, const QColor& accent) {
+  const FocusRingLines lines = focus_ring_lines(accent);
+  constexpr double e = kFocusRingEdgeWidth;
+  paint::stroke_border(painter, bounds, radius, e, lines.edge);
+  paint::stroke_border(painter, bounds.adjusted(e, e, -e, -e), std::max(radius - e, 0.0), kFocusRingAccentWidth,
+                       lines.accent);
+}
+
 namespace {
 
-constexpr int kOutside = 2;
+constexpr int kOutside = FocusRing::kOutside;
 
 class RingFace final : public QWidget {
  public:
@@ -23,7 +45,7 @@ class RingFace final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paint::stroke_border(painter, QRectF(rect()), radius_ + kOutside, 1.5, focus_color(0.45));
+    paint_focus_ring(painter, QRectF(rect()), radius_ + kOutside);
   }
 
  private:
@@ -33,6 +55,10 @@ class RingFace final : public QWidget {
 }  // namespace
 
 FocusRing::FocusRing(QWidget& key) : QObject(&key), key_(key) { key.installEventFilter(this); }
+
+FocusRing::FocusRing(QWidget& key, double radius) : FocusRing(key) {
+  set(radius, [&key] { return focus_visible(&key); });
+}
 
 FocusRing::~FocusRing() {
   if (window_) window_->removeEventFilter(this);
@@ -124,6 +150,9 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
+    // The window's child that holds the control raised itself (an overlay
+    // host does as children come): the ring goes back over it.
+    case QEvent::ZOrderChange:
       if (watched != window_) place();
       break;
     default:
@@ -132,4 +161,4 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-}  // namespace ov_ui::deck::keys
+}  // namespace ov_ui::deck

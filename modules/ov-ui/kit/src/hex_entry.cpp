@@ -7,6 +7,7 @@
 
 #include "entry_editor.h"
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/keys.h"
 
@@ -126,6 +127,8 @@ class HexEntry::State final {
 
 HexEntry::HexEntry(QWidget* parent) : QWidget(parent), state_(std::make_shared<State>(*this)) {
   state_->self = state_;
+  ring_ = new deck::FocusRing(*this);
+  ring_->set(0, [this] { return !state_->disabled && focus_visible(this); });
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(6, 2, 6, 2);
   keys_ = on_key_down(this, [this](const KeyDown& key, DispatchContext& context) {
@@ -141,6 +144,7 @@ HexEntry::HexEntry(QWidget* parent) : QWidget(parent), state_(std::make_shared<S
 }
 
 HexEntry::~HexEntry() {
+  delete ring_.data();
   state_->owner = nullptr;
   state_->editing.reset();
 }

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "focus_ring.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/palette.h"
 #include "ov_ui/deck/typography.h"
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <numbers>
 
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/typography.h"
 
@@ -185,7 +186,8 @@ void paint_knob_moving(QPainter& painter, const QRectF& bounds, const KnobFace& 
   const QPointF inner = g.at(0.35 * g.q, angle);
   const QPointF outer = g.at(g.r - 0.5, angle);
   stroke_line(painter, pointer, inner.x(), inner.y(), outer.x(), outer.y(), 2.2);
-  if (face.focus_visible) ring(painter, g.c, g.R, 1.5, inks.accent);
+  if (face.focus_visible)
+    paint_focus_ring(painter, QRectF(g.c - QPointF(g.R, g.R), QSizeF(2 * g.R, 2 * g.R)), g.R, inks.accent);
   // Rounded ends for the pointer.
   disc(painter, inner, 1.1, pointer);
   disc(painter, outer, 1.1, pointer);

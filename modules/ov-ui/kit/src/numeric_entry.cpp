@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "entry_editor.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/font.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/tooltip.h"
@@ -166,6 +167,8 @@ NumericEntry::NumericEntry(QWidget* parent) : QWidget(parent), state_(std::make_
   row->addWidget(unit, 0, Qt::AlignVCenter);
   unit->hide();
   setFocusPolicy(Qt::TabFocus);
+  ring_ = new deck::FocusRing(*this);
+  ring_->set(2.5, [this] { return !state_->props.disabled && focus_visible(this); });
 
   keys_ = on_key_down(this, [this](const KeyDown& key, DispatchContext& context) {
     const auto& stroke = key.keystroke;
@@ -177,6 +180,7 @@ NumericEntry::NumericEntry(QWidget* parent) : QWidget(parent), state_(std::make_
 }
 
 NumericEntry::~NumericEntry() {
+  delete ring_.data();
   // The editor and the popover go with the entry, without events.
   state_->owner = nullptr;
   state_->editing.reset();

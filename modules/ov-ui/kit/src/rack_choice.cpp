@@ -13,6 +13,7 @@
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/glyph.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/key_cap.h"
 #include "ov_ui/deck/key_rules.h"
 #include "ov_ui/deck/paint.h"
@@ -150,7 +151,7 @@ class RackChoice::ClipBox final : public QWidget {
   deck::DeckText* text_;
 };
 
-// The button's keyboard focus: a 1 px border in the focus colour.
+// The button's keyboard focus: the focus ring along its border.
 class RackChoice::FocusBorder final : public QWidget {
  public:
   explicit FocusBorder(RackChoice* button) : QWidget(button), button_(button) {
@@ -162,7 +163,7 @@ class RackChoice::FocusBorder final : public QWidget {
     if (!focus_visible(button_) || button_->state_->props.disabled) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    deck::paint::stroke_border(painter, rect(), 3, 1, deck::focus_color());
+    deck::paint_focus_ring(painter, rect(), 3);
   }
 
  private:
@@ -197,6 +198,8 @@ class RackChoice::OptionRow final : public QWidget {
       deck::paint::rounded_rect(path, rect(), 2);
       painter.fillPath(path, *fill);
     }
+    // The keys' cursor: the tint alone is lost on either finish.
+    if (highlighted_) deck::paint_focus_ring(painter, rect(), 2);
     // Padding 8; a check column 12 wide (2 down), the texts 8 after it.
     const double x = 8 + 12 + 8;
     if (selected_) deck::glyph::paint_glyph(painter, QRectF(8 + 1.5, 8 + 2, 9, 9), deck::glyph::GlyphKind::Check, 800, ink.ink);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/tasks.h"
 
@@ -43,7 +44,8 @@ a11y::A11yNode Surface::a11y_node(const Props& props) {
   return node;
 }
 
-Surface::Surface(QWidget* parent) : QWidget(parent), state_(std::make_shared<State>()) {
+Surface::Surface(QWidget* parent)
+    : QWidget(parent), state_(std::make_shared<State>()), ring_(new deck::FocusRing(*this)) {
   setFocusPolicy(Qt::TabFocus);
   // Moves without a button tell a press whose release went astray that it
   // is over.
@@ -53,6 +55,9 @@ Surface::Surface(QWidget* parent) : QWidget(parent), state_(std::make_shared<Sta
   decrement_ = a11y::on_action(*this, a11y::A11yAction::Decrement, [this] { state_->send(state_->adjust(-0.01, 0)); });
   set_value_ = a11y::on_set_value(*this, [this](double value) { state_->send(state_->set_x(x_of(props_, value))); });
 }
+
+// The ring asks after the props, which go before the focus does.
+Surface::~Surface() { delete ring_.data(); }
 
 void Surface::set(Props props) {
   props_ = std::move(props);
@@ -85,6 +90,7 @@ void Surface::set(Props props) {
     overlay_->show();
   }
   a11y_node(props_).apply(*this, props_.id);
+  ring_->set(0, [this] { return !props_.disabled && focus_visible(this); });
   update();
 }
 

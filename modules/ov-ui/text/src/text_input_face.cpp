@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ov_ui/deck/focus_ring.h"
+
 namespace ov_ui::text_input {
 namespace {
 
@@ -20,9 +22,10 @@ void paint_field(QPainter& painter, QRectF bounds, bool focused) {
   ground.setColorAt(1, field_dark());
   // The 1 px border lies inside the bounds.
   const QRectF border = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
-  painter.setPen(QPen(focused ? hsla(175.56, 0.871, 0.69, 0.45) : hsla(0, 0, 0, 0.8), 1));
+  painter.setPen(QPen(hsla(0, 0, 0, 0.8), 1));
   painter.setBrush(ground);
   painter.drawRoundedRect(border, 2.5, 2.5);
+  if (focused) ov_ui::deck::paint_focus_ring(painter, bounds, 3);
 }
 
 void paint_magnifier(QPainter& painter) {

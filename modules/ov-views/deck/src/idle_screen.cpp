@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/key_shell.h"
 #include "ov_ui/keys.h"
 
@@ -74,12 +75,9 @@ class IdleKeys::Key : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (!hasFocus()) return;
+    if (!ov_ui::focus_visible(this)) return;
     QPainter painter(this);
-    QColor ring(0x6B, 0xF5, 0xEB);
-    ring.setAlphaF(0.5f);
-    painter.setPen(QPen(ring, 1));
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    ov_ui::deck::paint_focus_ring(painter, QRectF(rect()), 0);
   }
   void enterEvent(QEnterEvent*) override { handlers_.hover(item_, true); }
   void leaveEvent(QEvent*) override { handlers_.hover(item_, false); }

@@ -5,6 +5,7 @@
 
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/glyph.h"
 #include "ov_ui/deck/key_shell.h"
 #include "ov_ui/deck/palette.h"
@@ -37,6 +38,7 @@ Chip::Chip(QWidget* parent)
   row->addWidget(chevron_, 0, Qt::AlignVCenter);
   setFixedHeight(36);
   setFocusPolicy(Qt::TabFocus);
+  new ov_ui::deck::FocusRing(*this, 4);
   setCursor(Qt::PointingHandCursor);
   keys_ = ov_ui::deck::keys::discrete_key_input(*this, false);
   click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource) {

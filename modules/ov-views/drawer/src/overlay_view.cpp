@@ -20,6 +20,7 @@
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/key_shell.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/palette.h"
@@ -147,6 +148,7 @@ class ChoiceRow final : public QWidget {
     if (!highlight_ && !hover_ && !keyed) return;
     QPainter p(this);
     p.fillRect(rect(), keyed ? kLit : highlight_ ? *highlight_ : QColor(255, 255, 255, int(0.3 * 255 * 0.25)));
+    if (keyed) ov_ui::deck::paint_focus_ring(p, QRectF(rect()), 3);
   }
 
  private:

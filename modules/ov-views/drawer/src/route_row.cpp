@@ -9,6 +9,7 @@
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/key_cap.h"
 #include "ov_ui/deck/key_shell.h"
 #include "ov_ui/deck/surfaces.h"
@@ -105,6 +106,7 @@ RouteRow::RouteRow(QWidget* parent)
   dim_->setOpacity(1);
   middle_->setGraphicsEffect(dim_);
   setFocusPolicy(Qt::TabFocus);
+  new ov_ui::deck::FocusRing(*this, 4);
   keys_ = ov_ui::deck::keys::discrete_key_input(*this, false);
   click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource) { select(); });
   delete_key_ = ov_ui::on_key_down(this, [this](const ov_ui::KeyDown& key, ov_ui::DispatchContext& context) {

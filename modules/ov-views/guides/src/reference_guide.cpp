@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/font.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/paint.h"
@@ -122,6 +123,7 @@ class SuggestionRow : public QWidget {
  public:
   explicit SuggestionRow(std::function<void(const std::string&)> on_select) : on_select_(std::move(on_select)) {
     setFocusPolicy(Qt::TabFocus);
+    new ov_ui::deck::FocusRing(*this, 4);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     auto* row = new QHBoxLayout(this);

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/keys.h"
 
 namespace ov_views::shell::inspector {
@@ -47,10 +48,7 @@ void InspectorAction::set(Props props) {
 void InspectorAction::paintEvent(QPaintEvent*) {
   if (props_.disabled || !ov_ui::focus_visible(this)) return;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(QColor::fromHslF(0.4877f, 0.871f, 0.69f, 0.45f), 1.5));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+  ov_ui::deck::paint_focus_ring(painter, QRectF(rect()), 4);
 }
 
 void InspectorAction::mousePressEvent(QMouseEvent* event) {

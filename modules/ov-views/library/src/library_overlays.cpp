@@ -10,6 +10,7 @@
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/font.h"
 #include "ov_ui/element_scope.h"
 #include "ov_ui/keys.h"
@@ -60,13 +61,7 @@ class BrowseRowView final : public QWidget {
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), 4, 4);
     // The keys' cursor: a tint this faint alone is lost on either finish.
-    if (highlighted_) {
-      QColor ring = colors_.secondary;
-      ring.setAlphaF(0.7f);
-      painter.setPen(QPen(ring, 1));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
+    if (highlighted_) ov_ui::deck::paint_focus_ring(painter, QRectF(rect()), 4);
     painter.setPen(selected_ ? colors_.primary : colors_.secondary);
     QFont check = font();
     check.setPixelSize(9);

@@ -9,6 +9,7 @@
 
 #include "ov_model/model/intent.h"
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/font.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/paint.h"
@@ -247,10 +248,7 @@ void TileFace::paintEvent(QPaintEvent*) {
   }
   // Arrow keys move the focus and only preview: the tile Return would use
   // is ringed inside its frame, over the current look's ring too.
-  if (ov_ui::focus_visible(this)) {
-    painter.setPen(QPen(pale(0.9), 2));
-    painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 2, 2);
-  }
+  if (ov_ui::focus_visible(this)) ov_ui::deck::paint_focus_ring(painter, frame.adjusted(0.75, 0.75, -0.75, -0.75), 2.5);
   if (props_.renaming) return;
   const DeckFont font{11.5f, std::uint16_t(props_.current ? 650 : 500), 100, false};
   painter.setFont(font.font());

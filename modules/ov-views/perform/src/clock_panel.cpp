@@ -9,6 +9,7 @@
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/edit_group.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/surfaces.h"
@@ -295,9 +296,11 @@ void TempoReadout::set(Props props) {
 }
 
 void TempoReadout::paintEvent(QPaintEvent*) {
-  if (!props_.open && !ov_ui::focus_visible(this)) return;
+  const bool keyed = ov_ui::focus_visible(this);
+  if (!props_.open && !keyed) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  if (keyed) return ov_ui::deck::paint_focus_ring(painter, QRectF(rect()), 4);
   painter.setPen(QPen(hsla(0.4877, 0.871, 0.69, 0.65), 1));
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/font.h"
 #include "ov_ui/element_scope.h"
 #include "ov_ui/keys.h"
@@ -345,13 +346,9 @@ void LiveSequenceCanvas::paintEvent(QPaintEvent*) {
     p.setBrush(grey);
     p.drawRoundedRect(QRectF(layout.thumb->left, kHeight - 4 - 3, layout.thumb->width, 3), 1.5, 1.5);
   }
-  if (hasFocus()) {
+  if (ov_ui::focus_visible(this)) {
     p.setClipping(false);
-    QColor teal = colors::selected_teal();
-    teal.setAlphaF(0.65f);
-    p.setPen(QPen(teal, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(whole.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    ov_ui::deck::paint_focus_ring(p, whole, 5);
   }
 }
 

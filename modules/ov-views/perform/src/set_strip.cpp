@@ -12,6 +12,7 @@
 
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/font.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/typography.h"
@@ -125,6 +126,7 @@ class Cell final : public QWidget {
  public:
   explicit Cell(SetStrip* strip) : QWidget(strip), strip_(strip) {
     setFocusPolicy(Qt::TabFocus);
+    new ov_ui::deck::FocusRing(*this, 4);
     setMinimumWidth(64);
     setMaximumWidth(124);
     setFixedHeight(int(3 + kWell + 3 + kName + 3));

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/glyph.h"
 #include "ov_ui/deck/key_cap.h"
 #include "ov_ui/deck/paint.h"
@@ -167,8 +168,7 @@ class CodecPicker::Face final : public QWidget {
                                     ov_ui::deck::glyph::GlyphKind::ChevronUp, 800, ink);
     ov_ui::deck::glyph::paint_glyph(painter, QRectF(x, height() / 2.0 + 1, 8, 8),
                                     ov_ui::deck::glyph::GlyphKind::ChevronDown, 800, ink);
-    if (ov_ui::focus_visible(picker_))
-      ov_ui::deck::paint::stroke_border(painter, rect(), 3, 1, ov_ui::deck::focus_color());
+    if (ov_ui::focus_visible(picker_)) ov_ui::deck::paint_focus_ring(painter, rect(), 3);
   }
 
  private:

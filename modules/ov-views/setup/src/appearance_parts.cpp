@@ -8,6 +8,7 @@
 
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/palette.h"
@@ -111,9 +112,7 @@ void FinishCard::paintEvent(QPaintEvent*) {
   const double width = props_.selected ? 2 : 1;
   const QColor border = props_.selected ? hsla(0.0947, 1, 0.56) : hsla(0, 0, 0.5, 0.35);
   ov_ui::deck::paint::stroke_border(painter, QRectF(rect()), 6, width, border);
-  if (ov_ui::focus_visible(this))
-    ov_ui::deck::paint::stroke_border(painter, QRectF(rect()).adjusted(3, 3, -3, -3), 4, 1.5,
-                                      ov_ui::deck::focus_color(0.7));
+  if (ov_ui::focus_visible(this)) ov_ui::deck::paint_focus_ring(painter, QRectF(rect()).adjusted(3, 3, -3, -3), 4);
 }
 
 // A copy: the click draws the page again, which replaces the props.
@@ -154,8 +153,7 @@ void ColorSwatch::paintEvent(QPaintEvent*) {
   painter.fillPath(path, color_);
   painter.setPen(QPen(hsla(0, 0, 0.5, 0.6), 1));
   painter.drawPath(path);
-  if (ov_ui::focus_visible(this))
-    ov_ui::deck::paint::stroke_border(painter, square.adjusted(-2, -2, 2, 2), 5, 1.5, ov_ui::deck::focus_color(0.7));
+  if (ov_ui::focus_visible(this)) ov_ui::deck::paint_focus_ring(painter, square.adjusted(-2, -2, 2, 2), 5);
 }
 
 void ColorSwatch::activated(std::optional<ov_ui::ClickSource>) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/typography.h"
@@ -49,6 +50,7 @@ void PowerBlock::set(const Props& props, const OutputStatus& status) {
 LinkText::LinkText(QWidget* parent) : DeckText(parent) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  new ov_ui::deck::FocusRing(*this, 2);
   click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource) {
     if (auto on_click = on_click_) on_click();
   });

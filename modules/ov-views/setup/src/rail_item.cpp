@@ -6,6 +6,7 @@
 
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/key_cap.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/paint.h"
@@ -91,7 +92,7 @@ void RailItem::paintEvent(QPaintEvent*) {
   if (!ov_ui::focus_visible(this)) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  ov_ui::deck::paint::stroke_border(painter, QRectF(rect()), 5, 1.5, ov_ui::deck::focus_color(0.7));
+  ov_ui::deck::paint_focus_ring(painter, QRectF(rect()), 5);
 }
 
 }  // namespace ov_views::shell::setup

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/palette.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/actions.h"
@@ -49,6 +50,7 @@ int utf16_index(const std::vector<std::size_t>& bytes, std::size_t byte) {
 
 SelectableText::SelectableText(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
+  new ov_ui::deck::FocusRing(*this, 2);
   setCursor(Qt::IBeamCursor);
   ov_ui::set_key_context(this, "OvTextEditor");
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);

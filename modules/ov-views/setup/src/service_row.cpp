@@ -4,7 +4,9 @@
 #include <QVBoxLayout>
 
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/palette.h"
+#include "ov_ui/keys.h"
 #include "ov_views/shell/setup/stack.h"
 
 namespace ov_views::shell::midi_ui::service_row {
@@ -48,7 +50,9 @@ void ServiceRow::activate() {
 
 void ServiceRow::paintEvent(QPaintEvent*) {
   if (!hasFocus()) return;
-  QPainter(this).fillRect(rect(), ov_ui::deck::display_cyan(0.12));
+  QPainter painter(this);
+  painter.fillRect(rect(), ov_ui::deck::display_cyan(0.12));
+  if (ov_ui::focus_visible(this)) ov_ui::deck::paint_focus_ring(painter, QRectF(rect()), 3);
 }
 
 }  // namespace ov_views::shell::midi_ui::service_row

@@ -10,6 +10,7 @@
 
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/key_cap.h"
 #include "ov_ui/deck/key_shell.h"
 #include "ov_ui/deck/keys.h"
@@ -29,9 +30,7 @@ namespace keys = ov_ui::deck::keys;
 
 QColor hsla(float h, float s, float l, float a = 1) { return QColor::fromHslF(h, s, l, a); }
 
-QColor focus_colour() { return hsla(0.48765f, 0.87096f, 0.69f); }
-
-// The keyboard focus ring: a 1 px border round the key, above its body.
+// The keyboard focus ring along the key's edge, above its body.
 class FocusBorder final : public QWidget {
  public:
   explicit FocusBorder(QWidget* key) : QWidget(key), key_(key) {
@@ -42,9 +41,7 @@ class FocusBorder final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     if (!ov_ui::focus_visible(key_)) return;
     QPainter painter(this);
-    painter.setPen(QPen(focus_colour(), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    ov_ui::deck::paint_focus_ring(painter, QRectF(rect()), 3);
   }
 
  private:

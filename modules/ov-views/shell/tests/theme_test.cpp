@@ -17,6 +17,7 @@
 #include "ov_ui/keys.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
+#include "ov_ui_testing/ring.h"
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/chrome/icons.h"
 #include "ov_views/shell/theme/theme.h"
@@ -128,8 +129,8 @@ TEST_F(PanelKeyTest, TabShowsTheFocusRingAndSpacePresses) {
   ov_ui_testing::key_click(&window, "tab");
   ASSERT_EQ(window.focusWidget(), view);
   EXPECT_TRUE(ov_ui::focus_visible(view));
-  const QImage shot = window.grab(view->geometry()).toImage();
-  EXPECT_EQ(shot.pixel(0, 12), QColor::fromHslF(0.48765f, 0.87096f, 0.69f).rgb()) << "the border's left edge";
+  const auto ring = ov_ui_testing::seen_ring(view);
+  EXPECT_TRUE(ring.around()) << ring;
   ov_ui_testing::key_click(&window, "space");
   EXPECT_EQ(clicks, 1);
 }

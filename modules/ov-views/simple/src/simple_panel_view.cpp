@@ -16,6 +16,7 @@
 #include "ov_ui/deck/tooltip.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/paint.h"
@@ -99,6 +100,7 @@ class PressArea : public QWidget {
  public:
   explicit PressArea(QWidget* parent, bool space = false) : QWidget(parent), space_(space) {
     setFocusPolicy(Qt::StrongFocus);
+    new ov_ui::deck::FocusRing(*this, 3);
     setCursor(Qt::PointingHandCursor);
   }
   std::function<void(QPointF)> on_press;  // window position

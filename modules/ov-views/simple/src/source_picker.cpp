@@ -15,6 +15,7 @@
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/glyph.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/lights.h"
@@ -105,11 +106,7 @@ class PlainButton : public QWidget {
     QWidget::focusOutEvent(event);
   }
   void paint_ring(QPainter& painter) {
-    if (!hasFocus()) return;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(accent(0.45), 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
+    if (ov_ui::focus_visible(this)) ov_ui::deck::paint_focus_ring(painter, QRectF(rect()), 5);
   }
 
  private:

@@ -12,6 +12,7 @@
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/palette.h"
@@ -126,9 +127,7 @@ class ScrubBar : public QWidget {
     fill.setAlphaF(0.25f);
     painter.fillRect(QRectF(0, 9, progress_ * w, 4), fill);
     painter.fillRect(QRectF(progress_ * w, 2, kPlayheadWidth, 18), cyan);
-    if (ov_ui::focus_visible(this))
-      ov_ui::deck::paint::stroke_border(painter, area.adjusted(0.75, 0.75, -0.75, -0.75), 3, 1.5,
-                                        ov_ui::deck::focus_color(0.45));
+    if (ov_ui::focus_visible(this)) ov_ui::deck::paint_focus_ring(painter, area, 3);
   }
   void focusInEvent(QFocusEvent* event) override {
     update();

@@ -14,6 +14,10 @@
 #include "ov_ui/deck/font.h"
 #include "ov_ui/deck/paint.h"
 
+namespace ov_ui::deck {
+class FocusRing;
+}
+
 namespace ov_ui::deck::keys {
 
 class KeyCap : public QWidget {
@@ -66,7 +70,6 @@ class KeyCap : public QWidget {
 // Drawn around a key's body, beyond its rectangle: the shadow its cap
 // casts, the body's opacity (dimmed when disabled) and the keyboard focus
 // ring. Install it on the widget that holds the cap.
-class FocusRing;
 
 class KeyBodyEffect final : public QGraphicsEffect {
  public:
@@ -76,7 +79,7 @@ class KeyBodyEffect final : public QGraphicsEffect {
   // The cap (inside the body) whose shadow is cast; null for none.
   void set_cap(KeyCap* cap);
   void set_opacity(double opacity);
-  // The focus ring's corner radius (2 px outside the body), drawn while
+  // The body's corner radius, round which the focus ring is drawn while
   // `visible` answers true.
   void set_ring(double radius, std::function<bool()> visible);
 

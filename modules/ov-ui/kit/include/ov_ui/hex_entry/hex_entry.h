@@ -5,6 +5,7 @@
 // the reason; Escape cancels. The owner hears only of a new colour.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -15,6 +16,10 @@
 
 #include "ov_ui/deck/edit_group.h"
 #include "ov_ui/update.h"
+
+namespace ov_ui::deck {
+class FocusRing;
+}
 
 namespace ov_ui::hex_entry {
 
@@ -57,6 +62,7 @@ class HexEntry final : public QWidget {
   void render();
 
   std::shared_ptr<State> state_;
+  QPointer<deck::FocusRing> ring_;
   Subscription keys_;
   Subscription press_;
   // While editing: presses anywhere in the application.

@@ -6,6 +6,7 @@
 // popover. The owner hears of each step through one callback.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -18,6 +19,10 @@
 #include "ov_ui/deck/entry_link.h"
 #include "ov_ui/element_scope.h"
 #include "ov_ui/numeric/numeric_text.h"
+
+namespace ov_ui::deck {
+class FocusRing;
+}
 
 namespace ov_ui::numeric_entry {
 
@@ -94,6 +99,7 @@ class NumericEntry final : public QWidget {
   void render();
 
   std::shared_ptr<State> state_;
+  QPointer<deck::FocusRing> ring_;
   ElementScope overlays_;
   Subscription keys_;
   bool hovered_ = false;

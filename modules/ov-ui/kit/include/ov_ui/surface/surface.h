@@ -19,6 +19,10 @@
 #include "ov_ui/surface/surface_motion.h"
 #include "ov_ui/update.h"
 
+namespace ov_ui::deck {
+class FocusRing;
+}
+
 class QPainter;
 
 namespace ov_ui {
@@ -66,6 +70,7 @@ class Surface final : public QWidget {
   static a11y::A11yNode a11y_node(const Props& props);
 
   explicit Surface(QWidget* parent = nullptr);
+  ~Surface() override;
 
   // The render.
   void set(Props props);
@@ -88,6 +93,7 @@ class Surface final : public QWidget {
   Props props_;
   std::shared_ptr<State> state_;
   QPointer<QWidget> overlay_;
+  QPointer<deck::FocusRing> ring_;
   Subscription key_listener_;
   Subscription increment_;
   Subscription decrement_;

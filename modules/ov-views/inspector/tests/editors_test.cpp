@@ -8,6 +8,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QPointer>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "model_host_fixture.h"
 #include "ov_model/model/intent.h"
@@ -18,6 +21,7 @@
 #include "ov_ui/window.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
+#include "ov_ui_testing/ring.h"
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/inspector/controls.h"
 #include "ov_views/shell/inspector/editor_actions.h"
@@ -572,6 +576,54 @@ TEST_F(EditorPanelTest, ThePaletteRowOpensTheGradientEditor) {
   EXPECT_NE(element("inspector/editor/colorizerGradient3Position/numeric"), nullptr);
   click("inspector/editor/done");
   EXPECT_FALSE(panel->state().open_editor);
+}
+
+// Tab goes round the gradient editor inside its popover, and each stop it
+// reaches wears a ring that stands out all round, in both finishes. The
+// popover is named for what it edits, and the colour's channels are printed
+// as the editor's other labels are.
+TEST_F(EditorPanelTest, EveryStopOfTheGradientEditorWearsItsRing) {
+  set("colorizer", 5);
+  update([&] { panel->state().select_stage("Source"); });
+  click("inspector/colorizerGradient/picker");
+  QWidget* popover = element("inspector/editor");
+  ASSERT_NE(popover, nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(popover)->text(QAccessible::Name), "Colorizer palette");
+  for (const auto& [id, label] : {std::pair{"inspector/editor/colorizerGradient1Hue/name", "HUE"},
+                                  {"inspector/editor/colorizerGradient1Saturation/name", "SATURATION"},
+                                  {"inspector/editor/colorizerGradient1Value/name", "VALUE"}}) {
+    auto* text = element<ov_ui::deck::DeckText>(id);
+    ASSERT_NE(text, nullptr) << id;
+    EXPECT_EQ(text->props().text, QString::fromUtf8(label)) << id;
+  }
+  for (const auto finish : {ov_ui::deck::Finish::Silver, ov_ui::deck::Finish::Black}) {
+    SCOPED_TRACE(finish == ov_ui::deck::Finish::Black ? "black" : "silver");
+    update([&] { ov_ui::deck::Theme::set_finish(finish); });
+    update([&] { panel->render(); });
+    std::vector<std::string> reached;
+    for (int i = 0; i < 80; ++i) {
+      ov_ui_testing::key_click(panel, "tab");
+      settle();
+      QWidget* stop = panel->focusWidget();
+      ASSERT_NE(stop, nullptr);
+      ASSERT_TRUE(popover->isAncestorOf(stop)) << "Tab left the editor for " << stop->objectName().toStdString();
+      const std::string id = stop->objectName().toStdString();
+      if (std::find(reached.begin(), reached.end(), id) != reached.end()) break;
+      reached.push_back(id);
+      // The window gains a child while the ring shows, as it does for a tip
+      // or another control's ring: its overlays rise over what it holds.
+      const auto seen = ov_ui_testing::seen_ring(stop, [&] {
+        delete new QWidget(panel);
+        settle();
+      });
+      EXPECT_TRUE(seen.around()) << id << ": " << seen;
+    }
+    for (const char* id : {"inspector/editor/colorizerGradient/rail", "inspector/editor/colorizerGradient/stop/1/select",
+                           "inspector/editor/colorizerGradient/stop/1/position", "inspector/colorizer/control",
+                           "inspector/editor/colorizerGradient1Position/numeric", "inspector/editor/colorizerGradient1Hue/sv",
+                           "inspector/editor/colorizerGradient1Hue/hex", "inspector/editor/done"})
+      EXPECT_NE(std::find(reached.begin(), reached.end(), id), reached.end()) << id << " was not reached";
+  }
 }
 
 // Each stop's row shows the stop's own colour where it sits: black to

@@ -230,8 +230,7 @@ void color_fields(const Context& c, ov_ui::ElementScope& scope, const ov_model::
     const double u = model.values[ov_model::index(id)];
     auto& cell = row.scope().child<Box>("inspector/editor/" + channel.key + "/channel", QBoxLayout::TopToBottom, 3);
     cell.scope().begin();
-    deck_text(cell.scope(), "inspector/editor/" + channel.key + "/name", channel.name, DeckFont{9, 400, 100, false},
-              secondary_ink(c.dark));
+    printed_label(cell.scope(), "inspector/editor/" + channel.key + "/name", channel.name, c.dark);
     parameter_entry(c, cell.scope(), "inspector/editor/" + channel.key + "/numeric", channel.name, id,
                     {channel.scale, QString::fromUtf8(channel.unit), fixed2(u * channel.scale) + QString::fromUtf8(channel.unit)},
                     [state, source, i](double x) {

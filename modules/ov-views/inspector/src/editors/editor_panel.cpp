@@ -35,7 +35,7 @@ void editor_panel(const Context& c, ov_ui::ElementScope& overlays) {
   auto& popover = overlays.child<ov_ui::popover::Popover>("inspector/editor");
   ov_ui::popover::Popover::Props props;
   props.id = "inspector/editor";
-  props.title = QStringLiteral("Control editor");
+  props.title = QString::fromStdString(editor_title(c.state.model(), editor));
   props.width = 316;
   const Point at = c.state.editor_anchor;
   props.anchor = ov_ui::popover::PopoverAnchor{{at.x, at.y, 1, 1}, ov_ui::popover::PopoverSide::Left};

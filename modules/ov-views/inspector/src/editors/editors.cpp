@@ -1,6 +1,7 @@
 #include "ov_views/shell/inspector/editors.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -235,6 +236,17 @@ std::string qualifier_title(const Model& model, const QualifierSource& source) {
   if (source.kind != QualifierSource::Kind::FeedbackKey) return "WINDOW";
   const bool input = shown_value(model, "feedbackStyle") == 1 || shown_value(model, "feedbackBlendMode") == 5;
   return input ? "INPUT KEY" : "LOOP KEY";
+}
+
+std::string editor_title(const Model& model, const Editor& editor) {
+  if (const auto* colour = std::get_if<ov_model::ColorSource>(&editor)) return colour->label;
+  if (const auto* palette = std::get_if<ov_model::PaletteSource>(&editor))
+    return *palette == ov_model::PaletteSource::Synth ? "Synth palette" : "Colorizer palette";
+  const auto& qualifier = std::get<ov_model::QualifierSource>(editor);
+  if (qualifier.kind != QualifierSource::Kind::FeedbackKey) return "Window qualifier";
+  std::string title = qualifier_title(model, qualifier);
+  for (std::size_t i = 1; i < title.size(); ++i) title[i] = char(std::tolower(static_cast<unsigned char>(title[i])));
+  return title;
 }
 
 // ---- Ringing bands ----

@@ -29,6 +29,11 @@ using Model = ov_model::model::Model;
 // qualifier window.
 using Editor = std::variant<ov_model::ColorSource, ov_model::PaletteSource, ov_model::QualifierSource>;
 
+// What the editor's popover is called, to a screen reader: the colour's
+// name, "Colorizer palette" or "Synth palette", "Loop key" or "Input key",
+// "Window qualifier".
+std::string editor_title(const Model& model, const Editor& editor);
+
 // A stop being dragged on a gradient rail and where it was at the press.
 struct GradientDrag {
   std::uint64_t id = 0;

@@ -29,6 +29,8 @@
 #include "ov_ui/deck/tooltip.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/inspector/cells.h"
+#include "ov_views/shell/menus/commands.h"
+#include "ov_views/shell/theme/theme.h"
 #include "panel_parts.h"
 
 namespace ov_views::shell::inspector {
@@ -399,16 +401,22 @@ void Controls::render_header() {
         "The controls below change the output picture. Selecting a different session look does not change what "
         "they edit.");
   } else {
-    auto& save = readouts.scope().child<ov_ui::rack::PanelButton>("inspector/save-look");
-    ov_ui::rack::PanelButton::Props props;
-    props.id = "inspector/save-look";
-    props.label = "Save to Library";
-    props.help = "Save a reusable look to Library \u203a My Looks (Ctrl+Shift+S). Session looks stay separate.";
-    props.on_click = [self = QPointer<Controls>(this)] {
-      if (self && self->save_look) self->save_look();
+    // A panel key like the deck's own: a click, Return, Space or a screen
+    // reader's press runs the window's command, as its menu item and
+    // Ctrl+Shift+S do.
+    auto& save = readouts.scope().child<theme::PanelKeyView>("inspector/save-look/help");
+    theme::PanelKey save_key;
+    save_key.id = "inspector/save-look";
+    save_key.label = "Save to Library";
+    save_key.dark = dark;
+    save_key.compact = true;
+    save_key.on_click = [self = QPointer<Controls>(this)] {
+      if (!self) return;
+      self->state_->play(2);
+      ov_ui::dispatch_action(self, shell::menus::SaveLook());
     };
-    props.on_feedback = [state = state_.get()](ov_ui::rack::ButtonEvent event) { state->play(event ? 4 : 2); };
-    save.set(std::move(props));
+    save.set(std::move(save_key.help(
+        "Save a reusable look to Library \u203a My Looks (Ctrl+Shift+S). Session looks stay separate.")));
 
     auto& actions = readouts.scope().child<ov_ui::deck::keys::Key>("inspector/look-actions");
     ov_ui::deck::keys::Key::Props key;

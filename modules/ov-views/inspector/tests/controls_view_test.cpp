@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <cmath>
 #include <map>
+#include <set>
 #include <QPointer>
 
 #include "model_host_fixture.h"
@@ -34,6 +35,7 @@
 #include "ov_views/shell/inspector/cells.h"
 #include "ov_views/shell/inspector/controls.h"
 #include "ov_views/shell/inspector/inspector_action.h"
+#include "ov_views/shell/menus/commands.h"
 #include "ov_ui/deck/tooltip.h"
 
 namespace ov_views::shell::inspector {
@@ -122,6 +124,69 @@ TEST_F(ControlsViewTest, ThePanelShowsItsHeaderSearchChainAndStage) {
   update([&] { panel->state().set_filter(InspectorFilter::FromLook); });
   EXPECT_NE(element("inspector/refresh-comparison"), nullptr);
   EXPECT_NE(element("inspector/stages/empty"), nullptr);
+}
+
+// Every key of the look header, pressed each way a person presses a key,
+// does something to be seen: a window command reaches the window (its deck
+// answers it), something opens, or the look changes. A key whose press
+// reaches nothing fails, whichever key it is.
+TEST_F(ControlsViewTest, EveryKeyOfTheHeaderDoesSomethingHoweverItIsPressed) {
+  std::vector<std::string> heard;
+  std::vector<ov_ui::Subscription> commands;
+#define OV_HEAR(Type)                                                                                            \
+  commands.push_back(ov_ui::on_action(panel, menus::Type::kName, [&heard](const ov_ui::Action& action,          \
+                                                                          ov_ui::DispatchContext&) {             \
+    heard.emplace_back(action.name());                                                                           \
+  }));
+  OV_UNIT_MENU_COMMANDS(OV_HEAR)
+#undef OV_HEAR
+  int changes = 0;
+  const auto changed = model_host->subscribe([&](const model_host::ModelEvent&) { ++changes; });
+  const auto shown = [&] {
+    std::set<const QWidget*> visible;
+    for (const QWidget* widget : panel->findChildren<QWidget*>())
+      if (widget->isVisible()) visible.insert(widget);
+    return visible;
+  };
+
+  QWidget* header = element("inspector/look-header");
+  ASSERT_NE(header, nullptr);
+  std::vector<QWidget*> keys;
+  for (QWidget* stop : ov_ui::tab_order(header))
+    if (ov_ui::has_click_handler(stop)) keys.push_back(stop);
+  ASSERT_GE(keys.size(), 2u) << "the save and actions keys";
+  enum class Way { Click, Return, Space, ScreenReader };
+  for (QWidget* key : keys) {
+    const std::string id = key->objectName().toStdString();
+    for (const Way way : {Way::Click, Way::Return, Way::Space, Way::ScreenReader}) {
+      SCOPED_TRACE(id + (way == Way::Click ? " clicked" : way == Way::Return ? " with Return"
+                         : way == Way::Space ? " with Space" : " pressed by a screen reader"));
+      heard.clear();
+      changes = 0;
+      const auto before = shown();
+      switch (way) {
+        case Way::Click: ov_ui_testing::mouse_click(key, key->rect().center()); break;
+        case Way::Return:
+        case Way::Space:
+          key->setFocus(Qt::TabFocusReason);
+          ov_ui_testing::key_click(panel, way == Way::Return ? "enter" : "space");
+          break;
+        case Way::ScreenReader: {
+          QAccessibleInterface* node = QAccessible::queryAccessibleInterface(key);
+          ASSERT_NE(node, nullptr);
+          ASSERT_NE(node->actionInterface(), nullptr);
+          node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+          break;
+        }
+      }
+      settle();
+      bool opened = false;
+      for (const QWidget* now : shown()) opened = opened || !before.contains(now);
+      EXPECT_TRUE(!heard.empty() || opened || changes > 0) << "the press reached nothing";
+      ov_ui_testing::key_click(panel, "escape");
+      settle();
+    }
+  }
 }
 
 TEST_F(ControlsViewTest, TheActionsMenuLeadsToADrawnMenuOfStartingLooks) {

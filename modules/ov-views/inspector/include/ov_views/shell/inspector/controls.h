@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,8 +27,6 @@ class Controls final : public QWidget, public DeckPart {
   void finish_interactions() override;
   // Shows the control's stage with the sections that hold it open.
   void reveal_control(ParamId param) override;
-  // Runs the window's "Save to Library…" action; the deck sets it.
-  std::function<void()> save_look;
 
   void render();
 

@@ -3,13 +3,19 @@
 // of them speaks of macOS.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
+#include <QTest>
 #include <algorithm>
+#include <string>
+#include <vector>
 #include <QWidget>
 #include <nlohmann/json.hpp>
 
 #include "model_host_fixture.h"
 #include "ov_app/launch_options.h"
+#include "ov_ui/deck/surfaces.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/dump.h"
 #include "ov_ui/keys.h"
@@ -192,6 +198,133 @@ TEST_F(WindowSetTest, NoWindowSpeaksOfMacOsInEitherFinish) {
         EXPECT_EQ(foreign_words(text), std::vector<std::string>{}) << id << ": " << text;
     }
     close_windows();
+  }
+}
+
+// What of `root` runs past its right or left edge, or past the view of a
+// panel it scrolls in: each such widget's name and where it runs to. A
+// holder wider than its view whose parts all fit is not cut; a printed box
+// draws its outline to its edge.
+std::vector<std::string> running_past(QWidget* root) {
+  std::vector<std::string> past;
+  for (QWidget* widget : root->findChildren<QWidget*>()) {
+    if (!widget->isVisibleTo(root) || widget->width() <= 0 || widget->height() <= 0) continue;
+    bool holder = false;
+    for (const QObject* child : widget->children())
+      if (const auto* part = qobject_cast<const QWidget*>(child); part && part->isVisibleTo(root)) holder = true;
+    if (holder && !dynamic_cast<ov_ui::deck::surfaces::PrintedBox*>(widget)) continue;
+    const int left = widget->mapTo(root, QPoint(0, 0)).x();
+    const int right = left + widget->width();
+    int from = 0, to = root->width();
+    for (QWidget* up = widget->parentWidget(); up && up != root; up = up->parentWidget())
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(up); area && area->viewport()->isAncestorOf(widget)) {
+        const int view = area->viewport()->mapTo(root, QPoint(0, 0)).x();
+        from = std::max(from, view);
+        to = std::min(to, view + area->viewport()->width());
+      }
+    if (left < from || right > to)
+      past.push_back(widget->objectName().toStdString() + " [" + std::to_string(left) + ", " + std::to_string(right) +
+                     "] in [" + std::to_string(from) + ", " + std::to_string(to) + "]");
+  }
+  return past;
+}
+
+// Every width the grooves of the inspector and the library allow, at each
+// window size, in both densities and both modes: the transport under the
+// picture keeps its end clock, and nothing of the right column or the
+// library runs past its edge.
+TEST_F(WindowSetTest, EverySizeAndColumnWidthLaysOutWhole) {
+  // Measured in the deck's own faces, as the program draws them.
+  const auto fonts = ov_ui::deck::register_fonts();
+  ASSERT_TRUE(fonts.ok()) << fonts.error();
+  const std::pair<int, int> sizes[] = {{1100, 700}, {1280, 800}, {1920, 1200}};
+  for (const char* mode : {"full", "simple"}) {
+    const bool full = std::string(mode) == "full";
+    prefs->values.insert_or_assign(Key::uiMode, PrefValue::of_string(mode));
+    prefs->values.insert_or_assign(Key::showsLibrary, PrefValue::of_bool(true));
+    open(std::string("silver"));
+    const ov_host::TransportState movie{30, 3 * 3600 + 0.5, 25, false, false};
+    model().transport = movie;
+    host->transport = movie;
+    auto main = windows->open_main(std::array<float, 4>{0, 0, 1280, 800});
+    ASSERT_TRUE(main) << main.error();
+    QWidget* window = *main;
+    ov_ui_testing::show_active(window);
+    const auto prefer = [&](Key key, PrefValue value) {
+      ov_model::intent::general::SetPreference set;
+      set.key = key;
+      set.value = std::move(value);
+      model_host->dispatch_system(ov_model::intent::General{std::move(set)});
+    };
+    // The grooves' ends, and the width that once ran the cells past the edge.
+    const std::vector<double> inspector_widths = full ? std::vector<double>{400, 600, 680} : std::vector<double>{460};
+    for (const auto& [w, h] : sizes)
+      for (const double library : {200.0, 760.0})
+        for (const double inspector : inspector_widths)
+          for (const bool comfortable : {false, true}) {
+            SCOPED_TRACE(std::string(mode) + " " + std::to_string(w) + "x" + std::to_string(h) + ", library " +
+                         std::to_string(int(library)) + ", inspector " + std::to_string(int(inspector)) +
+                         (comfortable ? ", comfortable" : ", compact"));
+            window->resize(w, h);
+            ov_ui::update([&] {
+              prefer(Key::libraryWidth, PrefValue::of_double(library));
+              prefer(Key::inspectorWidth, PrefValue::of_double(inspector));
+              prefer(Key::comfortableControls, PrefValue::of_bool(comfortable));
+            });
+            for (int i = 0; i < 10; ++i) QApplication::processEvents();
+            QWidget* duration = window->findChild<QWidget*>("transport/duration");
+            ASSERT_NE(duration, nullptr);
+            EXPECT_TRUE(duration->isVisibleTo(window)) << "the end clock is left out";
+            for (const char* column : {full ? "inspector" : "simple", "library"}) {
+              QWidget* shown = window->findChild<QWidget*>(column);
+              if (shown && shown->isVisibleTo(window))
+                EXPECT_EQ(running_past(shown), std::vector<std::string>{}) << column;
+            }
+          }
+    close_windows();
+  }
+}
+
+// The Save Look question the deck asks, shown or not.
+bool save_look_shown() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->windowTitle() == "Save Look") return true;
+  return false;
+}
+
+// The inspector's header key saves the look as the menu item does, however
+// a person presses it.
+TEST_F(WindowSetTest, FullControlsSaveToLibraryOpensSaveLookEveryWay) {
+  prefs->values.insert_or_assign(Key::uiMode, PrefValue::of_string("full"));
+  open(std::string("silver"));
+  auto main = windows->open_main(std::array<float, 4>{0, 0, 1280, 800});
+  ASSERT_TRUE(main) << main.error();
+  QWidget* window = *main;
+  ov_ui_testing::show_active(window);
+  QApplication::processEvents();
+  enum class Way { Click, Return, Space, ScreenReader };
+  for (const Way way : {Way::Click, Way::Return, Way::Space, Way::ScreenReader}) {
+    SCOPED_TRACE(int(way));
+    QWidget* key = window->findChild<QWidget*>("inspector/save-look");
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(key->isVisible());
+    switch (way) {
+      case Way::Click: ov_ui_testing::mouse_click(key, key->rect().center()); break;
+      case Way::Return:
+      case Way::Space:
+        key->setFocus(Qt::TabFocusReason);
+        ov_ui_testing::key_click(window, way == Way::Return ? "enter" : "space");
+        break;
+      case Way::ScreenReader:
+        QAccessible::queryAccessibleInterface(key)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        break;
+    }
+    ASSERT_TRUE(QTest::qWaitFor(save_look_shown)) << "no Save Look";
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->windowTitle() == "Save Look") top->close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !save_look_shown(); }));
+    QApplication::processEvents();
   }
 }
 

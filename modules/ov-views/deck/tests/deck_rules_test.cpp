@@ -1,6 +1,7 @@
 // The deck's arithmetic and texts, without a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -28,17 +29,18 @@ TEST(SideWidths, ShareTheWindowWithTheCentreColumn) {
       {1280, true, 460, {236, 460}},
       // The right column gives way first, down to 400, then the library
       // down to 200 …
-      {1196, true, 460, {204, 460}},
-      {1132, true, 460, {200, 400}},
+      {1212, true, 460, {204, 460}},
+      {1148, true, 460, {200, 400}},
       // … and one point less hides the library, the right column taking its
       // whole width back: at 1100 the picture and the clock keep their room.
-      {1131, true, 460, {0, 460}},
+      {1147, true, 460, {0, 460}},
       {1100, true, 460, {0, 460}},
       {920, false, 460, {0, 400}},
       {1220, false, 460, {0, 460}},
       {200, false, 460, {0, 400}},
-      // The compact panel beside the library at the smallest window.
-      {1100, true, kSimplePanelWidth, {236, 332}},
+      // The compact panel beside the library at the smallest window, the
+      // library a little narrower than it asks for.
+      {1100, true, kSimplePanelWidth, {220, 332}},
       // The compact panel keeps its width however narrow the window.
       {1400, true, kSimplePanelWidth, {236, 332}},
       {400, true, kSimplePanelWidth, {0, 332}},
@@ -47,8 +49,8 @@ TEST(SideWidths, ShareTheWindowWithTheCentreColumn) {
       // column's place at its own width; where they fit, or when it is not
       // shown, nothing changes.
       {1100, true, 460, {236, 0}, true},
-      {1131, true, 460, {236, 0}, true},
-      {1132, true, 460, {200, 400}, true},
+      {1147, true, 460, {236, 0}, true},
+      {1148, true, 460, {200, 400}, true},
       {1400, true, 460, {236, 460}, true},
       {1100, false, 460, {0, 460}, true},
       {600, true, 460, {200, 0}, true},
@@ -63,6 +65,25 @@ TEST(SideWidths, ShareTheWindowWithTheCentreColumn) {
                 c.expected.library > 0 && c.expected.inspector > 0)
           << c.window;
   }
+}
+
+// Whatever the grooves are set to, at every window width from the smallest
+// up, the centre column keeps its reserve and each side column shown keeps
+// at least its least width and at most the one asked for.
+TEST(SideWidths, TheCentreKeepsItsReserveAtEveryWindowAndColumnWidth) {
+  for (double window = 1100; window <= 2560; window += 3)
+    for (double library = kMinLibraryWidth; library <= 760; library += 20)
+      for (const double inspector : {kSimplePanelWidth, 400.0, 460.0, 530.0, 600.0, 680.0})
+        for (const bool over : {false, true}) {
+          const SideWidths got = side_widths(window, true, library, inspector, over);
+          const double gaps = got.library > 0 && got.inspector > 0 ? 16 : 8;
+          const bool kept = window - got.library - got.inspector - gaps >= kCentreReserve &&
+                            (got.library == 0 || (got.library >= kMinLibraryWidth && got.library <= library)) &&
+                            (got.inspector == 0 ||
+                             (got.inspector >= std::min(inspector, kMinInspectorWidth) && got.inspector <= inspector));
+          ASSERT_TRUE(kept) << window << " wide, library " << library << ", right column " << inspector
+                            << (over ? ", library asked for" : "") << ": " << got.library << " and " << got.inspector;
+        }
 }
 
 TEST(SideWidths, StoredWidthsFallBackWhenUnusable) {

@@ -64,13 +64,13 @@ TEST_F(DeckTest, SideColumnsFollowTheWindowAndThePreferences) {
   settle();
   EXPECT_EQ(*shown_deck.side_widths(), (SideWidths{236, 460}));
   set_preference(Key::inspectorWidth, PrefValue::of_double(900));
-  EXPECT_EQ(*shown_deck.side_widths(), (SideWidths{200, 568}));
+  EXPECT_EQ(*shown_deck.side_widths(), (SideWidths{200, 552}));
   EXPECT_EQ(element("deck/sidebar")->width(), 200);
   // The smallest window keeps the picture and the clock their room: the
   // library gives way beside the full inspector.
   main_window->resize(1100, 900);
   settle();
-  EXPECT_EQ(*shown_deck.side_widths(), (SideWidths{0, 576}));
+  EXPECT_EQ(*shown_deck.side_widths(), (SideWidths{0, 560}));
   EXPECT_FALSE(shown("deck/sidebar"));
   main_window->resize(1300, 900);
   settle();

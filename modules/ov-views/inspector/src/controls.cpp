@@ -277,6 +277,8 @@ void Controls::showEvent(QShowEvent* event) {
 void Controls::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   parts_->face->setGeometry(rect());
+  // The grid's columns follow the width the window leaves the panel.
+  if (event->oldSize().width() != width()) parts_->render_request->request();
 }
 
 void Controls::finish_interactions() { state_->finish_interactions(); }
@@ -302,7 +304,12 @@ void Controls::reveal_control(ParamId param) {
 
 DeckPartFactory deck_part() {
   return [](const DeckPartContext& context) -> QWidget* {
-    return new Controls(context.model_host, context.edit_group.get(), nullptr, context.parent);
+    auto laid_out = [widths = std::weak_ptr<std::optional<SideWidths>>(context.side_widths)]() -> std::optional<double> {
+      const auto cell = widths.lock();
+      if (!cell || !*cell || (*cell)->inspector <= 0) return std::nullopt;
+      return (*cell)->inspector;
+    };
+    return new Controls(context.model_host, context.edit_group.get(), std::move(laid_out), context.parent);
   };
 }
 

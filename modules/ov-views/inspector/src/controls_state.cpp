@@ -108,7 +108,8 @@ void ControlsState::play(std::uint8_t kind) {
 // ---- Preferences ----
 
 double ControlsState::width() const {
-  if (width_cell_ && width_cell_->has_value()) return **width_cell_;
+  if (width_cell_)
+    if (const auto laid_out = width_cell_()) return *laid_out;
   return stored_width(cached(model(), Key::inspectorWidth));
 }
 

@@ -14,6 +14,7 @@
 #include "ov_ui_testing/input.h"
 #include "ov_ui_testing/paints.h"
 #include "ov_ui_testing/screenshot.h"
+#include "ov_views/shell/deck_layout.h"
 #include "ov_views/shell/monitor/transport.h"
 #include "ov_views/shell/monitor/transport_deck.h"
 
@@ -197,6 +198,27 @@ TEST_F(TransportViewTest, ReadoutsDropOutAsTheStripNarrows) {
     settle();
     EXPECT_EQ(find("transport/time")->isVisible(), c.time) << c.width;
     EXPECT_EQ(find("transport/duration")->isVisible(), c.duration) << c.width;
+  }
+}
+
+// The deck leaves its centre column at least this wide whatever the side
+// columns ask for: there the strip keeps every readout, the end clock too,
+// for a movie of any length up to a hundred hours.
+TEST_F(TransportViewTest, TheCentreColumnsLeastWidthKeepsEveryReadout) {
+  // Measured in the deck's own faces.
+  const auto fonts = ov_ui::deck::register_fonts();
+  ASSERT_TRUE(fonts.ok()) << fonts.error();
+  window->resize(int(kCentreReserve), 40);
+  for (const double duration : {20.0, 3599.0, 99 * 3600.0 + 3599.5}) {
+    SCOPED_TRACE(duration);
+    host->transport = ov_host::TransportState{1, duration, 25, false, false};
+    const bool looping = model().state.session.looping;
+    model_host->dispatch_system(ov_model::intent::Transport{ov_model::intent::transport::SetLoop{!looping}});
+    settle();
+    EXPECT_TRUE(find("transport/time")->isVisible());
+    EXPECT_TRUE(find("transport/duration")->isVisible());
+    const QWidget* bar = find("transport/scrub");
+    EXPECT_LE(bar->mapTo(window.get(), QPoint(bar->width(), 0)).x(), window->width());
   }
 }
 

@@ -16,11 +16,11 @@ class PrefValue;
 
 namespace ov_views::shell {
 
-// The centre column keeps at least this much of the window, the picture a
-// useful size and the transport's clock a scrub bar: the side columns give
-// way before it. Beside the compact panel the library keeps its width in the
-// smallest window.
-inline constexpr double kCentreReserve = 516;
+// The centre column keeps at least this much of the window: the picture a
+// useful size, and the transport under it its keys, the time, a scrub bar
+// and the end clock. The side columns give way before it; beside the compact
+// panel in the smallest window the library narrows a little.
+inline constexpr double kCentreReserve = 532;
 inline constexpr double kDefaultLibraryWidth = 236;
 inline constexpr double kMinLibraryWidth = 200;
 inline constexpr double kDefaultInspectorWidth = 460;

@@ -84,8 +84,10 @@ enum class Palette : std::uint8_t { Colorizer = 0, Synth = 1 };
 
 class ControlsState {
  public:
-  // The deck's layout publishes the width it gave the panel here.
-  using WidthCell = std::shared_ptr<const std::optional<double>>;
+  // The width the deck's layout gave the panel, which may be less than the
+  // stored one where the window has no room for it; none before the first
+  // layout, or while the panel is not placed.
+  using WidthCell = std::function<std::optional<double>()>;
 
   ControlsState(std::shared_ptr<model_host::ModelHost> host, WidthCell width_cell = nullptr);
   ~ControlsState();
@@ -101,6 +103,7 @@ class ControlsState {
   const Model& model() const;
 
   // ---- Preferences ----
+  // The panel's width as laid out, else as stored.
   double width() const;
   void set_width(double width);
   void set_preference(ov_prefs::Key key, ov_prefs::PrefValue value);

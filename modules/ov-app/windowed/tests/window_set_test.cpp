@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
-#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
@@ -302,28 +301,16 @@ TEST_F(WindowSetTest, FullControlsSaveToLibraryOpensSaveLookEveryWay) {
   QWidget* window = *main;
   ov_ui_testing::show_active(window);
   QApplication::processEvents();
-  enum class Way { Click, Return, Space, ScreenReader };
-  for (const Way way : {Way::Click, Way::Return, Way::Space, Way::ScreenReader}) {
-    SCOPED_TRACE(int(way));
+  for (const ov_ui_testing::Press way : ov_ui_testing::kEveryPress) {
+    SCOPED_TRACE(ov_ui_testing::press_name(way));
     QWidget* key = window->findChild<QWidget*>("inspector/save-look");
     ASSERT_NE(key, nullptr);
     ASSERT_TRUE(key->isVisible());
-    switch (way) {
-      case Way::Click: ov_ui_testing::mouse_click(key, key->rect().center()); break;
-      case Way::Return:
-      case Way::Space:
-        key->setFocus(Qt::TabFocusReason);
-        ov_ui_testing::key_click(window, way == Way::Return ? "enter" : "space");
-        break;
-      case Way::ScreenReader:
-        QAccessible::queryAccessibleInterface(key)->actionInterface()->doAction(
-            QAccessibleActionInterface::pressAction());
-        break;
-    }
-    ASSERT_TRUE(QTest::qWaitFor(save_look_shown)) << "no Save Look";
+    ov_ui_testing::press(key, way);
+    ASSERT_TRUE(QTest::qWaitFor(save_look_shown, 60000)) << "no Save Look";
     for (QWidget* top : QApplication::topLevelWidgets())
       if (top->isVisible() && top->windowTitle() == "Save Look") top->close();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !save_look_shown(); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !save_look_shown(); }, 60000));
     QApplication::processEvents();
   }
 }

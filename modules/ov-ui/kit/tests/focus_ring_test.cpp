@@ -116,90 +116,60 @@ class RingedControls : public testing::KitTest {
     });
   }
 
+  template <class P>
+  static P made(const std::function<void(P&)>& fill) {
+    P props;
+    fill(props);
+    return props;
+  }
+  // One control of kind W, keyed by its props' id, in the next cell.
+  template <class W, class P>
+  void put(P props) {
+    const std::string id = props.id;
+    auto& control = scope->child<W>(id);
+    control.set(std::move(props));
+    if (layout->indexOf(&control) < 0) layout->addWidget(&control, placed / 3, placed % 3, Qt::AlignCenter);
+    ++placed;
+  }
+
   void render() {
     scope->begin();
-    int at = 0;
-    const auto place = [&](QWidget& control) {
-      if (layout->indexOf(&control) < 0) layout->addWidget(&control, at / 3, at % 3, Qt::AlignCenter);
-      ++at;
-    };
-    {
-      auto& key = scope->child<keys::Key>("kit/key");
-      key.set({.id = "kit/key", .label = "Key", .on_click = [] {}});
-      place(key);
-    }
-    {
-      auto& toggle = scope->child<keys::ToggleKey>("kit/toggle");
-      toggle.set({.id = "kit/toggle", .label = "Toggle", .on_change = [](bool) {}});
-      place(toggle);
-    }
-    {
-      auto& selector = scope->child<keys::SelectorKeys>("kit/selector");
-      keys::SelectorKeys::Props props;
-      props.id = "kit/selector";
-      props.label = "Pick";
-      props.options = {{.label = "One"}, {.label = "Two"}};
-      props.on_select = [](std::size_t) {};
-      selector.set(std::move(props));
-      place(selector);
-    }
-    {
-      auto& button = scope->child<rack::PanelButton>("kit/button");
-      rack::PanelButton::Props props;
-      props.id = "kit/button";
-      props.label = "Button";
-      props.on_click = [] {};
-      button.set(std::move(props));
-      place(button);
-    }
-    {
-      auto& choice = scope->child<rack::RackChoice>("kit/choice");
-      rack::RackChoice::Props props;
-      props.id = "kit/choice";
-      props.label = "Choice";
-      props.options = {{"First", {}, {}, 0}, {"Second", {}, {}, 1}};
-      props.on_change = [](std::uint32_t) {};
-      choice.set(std::move(props));
-      place(choice);
-    }
-    {
-      auto& knob = scope->child<Knob>("kit/knob");
-      Knob::Props props;
-      props.id = "kit/knob";
-      props.label = "Knob";
-      props.value = 0.3;
-      knob.set(std::move(props));
-      place(knob);
-    }
-    {
-      auto& entry = scope->child<numeric_entry::NumericEntry>("kit/entry");
-      numeric_entry::NumericEntry::Props props;
-      props.id = "kit/entry";
-      props.label = "Entry";
-      props.range = {0, 1};
-      props.value = 0.5;
-      entry.set(std::move(props));
-      place(entry);
-    }
-    {
-      auto& hex = scope->child<hex_entry::HexEntry>("kit/hex");
-      hex_entry::HexEntry::Props props;
-      props.id = "kit/hex";
-      props.text = "#336699";
-      props.on_change = [](std::uint32_t) {};
-      hex.set(std::move(props));
-      place(hex);
-    }
-    {
-      auto& surface = scope->child<surface::Surface>("kit/surface");
-      surface::Surface::Props props;
-      props.id = "kit/surface";
-      props.label = "Surface";
-      props.width = 120;
-      props.height = 24;
-      surface.set(std::move(props));
-      place(surface);
-    }
+    placed = 0;
+    put<keys::Key>(keys::Key::Props{.id = "kit/key", .label = "Key", .on_click = [] {}});
+    put<keys::ToggleKey>(keys::ToggleKey::Props{.id = "kit/toggle", .label = "Toggle", .on_change = [](bool) {}});
+    put<keys::SelectorKeys>(keys::SelectorKeys::Props{.options = {{.label = "One"}, {.label = "Two"}},
+                                                      .id = "kit/selector",
+                                                      .label = "Pick",
+                                                      .on_select = [](std::size_t) {}});
+    put<rack::PanelButton>(rack::PanelButton::Props{.on_click = [] {}, .label = "Button", .id = "kit/button"});
+    put<rack::RackChoice>(made<rack::RackChoice::Props>([](auto& p) {
+      p.options = {{"First", {}, {}, 0}, {"Second", {}, {}, 1}};
+      p.id = "kit/choice";
+      p.label = "Choice";
+      p.on_change = [](std::uint32_t) {};
+    }));
+    put<Knob>(made<Knob::Props>([](auto& p) {
+      p.id = "kit/knob";
+      p.label = "Knob";
+      p.value = 0.3;
+    }));
+    put<numeric_entry::NumericEntry>(made<numeric_entry::NumericEntry::Props>([](auto& p) {
+      p.id = "kit/entry";
+      p.label = "Entry";
+      p.range = {0, 1};
+      p.value = 0.5;
+    }));
+    put<hex_entry::HexEntry>(made<hex_entry::HexEntry::Props>([](auto& p) {
+      p.id = "kit/hex";
+      p.text = "#336699";
+      p.on_change = [](std::uint32_t) {};
+    }));
+    put<surface::Surface>(made<surface::Surface::Props>([](auto& p) {
+      p.id = "kit/surface";
+      p.label = "Surface";
+      p.width = 120;
+      p.height = 24;
+    }));
     scope->end();
   }
 
@@ -208,6 +178,7 @@ class RingedControls : public testing::KitTest {
   QGridLayout* layout = nullptr;
   std::unique_ptr<ElementScope> scope;
   Subscription focus_next;
+  int placed = 0;
 };
 
 TEST_F(RingedControls, EachControlWearsARingThatStandsOutAllRound) {

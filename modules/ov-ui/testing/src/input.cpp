@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -113,6 +114,37 @@ void commit(QWidget* widget, const QString& text) {
   QInputMethodEvent event;
   event.setCommitString(text);
   QApplication::sendEvent(widget, &event);
+}
+
+const char* press_name(Press way) {
+  switch (way) {
+    case Press::Click: return "clicked";
+    case Press::Return: return "with Return";
+    case Press::Space: return "with Space";
+    case Press::ScreenReader: return "pressed by a screen reader";
+  }
+  return "";
+}
+
+void press(QWidget* key, Press way) {
+  switch (way) {
+    case Press::Click: mouse_click(key, key->rect().center()); return;
+    case Press::Return:
+    case Press::Space:
+      key->setFocus(Qt::TabFocusReason);
+      key_click(key->window(), way == Press::Return ? "enter" : "space");
+      return;
+    case Press::ScreenReader: {
+      QAccessibleInterface* node = QAccessible::queryAccessibleInterface(key);
+      QAccessibleActionInterface* actions = node ? node->actionInterface() : nullptr;
+      if (!actions) {
+        ADD_FAILURE() << key->objectName().toStdString() << " offers a screen reader no press";
+        return;
+      }
+      actions->doAction(QAccessibleActionInterface::pressAction());
+      return;
+    }
+  }
 }
 
 void collect_released() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

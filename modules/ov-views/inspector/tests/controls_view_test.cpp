@@ -155,30 +155,14 @@ TEST_F(ControlsViewTest, EveryKeyOfTheHeaderDoesSomethingHoweverItIsPressed) {
   for (QWidget* stop : ov_ui::tab_order(header))
     if (ov_ui::has_click_handler(stop)) keys.push_back(stop);
   ASSERT_GE(keys.size(), 2u) << "the save and actions keys";
-  enum class Way { Click, Return, Space, ScreenReader };
   for (QWidget* key : keys) {
     const std::string id = key->objectName().toStdString();
-    for (const Way way : {Way::Click, Way::Return, Way::Space, Way::ScreenReader}) {
-      SCOPED_TRACE(id + (way == Way::Click ? " clicked" : way == Way::Return ? " with Return"
-                         : way == Way::Space ? " with Space" : " pressed by a screen reader"));
+    for (const ov_ui_testing::Press way : ov_ui_testing::kEveryPress) {
+      SCOPED_TRACE(id + " " + ov_ui_testing::press_name(way));
       heard.clear();
       changes = 0;
       const auto before = shown();
-      switch (way) {
-        case Way::Click: ov_ui_testing::mouse_click(key, key->rect().center()); break;
-        case Way::Return:
-        case Way::Space:
-          key->setFocus(Qt::TabFocusReason);
-          ov_ui_testing::key_click(panel, way == Way::Return ? "enter" : "space");
-          break;
-        case Way::ScreenReader: {
-          QAccessibleInterface* node = QAccessible::queryAccessibleInterface(key);
-          ASSERT_NE(node, nullptr);
-          ASSERT_NE(node->actionInterface(), nullptr);
-          node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-          break;
-        }
-      }
+      ov_ui_testing::press(key, way);
       settle();
       bool opened = false;
       for (const QWidget* now : shown()) opened = opened || !before.contains(now);

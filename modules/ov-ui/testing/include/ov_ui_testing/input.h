@@ -50,6 +50,13 @@ void wheel(QWidget* widget, QPoint at, const Wheel& wheel);
 void preedit(QWidget* widget, const QString& text);
 void commit(QWidget* widget, const QString& text);
 
+// The ways a person presses a key: a click, Return or Space once the key has
+// the keyboard, a screen reader's press action.
+enum class Press { Click, Return, Space, ScreenReader };
+inline constexpr Press kEveryPress[] = {Press::Click, Press::Return, Press::Space, Press::ScreenReader};
+const char* press_name(Press way);
+void press(QWidget* key, Press way);
+
 // Deletes what deleteLater() scheduled (released keyed children).
 void collect_released();
 

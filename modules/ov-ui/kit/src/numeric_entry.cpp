@@ -1,5 +1,6 @@
 #include "ov_ui/numeric_entry/numeric_entry.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -21,6 +22,8 @@ namespace ov_ui::numeric_entry {
 namespace {
 
 using deck::paint::hsla;
+
+constexpr double kTextMargin = 4;
 
 QColor readout_cyan(double alpha = 1) { return hsla(0.48765, 0.87097, 0.69, alpha); }
 QColor error_red() { return hsla(0.00794, 1.0, 0.58); }
@@ -155,6 +158,12 @@ a11y::A11yNode NumericEntry::closed_a11y_node(const Props& props) {
   node.description = numeric::help_text(props.range, props.unit, props.scale);
   node.disabled = props.disabled;
   return node;
+}
+
+QString NumericEntry::closed_text() const { return shown_text(state_->props); }
+
+float NumericEntry::natural_width() const {
+  return float(QFontMetricsF(font()).horizontalAdvance(closed_text()) + 2 * kTextMargin);
 }
 
 NumericEntry::NumericEntry(QWidget* parent) : QWidget(parent), state_(std::make_shared<State>(*this)), overlays_(this) {
@@ -297,7 +306,7 @@ void NumericEntry::paintEvent(QPaintEvent*) {
   if (state.editing) return;
   const double alpha = state.props.disabled ? 0.5 : state.props.bright ? 1.0 : 0.68;
   painter.setPen(readout_cyan(alpha));
-  painter.drawText(bounds.adjusted(4, 0, -4, 0), Qt::AlignCenter, shown_text(state.props));
+  painter.drawText(bounds.adjusted(kTextMargin, 0, -kTextMargin, 0), Qt::AlignCenter, shown_text(state.props));
 }
 
 void NumericEntry::mousePressEvent(QMouseEvent* event) {

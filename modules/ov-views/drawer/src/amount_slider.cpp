@@ -14,6 +14,7 @@
 #include "ov_views/shell/modulation/graphics.h"
 #include "ov_views/shell/modulation/picture_view.h"
 #include "ov_views/shell/modulation/rack.h"
+#include "ov_views/shell/modulation/style.h"
 
 namespace ov_views::shell::modulation {
 
@@ -104,7 +105,7 @@ void AmountSlider::set(std::weak_ptr<DrawerState> drawer, std::uint32_t slot, bo
   entry.display_text = QString::fromStdString(knob.value_text);
   entry.edit_group = edit_group;
   entry.link = link_;
-  entry.width = 64;
+  entry.width = style::kValueFieldWidth;
   entry.on_event = [drawer, slot, global, scale = knob.entry_scale](const auto& event) {
     using Kind = ov_ui::numeric_entry::NumericEntryEvent::Kind;
     if (event.kind != Kind::Committed) return;

@@ -94,7 +94,7 @@ SmallKnob amount_knob(const Slot& slot, bool sound) {
   if (!desc) {
     knob.hint.with_detail("Pick a destination first");
     const double percent = d * 100;
-    knob.value_text = (percent < 0 ? "-" : "+") + units::shortest(std::abs(percent)) + "%";
+    knob.value_text = (percent < 0 ? "-" : "+") + units::readable(std::abs(percent)) + "%";
     knob.position = d;
     knob.knob_range = {-1, 1, false};
     knob.knob_scale = KnobScale::linear(1);

@@ -13,6 +13,7 @@
 #include "ov_ui/hint/hint_label.h"
 #include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_views/shell/modulation/drawer_state.h"
+#include "ov_views/shell/modulation/style.h"
 
 namespace ov_views::shell::modulation {
 
@@ -108,7 +109,7 @@ void SmallKnobView::set(const std::shared_ptr<DrawerState>& drawer, std::uint32_
   entry.display_text = QString::fromStdString(knob.value_text);
   entry.edit_group = edit_group;
   entry.link = link_;
-  entry.width = 64;
+  entry.width = style::kValueFieldWidth;
   entry.on_event = [weak, slot, global, field = std::string(knob.field), scale = knob.entry_scale](const auto& event) {
     if (event.kind != ov_ui::numeric_entry::NumericEntryEvent::Kind::Committed) return;
     if (const auto state = weak.lock()) state->set_setting(global, slot, field, scale.stored(event.value));

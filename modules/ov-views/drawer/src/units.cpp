@@ -67,48 +67,46 @@ std::string_view suffix(std::string_view key) {
 
 std::string fixed(double value, int decimals) { return ov_ui::numeric::fixed(value, decimals); }
 
-std::string shortest(double value) {
-  char buffer[64];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (ec != std::errc{}) return fixed(value, 6);
-  return std::string(buffer, end);
+namespace {
+
+// A fixed-point text without the zeros that say nothing: 1.50 is 1.5, 2.00
+// is 2, -0 is 0.
+std::string trimmed(std::string text) {
+  if (text.find('.') != std::string::npos) {
+    while (text.ends_with('0')) text.pop_back();
+    if (text.ends_with('.')) text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
+}  // namespace
+
+std::string readable(double value) {
+  if (!std::isfinite(value)) {
+    char buffer[16];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc{} ? std::string(buffer, end) : std::string();
+  }
+  // Settings arrive in single precision, good for about seven digits; a
+  // readout shows four of them, or the whole part of a larger number.
+  const double size = std::abs(value);
+  return trimmed(fixed(value, size < 100 ? 2 : (size < 1000 ? 1 : 0)));
 }
 
 std::string rate(bool per_line, double rate) {
   if (per_line) {
     if (rate < 10) return fixed(rate, 1) + " /pic";
-    return shortest(rate) + " /pic";
+    return readable(rate) + " /pic";
   }
   if (rate < 1) return fixed(rate, 2) + " Hz";
   if (rate < 10) return fixed(rate, 1) + " Hz";
-  return shortest(rate) + " Hz";
+  return readable(rate) + " Hz";
 }
-
-namespace {
-
-// Settings come from single-precision storage, good for about seven
-// digits: 0.15 s arrives as 0.15000000596 and must read 150 ms.
-double single_precision(double v) {
-  if (v == 0 || !std::isfinite(v)) return v;
-  const double factor = std::pow(10.0, 5 - std::floor(std::log10(std::abs(v))));
-  return std::round(v * factor) / factor;
-}
-
-}  // namespace
 
 std::string response(std::string_view field, std::string_view unit, double value, double scale) {
   const double v = value * scale;
-  std::string text;
-  if (scale >= 500) {
-    text = shortest(single_precision(v));
-  } else {
-    text = fixed(v, field == "BPM" ? 1 : 2);
-    if (text.find('.') != std::string::npos) {
-      while (text.ends_with('0')) text.pop_back();
-      if (text.ends_with('.')) text.pop_back();
-    }
-    if (text == "-0") text = "0";
-  }
+  std::string text = scale >= 500 ? readable(v) : trimmed(fixed(v, field == "BPM" ? 1 : 2));
   text += ' ';
   text += unit;
   return text;

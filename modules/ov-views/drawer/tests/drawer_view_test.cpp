@@ -45,6 +45,9 @@ class DrawerView : public model_host::testing::ModelHostTest {
  protected:
   void SetUp() override {
     ov_ui_testing::kit();
+    // Texts measured in the deck's own faces, as the program shows them.
+    static const bool fonts = ov_ui::deck::register_fonts().ok();
+    ASSERT_TRUE(fonts);
     ModelHostTest::SetUp();
     make();
     model().dispatch(ov_model::intent::PickLook{"Clean Slate"});
@@ -1019,6 +1022,57 @@ TEST_F(DrawerView, SoundRouteTrayAndItsFineTuneSection) {
   EXPECT_NE(element("modulation/look/2/AudioMode/choice"), nullptr);
   EXPECT_EQ(element("modulation/look/2/gain"), nullptr);
   EXPECT_EQ(element("modulation/look/2/Channel/choice"), nullptr);
+}
+
+// Each value field of the panel shows its readout whole, in the panel window
+// it opens as and one as wide as the screen, with settings as a look file
+// brings them: every wave route's detail, and a sound route's tray on both
+// pages of its fine-tune section.
+TEST_F(DrawerView, EveryValueFieldShowsItsReadoutWhole) {
+  const struct {
+    const char* target;
+    double depth;
+    double rate;
+  } routes[] = {{"footageSharpenThreshold", -0.9876543, 113.841606}, {"maskPitch", -0.8478414, 238.761124},
+                {"pllTime", -0.7601870, 119.938202},  {"", -0.2463945, 32.8725166},
+                {"scanlines", -0.9754357, 203.357407}, {"resolution", 0.3402390, 146.152573},
+                {"ringFrequency", -0.5605259, 62.3424988}, {"", -0.4854730, 114.257957}};
+  for (std::uint32_t slot = 0; slot < 8; ++slot) {
+    route(slot, false, routes[slot].target, 0, double(float(routes[slot].depth)));
+    set(slot, false, "Rate", double(float(routes[slot].rate)));
+    set(slot, false, "Scroll", double(float(-12.264123)));
+  }
+  // A sound route listening for hits, live, with every setting off a round number.
+  route(7, false, "bloom", 6, double(float(-0.4854730)));
+  for (const auto& [field, value] : {std::pair{"Audio", 6.0}, {"AudioMode", 1.0}, {"Sensitivity", 2.11458945},
+                                     {"Release", 1.14969134}, {"Attack", 0.454112023}, {"Hold", 0.137249663},
+                                     {"Gate", 0.935180187}, {"Gain", 32.5348358}})
+    set(7, false, field, double(float(value)));
+  const auto press = [&](const std::string& id) {
+    QWidget* key = element("modulation/look/8/" + id);
+    ASSERT_NE(key, nullptr) << id;
+    ov_ui_testing::mouse_click(key, key->rect().center());
+    settle();
+    render();
+  };
+  // Shown once as it opens: a field takes the deck's face as it is polished.
+  render();
+  for (const int width : {1040, 1920}) {
+    window->resize(width, 1600);
+    for (std::uint32_t slot = 0; slot < 8; ++slot) {
+      ov_ui::update([&] { drawer->state()->select({slot, false}); });
+      render();
+      const auto pages = slot == 7 ? std::vector<std::string>{"fine-tune", "tuning/1"} : std::vector<std::string>{};
+      for (std::size_t page = 0; page <= pages.size(); ++page) {
+        SCOPED_TRACE(std::to_string(width) + " px, route " + std::to_string(slot + 1) +
+                     (page ? ", " + pages[page - 1] : std::string()));
+        EXPECT_EQ(ov_ui_testing::cut_texts(*window), std::vector<std::string>{});
+        if (page < pages.size()) press(pages[page]);
+      }
+      // Folded again, for the next width to open it.
+      if (!pages.empty()) press("fine-tune");
+    }
+  }
 }
 
 TEST_F(DrawerView, ClockChoiceOfARouteKeptAcrossLooks) {

@@ -1,6 +1,7 @@
 // The texts a view shows cut: outside it or past the side of a parent, a
-// wrapped sentence shorter than it needs, a one-line text narrower than it
-// is (unless it ends with an ellipsis). For tests that link the control kit.
+// wrapped sentence shorter than it needs, a one-line text or a value field's
+// readout narrower than it is (unless it ends with an ellipsis). For tests
+// that link the control kit.
 #pragma once
 
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/numeric_entry/numeric_entry.h"
 
 namespace ov_ui_testing {
 
@@ -32,8 +34,12 @@ inline std::vector<std::string> cut_texts(QWidget& root) {
     if (!child->isVisibleTo(&root)) continue;
     auto* label = qobject_cast<QLabel*>(child);
     auto* deck_text = dynamic_cast<ov_ui::deck::DeckText*>(child);
-    if (!label && !deck_text) continue;
-    const QString text = label ? label->text() : deck_text->props().text;
+    auto* entry = dynamic_cast<ov_ui::numeric_entry::NumericEntry*>(child);
+    if (!label && !deck_text && !entry) continue;
+    if (entry && entry->editing()) continue;
+    const QString text = label     ? label->text()
+                         : entry   ? entry->closed_text()
+                                   : deck_text->props().text;
     if (text.trimmed().isEmpty()) continue;
     if (!root.rect().contains(QRect(child->mapTo(&root, QPoint(0, 0)), child->size()))) {
       cut.push_back("outside: " + text.toStdString());
@@ -43,6 +49,8 @@ inline std::vector<std::string> cut_texts(QWidget& root) {
       const bool whole = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height() + 1
                                            : label->sizeHint().width() <= label->width() + 1;
       if (!whole) cut.push_back(text.toStdString());
+    } else if (entry) {
+      if (entry->natural_width() > entry->width() + 0.5f) cut.push_back(text.toStdString());
     } else if (deck_text->natural_width() > deck_text->width() + 0.5f && !text.endsWith(ellipsis)) {
       cut.push_back(text.toStdString());
     }

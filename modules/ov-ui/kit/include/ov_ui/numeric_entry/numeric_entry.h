@@ -69,6 +69,11 @@ class NumericEntry final : public QWidget {
   static QString shown_text(const Props& props);
   static a11y::A11yNode closed_a11y_node(const Props& props);
 
+  // The text the closed field shows, and the width it needs with the
+  // field's margins: wider than the field, it is cut at both sides.
+  QString closed_text() const;
+  float natural_width() const;
+
   explicit NumericEntry(QWidget* parent = nullptr);
   ~NumericEntry() override;
   void set(Props props);

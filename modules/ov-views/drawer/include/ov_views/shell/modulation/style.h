@@ -35,6 +35,10 @@ inline QColor ink(ov_ui::deck::Finish finish) { return ov_ui::deck::deck_ink(fin
 inline QColor muted_ink(ov_ui::deck::Finish finish) { return ov_ui::deck::deck_title_ink(finish); }
 inline QColor lamp_green() { return ov_ui::deck::keys::key_lamp_green(); }
 
+// The drawer's value fields, under a knob and beside the amount slider: the
+// widest readout a setting can show ("−32.0 levels", "100.2 BPM") fits.
+inline constexpr float kValueFieldWidth = 76;
+
 // A symbol drawn in a square of `size` px.
 class SymbolView final : public QWidget {
  public:

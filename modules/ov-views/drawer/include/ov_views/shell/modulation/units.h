@@ -20,7 +20,9 @@ std::string response(std::string_view field, std::string_view unit, double value
 
 // Helpers shared by the drawer's texts.
 std::string fixed(double value, int decimals);
-// The shortest decimal form that reads back exactly.
-std::string shortest(double value);
+// A number as a readout shows it: at most two decimals and four figures (a
+// larger number keeps its whole part), no zeros that say nothing: 12.25,
+// 113.8, 1894, 2.
+std::string readable(double value);
 
 }  // namespace ov_views::shell::modulation::units

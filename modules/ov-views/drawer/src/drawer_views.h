@@ -68,7 +68,7 @@ class DrawerOverlayView final : public QWidget {
   bool render(ModulationDrawer& drawer, QWidget* window);
 
  private:
-  void render_picker(ModulationDrawer& drawer, const DrawerOverlay& overlay);
+  void render_picker(ModulationDrawer& drawer, const DrawerOverlay& overlay, QWidget* window);
   // After a choice, and before the step that follows the picker opens: the
   // keys go back to where they were when the first overlay opened.
   void give_focus_back();

@@ -67,6 +67,13 @@ std::optional<double> below_header(QWidget* window) {
   return header->mapTo(top, QPoint(0, header->height())).y();
 }
 
+// Whole, from its title down, below the panel's keys: past the window's
+// edge where a small panel window cannot hold it.
+void open_whole(ov_ui::popover::Popover::Props& props, QWidget* window) {
+  props.on_screen = true;
+  props.top = below_header(window);
+}
+
 // One choice of a popover: an optional lamp, its label and what it does,
 // pressed with the pointer or as a key. Its texts end with an ellipsis
 // rather than widen the row past its list. Up and Down go to the row above
@@ -245,10 +252,7 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
         props.title = "Source";
         props.width = 320;
         props.anchor = anchor_of(overlay);
-        // Whole, from its title down, below the panel's keys: past the
-        // window's edge where a small panel window cannot hold the list.
-        props.on_screen = true;
-        props.top = below_header(window);
+        open_whole(props, window);
         props.on_event = [weak](ov_ui::popover::PopoverEvent) { close_overlay_of(weak); };
         const std::int64_t current = current_source(Slot{&model, slot, global});
         const std::string list = std::string("modulation/") + (global ? "global" : "look") + "/" +
@@ -308,6 +312,7 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
         props.title = "What drives it?";
         props.width = 280;
         props.anchor = anchor_of(overlay);
+        open_whole(props, window);
         props.on_event = [weak](ov_ui::popover::PopoverEvent) { close_overlay_of(weak); };
         props.content = [weak, slot, self](ov_ui::ElementScope& scope) {
           auto& column = scope.child<Box>("modulation/add-source", QBoxLayout::TopToBottom, 2);
@@ -383,6 +388,7 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
         props.id = "drawer/guide/popover";
         props.title = "Workspace guide";
         props.anchor = anchor_of(overlay);
+        open_whole(props, window);
         props.on_event = [weak](ov_ui::popover::PopoverEvent) { close_overlay_of(weak); };
         props.content = [](ov_ui::ElementScope& scope) {
           auto& column = scope.child<Box>("drawer/guide/content", QBoxLayout::TopToBottom, 8);
@@ -435,7 +441,7 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
         break;
       }
       case OverlayKind::DestinationPicker:
-        render_picker(drawer, overlay);
+        render_picker(drawer, overlay, window);
         break;
       case OverlayKind::SessionSound: {
         auto& popover = scope_.child<ov_ui::popover::Popover>("modulation/sound-popover");
@@ -444,6 +450,7 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
         props.title = "Session sound";
         props.width = 440;
         props.anchor = anchor_of(overlay);
+        open_whole(props, window);
         props.on_event = [weak](ov_ui::popover::PopoverEvent) { close_overlay_of(weak); };
         ModulationDrawer* owner = &drawer;
         const std::weak_ptr<ModulationDrawer> life = drawer.weak_from_this();
@@ -546,7 +553,7 @@ class PickerList final : public QScrollArea {
   modulation::Box* rows_;
 };
 
-void DrawerOverlayView::render_picker(ModulationDrawer& drawer, const DrawerOverlay& overlay) {
+void DrawerOverlayView::render_picker(ModulationDrawer& drawer, const DrawerOverlay& overlay, QWidget* window) {
   const auto& state = drawer.state();
   const std::weak_ptr<DrawerState> weak = state;
   const auto& model = state->port().model();
@@ -581,6 +588,9 @@ void DrawerOverlayView::render_picker(ModulationDrawer& drawer, const DrawerOver
   props.title = fresh ? "What should move?" : "Destination";
   props.width = 380;
   props.anchor = anchor_of(overlay);
+  // In its window, its field keeps the keys there; below the panel's keys
+  // all the same, its list scrolling in the room left.
+  props.top = below_header(window);
   props.on_event = [weak](ov_ui::popover::PopoverEvent) { close_overlay_of(weak); };
   QPointer<DrawerOverlayView> self(this);
   props.content = [weak, fresh, lines, current, high, highlight, choose, self](ov_ui::ElementScope& scope) {

@@ -593,6 +593,47 @@ TEST_F(DrawerView, TheSourcePopoverOpensWholeBelowThePanelsKeys) {
   EXPECT_EQ(now ? now->objectName().toStdString() : "nothing", "modulation/source/12");
 }
 
+// Every popover of the panel opens below the panel's keys and on the
+// screen: whole past the edge of a panel window too small to hold it, or, the
+// destination picker with its search field, in it with its list scrolling.
+// None covers the keys, the "Add modulator" key among them.
+TEST_F(DrawerView, EveryPopoverOpensWholeBelowThePanelsKeys) {
+  several_routes();
+  const struct {
+    const char* opener;
+    const char* popover;
+  } cases[] = {{"modulation/look/1/target", "modulation/destination-popover"},
+               {"modulation/add-route", "modulation/add-popover"},
+               {"modulation/sound-chip", "modulation/sound-popover"},
+               {"drawer/guide", "drawer/guide/popover"},
+               {"modulation/look/2/source", "modulation/source-popover"}};
+  const auto on_screen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint()), w->size()); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.popover);
+    window->resize(760, 330);
+    render();
+    QWidget* opener = element(c.opener);
+    ASSERT_NE(opener, nullptr);
+    ov_ui_testing::mouse_click(opener, opener->rect().center());
+    settle();
+    render();
+    settle();
+    QWidget* popover = anywhere(c.popover);
+    ASSERT_NE(popover, nullptr);
+    const QRect shown = on_screen(popover);
+    const QWidget* header = element("modulation/header");
+    ASSERT_NE(header, nullptr);
+    EXPECT_GE(shown.top(), on_screen(header).bottom()) << "clear of the panel's keys";
+    EXPECT_TRUE(popover->screen()->availableGeometry().contains(shown)) << "on the screen";
+    EXPECT_TRUE(on_screen(window).contains(shown) || popover->window() != window->window())
+        << "a window of its own where the panel window cannot hold it";
+    ov_ui::update([&] { drawer->state()->close_overlay(); });
+    settle();
+    render();
+    ASSERT_FALSE(drawer->state()->overlay());
+  }
+}
+
 TEST_F(DrawerView, AnExistingRoutesPickerScrollsOnlyUpAndDownAndShowsItsHighlight) {
   several_routes();
   for (const Finish finish : {Finish::Silver, Finish::Black}) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <QVBoxLayout>
 
+#include "drawer_host_fixture.h"
 #include "model_host_fixture.h"
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
@@ -41,18 +42,11 @@ namespace {
 
 using ov_ui::deck::Finish;
 
-class DrawerView : public model_host::testing::ModelHostTest {
+class DrawerView : public testing::DrawerHostTest {
  protected:
   void SetUp() override {
-    ov_ui_testing::kit();
-    // Texts measured in the deck's own faces, as the program shows them.
-    static const bool fonts = ov_ui::deck::register_fonts().ok();
-    ASSERT_TRUE(fonts);
-    ModelHostTest::SetUp();
-    make();
-    model().dispatch(ov_model::intent::PickLook{"Clean Slate"});
-    shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
-    drawer = ModulationDrawer::create(shared, std::nullopt);
+    DrawerHostTest::SetUp();
+    if (HasFatalFailure()) return;
     redraws = drawer->observe([this] { ++redrawn; });
     window = new QWidget;
     window->setObjectName("test-panel");
@@ -65,15 +59,7 @@ class DrawerView : public model_host::testing::ModelHostTest {
   void TearDown() override {
     delete window.data();
     redraws.cancel();
-    drawer.reset();
-    settle();
-    ModelHostTest::TearDown();
-  }
-  static void settle() {
-    for (int i = 0; i < 3; ++i) {
-      QApplication::processEvents();
-      ov_ui_testing::collect_released();
-    }
+    DrawerHostTest::TearDown();
   }
   // The panel as the panel window shows it: its bar over its content.
   void render() {
@@ -161,8 +147,6 @@ class DrawerView : public model_host::testing::ModelHostTest {
   void show_panel() { model_host->dispatch_system(ov_model::intent::Perform{
       ov_model::perform_controller::intent::ShowPerformPanel{"modulation"}}); }
 
-  std::shared_ptr<model_host::ModelHost> shared;
-  std::shared_ptr<ModulationDrawer> drawer;
   ov_ui::Subscription redraws;
   int redrawn = 0;
   QPointer<QWidget> window;

@@ -3,25 +3,21 @@
 // readout fits its field, carries its unit and reads as the value.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "model_host_fixture.h"
-#include "ov_model/model/intent.h"
+#include "drawer_host_fixture.h"
 #include "ov_model/model/model.h"
-#include "ov_ui/deck/typography.h"
 #include "ov_ui/numeric_entry/numeric_entry.h"
 #include "ov_ui/window.h"
-#include "ov_ui_testing/fake_platform.h"
-#include "ov_ui_testing/whole_texts.h"
 #include "ov_views/shell/modulation/amount_slider.h"
 #include "ov_views/shell/modulation/audio_tray.h"
-#include "ov_views/shell/modulation/modulation_drawer.h"
 #include "ov_views/shell/modulation/rack.h"
 #include "ov_views/shell/modulation/small_knob.h"
 
@@ -57,18 +53,11 @@ NumericEntry* entry_in(const QWidget& view) {
   return nullptr;
 }
 
-class Readouts : public model_host::testing::ModelHostTest {
+class Readouts : public testing::DrawerHostTest {
  protected:
   void SetUp() override {
-    ov_ui_testing::kit();
-    // Measured in the deck's own faces, as the program shows them.
-    static const bool fonts = ov_ui::deck::register_fonts().ok();
-    ASSERT_TRUE(fonts);
-    ModelHostTest::SetUp();
-    make();
-    model().dispatch(ov_model::intent::PickLook{"Clean Slate"});
-    shared = std::shared_ptr<model_host::ModelHost>(model_host.get(), [](model_host::ModelHost*) {});
-    drawer = ModulationDrawer::create(shared, std::nullopt);
+    DrawerHostTest::SetUp();
+    if (HasFatalFailure()) return;
     window = std::make_unique<QWidget>();
     auto* column = new QVBoxLayout(window.get());
     knob = new SmallKnobView;
@@ -79,9 +68,7 @@ class Readouts : public model_host::testing::ModelHostTest {
   }
   void TearDown() override {
     window.reset();
-    drawer.reset();
-    QApplication::processEvents();
-    ModelHostTest::TearDown();
+    DrawerHostTest::TearDown();
   }
   // As the look file and the engine hand it over: in single precision.
   void set(std::string_view field, double value) {
@@ -146,8 +133,6 @@ class Readouts : public model_host::testing::ModelHostTest {
     return at;
   }
 
-  std::shared_ptr<model_host::ModelHost> shared;
-  std::shared_ptr<ModulationDrawer> drawer;
   std::unique_ptr<QWidget> window;
   SmallKnobView* knob = nullptr;
   AmountSlider* slider = nullptr;

@@ -1,8 +1,10 @@
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -32,13 +34,58 @@ bool takes_tab_focus(QWidget* widget) {
   return (widget->focusPolicy() & Qt::TabFocus) != 0;
 }
 
-void collect_tab_stops(QWidget* widget, QWidget* root, std::vector<QWidget*>& stops) {
+// Side by side: they share more than a few pixels of height (or half of
+// a smaller one), so that a key set a little lower stays in its row and a
+// column is read whole before the column to its right, while rows that
+// touch or barely meet stay apart.
+bool same_row(const QRect& a, const QRect& b) {
+  const int shared = std::min(a.top() + a.height(), b.top() + b.height()) - std::max(a.top(), b.top());
+  return shared > std::min(4, std::min(a.height(), b.height()) / 2);
+}
+
+// The stops below `widget` as they are read: its children in rows from the
+// top, each row from the left, each child's stops together; but a key that
+// stands wholly above the first stop of the column to its left (a key at a
+// panel's top right, beside its title) is read before that column. The
+// order they were made in, or put into a layout, says nothing of where
+// they stand.
+std::vector<QWidget*> stops_below(QWidget* widget, QWidget* root) {
+  struct Group {
+    QRect box;
+    QRect first;  // its first stop
+    std::vector<QWidget*> stops;
+  };
+  std::vector<Group> groups;
   for (auto* object : widget->children()) {
     auto* child = qobject_cast<QWidget*>(object);
     if (!child || child->isWindow() || !child->isVisibleTo(root) || !child->isEnabled()) continue;
-    if (takes_tab_focus(child)) stops.push_back(child);
-    collect_tab_stops(child, root, stops);
+    Group group;
+    if (takes_tab_focus(child)) group.stops.push_back(child);
+    for (QWidget* inner : stops_below(child, root)) group.stops.push_back(inner);
+    if (group.stops.empty()) continue;
+    // A scrolled panel's content stands where the panel shows it.
+    const QRect shown = child->geometry() & widget->rect();
+    group.box = shown.isEmpty() ? child->geometry() : shown;
+    group.first = QRect(group.stops.front()->mapTo(widget, QPoint(0, 0)), group.stops.front()->size());
+    groups.push_back(std::move(group));
   }
+  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    return std::pair(a.box.top(), a.box.left()) < std::pair(b.box.top(), b.box.left());
+  });
+  std::vector<QWidget*> stops;
+  for (std::size_t start = 0; start < groups.size();) {
+    std::size_t end = start + 1;
+    while (end < groups.size() && same_row(groups[start].box, groups[end].box)) ++end;
+    const auto first = groups.begin() + std::ptrdiff_t(start), last = groups.begin() + std::ptrdiff_t(end);
+    std::stable_sort(first, last, [](const Group& a, const Group& b) {
+      return std::pair(a.box.left(), a.box.top()) < std::pair(b.box.left(), b.box.top());
+    });
+    for (auto at = first + 1; at < last; ++at)
+      for (auto moving = at; moving > first && moving->box.bottom() < std::prev(moving)->first.top(); --moving)
+        std::iter_swap(moving, std::prev(moving));
+    for (; start < end; ++start) stops.insert(stops.end(), groups[start].stops.begin(), groups[start].stops.end());
+  }
+  return stops;
 }
 
 void set_keyboard_modality(QWidget* window, bool keyboard) {
@@ -249,8 +296,7 @@ void set_tab_index(QWidget* widget, int index) { element_data(*widget).tab_index
 void set_tab_stop(QWidget* widget, bool stop) { element_data(*widget).tab_stop = stop; }
 
 std::vector<QWidget*> tab_order(QWidget* root) {
-  std::vector<QWidget*> stops;
-  collect_tab_stops(root, root, stops);
+  std::vector<QWidget*> stops = stops_below(root, root);
   std::stable_sort(stops.begin(), stops.end(), [](QWidget* a, QWidget* b) {
     const auto index = [](QWidget* widget) {
       const auto* data = find_element_data(*widget);
@@ -283,6 +329,36 @@ void reveal(QWidget* widget) {
   for (QWidget* at = widget->parentWidget(); at && !at->isWindow(); at = at->parentWidget())
     if (auto* area = qobject_cast<QScrollArea*>(at); area && area->widget() && area->widget()->isAncestorOf(widget))
       area->ensureWidgetVisible(widget, 0, 8);
+}
+
+bool scroll_page(QWidget* root, std::string_view key) {
+  QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+  if (key == "pageup") action = QAbstractSlider::SliderPageStepSub;
+  else if (key == "pagedown") action = QAbstractSlider::SliderPageStepAdd;
+  else if (key == "home") action = QAbstractSlider::SliderToMinimum;
+  else if (key == "end") action = QAbstractSlider::SliderToMaximum;
+  if (action == QAbstractSlider::SliderNoAction) return false;
+  const auto scrolls = [root](QAbstractScrollArea* area) {
+    const QScrollBar* bar = area->verticalScrollBar();
+    return area->isVisibleTo(root) && bar->maximum() > bar->minimum();
+  };
+  QAbstractScrollArea* chosen = nullptr;
+  QWidget* focused = root->window()->focusWidget();
+  for (QWidget* at = focused; at && at != root && !chosen; at = at->parentWidget())
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(at); area && area->viewport()->isAncestorOf(focused) &&
+                                                             scrolls(area))
+      chosen = area;
+  if (!chosen) {
+    int largest = 0;
+    for (auto* area : root->findChildren<QAbstractScrollArea*>())
+      if (const int size = area->viewport()->width() * area->viewport()->height(); scrolls(area) && size > largest) {
+        largest = size;
+        chosen = area;
+      }
+  }
+  if (!chosen) return false;
+  chosen->verticalScrollBar()->triggerAction(action);
+  return true;
 }
 
 void show_focus(QWidget* window) {

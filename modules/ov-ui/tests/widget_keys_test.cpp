@@ -104,6 +104,47 @@ TEST_F(Keys, TheFocusMovesFollowTabIndices) {
   EXPECT_EQ(focused(), a);
 }
 
+// Where the widgets stand decides, not the order they were made in: a
+// header whose keys were put in among the others, a rail read whole before
+// the page beside it although the page's first field stands higher, a key
+// at the page's top right beside its title read before the column below
+// the title, knobs in a row one a few pixels lower than the other, and a
+// dock made first.
+TEST_F(Keys, TabFollowsTheReadingOrderOfEachGroup) {
+  const auto at = [&](QWidget* parent, const char* name, QRect where, bool stop = true) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(name);
+    widget->setFocusPolicy(stop ? Qt::TabFocus : Qt::NoFocus);
+    widget->setGeometry(where);
+    return widget;
+  };
+  const auto names = [](const std::vector<QWidget*>& order) {
+    std::vector<std::string> shown;
+    for (auto* widget : order) shown.push_back(widget->objectName().toStdString());
+    return shown;
+  };
+  auto* root = new QWidget(window.get());
+  root->setGeometry(0, 0, 200, 200);
+  auto* header = at(root, "header", {0, 0, 200, 30}, false);
+  at(header, "undo", {10, 4, 20, 22});
+  at(header, "setup", {140, 4, 20, 22});
+  at(header, "input", {40, 6, 40, 20});
+  auto* page = at(root, "page", {70, 40, 130, 140}, false);
+  auto* rail = at(root, "rail", {0, 40, 60, 140}, false);
+  at(rail, "rail 1", {0, 30, 60, 20});
+  at(rail, "rail 2", {0, 60, 60, 20});
+  auto* head = at(page, "head", {0, 0, 100, 34}, false);
+  at(head, "field", {0, 12, 100, 20});
+  at(page, "aA", {110, 1, 14, 10});
+  at(page, "knob 2", {70, 40, 40, 40});
+  at(page, "knob 1", {10, 44, 40, 40});
+  at(page, "knob 3", {10, 100, 40, 40});
+  at(root, "dock", {0, 190, 200, 10})->lower();
+  show_active(window.get());
+  EXPECT_EQ(names(tab_order(root)), (std::vector<std::string>{"undo", "input", "setup", "rail 1", "rail 2", "aA",
+                                                              "field", "knob 1", "knob 2", "knob 3", "dock"}));
+}
+
 // A control reached with Tab inside a scrolled panel is brought into view,
 // in both directions and through a panel scrolled inside another.
 TEST_F(Keys, TabBringsTheFocusedControlIntoItsScrolledView) {

@@ -65,7 +65,9 @@ Subscription intercept_keys(KeyInterceptor interceptor);
 void set_dispatch_parent(QWidget* widget, QWidget* opener);
 
 // Tab order: focusable, visible, enabled widgets below `root` that are tab
-// stops, by tab index (0 when unset), then in tree order. A widget is a tab
+// stops, by tab index (0 when unset), then in reading order: the children of
+// each widget by where they stand, rows from the top and each row from the
+// left, each child's own stops before the next child's. A widget is a tab
 // stop when its focus policy takes Tab focus, unless set_tab_stop says
 // otherwise.
 void set_tab_index(QWidget* widget, int index);
@@ -78,6 +80,12 @@ std::vector<QWidget*> tab_order(QWidget* root);
 bool move_focus(QWidget* root, bool forward, bool reveal = true);
 // Scrolls every panel around `widget`, innermost first, so that it shows.
 void reveal(QWidget* widget);
+// For the page keys, "pageup", "pagedown", "home" and "end": scrolls the
+// panel of `root` the keyboard is in by a page, or to its top or bottom.
+// That is the innermost one around the focused widget that can scroll,
+// else the largest of `root` that can. False when none can, or for another
+// key.
+bool scroll_page(QWidget* root, std::string_view key);
 
 // Focused, and the window's last input came from the keyboard.
 bool focus_visible(const QWidget* widget);

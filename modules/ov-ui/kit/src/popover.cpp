@@ -1,7 +1,6 @@
 #include "ov_ui/popover/popover.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -37,30 +36,13 @@ Look look(PopoverStyle style) {
   return {14, 3, panel};
 }
 
-bool inside(const QWidget* container, const QWidget* widget) {
-  return widget && container && (widget == container || container->isAncestorOf(widget));
-}
-
 }  // namespace
 
 void cycle_focus_within(QWidget* container, bool forward) {
-  QWidget* window = container->window();
-  const QPointer<QWidget> start = window->focusWidget();
-  QPointer<QWidget> first;
-  for (;;) {
-    move_focus(window, forward, false);
-    QWidget* focused = window->focusWidget();
-    if (!focused) break;
-    if (inside(container, focused) && focused != container) {
-      reveal(focused);
-      return;
-    }
-    if (start && focused == start) break;
-    if (!first) first = focused;
-    else if (focused == first) break;
-  }
-  if (start) start->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  else container->setFocus(Qt::OtherFocusReason);
+  // Only the popover's own fields take the focus on the way: a screen
+  // reader hears each one that does.
+  if (move_focus(container, forward)) return;
+  if (!container->window()->focusWidget()) container->setFocus(Qt::OtherFocusReason);
 }
 
 // The content, which scrolls when the popover is given less height than it

@@ -566,8 +566,9 @@ TEST_F(Overlays, ThePopoverKeepsTabInsideAndEscapeClosesIt) {
   EXPECT_EQ(focused(), field);
 }
 
-// Tab inside a popover passes over the window's other controls on its way
-// round: a panel of them that scrolls stays where the person left it.
+// Tab inside a popover goes round its own fields only: a panel of the
+// window's controls that scrolls stays where the person left it, and none
+// of them takes the focus on the way, which a screen reader would hear.
 TEST_F(Overlays, TabInsideAPopoverLeavesTheWindowsScrolledPanelsAlone) {
   auto* area = new QScrollArea(window.get());
   area->setFocusPolicy(Qt::NoFocus);
@@ -590,11 +591,16 @@ TEST_F(Overlays, TabInsideAPopoverLeavesTheWindowsScrolledPanelsAlone) {
   props.anchor = {{10, 10, 60, 20}, popover::PopoverSide::Below};
   props.content = two_fields();
   open_popover(props);
+  std::vector<QWidget*> passed;
+  const auto watch = QObject::connect(qApp, &QApplication::focusChanged,
+                                      [&](QWidget*, QWidget* now) { passed.push_back(now); });
   for (const char* key : {"tab", "tab", "tab", "shift-tab", "shift-tab"}) {
     key_click(window.get(), key);
     ASSERT_TRUE(popover_panel()->isAncestorOf(focused()));
     EXPECT_EQ(area->verticalScrollBar()->value(), 0) << key;
   }
+  QObject::disconnect(watch);
+  for (QWidget* now : passed) EXPECT_TRUE(now && popover_panel()->isAncestorOf(now)) << "the focus passed outside";
 }
 
 TEST_F(Overlays, APopoverWithNothingToFocusKeepsTabOnItself) {

@@ -4,6 +4,8 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/init.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/actions.h"
 #include "ov_views/shell/menus/commands.h"
@@ -106,14 +108,17 @@ std::optional<ov_ui::WindowHandle<>> source(const std::weak_ptr<DeckWindows>& wi
 
 std::span<const std::string_view> forwarded_commands() { return kForwarded; }
 
-SecondaryMenuBinding::SecondaryMenuBinding(QWidget* window, std::function<void()> redraw,
+SecondaryMenuBinding::SecondaryMenuBinding(QWidget* window, std::string_view name, std::function<void()> redraw,
                                            const Subscribe& model_events, std::weak_ptr<DeckWindows> windows)
     : window_(window),
       redraw_(std::make_shared<std::function<void()>>(std::move(redraw))),
       ready_(std::make_shared<bool>(false)),
       windows_(std::move(windows)) {
   auto* root = new QWidget(window);
-  root->setObjectName("secondary-menu-root");
+  ov_ui::a11y::A11yNode node;
+  node.role = ov_ui::a11y::Role::Group;
+  node.label = std::string(name);
+  node.apply(*root, "secondary-menu-root");
   root->setFocusPolicy(Qt::ClickFocus);
   ov_ui::set_tab_stop(root, false);
   ov_ui::set_key_context(root, "OvUtilityWindow");
@@ -124,6 +129,16 @@ SecondaryMenuBinding::SecondaryMenuBinding(QWidget* window, std::function<void()
   // A window whose constructor focused an element of its own keeps it.
   if (!window->focusWidget()) root->setFocus();
   new FocusWhenShown(root);
+  const auto move = [root](bool forward) {
+    return [root, forward](const ov_ui::Action&, ov_ui::DispatchContext&) { ov_ui::move_focus(root, forward); };
+  };
+  keys_.push_back(ov_ui::on_action(root, ov_ui::FocusNext::kName, move(true)));
+  keys_.push_back(ov_ui::on_action(root, ov_ui::FocusPrevious::kName, move(false)));
+  keys_.push_back(ov_ui::on_key_down(root, [root](const ov_ui::KeyDown& down, ov_ui::DispatchContext& context) {
+    const auto& key = down.keystroke;
+    if (key.control || key.alt || key.shift || key.meta || key.function) return;
+    if (ov_ui::scroll_page(root, key.key)) context.stop_propagation();
+  }));
 
   const auto redraw_later = [weak = std::weak_ptr<std::function<void()>>(redraw_)] {
     if (auto redraw = weak.lock()) (*redraw)();

@@ -1,5 +1,6 @@
 #include "ov_views/shell/sheet/sheet.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,8 +28,12 @@ SheetContainer::~SheetContainer() {
 }
 
 void SheetContainer::render(std::string_view id, QWidget* content, int top, std::function<void()> dismiss) {
+  // It holds the keyboard as the sheet comes: a screen reader hears the
+  // sheet it is, by the name of what it holds.
+  QAccessibleInterface* held = content != nullptr ? QAccessible::queryAccessibleInterface(content) : nullptr;
   ov_ui::a11y::A11yNode node;
-  node.role = ov_ui::a11y::Role::Group;
+  node.role = ov_ui::a11y::Role::Dialog;
+  node.label = held != nullptr ? held->text(QAccessible::Name).toStdString() : std::string();
   node.apply(*this, id);
   dismiss_ = std::move(dismiss);
   top_ = top;

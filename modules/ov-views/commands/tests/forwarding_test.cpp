@@ -2,9 +2,13 @@
 // window reach the deck window, on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +17,7 @@
 
 #include "ov_ui/keys.h"
 #include "ov_ui/text_editor/actions.h"
+#include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/panel_window/forwarding.h"
@@ -119,7 +124,7 @@ class Secondary : public ::testing::Test {
     content->layout()->addWidget(field);
     ov_ui::update([&] {
       binding = std::make_unique<SecondaryMenuBinding>(
-          window.get(), [this] { ++redraws; },
+          window.get(), "Setup", [this] { ++redraws; },
           [this](std::function<void()> redraw) { return model_events.subscribe(std::move(redraw)); }, windows);
       draw();
       EXPECT_FALSE(handles(menus::TogglePlay::kName)) << "ready before its deferred step";
@@ -157,7 +162,7 @@ TEST_F(Secondary, TheRootWrapsTheContentAndTakesTheFocus) {
 // it is put into, which the move leaves with nothing focused.
 TEST_F(Secondary, AViewPutIntoItsWindowLaterGivesTheRootTheKeyboardWhenShown) {
   auto* view = new QWidget;
-  SecondaryMenuBinding late(view, [] {}, [this](std::function<void()> redraw) {
+  SecondaryMenuBinding late(view, "Setup", [] {}, [this](std::function<void()> redraw) {
     return model_events.subscribe(std::move(redraw));
   }, windows);
   late.bind(new QWidget);
@@ -169,6 +174,62 @@ TEST_F(Secondary, AViewPutIntoItsWindowLaterGivesTheRootTheKeyboardWhenShown) {
   ASSERT_EQ(shell->focusWidget(), nullptr);
   ov_ui_testing::show_active(shell.get());
   EXPECT_EQ(shell->focusWidget(), late.root());
+}
+
+// The window's keyboard rests on the root until Tab moves it on: a screen
+// reader hears it by the window's name, and from it Tab walks the window's
+// stops and the page keys scroll its page.
+TEST_F(Secondary, FromTheNamedRootTabWalksTheStopsAndThePageKeysScroll) {
+  ov_ui_testing::kit();
+  auto* page = new QScrollArea;
+  page->setFocusPolicy(Qt::NoFocus);
+  auto* column = new QWidget;
+  column->setFixedHeight(2000);
+  new QVBoxLayout(column);
+  std::vector<QWidget*> stops;
+  for (const char* name : {"first", "second"}) {
+    auto* stop = new QWidget(column);
+    stop->setObjectName(name);
+    stop->setFocusPolicy(Qt::TabFocus);
+    stop->setFixedHeight(30);
+    column->layout()->addWidget(stop);
+    stops.push_back(stop);
+  }
+  page->setWidget(column);
+  content->layout()->addWidget(page);
+  window->resize(400, 300);
+  ov_ui_testing::show_active(window.get());
+  binding->root()->setFocus();
+  QAccessibleInterface* root = QAccessible::queryAccessibleInterface(binding->root());
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->role(), QAccessible::Grouping);
+  EXPECT_EQ(root->text(QAccessible::Name), "Setup");
+
+  for (QWidget* stop : {stops[0], stops[1], stops[0]}) {
+    ov_ui_testing::key_click(window.get(), "tab");
+    EXPECT_EQ(window->focusWidget(), stop);
+  }
+  ov_ui_testing::key_click(window.get(), "shift-tab");
+  EXPECT_EQ(window->focusWidget(), stops[1]);
+
+  QScrollBar* bar = page->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  struct Case {
+    const char* key;
+    std::function<bool(int before, int after)> moved;
+  };
+  const std::vector<Case> cases = {
+      {"pagedown", [](int before, int after) { return after > before; }},
+      {"pagedown", [](int before, int after) { return after > before; }},
+      {"pageup", [](int before, int after) { return after < before; }},
+      {"end", [bar](int, int after) { return after == bar->maximum(); }},
+      {"home", [](int, int after) { return after == 0; }},
+  };
+  for (const auto& c : cases) {
+    const int before = bar->value();
+    ov_ui_testing::key_click(window.get(), c.key);
+    EXPECT_TRUE(c.moved(before, bar->value())) << c.key << ": " << before << " to " << bar->value();
+  }
 }
 
 TEST_F(Secondary, CommandsGoToTheDeckThePreviewIsOn) {

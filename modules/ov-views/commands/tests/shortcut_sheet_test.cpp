@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -61,6 +62,16 @@ class Sheet : public ::testing::Test {
   int dismissed = 0;
   int feedback = 0;
 };
+
+// What holds the keyboard as the sheet comes is heard as the sheet.
+TEST_F(Sheet, TheSheetIsHeardByItsName) {
+  present();
+  container->setFocus();
+  QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+  ASSERT_NE(heard, nullptr);
+  EXPECT_EQ(heard->role(), QAccessible::Dialog);
+  EXPECT_EQ(heard->text(QAccessible::Name), "Keyboard shortcuts");
+}
 
 TEST_F(Sheet, TheSheetsWidthFollowsTheWindow) {
   for (const auto& [window_width, sheet_width] : std::vector<std::pair<int, int>>{{1280, 1000}, {900, 876}}) {

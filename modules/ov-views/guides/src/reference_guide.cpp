@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,9 +10,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/font.h"
+#include "ov_ui/deck/key_shell.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/surfaces.h"
@@ -142,7 +143,6 @@ class SuggestionRow : public QWidget {
   }
   void set(const Candidate& candidate, bool selected, bool dark) {
     id_ = candidate.look.id;
-    setObjectName(QString::fromStdString("reference/candidate/" + id_));
     selected_ = selected;
     dark_ = dark;
     mark_->setText(selected ? "◉" : "○");
@@ -152,7 +152,13 @@ class SuggestionRow : public QWidget {
     colour(*mark_, strong(dark));
     colour(*name_, strong(dark));
     colour(*summary_, body(dark));
-    setAccessibleName(name_->text());
+    ov_ui::a11y::render_anew(*this);
+    ov_ui::a11y::A11yNode node;
+    node.role = ov_ui::a11y::Role::ListBoxOption;
+    node.label = candidate.look.name;
+    if (!candidate.look.summary.empty()) node.description = candidate.look.summary;
+    node.apply(*this, "reference/candidate/" + id_);
+    ov_ui::a11y::set_selected(*this, selected);
     setProperty("selected", selected);
     update();
   }
@@ -174,16 +180,12 @@ class SuggestionRow : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (rect().contains(event->position().toPoint())) on_select_(id_);
   }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      on_select_(id_);
-      return;
-    }
-    QWidget::keyPressEvent(event);
-  }
-
  private:
   std::function<void(const std::string&)> on_select_;
+  // Pressed as a deck key: Return and Space select it, and Space goes no
+  // further (the deck's play key, forwarded from here, does not take it).
+  ov_ui::Subscription keys_ = ov_ui::deck::keys::discrete_key_input(*this, false);
+  ov_ui::Subscription click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource) { on_select_(id_); });
   std::string id_;
   QLabel* mark_;
   QLabel* name_;
@@ -287,7 +289,7 @@ ReferenceGuideWindow::ReferenceGuideWindow(model_host::ModelHost& host, OpenFile
   subscriptions_.push_back(setup::appearance::AppearanceSettings::observe([this] { render_.request(); }));
 
   binding_ = std::make_unique<secondary_menus::SecondaryMenuBinding>(
-      this, [this] { render_.request(); },
+      this, "Reference guide", [this] { render_.request(); },
       [this](std::function<void()> changed) {
         return host_.subscribe([changed = std::move(changed)](const model_host::ModelEvent&) { changed(); });
       },
@@ -295,11 +297,6 @@ ReferenceGuideWindow::ReferenceGuideWindow(model_host::ModelHost& host, OpenFile
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(binding_->root());
-  const auto focus_move = [this](bool forward) {
-    return [this, forward](const ov_ui::Action&, ov_ui::DispatchContext&) { ov_ui::move_focus(this, forward); };
-  };
-  subscriptions_.push_back(ov_ui::on_action(face_, ov_ui::FocusNext::kName, focus_move(true)));
-  subscriptions_.push_back(ov_ui::on_action(face_, ov_ui::FocusPrevious::kName, focus_move(false)));
   render();
 }
 

@@ -183,7 +183,7 @@ WorkflowGuideWindow::WorkflowGuideWindow(std::shared_ptr<model_host::ModelHost> 
   }));
   subscriptions_.push_back(setup::appearance::AppearanceSettings::observe([this] { render_.request(); }));
   binding_ = std::make_unique<secondary_menus::SecondaryMenuBinding>(
-      this, [this] { render_.request(); },
+      this, "Workflow guide", [this] { render_.request(); },
       [this](std::function<void()> changed) {
         return host_->subscribe([changed = std::move(changed)](const model_host::ModelEvent&) { changed(); });
       },
@@ -227,12 +227,6 @@ WorkflowGuideWindow::WorkflowGuideWindow(std::shared_ptr<model_host::ModelHost> 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(binding_->root());
-
-  const auto focus_move = [this](bool forward) {
-    return [this, forward](const ov_ui::Action&, ov_ui::DispatchContext&) { ov_ui::move_focus(this, forward); };
-  };
-  subscriptions_.push_back(ov_ui::on_action(face_, ov_ui::FocusNext::kName, focus_move(true)));
-  subscriptions_.push_back(ov_ui::on_action(face_, ov_ui::FocusPrevious::kName, focus_move(false)));
   render();
 }
 

@@ -1,5 +1,6 @@
 // The reference guide window on the offscreen platform over a model host
 // whose fake engine renders banded pictures, one band height per look.
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -132,6 +133,21 @@ TEST_F(ReferenceGuideTest, AChosenReferenceRanksTheFocusLooksAndAppliesOnlyOnReq
   window->apply_look();
   EXPECT_EQ(model().looks[model().look_index].id, *s.selected);
   EXPECT_TRUE(s.selected);  // the window keeps its selection
+
+  // Each suggestion is heard as an option with its state, and is selected
+  // from the keyboard as a deck key is pressed.
+  QWidget* second = find<QWidget>(("reference/candidate/" + s.candidates[1].look.id).c_str());
+  ASSERT_NE(second, nullptr);
+  QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(second);
+  EXPECT_EQ(heard->role(), QAccessible::ListItem);
+  EXPECT_EQ(heard->text(QAccessible::Name).toStdString(), s.candidates[1].look.name);
+  EXPECT_FALSE(heard->state().selected);
+  ov_ui_testing::show_active(window.get());
+  second->setFocus();
+  ov_ui_testing::key_click(window.get(), "space");
+  settle();
+  EXPECT_EQ(s.selected, s.candidates[1].look.id);
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(second)->state().selected);
 
   ov_ui_testing::save_png(window.get(), "reference-guide-silver");
   ASSERT_TRUE(AppearanceSettings::set_mode(*model_host, setup::appearance::FinishMode::Black));

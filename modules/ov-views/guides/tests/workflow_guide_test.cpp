@@ -2,6 +2,8 @@
 // the dispatch of its two deck keys into a stand-in window manager.
 #include <QAccessible>
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -228,6 +230,49 @@ TEST_F(WorkflowGuideTest, DeckKeysGoToTheMainDeckAndNeverThePictureOnlyWindow) {
   EXPECT_EQ(*main.heard, (std::vector<std::string>{"main orvelune::OpenMedia", "main orvelune::RequestExport"}));
   EXPECT_TRUE(viewer.heard->empty());
   EXPECT_EQ(QApplication::activeWindow(), main.window.get());
+}
+
+// Without a pointer: the window's first focus is heard as the guide, Tab
+// walks its keys in the page's order, Return presses the one lit, and the
+// page keys scroll the page.
+TEST_F(WorkflowGuideTest, TheKeyboardWalksThePressesAndScrollsThePage) {
+  DeckStandIn main("main");
+  windows->main = main.window.get();
+  main.window->show();
+  open();
+  window->resize(580, 400);
+  ov_ui_testing::show_active(window.get());
+  settle();
+  const auto heard = [] {
+    QWidget* focused = QApplication::focusWidget();
+    QAccessibleInterface* a11y = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+    return a11y ? a11y->text(QAccessible::Name).toStdString() : std::string("nothing");
+  };
+  EXPECT_EQ(heard(), "Workflow guide");
+  std::vector<std::string> walked;
+  for (int i = 0; i < 10; ++i) {
+    ov_ui_testing::key_click(window.get(), "tab");
+    walked.push_back(heard());
+  }
+  EXPECT_EQ(walked, (std::vector<std::string>{"Choose footage\u2026", "Apply Orvelune", "Apply Mono Promo",
+                                              "Apply CRT RGB", "Show modulation", "Apply VHS-C on CRT",
+                                              "Apply Hi8 Camcorder", "Apply VHS Tape", "Save session\u2026",
+                                              "Choose footage\u2026"}))
+      << "the export key is left out while it is unavailable";
+
+  ov_ui_testing::key_click(window.get(), "enter");
+  settle();
+  EXPECT_EQ(*main.heard, std::vector<std::string>{"main orvelune::OpenMedia"});
+
+  auto* page = window->findChild<QScrollArea*>();
+  ASSERT_NE(page, nullptr);
+  window->activateWindow();
+  find("workflow/choose-footage")->setFocus();
+  page->verticalScrollBar()->setValue(0);
+  ov_ui_testing::key_click(window.get(), "pagedown");
+  EXPECT_GT(page->verticalScrollBar()->value(), 0);
+  ov_ui_testing::key_click(window.get(), "end");
+  EXPECT_EQ(page->verticalScrollBar()->value(), page->verticalScrollBar()->maximum());
 }
 
 TEST(Acknowledgements, OnlyARegularFileBesideTheProgramIsOpened) {

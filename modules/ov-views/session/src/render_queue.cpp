@@ -232,10 +232,9 @@ RenderQueueWindow::RenderQueueWindow(std::shared_ptr<model_host::ModelHost> host
   column->setContentsMargins(24, 20, 24, 18);
   column->setSpacing(10);
   setObjectName("render-queue");
-  setFocusPolicy(Qt::StrongFocus);
   subscription_ = host_->subscribe([this](const model_host::ModelEvent&) { render_.request(); });
   binding_ = std::make_unique<secondary_menus::SecondaryMenuBinding>(
-      this, [this] { render_.request(); },
+      this, "Render queue", [this] { render_.request(); },
       [this](std::function<void()> changed) {
         return host_->subscribe([changed = std::move(changed)](const model_host::ModelEvent&) { changed(); });
       },
@@ -243,15 +242,7 @@ RenderQueueWindow::RenderQueueWindow(std::shared_ptr<model_host::ModelHost> host
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(binding_->root());
-  // Tab and Shift-Tab walk the window's keys, as in the other windows.
-  const auto focus_move = [this](bool forward) {
-    return [this, forward](const ov_ui::Action&, ov_ui::DispatchContext&) { ov_ui::move_focus(this, forward); };
-  };
-  focus_moves_.push_back(ov_ui::on_action(this, ov_ui::FocusNext::kName, focus_move(true)));
-  focus_moves_.push_back(ov_ui::on_action(this, ov_ui::FocusPrevious::kName, focus_move(false)));
   render();
-  if (QWidget* focused = QApplication::focusWidget(); focused == nullptr || focused->window() != window())
-    setFocus(Qt::OtherFocusReason);
 }
 
 RenderQueueWindow::~RenderQueueWindow() = default;

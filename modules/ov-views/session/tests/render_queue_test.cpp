@@ -101,12 +101,16 @@ TEST_F(RenderQueueTest, AnEmptyQueueShowsItsLineTheCountAndTheThreeKeys) {
 }
 
 // Someone without a pointer reaches the window's keys with Tab and back
-// with Shift-Tab, as in the other windows.
+// with Shift-Tab, as in the other windows, from a first focus a screen
+// reader hears as the window.
 TEST_F(RenderQueueTest, TabReachesTheKeys) {
   fs::create_directories(folder / "out");
   const std::string waiting = key_of(add_job(JobState::Waiting, "a"));
   redraw();
-  ASSERT_EQ(QApplication::focusWidget(), view.get());
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QAccessibleInterface* first = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->text(QAccessible::Name).toStdString(), "Render queue");
   std::vector<std::string> visited;
   for (int i = 0; i < 5; ++i) {
     ov_ui_testing::key_click(view.get(), "tab");

@@ -136,7 +136,7 @@ SetupWindow::SetupWindow(ModelHost& host, SetupPage page, SetupServices services
   row->addWidget(page_area_, 1);
 
   binding_ = std::make_unique<secondary_menus::SecondaryMenuBinding>(
-      this, [this] { render_.request(); },
+      this, "Setup", [this] { render_.request(); },
       [this](std::function<void()> changed) {
         return host_.subscribe([changed = std::move(changed)](const model_host::ModelEvent&) { changed(); });
       },
@@ -144,12 +144,6 @@ SetupWindow::SetupWindow(ModelHost& host, SetupPage page, SetupServices services
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(binding_->root());
-
-  const auto focus_move = [this](bool forward) {
-    return [this, forward](const ov_ui::Action&, ov_ui::DispatchContext&) { ov_ui::move_focus(this, forward); };
-  };
-  subscriptions_.push_back(ov_ui::on_action(this, ov_ui::FocusNext::kName, focus_move(true)));
-  subscriptions_.push_back(ov_ui::on_action(this, ov_ui::FocusPrevious::kName, focus_move(false)));
 
   // A control the keyboard reaches is scrolled into view: in a short window
   // the page's lower fields lie below the visible part.

@@ -45,26 +45,9 @@ void SheetFocus::sync(std::uint8_t sheet, QWidget* fallback, QWidget* window) {
 
 void cycle_focus(QWidget* sheet, bool forward, QWidget* window) {
   if (sheet == nullptr || window == nullptr) return;
-  QPointer<QWidget> first;
-  while (true) {
-    ov_ui::move_focus(window, forward, false);
-    QWidget* focused = window->focusWidget();
-    if (focused == nullptr) {
-      sheet->setFocus(Qt::TabFocusReason);
-      return;
-    }
-    if (focused != sheet && sheet->isAncestorOf(focused)) {
-      ov_ui::reveal(focused);
-      return;
-    }
-    if (!first) {
-      first = focused;
-    } else if (first == focused) {
-      // Round the whole order without entering the sheet.
-      sheet->setFocus(Qt::TabFocusReason);
-      return;
-    }
-  }
+  // Only the sheet's own stops take the focus on the way: a screen reader
+  // hears each one that does.
+  if (!ov_ui::move_focus(sheet, forward)) sheet->setFocus(Qt::TabFocusReason);
 }
 
 std::vector<ov_ui::Subscription> focus_listeners(QWidget* sheet) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -82,17 +83,24 @@ TEST_F(SheetTest, WithNothingFocusedOrTheElementGoneTheDeckTakesTheFocus) {
   EXPECT_EQ(focused(), deck);
 }
 
+// Not even on the way: a screen reader hears every element the focus
+// passes, and the deck's keys lie between the sheet's in the window.
 TEST_F(SheetTest, TabStaysInsideTheSheet) {
   focus = sheet::SheetFocus(container);
   QWidget* only = focusable(container, "sheet/ok");
   only->show();
   render(1);
+  std::vector<QWidget*> passed;
+  const auto watch = QObject::connect(qApp, &QApplication::focusChanged,
+                                      [&](QWidget*, QWidget* now) { passed.push_back(now); });
   ov_ui_testing::key_click(&window, "tab");
   EXPECT_EQ(focused(), only);
   ov_ui_testing::key_click(&window, "tab");
   EXPECT_EQ(focused(), only);
   ov_ui_testing::key_click(&window, "shift-tab");
   EXPECT_EQ(focused(), only);
+  QObject::disconnect(watch);
+  EXPECT_EQ(std::count(passed.begin(), passed.end(), field), 0) << "the focus passed over the deck's field";
 
   // Nothing in the sheet takes the focus: the sheet keeps it.
   delete only;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -550,6 +551,55 @@ TEST_F(Accessibility, TheExportReviewIsHeardByItsTitle) {
     const json* deck = ui ? ui->window(kDeck) : nullptr;
     return deck && !by_id(*deck, "export/choose");
   })) << "Escape left the review open";
+  EXPECT_TRUE(program->running()) << program->err();
+}
+
+// The two guides as someone without a pointer meets them: the window's
+// first focus is heard as the guide, Tab lights its first key, Return
+// presses the key lit, and Page Down scrolls the page.
+TEST_F(Accessibility, TheGuidesAreHeardWalkedAndPressedByKeyboard) {
+  const auto in = [&](const std::string& title, const std::function<bool(const json&)>& matches) -> std::optional<json> {
+    const auto ui = person->look();
+    const json* window = ui ? ui->window(title) : nullptr;
+    const json* node = window ? find(*window, matches) : nullptr;
+    if (!node) return std::nullopt;
+    return *node;
+  };
+  const auto named = [](std::string name) { return [name](const json& n) { return n.value("name", "") == name; }; };
+  struct Case {
+    std::string item, title, page, first_key;
+  };
+  for (const Case& c : {Case{"Help › Workflow Guide…", kWorkflow, "Workflow guide", "Choose footage…"},
+                        Case{"Help › Reference Guide…", kReference, "Reference guide", "Choose reference…"}}) {
+    SCOPED_TRACE(c.title);
+    FocusListener heard;
+    ASSERT_EQ(person->choose(kDeck, c.item), "");
+    ASSERT_TRUE(eventually([&] { return window_named(c.title).object != nullptr; }));
+    ASSERT_TRUE(person->focus(c.title));
+    EXPECT_TRUE(heard.hears([&](const std::string& now) { return now == "panel \"" + c.page + "\""; }))
+        << "heard " << heard.last();
+    ASSERT_TRUE(person->press(c.title, "Tab"));
+    EXPECT_TRUE(heard.hears([&](const std::string& now) { return now == "push button \"" + c.first_key + "\""; }))
+        << "heard " << heard.last();
+    if (c.title == kWorkflow) {
+      ASSERT_TRUE(person->press(c.title, "Tab Tab"));
+      ASSERT_TRUE(heard.hears([](const std::string& now) { return now == "push button \"Apply Mono Promo\""; }))
+          << "heard " << heard.last();
+      ASSERT_TRUE(person->press(c.title, "Return"));
+      EXPECT_TRUE(eventually([&] { return in(c.title, named("Current look: Mono Promo")).has_value(); }))
+          << "Return applied no look";
+      const auto top = [&] {
+        const auto key = in(c.title, [](const json& n) { return n["id"] == "workflow/show-modulation"; });
+        return key ? (*key)["rect"]["y"].get<int>() : -1;
+      };
+      const int before = top();
+      ASSERT_GE(before, 0);
+      ASSERT_TRUE(person->press(c.title, "Next"));
+      EXPECT_TRUE(eventually([&] { return top() >= 0 && top() < before; })) << "the page stays where it was";
+    }
+    ASSERT_TRUE(person->press(c.title, "ctrl+w"));
+    ASSERT_TRUE(eventually([&] { return window_named(c.title).object == nullptr; }));
+  }
   EXPECT_TRUE(program->running()) << program->err();
 }
 

@@ -72,8 +72,8 @@ class Popover final : public OverlayElement {
 };
 
 // Moves focus to the next (or previous) field inside the popover drawn by
-// `container`, walking the window's tab order once at most; with no field
-// inside, focus returns where it was (or to the container).
+// `container`, round its end; with no field inside, focus stays where it
+// was (or goes to the container).
 void cycle_focus_within(QWidget* container, bool forward);
 
 }  // namespace ov_ui::popover

@@ -66,12 +66,16 @@ class SecondaryMenuBinding {
  public:
   using Subscribe = std::function<ov_ui::Subscription(std::function<void()>)>;
 
-  // Made by the secondary window's constructor. `redraw` asks its view to
-  // draw again; `model_events` subscribes to every event of the model host;
-  // `windows` is the window manager, when one is registered. The binding
-  // becomes ready at the end of the current update, and redraws then.
-  SecondaryMenuBinding(QWidget* window, std::function<void()> redraw, const Subscribe& model_events,
-                       std::weak_ptr<DeckWindows> windows);
+  // Made by the secondary window's constructor. `name` is what a screen
+  // reader hears of the root, which holds the window's keyboard until Tab
+  // moves it on ("Setup"). `redraw` asks its view to draw again;
+  // `model_events` subscribes to every event of the model host; `windows` is
+  // the window manager, when one is registered. The binding becomes ready at
+  // the end of the current update, and redraws then. The root also walks the
+  // window's stops with Tab and Shift-Tab, and pages the window's scrolled
+  // panel with Page Up, Page Down, Home and End.
+  SecondaryMenuBinding(QWidget* window, std::string_view name, std::function<void()> redraw,
+                       const Subscribe& model_events, std::weak_ptr<DeckWindows> windows);
   ~SecondaryMenuBinding();
   SecondaryMenuBinding(const SecondaryMenuBinding&) = delete;
   SecondaryMenuBinding& operator=(const SecondaryMenuBinding&) = delete;
@@ -97,6 +101,7 @@ class SecondaryMenuBinding {
   std::vector<ov_ui::Subscription> subscriptions_;
   std::optional<DeckRecord> deck_;
   std::vector<ov_ui::Subscription> handlers_;
+  std::vector<ov_ui::Subscription> keys_;
 };
 
 }  // namespace ov_views::shell::secondary_menus

@@ -57,7 +57,6 @@ class RenderQueueWindow final : public QWidget {
   ov_ui::ElementScope scope_;
   std::unique_ptr<secondary_menus::SecondaryMenuBinding> binding_;
   ov_ui::Subscription subscription_;
-  std::vector<ov_ui::Subscription> focus_moves_;
   ov_ui::RenderRequest render_;
 };
 

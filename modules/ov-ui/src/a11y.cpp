@@ -1,5 +1,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -432,6 +434,21 @@ void set_active_descendant(QWidget& element, QWidget* descendant) {
   QAccessibleEvent focus(descendant, QAccessible::Focus);
   QAccessible::updateAccessibility(&focus);
 }
+
+}  // namespace a11y
+
+void announce_active_descendant_later(QWidget& element) {
+  const auto* data = find_element_data(element);
+  if (!data || !data->a11y.active_descendant || !QAccessible::isActive()) return;
+  QTimer::singleShot(0, &element, [guard = QPointer<QWidget>(&element)] {
+    const auto* data = guard ? find_element_data(*guard) : nullptr;
+    if (!data || !data->a11y.active_descendant || !guard->hasFocus()) return;
+    QAccessibleEvent focus(data->a11y.active_descendant.data(), QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+  });
+}
+
+namespace a11y {
 
 Subscription on_action(QWidget& element, A11yAction action, std::function<void()> handler) {
   auto entry = std::make_shared<A11yHandler>(A11yHandler{std::move(handler)});

@@ -76,6 +76,10 @@ ElementData& element_data(QWidget& widget);
 ElementData* find_element_data(const QWidget& widget);
 void mark_rendered(QWidget& widget);
 
+// A container that takes the focus with a lit row (a list, a menu): once
+// the desktop has heard the container, it hears the row as focused too.
+void announce_active_descendant_later(QWidget& element);
+
 // The widgets of `leaf`'s dispatch path, root first.
 std::vector<QWidget*> dispatch_path(QWidget* leaf);
 

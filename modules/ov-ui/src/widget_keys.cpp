@@ -126,6 +126,18 @@ class KeyFilter final : public QObject {
         return key_press(watched, static_cast<QKeyEvent*>(event));
       case QEvent::KeyRelease:
         return key_release(watched, static_cast<QKeyEvent*>(event));
+      case QEvent::Polish:
+        // A panel that scrolls is no stop of its own: the controls in it
+        // are, the kit's Tab scrolls to them, and a screen reader would
+        // hear the panel as nothing. A press in it leaves the keyboard
+        // where it was. Qt gives every one the keyboard unless told not to.
+        if (auto* area = qobject_cast<QScrollArea*>(watched);
+            area && area->focusPolicy() == Qt::StrongFocus && !find_element_data(*area))
+          area->setFocusPolicy(Qt::NoFocus);
+        return false;
+      case QEvent::FocusIn:
+        if (auto* widget = qobject_cast<QWidget*>(watched)) announce_active_descendant_later(*widget);
+        return false;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
       case QEvent::TouchBegin:

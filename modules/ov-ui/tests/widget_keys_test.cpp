@@ -145,6 +145,29 @@ TEST_F(Keys, TabFollowsTheReadingOrderOfEachGroup) {
                                                               "field", "knob 1", "knob 2", "knob 3", "dock"}));
 }
 
+// A panel that scrolls is no stop of its own, which a screen reader would
+// hear as nothing: Tab passes to what it holds, and a press on a key in it
+// that takes no focus leaves the keyboard where it was.
+TEST_F(Keys, AScrolledPanelTakesNoFocusOfItsOwn) {
+  auto* field = focusable(window.get(), "field");
+  auto* area = new QScrollArea(window.get());
+  window->layout()->addWidget(area);
+  auto* page = new QWidget;
+  page->setLayout(new QVBoxLayout);
+  auto* key = new QWidget(page);
+  key->setObjectName("key");
+  key->setFixedHeight(30);
+  page->layout()->addWidget(key);
+  auto* inside = focusable(page, "inside");
+  area->setWidget(page);
+  area->setWidgetResizable(true);
+  show_active(window.get());
+  EXPECT_EQ(tab_order(window.get()), (std::vector<QWidget*>{field, inside}));
+  field->setFocus();
+  QTest::mouseClick(key, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(focused(), field);
+}
+
 // A control reached with Tab inside a scrolled panel is brought into view,
 // in both directions and through a panel scrolled inside another.
 TEST_F(Keys, TabBringsTheFocusedControlIntoItsScrolledView) {

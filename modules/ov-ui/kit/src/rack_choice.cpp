@@ -446,6 +446,7 @@ void RackChoice::render_list(ElementScope& inside) {
 
   auto& rows = list.scope();
   rows.begin();
+  QWidget* lit = nullptr;
   for (const auto& row : plan.rows) {
     if (!row.option) {
       const std::string id = props.id + "/group/" + std::to_string(&row - plan.rows.data());
@@ -469,8 +470,13 @@ void RackChoice::render_list(ElementScope& inside) {
     option_node.label = option.label.toStdString();
     option_node.apply(shown, id);
     a11y::set_selected(shown, selected);
+    a11y::set_position(shown, a11y::SetPosition{int(*row.option) + 1, int(props.options.size())});
+    if (*row.option == state.highlighted) lit = &shown;
   }
   rows.end();
+  // The keys move the lit row, not the focus: a screen reader hears the
+  // lit row as focused, as in a menu.
+  a11y::set_active_descendant(list, lit);
 }
 
 void RackChoice::paintEvent(QPaintEvent*) {

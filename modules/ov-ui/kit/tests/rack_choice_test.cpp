@@ -139,6 +139,11 @@ TEST_F(Choice, TheListOpensUnderTheButtonTakesFocusAndPicksWithTheKeys) {
 
   for (const char* key : {"down", "down", "down"}) key_click(window.get(), key);
   EXPECT_EQ(choice->highlighted(), 3u) << "no wrap at the end";
+  // The focus stays on the list; a screen reader hears the lit row as
+  // focused, and where it stands among the options.
+  EXPECT_EQ(focused(), list());
+  EXPECT_TRUE(has_state(dump_node(window.get(), "inspector/mode/option/3"), "focused"));
+  EXPECT_FALSE(has_state(dump_node(window.get(), "inspector/mode/option/2"), "focused"));
   for (const char* key : {"up", "up", "up", "up", "up"}) key_click(window.get(), key);
   EXPECT_EQ(choice->highlighted(), 0u) << "nor at the start";
   key_click(window.get(), "enter");

@@ -132,8 +132,11 @@ void LookLibrary::explore(ExploreMode mode) {
   dispatch(intent::Services{intent::services::Explore{seed, mode == ExploreMode::Mutate}});
 }
 
-void LookLibrary::choose_browse_filter(const std::string& filter) {
-  if (return_focus_) return_focus_->setFocus(Qt::OtherFocusReason);
+void LookLibrary::choose_browse_filter(const std::string& filter, bool by_keyboard) {
+  // Chosen with the keys, the keyboard goes on from the key that opened
+  // the list, wherever it was when the pointer opened it.
+  QWidget* next = by_keyboard && parts_->browse->isVisible() ? parts_->browse : return_focus_.data();
+  if (next) next->setFocus(Qt::OtherFocusReason);
   return_focus_.clear();
   browse_filter_ = filter;
   browse_open_ = false;

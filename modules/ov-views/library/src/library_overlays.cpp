@@ -34,7 +34,8 @@ class BrowseRowView final : public QWidget {
     setAttribute(Qt::WA_Hover);
     setFixedHeight(30);
   }
-  void set(const BrowseRow& row, bool selected, bool highlighted, const Colors& colors) {
+  void set(const BrowseRow& row, bool selected, bool highlighted, ov_ui::a11y::SetPosition place,
+           const Colors& colors) {
     title_ = QString::fromUtf8(row.title.data(), qsizetype(row.title.size()));
     selected_ = selected;
     highlighted_ = highlighted;
@@ -45,6 +46,7 @@ class BrowseRowView final : public QWidget {
     node.label = title_.toStdString();
     node.apply(*this, "library/browse/" + std::string(row.value));
     ov_ui::a11y::set_selected(*this, selected);
+    ov_ui::a11y::set_position(*this, place);
     click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource) { chosen_(); });
     update();
   }
@@ -155,7 +157,7 @@ class LookLibrary::BrowseList final : public QWidget {
       if (!moved) return;
       context.stop_propagation();
       library_.browse_cursor_ = moved->cursor;
-      if (moved->chosen) library_.choose_browse_filter(std::string(kBrowseRows[*moved->chosen].value));
+      if (moved->chosen) library_.choose_browse_filter(std::string(kBrowseRows[*moved->chosen].value), true);
       library_.redraw();
     });
     // After the popover has focused its panel.
@@ -172,7 +174,11 @@ class LookLibrary::BrowseList final : public QWidget {
     for (auto& [text, shown] : headings_) put(*text, shown, 7.5f, colors.heading);
     for (std::size_t i = 0; i < row_views_.size(); ++i)
       row_views_[i]->set(kBrowseRows[i], kBrowseRows[i].value == library_.browse_filter_, i == library_.browse_cursor_,
-                         colors);
+                         {int(i) + 1, int(row_views_.size())}, colors);
+    // The keys move the lit row, not the focus: a screen reader hears the
+    // lit row as focused, as in a menu.
+    const std::size_t lit = library_.browse_cursor_;
+    ov_ui::a11y::set_active_descendant(*this, lit < row_views_.size() ? row_views_[lit] : nullptr);
   }
 
  private:

@@ -2,6 +2,7 @@
 #include <QLabel>
 
 #include "library_fixture.h"
+#include "ov_views/shell/library/browse.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/selector_keys.h"
 #include "ov_ui/deck/typography.h"
@@ -149,6 +150,9 @@ TEST_F(LibraryTest, FollowsTheWidthAndTheTabs) {
   EXPECT_FALSE(*layout.at(Key::showsLibrary).get_if<bool>());
 }
 
+// The list keeps the focus while the keys light its rows, each heard as
+// focused; a row chosen with the keys leaves the keyboard on the key that
+// opens the list, also where the pointer opened it.
 TEST_F(LibraryTest, BrowseListTakesTheKeysAndGivesFocusBack) {
   auto& library = open();
   in_update([&] { library.choose_chip("Home Video"); });
@@ -166,11 +170,20 @@ TEST_F(LibraryTest, BrowseListTakesTheKeysAndGivesFocusBack) {
   ov_ui_testing::key_click(window, "shift-down");  // not the list's
   settle();
   EXPECT_EQ(library.browse_cursor(), 5u);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  const auto lit = [&](std::size_t row) {
+    const std::string id = "library/browse/" + std::string(kBrowseRows[row].value);
+    QWidget* shown = list->findChild<QWidget*>(QString::fromStdString(id));
+    QAccessibleInterface* heard = shown ? QAccessible::queryAccessibleInterface(shown) : nullptr;
+    return heard && heard->state().focused;
+  };
+  EXPECT_TRUE(lit(5));
+  EXPECT_FALSE(lit(4));
   ov_ui_testing::key_click(window, "enter");
   settle();
   EXPECT_EQ(library.browse_filter(), "Music Video");
   EXPECT_FALSE(library.browse_open());
-  EXPECT_EQ(QApplication::focusWidget(), search);
+  EXPECT_EQ(QApplication::focusWidget(), element("library/browse"));
   EXPECT_EQ(anywhere("library/browse-list"), nullptr);
 }
 

@@ -89,7 +89,7 @@ class LookLibrary final : public QWidget {
   void move_from_tile(std::size_t position, MoveDirection direction);
   void step_look(std::int32_t step);
   void explore(ExploreMode mode);
-  void choose_browse_filter(const std::string& filter);
+  void choose_browse_filter(const std::string& filter, bool by_keyboard = false);
   void open_browse();
   void choose_chip(const std::string& filter);
   void use_this_frame();

@@ -24,6 +24,7 @@ QAccessible::Role qt_role(Role role) {
   switch (role) {
     case Role::Button: return QAccessible::Button;
     case Role::CheckBox: return QAccessible::CheckBox;
+    case Role::RadioButton: return QAccessible::RadioButton;
     case Role::ComboBox: return QAccessible::ComboBox;
     case Role::ListBox: return QAccessible::List;
     case Role::ListBoxOption: return QAccessible::ListItem;
@@ -363,8 +364,8 @@ void ElementAccessible::replaceText(int start, int end, const QString& text) {
 namespace a11y {
 
 std::string_view role_name(Role role) {
-  static constexpr std::array<std::string_view, 18> kNames = {
-      "button",      "check box", "combo box", "list box", "list-box option", "group",
+  static constexpr std::array<std::string_view, 19> kNames = {
+      "button",      "check box", "radio button", "combo box", "list box", "list-box option", "group",
       "slider",      "text field", "search field", "static text", "heading", "menu",
       "menu item",   "menu item check box", "dialog", "tab", "tab list", "text run"};
   return kNames[static_cast<std::size_t>(role)];

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace ov_ui {
@@ -20,6 +21,13 @@ std::vector<QPointer<QWidget>>& asked_in() {
   static std::vector<QPointer<QWidget>> asked;
   std::erase_if(asked, [](const QPointer<QWidget>& window) { return window.isNull(); });
   return asked;
+}
+
+// For each window asking, the window that had the keyboard when its first
+// question came.
+std::map<const QWidget*, QPointer<QWidget>>& had_keyboard() {
+  static std::map<const QWidget*, QPointer<QWidget>> kept;
+  return kept;
 }
 
 // The shown windows that float over `window` as its own: a tool window kept
@@ -76,6 +84,8 @@ void own(QWidget* floating, const QWidget* owner) {
 Question::Question(QWidget* inside) {
   if (inside == nullptr) return;
   window_ = inside->window();
+  // What a window that went while it asked left behind.
+  std::erase_if(had_keyboard(), [](const auto& kept) { return !asking(kept.first); });
   asked_in().emplace_back(window_);
   for (QWidget* floating : floating_over(window_)) {
     own(floating, nullptr);
@@ -85,7 +95,10 @@ Question::Question(QWidget* inside) {
   // the program is the one being worked with: a command forwarded from
   // another of its windows may be what asks.
   window_->raise();
-  if (QApplication::activeWindow() != nullptr && QApplication::activeWindow() != window_) window_->activateWindow();
+  if (QApplication::activeWindow() != nullptr && QApplication::activeWindow() != window_) {
+    if (!had_keyboard().count(window_)) had_keyboard()[window_] = QApplication::activeWindow();
+    window_->activateWindow();
+  }
 }
 
 Question& Question::operator=(Question&& other) noexcept {
@@ -105,6 +118,16 @@ void Question::answered() {
   for (QWidget* floating : floating_over(window)) {
     own(floating, window);
     floating->raise();
+  }
+  // Back where the person was before the questions took the keyboard,
+  // unless they went elsewhere meanwhile.
+  const auto kept = had_keyboard().find(window);
+  if (kept == had_keyboard().end()) return;
+  const QPointer<QWidget> back = kept->second;
+  had_keyboard().erase(kept);
+  if (back && back->isVisible() && QApplication::activeWindow() == window) {
+    back->raise();
+    back->activateWindow();
   }
 }
 

@@ -75,6 +75,8 @@ std::unique_ptr<QDialog> look_name_alert() {
   auto* field = new QLineEdit;
   field->setObjectName(kNameField);
   field->setPlaceholderText("Name");
+  // A placeholder is no name: a screen reader hears the field by this.
+  field->setAccessibleName("Look name");
   field->setFixedSize(240, 24);
   auto alert = std::make_unique<Alert>("save-look/alert", "Save Look", "Saves the current settings to My Looks.",
                                        std::vector<AlertButton>{{"Save", "save-look/save"}, {"Cancel", "save-look/cancel"}},

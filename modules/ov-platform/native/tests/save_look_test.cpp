@@ -2,6 +2,7 @@
 // on the offscreen platform.
 #include "ov_platform/native/save_look.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -72,6 +73,7 @@ TEST_F(LookPrompt, TheNameAlertAnswersWhatEndsIt) {
     EXPECT_EQ(QApplication::activeModalWidget(), alert());
     auto* field = alert()->findChild<QLineEdit*>("save-look/name");
     EXPECT_EQ(field->placeholderText(), "Name");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), "Look name");
     EXPECT_EQ(field->size(), QSize(240, 24));
     EXPECT_EQ(alert()->findChild<QLabel*>("save-look/alert/message")->text(), "Save Look");
     QTest::keyClicks(field, c.typed);

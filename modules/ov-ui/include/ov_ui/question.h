@@ -1,7 +1,10 @@
 // A question asked inside a window that must be answered before the window
 // is worked with again (a prompt, a confirmation, a rename, a sheet). The
 // asking window comes in front of every window of the program and, while
-// the program has the keyboard, takes it. While a question stands, the
+// the program has the keyboard, takes it; once its last question is
+// answered, the keyboard goes back to the window that had it when the first
+// came (a side window a command was given in), if the asking window still
+// has it. While a question stands, the
 // floating windows the asking window owns (a detached panel) step behind
 // it, so that none of them covers the question, a window manager's
 // stacking included; once the last question of that window is answered

@@ -31,20 +31,20 @@ class SelectorKeys::OptionKey final : public KeyShell {
     const bool selected = row.selected == index;
     const Finish finish = Theme::current();
     Shell shell;
-    shell.node.role = a11y::Role::Button;
+    // One of the row's options: a screen reader hears which holds, and
+    // where it stands among them, inside the row named by its label.
+    shell.node.role = a11y::Role::RadioButton;
     shell.node.label = key_label(option.accessible_label, option.label).toStdString();
     if (option.help) shell.node.description = option.help->toStdString();
-    if (row.look == SelectorLook::Lamp) {
-      shell.node.value = selected ? "On" : "Off";
-      shell.toggled = selected;
-    } else {
-      shell.selected = selected;
-    }
+    shell.toggled = selected;
+    if (row.look == SelectorLook::Lamp) shell.node.value = selected ? "On" : "Off";
+    else shell.selected = selected;
     shell.id = row.id + "/" + std::to_string(index);
     shell.sinks = true;
     shell.disabled = row.disabled;
     shell.on_click = std::move(on_press);
     render_shell(std::move(shell));
+    a11y::set_position(*this, a11y::SetPosition{int(index) + 1, int(row.options.size())});
 
     struct Look {
       int padding;

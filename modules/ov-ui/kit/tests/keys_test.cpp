@@ -396,9 +396,15 @@ TEST_F(KeyWindow, SelectorRowsGiveEachLooksFeedbackAndNameTheirOptionsByIndex) {
     EXPECT_EQ(log, c.expected) << int(c.look) << " pressed " << c.pressed;
   }
   EXPECT_EQ(dump_node(window.get(), "inspector/mode")["role"], "group");
+  EXPECT_EQ(dump_node(window.get(), "inspector/mode")["name"], "Mode");
+  // Each option is heard as one of the row's: which holds, and its place.
   const auto previous = dump_node(window.get(), "inspector/mode/1");
   EXPECT_EQ(previous["name"], "Previous");
+  EXPECT_EQ(previous["role"], "radio button");
+  EXPECT_TRUE(has_state(previous, "checked"));
+  EXPECT_EQ(previous["position"], (nlohmann::json{{"index", 2}, {"size", 3}}));
   EXPECT_TRUE(has_state(previous, "selected")) << "small lamp keys report selection";
+  EXPECT_FALSE(has_state(dump_node(window.get(), "inspector/mode/2"), "checked"));
 
   row->set({.selected = 7, .options = {{.label = "A"}}, .id = "inspector/mode", .label = "Mode", .disabled = true});
   const auto only = dump_node(window.get(), "inspector/mode/0");

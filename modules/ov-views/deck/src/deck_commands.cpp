@@ -237,8 +237,11 @@ void DeckCommandTable::run(Deck& deck, std::string_view name, const ov_ui::Actio
       else deck.window_->showFullScreen();
     }
   } else if (name == m::CloseViewer::kName) {
-    // The main deck lets the command go on to whoever else takes it.
+    // Escape: the picture-only deck closes; the main deck leaves MIDI learn,
+    // as its Done key does, else lets the key go on to whoever else takes it.
     if (deck.viewer_) deck.toggle_viewer();
+    else if (model.state.midi_learning && deck.services_.toggle_midi_learn) deck.services_.toggle_midi_learn();
+    else if (model.state.midi_learning) general(intent::general::SetMidiLearning{false});
     else context.propagate();
   } else if (name == m::ZoomIn::kName || name == m::ZoomOut::kName) {
     deck.zoom(name == m::ZoomIn::kName ? 2.0 : 0.5);

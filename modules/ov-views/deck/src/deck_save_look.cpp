@@ -57,6 +57,8 @@ std::optional<DeckPrompts::Presentation> standard_look_name(QWidget* window, Dec
   auto* field = new QLineEdit(dialog);
   field->setObjectName("library/save-name/field");
   field->setPlaceholderText(QStringLiteral("Name"));
+  // A placeholder is no name: a screen reader hears the field by this.
+  field->setAccessibleName(QStringLiteral("Look name"));
   // Qt's placeholder is the text at half strength, 4:1 on a white field;
   // at 0.6 it reads at 4.5:1 and still looks unfilled.
   QPalette ink = field->palette();

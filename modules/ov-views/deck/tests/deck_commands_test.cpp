@@ -247,6 +247,19 @@ TEST_F(DeckCommandsTest, CloseViewerGoesOnPastTheMainDeck) {
   EXPECT_EQ(model_host->preview_window(), model_host::PreviewWindow::Main);
 }
 
+// Escape (the command's key) leaves MIDI learn, as its Done key does, and
+// goes on past the deck again once learn is off.
+TEST_F(DeckCommandsTest, CloseViewerLeavesMidiLearnInTheMainDeck) {
+  open();
+  ASSERT_TRUE(run(m::ToggleMidiLearn()));
+  settle();
+  ASSERT_TRUE(model().state.midi_learning);
+  EXPECT_TRUE(run(m::CloseViewer()));
+  settle();
+  EXPECT_FALSE(model().state.midi_learning);
+  EXPECT_FALSE(run(m::CloseViewer()));
+}
+
 TEST_F(DeckCommandsTest, NoListenersUnderAForeignDialog) {
   open();
   EXPECT_TRUE(ov_ui::is_handled_on_path(&deck(), m::ZoomIn::kName));

@@ -150,11 +150,15 @@ class SetLaneView final : public QWidget {
 };
 
 // The set row takes keyboard focus on a left press, so that the set menu's
-// keys follow from there.
+// keys follow from there; a screen reader hears it by its legend, also when
+// a popover opened from it gives the keyboard back.
 class SetRow final : public QWidget {
  public:
   explicit SetRow(QWidget* parent) : QWidget(parent) {
-    setObjectName("perform/set");
+    ov_ui::a11y::A11yNode node;
+    node.role = ov_ui::a11y::Role::Group;
+    node.label = "Set";
+    node.apply(*this, "perform/set");
     setFocusPolicy(Qt::ClickFocus);
   }
 

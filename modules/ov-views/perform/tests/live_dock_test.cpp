@@ -20,6 +20,7 @@
 #include "ov_ui/keys.h"
 #include "ov_ui/painted_text.h"
 #include "ov_ui/update.h"
+#include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/perform/dock_rules.h"
@@ -372,6 +373,31 @@ TEST_F(DockTest, ChoosingFromTheSetMenuSendsAndCloses) {
   dock().open_set_menu();
   dock().choose("");  // dismissed
   EXPECT_FALSE(dock().set_menu_open());
+}
+
+// A press on the set row gives it the keyboard, for the set menu's keys;
+// a screen reader hears it by name, there and when a popover opened from
+// it hands the keyboard back.
+TEST_F(DockTest, TheSetRowHoldsTheKeyboardByName) {
+  ov_ui_testing::kit();
+  dock();
+  ov_ui_testing::show_active(window.get());
+  QWidget* row = find("perform/set");
+  ASSERT_NE(row, nullptr);
+  ov_ui_testing::mouse_click(row, QPoint(2, row->height() / 2));
+  ASSERT_EQ(QApplication::focusWidget(), row);
+  const auto heard = [] {
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    return a11y ? a11y->text(QAccessible::Name).toStdString() : std::string("nothing");
+  };
+  EXPECT_EQ(heard(), "Set");
+  dock().choose("settings");
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  ASSERT_NE(QApplication::focusWidget(), row) << "the popover takes the keyboard";
+  ov_ui_testing::key_click(window.get(), "escape");
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_FALSE(dock().settings_open());
+  EXPECT_EQ(heard(), "Set");
 }
 
 TEST_F(DockTest, OnlyLibraryLooksDropOnTheDockAsTheLastStep) {

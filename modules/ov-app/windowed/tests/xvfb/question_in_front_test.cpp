@@ -158,7 +158,8 @@ TEST_F(QuestionInFront, TheDetachedPanelStepsBehindWhileTheDeckAsks) {
 
 // A sheet or a question the deck shows, asked in the deck or from a side
 // window whose keys reach the deck, comes in front of every window of the
-// program with the keyboard, so that Escape reaches it.
+// program with the keyboard, so that Escape reaches it; once answered, the
+// keyboard goes back to the window it was asked from.
 TEST_F(QuestionInFront, SheetsAndQuestionsAskedFromEveryWindowComeForwardWithTheKeyboard) {
   ASSERT_NO_FATAL_FAILURE(start(true));
   // Unsaved work, for the quit to ask about.
@@ -196,6 +197,7 @@ TEST_F(QuestionInFront, SheetsAndQuestionsAskedFromEveryWindowComeForwardWithThe
     EXPECT_EQ(poll([&] { return person->focused(); }, is(kDeck), 5s), kDeck);
     ASSERT_TRUE(person->press_here("Escape"));
     ASSERT_EQ(poll([&] { return shown(c.asks); }, is("absent"), 20s), "absent") << "Escape did not reach it";
+    EXPECT_EQ(poll([&] { return person->focused(); }, is(c.from), 5s), c.from) << "the keyboard stays away";
   }
 
   // The pad's menu opens up from the dock into the panel moved down over

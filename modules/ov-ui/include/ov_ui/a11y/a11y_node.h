@@ -19,6 +19,8 @@ namespace ov_ui::a11y {
 enum class Role : std::uint8_t {
   Button,
   CheckBox,
+  // One of a row of options of which one holds (its toggled state).
+  RadioButton,
   ComboBox,
   ListBox,
   ListBoxOption,

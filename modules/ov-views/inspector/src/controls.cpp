@@ -18,6 +18,7 @@
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/edit_group.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/surfaces.h"
@@ -30,6 +31,7 @@
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/inspector/cells.h"
 #include "ov_views/shell/menus/commands.h"
+#include "ov_views/shell/simple/rules.h"
 #include "ov_views/shell/theme/theme.h"
 #include "panel_parts.h"
 
@@ -74,6 +76,46 @@ class Controls::Groove final : public QWidget {
 };
 
 namespace {
+
+// The density key ("aA") of the compact panel, here too: the controls
+// larger or compact, with a target as large as a key's. Enter, a click or
+// the accessibility press switches, as the View menu's Larger Controls does.
+class DensityKey final : public QWidget {
+ public:
+  DensityKey() : legend_(new ov_ui::deck::DeckText(this)) {
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(24, 24);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(legend_, 0, Qt::AlignCenter);
+    ov_ui::set_key_context(this, "OvInspectorKey");
+    click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource source) {
+      if (source != ov_ui::ClickSource::Space) press();
+    });
+  }
+  void set(bool comfortable, const QColor& ink) {
+    legend_->set({QStringLiteral("aA"), DeckFont{11, 400, 100, false}, ink, 0, 1, std::nullopt});
+    const std::string help = simple::density_help(comfortable);
+    ov_ui::deck::set_tooltip(*this, QString::fromStdString(help));
+    ov_ui::a11y::A11yNode node;
+    node.role = ov_ui::a11y::Role::Button;
+    node.label = "Toggle control density";
+    node.description = help;
+    node.apply(*this, "inspector/density");
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) press();
+  }
+
+ private:
+  void press() { ov_ui::dispatch_action(this, menus::ToggleLargerControls()); }
+
+  ov_ui::deck::DeckText* legend_;
+  ov_ui::Subscription click_;
+};
 
 // Drawn over a list's view, following its size and scrolling, and leaves
 // the pointer to what lies under it.
@@ -441,6 +483,7 @@ void Controls::render_header() {
     };
     actions.set(std::move(key));
   }
+  readouts.scope().child<DensityKey>("inspector/density").set(simple::comfortable_controls(model), caption_ink(dark));
   readouts.scope().end();
   scope.end();
 }

@@ -173,6 +173,31 @@ TEST_F(ControlsViewTest, EveryKeyOfTheHeaderDoesSomethingHoweverItIsPressed) {
   }
 }
 
+// The compact panel's density key stands in the header here too, with a
+// key's target: a click or Enter asks for larger or compact controls, as
+// the View menu does; its help follows the preference.
+TEST_F(ControlsViewTest, TheDensityKeyAsksForTheOtherDensity) {
+  int asked = 0;
+  const auto heard = ov_ui::on_action(panel.data(), menus::ToggleLargerControls::kName,
+                                      [&](const ov_ui::Action&, ov_ui::DispatchContext&) { ++asked; });
+  store(Key::comfortableControls, PrefValue::of_bool(false));
+  QWidget* density = element("inspector/density");
+  ASSERT_NE(density, nullptr);
+  EXPECT_GE(density->width(), 24);
+  EXPECT_GE(density->height(), 24);
+  QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(density);
+  EXPECT_EQ(a11y->role(), QAccessible::Button);
+  EXPECT_EQ(a11y->text(QAccessible::Name), "Toggle control density");
+  EXPECT_EQ(ov_ui::deck::tooltip_of(*density), "Compact controls · click for Comfortable");
+  ov_ui_testing::mouse_click(density, density->rect().center());
+  density->setFocus();
+  ov_ui_testing::key_click(panel.data(), "enter");
+  ov_ui_testing::key_click(panel.data(), "space");
+  EXPECT_EQ(asked, 2);
+  store(Key::comfortableControls, PrefValue::of_bool(true));
+  EXPECT_EQ(ov_ui::deck::tooltip_of(*element("inspector/density")), "Comfortable controls · click for Compact");
+}
+
 TEST_F(ControlsViewTest, TheActionsMenuLeadsToADrawnMenuOfStartingLooks) {
   QWidget* actions = element("inspector/look-actions");
   ASSERT_NE(actions, nullptr);

@@ -139,7 +139,7 @@ class QtDialogs final : public Dialogs {
   }
 
   void open_movies(const std::string& message, std::function<void(std::vector<std::string>)> answer) override {
-    auto* dialog = file_dialog(nullptr, q(message));
+    auto* dialog = file_dialog(nullptr, QStringLiteral("Add Movies"), q(message));
     dialog->setFileMode(QFileDialog::ExistingFiles);
     apply_types(*dialog, {ContentType{ContentType::Kind::Identifier, "public.movie"}});
     answer_once<std::vector<std::string>>(
@@ -154,7 +154,7 @@ class QtDialogs final : public Dialogs {
   }
 
   void choose_folder(const std::string& message, std::function<void(std::optional<std::string>)> answer) override {
-    auto* dialog = file_dialog(nullptr, q(message));
+    auto* dialog = file_dialog(nullptr, QStringLiteral("Choose Folder"), q(message));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     answer_once<std::optional<std::string>>(

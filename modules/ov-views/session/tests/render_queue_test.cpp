@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <fstream>
+#include <functional>
 
 #include <QAccessible>
 #include "ov_views/shell/session_ui/render_queue.h"
@@ -27,6 +28,37 @@ TEST(QueueDestination, StemAndContainerFollowTheCodec) {
       {"/m/.hidden", 0, "/out/.hidden - Orvelune.mov"}, {"/m/plain", 2, "/out/plain - Orvelune.mp4"},
   };
   for (const auto& c : cases) EXPECT_EQ(queue_destination("/out", c.movie, c.codec), c.expected) << c.movie;
+}
+
+// The two panels of adding movies are titled by what they do, in a word or
+// two as the other windows are; their sentence is said in their body.
+TEST(QueuePanels, TitledByWhatTheyDoWithTheSentenceInside) {
+  set_dialogs(nullptr);
+  struct Case {
+    const char* title;
+    const char* message;
+    std::function<void(const std::string&)> open;
+  };
+  const Case cases[] = {
+      {"Add Movies", "Queue movies with the current look and settings.",
+       [](const std::string& message) { dialogs().open_movies(message, [](std::vector<std::string>) {}); }},
+      {"Choose Folder", "Choose a folder for the processed movies. Existing files will not be replaced.",
+       [](const std::string& message) { dialogs().choose_folder(message, [](std::optional<std::string>) {}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    c.open(c.message);
+    QWidget* panel = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->objectName() == "session/panel" && top->isVisible()) panel = top;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowTitle().toStdString(), c.title);
+    auto* said = panel->findChild<QLabel*>("session/panel/message");
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->text().toStdString(), c.message);
+    panel->close();
+    QApplication::processEvents();
+  }
 }
 
 class RenderQueueTest : public SessionTest {

@@ -364,8 +364,10 @@ void SimplePanelView::build() {
   auto* header_column = stack(header, 8);
   header_line->addWidget(header, 1, Qt::AlignTop);
   p.density = new PressArea(header_row);
+  // A target as large as a key's, the legend in its middle.
+  p.density->setMinimumSize(24, 24);
   p.density_text = new DeckText(p.density);
-  line(p.density, 0)->addWidget(p.density_text);
+  line(p.density, 0)->addWidget(p.density_text, 0, Qt::AlignCenter);
   p.density->on_press = [panel](QPointF) { panel->toggle_density(); };
   header_line->addWidget(p.density, 0, Qt::AlignTop);
   column->addWidget(header_row);

@@ -182,6 +182,8 @@ TEST_F(PanelViewTest, TheScrollBarScrollsAsFarAsTheContentForANotch) {
 TEST_F(PanelViewTest, TheDensityKeyFlipsOnAClickOrABareEnter) {
   QWidget* density = find("simple/density");
   ASSERT_NE(density, nullptr);
+  EXPECT_GE(density->width(), 24) << "a target a pointer finds";
+  EXPECT_GE(density->height(), 24);
   const bool was = comfortable_controls(read());
   ov_ui_testing::mouse_click(density, density->rect().center());
   settle();

@@ -142,6 +142,11 @@ class FocusListener {
     return false;
   }
   std::string last() const { return heard_.empty() ? "nothing" : heard_.back(); }
+  // Everything heard since the last clear(), in order.
+  const std::vector<std::string>& all() {
+    pump();
+    return heard_;
+  }
   Ref last_source() {
     pump();
     return source_;
@@ -600,6 +605,99 @@ TEST_F(Accessibility, TheGuidesAreHeardWalkedAndPressedByKeyboard) {
     ASSERT_TRUE(person->press(c.title, "ctrl+w"));
     ASSERT_TRUE(eventually([&] { return window_named(c.title).object == nullptr; }));
   }
+  EXPECT_TRUE(program->running()) << program->err();
+}
+
+// The stops a screen reader heard as nothing, or as a bare value, each
+// heard now by its role and name: the first focus of the side windows and
+// of the shortcut sheet (and Tab in it reaches its key without passing the
+// deck's), the Save Look name field, the export review's seam keys as
+// options with the one that holds checked, the set row a popover hands the
+// keyboard back to (the auto-advance settings'), and the row the keys light
+// in the Browse list. Escape leaves MIDI learn.
+TEST_F(Accessibility, TheMendedStopsAreHeardByRoleAndName) {
+  FocusListener heard;
+  const auto hears = [&](const std::string& wanted) {
+    return heard.hears([&](const std::string& now) { return now == wanted; });
+  };
+  const auto shown = [&](const std::string& id) {
+    const auto ui = person->look();
+    const json* deck = ui ? ui->window(kDeck) : nullptr;
+    return deck && by_id(*deck, id);
+  };
+  struct Side {
+    std::string open_item, title, heard;
+  };
+  for (const Side& c : {Side{"File › Render Queue…", kQueue, "panel \"Render queue\""},
+                        Side{"ORVELUNE › Setup…", kSetup, "panel \"Setup\""}}) {
+    SCOPED_TRACE(c.title);
+    ASSERT_EQ(person->choose(kDeck, c.open_item), "");
+    ASSERT_TRUE(eventually([&] { return window_named(c.title).object != nullptr; }));
+    ASSERT_TRUE(person->focus(c.title));
+    EXPECT_TRUE(hears(c.heard)) << "heard " << heard.last();
+    ASSERT_TRUE(person->press(c.title, "ctrl+w"));
+    ASSERT_TRUE(eventually([&] { return window_named(c.title).object == nullptr; }));
+  }
+
+  ASSERT_TRUE(person->click(kDeck, "monitor/picture"));
+  ASSERT_TRUE(person->press(kDeck, "question"));
+  EXPECT_TRUE(hears("dialog \"Keyboard shortcuts\"")) << "heard " << heard.last();
+  heard.clear();
+  ASSERT_TRUE(person->press(kDeck, "Tab"));
+  EXPECT_TRUE(hears("push button \"Done\"")) << "heard " << heard.last();
+  EXPECT_EQ(heard.all(), std::vector<std::string>{"push button \"Done\""}) << "heard on the way";
+  ASSERT_TRUE(person->press(kDeck, "Escape"));
+  ASSERT_TRUE(eventually([&] { return !shown("shortcuts"); }));
+
+  ASSERT_TRUE(person->press(kDeck, "ctrl+shift+s"));
+  EXPECT_TRUE(hears("text \"Look name\"")) << "heard " << heard.last();
+  ASSERT_TRUE(person->press_here("Escape"));
+
+  ASSERT_TRUE(person->click(kDeck, "monitor/picture"));
+  ASSERT_TRUE(person->press(kDeck, "ctrl+r"));
+  ASSERT_TRUE(hears("dialog \"Export Movie\"")) << "heard " << heard.last();
+  bool option = false;
+  for (int i = 0; i < 12 && !option; ++i) {
+    ASSERT_TRUE(person->press(kDeck, "Tab"));
+    option = heard.hears([](const std::string& now) { return now.rfind("radio button", 0) == 0; });
+  }
+  ASSERT_TRUE(option) << "heard " << heard.last();
+  EXPECT_EQ(heard.last(), "radio button \"Off\"");
+  EXPECT_TRUE(has(heard.last_source().object, ATSPI_STATE_CHECKED)) << "the seam stored is off";
+  ASSERT_TRUE(person->press(kDeck, "Escape"));
+  ASSERT_TRUE(eventually([&] { return !shown("export/choose"); }));
+
+  ASSERT_TRUE(person->click(kDeck, "perform/set-menu"));
+  ASSERT_TRUE(eventually([&] { return shown("perform/set-menu/items/settings"); }));
+  ASSERT_TRUE(person->click(kDeck, "perform/set-menu/items/settings"));
+  ASSERT_TRUE(eventually([&] { return shown("perform/settings-popover"); }));
+  ASSERT_TRUE(person->press_here("Escape"));
+  ASSERT_TRUE(eventually([&] { return !shown("perform/settings-popover"); }));
+  EXPECT_TRUE(hears("panel \"Set\"")) << "heard " << heard.last();
+
+  // The lit row is heard as the list takes the keyboard, and each row Down
+  // lights after it.
+  const auto row = [](const std::string& now) { return now.rfind("list item \"", 0) == 0; };
+  ASSERT_TRUE(person->click(kDeck, "library/browse"));
+  ASSERT_TRUE(heard.hears(row)) << "heard " << heard.last();
+  const std::string first = heard.last();
+  ASSERT_TRUE(person->press_here("Down"));
+  EXPECT_TRUE(heard.hears([&](const std::string& now) { return row(now) && now != first; }))
+      << "heard " << heard.last();
+  ASSERT_TRUE(person->press_here("Return"));
+  EXPECT_TRUE(heard.hears([](const std::string& now) { return now.rfind("push button", 0) == 0; }))
+      << "heard " << heard.last();
+  const auto ui = person->look();
+  const json* deck = ui ? ui->window(kDeck) : nullptr;
+  const json* key = deck ? by_id(*deck, "library/browse") : nullptr;
+  ASSERT_NE(key, nullptr);
+  EXPECT_TRUE(has_state(*key, "focused")) << "the keyboard is not back on the Browse key";
+
+  ASSERT_TRUE(person->press(kDeck, "ctrl+alt+m"));
+  ASSERT_TRUE(eventually([&] { return shown("midi/banner"); }));
+  ASSERT_TRUE(person->click(kDeck, "monitor/picture"));
+  ASSERT_TRUE(person->press(kDeck, "Escape"));
+  EXPECT_TRUE(eventually([&] { return !shown("midi/banner"); })) << "Escape left MIDI learn on";
   EXPECT_TRUE(program->running()) << program->err();
 }
 

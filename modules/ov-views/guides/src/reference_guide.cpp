@@ -221,8 +221,10 @@ ReferenceGuideWindow::ReferenceGuideWindow(model_host::ModelHost& host, OpenFile
   if (!background_) {
     background_ = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
   }
-  face_->setObjectName("reference-guide");
-  face_->setAccessibleName("Reference guide");
+  ov_ui::a11y::A11yNode page;
+  page.role = ov_ui::a11y::Role::Group;
+  page.label = "Reference guide";
+  page.apply(*face_, "reference-guide");
   plate::faceplate(*face_, false);
   auto* column = new QVBoxLayout(face_);
   column->setContentsMargins(20, 20, 20, 20);

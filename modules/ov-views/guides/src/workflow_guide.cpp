@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ov_model/model/model.h"
+#include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/font.h"
 #include "ov_ui/deck/keys.h"
@@ -190,8 +191,10 @@ WorkflowGuideWindow::WorkflowGuideWindow(std::shared_ptr<model_host::ModelHost> 
       windows_);
 
   // The page scrolls as a whole over the faceplate.
-  face_->setObjectName("workflow-guide");
-  face_->setAccessibleName("Workflow guide");
+  ov_ui::a11y::A11yNode page;
+  page.role = ov_ui::a11y::Role::Group;
+  page.label = "Workflow guide";
+  page.apply(*face_, "workflow-guide");
   plate::faceplate(*face_, false);
   auto* column = new QVBoxLayout(face_);
   column->setContentsMargins(24, 24, 24, 24);

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -361,6 +362,32 @@ TEST_F(ControlsViewTest, CtrlFFocusesTheSearchFieldUnlessItIsNotTheInspectorsToT
     EXPECT_EQ(focused == other, !c.taken);
     EXPECT_EQ(reached.empty(), c.taken);
   }
+}
+
+// The chain and the stage's body scroll, and are no stops a screen reader
+// would hear as nothing: Tab passes over them, and a click on a stage key
+// leaves the keyboard where it was, not on the chain.
+TEST_F(ControlsViewTest, TheScrolledChainAndStageTakeNoFocusOfTheirOwn) {
+  const auto order = ov_ui::tab_order(panel.data());
+  for (const char* id : {"inspector/chain", "inspector/stages"}) {
+    QWidget* area = element(id);
+    ASSERT_NE(area, nullptr) << id;
+    EXPECT_EQ(std::find(order.begin(), order.end(), area), order.end()) << id;
+  }
+  QWidget* search = element("inspector/search");
+  ASSERT_NE(search, nullptr);
+  ov_ui::move_focus(search, true);
+  QWidget* before = QApplication::focusWidget();
+  ASSERT_NE(before, nullptr);
+  QWidget* key = nullptr;
+  for (QWidget* found : panel->findChildren<QWidget*>())
+    if (found->objectName().startsWith("inspector/stage/") && !found->objectName().endsWith("/hint") &&
+        found->isVisibleTo(panel) && found->objectName() != "inspector/stage/modulation")
+      key = found;
+  ASSERT_NE(key, nullptr);
+  ov_ui_testing::mouse_click(key, key->rect().center());
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), before);
 }
 
 TEST_F(ControlsViewTest, AStageKeyDroppedOnAnotherOfItsFamilyLandsBeforeIt) {

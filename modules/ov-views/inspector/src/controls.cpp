@@ -78,8 +78,9 @@ class Controls::Groove final : public QWidget {
 namespace {
 
 // The density key ("aA") of the compact panel, here too: the controls
-// larger or compact, with a target as large as a key's. Enter, a click or
-// the accessibility press switches, as the View menu's Larger Controls does.
+// larger or compact, with a target as large as a key's. A click, Enter,
+// Space or the accessibility press switches, as the View menu's Larger
+// Controls does: Space reaches no other binding from the inspector's keys.
 class DensityKey final : public QWidget {
  public:
   DensityKey() : legend_(new ov_ui::deck::DeckText(this)) {
@@ -90,9 +91,7 @@ class DensityKey final : public QWidget {
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(legend_, 0, Qt::AlignCenter);
     ov_ui::set_key_context(this, "OvInspectorKey");
-    click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource source) {
-      if (source != ov_ui::ClickSource::Space) press();
-    });
+    click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource) { press(); });
   }
   void set(bool comfortable, const QColor& ink) {
     legend_->set({QStringLiteral("aA"), DeckFont{11, 400, 100, false}, ink, 0, 1, std::nullopt});

@@ -175,8 +175,8 @@ TEST_F(ControlsViewTest, EveryKeyOfTheHeaderDoesSomethingHoweverItIsPressed) {
 }
 
 // The compact panel's density key stands in the header here too, with a
-// key's target: a click or Enter asks for larger or compact controls, as
-// the View menu does; its help follows the preference.
+// key's target: a click, Enter or Space asks for larger or compact
+// controls, as the View menu does; its help follows the preference.
 TEST_F(ControlsViewTest, TheDensityKeyAsksForTheOtherDensity) {
   int asked = 0;
   const auto heard = ov_ui::on_action(panel.data(), menus::ToggleLargerControls::kName,
@@ -194,7 +194,7 @@ TEST_F(ControlsViewTest, TheDensityKeyAsksForTheOtherDensity) {
   density->setFocus();
   ov_ui_testing::key_click(panel.data(), "enter");
   ov_ui_testing::key_click(panel.data(), "space");
-  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(asked, 3);
   store(Key::comfortableControls, PrefValue::of_bool(true));
   EXPECT_EQ(ov_ui::deck::tooltip_of(*element("inspector/density")), "Comfortable controls · click for Compact");
 }

@@ -4,8 +4,9 @@
 //   orvelune-export [--preset NAME] [--codec CODEC] [--warmup SECONDS]
 //                   [--loop-blend SECONDS] [--replace] INPUT OUTPUT
 //     --preset NAME   a built-in look (default "Living Room TV")
-//     --codec CODEC   prores (422 HQ, the default), prores4444, h264 or hevc;
-//                     ProRes is written as QuickTime, the others as MPEG-4
+//     --codec CODEC   prores (422 HQ), prores4444, h264 or hevc; without it
+//                     ProRes, or H.264 for an OUTPUT named .mp4 or .m4v, as
+//                     the application does; ProRes is written as QuickTime
 //     --warmup S      seconds of feedback warm-up before the first frame
 //     --loop-blend S  seconds over which the end blends into the first frame
 //     --replace       replace an existing OUTPUT
@@ -23,6 +24,7 @@
 #include "orvelune/exec/queue.h"
 #include "orvelune/export/export_session.h"
 #include "orvelune/presets.h"
+#include "ov_fs/file_names.h"
 
 namespace {
 
@@ -30,11 +32,12 @@ using namespace orvelune;
 
 void fail(const std::string& message) { std::fprintf(stderr, "orvelune-export: %s\n", message.c_str()); }
 
+constexpr const char* kUsage =
+    "usage: orvelune-export [--preset NAME] [--codec prores|prores4444|h264|hevc]\n"
+    "                       [--warmup SECONDS] [--loop-blend SECONDS] [--replace] INPUT OUTPUT\n";
+
 int usage() {
-  std::fputs(
-      "usage: orvelune-export [--preset NAME] [--codec prores|prores4444|h264|hevc]\n"
-      "                       [--warmup SECONDS] [--loop-blend SECONDS] [--replace] INPUT OUTPUT\n",
-      stderr);
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -50,13 +53,19 @@ int main(int argc, char** argv) {
   media::OVLExportCodec codec = media::OVLExportCodec::ProRes422HQ;
   double warmup = 0, loopBlend = 0;
   bool replace = false;
+  bool codecGiven = false;
   std::vector<std::filesystem::path> paths;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (arg == "--preset" && value) {
       preset = argv[++i];
     } else if (arg == "--codec" && value) {
+      codecGiven = true;
       const std::string_view name = argv[++i];
       if (name == "prores") {
         codec = media::OVLExportCodec::ProRes422HQ;
@@ -84,6 +93,7 @@ int main(int argc, char** argv) {
     }
   }
   if (paths.size() != 2) return usage();
+  if (!codecGiven && ov_fs::named_file(paths[1]) == ov_fs::NamedFile::MPEG4) codec = media::OVLExportCodec::H264;
   const DisplayPreset* look = findPreset(preset);
   if (!look) {
     fail("unknown preset '" + preset + "'");

@@ -18,7 +18,7 @@
 #include "orvelune/log.h"
 #include "orvelune/media/disk_space.h"
 #include "orvelune/media/export_file.h"
-#include "orvelune/media/export_names.h"
+#include "ov_fs/file_names.h"
 #include "orvelune/media/movie_sound.h"
 #include "orvelune/media/source_b_reader.h"
 #include "orvelune/media/texture_cache.h"
@@ -264,7 +264,7 @@ void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, c
   // A QuickTime name gets a QuickTime file whatever the codec: one written
   // as MPEG-4 under it would say it is what it is not.
   const MovieContainer file =
-      namedFile(destinationURL_) == NamedFile::QuickTime ? MovieContainer::QuickTime : container;
+      ov_fs::named_file(destinationURL_) == ov_fs::NamedFile::QuickTime ? MovieContainer::QuickTime : container;
   run->writer = MovieWriter::create(exportFile_->workingFile(), file, status);
   if (!run->writer) {
     finishWithError(writerError(status));

@@ -11,7 +11,7 @@
 #include "orvelune/gpu/feedback_state.h"
 #include "orvelune/log.h"
 #include "orvelune/media/export_file.h"
-#include "orvelune/media/export_names.h"
+#include "ov_fs/file_names.h"
 #include "orvelune/media/history_ring.h"
 #include "orvelune/media/movie_frame_reader.h"
 #include "orvelune/media/movie_problem.h"
@@ -116,7 +116,7 @@ std::optional<Error> OVLExportSession::start() {
     return refused;
   }
   // The container follows the codec; the name has to be able to hold it.
-  if (auto problem = movieNameProblem(destinationURL_, exporting::containerFor(codec_) == MovieContainer::MPEG4)) {
+  if (auto problem = ov_fs::movie_name_problem(destinationURL_, exporting::containerFor(codec_) == MovieContainer::MPEG4)) {
     Error refused = exporting::exportError(4, *problem);
     finishWithError(refused);
     return refused;

@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 
 #include "image_io_module.h"
+#include "orvelune/log.h"
 #include "orvelune/media/media_file_kinds.h"
 #include "orvelune/media/pixel_buffer.h"
 
@@ -12,6 +14,7 @@ namespace orvelune::media {
 namespace {
 
 constexpr const char* kSizeNotSupported = "The picture's size isn't supported.";
+constexpr const char* kUnreadablePicture = "The picture could not be read: the file may be damaged or cut short.";
 
 std::optional<std::string> readerFormat(const std::filesystem::path& file) {
   if (auto sniffed = sniffImageFormat(file)) return sniffed;
@@ -94,7 +97,28 @@ bool gifScreenTooLarge(const std::filesystem::path& file) {
   return width > kMaxPixelBufferDimension || height > kMaxPixelBufferDimension;
 }
 
+// A PNG cut short ends before its last chunk: found by walking the chunks'
+// lengths, before the reader, whose library prints its own lines about it.
+bool pngCutShort(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  std::ifstream in(file, std::ios::binary);
+  if (error || !in) return false;
+  std::uintmax_t at = 8;  // the signature
+  for (;;) {
+    unsigned char head[8];
+    in.seekg(static_cast<std::streamoff>(at));
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return true;
+    const std::uint64_t length = std::uint64_t{head[0]} << 24 | head[1] << 16 | head[2] << 8 | head[3];
+    // Length, type, the data and its check.
+    at += 12 + length;
+    if (at > size) return true;
+    if (std::memcmp(head + 4, "IEND", 4) == 0) return false;
+  }
+}
+
 std::optional<std::string> headerProblem(const std::filesystem::path& file, const std::string& format) {
+  if (format == "png" && pngCutShort(file)) return std::string(kUnreadablePicture);
   if (format == "openexr") return exrHeaderProblem(file);
   if (format == "gif" && gifScreenTooLarge(file)) return kSizeNotSupported;
   return std::nullopt;
@@ -130,8 +154,11 @@ StillImageRead readStillImage(const std::filesystem::path& file) {
     return read;
   }
   if (outcome != ORVELUNE_IMAGE_IO_READ) {
-    read.error = readerText ? readerText.get() : "";
-    if (read.error.empty()) read.error = "The picture could not be read.";
+    // The reader's own text runs over several lines of its insides: the log
+    // keeps it, and the person hears one sentence, as for other files.
+    if (readerText && *readerText.get() != '\0')
+      log::write(log::Level::Error, "media", "%s: %s", file.filename().c_str(), readerText.get());
+    read.error = kUnreadablePicture;
     return read;
   }
   const int channels = decoded.channels;

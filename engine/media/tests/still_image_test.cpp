@@ -94,7 +94,8 @@ TEST(StillImage, ADamagedPictureIsRecognisedButNotRead) {
   const StillImageRead read = readStillImage(test::truncatedCopy(whole, 0.5, "half.png"));
   EXPECT_TRUE(read.recognised);
   EXPECT_FALSE(read.image);
-  EXPECT_FALSE(read.error.empty());
+  // One sentence, not the reader's lines.
+  EXPECT_EQ(read.error, "The picture could not be read: the file may be damaged or cut short.");
   EXPECT_EQ(sniffImageFormat(whole), "png");
 }
 

@@ -9,6 +9,7 @@
 #include "orvelune/log.h"
 #include "orvelune/media/export_file.h"
 #include "orvelune/output/live_output.h"
+#include "ov_fs/file_names.h"
 #include "prores_writer.h"
 
 namespace orvelune::output {
@@ -73,6 +74,12 @@ bool OVLLiveOutput::startRecording(const std::filesystem::path& destination,
   const Status prepared = file->prepare(destination, protectedInputs, false);
   if (prepared.failed) {
     if (error) *error = outputError(prepared.message);
+    return false;
+  }
+  // The recorder writes ProRes in QuickTime whatever the file is called; as
+  // for an export, the name is looked at once the path itself may be used.
+  if (auto problem = ov_fs::recording_name_problem(destination)) {
+    if (error) *error = outputError(*problem);
     return false;
   }
   recordFile_ = std::move(file);

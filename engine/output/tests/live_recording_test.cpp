@@ -108,6 +108,26 @@ TEST_F(LiveRecording, StartRefusesASecondRecordingAndAProtectedDestination) {
   stop();
 }
 
+// The recorder writes ProRes in QuickTime only: a name that says otherwise
+// is refused before anything is made, in an export's words.
+TEST_F(LiveRecording, StartRefusesANameThatCantHoldTheMovie) {
+  const struct {
+    const char* name;
+    const char* refusal;
+  } cases[] = {
+      {"r.png", "A .png file can't hold a movie: name it .mov."},
+      {"r.MP4", "A .MP4 file can't hold ProRes: name it .mov."},
+      {"r.txt", "A .txt file can't hold a movie: name it .mov."},
+  };
+  for (const auto& c : cases) {
+    OVLOutputError error;
+    EXPECT_FALSE(live->startRecording(folder / c.name, {}, &error)) << c.name;
+    EXPECT_EQ(error.message, c.refusal);
+    EXPECT_FALSE(live->recording()) << c.name;
+    EXPECT_TRUE(folderEntries().empty()) << c.name;
+  }
+}
+
 TEST_F(LiveRecording, WritesProResHqWithHostClockTimes) {
   Captured log;
   ASSERT_TRUE(live->startRecording(destination, {}, nullptr));

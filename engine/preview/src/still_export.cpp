@@ -2,7 +2,7 @@
 // written through a working file and moved into place.
 #include "orvelune/gpu/feedback_state.h"
 #include "orvelune/media/export_file.h"
-#include "orvelune/media/export_names.h"
+#include "ov_fs/file_names.h"
 #include "orvelune/media/png_data.h"
 #include "orvelune/preview/preview_renderer.h"
 #include "renderer_support.h"
@@ -28,7 +28,7 @@ bool OVLPreviewRenderer::exportProcessedImageToURL(const std::filesystem::path& 
   media::ExportFile file;
   const Status prepared = file.prepare(url, exportInputURLs(), overwriteExistingExports_);
   if (prepared.failed) return refused(prepared.message);
-  if (auto problem = media::stillNameProblem(url)) return refused(*problem);
+  if (auto problem = ov_fs::still_name_problem(url)) return refused(*problem);
 
   const PixelSize size = imageSize();
   const std::shared_ptr<media::OVLFrame> destination = newOutputTexture(size.width, size.height);

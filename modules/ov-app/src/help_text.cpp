@@ -6,8 +6,8 @@ namespace ov_app {
 const std::string_view kHelpText =
     "Orvelune\n"
     "\n"
-    "Usage: Orvelune [OPTIONS]\n"
-    "       Orvelune FILE...       A file given alone opens in the running window or a new one\n"
+    "Usage: orvelune [OPTIONS]\n"
+    "       orvelune FILE          A picture, movie or session given alone opens in the running window or a new one\n"
     "  --open FILE                 Open still image or movie\n"
     "  --source-b FILE             Load the keyer's second picture\n"
     "  --live KIND[:NAME]          Live input: a camera, display, window or frame-sharing stream (KIND syphon)\n"

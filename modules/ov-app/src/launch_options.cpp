@@ -1,7 +1,10 @@
 #include "ov_app/launch_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 #include "numbers.h"
@@ -114,6 +117,15 @@ Step assignments(const std::string& text, std::vector<std::pair<std::string, std
   }
 }
 
+// A file among options: a file opens alone, or a picture or movie through
+// --open.
+std::string stray_file(const std::string& file) {
+  const std::string extension = numbers::lower(std::filesystem::path(file).extension().string());
+  if (extension == ".orvelune")
+    return file + ": a session opens on its own, without options: orvelune " + launch_options::shell_word(file);
+  return file + ": a picture or movie given with options opens with --open " + launch_options::shell_word(file);
+}
+
 // The rules between options, checked after the last argument.
 Step check_rules(const LaunchOptions& o) {
   if (o.record_live && !o.live) return refuse("--record-live requires --live");
@@ -160,6 +172,7 @@ Step parse_one(std::span<const std::string> args, std::size_t& at, LaunchOptions
   bool known = false;
   for (const auto& [name, field] : kTexts) known = known || option == name;
   for (std::string_view name : kValued) known = known || option == name;
+  if (!known && !option.empty() && option.front() != '-') return refuse(stray_file(option));
   if (!known) return refuse(option + ": not available in M0 (see --help)");
 
   auto value = launch_options::value(args, at, option);
@@ -219,6 +232,17 @@ std::vector<std::pair<std::string, std::string>> overrides(std::span<const std::
     if (override) found.emplace_back(args[at - 1].substr(1), args[at]);
   }
   return found;
+}
+
+std::string shell_word(std::string_view text) {
+  const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '.' || c == '_' || c == '-' || c == '/' || c == '+' || c == ',' || c == ':' ||
+           c == '@' || c == '%' || c >= 0x80;
+  });
+  if (plain) return std::string(text);
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
 }
 
 std::string quoted(std::string_view text) {

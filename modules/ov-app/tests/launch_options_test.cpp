@@ -20,7 +20,10 @@ TEST(LaunchOptionsTest, RefusesWithTheFirstErrorMet) {
       {{"--help", "--bogus"}, "--bogus: not available in M0 (see --help)"},
       {{"--version", "--bogus"}, "--bogus: not available in M0 (see --help)"},
       {{"--bogus", "--help"}, "--bogus: not available in M0 (see --help)"},
-      {{"clip.mov"}, "clip.mov: not available in M0 (see --help)"},
+      {{"clip.mov"}, "clip.mov: a picture or movie given with options opens with --open clip.mov"},
+      {{"--preset", "VHS Tape", "My Set.orvelune"},
+       "My Set.orvelune: a session opens on its own, without options: orvelune 'My Set.orvelune'"},
+      {{"a.ORVELUNE", "--syphon"}, "a.ORVELUNE: a session opens on its own, without options: orvelune a.ORVELUNE"},
       {{"--Open", "x"}, "--Open: not available in M0 (see --help)"},
       {{"-x"}, "-x: not available in M0 (see --help)"},
       {{"--open"}, "--open: missing value"},
@@ -137,7 +140,7 @@ TEST(LaunchOptionsTest, FindsThePreferenceOverrides) {
 
 TEST(LaunchOptionsTest, HelpTextKeepsItsColumns) {
   const std::string_view text = kHelpText;
-  EXPECT_TRUE(text.starts_with("Orvelune\n\nUsage: Orvelune [OPTIONS]\n"));
+  EXPECT_TRUE(text.starts_with("Orvelune\n\nUsage: orvelune [OPTIONS]\n"));
   EXPECT_TRUE(text.ends_with("  -oscPort PORT               Preferences OSC port override (default 8000)\n"));
   // The timed-run options are offered only by a build that accepts them.
   const bool timed_runs = text.find("\n  --freeze-clock             Freeze native effect clock\n") != std::string_view::npos;

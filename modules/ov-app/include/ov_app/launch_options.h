@@ -73,6 +73,10 @@ ov_core::Result<std::string, std::string> value(std::span<const std::string> arg
 // "-key value" pair, by the preference's name.
 std::vector<std::pair<std::string, std::string>> overrides(std::span<const std::string> args);
 
+// The text as one word a shell reads back as it is: unchanged when it
+// needs no quoting, else in single quotes.
+std::string shell_word(std::string_view text);
+
 // The text written in double quotes, with backslash escapes for quotes,
 // backslashes and control characters.
 std::string quoted(std::string_view text);

@@ -182,8 +182,13 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
       if (ov_ui::now() >= deadline_a) return end_with("the window did not show the live source");
       return later(kPollSeconds, &State::wait_for_frame);
     }
+    const auto problem_before = host.model().status.problem;
     dispatch(host, intent::Sources{intent::sources::StartRecording{launch_media_path(*record_path).string()}});
-    if (!host.model().sources.recording.recording) return end_with("could not start live recording");
+    if (!host.model().sources.recording.recording) {
+      // The recorder's refusal says why, in the words an export would use.
+      const auto& problem = host.model().status.problem;
+      return end_with(problem && problem != problem_before ? *problem : "could not start live recording");
+    }
     stage = Stage::Recording;
     deadline_b = ov_ui::now() + record_seconds + deadline_seconds();
     record();

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,18 +20,6 @@ namespace {
 
 constexpr std::string_view kCodecs = "codec is prores, prores4444, h264 or hevc.";
 constexpr double kLongestLoopOption = 2;
-
-bool png_extension(const std::filesystem::path& path) {
-  return equal_ignoring_ascii_case(path.extension().string(), ".png");
-}
-
-// A movie's name holds no still: the export refuses it, in its own words,
-// rather than writing the picture beside it under another name.
-bool movie_extension(const std::filesystem::path& path) {
-  const std::string extension = path.extension().string();
-  return std::ranges::any_of(std::initializer_list<std::string_view>{".mov", ".qt", ".mp4", ".m4v"},
-                             [&](std::string_view movie) { return equal_ignoring_ascii_case(extension, movie); });
-}
 
 // The path to write, absolute as given (or from the home folder): a relative
 // one would land wherever the program happened to start.
@@ -59,10 +46,13 @@ Answer export_(Executor& executor, const Json& arguments) {
   const bool overwrite = flag(arguments, "overwrite") == true;
 
   if (model.media.kind != ov_host::MediaKind::Movie) {
-    const bool as_given = png_extension(*path) || movie_extension(*path);
-    const std::filesystem::path output = as_given ? *path : std::filesystem::path(path->string() + ".png");
+    // A still has one form; a codec given for it would be silently dropped.
+    if (arguments.contains("codec")) return ov_core::err(std::string("codec is for movies: a still is written as a 16-bit PNG."));
+    // The file written is the one named, as on the command line: a name
+    // that can't hold a PNG is refused in the export's own words rather
+    // than written beside it under another name.
     auto [sender, receiver] = ov_model::oneshot::channel<ov_core::Result<void, ov_host::HostError>>();
-    if (auto refusal = executor.dispatch(ov_model::intent::ExportStill{output.string(), std::move(sender), overwrite}))
+    if (auto refusal = executor.dispatch(ov_model::intent::ExportStill{path->string(), std::move(sender), overwrite}))
       return ov_core::err(*refusal);
     const auto answer = look_at(receiver);
     if (!answer) return ov_core::err(std::string("Couldn't save."));

@@ -86,7 +86,8 @@ void MidiController::read_preferences() {
     // Another type than the key's counts as nothing stored; for the mappings
     // the page says so.
     if (got.error().is_wrong_type()) {
-      if (key == Key::midiBindings) unreadable_bindings(got.error().text());
+      // The store's text names a type; the person needs the problem.
+      if (key == Key::midiBindings) unreadable_bindings("the saved mappings are not stored as mapping data");
       return std::optional<PrefValue>();
     }
     state_->status = got.error().text();

@@ -70,8 +70,8 @@ TEST_F(BridgeTest, StoredMappingsThatCannotBeReadSayWhyUntilMappingsAreSavedOver
       {"nothing stored", std::nullopt, std::nullopt},
       {"an empty list", PrefValue::of_data({'[', ']'}), std::nullopt},
       {"not a list", PrefValue::of_data({'{', '}'}), "invalid type: map, expected a sequence at line 1 column 1"},
-      {"a text instead of data", PrefValue::of_string("[]"), "midiBindings is not a Data"},
-      {"a number instead of data", PrefValue::of_integer(5), "midiBindings is not a Data"},
+      {"a text instead of data", PrefValue::of_string("[]"), "the saved mappings are not stored as mapping data"},
+      {"a number instead of data", PrefValue::of_integer(5), "the saved mappings are not stored as mapping data"},
   };
   for (const auto& c : cases) {
     prefs->values.erase(Key::midiBindings);

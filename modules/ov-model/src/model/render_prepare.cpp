@@ -49,7 +49,10 @@ HostResult<PreparedRender> prepare(ov_host::Host& host, const fs::path& source, 
                                    const ov_host::ExportRequest& request) {
   // The leading dot hides the unfinished file from the user's folder views.
   fs::path temporary = destination;
-  temporary.replace_filename(".orvelune-" + session::Id::fresh().text() + "." + extension_of(destination));
+  // It keeps the destination's extension, which the export reads its
+  // container from; a name without one gets none either.
+  const std::string extension = extension_of(destination);
+  temporary.replace_filename(".orvelune-" + session::Id::fresh().text() + (extension.empty() ? "" : "." + extension));
   ov_host::ExportRequest to_work_file = request;
   to_work_file.destination = temporary;
   auto [sender, receiver] = ov_host::unbounded_channel<ov_host::ExportEvent>();

@@ -12,6 +12,7 @@
 #include <set>
 #include <variant>
 
+#include "ov_fs/file_names.h"
 #include "ov_fs/os_error.h"
 #include "ov_model/model/file_name.h"
 #include "ov_model/session/asset.h"
@@ -98,6 +99,9 @@ HostResult<void> RenderQueue::enqueue(const std::vector<std::pair<fs::path, fs::
     std::error_code ec;
     if (!fs::is_directory(folder.empty() ? fs::path(".") : folder, ec))
       return ov_core::err(refusal("Output folder does not exist: " + shown(folder)));
+    // Refused now, in the export's words, rather than as a failed job later.
+    const bool mpeg4 = request.codec == ov_host::ExportCodec::H264 || request.codec == ov_host::ExportCodec::Hevc;
+    if (auto problem = ov_fs::movie_name_problem(destination, mpeg4)) return ov_core::err(refusal(*problem));
   }
 
   request.overwrite_existing = false;

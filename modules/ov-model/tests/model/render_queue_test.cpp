@@ -111,7 +111,7 @@ TEST_F(RenderQueueTest, RefusesABatchWithABadPairAndAddsNothing) {
 TEST_F(RenderQueueTest, PreparesHiddenWorkFilesBesideTheDestination) {
   ASSERT_TRUE(enqueue_outputs({"clip out.mov", "take"}));
   ASSERT_EQ(host.exports.size(), 2u);
-  const std::regex hidden(R"(\.orvelune-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\.(mov)?)");
+  const std::regex hidden(R"(\.orvelune-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}(\.mov)?)");
   for (const auto& e : host.exports) {
     EXPECT_EQ(e->request.destination.parent_path(), folder);
     EXPECT_TRUE(std::regex_match(e->request.destination.filename().string(), hidden)) << e->request.destination;
@@ -120,7 +120,8 @@ TEST_F(RenderQueueTest, PreparesHiddenWorkFilesBesideTheDestination) {
     EXPECT_EQ(e->source->path, clip);
   }
   EXPECT_EQ(host.exports[0]->request.destination.extension(), ".mov");
-  EXPECT_EQ(host.exports[1]->request.destination.filename().string().back(), '.');
+  // No extension promises nothing: the work file has none either.
+  EXPECT_EQ(host.exports[1]->request.destination.extension(), "");
   EXPECT_EQ(queue.jobs[0].work_path, host.exports[0]->request.destination);
   EXPECT_TRUE(host.exports[0]->calls.empty());  // prepared, not started
 }

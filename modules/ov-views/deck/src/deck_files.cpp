@@ -4,7 +4,10 @@
 // while its panel is up dispatches nothing.
 #include <QDir>
 #include <QFileDialog>
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <filesystem>
 
 #include "deck_children.h"
 #include "deck_report.h"
@@ -89,6 +92,20 @@ ov_core::Result<void, std::string> show_file_dialog(QWidget* window, QFileDialog
 
 }  // namespace
 
+namespace {
+
+// A look is a JSON file: a name that says otherwise gets ".json" after it,
+// as a session's gets ".orvelune", so that the file is what it is called
+// and the status names the file written.
+std::string look_file(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".json" ? path : path + ".json";
+}
+
+}  // namespace
+
 DeckPrompts DeckPrompts::standard() {
   DeckPrompts prompts;
   prompts.open_file = [](QWidget* window, const std::string& button, PathAnswered answered) {
@@ -149,7 +166,7 @@ void Deck::export_look() {
                                    if (!answer) return weak->look_file_failed(answer.error());
                                    if (*answer)
                                      weak->model_host_->dispatch_system(
-                                         intent::General{intent::general::ExportLook{**answer}});
+                                         intent::General{intent::general::ExportLook{look_file(**answer)}});
                                  });
   if (!shown) look_file_failed(shown.error());
 }

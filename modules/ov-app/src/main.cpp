@@ -1,6 +1,7 @@
 // orvelune: the program's entry. Parses the command line, derives where the
 // user's data lives, checks the look settings against the engine, then
 // exports without a window or starts the windowed application.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "ov_app/assignments.h"
 #include "ov_app/desktop/documents.h"
 #include "ov_app/desktop/single_instance.h"
+#include "ov_app/launch_files.h"
 #include "ov_app/launch_options.h"
 #include "ov_app/program_start.h"
 #include "ov_app/runtime.h"
@@ -58,6 +60,7 @@ int run(int argc, char** argv, const LaunchOptions& options, std::span<const std
   if (options.preset) {
     if (auto known = check_preset(*options.preset, *core); !known) fail(known.error());
   }
+  if (auto problem = launch_file_problem(options)) fail(*problem);
 
   if (!options.export_path) {
     if (auto missing = missing_display()) fail(*missing);
@@ -66,8 +69,9 @@ int run(int argc, char** argv, const LaunchOptions& options, std::span<const std
   }
   // The pumped main queue belongs to the thread that asks for it first.
   orvelune::exec::mainQueue();
+  const Interruption interruption;
   auto runtime = Runtime::create(options, data, core, *assignments, preference_overrides(args));
-  run_windowless_export(options, std::move(runtime));
+  run_windowless_export(options, std::move(runtime), interruption);
   return 0;
 }
 
@@ -75,13 +79,23 @@ int run(int argc, char** argv, const LaunchOptions& options, std::span<const std
 // window, to the instance that runs already.
 bool handed_over(const std::optional<desktop::UrlBatch>& documents, bool bare) {
   if (!documents && !bare) return false;
+  // Said here, where it was typed, rather than only in a window behind.
+  if (documents)
+    if (auto problem = desktop::unreadable_document(*documents)) fail(*problem);
   const auto socket = desktop::instance_socket(running_bundle_identifier());
-  return socket && desktop::hand_over(*socket, documents.value_or(desktop::UrlBatch{}));
+  if (!socket || !desktop::hand_over(*socket, documents.value_or(desktop::UrlBatch{}))) return false;
+  if (documents)
+    if (const auto split = desktop::one_file_at_a_time(*documents); !split.not_opened.empty())
+      std::fprintf(stderr, "orvelune: open: %s\n", desktop::not_opened_text(split.not_opened).c_str());
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails as on a full disk, and is told
+  // as such, rather than ending the program with a file half-written.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!ov_core::utf8::is_valid(args[i]))

@@ -1,6 +1,7 @@
 #include "ov_app/windowless_export.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -50,7 +51,8 @@ class ExportActivity {
   std::uint64_t count_ = 0;
 };
 
-void export_movie(ov_model::model::Model& model, ExportCodec codec, const fs::path& destination) {
+void export_movie(ov_model::model::Model& model, ExportCodec codec, const fs::path& destination,
+                  const Interruption& interruption) {
   namespace services = ov_model::intent::services;
   auto& main = static_cast<orvelune::exec::PumpedMainQueue&>(*orvelune::exec::mainQueue());
   const auto& session = model.state.session;
@@ -68,7 +70,14 @@ void export_movie(ov_model::model::Model& model, ExportCodec codec, const fs::pa
       return model.services.export_running;
     };
     const auto seen = [&] { return activity.count(model.services); };
-    if (pump_export(main, tick, seen, kExportStallLimit) == WaitOutcome::Stalled) {
+    const auto tick_until_interrupted = [&] { return interruption.signal() == 0 && tick(); };
+    const WaitOutcome waited = pump_export(main, tick_until_interrupted, seen, kExportStallLimit);
+    if (interruption.signal() != 0) {
+      service(model, services::CancelExport{});
+      main.pumpUntil([&] { return !tick(); }, 30s);
+      return;
+    }
+    if (waited == WaitOutcome::Stalled) {
       service(model, services::CancelExport{});
       // Give the cancelled export a moment to take its working files away.
       main.pumpUntil([&] { return !tick(); }, 10s);
@@ -109,31 +118,47 @@ ExportCodec export_codec(const LaunchOptions& options, std::int64_t current) {
   return static_cast<ExportCodec>(ov_model::render_queue::codec_for_name(destination, held));
 }
 
-void run_windowless_export(const LaunchOptions& options, std::unique_ptr<Runtime> runtime) {
+void run_windowless_export(const LaunchOptions& options, std::unique_ptr<Runtime> runtime,
+                           const Interruption& interruption) {
   const fs::path destination = *options.export_path;
   std::unique_ptr<ov_model::model::Model> model = runtime->take_model();
   runtime->release_shared();
-  if (model->media.kind == ov_host::MediaKind::Movie) {
-    export_movie(*model, export_codec(options, model->state.session.codec), destination);
-  } else {
-    export_still(*model, destination);
-  }
-  // Success is the file in place, not the absence of a complaint.
-  std::error_code ec;
-  if (!fs::is_regular_file(destination, ec)) fail("the export finished without writing " + destination.string());
-  std::printf("exported %s\n", destination.c_str());
-  std::fflush(stdout);
   // What the engine left for the main queue runs while the model lives; then
   // the engine goes, joining its threads, and what its going left runs:
   // nothing of it is left for the static destructors.
   auto& main = static_cast<orvelune::exec::PumpedMainQueue&>(*orvelune::exec::mainQueue());
-  const auto drain = [&main] {
-    while (main.pump() > 0) {
-    }
+  const auto release = [&main, &model] {
+    const auto drain = [&main] {
+      while (main.pump() > 0) {
+      }
+    };
+    drain();
+    model.reset();
+    drain();
   };
-  drain();
-  model.reset();
-  drain();
+  std::error_code ec;
+  const bool was_there = fs::exists(fs::symlink_status(destination, ec));
+  if (model->media.kind == ov_host::MediaKind::Movie) {
+    export_movie(*model, export_codec(options, model->state.session.codec), destination, interruption);
+  } else {
+    // A still has one form; a codec given for it would be silently dropped.
+    if (options.codec) fail("--codec is for movies: a still is written as a 16-bit PNG");
+    export_still(*model, destination);
+  }
+  if (interruption.signal() != 0) {
+    // The export never replaces a file, so whatever is there now is its own.
+    release();
+    if (!was_there) fs::remove(destination, ec);
+    std::fflush(stdout);
+    std::fputs("orvelune: export interrupted: nothing was written\n", stderr);
+    std::fflush(stderr);
+    std::_Exit(interruption.status());
+  }
+  // Success is the file in place, not the absence of a complaint.
+  if (!fs::is_regular_file(destination, ec)) fail("the export finished without writing " + destination.string());
+  std::printf("exported %s\n", destination.c_str());
+  std::fflush(stdout);
+  release();
 }
 
 }  // namespace ov_app

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "ov_app/interruption.h"
 #include "ov_app/launch_options.h"
 #include "ov_app/runtime.h"
 
@@ -37,7 +38,9 @@ ExportCodec export_codec(const LaunchOptions& options, std::int64_t current);
 
 // Exports the opened still or movie to --export; prints "exported <path>"
 // only once the file is in place. Every failure ends the process through
-// fail().
-void run_windowless_export(const LaunchOptions& options, std::unique_ptr<Runtime> runtime);
+// fail(). After an `interruption` the export stops, what it wrote goes, one
+// line says so and the process ends with the signal's status.
+void run_windowless_export(const LaunchOptions& options, std::unique_ptr<Runtime> runtime,
+                           const Interruption& interruption);
 
 }  // namespace ov_app

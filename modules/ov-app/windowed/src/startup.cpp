@@ -18,6 +18,7 @@
 #include "ov_ui/update.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/application_windows.h"
+#include "ov_views/shell/session_ui/session_ui.h"
 
 namespace ov_app {
 
@@ -265,7 +266,9 @@ std::unique_ptr<Application> start_windowed(StartupContext context, Collaborator
     watcher.token = *token;
   }
 
-  // 17 to 20: the windows.
+  // 17 to 20: the windows. A run that records and quits, or quits on a
+  // timer, does what it was started for without asking first.
+  if (options.record_live || options.quit_after) ov_views::shell::session_ui::leave_recovery_for_next_start();
   parts->windows = with.make_window_set(parts->host);
   WindowSet& windows = *parts->windows;
   windows.install_actions();

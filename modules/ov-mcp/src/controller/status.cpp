@@ -114,9 +114,16 @@ Report status(Executor& executor) {
                                       {"duration", tidy(model.transport->duration)},
                                       {"fps", tidy(model.transport->frame_rate)}});
   if (model.services.export_running) report.emplace("export_progress", tidy(model.services.export_progress));
+  // A stopped recording is written out after the stop: the file exists once
+  // it is listed as saved.
+  if (recording->recording || recording->finishing)
+    report.emplace("recording", recording->recording ? "recording" : "finishing");
+  if (const auto& saved = model.sources.saved_recording) report.emplace("last_recording", *saved);
   if (model.status.status) report.emplace("last_message", *model.status.status);
   // Cleared as the next export starts.
   if (const auto& failure = model.services.export_presentation.failure) report.emplace("export_failed", *failure);
+  // Until a copy is written again: the work has no copy to recover.
+  if (const auto& problem = model.state.autosave_problem) report.emplace("autosave_failed", *problem);
   return Value(std::move(report));
 }
 

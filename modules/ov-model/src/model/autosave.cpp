@@ -29,17 +29,17 @@ bool copy_owed(const Model& m) {
   return !m.state.paths.recovery.empty() && m.launch_finished && !m.state.autosave_suspended && m.state.session_dirty;
 }
 
-// The problem text shows every failed copy; standard error hears of the
-// first of a run of failures, so a log shows when autosave stopped.
+// The problem text shows every failed copy and the standing problem stays
+// until a copy is written again; standard error hears of the first of a run
+// of failures, so a log shows when autosave stopped.
 void autosave_failed(Model& m, const session::Problem& problem) {
   const std::string text = recovery_writer::autosave_problem_text(problem);
   m.status.problem = text;
-  if (m.state.autosave_failing) return;
-  m.state.autosave_failing = true;
-  std::fprintf(stderr, "orvelune: recovery: %s\n", text.c_str());
+  const bool first = !m.state.autosave_problem;
+  if (m.state.autosave_problem != text) m.state.pending_changes |= changes::SESSION;
+  m.state.autosave_problem = text;
+  if (first) std::fprintf(stderr, "orvelune: recovery: %s\n", text.c_str());
 }
-
-void autosave_succeeded(Model& m) { m.state.autosave_failing = false; }
 
 // Whether a copy may go to the recovery path now; says why not when it is owed.
 bool may_write_recovery(Model& m) {
@@ -50,6 +50,13 @@ bool may_write_recovery(Model& m) {
 }
 
 }  // namespace
+
+void autosave_succeeded(Model& m) {
+  if (!m.state.autosave_problem) return;
+  if (m.status.problem == m.state.autosave_problem) m.status.problem.reset();
+  m.state.autosave_problem.reset();
+  m.state.pending_changes |= changes::SESSION;
+}
 
 void cancel_recovery_writes(Model& m) {
   m.state.autosave_at.reset();

@@ -8,6 +8,8 @@
 
 #include "ov_model/model/model.h"
 #include "ov_model/recovery_writer/earlier_runs.h"
+#include "ov_model/recovery_writer/recovery_claim.h"
+#include "ov_model/recovery_writer/recovery_writer.h"
 #include "look_file.h"
 #include "ov_model/session/asset.h"
 
@@ -146,18 +148,26 @@ ov_core::Result<std::unique_ptr<Model>, ModelError> Model::create(std::shared_pt
       working.codec = *codec;
 
   if (!paths.recovery.empty()) {
-    m.state.recovery_claim = recovery_writer::RecoveryClaim::take(paths.recovery);
-    if (!m.state.recovery_claim) {
-      // That copy is a running program's current work, not an earlier run's.
-      std::fprintf(stderr,
-                   "orvelune: recovery: another running Orvelune keeps its copy in %s; this run keeps none of its own\n",
-                   paths.recovery.parent_path().c_str());
+    const std::filesystem::path first = paths.recovery;
+    // A slot a running window holds is that window's current work, not an
+    // earlier run's: this run keeps its copy in a slot of its own.
+    if (auto slot = recovery_writer::claim_free_slot(first)) {
+      if (slot->recovery != first)
+        std::fprintf(stderr, "orvelune: recovery: another running Orvelune keeps its copy in %s; this run keeps its own in %s\n",
+                     first.parent_path().c_str(), slot->recovery.parent_path().c_str());
+      m.state.recovery_claim = std::move(slot->claim);
+      paths.recovery = std::move(slot->recovery);
+    } else {
+      m.state.autosave_problem = recovery_writer::autosave_problem_text(session::Problem::io(
+          std::to_string(recovery_writer::kRecoverySlots) + " other running windows keep copies already"));
+      std::fprintf(stderr, "orvelune: recovery: %s\n", m.state.autosave_problem->c_str());
       paths.recovery.clear();
     }
+    // An earlier run's copy moves aside, so the current work can have its own.
+    if (!paths.recovery.empty())
+      m.state.recovery_pending =
+          recovery_writer::take_earlier_recovery(paths.recovery, m.catalog, first).has_value();
   }
-  // An earlier run's copy moves aside, so the current work can have its own.
-  if (!paths.recovery.empty())
-    m.state.recovery_pending = recovery_writer::take_earlier_recovery(paths.recovery, m.catalog).has_value();
   for (std::size_t i = 0; i < kParameterCount; ++i)
     m.state.global_values[i] = m.core->descriptor(param_at(i)).default_value;
   m.state.recovery =

@@ -142,6 +142,10 @@ void save_session(Model& m, const std::filesystem::path& path) {
   m.state.session_dirty = false;
   remember_session(m, path);
   discard_recovery(m);
+  // The saved file holds the work now, whatever became of its copies.
+  if (!m.state.paths.recovery.empty()) autosave_succeeded(m);
+  // Newer news than a refusal of the try before, which would hide it.
+  m.status.problem.reset();
   m.status.status = "Saved session " + file_name(path);
 }
 

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ov_model/recovery_writer/recovery_claim.h"
 #include "ov_model/session/session.h"
 
 namespace ov_model::recovery_writer {
@@ -121,9 +122,51 @@ void say_pruned(const fs::path& recovery, std::size_t removed) {
       recovery.parent_path().string());
 }
 
+// Moves `copy` aside as an earlier run's copy of `recovery`, under the first
+// such name that is free; false with errno set when it could not.
+bool set_aside(const fs::path& copy, const fs::path& recovery) {
+  // Room for what the other slots hand over too, before the pruning.
+  constexpr int kNames = static_cast<int>(kKeptEarlierCopies) * (kRecoverySlots + 2);
+  for (int n = 1; n <= kNames; ++n) {
+    const std::string suffix = n == 1 ? ")" : " " + std::to_string(n) + ")";
+    const fs::path aside = recovery.parent_path() / (earlier_stem(recovery) + suffix + recovery.extension().string());
+    if (::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      // A whole session: it may have been written before copies were private.
+      ::chmod(aside.c_str(), 0600);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// The copies a window that ended without its slot's claim left there: they
+// join this run's slot, so that whichever window starts next finds them.
+void gather_other_slots(const fs::path& recovery, const fs::path& first, const session::ParameterCatalog& catalog) {
+  for (int n = 1; n <= kRecoverySlots; ++n) {
+    const fs::path slot = recovery_slot(first, n);
+    std::error_code ec;
+    if (slot == recovery || !fs::is_directory(slot.parent_path(), ec)) continue;
+    // A running window's slot is its own; a claim taken here keeps a window
+    // starting meanwhile out of it until its copies have moved.
+    const auto claim = RecoveryClaim::take(slot);
+    if (!claim || !claim->recorded()) continue;
+    settle_interrupted_writes(slot, catalog);
+    std::vector<fs::path> copies;
+    if (fs::exists(slot, ec)) copies.push_back(slot);
+    for (Dated& aside : listed(slot.parent_path(), [&](const fs::path& p) { return is_earlier_copy(slot, p); }))
+      copies.push_back(std::move(aside.path));
+    for (const fs::path& copy : copies)
+      if (!set_aside(copy, recovery))
+        say("could not gather " + copy.string() + ": " + std::string(std::strerror(errno)));
+  }
+}
+
 }  // namespace
 
-std::optional<fs::path> take_earlier_recovery(const fs::path& recovery, const session::ParameterCatalog& catalog) {
+std::optional<fs::path> take_earlier_recovery(const fs::path& recovery, const session::ParameterCatalog& catalog,
+                                              const std::optional<fs::path>& first_slot) {
+  if (first_slot) gather_other_slots(recovery, *first_slot, catalog);
   settle_interrupted_writes(recovery, catalog);
   std::error_code ec;
   if (!fs::exists(recovery, ec)) {
@@ -132,16 +175,7 @@ std::optional<fs::path> take_earlier_recovery(const fs::path& recovery, const se
   }
   // Room for the copy about to join them.
   say_pruned(recovery, prune_earlier_copies(recovery, kKeptEarlierCopies - 1));
-  for (int n = 1; n <= static_cast<int>(kKeptEarlierCopies) * 2; ++n) {
-    const std::string suffix = n == 1 ? ")" : " " + std::to_string(n) + ")";
-    const fs::path aside = recovery.parent_path() / (earlier_stem(recovery) + suffix + recovery.extension().string());
-    if (::renameat2(AT_FDCWD, recovery.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-      // A whole session: it may have been written before copies were private.
-      ::chmod(aside.c_str(), 0600);
-      return waiting_recovery(recovery);
-    }
-    if (errno != EEXIST) break;
-  }
+  if (set_aside(recovery, recovery)) return waiting_recovery(recovery);
   say("could not move the earlier run's copy aside: " + std::string(std::strerror(errno)));
   return recovery;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <utility>
 
 #include "ov_fs/atomic_write.h"
@@ -21,6 +22,20 @@ std::optional<RecoveryClaim> RecoveryClaim::take(const std::filesystem::path& re
   ::close(fd);
   if (held) return std::nullopt;
   return RecoveryClaim(-1);
+}
+
+std::filesystem::path recovery_slot(const std::filesystem::path& recovery, int n) {
+  if (n <= 1) return recovery;
+  const std::filesystem::path folder = recovery.parent_path();
+  return folder.parent_path() / (folder.filename().string() + " " + std::to_string(n)) / recovery.filename();
+}
+
+std::optional<ClaimedSlot> claim_free_slot(const std::filesystem::path& recovery) {
+  for (int n = 1; n <= kRecoverySlots; ++n) {
+    const std::filesystem::path slot = recovery_slot(recovery, n);
+    if (auto claim = RecoveryClaim::take(slot)) return ClaimedSlot{std::move(*claim), slot};
+  }
+  return std::nullopt;
 }
 
 RecoveryClaim::RecoveryClaim(RecoveryClaim&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}

@@ -149,6 +149,10 @@ StatusStripProps Deck::status_strip() {
   if (loaded && model.status.problem) {
     props.message = QString::fromStdString(*model.status.problem);
     props.problem = true;
+  } else if (model.state.autosave_problem) {
+    // Work with no copy to recover stays said for as long as it lasts.
+    props.message = QString::fromStdString(*model.state.autosave_problem);
+    props.problem = true;
   } else if (model.status.picture_on_its_way && props.has_picture &&
              (!model.status.status || model.status.status == model.status.told_before_picture)) {
     // As the library's tiles say while theirs are drawn; a message told

@@ -156,6 +156,7 @@ std::filesystem::path earlier_copy(const model_host::ModelHost& host) {
 // over meanwhile) waits for its answer rather than opening beside it.
 struct LaunchOffer {
   bool up = false;
+  bool withheld = false;
   std::vector<std::function<void()>> waiting;
 };
 LaunchOffer& launch_offer() {
@@ -262,8 +263,15 @@ void relink_and_open(const ModelHostHandle& host, ov_model::session::Session ses
              0);
 }
 
+void leave_recovery_for_next_start() { launch_offer().withheld = true; }
+
 void offer_recovery_at_launch(const ModelHostHandle& host) {
   if (!session_state(*host).recovery_pending || host->modal_up() || launch_offer().up) return;
+  if (launch_offer().withheld) {
+    std::fprintf(stderr, "orvelune: recovery: an earlier run's unsaved work waits for the next start of the window: %s\n",
+                 earlier_copy(*host).c_str());
+    return;
+  }
   QWidget* window = prompt_window();
   if (window == nullptr) return;  // no answer would come; the menu still offers it
   auto hold = std::make_shared<LaunchOfferHold>();

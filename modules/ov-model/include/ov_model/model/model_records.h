@@ -74,7 +74,9 @@ struct State {
   // beat, a glide, a trigger running out): no edit of the person's.
   bool program_moves_by_itself = false;
   bool recovery_pending = false;  // an earlier run's recovery file waits for the user
-  bool autosave_failing = false;  // said on standard error; quiet until a copy is written again
+  // Why this run's work has no copy to recover, from the first failed copy
+  // until one is written again: shown for as long as it holds.
+  std::optional<std::string> autosave_problem;
   std::vector<std::string> recent_sessions;
   std::optional<std::filesystem::path> session_path;
   std::optional<std::string> saved_session_data;
@@ -105,6 +107,8 @@ struct SourceState {
   ov_host::RecordingState recording;
   bool screen_sources_requested = false;
   bool reveal_finished_recording = false;
+  // The last live recording of this run that was finished and saved whole.
+  std::optional<std::string> saved_recording;
 };
 
 struct LiveSourcesState {

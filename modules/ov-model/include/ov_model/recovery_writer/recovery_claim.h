@@ -3,12 +3,23 @@
 // go of it however the run ends, so a copy is an earlier run's exactly when
 // no running program holds the claim. The claim is a lock on the copy's
 // folder, so the folder holds nothing but copies.
+//
+// Several windows may run at once, each keeping its own copy: the first in
+// the recovery folder, the others in numbered folders beside it ("Recovery
+// 2" and on), one slot each.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 
 namespace ov_model::recovery_writer {
+
+// Slots beyond the first that a run looks through for a free one.
+inline constexpr int kRecoverySlots = 16;
+
+// The recovery file of slot `n` (from 1): `recovery` itself for the first,
+// the same name in "<folder> n" beside its folder for the others.
+std::filesystem::path recovery_slot(const std::filesystem::path& recovery, int n);
 
 class RecoveryClaim {
  public:
@@ -24,9 +35,21 @@ class RecoveryClaim {
   RecoveryClaim& operator=(const RecoveryClaim&) = delete;
   ~RecoveryClaim();
 
+  // False for the claim of a run that could record none.
+  bool recorded() const { return fd_ >= 0; }
+
  private:
   explicit RecoveryClaim(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
+
+struct ClaimedSlot {
+  RecoveryClaim claim;
+  std::filesystem::path recovery;  // the slot's recovery file
+};
+
+// The claim on the first slot of `recovery` that no running program holds;
+// none when every slot is held.
+std::optional<ClaimedSlot> claim_free_slot(const std::filesystem::path& recovery);
 
 }  // namespace ov_model::recovery_writer

@@ -54,6 +54,10 @@ void discard_session_recovery(const ModelHostHandle& host);
 // Asks about an earlier run's work waiting for a decision, as a launch
 // does; a session handed over meanwhile is asked about once this is answered.
 void offer_recovery_at_launch(const ModelHostHandle& host);
+// A run started to do one job and quit: its launch asks nothing, and an
+// earlier run's work waits for the next start of the window, as one line on
+// standard error says. Before the windows open.
+void leave_recovery_for_next_start();
 
 // The steps the commands are made of; `done` runs when each has finished
 // (also without effect), `yes` with the answer.

@@ -193,6 +193,19 @@ TEST_F(OrveluneCommandTest, RefusesBeforeExporting) {
   EXPECT_FALSE(fs::exists(folder / "hooks.png"));
 }
 
+// A picture cut short is said in one sentence, as other unreadable files are,
+// with nothing of the picture library's own lines.
+TEST_F(OrveluneCommandTest, APictureCutShortIsOneSentence) {
+  if (!has_ffmpeg) GTEST_SKIP() << "needs the ffmpeg command for the picture";
+  const std::string card = read(folder / "card.png");
+  std::ofstream(folder / "cut.png", std::ios::binary) << card.substr(0, card.size() / 2);
+  const Ran ran = run({"--open", "cut.png", "--export", "from-cut.png"});
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, "orvelune: The picture could not be read: the file may be damaged or cut short.\n");
+  EXPECT_FALSE(fs::exists(folder / "from-cut.png"));
+}
+
 TEST_F(OrveluneCommandTest, ExportsAStillAsSixteenBitPngOnce) {
   if (!has_ffmpeg) GTEST_SKIP() << "needs the ffmpeg command for the picture";
   const Ran ran = run({"--open", "card.png", "--preset", "living room tv", "--set", "enabled=on", "--export", "still.png"});

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "ov_app/desktop/documents.h"
@@ -85,6 +87,39 @@ TEST(Documents, AStartWithOnlyDocumentsHandsThemOn) {
   for (const auto& c : cases) {
     EXPECT_EQ(documents(c.args, "/home/u"), c.batch) << ::testing::PrintToString(c.args);
   }
+}
+
+// A window shows one file at a time; the application's pages go with it.
+TEST(Documents, OfSeveralFilesTheFirstOpensAndTheOthersAreNamed) {
+  const struct {
+    UrlBatch batch;
+    UrlBatch opened;
+    std::vector<std::string> not_opened;
+  } cases[] = {
+      {{"/p/a.png"}, {"/p/a.png"}, {}},
+      {{"/p/a.png", "/p/b.mov", "file:///p/c.orvelune"}, {"/p/a.png"}, {"b.mov", "c.orvelune"}},
+      {{"orvelune://updates", "/p/a.png", "Orvelune:plugin", "/p/b.png"},
+       {"orvelune://updates", "/p/a.png", "Orvelune:plugin"},
+       {"b.png"}},
+  };
+  for (const auto& c : cases) {
+    const OneFileAtATime split = one_file_at_a_time(c.batch);
+    EXPECT_EQ(split.opened, c.opened) << ::testing::PrintToString(c.batch);
+    EXPECT_EQ(split.not_opened, c.not_opened) << ::testing::PrintToString(c.batch);
+  }
+  EXPECT_EQ(not_opened_text({"b.mov", "c.orvelune"}), "Not opened: b.mov, c.orvelune. Orvelune opens one file at a time.");
+}
+
+TEST(Documents, APathNobodyCanOpenIsToldBeforeItIsHandedOn) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "documents-unreadable";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "card.png") << "x";
+  const std::string card = (folder / "card.png").string();
+  const std::string missing = (folder / "missing.png").string();
+  EXPECT_EQ(unreadable_document({card, "orvelune://updates", "file:///nowhere.orvelune"}), std::nullopt);
+  EXPECT_EQ(unreadable_document({card, missing}), "cannot open " + missing + ": No such file or directory");
+  EXPECT_EQ(unreadable_document({folder.string()}), "cannot open " + folder.string() + ": Is a directory");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

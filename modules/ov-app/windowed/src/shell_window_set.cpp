@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "ov_app/desktop/documents.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/update.h"
 #include "ov_ui/window.h"
@@ -192,7 +193,17 @@ Status ShellWindowSet::open_setup(std::string_view page) {
 
 void ShellWindowSet::install_background() { background_ = session_ui::install_background(windows_, host_); }
 
-void ShellWindowSet::open_urls(const desktop::UrlBatch& urls) { session_ui::open_urls(windows_, host_, urls); }
+void ShellWindowSet::open_urls(const desktop::UrlBatch& urls) {
+  const auto split = desktop::one_file_at_a_time(urls);
+  session_ui::open_urls(windows_, host_, split.opened);
+  if (!split.not_opened.empty()) {
+    const std::string text = desktop::not_opened_text(split.not_opened);
+    std::fprintf(stderr, "orvelune: open: %s\n", text.c_str());
+    session_ui::report_problem(*host_, text);
+  }
+  // Handed over from the desktop or a terminal, it is wanted in front.
+  session_ui::bring_forward(windows_);
+}
 
 void ShellWindowSet::reopen() { session_ui::reopen(windows_); }
 

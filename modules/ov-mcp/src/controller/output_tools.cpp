@@ -161,8 +161,15 @@ Answer record(Executor& executor, const Json& arguments) {
   const std::string action = lowercase(arguments, "action");
   if (action == "stop") {
     if (!state->recording) return ov_core::err(std::string("Not recording."));
+    const auto before = executor.model().sources.saved_recording;
     if (auto refusal = executor.dispatch(service(services::SetRecording{false}))) return ov_core::err(*refusal);
-    return Outcome::text("Stopped. The file is saved to Videos/Orvelune (see get_status last_message).");
+    const auto& saved = executor.model().sources.saved_recording;
+    if (saved && saved != before) return Outcome::text("Stopped. Saved " + *saved + ".");
+    // Frames still on their way are written before the file is moved into
+    // place, which can take a while after the stop.
+    return Outcome::text(
+        "Stopping. The recording is being finished in Videos/Orvelune: get_status lists it as last_recording once "
+        "it is saved.");
   }
   if (action != "start") return ov_core::err(std::string("action is start or stop."));
   if (state->recording) return ov_core::err(std::string("Already recording."));

@@ -144,12 +144,17 @@ TEST_F(MediaToolTest, ExportStillsAndMovies) {
   EXPECT_EQ(text(Tool::export_), "An export is already running (see get_status).");
   model->services.export_running = false;
   EXPECT_EQ(text(Tool::export_), "Pass the absolute path to write.");
+  // The file written is the one named and answered: the host judges the
+  // name, as it does for the command line.
   EXPECT_EQ(run(Tool::export_, Json{{"path", "/tmp/shot"}}), Outcome::text("Saved shot."));
-  EXPECT_EQ(screen_host->loaded.back(), std::filesystem::path("/tmp/shot.png"));
+  EXPECT_EQ(screen_host->loaded.back(), std::filesystem::path("/tmp/shot"));
   (void)run(Tool::export_, Json{{"path", "/tmp/frame.PNG"}});
   EXPECT_EQ(screen_host->loaded.back(), std::filesystem::path("/tmp/frame.PNG"));
   (void)run(Tool::export_, Json{{"path", "/tmp/a.jpg"}});
-  EXPECT_EQ(screen_host->loaded.back(), std::filesystem::path("/tmp/a.jpg.png"));
+  EXPECT_EQ(screen_host->loaded.back(), std::filesystem::path("/tmp/a.jpg"));
+  EXPECT_EQ(run(Tool::export_, Json{{"path", "/tmp/coded.png"}, {"codec", "h264"}}),
+            Outcome::error("codec is for movies: a still is written as a 16-bit PNG."));
+  EXPECT_EQ(screen_host->loaded.back(), std::filesystem::path("/tmp/a.jpg"));
   screen_host->failures["export_still"] = {ov_host::HostErrorKind::Busy, "disk full"};
   EXPECT_EQ(run(Tool::export_, Json{{"path", "/tmp/shot"}}), Outcome::error("disk full"));
   screen_host->failures.clear();
@@ -159,7 +164,7 @@ TEST_F(MediaToolTest, ExportStillsAndMovies) {
   model->media = {};
   screen_host->live.live = true;
   (void)run(Tool::export_, Json{{"path", "/tmp/live"}});
-  EXPECT_EQ(screen_host->loaded.back(), std::filesystem::path("/tmp/live.png"));
+  EXPECT_EQ(screen_host->loaded.back(), std::filesystem::path("/tmp/live"));
   (void)run(Tool::export_, Json{{"path", "/tmp/live.mov"}});
   EXPECT_EQ(screen_host->loaded.back(), std::filesystem::path("/tmp/live.mov"));
 
@@ -298,8 +303,11 @@ TEST_F(MediaToolTest, AudioSourceSongAndRecording) {
 
   screen_host->recording.recording = true;
   EXPECT_EQ(text(Tool::record, Json{{"action", "start"}}), "Already recording.");
+  // Frames still on their way are written after the stop: the answer says
+  // the file is not there yet, and where to hear of it.
   EXPECT_EQ(run(Tool::record, Json{{"action", "Stop"}}),
-            Outcome::text("Stopped. The file is saved to Videos/Orvelune (see get_status last_message)."));
+            Outcome::text("Stopping. The recording is being finished in Videos/Orvelune: get_status lists it as "
+                          "last_recording once it is saved."));
   screen_host->recording.recording = false;
   EXPECT_EQ(text(Tool::record, Json{{"action", "stop"}}), "Not recording.");
   EXPECT_EQ(text(Tool::record, Json{{"action", "pause"}}), "action is start or stop.");

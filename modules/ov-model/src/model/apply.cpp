@@ -109,7 +109,7 @@ ov_core::Result<void, HostError> Model::export_still(const std::string& path, bo
     set_problem(refused ? written.error().message : "Render failed: " + written.error().message);
     return written;
   }
-  status.status = "Saved " + file_name(path);
+  tell_written("Saved " + file_name(path));
   return written;
 }
 

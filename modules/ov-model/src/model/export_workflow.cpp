@@ -237,6 +237,7 @@ void Model::take_export_events() {
       s.export_running = false;
       if (!error) {
         if (auto written = std::exchange(shown.destination, std::nullopt)) {
+          status.problem.reset();  // a refusal of the try before would hide it
           status.status = "Rendered " + file_name(*written);
           if (finished->drawn_smaller) *status.status += " at lower detail to save memory";
           shown.notice = ExportNotice{ExportNotice::Kind::Rendered, *written, finished->drawn_smaller};

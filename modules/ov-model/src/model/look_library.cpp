@@ -223,7 +223,7 @@ void Model::export_look(const fs::path& path) {
     set_problem("Could not export the look: " + written.error().message());
     return;
   }
-  status.status = "Exported look · " + file_name(path);
+  tell_written("Exported look · " + file_name(path));
 }
 
 void Model::import_look(const fs::path& path) {

@@ -122,7 +122,13 @@ void Model::recording_state_event(const ov_host::RecordingState& next) {
   } else if (!next.finishing && (before.recording || before.finishing)) {
     // The recording has just ended.
     if (next.path) {
-      status.status = "Saved " + session::lossy_utf8(std::filesystem::path(*next.path).filename().native());
+      const std::string saved = "Saved " + session::lossy_utf8(std::filesystem::path(*next.path).filename().native());
+      if (next.error) {
+        status.status = saved;
+      } else {
+        sources.saved_recording = *next.path;
+        tell_written(saved);
+      }
       if (sources.reveal_finished_recording)
         if (auto revealed = host->reveal_recording(*next.path); !revealed) set_problem(revealed.error().message);
     }

@@ -265,6 +265,10 @@ TEST_F(MediaTest, StillExports) {
     EXPECT_EQ(model->status.problem, failure.problem);
   }
   host->failures.erase("export_still");
+  // The next try saved: the refusal of the one before no longer hides it.
+  ASSERT_TRUE(still("/out/again.png"));
+  EXPECT_EQ(model->status.status, "Saved again.png");
+  EXPECT_FALSE(model->status.problem);
 
   load_movie();
   auto movie = still("/out/frame.png");

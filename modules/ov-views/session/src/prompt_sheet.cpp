@@ -125,6 +125,11 @@ void ask_in_sheet(QWidget* window, const Prompt& prompt, std::function<void(std:
       pending->rested.emplace_back(bar);
     }
   container->render("session/prompt-sheet", plate, kTop, [pending] { pending->finish(std::nullopt); });
+  if (prompt.withdrawal) {
+    prompt.withdrawal->answer_now = [weak = std::weak_ptr<Pending>(pending)](int chosen) {
+      if (auto live = weak.lock()) live->finish(chosen);
+    };
+  }
   pending->question = ov_ui::Question(window);
   // At once, for a key already on its way, and again once the window has
   // settled what showing the sheet did to the focus.

@@ -91,6 +91,12 @@ void stop_and_quit(const WeakWindows& weak_windows, const WeakHost& weak_host, W
   poll_recording(weak_windows, weak_host, work);
 }
 
+bool still_running(const model_host::ModelHost& host) {
+  if (renders_active(host)) return true;
+  const auto state = host.model().host->recording_state();
+  return !state || state->recording || state->finishing;
+}
+
 // What runs and records decides between quitting and the stop prompt.
 void ask_to_stop(const WeakWindows& weak_windows, const WeakHost& weak_host, Work work) {
   auto windows = weak_windows.lock();
@@ -122,12 +128,31 @@ void ask_to_stop(const WeakWindows& weak_windows, const WeakHost& weak_host, Wor
   // Nothing can carry the question (the deck closed in menu-bar mode): as
   // declined, so that a later quit is not ignored.
   if (window == nullptr) return set_phase(*windows, QuitPhase::Idle);
-  ask_holding_modal(host, window, prompt, [weak_windows, weak_host, work](std::optional<int> chosen) {
-    auto windows = weak_windows.lock();
-    if (!windows) return;
-    if (chosen != 1) return set_phase(*windows, QuitPhase::Idle);
-    stop_and_quit(weak_windows, weak_host, work);
-  });
+  // The question stands only while something runs or records: once the
+  // last render or the recording has ended it is taken back, and the quit
+  // asked for goes on.
+  prompt.withdrawal = std::make_shared<PromptWithdrawal>();
+  auto watch = std::make_shared<ov_ui::Subscription>();
+  const auto settled = [weak_host, withdrawal = std::weak_ptr(prompt.withdrawal)] {
+    auto host = weak_host.lock();
+    auto taken_back = withdrawal.lock();
+    if (!host || !taken_back || !taken_back->answer_now || still_running(*host)) return;
+    ov_ui::post([taken_back] {
+      if (taken_back->answer_now) std::exchange(taken_back->answer_now, nullptr)(1);
+    });
+  };
+  ask_holding_modal(host, window, prompt,
+                    [weak_windows, weak_host, work, watch, withdrawal = prompt.withdrawal](std::optional<int> chosen) {
+                      withdrawal->answer_now = nullptr;
+                      watch->cancel();
+                      auto windows = weak_windows.lock();
+                      if (!windows) return;
+                      if (chosen != 1) return set_phase(*windows, QuitPhase::Idle);
+                      stop_and_quit(weak_windows, weak_host, work);
+                    });
+  *watch = host->subscribe([settled](const model_host::ModelEvent&) { settled(); });
+  // What ended while the question was being put.
+  settled();
 }
 
 }  // namespace

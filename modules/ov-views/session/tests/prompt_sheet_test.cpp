@@ -43,7 +43,9 @@ class PromptSheet : public ::testing::Test {
     before->setFocus();
   }
 
-  void ask(const Prompt& prompt = kPrompts[0]) {
+  void ask(Prompt prompt = kPrompts[0]) {
+    withdrawal = std::make_shared<PromptWithdrawal>();
+    prompt.withdrawal = withdrawal;
     dialogs().ask(window.get(), prompt, [this](std::optional<int> chosen) { answers.push_back(chosen); });
     QApplication::processEvents();
   }
@@ -53,6 +55,7 @@ class PromptSheet : public ::testing::Test {
   QPointer<QMenuBar> bar;
   QPointer<QWidget> before;  // focused when the question comes
   std::vector<std::optional<int>> answers;
+  std::shared_ptr<PromptWithdrawal> withdrawal;
 };
 
 TEST_F(PromptSheet, EachWayOutAnswersOnceAndTakesTheSheetAway) {
@@ -74,6 +77,12 @@ TEST_F(PromptSheet, EachWayOutAnswersOnceAndTakesTheSheetAway) {
       {"dismissed, as Escape does",
        [](PromptSheet&) { ov_ui::dispatch_action(QApplication::focusWidget(), sheet::DismissSheet()); },
        std::nullopt},
+      {"taken back by the one who asked, with the answer it stands for",
+       [](PromptSheet& t) {
+         ASSERT_TRUE(t.withdrawal->answer_now);
+         t.withdrawal->answer_now(1);
+       },
+       1},
   };
   for (const Prompt& prompt : kPrompts) {
     for (const Case& c : cases) {

@@ -101,6 +101,56 @@ TEST_F(QuitTest, TheStopPromptNamesWhatRunsOnTheMainWindow) {
   }
 }
 
+// The question stands only while something runs: once the render or the
+// recording it asks about has ended, it is taken back, and the quit asked
+// for goes on; a question still needed stays.
+enum class Running { Export, Recording, Finishing };
+
+class StaleQuestionTest : public QuitTest, public ::testing::WithParamInterface<Running> {
+ protected:
+  void running(bool on) {
+    switch (GetParam()) {
+      case Running::Export: m().services.export_running = on; break;
+      case Running::Recording: host->recording.recording = on; break;
+      case Running::Finishing: host->recording.finishing = on; break;
+    }
+  }
+  // Any change reaches the views; a knob turned here stands for the model's
+  // own report that the render or the recording ended.
+  void tell_views() {
+    intensity += 0.1;
+    ov_ui::update([&] { session_host->dispatch_system(ov_model::intent::EditParameter{intensity, param("intensity")}); });
+    run_for(50ms);
+  }
+  double intensity = 0.3;
+};
+
+TEST_P(StaleQuestionTest, IsTakenBackOnceNothingRuns) {
+  (void)ov_ui::update([&] { return windows->open_main({0, 0, 1280, 800}); });
+  running(true);
+  quit();
+  ASSERT_EQ(scripted->asked.size(), 1u);
+  tell_views();
+  EXPECT_EQ(quits, 0) << "still running";
+  EXPECT_TRUE(scripted->asked[0].answer) << "still asked";
+  running(false);
+  tell_views();
+  EXPECT_FALSE(scripted->asked[0].answer) << "the question was taken back";
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(phase(), QuitPhase::Quitting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, StaleQuestionTest,
+                         ::testing::Values(Running::Export, Running::Recording, Running::Finishing),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Running::Export: return "Export";
+                             case Running::Recording: return "Recording";
+                             case Running::Finishing: return "Finishing";
+                           }
+                           return "";
+                         });
+
 TEST_F(QuitTest, AFinishingRecordingIsWaitedForBeforeQuitting) {
   host->recording.finishing = true;
   quit();

@@ -43,6 +43,11 @@ class ScriptedDialogs final : public Dialogs {
   void ask(QWidget* window, const Prompt& prompt, std::function<void(std::optional<int>)> answer) override {
     if (window == nullptr) return;
     asked.push_back({window, prompt, std::move(answer)});
+    if (prompt.withdrawal) {
+      prompt.withdrawal->answer_now = [this, at = asked.size() - 1](int chosen) {
+        if (auto run = std::exchange(asked[at].answer, nullptr)) run(chosen);
+      };
+    }
   }
   void open_file(const std::optional<std::string>& message, const std::vector<ContentType>& types,
                  std::function<void(PanelAnswer)> answer) override {

@@ -389,6 +389,12 @@ class Model {
 
   void load_user_looks();
   void set_problem(std::string text) { status.problem = std::move(text); }
+  // A file written is newer news than a problem still shown (a refusal of
+  // the try before), which would otherwise hide it.
+  void tell_written(std::string text) {
+    status.status = std::move(text);
+    status.problem.reset();
+  }
   void raise(Changes bits) { state.pending_changes |= bits; }
   bool clock_running() const;
   void close_pass(std::uint64_t pass, double time);

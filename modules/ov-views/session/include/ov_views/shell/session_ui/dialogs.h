@@ -31,10 +31,18 @@ struct PanelAnswer {
   bool operator==(const PanelAnswer&) const = default;
 };
 
+// How the one who asked takes a question back once what it asked about has
+// gone: `answer_now` is set while the question is up and gives it the
+// answer it stands for, as if that button had been pressed.
+struct PromptWithdrawal {
+  std::function<void(int)> answer_now;
+};
+
 struct Prompt {
   std::string title;
   std::string message;
   std::vector<std::string> buttons;  // the answer is the index
+  std::shared_ptr<PromptWithdrawal> withdrawal = nullptr;  // none: only the person answers
 };
 
 // The movie save panel's choice.

@@ -21,6 +21,10 @@ void open_urls(const std::shared_ptr<ApplicationWindows>& windows, const ModelHo
 // there was a path.
 bool open_dropped_paths(const ModelHostHandle& host, const std::vector<std::string>& paths);
 
+// Shows the main deck window in front, and asks the desktop to draw the
+// person's attention to it where it may not take the focus.
+void bring_forward(const std::shared_ptr<ApplicationWindows>& windows);
+
 // Activates the main deck window, or opens a new one at 1280 × 800 centred
 // on the primary display.
 void reopen(const std::shared_ptr<ApplicationWindows>& windows);

@@ -281,8 +281,10 @@ TEST_F(OrveluneWindow, ASecondStartHandsItsSessionToTheFirst) {
 }
 
 // A picture or movie given alone, as a file manager's Open With gives it,
-// opens as --open opens it: in a new window, then handed to the running one;
-// one that can't be opened says so on the running program's error stream.
+// opens as --open opens it: in a new window, then handed to the running one,
+// which comes forward (or asks for attention where the desktop keeps it
+// back). A file that isn't there is said where it was typed, and of two
+// files the first opens and the other is said not to.
 TEST_F(OrveluneWindow, AFileGivenAloneOpensInANewWindowOrTheRunningOne) {
   if (!has_ffmpeg || std::system("command -v curl >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "needs ffmpeg for the clip and curl for the agent";
@@ -305,20 +307,59 @@ TEST_F(OrveluneWindow, AFileGivenAloneOpensInANewWindowOrTheRunningOne) {
       return std::system(call.c_str()) == 0 && read(folder / "status.json").find(name) != std::string::npos;
     });
   };
-  const auto hand_over = [&](const std::string& file, const std::string& name) {
-    Program second(folder, {file}, name);
+  struct Handed {
+    int status = -1;
+    std::string err;
+  };
+  const auto hand_over = [&](const std::vector<std::string>& files, const std::string& name) {
+    Program second(folder, files, name);
     const auto handed = second.wait(60s);
-    return handed && *handed == 0;
+    return Handed{handed.value_or(-1), second.err()};
   };
 
   Program first(folder, {"card.png"}, "first");
   ASSERT_TRUE(showing("card.png")) << read(folder / "status.json") << first.err();
   ASSERT_TRUE(wait_for([&] { return fs::exists(socket); })) << first.err();
-  ASSERT_TRUE(hand_over("clip.mp4", "hand-clip"));
+  // Another window over the deck, as on a desktop: the hand-over brings the
+  // deck forward or marks it.
+  const bool managed = !ov::program_test::window_manager().empty();
+  const fs::path cover = folder / "cover.pid";
+  struct Cover {
+    fs::path pid;
+    ~Cover() {
+      if (const std::string text = read(pid); !text.empty()) ::kill(std::stoi(text), SIGTERM);
+    }
+  } cover_guard{cover};
+  if (managed) {
+    ASSERT_TRUE(ov::program_test::run("xmessage -geometry 1900x1060+0+0 -name cover 'over the deck' >/dev/null 2>&1 & "
+                                      "echo $! >'" + cover.string() + "'; true"));
+    ASSERT_TRUE(wait_for([] { return ov::program_test::run("xdotool search --onlyvisible --classname cover"); }));
+  }
+  const Handed clip = hand_over({"clip.mp4"}, "hand-clip");
+  EXPECT_EQ(clip.status, 0) << clip.err;
+  EXPECT_EQ(clip.err, "");
   EXPECT_TRUE(showing("clip.mp4")) << read(folder / "status.json") << first.err();
-  ASSERT_TRUE(hand_over("missing.mov", "hand-missing"));
-  EXPECT_TRUE(wait_for([&] { return first.err().find("orvelune: open: ") != std::string::npos; })) << first.err();
-  EXPECT_NE(first.err().find("missing.mov"), std::string::npos) << first.err();
+  if (managed) {
+    // The deck is the active window, or asks for attention.
+    const std::string deck = "$(xdotool search --onlyvisible --pid " + std::to_string(first.pid()) +
+                             " --name '^Orvelune$' | head -1)";
+    EXPECT_TRUE(wait_for([&] {
+      return ov::program_test::run("test \"$(xdotool getactivewindow)\" = \"" + deck + "\"") ||
+             ov::program_test::run("xprop -id " + deck + " _NET_WM_STATE | grep -q DEMANDS_ATTENTION");
+    }));
+  }
+
+  const Handed missing = hand_over({"missing.mov"}, "hand-missing");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "orvelune: cannot open " + (folder / "missing.mov").string() + ": No such file or directory\n");
+
+  const Handed two = hand_over({"card.png", "clip.mp4"}, "hand-two");
+  EXPECT_EQ(two.status, 0) << two.err;
+  const std::string not_opened = "orvelune: open: Not opened: clip.mp4. Orvelune opens one file at a time.\n";
+  EXPECT_EQ(two.err, not_opened);
+  EXPECT_TRUE(showing("card.png")) << read(folder / "status.json") << first.err();
+  EXPECT_TRUE(wait_for([&] { return first.err().find(not_opened) != std::string::npos; })) << first.err();
+  EXPECT_EQ(first.err().find("missing.mov"), std::string::npos) << first.err();
   EXPECT_TRUE(first.running()) << first.err();
 }
 

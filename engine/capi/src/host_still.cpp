@@ -19,7 +19,9 @@ class OverwriteScope {
   preview::OVLPreviewRenderer& renderer_;
 };
 
-ov_status exportStill(ov_host_handle& host, const char* bytes, std::uint64_t length, bool overwrite) {
+ov_status exportStill(ov_host_handle& host, const char* bytes, std::uint64_t length, bool overwrite,
+                      std::uint32_t* flags) {
+  if (flags != nullptr) *flags = 0;
   const std::optional<std::string> path = pathString(bytes, length);
   if (!path) return fail(OV_STATUS_INVALID_ARGUMENT, "path must be nonempty UTF-8 without NUL");
   preview::OVLPreviewRenderer& renderer = *host.renderer;
@@ -29,10 +31,12 @@ ov_status exportStill(ov_host_handle& host, const char* bytes, std::uint64_t len
   if (renderer.imageSize().width < 1) return fail(OV_STATUS_NOT_FOUND, "no still or live frame to export");
   OverwriteScope scope(renderer, overwrite);
   Error error;
-  if (!renderer.exportProcessedImageToURL(*path, &error)) {
+  bool drawnSmaller = false;
+  if (!renderer.exportProcessedImageToURL(*path, &error, &drawnSmaller)) {
     // A destination refused before rendering is the caller's to correct.
     return fail(error.code == preview::kExportRefusedCode ? OV_STATUS_INVALID_ARGUMENT : OV_STATUS_UNAVAILABLE, &error);
   }
+  if (flags != nullptr && drawnSmaller) *flags = OV_EXPORT_DRAWN_SMALLER;
   return OV_STATUS_OK;
 }
 
@@ -51,8 +55,8 @@ OV_CAPI_EXPORT ov_status ov_host_set_shows_original(ov_host_handle* host, bool s
 }
 
 OV_CAPI_EXPORT ov_status ov_host_export_still(ov_host_handle* host, const char* path, uint64_t length,
-                                              bool overwrite) {
-  return withHost(host, [&](ov_host_handle& h) { return exportStill(h, path, length, overwrite); });
+                                              bool overwrite, uint32_t* flags) {
+  return withHost(host, [&](ov_host_handle& h) { return exportStill(h, path, length, overwrite, flags); });
 }
 
 }  // extern "C"

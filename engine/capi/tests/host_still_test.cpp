@@ -17,19 +17,21 @@ class HostStillTest : public HostTest {
   }
   ov_status exportTo(const std::filesystem::path& file, bool overwrite) {
     const std::string path = file.string();
-    return ov_host_export_still(host, path.data(), path.size(), overwrite);
+    flags = ~0u;
+    return ov_host_export_still(host, path.data(), path.size(), overwrite, &flags);
   }
   std::filesystem::path folder() {
     const auto folder = media::test::scratchFolder() / "host-still";
     std::filesystem::create_directories(folder);
     return folder;
   }
+  std::uint32_t flags = 0;  // of the last export
 };
 
 TEST_F(HostStillTest, RefusesWithoutAPictureWithAMovieAndOverAnInput) {
-  EXPECT_EQ(ov_host_export_still(nullptr, "a.png", 5, false), OV_STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(ov_host_export_still(nullptr, "a.png", 5, false, nullptr), OV_STATUS_INVALID_ARGUMENT);
   EXPECT_EQ(lastError(), "host is NULL");
-  EXPECT_EQ(ov_host_export_still(host, "", 0, false), OV_STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(ov_host_export_still(host, "", 0, false, nullptr), OV_STATUS_INVALID_ARGUMENT);
   EXPECT_EQ(lastError(), "path must be nonempty UTF-8 without NUL");
   EXPECT_EQ(exportTo(folder() / "none.png", false), OV_STATUS_NOT_FOUND);
   EXPECT_EQ(lastError(), "no still or live frame to export");
@@ -67,6 +69,8 @@ TEST_F(HostStillTest, ReplacesAFileOnlyWhenAskedAndOnlyForThatCall) {
   EXPECT_EQ(exportTo(out, false), OV_STATUS_INVALID_ARGUMENT);
   EXPECT_EQ(lastError(), "The output already exists. Choose a new path or explicitly replace it.");
   ASSERT_EQ(exportTo(out, true), OV_STATUS_OK) << lastError();
+  // A look that passes the picture through is drawn whole.
+  EXPECT_EQ(flags, 0u);
   EXPECT_FALSE(host->renderer->overwriteExistingExports());
   EXPECT_GT(std::filesystem::file_size(out), 100u);
   EXPECT_EQ(exportTo(out, false), OV_STATUS_INVALID_ARGUMENT);

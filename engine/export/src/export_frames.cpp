@@ -129,7 +129,8 @@ gpu::RenderRequest OVLExportSession::frameRequest(const exporting::PreparedFrame
   request.sourceEncoding = kMovieEncoding;
   request.frameIndex = warming_ ? warmupIndex_ : frame.index;
   request.frameRate = frameRate_;
-  request.workingBudget = gpu::kExportWorkingBudget;
+  request.workingBudget = frameBudget_;
+  request.budgetCounts = gpu::RenderRequest::BudgetCounts::EveryTexture;
   return request;
 }
 
@@ -176,7 +177,7 @@ std::optional<Error> OVLExportSession::renderPrepared(exporting::PreparedFrame& 
     }
   }
 
-  const std::uint64_t needed = gpu::historyFramesNeeded(look, true);
+  const std::uint64_t needed = std::min(gpu::historyFramesNeeded(look, true), pastFramesKept_);
   if (needed > 0) {
     // Interlaced 3:2 pulldown at 30 frames shows the previous source frame
     // in its other field.
@@ -218,7 +219,11 @@ std::optional<Error> OVLExportSession::renderPrepared(exporting::PreparedFrame& 
       [keepAlive = std::move(keepAlive), done = pending->done](const gpu::CompletedCommandBuffer&) { *done = true; });
   commandBuffer.commit();
   pending->lane = frame.lane;
-  pending->frame = std::move(output);
+  pending->picture = output->picture;
+  // Only the loop's seam reads a rendered frame again: otherwise its
+  // texture goes back with the command buffer, and the frames waiting for
+  // the writer hold their host copies alone.
+  if (loopBlendSeconds_ > 0) pending->frame = std::move(output);
   pending->commandBuffer = std::move(commandBuffer);
   pending->ticks = std::llround(frame.seconds * run.timescale);
   pending->seconds = frame.seconds;
@@ -234,10 +239,10 @@ std::optional<Error> OVLExportSession::appendPendingFrame(exporting::ExportRun& 
   }
   if (!run.writer->isReadyForMoreMediaData(MovieWriter::Track::Video)) return std::nullopt;
 
-  const exporting::OutputFrame& frame = *pending.frame;
   const double blend = loopBlendSeconds_;
   const double weight = exporting::seamWeight(pending.seconds, finalFrame, firstVideoSeconds_, lastVideoSeconds_, blend);
   if (blend > 0 && (!loopFirst_ || weight > 0)) {
+    const exporting::OutputFrame& frame = *pending.frame;
     gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
     if (loopFirst_) {
       const Status blended = engine_->blendLoopSeam(commandBuffer, gpu::GpuImage{.handle = loopFirst_->texture},
@@ -271,7 +276,7 @@ std::optional<Error> OVLExportSession::appendPendingFrame(exporting::ExportRun& 
 #ifdef ORVELUNE_QA_HOOKS
   if (hooks_.onAppend) hooks_.onAppend(pending.seconds, weight);
 #endif
-  if (!run.encoder->push({pending.frame->picture, pending.ticks, pending.seconds}, cancelled_)) {
+  if (!run.encoder->push({pending.picture, pending.ticks, pending.seconds}, cancelled_)) {
     return run.encoder->failed() ? std::optional(exportError(8, "The encoder rejected a frame.")) : std::nullopt;
   }
   pendingFrames_.pop_front();

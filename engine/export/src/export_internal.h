@@ -125,7 +125,8 @@ struct ExportLane {
 // A rendered frame waiting for the writer.
 struct PendingExportFrame {
   std::size_t lane = 0;  // 0: the session's own device, else its extra lane
-  std::shared_ptr<OutputFrame> frame;
+  std::shared_ptr<HostPicture> picture;  // what the writer is handed
+  std::shared_ptr<OutputFrame> frame;    // while the loop's seam may blend into it
   gpu::CommandBuffer commandBuffer;  // renders into `frame`; committed
   // Set once the command buffer is done and its textures are back in their
   // pools, which a frame rendered next can then take.
@@ -146,8 +147,9 @@ class FrameEncoder {
   };
   static constexpr std::size_t kDepth = 2;
 
-  // `written` runs on the encoder's thread after each frame the writer took.
-  FrameEncoder(MovieWriter& writer, std::function<void(const Frame&)> written);
+  // `written` runs on the encoder's thread after each frame the writer took;
+  // at most `depth` frames wait.
+  FrameEncoder(MovieWriter& writer, std::function<void(const Frame&)> written, std::size_t depth = kDepth);
   ~FrameEncoder();
   FrameEncoder(const FrameEncoder&) = delete;
   FrameEncoder& operator=(const FrameEncoder&) = delete;
@@ -166,6 +168,7 @@ class FrameEncoder {
 
   MovieWriter& writer_;
   std::function<void(const Frame&)> written_;
+  const std::size_t depth_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Frame> waiting_;

@@ -13,7 +13,9 @@
 #include "export_plan.h"
 #include "orvelune/engine/engine.h"
 #include "orvelune/exec/queue.h"
+#include "orvelune/export/export_memory.h"
 #include "orvelune/export/export_session.h"
+#include "orvelune/gpu/render_request.h"
 #include "orvelune/input_timing.h"
 #include "orvelune/log.h"
 #include "orvelune/media/disk_space.h"
@@ -23,6 +25,7 @@
 #include "orvelune/media/source_b_reader.h"
 #include "orvelune/media/texture_cache.h"
 #include "orvelune/media/upright_converter.h"
+#include "orvelune/plan/look_predicates.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -79,18 +82,59 @@ exporting::ExportLane::~ExportLane() {
   if (queue) queue->waitUntilIdle();
 }
 
+bool OVLExportSession::lanesWouldHelp(const CRTParameters& look, double t) const {
+  // A real GPU overlaps frames on its own; a look that is off costs a copy.
+  const bool worthIt = device_->info().software && look.enabled && look.intensity > 0 &&
+                       standsAlone(look, holdsInput(look, t, frameRate_, audio_.get()));
+  if (!worthIt || sourceB_ || loopBlendSeconds_ > 0 || background_) return false;
+#ifdef ORVELUNE_QA_HOOKS
+  if (hooks_.oneLane) return false;
+#endif
+  return true;
+}
+
+void OVLExportSession::planMemory(const CRTParameters& look, double t, PixelFormat pixels, int width, int height) {
+  encoderDepth_ = exporting::encoderDepth(width, height);
+  if (!device_->info().software) {
+    // A GPU's textures are its own memory, not the process's.
+    frameBudget_ = exporting::kExportProcessBudget;
+    return;
+  }
+  exporting::ExportMemoryNeeds needs;
+  needs.resident = exporting::residentBytes();
+#ifdef ORVELUNE_QA_HOOKS
+  if (hooks_.residentBytes) needs.resident = *hooks_.residentBytes;
+#endif
+  needs.width = width;
+  needs.height = height;
+  needs.written = pixels;
+  needs.codec = codec_;
+  // A look that changes over the movie may read back as many frames as any.
+  needs.pastFrames =
+      parametersAtTime_ ? gpu::RenderRequest::kMaxHistoryImages : gpu::historyFramesNeeded(look, true);
+  needs.loopBlend = loopBlendSeconds_ > 0;
+  needs.lanesHelp = lanesWouldHelp(look, t) && kLanes > 1;
+  const auto w = std::uint32_t(width), h = std::uint32_t(height);
+  needs.frameBytes = gpu::Engine::frameTextureBytes(look, w, h, w, h, needs.pastFrames);
+  const exporting::ExportMemoryPlan plan = exporting::planExportMemory(needs);
+  frameBudget_ = plan.frameBudget;
+  lanesPlanned_ = plan.lanes;
+  pastFramesKept_ = plan.pastFrames;
+  if (plan.pastFramesCut && !drawnSmaller_) {
+    drawnSmaller_ = true;
+    warn(kExportDrawnSmaller);
+  }
+  log::write(log::Level::Info, "export", "memory: %llu MiB held, %zu device(s), %llu MiB a frame",
+             static_cast<unsigned long long>(needs.resident >> 20), plan.lanes,
+             static_cast<unsigned long long>(plan.frameBudget >> 20));
+}
+
 std::vector<std::unique_ptr<exporting::ExportLane>> OVLExportSession::makeLanes(const CRTParameters& look, double t,
                                                                                 PixelFormat pixels, int width,
                                                                                 int height) const {
   std::vector<std::unique_ptr<exporting::ExportLane>> lanes;
-  // A real GPU overlaps frames on its own; a look that is off costs a copy.
-  const bool worthIt = device_->info().software && look.enabled && look.intensity > 0 &&
-                       standsAlone(look, holdsInput(look, t, frameRate_, audio_.get()));
-  if (!worthIt || sourceB_ || loopBlendSeconds_ > 0 || background_) return lanes;
-#ifdef ORVELUNE_QA_HOOKS
-  if (hooks_.oneLane) return lanes;
-#endif
-  while (lanes.size() + 1 < kLanes) {
+  if (!lanesWouldHelp(look, t)) return lanes;
+  while (lanes.size() + 1 < std::min(kLanes, lanesPlanned_)) {
     Status status;
     std::shared_ptr<gpu::Device> device = gpu::Device::createSystemDefault(status);
     if (!device || !device->info().software) break;
@@ -239,6 +283,10 @@ void OVLExportSession::runWithAsset(std::unique_ptr<detail::MediaInput> asset, c
   // on to the next.
   const PixelFormat pixels = container == MovieContainer::MPEG4 ? PixelFormat::BGRA8 : PixelFormat::RGBA16;
   run->outputs = std::make_shared<exporting::OutputFramePool>(device_, pixels, width, height);
+  // The look at the start stands for the movie's: where it changes over
+  // time, every past frame a look may read is counted.
+  planMemory(parameters_, double(exporting::frameIndexAt(first->time, frameRate_)) / frameRate_, pixels, width,
+             height);
   if (std::optional<Error> error = warmUp(*run, *first)) {
     finishWithError(std::move(error));
     return;
@@ -327,7 +375,8 @@ std::optional<Error> OVLExportSession::warmUp(ExportRun& run, const Sample& firs
 
 void OVLExportSession::startPumps(const std::shared_ptr<ExportRun>& run) {
   run->encoder = std::make_unique<exporting::FrameEncoder>(
-      *run->writer, [this](const exporting::FrameEncoder::Frame& written) { frameWritten(*written.picture, written.seconds); });
+      *run->writer, [this](const exporting::FrameEncoder::Frame& written) { frameWritten(*written.picture, written.seconds); },
+      encoderDepth_);
   run->group.enter();
   videoQueue_->async(holding([this, run] { videoPump(*run); }));
   if (run->sound) {

@@ -1,19 +1,20 @@
 // The export's encoder thread and the bounded hand-over to it.
+#include <algorithm>
 #include <chrono>
 
 #include "export_internal.h"
 
 namespace orvelune::media::exporting {
 
-FrameEncoder::FrameEncoder(MovieWriter& writer, std::function<void(const Frame&)> written)
-    : writer_(writer), written_(std::move(written)), thread_([this] { run(); }) {}
+FrameEncoder::FrameEncoder(MovieWriter& writer, std::function<void(const Frame&)> written, std::size_t depth)
+    : writer_(writer), written_(std::move(written)), depth_(std::max<std::size_t>(depth, 1)), thread_([this] { run(); }) {}
 
 FrameEncoder::~FrameEncoder() { finish(true); }
 
 bool FrameEncoder::push(Frame frame, const std::atomic<bool>& cancel) {
   std::unique_lock lock(mutex_);
   // A cancel arrives without a notice: look again now and then.
-  while (waiting_.size() >= kDepth && !failed_ && !cancel) changed_.wait_for(lock, std::chrono::milliseconds(20));
+  while (waiting_.size() >= depth_ && !failed_ && !cancel) changed_.wait_for(lock, std::chrono::milliseconds(20));
   if (failed_ || cancel) return false;
   waiting_.push_back(std::move(frame));
   changed_.notify_all();

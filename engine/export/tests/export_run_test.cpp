@@ -4,12 +4,14 @@
 // notifications (progress, previews).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
 
 #include "export_fixture.h"
+#include "heavy_look.h"
 #include "media_files.h"
 #include "orvelune/exec/queue.h"
 #include "orvelune/gpu/render_request.h"
@@ -278,6 +280,51 @@ TEST_F(ExportTest, FramesTakingTurnsOnLanesGiveTheMovieOfOneDevice) {
     EXPECT_EQ(besideTheEngine[1], 0);
     EXPECT_EQ(std::count(movies[1].begin(), movies[1].end(), '\n'), 12);
     EXPECT_EQ(movies[0], movies[1]);
+  }
+}
+
+// The frames' budget is what the whole process leaves: a process that holds
+// little renders the look whole with its past frames; one that holds nearly
+// all it may draws the look smaller, without its past frames, and says so.
+TEST_F(ExportTest, TheFramesBudgetIsWhatTheProcessLeaves) {
+  const auto source = testClip(0.2, "64x48", "25", "");
+  struct Case {
+    const char* name;
+    std::uint64_t resident;
+    CRTParameters look;
+    bool drawnSmaller;  // and without its past frames
+  };
+  CRTParameters light;
+  light.enabled = true;
+  light.frameHold = 2;
+  const Case cases[] = {
+      {"holding little", std::uint64_t{100} << 20, light, false},
+      {"holding nearly all", std::uint64_t{1950} << 20, heavyLook(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    outcome = {};
+    auto config = configuration(source, folder / "budget.mov");
+    config.look = c.look;
+    auto session = OVLExportSession::create(config);
+    std::size_t most = 0;
+    std::uint64_t budget = 0;
+    Hooks hooks;
+    hooks.residentBytes = c.resident;
+    hooks.onRender = [&](const gpu::RenderRequest& request, double) {
+      most = std::max(most, request.history.size());
+      budget = request.workingBudget;
+      EXPECT_EQ(request.budgetCounts, gpu::RenderRequest::BudgetCounts::EveryTexture);
+    };
+    session->setTestHooks(hooks);
+    runToEnd(session);
+    ASSERT_FALSE(outcome.error) << outcome.error->message;
+    const bool said = std::find(outcome.warnings.begin(), outcome.warnings.end(),
+                                std::string(kExportDrawnSmaller)) != outcome.warnings.end();
+    EXPECT_EQ(said, c.drawnSmaller);
+    EXPECT_EQ(most == 0, c.drawnSmaller) << most;
+    EXPECT_GT(budget, 0u);
+    std::filesystem::remove(folder / "budget.mov");
   }
 }
 

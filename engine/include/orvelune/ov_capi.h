@@ -693,9 +693,11 @@ OV_CAPI_EXPORT ov_status ov_host_set_shows_original(ov_host_handle* host, bool s
  * 16-bit RGBA PNG. An existing file is replaced only with overwrite, an
  * input file never. OV_STATUS_UNSUPPORTED with a movie loaded,
  * OV_STATUS_NOT_FOUND without a picture, OV_STATUS_UNAVAILABLE with the
- * reason when writing fails. */
+ * reason when writing fails. On success *flags (when given) holds
+ * OV_EXPORT_DRAWN_SMALLER when the look was drawn at lower detail to keep
+ * the process within its memory. */
 OV_CAPI_EXPORT ov_status ov_host_export_still(ov_host_handle* host, const char* path, uint64_t length,
-                                              bool overwrite);
+                                              bool overwrite, uint32_t* flags);
 
 /* The keyer's second picture: a still or a looping movie (path: UTF-8
  * bytes, no NUL). A refused file is OV_STATUS_UNAVAILABLE when it is

@@ -15,6 +15,12 @@ void OVLHistoryRing::reset() {
   hasLast_ = false;
 }
 
+void OVLHistoryRing::release() {
+  reset();
+  for (gpu::TextureHandle texture : spare_) device_->release(texture);
+  spare_.clear();
+}
+
 void OVLHistoryRing::push(gpu::TextureHandle texture, std::int64_t index, std::uint64_t capacity,
                           gpu::CommandBuffer& commandBuffer) {
   if (hasLast_ && index == lastIndex_) return;

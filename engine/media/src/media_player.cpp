@@ -10,8 +10,15 @@ namespace orvelune::media {
 namespace {
 
 // Decoded frames kept ahead of the item time: enough to ride out a slow
-// frame, few enough to bound memory at large sizes.
+// frame, few enough to bound memory at large sizes; a 4K frame is 25 MB.
 constexpr std::size_t kFramesAhead = 6;
+constexpr std::size_t kLargeFramesAhead = 2;
+
+std::size_t framesAhead(const std::deque<SampleRef>& frames) {
+  if (frames.empty() || frames.front()->image == nullptr) return kFramesAhead;
+  const auto& image = *frames.front()->image;
+  return std::int64_t{image.width()} * image.height() > kLargePicturePixels ? kLargeFramesAhead : kFramesAhead;
+}
 constexpr double kTolerance = 0.000001;
 // Shorter than any frame.
 constexpr double kEndMargin = 0.001;
@@ -295,7 +302,7 @@ void MediaPlayer::run() {
     if (!pendingNotices_.empty() || seekTarget_.has_value()) continue;
     const double now = itemTimeLocked(clock_->now());
     while (frames_.size() >= 2 && frames_[1]->time <= now + kTolerance) frames_.pop_front();
-    if (!decodeEnded_ && frames_.size() < kFramesAhead) {
+    if (!decodeEnded_ && frames_.size() < framesAhead(frames_)) {
       const std::uint64_t generation = seekGeneration_;
       lock.unlock();
       SampleRef next = decoder_->next();

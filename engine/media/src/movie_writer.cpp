@@ -168,6 +168,7 @@ Status MovieWriter::addVideo(const MovieVideoSettings& settings) {
   c->color_range = AVCOL_RANGE_MPEG;
   c->thread_count = 0;
   if (m.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  const bool large = std::int64_t{settings.width} * settings.height > kLargePicturePixels;
   switch (settings.codec) {
     case MovieVideoCodec::ProRes422HQ:
     case MovieVideoCodec::ProRes4444:
@@ -188,9 +189,16 @@ Status MovieWriter::addVideo(const MovieVideoSettings& settings) {
         // default's deeper search (0.15-0.3 dB less, about 45 dB from the
         // picture), which took twice the processor time.
         av_opt_set(c->priv_data, "preset", "faster", 0);
-        av_opt_set(c->priv_data, "x264-params", "log=-1", 0);
+        // Every thread and every frame looked ahead holds pictures of its
+        // own, a gigabyte and more at 4K with a thread a core; the renderer
+        // is far slower than even a few threads.
+        av_opt_set(c->priv_data, "x264-params",
+                   large ? "log=-1:threads=2:rc-lookahead=5" : "log=-1:threads=4", 0);
       } else {
-        av_opt_set(c->priv_data, "x265-params", "log-level=error", 0);
+        av_opt_set(c->priv_data, "x265-params",
+                   large ? "log-level=error:frame-threads=1:pools=4:rc-lookahead=5:lookahead-slices=0"
+                         : "log-level=error:frame-threads=2:pools=4",
+                   0);
         // The sample entry players on every platform accept, in either container.
         c->codec_tag = MKTAG('h', 'v', 'c', '1');
       }

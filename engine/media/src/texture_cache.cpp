@@ -24,6 +24,19 @@ struct StagingLoan {
   std::vector<gpu::BufferHandle> buffers;
 };
 
+// Plane textures a conversion reads, back to the pool the same way.
+struct PlaneLoan {
+  PlaneLoan(std::shared_ptr<OVLUploadPool> pool, std::vector<gpu::TextureHandle> textures)
+      : pool(std::move(pool)), textures(std::move(textures)) {}
+  ~PlaneLoan() {
+    for (gpu::TextureHandle texture : textures) pool->give(texture);
+  }
+  PlaneLoan(const PlaneLoan&) = delete;
+  PlaneLoan& operator=(const PlaneLoan&) = delete;
+  std::shared_ptr<OVLUploadPool> pool;
+  std::vector<gpu::TextureHandle> textures;
+};
+
 }  // namespace
 
 OVLOwnedTexture::~OVLOwnedTexture() {
@@ -134,6 +147,13 @@ OVLTextureCache::~OVLTextureCache() {
   if (decodeTwin_) device_->release(decodeTwin_);
 }
 
+void OVLTextureCache::releaseIdle() {
+  flush();
+  std::lock_guard lock(conversionPool_->mutex);
+  for (gpu::TextureHandle texture : conversionPool_->idle) device_->release(texture);
+  conversionPool_->idle.clear();
+}
+
 std::size_t OVLTextureCache::idleConversionCount() const {
   std::lock_guard lock(conversionPool_->mutex);
   return conversionPool_->idle.size();
@@ -221,7 +241,10 @@ std::shared_ptr<OVLFrame> OVLTextureCache::convert(const PixelBufferRef& pixelBu
     releaseStaging();
     return nullptr;
   }
-  auto backing = std::make_shared<OVLTextureBacking>(shared_from_this(), pixelBuffer, luma, chroma);
+  // The planes serve the conversion alone: they go back with its command
+  // buffer, and the frame keeps its picture and its conversion.
+  auto planes = std::make_shared<PlaneLoan>(uploadPool_, std::vector<gpu::TextureHandle>{luma, chroma});
+  auto backing = std::make_shared<OVLTextureBacking>(shared_from_this(), pixelBuffer, gpu::TextureHandle{});
 
   const std::uint32_t width = std::uint32_t(pixelBuffer->width());
   const std::uint32_t height = std::uint32_t(pixelBuffer->height());
@@ -277,9 +300,10 @@ std::shared_ptr<OVLFrame> OVLTextureCache::convert(const PixelBufferRef& pixelBu
     encoder.dispatchThreads(width, height, 1);
     encoder.endEncoding();
   }
+  ++*conversionsInFlight_;
   commandBuffer.addCompletedHandler(
-      [backing, lease, copied = std::make_shared<StagingLoan>(uploadPool_, std::move(staging))](
-          const gpu::CompletedCommandBuffer&) {});
+      [backing, lease, planes, copied = std::make_shared<StagingLoan>(uploadPool_, std::move(staging)),
+       inFlight = conversionsInFlight_](const gpu::CompletedCommandBuffer&) { --*inFlight; });
   commandBuffer.commit();
   if (!asynchronousDecode_) {
     commandBuffer.waitUntilCompleted();

@@ -4,6 +4,12 @@
 
 namespace orvelune::media {
 
+namespace {
+
+constexpr std::size_t kConversionsAhead = 2;
+
+}  // namespace
+
 OVLVideoSource::OVLVideoSource(const std::filesystem::path& movie, std::shared_ptr<OVLTextureCache> cache,
                                std::shared_ptr<exec::Queue> mainQueue, std::shared_ptr<const MediaClock> clock)
     : cache_(std::move(cache)),
@@ -33,6 +39,11 @@ std::shared_ptr<OVLFrame> OVLVideoSource::newFrameForHostTime(double hostSeconds
 
 std::shared_ptr<OVLFrame> OVLVideoSource::newFrameForItemTime(double itemSeconds, double* displayTime) {
   if (!state_->orientationKnown || !std::isfinite(itemSeconds)) return nullptr;
+  // Conversions wait on the GPU behind the pictures before them, a heavy
+  // look's for seconds each, while the movie goes on: a frame taken for
+  // each tick meanwhile would hold its decoded picture and its conversion
+  // until then. Those ticks show the frame already taken.
+  if (cache_ && cache_->asynchronousDecode() && cache_->conversionsInFlight() >= kConversionsAhead) return nullptr;
   if (!player_->hasNewPixelBufferForItemTime(itemSeconds)) return nullptr;
   return frameForCopiedPixelBuffer(player_->copyPixelBufferForItemTime(itemSeconds, displayTime));
 }

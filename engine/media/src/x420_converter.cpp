@@ -68,7 +68,10 @@ X420Converter::~X420Converter() { sws_freeContext(scaler_); }
 
 PixelBufferRef X420Converter::convert(const AVFrame& frame) {
   if (pool_ == nullptr || pool_->width() != frame.width || pool_->height() != frame.height) {
-    pool_ = PixelBufferPool::create(PixelFormat::YCbCr420Video10, frame.width, frame.height, 8);
+    // Idle buffers beyond what the frames ahead and on their way take
+    // again are memory for nothing: a 4K one is 25 MB.
+    const bool large = std::int64_t{frame.width} * frame.height > kLargePicturePixels;
+    pool_ = PixelBufferPool::create(PixelFormat::YCbCr420Video10, frame.width, frame.height, large ? 3 : 8);
     if (pool_ == nullptr) return nullptr;
   }
   PixelBufferRef out = pool_->makeBuffer();

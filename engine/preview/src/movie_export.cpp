@@ -1,6 +1,9 @@
 // Preparing movie exports: the loaded movie with the program look, or any
 // movie in the background with a given look. The session does the work.
+#include "heap_trim.h"
 #include "orvelune/export/export_session.h"
+#include "orvelune/media/history_ring.h"
+#include "orvelune/media/texture_cache.h"
 #include "orvelune/preview/preview_renderer.h"
 
 namespace orvelune::preview {
@@ -49,7 +52,15 @@ std::shared_ptr<media::OVLExportSession> OVLPreviewRenderer::prepareVideoToURL(
   if (!session) return nullptr;
   session->setProtectedInputURLs(exportInputURLs());
   session->setOverwriteExisting(overwriteExistingExports_);
+  releaseIdleForExport();
   return session;
+}
+
+void OVLPreviewRenderer::releaseIdleForExport() {
+  history_->release();
+  if (textureCache_) textureCache_->releaseIdle();
+  if (engine_) engine_->texturePool()->releaseIdle();
+  trimHeapInBackground();
 }
 
 std::shared_ptr<media::OVLExportSession> OVLPreviewRenderer::exportVideoToURL(

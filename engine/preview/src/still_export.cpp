@@ -1,5 +1,6 @@
 // The processed still at the source picture's full size as a 16-bit PNG,
 // written through a working file and moved into place.
+#include "orvelune/export/export_memory.h"
 #include "orvelune/gpu/feedback_state.h"
 #include "orvelune/media/export_file.h"
 #include "ov_fs/file_names.h"
@@ -15,7 +16,8 @@ constexpr const char* kNoStill = "No still image or live picture.";
 
 }  // namespace
 
-bool OVLPreviewRenderer::exportProcessedImageToURL(const std::filesystem::path& url, Error* error) {
+bool OVLPreviewRenderer::exportProcessedImageToURL(const std::filesystem::path& url, Error* error, bool* drawnSmaller) {
+  if (drawnSmaller != nullptr) *drawnSmaller = false;
   const auto failed = [error](std::string message) {
     if (error != nullptr) *error = previewError(std::move(message));
     return false;
@@ -31,6 +33,8 @@ bool OVLPreviewRenderer::exportProcessedImageToURL(const std::filesystem::path& 
   if (auto problem = ov_fs::still_name_problem(url)) return refused(*problem);
 
   const PixelSize size = imageSize();
+  // What the process holds before the still's own pictures are made.
+  const std::uint64_t resident = media::exporting::residentBytes();
   const std::shared_ptr<media::OVLFrame> destination = newOutputTexture(size.width, size.height);
   if (!destination) return failed("The still picture could not be made.");
   const std::uint64_t bytesPerRow = std::uint64_t{size.width} * 8;
@@ -55,6 +59,13 @@ bool OVLPreviewRenderer::exportProcessedImageToURL(const std::filesystem::path& 
   request.frameRate = clockRate_;
   request.feedbackState = std::make_shared<gpu::FeedbackState>();
   if (sourceBFrame_) request.sourceB = textureImage(sourceBFrame_->texture());
+  // On a software device the frame's textures are the process's memory.
+  if (device_->info().software) {
+    request.workingBudget = media::exporting::stillFrameBudget(resident, int(size.width), int(size.height));
+    request.budgetCounts = gpu::RenderRequest::BudgetCounts::EveryTexture;
+  }
+  bool smaller = false;
+  request.keptWithinBudget = &smaller;
 
   gpu::CommandBuffer commandBuffer = queue_->commandBuffer();
   commandBuffer.setLabel("Orvelune still");
@@ -74,6 +85,7 @@ bool OVLPreviewRenderer::exportProcessedImageToURL(const std::filesystem::path& 
   if (written.failed) return failed(written.message);
   const Status published = file.publish();
   if (published.failed) return failed(published.message);
+  if (drawnSmaller != nullptr) *drawnSmaller = smaller;
   return true;
 }
 

@@ -132,8 +132,14 @@ Status Engine::encode(CommandBuffer& commandBuffer, const RenderRequest& request
                        {request.frameIndex, request.frameRate}, history.size(), request.audio.get(),
                        lines.get(), request.pixelAspect, request.small, gridWidthCap);
   };
+  Weigher weigh;
+  if (request.budgetCounts == RenderRequest::BudgetCounts::EveryTexture) {
+    weigh = [&look, outWidth, outHeight](const FramePlan& plan) {
+      return gpu::frameTextureBytes(plan, look, outWidth, outHeight);
+    };
+  }
   const PlannedFrame planned = planWithinBudget(planWith, look, outWidth, outHeight, request.workingBudget,
-                                                request.keptWithinBudget);
+                                                request.keptWithinBudget, weigh);
   const FramePlan& plan = planned.plan;
   if (plan.feedbackContinuous && !request.feedbackState) {
     return Status::failure("continuous feedback needs a playback session");

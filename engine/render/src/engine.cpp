@@ -6,7 +6,9 @@
 
 #include "engine_impl.h"
 #include "orvelune/log.h"
+#include "orvelune/plan/frame_plan.h"
 #include "orvelune_shaders/engineShaderLibrary.h"
+#include "working_budget.h"
 
 namespace orvelune::gpu {
 
@@ -328,6 +330,16 @@ void Engine::buildKernelsAhead() { impl_->buildEveryKernel(); }
 std::uint64_t Engine::restMark() const { return impl_->nextVariantFrame(); }
 
 void Engine::releaseSpecialisedUnusedSince(std::uint64_t mark) { impl_->releaseVariantsUnusedSince(mark); }
+
+std::uint64_t Engine::frameTextureBytes(const CRTParameters& look, std::uint32_t sourceWidth,
+                                        std::uint32_t sourceHeight, std::uint32_t outputWidth,
+                                        std::uint32_t outputHeight, std::uint64_t history) {
+  const FramePlan plan = planEffects(look, sourceWidth, sourceHeight, outputWidth, outputHeight,
+                                     {0, 0, outputWidth, outputHeight}, false, 0, {0, 30.0}, history, nullptr,
+                                     nullptr, 1.0f)
+                             .plan;
+  return gpu::frameTextureBytes(plan, look, outputWidth, outputHeight);
+}
 
 const std::shared_ptr<Device>& Engine::device() const { return impl_->device; }
 

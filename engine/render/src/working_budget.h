@@ -21,13 +21,24 @@ namespace orvelune::gpu {
 // stages take.
 std::uint64_t workingBytes(const FramePlan& plan, const CRTParameters& look);
 
+// At least the bytes of every working texture the frame takes, for a picture
+// of `outputWidth` × `outputHeight`: the grid-sized ones as above, and the
+// pictures the display draws at the output's size or its own (the scanned
+// picture, the tube's and the glows', the camera's, the footage's), which
+// a large picture makes weigh more than the grid.
+std::uint64_t frameTextureBytes(const FramePlan& plan, const CRTParameters& look, std::uint32_t outputWidth,
+                                std::uint32_t outputHeight);
+
 // The frame `planWith` plans for `look`, within `budget` bytes (0: no
 // limit): over it, planned again with no more lines than a picture of
 // `outputWidth` × `outputHeight` has rows and no more samples a line than
 // twice its columns (what it can show), then both scaled down further where
 // that is not enough. `limited` (when given) tells whether it was.
 using Planner = std::function<PlannedFrame(const CRTParameters& look, std::uint32_t gridWidthCap)>;
+// What a plan weighs against the budget; by default its grid-sized textures.
+using Weigher = std::function<std::uint64_t(const FramePlan& plan)>;
 PlannedFrame planWithinBudget(const Planner& planWith, const CRTParameters& look, std::uint32_t outputWidth,
-                              std::uint32_t outputHeight, std::uint64_t budget, bool* limited = nullptr);
+                              std::uint32_t outputHeight, std::uint64_t budget, bool* limited = nullptr,
+                              const Weigher& weigh = {});
 
 }  // namespace orvelune::gpu

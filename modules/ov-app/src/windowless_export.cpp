@@ -16,6 +16,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+void tell_if_drawn_smaller(const ov_model::model::Model& model) {
+  if (model.services.export_presentation.drawn_smaller)
+    std::fprintf(stderr, "orvelune: export: %s\n", ov_model::model::kDrawnSmallerText);
+}
+
 // The host writes the still as a 16-bit PNG that never replaces an existing
 // file.
 void export_still(ov_model::model::Model& model, const fs::path& destination) {
@@ -24,6 +29,7 @@ void export_still(ov_model::model::Model& model, const fs::path& destination) {
   auto written = answer.try_take();
   if (!written) fail("export did not return a result");
   if (!*written) fail(written->error().message);
+  tell_if_drawn_smaller(model);
 }
 
 void service(ov_model::model::Model& model, ov_model::ServiceIntent intent) {
@@ -87,8 +93,7 @@ void export_movie(ov_model::model::Model& model, ExportCodec codec, const fs::pa
   if (model.status.problem) fail(*model.status.problem);
   const auto& notice = model.services.export_presentation.notice;
   if (notice && notice->kind == ov_model::model::ExportNotice::Kind::Cancelled) fail("export was cancelled");
-  if (notice && notice->drawn_smaller)
-    std::fprintf(stderr, "orvelune: the look was rendered at lower detail to save memory\n");
+  tell_if_drawn_smaller(model);
 }
 
 }  // namespace

@@ -53,9 +53,12 @@ HostResult<std::optional<ov_host::TransportState>> NativeHost::transport_state()
 
 HostResult<void> NativeHost::set_shows_original(bool on) { return check(api_.set_shows_original(host_, on)); }
 
-HostResult<void> NativeHost::export_still(const std::filesystem::path& path, bool overwrite) {
+HostResult<ExportedStill> NativeHost::export_still(const std::filesystem::path& path, bool overwrite) {
   const std::string& bytes = path.native();
-  return check(api_.export_still(host_, bytes.data(), bytes.size(), overwrite));
+  std::uint32_t flags = 0;
+  if (auto written = check(api_.export_still(host_, bytes.data(), bytes.size(), overwrite, &flags)); !written)
+    return ov_core::err(written.error());
+  return ExportedStill{(flags & OV_EXPORT_DRAWN_SMALLER) != 0};
 }
 
 }  // namespace ov_host_native

@@ -310,7 +310,7 @@ HostApi RecordingEngine::api() {
     g_engine->flag = shows;
     return answer("set_shows_original");
   };
-  api.export_still = [](ov_host_handle*, const char* path, std::uint64_t length, bool overwrite) {
+  api.export_still = [](ov_host_handle*, const char* path, std::uint64_t length, bool overwrite, std::uint32_t*) {
     g_engine->path.assign(path, length);
     g_engine->flag = overwrite;
     return answer("export_still");

@@ -152,6 +152,20 @@ void TexturePool::recycle(const std::vector<TextureHandle>& textures,
 
 void TexturePool::recycleRetired(TextureHandle texture) { recycle({texture}, {}); }
 
+void TexturePool::releaseIdle() {
+  std::vector<IdleTexture> textures;
+  std::vector<IdleBuffer> buffers;
+  {
+    std::lock_guard lock(lock_);
+    textures.swap(idleTextures_);
+    buffers.swap(idleBuffers_);
+    idleTextureBytes_ = 0;
+    idleBufferBytes_ = 0;
+  }
+  for (const IdleTexture& entry : textures) device_->release(entry.texture);
+  for (const IdleBuffer& entry : buffers) device_->release(entry.buffer);
+}
+
 void TexturePool::evictLocked(std::int64_t now, std::vector<TextureHandle>& evictedTextures,
                               std::vector<BufferHandle>& evictedBuffers) {
   const std::uint64_t countLimit = std::max(kIdleTexturesKept, peakFrameTextureCount_);

@@ -80,7 +80,8 @@ struct HostApi {
   ov_status (*transport_step)(ov_host_handle* host, std::int32_t frames);
   ov_status (*transport_state)(ov_host_handle* host, ov_transport_state* out);
   ov_status (*set_shows_original)(ov_host_handle* host, bool shows);
-  ov_status (*export_still)(ov_host_handle* host, const char* path, std::uint64_t length, bool overwrite);
+  ov_status (*export_still)(ov_host_handle* host, const char* path, std::uint64_t length, bool overwrite,
+                            std::uint32_t* flags);
   ov_status (*set_thumbnail_source_png)(ov_host_handle* host, const std::uint8_t* bytes, std::uint64_t length);
   ov_status (*use_current_thumbnail_frame)(ov_host_handle* host);
   ov_status (*show_idle_card)(ov_host_handle* host, const ov_idle_card_state* state);

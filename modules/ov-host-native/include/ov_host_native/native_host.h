@@ -17,6 +17,7 @@ namespace detail {
 struct Completion;
 }
 
+using ov_host::ExportedStill;
 using ov_host::HostResult;
 
 class NativeHost final : public ov_host::Host, public ov_host::CameraInstaller {
@@ -118,7 +119,7 @@ class NativeHost final : public ov_host::Host, public ov_host::CameraInstaller {
   HostResult<void> stop_recording() override;
   HostResult<ov_host::RecordingState> recording_state() override;
   HostResult<void> set_shows_original(bool on) override;
-  HostResult<void> export_still(const std::filesystem::path& path, bool overwrite) override;
+  HostResult<ExportedStill> export_still(const std::filesystem::path& path, bool overwrite) override;
   HostResult<void> render_thumbnails(std::span<const ov_host::Values> sets, std::uint32_t width, std::uint32_t height,
                                      ov_host::RenderedImagesDone done) override;
   HostResult<void> render_current_frame(std::span<const ov_host::Values> sets, std::uint32_t width,

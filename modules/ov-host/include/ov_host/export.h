@@ -71,6 +71,13 @@ struct Finished {
 
 using ExportEvent = std::variant<export_event::State, export_event::Preview, export_event::Finished>;
 
+// A still written: its look was drawn with fewer lines or samples than it
+// asks for, to stay within the process's memory.
+struct ExportedStill {
+  bool drawn_smaller = false;
+  bool operator==(const ExportedStill&) const = default;
+};
+
 class ExportSession {
  public:
   virtual ~ExportSession() = default;

@@ -180,7 +180,7 @@ class Host {
 
   // ---- Stills, thumbnails, the idle card, statistics and feedback ----
 
-  virtual HostResult<void> export_still(const std::filesystem::path& path, bool overwrite) = 0;
+  virtual HostResult<ExportedStill> export_still(const std::filesystem::path& path, bool overwrite) = 0;
   // Renders `sets` (709 values each) over the thumbnail source in the
   // background and calls `done` with one image per set.
   virtual HostResult<void> render_thumbnails(std::span<const Values> sets, std::uint32_t width,

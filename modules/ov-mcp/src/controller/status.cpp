@@ -124,6 +124,7 @@ Report status(Executor& executor) {
   if (const auto& failure = model.services.export_presentation.failure) report.emplace("export_failed", *failure);
   // Until a copy is written again: the work has no copy to recover.
   if (const auto& problem = model.state.autosave_problem) report.emplace("autosave_failed", *problem);
+  if (model.services.export_presentation.drawn_smaller) report.emplace("export_detail", std::string(ov_model::model::kDrawnSmallerText));
   return Value(std::move(report));
 }
 

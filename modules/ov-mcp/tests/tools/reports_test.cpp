@@ -77,6 +77,9 @@ TEST_F(ReportTest, StatusFollowsTheModel) {
   const Json failed = json(Tool::get_status);
   EXPECT_FALSE(failed.contains("export_progress"));
   EXPECT_EQ(failed["export_failed"], "Render failed: Couldn't read the movie.");
+  EXPECT_FALSE(failed.contains("export_detail"));
+  model->services.export_presentation.drawn_smaller = true;
+  EXPECT_EQ(json(Tool::get_status)["export_detail"], "Rendered at lower detail to save memory");
   const std::string written = first_text(run(Tool::get_status));
   EXPECT_NE(written.find("\"amount\" : 0.333333,"), std::string::npos);
 

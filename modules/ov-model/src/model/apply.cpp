@@ -94,10 +94,10 @@ void Model::set_zoom(const ov_host::HostResult<ov_host::ZoomState>& answer) {
 ov_core::Result<void, HostError> Model::export_still(const std::string& path, bool overwrite) {
   if (services.export_running)
     return ov_core::err(HostError{ov_host::HostErrorKind::Busy, "An export is already running."});
-  ov_core::Result<void, HostError> written;
-  if (media.kind == ov_host::MediaKind::Movie) {
-    written = ov_core::err(HostError{ov_host::HostErrorKind::Unsupported, "Use Export Movie for a movie."});
-  } else {
+  ov_host::HostResult<ov_host::ExportedStill> written =
+      ov_core::err(HostError{ov_host::HostErrorKind::Unsupported, "Use Export Movie for a movie."});
+  services.export_presentation.drawn_smaller = false;
+  if (media.kind != ov_host::MediaKind::Movie) {
     end_inspector_audition();
     clear_live_triggers();
     written = host->export_still(path, overwrite);
@@ -107,10 +107,11 @@ ov_core::Result<void, HostError> Model::export_still(const std::string& path, bo
     // command line does.
     const bool refused = written.error().kind == ov_host::HostErrorKind::InvalidArgument;
     set_problem(refused ? written.error().message : "Render failed: " + written.error().message);
-    return written;
+    return ov_core::err(written.error());
   }
-  tell_written("Saved " + file_name(path));
-  return written;
+  services.export_presentation.drawn_smaller = written->drawn_smaller;
+  tell_written("Saved " + file_name(path) + (written->drawn_smaller ? " at lower detail to save memory" : ""));
+  return {};
 }
 
 void Model::set_macro(std::uint32_t index, double value, const std::optional<std::string>& key) {

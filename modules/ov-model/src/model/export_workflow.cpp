@@ -156,6 +156,7 @@ void Model::start_export(const services_intent::StartExport& i) {
     return;
   }
   s.export_presentation.failure.reset();
+  s.export_presentation.drawn_smaller = false;
   pause();
   end_performance_pass(eval_state->last_evaluated_time.load(std::memory_order_relaxed));
   end_inspector_audition();
@@ -241,6 +242,7 @@ void Model::take_export_events() {
           status.status = "Rendered " + file_name(*written);
           if (finished->drawn_smaller) *status.status += " at lower detail to save memory";
           shown.notice = ExportNotice{ExportNotice::Kind::Rendered, *written, finished->drawn_smaller};
+          shown.drawn_smaller = finished->drawn_smaller;
           shown.notice_until = clock->now() + kRenderedNoticeSeconds;
         }
       } else if (error->kind == ov_host::HostErrorKind::Cancelled) {

@@ -131,6 +131,12 @@ TEST_F(ExportWorkflowTest, AnExportDrawnSmallerSaysSo) {
   tick();
   EXPECT_EQ(model->status.status, "Rendered out.mov at lower detail to save memory");
   EXPECT_EQ(shown().notice, (ExportNotice{ExportNotice::Kind::Rendered, folder / "out.mov", true}));
+  EXPECT_TRUE(shown().drawn_smaller);
+  // Until the next export starts, whatever the notice's time.
+  tick(10);
+  EXPECT_TRUE(shown().drawn_smaller);
+  start();
+  EXPECT_FALSE(shown().drawn_smaller);
 }
 
 TEST_F(ExportWorkflowTest, ACancelledExportIsNoProblemAndAFailedOneIs) {

@@ -155,9 +155,9 @@ class FakeHost : public ov_host::Host {
     idle = card;
     return done("show_idle");
   }
-  HostResult<void> export_still(const std::filesystem::path& path, bool) override {
+  HostResult<ov_host::ExportedStill> export_still(const std::filesystem::path& path, bool) override {
     loaded.push_back(path);
-    return done("export_still");
+    return answer("export_still", ov_host::ExportedStill{still_drawn_smaller});
   }
   HostResult<void> render_current_frame(std::span<const Values> sets, std::uint32_t, std::uint32_t,
                                         ov_host::RenderedImagesDone finished) override {
@@ -389,6 +389,7 @@ class FakeHost : public ov_host::Host {
   std::optional<Values> analysis_values;
   ov_host::AudioState audio;
   std::map<std::string, HostError> failures;
+  bool still_drawn_smaller = false;  // what export_still answers
   std::vector<std::string> calls;
   std::vector<std::shared_ptr<FakeExport>> exports;  // in order of preparation
   std::shared_ptr<ov_host::Evaluate> evaluator;       // the one installed

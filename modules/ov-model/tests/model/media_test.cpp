@@ -241,6 +241,16 @@ TEST_F(MediaTest, StillExports) {
   make();
   ASSERT_TRUE(still("/out/frame.png"));
   EXPECT_EQ(model->status.status, "Saved frame.png");
+  EXPECT_FALSE(model->services.export_presentation.drawn_smaller);
+  // A look drawn at lower detail to stay within memory is said so, until
+  // the next export.
+  host->still_drawn_smaller = true;
+  ASSERT_TRUE(still("/out/frame.png"));
+  EXPECT_EQ(model->status.status, "Saved frame.png at lower detail to save memory");
+  EXPECT_TRUE(model->services.export_presentation.drawn_smaller);
+  host->still_drawn_smaller = false;
+  ASSERT_TRUE(still("/out/frame.png"));
+  EXPECT_FALSE(model->services.export_presentation.drawn_smaller);
 
   model->services.export_running = true;
   model->status.problem = "kept";

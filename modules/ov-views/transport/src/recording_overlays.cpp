@@ -525,7 +525,7 @@ void RecordingOverlays::draw() {
                                 hsla(0.6, 0.07, 0.645), 0, 0.6f, std::nullopt});
       auto* detail = part<DeckText>(saved_, "monitor/render-detail");
       detail->setVisible(state_.outcome->drawn_smaller);
-      detail->set(DeckText::Props{QStringLiteral("Rendered at lower detail to save memory"),
+      detail->set(DeckText::Props{QString::fromUtf8(ov_model::model::kDrawnSmallerText),
                                   DeckFont{11, 400, 100, false}, hsla(0.6, 0.07, 0.645), 0, 0.6f, std::nullopt});
       key(saved_, "monitor/render-show", "SHOW IN FOLDER",
           DeckEvent{DeckEvent::Kind::Reveal, state_.outcome->file->string()});

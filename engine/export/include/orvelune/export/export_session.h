@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,7 +65,7 @@ class PreviewScaler;
 inline constexpr const char* kExportErrorDomain = "studio.quillfen.orvelune.export";
 // The warning of an export whose look had to be planned smaller to stay
 // within the export's working budget.
-inline constexpr const char* kExportDrawnSmaller = "heavy look: exported at lower detail to save memory";
+inline constexpr const char* kExportDrawnSmaller = "Rendered at lower detail to save memory";
 
 enum class OVLExportCodec : std::int64_t { ProRes422HQ = 0, ProRes4444 = 1, H264 = 2, HEVC = 3 };
 
@@ -148,6 +149,7 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
     std::function<void(double seconds, double seamWeight)> onAppend;
     std::optional<std::int64_t> failAppendsAfter;  // the writer refuses frames after this many
     bool oneLane = false;                          // every frame on the engine's own device
+    std::optional<std::uint64_t> residentBytes;    // what the process is taken to hold as it plans
   };
   void setTestHooks(TestHooks hooks) { hooks_ = std::move(hooks); }
 #endif
@@ -179,9 +181,15 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
   // A frame with `look` (and its input held or not) reads nothing of the
   // frames before it, and none after it reads it.
   bool standsAlone(const CRTParameters& look, bool heldInput) const;
+  // Whether frames of `look` at `t` would render on devices beside the
+  // engine's: they stand alone, and the device is a software one.
+  bool lanesWouldHelp(const CRTParameters& look, double t) const;
+  // Plans the frames' budget and the devices for a movie of `width` ×
+  // `height` written as `pixels`, from what the process holds now.
+  void planMemory(const CRTParameters& look, double t, PixelFormat pixels, int width, int height);
   // Devices beside the engine's for the frames that stand alone, when the
-  // first frame, `look` at `t`, does; none where they would not help or
-  // cannot be made.
+  // first frame, `look` at `t`, does; none where they would not help, the
+  // budget has no room for them or they cannot be made.
   std::vector<std::unique_ptr<exporting::ExportLane>> makeLanes(const CRTParameters& look, double t, PixelFormat pixels,
                                                                 int width, int height) const;
   // What the engine is asked to render for `frame`, from `source` into
@@ -256,6 +264,13 @@ class OVLExportSession : public std::enable_shared_from_this<OVLExportSession> {
   PreviewHandler onPreview_;
   std::vector<std::string> warnings_;
   bool drawnSmaller_ = false;  // told among the warnings
+  // Working texture bytes each frame may take, and the devices that render,
+  // so that the whole process stays within its budget (set as the first
+  // frame is readied).
+  std::uint64_t frameBudget_ = 0;
+  std::size_t lanesPlanned_ = 1;
+  std::uint64_t pastFramesKept_ = std::numeric_limits<std::uint64_t>::max();
+  std::size_t encoderDepth_ = 2;
   bool started_ = false;
 #ifdef ORVELUNE_QA_HOOKS
   TestHooks hooks_;

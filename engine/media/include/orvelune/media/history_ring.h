@@ -30,6 +30,8 @@ class OVLHistoryRing {
   bool continuesAt(std::int64_t index) const { return hasLast_ && index == lastIndex_ + 1; }
   // Keeps the copies as spares for reuse.
   void reset();
+  // Lets every copy go, spares too.
+  void release();
   // Every stored copy, newest first.
   std::vector<gpu::TextureHandle> frames() const { return {frames_.begin(), frames_.end()}; }
   std::size_t spareCount() const { return spare_.size(); }

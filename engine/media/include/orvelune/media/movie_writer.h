@@ -28,6 +28,7 @@ enum class MovieContainer { QuickTime, MPEG4 };
 
 enum class MovieVideoCodec { ProRes422HQ, ProRes4444, H264High, HEVC };
 
+
 struct MovieVideoSettings {
   MovieVideoCodec codec = MovieVideoCodec::ProRes422HQ;
   int width = 0;

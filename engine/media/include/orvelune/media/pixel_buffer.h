@@ -86,6 +86,11 @@ class PixelBuffer {
 
 using PixelBufferRef = std::shared_ptr<PixelBuffer>;
 
+// Pictures of more pixels than 1080p, of which every copy held costs tens of
+// megabytes: the decoder keeps fewer ahead and the H.264 and HEVC encoders
+// fewer in their threads and look-ahead.
+inline constexpr std::int64_t kLargePicturePixels = std::int64_t{1920} * 1080;
+
 // Buffers of one format and size, recycled when their last user lets go.
 // Buffers may outlive the pool; they are then simply freed.
 class PixelBufferPool {

@@ -3,6 +3,7 @@
 // from and the host time it was captured at.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -141,10 +142,15 @@ class OVLTextureCache : public std::enable_shared_from_this<OVLTextureCache> {
   std::shared_ptr<OVLFrame> frameForPixelBuffer(const PixelBufferRef& pixelBuffer, gpu::TextureUsage usage);
   // Lets the idle upload textures and buffers go, as playback stops.
   void flush() { uploadPool_->clear(); }
+  // Lets the idle conversions go too.
+  void releaseIdle();
 
   const std::shared_ptr<gpu::Device>& device() const { return device_; }
   bool asynchronousDecode() const { return asynchronousDecode_; }
   std::size_t idleConversionCount() const;
+  // Conversions committed whose command buffer has not completed: each
+  // holds its decoded picture, its planes and its result.
+  std::size_t conversionsInFlight() const { return conversionsInFlight_->load(); }
   std::vector<gpu::TextureHandle> idleConversions() const;
   const std::shared_ptr<OVLUploadPool>& uploadPool() const { return uploadPool_; }
 
@@ -170,6 +176,7 @@ class OVLTextureCache : public std::enable_shared_from_this<OVLTextureCache> {
   std::shared_ptr<OVLUploadPool> uploadPool_;
   bool asynchronousDecode_ = false;
   bool failConversions_ = false;
+  std::shared_ptr<std::atomic<std::size_t>> conversionsInFlight_ = std::make_shared<std::atomic<std::size_t>>(0);
 };
 
 }  // namespace orvelune::media

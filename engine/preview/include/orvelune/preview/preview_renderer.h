@@ -422,6 +422,8 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   void armKnobsAhead(std::uint64_t revision);
   void buildKnobsAhead();
   void releaseWhatTheRestDoesNotUse();
+  // Lets go of what only the next live pictures would use again.
+  void releaseIdleForExport();
   void advanceHistoryWithoutPreview();
   void updateDrawableCount();
   void updateColorspace();
@@ -587,7 +589,7 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
   // Renders the source picture through the program look at its full size,
   // with fresh feedback, into a 16-bit RGBA PNG at `url`. Not with a movie
   // loaded; an existing file is replaced only while overwriting is allowed.
-  bool exportProcessedImageToURL(const std::filesystem::path& url, Error* error);
+  bool exportProcessedImageToURL(const std::filesystem::path& url, Error* error, bool* drawnSmaller = nullptr);
 
   // The look at a movie time (none keeps the session's look), the progress
   // from 0 to 1, and the end with what the file lacks although written.
@@ -597,6 +599,8 @@ class OVLPreviewRenderer final : public PreviewViewDelegate,
       std::function<void(const std::optional<Error>& error, const std::vector<std::string>& warnings)>;
   // An export of the loaded movie with the program look, the song and
   // Source B, not started; none with "No movie loaded." without a movie.
+  // The live picture's past frames and idle textures go: the export counts
+  // what the process holds, and the paused picture needs none of them.
   std::shared_ptr<media::OVLExportSession> prepareVideoToURL(const std::filesystem::path& destination,
                                                              std::int64_t codec, ExportLookAtTime atTime,
                                                              ExportProgress progress, ExportCompletion done,

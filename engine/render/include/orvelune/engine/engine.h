@@ -88,6 +88,14 @@ class Engine {
   // built. Returns at once.
   void buildKernelsAhead();
 
+  // At least the bytes of working textures a frame of `look` takes, the
+  // look as it is, from a source of `sourceWidth` × `sourceHeight` into a
+  // picture of `outputWidth` × `outputHeight` with `history` past frames:
+  // what a budget that counts every texture weighs it at.
+  static std::uint64_t frameTextureBytes(const CRTParameters& look, std::uint32_t sourceWidth,
+                                         std::uint32_t sourceHeight, std::uint32_t outputWidth,
+                                         std::uint32_t outputHeight, std::uint64_t history);
+
   const std::shared_ptr<Device>& device() const;
   const std::shared_ptr<TexturePool>& texturePool() const;
   // The engine's own queue, for work on host memory that the editor

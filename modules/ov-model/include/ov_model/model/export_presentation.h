@@ -9,6 +9,9 @@
 
 namespace ov_model::model {
 
+// What is said of an export whose look was drawn at lower detail.
+inline constexpr const char* kDrawnSmallerText = "Rendered at lower detail to save memory";
+
 struct ExportNotice {
   enum class Kind : std::uint8_t { Rendered, Cancelled };
   Kind kind = Kind::Rendered;
@@ -30,6 +33,9 @@ struct ExportPresentation {
   // Why the last export ended without its file, until the next one starts:
   // the problem text it also sets is gone at the next remote call.
   std::optional<std::string> failure;
+  // The last export's look, a movie's or a still's, was drawn at lower
+  // detail to stay within memory; until the next one starts.
+  bool drawn_smaller = false;
 };
 
 }  // namespace ov_model::model

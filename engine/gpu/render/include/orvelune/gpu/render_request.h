@@ -31,12 +31,6 @@ class TexturePool;
 // Soft Afterimage, whose persistence runs the chain for seven past frames
 // on a 3200 × 1200 grid.
 inline constexpr std::uint64_t kLiveWorkingBudget = std::uint64_t{512} << 20;
-// What an exported frame may take: twice what the heaviest built-in look
-// takes (Soft Afterimage, 937 MiB whatever the movie's size), so every one
-// exports as it is. Two lanes each hold a frame and the pool's idle copy of
-// it: a look past it would take the machine's memory, and is planned
-// smaller.
-inline constexpr std::uint64_t kExportWorkingBudget = std::uint64_t{2} << 30;
 
 struct RenderRequest {
   // Past input frames beyond this many are ignored.
@@ -77,12 +71,17 @@ struct RenderRequest {
   // the glass glow are then made no finer than its pixels can show, so that
   // it costs a fraction of a full frame; the scan lines stay the look's.
   bool small = false;
-  // Bytes of grid-sized working textures a frame may take; 0: no limit
+  // Bytes of working textures a frame may take; 0: no limit
   // (kLiveWorkingBudget for a live picture). A
   // frame that would take more is planned with fewer lines and samples a
   // line, as near the look as the budget allows, and `keptWithinBudget`
   // (when given) is set during the encoding.
   std::uint64_t workingBudget = 0;
+  // What the budget counts: the grid-sized textures (a live picture's, whose
+  // display is the window's size), or every texture of the frame (an
+  // exported one's, whose display pictures are the movie's size).
+  enum class BudgetCounts : std::uint8_t { GridPictures, EveryTexture };
+  BudgetCounts budgetCounts = BudgetCounts::GridPictures;
   bool* keptWithinBudget = nullptr;
   // Where the frame's working textures come from; none: the engine's own.
   // Thumbnails bring a small pool of their own, so that they never push the

@@ -70,6 +70,8 @@ class TexturePool {
   // Makes them idle now, then evicts.
   void recycle(const std::vector<TextureHandle>& textures, const std::vector<BufferHandle>& buffers);
   void recycleRetired(TextureHandle texture);
+  // Lets every idle texture and buffer go.
+  void releaseIdle();
 
   // Bytes a texture counts for in the idle total.
   static std::uint64_t textureBytes(std::uint64_t pixelFormat, std::uint32_t width,

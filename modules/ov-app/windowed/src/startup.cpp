@@ -144,6 +144,13 @@ void finish_on_signal(Application::Parts& parts, double deadline) {
 
 }  // namespace
 
+bool Application::recording_to_save() const {
+  ModelHost& host = *parts_->host;
+  if (host.shut_down()) return false;
+  const auto state = host.model().host->recording_state();
+  return state && (state->recording || state->finishing);
+}
+
 void Application::end_on_signal() {
   Parts& parts = *parts_;
   if (parts.signal_end) return;

@@ -14,9 +14,12 @@ namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT};
 
 std::atomic<int> write_end{-1};
+std::atomic<bool> any_arrived{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set inside a signal handler");
 
 extern "C" void on_signal(int number) {
   const int saved = errno;
+  any_arrived.store(true, std::memory_order_relaxed);
   const unsigned char byte = static_cast<unsigned char>(number);
   // A full pipe drops the byte: the ones already in it say the same.
   if (const int fd = write_end.load(std::memory_order_relaxed); fd >= 0) (void)!::write(fd, &byte, 1);
@@ -48,6 +51,8 @@ TerminationSignals::~TerminationSignals() {
   ::close(pipe_[0]);
   ::close(pipe_[1]);
 }
+
+const std::atomic<bool>& TerminationSignals::arrived() { return any_arrived; }
 
 void TerminationSignals::take() {
   unsigned char bytes[16];

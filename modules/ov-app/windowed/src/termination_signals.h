@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,10 @@ class TerminationSignals {
   // False when the pipe could not be made; the signals then keep their
   // default effect.
   bool installed() const { return notifier_ != nullptr; }
+
+  // Set as the first signal arrives, in the handler itself, before the loop
+  // hears of it.
+  static const std::atomic<bool>& arrived();
 
  private:
   void take();

@@ -45,6 +45,12 @@ namespace {
 namespace fs = std::filesystem;
 using ov_views::model_host::HostEvents;
 
+// What the teardown after the loop may take, and what a signal's whole quit
+// may take from its arrival: the shut-down (the recovery copy written) and
+// the teardown.
+constexpr std::chrono::milliseconds kTeardownGrace{2000};
+constexpr std::chrono::milliseconds kSignalQuitLimit{5000};
+
 #ifdef ORVELUNE_QA_HOOKS
 constexpr bool kQaHooks = true;
 #else
@@ -188,17 +194,25 @@ int run_windowed(int argc, char** argv, WindowedStart start) {
     engine = parts.host;
     return parts;
   };
+  // A quit never waits for frames still on the GPU, nor a signal's quit for
+  // a loop busy elsewhere; a sanitizer build's teardown runs to its end, as
+  // the leak check at exit needs it whole.
+#if defined(__SANITIZE_ADDRESS__)
+  TeardownDeadline deadline(kTeardownGrace);
+#else
+  TeardownDeadline deadline(kTeardownGrace, &TerminationSignals::arrived(), kSignalQuitLimit);
+#endif
   // A logout or an interrupt ends the run as the quit does.
-  TerminationSignals signals([&application](int) {
-    if (application) return application->end_on_signal();
+  TerminationSignals signals([&application, &deadline](int) {
+    if (application) {
+      if (application->recording_to_save()) deadline.allow(kSignalGrace);
+      return application->end_on_signal();
+    }
     QCoreApplication::exit(0);
   });
   QTimer::singleShot(0, &app, [&] {
     application = start_windowed({start.options, start.paths, std::move(receiver), window_set}, std::move(with));
   });
-  // A quit never waits for frames still on the GPU; a sanitizer build's
-  // teardown runs to its end, as the leak check at exit needs it whole.
-  TeardownDeadline deadline(std::chrono::seconds(2));
   const int status = QApplication::exec();
 #if !defined(__SANITIZE_ADDRESS__)
   deadline.start(status);

@@ -106,6 +106,9 @@ class Application {
   // host shuts down (writing the recovery copy) and the application quits
   // with status 0. Later calls do nothing.
   void end_on_signal();
+  // Whether a recording is on or still being saved, which a signal's quit
+  // waits for.
+  bool recording_to_save() const;
 
   // What the start-up leaves running, in its source.
   struct Parts;

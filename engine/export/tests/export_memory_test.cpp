@@ -7,6 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "orvelune/engine/engine.h"
+#include "orvelune/plan/look_predicates.h"
+#include "orvelune/presets.h"
 
 namespace orvelune::media::exporting {
 namespace {
@@ -56,7 +62,9 @@ TEST(ExportMemory, ThePlanKeepsTheWholeProcessWithinItsBudget) {
     ExportMemoryNeeds kept = c.needs;
     kept.pastFrames = plan.pastFrames;
     const std::uint64_t planned = kept.resident + exportHoldings(kept, plan.lanes) + plan.lanes * plan.frameBudget;
-    if (plan.frameBudget > kExportFewestFrameBytes) EXPECT_LE(planned, kExportPlannedBytes);
+    if (plan.frameBudget > kExportFewestFrameBytes) {
+      EXPECT_LE(planned, kExportPlannedBytes);
+    }
   }
 }
 
@@ -89,6 +97,37 @@ TEST(ExportMemory, AStillIsGivenWhatTheProcessLeaves) {
   EXPECT_GT(stillFrameBudget(200 * kMiB, 3840, 2160), stillFrameBudget(1200 * kMiB, 3840, 2160));
   // However little is left, a frame gets its fewest.
   EXPECT_EQ(stillFrameBudget(kExportProcessBudget, 3840, 2160), kExportFewestFrameBytes);
+}
+
+
+// What a windowless export holds before its first frame, beside the 4K
+// movie's pictures: the program, its libraries and the device.
+constexpr std::uint64_t kWindowlessResidentMiB = 300;
+
+// Every built-in look exports as it is at every size up to 1080p, with all
+// its past frames, in a process that holds what a windowless export does;
+// at 4K the looks whose frames take more are drawn smaller.
+TEST(ExportMemory, EveryBuiltInLookExportsWholeUpTo1080p) {
+  struct Size {
+    int width;
+    int height;
+  };
+  const Size sizes[] = {{640, 360}, {1280, 720}, {1920, 1080}, {3840, 2160}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(size.width);
+    std::vector<std::string> smaller;
+    for (const DisplayPreset& preset : displayPresets()) {
+      const CRTParameters look = parametersFor(preset);
+      ExportMemoryNeeds n = needs(size.width, size.height, kWindowlessResidentMiB, 0, gpu::historyFramesNeeded(look, true));
+      const auto w = std::uint32_t(size.width), h = std::uint32_t(size.height);
+      n.frameBytes = gpu::Engine::frameTextureBytes(look, w, h, w, h, n.pastFrames);
+      const ExportMemoryPlan plan = planExportMemory(n);
+      if (plan.frameBudget < n.frameBytes || plan.pastFramesCut) smaller.emplace_back(preset.name);
+    }
+    if (size.height <= 1080) {
+      EXPECT_TRUE(smaller.empty()) << smaller.front();
+    }
+  }
 }
 
 }  // namespace

@@ -381,18 +381,16 @@ void OVLPreviewRenderer::buildKnobsAhead() {
     return;
   }
   if (now - knobsAheadSince_ < kRestSeconds) return;
+  // What the rested look does not use goes before its turns are built: on a
+  // loaded machine they took minutes after a long walk, and the passed
+  // looks' pipelines stayed as long.
+  releaseWhatTheRestDoesNotUse();
   // Each turn encodes a whole frame of its own shape: for a look whose frame
   // weighs more than the pool keeps idle, a frame's worth more resident for
   // every turn, and such a look's pictures take seconds whatever is built.
-  // What it rests on is known all the same: a long walk's passed looks kept
-  // their pipelines beside it, the heaviest looks' most of all.
-  if (engine_ && engine_->texturePool()->peakFrameTextureBytes() > gpu::TexturePool::kIdleTextureBytesKept) {
-    releaseWhatTheRestDoesNotUse();
-    return;
-  }
+  if (engine_ && engine_->texturePool()->peakFrameTextureBytes() > gpu::TexturePool::kIdleTextureBytesKept) return;
   if (knobsAheadNext_ >= kKnobsAheadCount) {
     knobsAheadTimer_.reset();  // until the next new picture
-    releaseWhatTheRestDoesNotUse();
     return;
   }
   const std::size_t turn = knobsAheadNext_++;
@@ -417,9 +415,8 @@ void OVLPreviewRenderer::buildKnobsAhead() {
 }
 
 void OVLPreviewRenderer::releaseWhatTheRestDoesNotUse() {
-  // The look (and its knobs' turns, where they are built) have each been
-  // drawn since the look came: combinations a sweep or the looks before left
-  // in the engine are not asked for again, and their pipelines would stay
+  // The look has been drawn since it came: combinations a sweep or the
+  // looks before left in the engine are not asked for again, and their pipelines would stay
   // until the budget pushed them out. The driver frees them as its queue
   // moves on; the heap hands their pages back a moment later.
   constexpr std::chrono::seconds kFreedBy{1};

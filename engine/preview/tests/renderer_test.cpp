@@ -445,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(AnyFrame, RestedLookTest, ::testing::Bool(), [](const a
   return info.param ? std::string("FrameOutweighingTheIdleFloor") : std::string("FrameWithinIt");
 });
 
-TEST_P(RestedLookTest, ARestedLookLetsGoOfThePipelinesBuiltForCombinationsItDoesNotUse) {
+TEST_P(RestedLookTest, ARestedLookLetsGoOfThePipelinesBuiltForCombinationsItDoesNotUseBeforeItsTurns) {
   // Two looks of one combination: only the exposure differs.
   CRTParameters look = neutralLook();
   look.exposure = 0.5f;
@@ -491,9 +491,12 @@ TEST_P(RestedLookTest, ARestedLookLetsGoOfThePipelinesBuiltForCombinationsItDoes
     ASSERT_GT(engine.texturePool()->peakFrameTextureBytes(), gpu::TexturePool::kIdleTextureBytesKept);
   }
   refuseEncodes = true;
+  const int before = encodes;
   clock->seconds = clock->seconds + 2.5;
   ASSERT_TRUE(pumpUntil([&] { return kept() < swept; }));
   EXPECT_EQ(kept(), own);
+  // Before the twelve turns are built, which take minutes on a loaded machine.
+  EXPECT_LT(encodes, before + 12);
   device->release(source);
   device->release(destination);
 }

@@ -126,6 +126,7 @@ def cli_export(options, clip, preset, settings, out, home):
 
 def window_export(options, clip, preset, settings, out, home):
     ports = random.Random()
+    os.makedirs(home, exist_ok=True)
     program = Program(options.app, clip, options.display, home, free_port(ports), free_port(ports), preset)
     try:
         if not program.wait_ready():

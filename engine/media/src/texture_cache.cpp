@@ -10,32 +10,22 @@ namespace {
 
 constexpr gpu::TextureUsage kConvertedUsageAdded = gpu::kTextureUsageShaderWrite;
 
-// Staging buffers a conversion copies out of, back to the pool once its
-// command buffer is done with them.
-struct StagingLoan {
-  StagingLoan(std::shared_ptr<OVLUploadPool> pool, std::vector<gpu::BufferHandle> buffers)
-      : pool(std::move(pool)), buffers(std::move(buffers)) {}
-  ~StagingLoan() {
-    for (gpu::BufferHandle buffer : buffers) pool->give(buffer);
+// Staging buffers a conversion copies out of, or the plane textures it
+// reads, back to the pool once its command buffer is done with them.
+template <typename Handle>
+struct Loan {
+  Loan(std::shared_ptr<OVLUploadPool> pool, std::vector<Handle> handles)
+      : pool(std::move(pool)), handles(std::move(handles)) {}
+  ~Loan() {
+    for (Handle handle : handles) pool->give(handle);
   }
-  StagingLoan(const StagingLoan&) = delete;
-  StagingLoan& operator=(const StagingLoan&) = delete;
+  Loan(const Loan&) = delete;
+  Loan& operator=(const Loan&) = delete;
   std::shared_ptr<OVLUploadPool> pool;
-  std::vector<gpu::BufferHandle> buffers;
+  std::vector<Handle> handles;
 };
-
-// Plane textures a conversion reads, back to the pool the same way.
-struct PlaneLoan {
-  PlaneLoan(std::shared_ptr<OVLUploadPool> pool, std::vector<gpu::TextureHandle> textures)
-      : pool(std::move(pool)), textures(std::move(textures)) {}
-  ~PlaneLoan() {
-    for (gpu::TextureHandle texture : textures) pool->give(texture);
-  }
-  PlaneLoan(const PlaneLoan&) = delete;
-  PlaneLoan& operator=(const PlaneLoan&) = delete;
-  std::shared_ptr<OVLUploadPool> pool;
-  std::vector<gpu::TextureHandle> textures;
-};
+using StagingLoan = Loan<gpu::BufferHandle>;
+using PlaneLoan = Loan<gpu::TextureHandle>;
 
 }  // namespace
 

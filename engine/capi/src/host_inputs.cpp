@@ -6,6 +6,7 @@
 
 #include "boundary.h"
 #include "host.h"
+#include "orvelune/gpu/device.h"
 
 namespace orvelune::capi {
 namespace {
@@ -88,6 +89,16 @@ OV_CAPI_EXPORT ov_status ov_host_clock_seconds(ov_host_handle* host, double* out
   return withHost(host, [&](ov_host_handle& h) -> ov_status {
     if (out_seconds == nullptr) return fail(OV_STATUS_INVALID_ARGUMENT, "out_seconds is NULL");
     *out_seconds = h.renderer->clockSeconds();
+    return OV_STATUS_OK;
+  });
+}
+
+OV_CAPI_EXPORT ov_status ov_host_kernel_builds(ov_host_handle* host, uint64_t* out_made, uint64_t* out_building) {
+  return withHost(host, [&](ov_host_handle& h) -> ov_status {
+    if (out_made == nullptr || out_building == nullptr) return fail(OV_STATUS_INVALID_ARGUMENT, "out is NULL");
+    const auto& device = h.renderer->device();
+    *out_made = device ? device->pipelinesMade() : 0;
+    *out_building = device ? device->pipelinesBuilding() : 0;
     return OV_STATUS_OK;
   });
 }

@@ -92,6 +92,8 @@ TEST_F(HostTest, TestHooksAnswerThatTheyAreNotHere) {
 TEST(HostFunctions, ANullHostIsRefused) {
   const std::vector<double> values(OV_PARAM_COUNT, 0.0);
   double seconds = 0;
+  std::uint64_t made = 0;
+  std::uint64_t building = 0;
   ov_zoom_state zoom{sizeof(ov_zoom_state), 0, 0, 0, 0};
   const ov_native_view view{sizeof(ov_native_view), OV_NATIVE_VIEW_TOOLKIT, nullptr};
   const std::vector<ov_status> statuses = {
@@ -114,6 +116,7 @@ TEST(HostFunctions, ANullHostIsRefused) {
       ov_host_set_wipe_position(nullptr, 0.5),
       ov_host_reset_feedback(nullptr),
       ov_host_clock_seconds(nullptr, &seconds),
+      ov_host_kernel_builds(nullptr, &made, &building),
       ov_host_set_zoom(nullptr, 2, 0.5, 0.5),
       ov_host_zoom_by(nullptr, 2, 0, 0),
       ov_host_pan_by(nullptr, 1, 1),
@@ -203,6 +206,13 @@ TEST_F(HostTest, WipeZoomPanAndClockCheckTheirNumbers) {
   EXPECT_EQ(ov_host_clock_seconds(host, &seconds), OV_STATUS_OK);
   EXPECT_EQ(seconds, 0.0);
   EXPECT_EQ(ov_host_reset_feedback(host), OV_STATUS_OK);
+
+  std::uint64_t made = 0;
+  std::uint64_t building = 7;
+  EXPECT_EQ(ov_host_kernel_builds(host, &made, nullptr), OV_STATUS_INVALID_ARGUMENT);
+  EXPECT_EQ(lastError(), "out is NULL");
+  EXPECT_EQ(ov_host_kernel_builds(host, &made, &building), OV_STATUS_OK);
+  EXPECT_LE(building, made);
 }
 
 }  // namespace

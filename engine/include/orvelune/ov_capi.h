@@ -581,6 +581,10 @@ OV_CAPI_EXPORT ov_status ov_host_set_global_modulation_values(ov_host_handle* ho
 OV_CAPI_EXPORT ov_status ov_host_set_wipe_position(ov_host_handle* host, double position);
 OV_CAPI_EXPORT ov_status ov_host_reset_feedback(ov_host_handle* host);
 OV_CAPI_EXPORT ov_status ov_host_clock_seconds(ov_host_handle* host, double* out_seconds);
+/* The preview's kernels made so far and, of those, the ones still compiling:
+ * a software device compiles each kernel as a picture first needs it, so a
+ * start that shows nothing yet can be told from one that stopped. */
+OV_CAPI_EXPORT ov_status ov_host_kernel_builds(ov_host_handle* host, uint64_t* out_made, uint64_t* out_building);
 
 /* Zoom 1 to 32 about a centre in picture units; zoom by a factor keeping the
  * picture point under a view point; pan by a pointer delta in view points. */

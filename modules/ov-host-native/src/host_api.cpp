@@ -19,6 +19,7 @@ const HostApi& HostApi::native() {
       ov_host_set_wipe_position,
       ov_host_reset_feedback,
       ov_host_clock_seconds,
+      ov_host_kernel_builds,
       ov_host_set_zoom,
       ov_host_zoom_by,
       ov_host_pan_by,

@@ -42,6 +42,13 @@ HostResult<double> NativeHost::clock_seconds() {
   return seconds;
 }
 
+HostResult<ov_host::KernelBuilds> NativeHost::kernel_builds() {
+  ov_host::KernelBuilds builds;
+  if (auto checked = check(api_.kernel_builds(host_, &builds.made, &builds.building)); !checked)
+    return ov_core::err(checked.error());
+  return builds;
+}
+
 HostResult<ZoomState> NativeHost::changed_zoom(ov_status status) {
   if (auto checked = check(status); !checked) return ov_core::err(checked.error());
   return zoom_state();

@@ -122,6 +122,13 @@ TEST_F(NativeHostTest, ZoomChangesAnswerTheStateUnlessRefused) {
   EXPECT_EQ(engine.count("zoom_state"), reads);
 }
 
+TEST_F(NativeHostTest, KernelBuildsReadBothCountsOrTheRefusal) {
+  auto host = make();
+  EXPECT_EQ(*host->kernel_builds(), (ov_host::KernelBuilds{9, 2}));
+  engine.statuses["kernel_builds"] = OV_STATUS_INVALID_ARGUMENT;
+  EXPECT_EQ(host->kernel_builds().error().kind, HostErrorKind::InvalidArgument);
+}
+
 TEST_F(NativeHostTest, OnlyToolkitSurfacesAreAttached) {
   auto host = make();
   const auto refused = host->attach(ov_host::X11Window{42});

@@ -44,6 +44,9 @@ TEST(NativeHostWithTheEngine, ReachesTheEngineThroughEveryPreviewOperation) {
   EXPECT_EQ(host.set_wipe_position(2).error().kind, HostErrorKind::InvalidArgument);
   EXPECT_TRUE(host.set_wipe_position(-1));
   EXPECT_TRUE(host.clock_seconds());
+  const auto kernels = host.kernel_builds();
+  ASSERT_TRUE(kernels);
+  EXPECT_LE(kernels->building, kernels->made);
 
   EXPECT_EQ(host.set_preview_size(64, 48).error(),
             (HostError{HostErrorKind::Unsupported, "QA test hooks are not available in this build"}));

@@ -190,6 +190,11 @@ HostApi RecordingEngine::api() {
     *out = 12.5;
     return answer("clock_seconds");
   };
+  api.kernel_builds = [](ov_host_handle*, std::uint64_t* made, std::uint64_t* building) {
+    *made = 9;
+    *building = 2;
+    return answer("kernel_builds");
+  };
   api.set_zoom = [](ov_host_handle*, double, double, double) { return answer("set_zoom"); };
   api.zoom_by = [](ov_host_handle*, double, double, double) { return answer("zoom_by"); };
   api.pan_by = [](ov_host_handle*, double, double) { return answer("pan_by"); };

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <unordered_map>
 
@@ -39,6 +40,16 @@ class EventLoopScheduler final : public QObject, public Scheduler {
 
   void post(std::function<void()> fn) override {
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+  }
+
+  // The kernel's scheduler statistics of the calling thread: nanoseconds on
+  // a core, then waiting for one.
+  double busy_seconds() const override {
+    std::ifstream in("/proc/thread-self/schedstat");
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    if (!(in >> running >> waiting)) return 0;
+    return static_cast<double>(running + waiting) * 1e-9;
   }
 
  protected:

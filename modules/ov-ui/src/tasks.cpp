@@ -78,5 +78,6 @@ Task spawn(std::function<void()> fn) { return start_task(std::nullopt, Duration:
 void post(std::function<void()> fn) { current_scheduler()->post(task_as_update(std::move(fn))); }
 
 double now() { return current_scheduler()->now(); }
+double busy_seconds() { return current_scheduler()->busy_seconds(); }
 
 }  // namespace ov_ui

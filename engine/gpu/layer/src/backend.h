@@ -160,6 +160,8 @@ class Backend {
   virtual void waitUntilReadyToSubmit(const CommandList&) const {}
   virtual Status savePipelineCache() = 0;
   virtual std::uint64_t validationMessageCount() const = 0;
+  // Pipelines still being built on threads of their own.
+  virtual std::uint64_t pipelinesBuilding() const { return 0; }
 };
 
 std::unique_ptr<Backend> createVulkanBackend(const DeviceOptions& options, Status& status);

@@ -438,6 +438,8 @@ std::vector<GpuWork> Device::gpuWork() const {
 
 std::uint64_t Device::pipelinesMade() const { return core_->pipelinesMade.load(std::memory_order_relaxed); }
 
+std::uint64_t Device::pipelinesBuilding() const { return core_->backend->pipelinesBuilding(); }
+
 std::size_t Device::liveTextureCount() const { return core_->textures.size(); }
 std::size_t Device::liveBufferCount() const { return core_->buffers.size(); }
 

@@ -158,6 +158,8 @@ TEST_F(GpuDevice, FunctionConstantsSelectCode) {
       encoder.endEncoding();
       runAndWait(cb);
       for (float v : read(target)) ASSERT_EQ(v, c.expected) << inBackground;
+      // Run, so built: a build counts as under way only until it is done.
+      EXPECT_EQ(device->pipelinesBuilding(), 0u) << inBackground;
     }
   }
   // One let go of while it may still compile waits for it.

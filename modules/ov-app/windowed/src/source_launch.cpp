@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -64,20 +63,6 @@ void configure_output(ModelHost& host, OutputKind kind, const LaunchOptions& opt
   if (!available) std::fprintf(stderr, "orvelune: ndi: %s\n", ov_model::ndi_status({}, false).c_str());
 }
 
-// A test build may allow its runs longer: a software device compiles each
-// kernel the first time a frame uses it, on one thread, and with a cold
-// shader cache on a busy machine that alone can outlast the deadline.
-double deadline_seconds() {
-#ifdef ORVELUNE_QA_HOOKS
-  if (const char* text = std::getenv("ORVELUNE_QA_LAUNCH_DEADLINE")) {
-    char* end = nullptr;
-    const double seconds = std::strtod(text, &end);
-    if (end != text && *end == '\0' && seconds > 0) return seconds;
-  }
-#endif
-  return kDeadlineSeconds;
-}
-
 // Of the asked length, what the movie must hold for the run to succeed.
 constexpr double kShortestShare = 0.75;
 
@@ -102,8 +87,17 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
   std::string filter;
   std::optional<std::filesystem::path> record_path;
   double record_seconds;
-  double deadline_a = 0;
-  double deadline_b = 0;
+  // Each limit counts the run's own waiting since its last progress. A
+  // software device compiles each kernel as a picture first needs it, which
+  // with a cold shader cache on a busy machine takes longer than a limit by
+  // itself: a kernel made or done compiling is progress too. And the time
+  // the interface thread spent on other work (laying out and drawing the
+  // window, which the picture waits behind) or waiting for a core is none
+  // of the source's.
+  double waited_seconds = 0;
+  double polled_at = 0;
+  double busy_at = 0;
+  std::optional<ov_host::KernelBuilds> kernels;
   std::optional<ov_host::LiveSource> found;
   // The preview's frame count when the live source first delivered: once it
   // moves the window shows the live picture.
@@ -132,8 +126,38 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
     ending.fail(message);
   }
 
+  void progressed() {
+    waited_seconds = 0;
+    polled_at = ov_ui::now();
+    busy_at = ov_ui::busy_seconds();
+  }
+  // The engine's kernels now; any change since the last reading is progress.
+  void watch_kernels() {
+    const auto now = host.model().host->kernel_builds();
+    if (!now) return;
+    if (kernels && *kernels != *now) progressed();
+    kernels = *now;
+  }
+  // Whether the run has waited `allowed` seconds since the last progress.
+  bool waited(double allowed) {
+    watch_kernels();
+    const double now = ov_ui::now();
+    const double busy = ov_ui::busy_seconds();
+    // Where the system keeps no count, a poll that came late still tells.
+    waited_seconds += std::clamp(now - polled_at - (busy - busy_at), 0.0, 2 * kPollSeconds);
+    polled_at = now;
+    busy_at = busy;
+    return waited_seconds >= allowed;
+  }
+  // What the run waited for when it gave up, and whether kernels were still
+  // compiling then.
+  void gave_up(const std::string& waiting_for) {
+    end_with(kernels && kernels->building > 0 ? waiting_for + ": the engine was still building kernels" : waiting_for);
+  }
+
   void begin() {
-    deadline_a = ov_ui::now() + deadline_seconds();
+    progressed();
+    watch_kernels();
     search();
   }
 
@@ -149,8 +173,7 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
       }
     }
     if (!found) {
-      if (ov_ui::now() >= deadline_a)
-        return end_with("no live source '" + typed_kind + ":" + filter + "'");
+      if (waited(kDeadlineSeconds)) return gave_up("no live source '" + typed_kind + ":" + filter + "'");
       return later(kPollSeconds, &State::search);
     }
     dispatch(host, intent::Services{intent::services::StartLive{*found, false}});
@@ -166,7 +189,7 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
     if (gone()) return;
     const ov_host::LiveState& live = host.model().sources.live;
     if (!live.live || live.width <= 0) {
-      if (ov_ui::now() >= deadline_a) return end_with("live source did not produce a frame");
+      if (waited(kDeadlineSeconds)) return gave_up("live source did not produce a frame");
       return later(kPollSeconds, &State::wait_for_frame);
     }
     // Whatever is at the path stays as it is.
@@ -177,9 +200,13 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
     // started then would hold a few frames and a gap.
     const auto& shown = host.model().frame_timing;
     const std::pair now{shown.window_start, shown.frames};
-    if (!shown_mark) shown_mark = now;
+    if (!shown_mark) {
+      // The source's first frame: the window's wait starts from it.
+      shown_mark = now;
+      progressed();
+    }
     if (*shown_mark == now) {
-      if (ov_ui::now() >= deadline_a) return end_with("the window did not show the live source");
+      if (waited(kDeadlineSeconds)) return gave_up("the window did not show the live source");
       return later(kPollSeconds, &State::wait_for_frame);
     }
     const auto problem_before = host.model().status.problem;
@@ -190,7 +217,7 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
       return end_with(problem && problem != problem_before ? *problem : "could not start live recording");
     }
     stage = Stage::Recording;
-    deadline_b = ov_ui::now() + record_seconds + deadline_seconds();
+    progressed();
     record();
   }
 
@@ -200,7 +227,8 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
     const auto read = host.model().host->recording_state();
     const ov_host::RecordingState state = read ? *read : ov_host::RecordingState{};
     if (state.error) return end_with("Recording failed: " + *state.error);
-    if (state.seconds < record_seconds && ov_ui::now() < deadline_b) return later(kPollSeconds, &State::record);
+    if (state.seconds < record_seconds && !waited(record_seconds + kDeadlineSeconds))
+      return later(kPollSeconds, &State::record);
     recorded_length = state.seconds;
     stop();
   }
@@ -209,7 +237,7 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
     if (gone()) return;
     stop_recording(host);
     stage = Stage::Stopping;
-    deadline_b = ov_ui::now() + deadline_seconds();
+    progressed();
     wait_for_finish();
   }
 
@@ -219,7 +247,7 @@ struct LiveRun::State : std::enable_shared_from_this<State> {
     const ov_host::RecordingState state = read ? *read : ov_host::RecordingState{};
     if (state.error) return end_with("Recording failed: " + *state.error);
     if (state.recording || state.finishing) {
-      if (ov_ui::now() >= deadline_b) return end_with("live recording did not finish");
+      if (waited(kDeadlineSeconds)) return gave_up("live recording did not finish");
       return later(kPollSeconds, &State::wait_for_finish);
     }
     // A first frame that came too late for the limit leaves a movie much

@@ -292,17 +292,87 @@ TEST_F(LaunchRecording, AMovieMuchShorterThanAskedFailsTheRun) {
   EXPECT_EQ(quits, 0);
 }
 
-// The window never shows the live picture: the run ends within its limit
-// without recording.
+// The window never shows the live picture: the run ends a limit after the
+// source's first frame, however late that came, without recording.
 TEST_F(LaunchRecording, AWindowThatNeverShowsTheSourceEndsTheRun) {
   launch({"--live", "camera", "--record-live", path.string()});
-  run_for(200ms);
+  run_for(20s);
   live_now(64);
   run_for(29s);
   EXPECT_TRUE(failures.empty()) << failures.front();
-  run_for(1s);
+  run_for(2s);
   EXPECT_EQ(failures, std::vector<std::string>{"the window did not show the live source"});
   EXPECT_EQ(host->count("start_recording"), 0u);
+}
+
+// A software device compiles each kernel as a picture first needs it: while
+// the engine makes kernels or finishes compiling them the run waits on, each
+// limit counting from the last of them, and a run that gives up while one
+// still compiles says so.
+TEST_F(LaunchRecording, EachLimitCountsFromTheLastKernelBuilt) {
+  const struct {
+    const char* stage;
+    std::function<void()> reach;
+    std::string failure;
+  } cases[] = {
+      {"the source's first frame",
+       [this] {
+         launch({"--live", "camera", "--record-live", path.string()});
+         run_for(200ms);
+       },
+       "live source did not produce a frame"},
+      {"the window's picture of it",
+       [this] {
+         launch({"--live", "camera", "--record-live", path.string()});
+         run_for(200ms);
+         live_now(64);
+         run_for(200ms);
+       },
+       "the window did not show the live source"},
+      {"the movie's finishing",
+       [this] {
+         record({"--record-seconds", "0.5"});
+         recorded(0.5);
+         run_for(200ms);
+         host->recording = recording(false, true);
+       },
+       "live recording did not finish"},
+  };
+  for (const auto& c : cases) {
+    for (const bool compiling : {false, true}) {
+      SCOPED_TRACE(std::string(c.stage) + (compiling ? ", a kernel compiling" : ""));
+      failures.clear();
+      host->live = {};
+      host->recording = {};
+      host->kernels = {};
+      c.reach();
+      for (int i = 0; i < 3; ++i) {
+        run_for(20s);
+        ++host->kernels.made;
+      }
+      host->kernels.building = compiling ? 1 : 0;
+      run_for(29s);
+      EXPECT_TRUE(failures.empty()) << failures.front();
+      run_for(2s);
+      EXPECT_EQ(failures, std::vector<std::string>{c.failure + (compiling ? ": the engine was still building kernels" : "")});
+      EXPECT_EQ(quits, 0);
+    }
+  }
+}
+
+// On a busy machine the interface thread can be held for seconds at a time
+// (laying out the window, drawing it): that time is not the source's, and a
+// limit counts only the run's own waiting.
+TEST_F(LaunchRecording, TimeTheInterfaceThreadSpentElsewhereIsNotWaited) {
+  launch({"--live", "camera", "--record-live", path.string()});
+  run_for(200ms);
+  for (int i = 0; i < 60; ++i) {
+    scheduler->hold(900ms);
+    run_for(100ms);
+  }
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  run_for(31s);
+  EXPECT_EQ(failures, std::vector<std::string>{"live source did not produce a frame"});
 }
 
 }  // namespace

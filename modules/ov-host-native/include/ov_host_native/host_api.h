@@ -28,6 +28,7 @@ struct HostApi {
   ov_status (*set_wipe_position)(ov_host_handle* host, double position);
   ov_status (*reset_feedback)(ov_host_handle* host);
   ov_status (*clock_seconds)(ov_host_handle* host, double* out);
+  ov_status (*kernel_builds)(ov_host_handle* host, std::uint64_t* made, std::uint64_t* building);
 
   ov_status (*set_zoom)(ov_host_handle* host, double zoom, double center_x, double center_y);
   ov_status (*zoom_by)(ov_host_handle* host, double factor, double x, double y);

@@ -38,6 +38,7 @@ class NativeHost final : public ov_host::Host, public ov_host::CameraInstaller {
   HostResult<void> set_global_modulation_values(const ov_host::Values& values) override;
   HostResult<void> reset_feedback() override;
   HostResult<double> clock_seconds() override;
+  HostResult<ov_host::KernelBuilds> kernel_builds() override;
   HostResult<ov_host::ZoomState> set_zoom(double zoom, double center_x, double center_y) override;
   HostResult<ov_host::ZoomState> zoom_by(double factor, double x, double y) override;
   HostResult<ov_host::ZoomState> pan_by(double dx, double dy) override;

@@ -102,6 +102,10 @@ class Host {
   virtual HostResult<void> clear_audition_history() = 0;
   // Seconds of the effect clock the modulators run on.
   virtual HostResult<double> clock_seconds() = 0;
+  // A software device compiles each kernel as a picture first needs it:
+  // what waits for a picture can tell a start still at work from one that
+  // stopped.
+  virtual HostResult<KernelBuilds> kernel_builds() = 0;
 
   // ---- Session media, Source B and the song ----
 

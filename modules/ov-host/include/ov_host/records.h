@@ -49,6 +49,14 @@ struct ZoomState {
   bool operator==(const ZoomState&) const = default;
 };
 
+// The preview's kernels made so far and, of those, the ones still compiling.
+struct KernelBuilds {
+  std::uint64_t made = 0;
+  std::uint64_t building = 0;
+
+  bool operator==(const KernelBuilds&) const = default;
+};
+
 enum class MediaEventKind : std::uint8_t {
   Loaded = 0,       // the movie's duration and tracks are known
   Ready = 1,        // the first picture is shown

@@ -192,6 +192,7 @@ class FakeHost : public ov_host::Host {
   HostResult<void> clear_audition_history() override { return done("clear_audition_history"); }
   HostResult<void> reset_feedback() override { return done("reset_feedback"); }
   HostResult<double> clock_seconds() override { return answer("clock_seconds", clock); }
+  HostResult<ov_host::KernelBuilds> kernel_builds() override { return answer("kernel_builds", kernels); }
 
   // Live inputs.
   HostResult<void> start_live_discovery() override { return done("start_live_discovery"); }
@@ -383,6 +384,7 @@ class FakeHost : public ov_host::Host {
   std::optional<ov_host::IdleCard> idle;
   std::optional<std::optional<std::string>> audio_device;
   double clock = 0;  // the effect clock
+  ov_host::KernelBuilds kernels;
   std::optional<ov_host::AudioSource> audio_source;
   std::vector<ov_host::AudioDevice> audio_inputs;  // what audio_devices lists
   std::optional<std::pair<bool, bool>> analysis;  // hits gated, wanted

@@ -28,6 +28,9 @@ class Scheduler {
   virtual bool pending(Id id) const = 0;
   // Runs `fn` on the UI thread soon. The one call that any thread may make.
   virtual void post(std::function<void()> fn) = 0;
+  // Seconds the UI thread has spent running or waiting for a core so far,
+  // where the system keeps count (0 elsewhere); called on that thread.
+  virtual double busy_seconds() const { return 0; }
 };
 
 // The scheduler in use: the one installed, else the event loop's (which needs
@@ -64,5 +67,7 @@ Task spawn(std::function<void()> fn);
 void post(std::function<void()> fn);
 // Seconds on the scheduler's clock.
 double now();
+// The UI thread's busy seconds on that clock (Scheduler::busy_seconds).
+double busy_seconds();
 
 }  // namespace ov_ui

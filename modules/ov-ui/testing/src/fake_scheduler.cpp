@@ -1,5 +1,6 @@
 #include "ov_ui_testing/fake_scheduler.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace ov_ui_testing {
@@ -46,7 +47,8 @@ void FakeScheduler::advance(ov_ui::Duration by) {
       if (it->second.deadline <= target && (due == entries_.end() || it->second.deadline < due->second.deadline))
         due = it;
     if (due == entries_.end()) break;
-    now_ = due->second.deadline;
+    // A timer that fell due while the thread was held runs late.
+    now_ = std::max(now_, due->second.deadline);
     auto fn = due->second.fn;
     if (due->second.repeat) due->second.deadline += std::max(*due->second.repeat, ov_ui::Duration(1));
     else entries_.erase(due);

@@ -555,6 +555,7 @@ class VulkanBackend final : public Backend {
   void waitUntilReadyToSubmit(const CommandList& list) const override { waitForPipelines(list); }
   Status savePipelineCache() override { return core_->saveCache(); }
   std::uint64_t validationMessageCount() const override { return core_->validationMessages.load(); }
+  std::uint64_t pipelinesBuilding() const override { return core_->pipelinesBuilding->load(); }
 
  private:
   std::shared_ptr<VulkanCore> core_;

@@ -66,6 +66,9 @@ struct VulkanCore {
 
   std::mutex queueMutex;  // vkQueueSubmit and first-use layout changes
   std::atomic<std::uint64_t> validationMessages{0};
+  // Background builds not yet done; their threads hold the count, never the
+  // device.
+  std::shared_ptr<std::atomic<std::uint64_t>> pipelinesBuilding = std::make_shared<std::atomic<std::uint64_t>>(0);
 
  private:
   std::mutex renderPassMutex_;

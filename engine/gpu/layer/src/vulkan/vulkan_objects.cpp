@@ -378,8 +378,11 @@ VkResult buildNowOrInBackground(VulkanPipelineParts& parts, bool inBackground,
     std::promise<void> promise;
     build->done = promise.get_future().share();
     buildsRunning.fetch_add(1);
+    std::shared_ptr<std::atomic<std::uint64_t>> building;
+    if (parts.core) building = parts.core->pipelinesBuilding;
+    if (building) building->fetch_add(1);
     try {
-      std::thread([build, make, lowered, promise = std::move(promise)]() mutable {
+      std::thread([build, make, lowered, building, promise = std::move(promise)]() mutable {
         if (lowered) lowerThisThread();
         buildTurns(lowered).take(build->turn);
         build->result = make(build->pipeline);
@@ -387,6 +390,7 @@ VkResult buildNowOrInBackground(VulkanPipelineParts& parts, bool inBackground,
         make = nullptr;
         auto said = std::move(promise);
         build.reset();
+        if (building) building->fetch_sub(1);
         said.set_value();
         buildEnded();
       }).detach();
@@ -395,6 +399,7 @@ VkResult buildNowOrInBackground(VulkanPipelineParts& parts, bool inBackground,
     } catch (const std::system_error&) {
       // No thread to be had: built here instead.
       buildsRunning.fetch_sub(1);
+      if (building) building->fetch_sub(1);
     }
   }
   return make(parts.pipeline);

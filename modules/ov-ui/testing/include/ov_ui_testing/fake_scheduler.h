@@ -1,6 +1,7 @@
 // A scheduler whose clock moves only when the test says so.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -19,12 +20,19 @@ class FakeScheduler final : public ov_ui::Scheduler {
   void cancel(Id id) override;
   bool pending(Id id) const override;
   void post(std::function<void()> fn) override;
+  double busy_seconds() const override { return std::chrono::duration<double>(held_).count(); }
 
   // Moves the clock forward, running every timer that falls due on the way
   // in deadline order (then in start order), and what was posted.
   void advance(ov_ui::Duration by);
   // Runs what was posted and what is due now.
   void run_ready() { advance(ov_ui::Duration::zero()); }
+  // The thread is busy elsewhere: the clock moves forward and nothing runs;
+  // what fell due meanwhile runs late, at the next advance.
+  void hold(ov_ui::Duration by) {
+    now_ += by;
+    held_ += by;
+  }
 
  private:
   struct Entry {
@@ -36,6 +44,7 @@ class FakeScheduler final : public ov_ui::Scheduler {
 
   ov_ui::Duration start_;
   ov_ui::Duration now_{};
+  ov_ui::Duration held_{};
   Id next_id_ = 1;
   std::map<Id, Entry> entries_;
   std::mutex posted_mutex_;

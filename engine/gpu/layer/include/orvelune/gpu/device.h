@@ -178,6 +178,8 @@ class Device {
   // Compute and render pipelines made so far. A software device compiles
   // each one, and compiling is what a change of the look costs most.
   std::uint64_t pipelinesMade() const;
+  // Of those, the ones whose compiling has not finished yet.
+  std::uint64_t pipelinesBuilding() const;
   // Live objects of each kind; for leak checks.
   std::size_t liveTextureCount() const;
   std::size_t liveBufferCount() const;

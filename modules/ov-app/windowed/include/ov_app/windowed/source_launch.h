@@ -20,8 +20,10 @@ namespace ov_app::source_launch {
 
 using ov_views::model_host::ModelHost;
 
-// The search for the live source and its first frame share one limit; the
-// recording's finishing has another.
+// The search for the live source and its first frame share one limit, the
+// window's first picture of it, the recording and its finishing each have
+// another; each counts from the run's last progress, and the engine's
+// kernels made or done compiling are progress.
 inline constexpr double kDeadlineSeconds = 30;
 inline constexpr double kPollSeconds = 0.1;
 inline constexpr double kDefaultRecordSeconds = 4;

@@ -134,12 +134,13 @@ class FocusListener {
   }
   // Waits until the last thing heard `matches`.
   bool hears(const std::function<bool(const std::string&)>& matches) {
-    for (int i = 0; i < 100; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
       pump();
       if (!heard_.empty() && matches(heard_.back())) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
   }
   std::string last() const { return heard_.empty() ? "nothing" : heard_.back(); }
   // Everything heard since the last clear(), in order.
@@ -177,13 +178,7 @@ class FocusListener {
 };
 
 // Waits until `reading` holds, as a person waits for the screen to follow.
-bool eventually(const std::function<bool()>& reading) {
-  for (int i = 0; i < 100; ++i) {
-    if (reading()) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return false;
-}
+bool eventually(const std::function<bool()>& reading) { return wait_for(reading); }
 
 class Accessibility : public ::testing::Test {
  protected:
@@ -197,6 +192,10 @@ class Accessibility : public ::testing::Test {
     // The toolkit's bridge speaks only to a desktop that asked for it.
     ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
     ASSERT_EQ(atspi_init(), 0);
+    // A question to the program waits for its interface thread, which a busy
+    // machine can hold for seconds: the library's 0.8 s would read a name
+    // or a role as none.
+    atspi_set_timeout(60000, -1);
     program = std::make_unique<Program>(folder,
                                         std::vector<std::string>{"--open", (folder / "clip.mp4").string(),
                                                                  "--window-frame", "0,0,1600,1050", "--preview-size",
@@ -208,8 +207,7 @@ class Accessibility : public ::testing::Test {
     // Paused, so that only what the test does changes the picture.
     const auto ui = person->look(60);
     ASSERT_TRUE(ui && ui->window(kDeck));
-    if (value("transport/play") == "On") person->click(kDeck, "transport/play");
-    ASSERT_TRUE(eventually([&] { return value("transport/play") == "Off"; }));
+    ASSERT_TRUE(person->click_until(kDeck, "transport/play", [&] { return value("transport/play") == "Off"; }));
   }
   void TearDown() override {
     person.reset();
@@ -248,10 +246,16 @@ class Accessibility : public ::testing::Test {
     if (shown.object) collect_role(shown.object, ATSPI_ROLE_SLIDER, found);
     return found;
   }
+  // The slider named `name`, once the window on the bus shows it: a busy
+  // machine builds the window's tree late.
   Ref slider(const std::string& name) {
-    for (auto& found : sliders())
-      if (name_of(found.object) == name) return found;
-    return Ref();
+    Ref chosen;
+    eventually([&] {
+      for (auto& found : sliders())
+        if (name_of(found.object) == name) chosen = std::move(found);
+      return chosen.object != nullptr;
+    });
+    return chosen;
   }
   std::string value(const std::string& id) {
     const auto ui = person->look();

@@ -27,8 +27,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
 using ov::program_test::agent_call;
+using ov::program_test::kPatience;
 using ov::program_test::Program;
 using ov::program_test::read;
+using ov::program_test::wait_for;
 using ov::program_test::wait_for_file;
 
 TEST(ChangeFlood, ChangesFasterThanPicturesFoldIntoThemAndTheLastOneIsShown) {
@@ -58,23 +60,27 @@ TEST(ChangeFlood, ChangesFasterThanPicturesFoldIntoThemAndTheLastOneIsShown) {
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<std::uint16_t>(std::stoi(osc_port)));
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  for (int i = 0; i <= kChanges; ++i) {
-    const float lines = i == kChanges ? kLast : 121.0f + static_cast<float>(i) * 1078.0f / kChanges;
+  const auto send = [&](float lines) {
     const auto packet = ov_osc::codec::encode_message({"/orvelune/param/scanlines", {lines}});
-    ASSERT_TRUE(packet) << packet.error();
-    ::sendto(out, packet->data(), packet->size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (packet) ::sendto(out, packet->data(), packet->size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    return static_cast<bool>(packet);
+  };
+  for (int i = 0; i < kChanges; ++i) {
+    ASSERT_TRUE(send(121.0f + static_cast<float>(i) * 1078.0f / kChanges));
     // No faster than the program reads them: a full socket drops them.
     if (i % 100 == 99) std::this_thread::sleep_for(20ms);
   }
+  // The last one, again until it is read: a busy machine reads the socket
+  // late, and a full one drops what comes.
+  const auto scanlines = [&] {
+    const json settings =
+        json::parse(agent_call(folder, mcp_port, "get_settings", {{"keys", {"scanlines"}}}), nullptr, false);
+    return settings.is_discarded() ? -1.0 : settings["settings"][0].value("value", -1.0);
+  };
+  EXPECT_TRUE(wait_for([&] { return send(kLast) && scanlines() == kLast; })) << scanlines();
   ::close(out);
 
-  std::this_thread::sleep_for(3s);
-  const json settings =
-      json::parse(agent_call(folder, mcp_port, "get_settings", {{"keys", {"scanlines"}}}), nullptr, false);
-  ASSERT_FALSE(settings.is_discarded());
-  EXPECT_EQ(settings["settings"][0].value("value", -1.0), kLast);
-
-  const auto status = program.wait(240s);
+  const auto status = program.wait(kPatience);
   ASSERT_TRUE(status) << "still running: " << program.err();
   ASSERT_EQ(*status, 0) << program.err();
   const json stats = json::parse(read(folder / "stats.json"), nullptr, false);

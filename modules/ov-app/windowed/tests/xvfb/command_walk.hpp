@@ -232,9 +232,9 @@ class Walk {
       person_.context_click(kDeck, [&](const json& n) {
         return n["id"].get<std::string>().starts_with(within) && n["name"].get<std::string>().starts_with(name);
       });
-      if (poll(menu_item, [](const std::string& now) { return now == "shown"; }, 20s) != "shown") return;
+      if (poll(menu_item, [](const std::string& now) { return now == "shown"; }, kPatience) != "shown") return;
       person_.click(kDeck, item);
-      poll(menu_item, [](const std::string& now) { return now == "absent"; }, 20s);
+      poll(menu_item, [](const std::string& now) { return now == "absent"; }, kPatience);
     });
   }
   // Answers the question asked on a sheet with the sheet's button `id`.
@@ -248,7 +248,7 @@ class Walk {
         forget();
         return question(asked)();
       };
-      poll(still, [](const std::string& now) { return now == "absent"; }, 20s);
+      poll(still, [](const std::string& now) { return now == "absent"; }, kPatience);
     });
   }
   // Closes with Escape the one window shown besides the deck and Setup: a
@@ -293,7 +293,7 @@ class Walk {
           return shown("palette/search")();
         };
         if (finder() != "shown") person_.press(kDeck, "ctrl+k");
-        acted = poll(finder, [](const std::string& now) { return now == "shown"; }, 20s) == "shown" &&
+        acted = poll(finder, [](const std::string& now) { return now == "shown"; }, kPatience) == "shown" &&
                 person_.type(kDeck, move.what) && person_.press(kDeck, "Return");
         // A look's entry leaves the finder open.
         if (acted && poll(finder, [](const std::string& now) { return now != "shown"; }, 3s) == "shown")
@@ -317,7 +317,7 @@ class Walk {
       return now;
     };
     const auto done = [&](const std::string& now) { return move.want.empty() ? now != before : now == move.want; };
-    const std::string after = poll(reading, done, 20s);
+    const std::string after = poll(reading, done, kPatience);
     if (done(after)) return "";
     return "it read \"" + before + "\" before and \"" + after + "\" after" +
            (move.want.empty() ? std::string() : ", not \"" + move.want + "\"");

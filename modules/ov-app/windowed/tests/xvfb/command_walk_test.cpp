@@ -230,10 +230,10 @@ class CommandWalk : public ::testing::Test {
       const auto ui = person->look();
       return ui ? ui->asking(kRecoveryOffer) : std::string();
     };
-    const std::string asking = poll(offer, [](const std::string& now) { return !now.empty(); }, 60s);
+    const std::string asking = poll(offer, [](const std::string& now) { return !now.empty(); }, kPatience);
     if (asking.empty()) return void(failure = "no recovery offered");
     person->click(asking, "session/prompt/2");
-    if (!poll(offer, [](const std::string& now) { return now.empty(); }, 30s).empty())
+    if (!poll(offer, [](const std::string& now) { return now.empty(); }, kPatience).empty())
       failure = "the recovery offer stayed";
   }
   static void TearDownTestSuite() {
@@ -491,7 +491,7 @@ std::vector<Move> session_moves(Walk& w, const fs::path& folder) {
         w.forget();
         return clock();
       };
-      if (poll(now, [&](const std::string& tempo) { return tempo != before; }, 5s) != before) *tapped = "set";
+      if (poll(now, [&](const std::string& tempo) { return tempo != before; }, 30s) != before) *tapped = "set";
     }
   });
   tap_pair.command = "orvelune::TapTempo";
@@ -585,7 +585,7 @@ std::vector<Move> session_moves(Walk& w, const fs::path& folder) {
             w.forget();
             return recording();
           };
-          if (poll(now, [](const std::string& reads) { return reads == "On"; }, 5s) == "On") return;
+          if (poll(now, [](const std::string& reads) { return reads == "On"; }, 30s) == "On") return;
           const auto options = w.shown("perform/start-take");
           if (options() == "shown") w.make(w.stage_key("Escape", options, "absent"));
         }
@@ -615,7 +615,7 @@ std::vector<Move> session_moves(Walk& w, const fs::path& folder) {
         for (int attempt = 0; attempt < 5; ++attempt) {
           if (now() != kFirstBeat && play() == "Off") return;
           if (play() != "On") w.make(w.stage_key("space", play, "On"));
-          poll(now, [](const std::string& reads) { return reads.starts_with("Beat ") && reads != kFirstBeat; }, 10s);
+          poll(now, [](const std::string& reads) { return reads.starts_with("Beat ") && reads != kFirstBeat; }, 30s);
           w.make(w.stage_key("space", play, "Off"));
         }
       }),
@@ -770,7 +770,7 @@ TEST_F(CommandWalk, TheOtherWindowsOpenAndCloseAndTheDecksKeysActFromSetup) {
   walk_through(*person, walk, window_moves(walk, folder), *program);
   // Without saving, the quit ends the program.
   person->click_button(kDeck, "Don't Save");
-  const auto ended = program->wait(60s);
+  const auto ended = program->wait(kPatience);
   EXPECT_TRUE(ended) << "the quit did not end the program";
   if (ended) {
     EXPECT_EQ(*ended, 0) << program->err();

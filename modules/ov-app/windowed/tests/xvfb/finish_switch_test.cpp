@@ -37,7 +37,7 @@ class FinishSwitch : public ::testing::Test {
     person = std::make_unique<Person>(*program, folder);
     program->wait_for_deck_window();
     const auto ready = [&] { return shown("simple/look"); };
-    ASSERT_EQ(poll(ready, [](const std::string& now) { return now == "shown"; }, 120s), "shown") << program->err();
+    ASSERT_EQ(poll(ready, [](const std::string& now) { return now == "shown"; }, kPatience), "shown") << program->err();
   }
 
   std::string shown(const std::string& id) {
@@ -74,17 +74,17 @@ class FinishSwitch : public ::testing::Test {
   // The deck and its menu bar, once both show `want` or the time is up.
   std::string drawn(const std::string& want) {
     const auto both = [&] { return finish_of(kFace) + " under a " + finish_of(kBar) + " bar"; };
-    return poll(both, [&](const std::string& now) { return now == want + " under a " + want + " bar"; }, 10s);
+    return poll(both, [&](const std::string& now) { return now == want + " under a " + want + " bar"; }, kPatience);
   }
 
   void switch_in_finder() {
     ASSERT_TRUE(person->press(kDeck, "ctrl+k"));
-    ASSERT_EQ(poll([&] { return shown("palette/search"); }, [](const std::string& s) { return s == "shown"; }, 10s),
+    ASSERT_EQ(poll([&] { return shown("palette/search"); }, [](const std::string& s) { return s == "shown"; }, kPatience),
               "shown");
     ASSERT_TRUE(person->type(kDeck, "switch finish"));
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(person->press(kDeck, "Return"));
-    EXPECT_EQ(poll([&] { return shown("palette/search"); }, [](const std::string& s) { return s == "absent"; }, 10s),
+    EXPECT_EQ(poll([&] { return shown("palette/search"); }, [](const std::string& s) { return s == "absent"; }, kPatience),
               "absent");
   }
 
@@ -115,7 +115,7 @@ TEST_F(FinishSwitch, AFinishGivenAtLaunchHoldsAndTheStripSaysWhy) {
   start({"--finish", "black"});
   ASSERT_EQ(drawn("black"), "black under a black bar");
   switch_in_finder();
-  EXPECT_EQ(poll([&] { return status(); }, [](const std::string& now) { return !now.empty(); }, 10s),
+  EXPECT_EQ(poll([&] { return status(); }, [](const std::string& now) { return !now.empty(); }, kPatience),
             "Silver from next launch (--finish)");
   EXPECT_EQ(drawn("black"), "black under a black bar");
   EXPECT_TRUE(program->running()) << program->err();

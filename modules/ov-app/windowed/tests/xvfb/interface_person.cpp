@@ -95,8 +95,12 @@ std::optional<Ui> Person::look(int attempts) {
   for (int attempt = 0; attempt < attempts && program_.running(); ++attempt) {
     fs::remove(path);
     ::kill(program_.pid(), SIGUSR1);
-    // The dump is written whole under its name, so it parses once it is there.
-    for (int i = 0; i < 500 && !fs::exists(path); ++i) std::this_thread::sleep_for(20ms);
+    // The dump is written whole under its name, so it parses once it is
+    // there; the interface thread writes it, which a busy machine can hold
+    // for seconds.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!fs::exists(path) && program_.running() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(20ms);
     auto dump = json::parse(read(path), nullptr, false);
     if (!dump.is_discarded()) return Ui{std::move(dump)};
   }
@@ -246,34 +250,56 @@ bool Person::click(const json& window, const json& node) {
   return run("xdotool click 1");
 }
 
+std::optional<std::pair<json, json>> Person::resting(const std::string& title,
+                                                     const std::function<bool(const json&)>& matches) {
+  std::optional<std::pair<json, json>> before;
+  for (int look_again = 0; look_again < 20; ++look_again) {
+    const auto ui = look();
+    const json* window = ui ? ui->window(title) : nullptr;
+    const json* node = window ? find(*window, matches) : nullptr;
+    if (!node) return std::nullopt;
+    std::pair now{*window, *node};
+    if (before && before->first["rect"] == now.first["rect"] && before->second["rect"] == now.second["rect"])
+      return now;
+    before = std::move(now);
+  }
+  return before;
+}
+
 bool Person::click(const std::string& title, const std::string& id) {
-  const auto ui = look();
-  const json* window = ui ? ui->window(title) : nullptr;
-  const json* node = window ? by_id(*window, id) : nullptr;
-  if (!node) return false;
-  const json at_window = *window;
-  const json at_node = *node;
-  return raise(title) && focus(title) && click(at_window, at_node);
+  const auto at = resting(title, [&](const json& n) { return n["id"] == id; });
+  return at && raise(title) && focus(title) && click(at->first, at->second);
+}
+
+bool Person::click_until(const std::string& title, const std::string& id, const std::function<bool()>& done) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (done()) return true;
+    click(title, id);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(200ms);
+  }
+  return done();
+}
+
+bool Person::answer(const std::string& title, const std::string& question, const std::string& id) {
+  return click_until(title, id, [&] {
+    const auto ui = look();
+    return !ui || ui->asking(question) != title;
+  });
 }
 
 bool Person::click_button(const std::string& title, const std::string& name) {
-  const auto ui = look();
-  const json* window = ui ? ui->window(title) : nullptr;
-  const json* node =
-      window ? find(*window, [&](const json& n) { return n["role"] == "button" && n["name"] == name; }) : nullptr;
-  if (!node) return false;
-  const json at_window = *window;
-  const json at_node = *node;
-  return raise(title) && focus(title) && click(at_window, at_node);
+  const auto at = resting(title, [&](const json& n) { return n["role"] == "button" && n["name"] == name; });
+  return at && raise(title) && focus(title) && click(at->first, at->second);
 }
 
 bool Person::context_click(const std::string& title, const std::function<bool(const json&)>& matches) {
-  const auto ui = look();
-  const json* window = ui ? ui->window(title) : nullptr;
-  const json* node = window ? find(*window, matches) : nullptr;
-  if (!node || !focus(title)) return false;
-  const int x = (*window)["rect"]["x"].get<int>() + (*node)["rect"]["x"].get<int>() + (*node)["rect"]["width"].get<int>() / 2;
-  const int y = (*window)["rect"]["y"].get<int>() + (*node)["rect"]["y"].get<int>() + (*node)["rect"]["height"].get<int>() / 2;
+  const auto at = resting(title, matches);
+  if (!at || !focus(title)) return false;
+  const json& window = at->first;
+  const json& node = at->second;
+  const int x = window["rect"]["x"].get<int>() + node["rect"]["x"].get<int>() + node["rect"]["width"].get<int>() / 2;
+  const int y = window["rect"]["y"].get<int>() + node["rect"]["y"].get<int>() + node["rect"]["height"].get<int>() / 2;
   if (!run("xdotool mousemove --sync " + std::to_string(x + 3) + " " + std::to_string(y + 3))) return false;
   if (!run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y))) return false;
   std::this_thread::sleep_for(150ms);

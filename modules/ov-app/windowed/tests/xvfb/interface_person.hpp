@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program_under_test.hpp"
@@ -89,6 +90,15 @@ class Person {
   bool click(const json& window, const json& node);
   // Clicks the element `id` of the window titled `title`.
   bool click(const std::string& title, const std::string& id);
+  // Clicks the element `id` of the window titled `title` until `done`
+  // holds. A busy machine can hold the interface for seconds, and a movie
+  // that starts playing as it loads undoes a pause: what a click did not
+  // bring about within half a minute is clicked again, as a person would.
+  bool click_until(const std::string& title, const std::string& id, const std::function<bool()>& done);
+  // Answers `question`, asked in the window titled `title`, with a click on
+  // its element `id`; true once the question has gone (or the program with
+  // it).
+  bool answer(const std::string& title, const std::string& question, const std::string& id);
   // Clicks the button named `name` in the window titled `title`.
   bool click_button(const std::string& title, const std::string& name);
   // Right-clicks the first element of the window titled `title` that
@@ -112,6 +122,11 @@ class Person {
   bool close_menus(bool open = false);
 
  private:
+  // The window titled `title` and its first element that `matches`, from
+  // two dumps in a row that agree where both are: a busy machine lays a
+  // window out late, and a click aimed by an earlier layout misses.
+  std::optional<std::pair<json, json>> resting(const std::string& title,
+                                               const std::function<bool(const json&)>& matches);
   // The X window of the window titled `title`; empty when none is shown.
   std::string window_id(const std::string& title);
   // The output of a shell command, its last line break taken off.

@@ -48,7 +48,7 @@ class KeyboardWalk : public ::testing::Test {
     person = std::make_unique<Person>(*program, folder);
     program->wait_for_deck_window();
     const auto ready = [&] { return shown("simple/look") == "shown" ? "ready" : std::string("waiting"); };
-    ASSERT_EQ(poll(ready, [](const std::string& now) { return now == "ready"; }, 120s), "ready") << program->err();
+    ASSERT_EQ(poll(ready, [](const std::string& now) { return now == "ready"; }, kPatience), "ready") << program->err();
   }
 
   // ---- Readings ----
@@ -84,7 +84,7 @@ class KeyboardWalk : public ::testing::Test {
     return state;
   }
   std::string settled(const std::function<std::string()>& reading, const std::string& want) {
-    return poll(reading, [&](const std::string& now) { return now == want; }, 10s);
+    return poll(reading, [&](const std::string& now) { return now == want; }, kPatience);
   }
   // A reading once it has stopped changing.
   std::string steady(const std::function<std::string()>& reading) {
@@ -99,7 +99,7 @@ class KeyboardWalk : public ::testing::Test {
   }
 
   void pause() {
-    if (value("transport/play") == "On") person->click(kDeck, "transport/play");
+    person->click_until(kDeck, "transport/play", [&] { return value("transport/play") == "Off"; });
     ASSERT_EQ(settled([&] { return value("transport/play"); }, "Off"), "Off");
   }
 
@@ -268,7 +268,8 @@ TEST_F(KeyboardWalk, TabGoesRoundTheDeckByNamedControlsInTheirPlaces) {
   std::string before = stop();
   for (int i = 0; i < 200; ++i) {
     ASSERT_TRUE(person->press(kDeck, "Tab"));
-    const std::string now = poll(stop, [&](const std::string& s) { return s != before; }, 3s);
+    // The interface may take a Tab late; one that moves nothing ends the walk.
+    const std::string now = poll(stop, [&](const std::string& s) { return s != before; }, 30s);
     if (std::find(stops.begin(), stops.end(), now) != stops.end()) break;
     stops.push_back(before = now);
   }

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "interface_person.hpp"
 #include "program_under_test.hpp"
 
 extern char** environ;
@@ -29,9 +30,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using ov::program_test::kPatience;
+using ov::program_test::Person;
 using ov::program_test::Program;
 using ov::program_test::read;
-// The program may compile its kernels first: these wait up to four minutes.
+// The program may compile its kernels first: these wait up to kPatience.
 using ov::program_test::wait_for;
 using ov::program_test::wait_for_file;
 
@@ -74,12 +77,13 @@ class OrveluneWindow : public ::testing::Test {
   // a window shows whose title `matches`, and gives it the keyboard: without
   // a window manager nothing else does.
   bool focus(const Program& program, const std::function<bool(const std::string&)>& matches) {
-    for (int i = 0; i < 2400; ++i) {
+    std::string chosen;
+    const bool shown = wait_for([&] {
       for (const auto& [id, title] : windows_of(program))
-        if (matches(title)) return xdotool("windowfocus --sync " + id);
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
+        if (matches(title)) chosen = id;
+      return !chosen.empty();
+    });
+    return shown && xdotool("windowfocus --sync " + chosen);
   }
   static bool xdotool(const std::string& arguments) {
     return ov::program_test::run("xdotool " + arguments);
@@ -113,7 +117,7 @@ TEST_F(OrveluneWindow, ATimedRunDumpsItsMainWindowAndEnds) {
               {"--open", "clip.mp4", "--preset", "Living Room TV", "--dump-a11y", "out.json", "--quit-after", "3",
                "--window-frame", "40,30,1100,700"},
               "timed");
-  const auto status = run.wait(240s);
+  const auto status = run.wait(kPatience);
   ASSERT_TRUE(status) << "still running: " << run.err();
   ASSERT_EQ(*status, 0) << run.err();
   const auto dump = nlohmann::json::parse(read(folder / "out.json"), nullptr, false);
@@ -179,7 +183,7 @@ TEST_F(OrveluneWindow, EndsThroughTheOrderedTeardown) {
       ASSERT_TRUE(focus(run, [](const std::string& title) { return title == "Orvelune"; })) << run.err();
       ASSERT_TRUE(xdotool("key ctrl+q"));
     }
-    const auto status = run.wait(240s);
+    const auto status = run.wait(kPatience);
     ASSERT_TRUE(status) << "still running: " << run.err();
     EXPECT_EQ(*status, 0) << run.err();
     EXPECT_EQ(run.err(), "");
@@ -191,17 +195,11 @@ TEST_F(OrveluneWindow, EndsThroughTheOrderedTeardown) {
 
 TEST_F(OrveluneWindow, RecordsTheScreenThroughTheLookThenQuits) {
   if (!has_ffmpeg) GTEST_SKIP() << "needs ffprobe for the movie";
-  // The program allows the recording 30 s to finish. Its frames wait for
-  // the kernels of this path, which a software device compiles on first use
-  // on one thread: with a cold shader cache on a loaded machine that takes
-  // longer, so this run allows more.
-  ::setenv("ORVELUNE_QA_LAUNCH_DEADLINE", "180", 1);
   Program run(folder,
               {"--live", "display", "--preview-size", "160x100", "--record-live", "screen.mov", "--record-seconds", "2",
                "--preset", "Clean Slate"},
               "record");
-  ::unsetenv("ORVELUNE_QA_LAUNCH_DEADLINE");
-  const auto status = run.wait(240s);
+  const auto status = run.wait(kPatience);
   ASSERT_TRUE(status) << "still running: " << run.err();
   ASSERT_EQ(*status, 0) << run.err();
   std::string probed;
@@ -210,16 +208,18 @@ TEST_F(OrveluneWindow, RecordsTheScreenThroughTheLookThenQuits) {
   // The two seconds asked, counted from the first frame recorded however
   // long the window took to come up.
   ASSERT_TRUE(probe(folder / "screen.mov", "stream=duration", probed)) << probed;
-  EXPECT_GE(std::stod(probed), 1.9) << probed;
-  // Through a look without motion the screen mostly stands still, yet the
-  // output timer's ticks give frames over the whole length, not only the
-  // few rendered at the start. (How many depends on how busy the machine is.)
+  const double recorded = std::stod(probed);
+  EXPECT_GE(recorded, 1.9) << probed;
+  // Frames go on over the whole length the program recorded, not only the
+  // few taken as it began. How many a second depends on how busy the
+  // machine is: on one whose cores were all taken the interface thread took
+  // a frame a second or less, so only their reaching the later half counts.
   ASSERT_TRUE(probe(folder / "screen.mov", "packet=pts_time", probed)) << probed;
   std::istringstream lines(probed);
   std::size_t later_half = 0;
   for (std::string line; std::getline(lines, line);)
-    if (!line.empty() && std::stod(line) >= 1.0) ++later_half;
-  EXPECT_GE(later_half, 3u) << probed;
+    if (!line.empty() && std::stod(line) >= recorded / 2) ++later_half;
+  EXPECT_GE(later_half, 1u) << probed;
 }
 
 // One program's picture reaches another through frame sharing: the second
@@ -231,13 +231,11 @@ TEST_F(OrveluneWindow, AnotherOrvelunesStreamIsALiveInput) {
   Program sharing(folder, {"--open", "clip.mp4", "--syphon", "--preview-size", "160x100", "--dump-text", "sharing.json"},
                   "sharing");
   ASSERT_TRUE(wait_for_file(folder / "sharing.json")) << sharing.err();
-  ::setenv("ORVELUNE_QA_LAUNCH_DEADLINE", "180", 1);
   Program receiving(folder,
                     {"--live", "syphon:Orvelune", "--preview-size", "160x100", "--record-live", "shared.mov",
                      "--record-seconds", "1"},
                     "receiving");
-  ::unsetenv("ORVELUNE_QA_LAUNCH_DEADLINE");
-  const auto status = receiving.wait(240s);
+  const auto status = receiving.wait(kPatience);
   ASSERT_TRUE(status) << "still running: " << receiving.err();
   ASSERT_EQ(*status, 0) << receiving.err();
   std::string probed;
@@ -264,7 +262,7 @@ TEST_F(OrveluneWindow, ASecondStartHandsItsSessionToTheFirst) {
 
   Program second(folder, {"Show.orvelune"}, "second");
   // Generous: on a loaded software GPU the first may take a while to answer.
-  const auto handed = second.wait(120s);
+  const auto handed = second.wait(kPatience);
   ASSERT_TRUE(handed) << second.err();
   EXPECT_EQ(*handed, 0) << second.err();
   EXPECT_EQ(second.err(), "");
@@ -313,7 +311,7 @@ TEST_F(OrveluneWindow, AFileGivenAloneOpensInANewWindowOrTheRunningOne) {
   };
   const auto hand_over = [&](const std::vector<std::string>& files, const std::string& name) {
     Program second(folder, files, name);
-    const auto handed = second.wait(60s);
+    const auto handed = second.wait(kPatience);
     return Handed{handed.value_or(-1), second.err()};
   };
 
@@ -375,13 +373,15 @@ TEST_F(OrveluneWindow, ASessionSavedAtTheQuitPromptOpensAgainWithItsLookAndMedia
                             R"("songInRender":true,"songOffset":0,"songOut":0,"version":3})";
   const auto hand_over = [&](const std::string& name) {
     Program second(folder, {"Show.orvelune"}, name);
-    const auto handed = second.wait(60s);
+    const auto handed = second.wait(kPatience);
     return handed && *handed == 0;
   };
   const fs::path socket = fs::path(std::getenv("XDG_RUNTIME_DIR")) / "studio.quillfen.orvelune.open";
   const auto deck = [](const std::string& title) { return title == "Orvelune"; };
 
+  ::setenv("ORVELUNE_QA_UI_DUMP", (folder / "ui.json").c_str(), 1);
   Program first(folder, {"--dump-text", "first.json", "--window-frame", "0,0,1280,800"}, "first");
+  ::unsetenv("ORVELUNE_QA_UI_DUMP");
   ASSERT_TRUE(wait_for_file(folder / "first.json")) << first.err();
   ASSERT_TRUE(wait_for_file(socket)) << first.err();
   ASSERT_TRUE(hand_over("hand-first"));
@@ -391,11 +391,15 @@ TEST_F(OrveluneWindow, ASessionSavedAtTheQuitPromptOpensAgainWithItsLookAndMedia
   // The next look is an unsaved change; the quit asks about it, and "Save"
   // (which holds the focus) writes the session where it came from.
   ASSERT_TRUE(xdotool("key ctrl+bracketright ctrl+q"));
-  // The question comes on the deck's own sheet, inside the focused deck:
-  // no window of its own to wait for. Its "Save" takes the focus at once.
-  std::this_thread::sleep_for(2s);
+  // The question comes on the deck's own sheet, inside the focused deck,
+  // and its "Save" takes the focus at once.
+  Person person(first, folder);
+  ASSERT_TRUE(wait_for([&] {
+    const auto ui = person.look();
+    return ui && ui->asking("Save this session before quitting?") == "Orvelune";
+  })) << first.err();
   ASSERT_TRUE(xdotool("key Return"));
-  const auto quit = first.wait(120s);
+  const auto quit = first.wait(kPatience);
   ASSERT_TRUE(quit) << "still running: " << first.err();
   EXPECT_EQ(*quit, 0) << first.err();
   // Else the next start could find the first one's socket and not its own.
@@ -429,7 +433,7 @@ TEST_F(OrveluneWindow, ASessionSavedAtTheQuitPromptOpensAgainWithItsLookAndMedia
   })) << read(folder / "status.json") << again.err();
   ASSERT_TRUE(focus(again, deck));
   ASSERT_TRUE(xdotool("key ctrl+q"));
-  const auto ended = again.wait(120s);
+  const auto ended = again.wait(kPatience);
   ASSERT_TRUE(ended) << "still running: " << again.err();
   EXPECT_EQ(*ended, 0) << again.err();
 }
@@ -549,7 +553,7 @@ TEST_F(OrveluneWindow, TheCameraProcessEndsWithItsProgramAndOneStartedByHandIsLe
   EXPECT_TRUE(ends(by_hand));
   EXPECT_TRUE(wait_for([&] { return cameras_of(adopting.pid()).size() == 1; })) << adopting.err();
   ::kill(adopting.pid(), SIGTERM);
-  EXPECT_TRUE(adopting.wait(120s));
+  EXPECT_TRUE(adopting.wait(kPatience));
   EXPECT_EQ(adopting.err(), "");
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }

@@ -26,11 +26,12 @@ std::string read(const fs::path& path) {
 bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 bool wait_for(const std::function<bool()>& done) {
-  for (int i = 0; i < 2400; ++i) {
-    if (done()) return true;
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(100ms);
   }
-  return false;
+  return true;
 }
 
 bool wait_for_file(const fs::path& path) {
@@ -86,8 +87,7 @@ std::optional<int> Program::wait(std::chrono::seconds limit) {
 }
 
 void Program::wait_for_deck_window() {
-  for (int i = 0; i < 600 && running() && !run("xdotool search --onlyvisible --name '^Orvelune$'"); ++i)
-    std::this_thread::sleep_for(100ms);
+  wait_for([&] { return !running() || run("xdotool search --onlyvisible --name '^Orvelune$'"); });
 }
 
 std::string Program::err() const { return read(err_); }

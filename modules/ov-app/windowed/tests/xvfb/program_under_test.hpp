@@ -19,7 +19,12 @@ std::string read(const std::filesystem::path& path);
 // Runs a shell command with its output thrown away; true when it succeeded.
 bool run(const std::string& command);
 
-// Polls `done` every 100 ms for up to four minutes.
+// How long a wait on the program allows: far above the slowest seen on a
+// machine whose cores were all busy, where the interface can stand still
+// for seconds and a start with a cold shader cache takes minutes.
+inline constexpr std::chrono::seconds kPatience{240};
+
+// Polls `done` every 100 ms for up to kPatience.
 bool wait_for(const std::function<bool()>& done);
 bool wait_for_file(const std::filesystem::path& path);
 
@@ -43,7 +48,7 @@ class Program {
   bool running();
   // The exit status once the program ended within `limit`, else none.
   std::optional<int> wait(std::chrono::seconds limit);
-  // Waits up to a minute, while the program runs, for its deck window to
+  // Waits up to kPatience, while the program runs, for its deck window to
   // show on the screen.
   void wait_for_deck_window();
   std::string err() const;

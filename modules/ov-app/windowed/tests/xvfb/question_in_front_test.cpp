@@ -58,7 +58,7 @@ class QuestionInFront : public ::testing::Test {
     program = std::make_unique<Program>(folder, args, "question");
     person = std::make_unique<Person>(*program, folder);
     program->wait_for_deck_window();
-    ASSERT_EQ(poll([&] { return shown("perform/record-take"); }, is("shown"), 240s), "shown") << program->err();
+    ASSERT_EQ(poll([&] { return shown("perform/record-take"); }, is("shown"), kPatience), "shown") << program->err();
   }
 
   static std::function<bool(const std::string&)> is(std::string want) {
@@ -88,7 +88,7 @@ class QuestionInFront : public ::testing::Test {
       return n["id"].get<std::string>().starts_with("perform/set-strip/pads") &&
              n["name"].get<std::string>().starts_with("Session look 1,");
     });
-    return poll([&] { return shown(item); }, is("shown"), 20s) == "shown" && click_in_place(item);
+    return poll([&] { return shown(item); }, is("shown"), kPatience) == "shown" && click_in_place(item);
   }
 
   std::string mcp_port() const { return std::to_string(20000 + (::getpid() + 13) % 20000); }
@@ -106,13 +106,13 @@ class QuestionInFront : public ::testing::Test {
       });
       return std::string(found ? "shown" : "absent");
     };
-    ASSERT_EQ(poll(pad, is("shown"), 20s), "shown");
+    ASSERT_EQ(poll(pad, is("shown"), kPatience), "shown");
     ASSERT_TRUE(person->click(kDeck, "perform/record-take"));
-    ASSERT_EQ(poll([&] { return shown("perform/start-take"); }, is("shown"), 20s), "shown");
+    ASSERT_EQ(poll([&] { return shown("perform/start-take"); }, is("shown"), kPatience), "shown");
     ASSERT_TRUE(person->click(kDeck, "perform/start-take"));
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(person->click(kDeck, "perform/record-take"));
-    ASSERT_EQ(poll([&] { return shown("perform/discard-take"); }, is("shown"), 20s), "shown");
+    ASSERT_EQ(poll([&] { return shown("perform/discard-take"); }, is("shown"), kPatience), "shown");
   }
 
   fs::path folder;
@@ -125,7 +125,7 @@ TEST_F(QuestionInFront, TheDetachedPanelStepsBehindWhileTheDeckAsks) {
   ASSERT_NO_FATAL_FAILURE(record_take());
 
   ASSERT_TRUE(person->press(kDeck, "ctrl+alt+o"));
-  ASSERT_EQ(poll([&] { return shown("panel-window", kPanel); }, is("shown"), 20s), "shown");
+  ASSERT_EQ(poll([&] { return shown("panel-window", kPanel); }, is("shown"), kPatience), "shown");
 
   struct Case {
     const char* name;
@@ -144,13 +144,13 @@ TEST_F(QuestionInFront, TheDetachedPanelStepsBehindWhileTheDeckAsks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(person->raise(kPanel));
-    ASSERT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front");
+    ASSERT_EQ(poll([&] { return stacking(); }, is("panel in front"), kPatience), "panel in front");
     ASSERT_TRUE(c.ask());
-    ASSERT_EQ(poll([&] { return shown(c.question); }, is("shown"), 20s), "shown") << program->err();
-    EXPECT_EQ(poll([&] { return stacking(); }, is("deck in front"), 5s), "deck in front");
+    ASSERT_EQ(poll([&] { return shown(c.question); }, is("shown"), kPatience), "shown") << program->err();
+    EXPECT_EQ(poll([&] { return stacking(); }, is("deck in front"), kPatience), "deck in front");
     ASSERT_TRUE(click_in_place(c.answer));
-    ASSERT_EQ(poll([&] { return shown(c.question); }, is("absent"), 20s), "absent");
-    EXPECT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front")
+    ASSERT_EQ(poll([&] { return shown(c.question); }, is("absent"), kPatience), "absent");
+    EXPECT_EQ(poll([&] { return stacking(); }, is("panel in front"), kPatience), "panel in front")
         << "the panel comes forward again once answered";
   }
   ASSERT_TRUE(program->running()) << program->err();
@@ -165,7 +165,7 @@ TEST_F(QuestionInFront, SheetsAndQuestionsAskedFromEveryWindowComeForwardWithThe
   // Unsaved work, for the quit to ask about.
   ASSERT_EQ(person->choose(kDeck, "Perform › Add Current Look to Session"), "");
   ASSERT_TRUE(person->press(kDeck, "ctrl+alt+o"));
-  ASSERT_EQ(poll([&] { return shown("panel-window", kPanel); }, is("shown"), 20s), "shown");
+  ASSERT_EQ(poll([&] { return shown("panel-window", kPanel); }, is("shown"), kPatience), "shown");
   // The panel covers the middle of the deck's bar; its own bar has the items.
   ASSERT_TRUE(person->press(kDeck, "ctrl+comma"));
   ASSERT_EQ(person->choose(kPanel, "Help › Workflow Guide…"), "");
@@ -173,7 +173,7 @@ TEST_F(QuestionInFront, SheetsAndQuestionsAskedFromEveryWindowComeForwardWithThe
     const auto ui = person->look();
     return std::string(ui && ui->window(kWorkflow) && ui->window(kSetup) ? "shown" : "absent");
   };
-  ASSERT_EQ(poll(guide, is("shown"), 20s), "shown");
+  ASSERT_EQ(poll(guide, is("shown"), kPatience), "shown");
 
   struct Case {
     std::string from;  // the window the keys are pressed in
@@ -191,13 +191,13 @@ TEST_F(QuestionInFront, SheetsAndQuestionsAskedFromEveryWindowComeForwardWithThe
     SCOPED_TRACE(c.from + " " + c.keys);
     ASSERT_TRUE(person->raise(c.from));
     ASSERT_TRUE(person->press(c.from, c.keys));
-    ASSERT_EQ(poll([&] { return shown(c.asks); }, is("shown"), 20s), "shown") << program->err();
+    ASSERT_EQ(poll([&] { return shown(c.asks); }, is("shown"), kPatience), "shown") << program->err();
     for (const std::string& other : {kPanel, kSetup, kWorkflow})
-      EXPECT_EQ(poll([&] { return stacking(other); }, is("deck in front"), 5s), "deck in front") << other;
-    EXPECT_EQ(poll([&] { return person->focused(); }, is(kDeck), 5s), kDeck);
+      EXPECT_EQ(poll([&] { return stacking(other); }, is("deck in front"), kPatience), "deck in front") << other;
+    EXPECT_EQ(poll([&] { return person->focused(); }, is(kDeck), kPatience), kDeck);
     ASSERT_TRUE(person->press_here("Escape"));
-    ASSERT_EQ(poll([&] { return shown(c.asks); }, is("absent"), 20s), "absent") << "Escape did not reach it";
-    EXPECT_EQ(poll([&] { return person->focused(); }, is(c.from), 5s), c.from) << "the keyboard stays away";
+    ASSERT_EQ(poll([&] { return shown(c.asks); }, is("absent"), kPatience), "absent") << "Escape did not reach it";
+    EXPECT_EQ(poll([&] { return person->focused(); }, is(c.from), kPatience), c.from) << "the keyboard stays away";
   }
 
   // The pad's menu opens up from the dock into the panel moved down over
@@ -205,12 +205,12 @@ TEST_F(QuestionInFront, SheetsAndQuestionsAskedFromEveryWindowComeForwardWithThe
   // and the panel stays where it was.
   ASSERT_TRUE(person->move(kPanel, 200, 380));
   ASSERT_TRUE(person->raise(kPanel));
-  ASSERT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front");
+  ASSERT_EQ(poll([&] { return stacking(); }, is("panel in front"), kPatience), "panel in front");
   person->context_click(kDeck, [](const json& n) {
     return n["id"].get<std::string>().starts_with("perform/set-strip/pads") &&
            n["name"].get<std::string>().starts_with("Session look 1,");
   });
-  ASSERT_EQ(poll([&] { return shown("perform/set-strip/menu/rename"); }, is("shown"), 20s), "shown");
+  ASSERT_EQ(poll([&] { return shown("perform/set-strip/menu/rename"); }, is("shown"), kPatience), "shown");
   EXPECT_EQ(stacking(), "panel in front");
   {
     const auto ui = person->look();
@@ -238,8 +238,8 @@ TEST_F(QuestionInFront, SheetsAndQuestionsAskedFromEveryWindowComeForwardWithThe
     EXPECT_EQ(under_panel, 0);
   }
   ASSERT_TRUE(person->press_here("Escape"));
-  ASSERT_EQ(poll([&] { return shown("perform/set-strip/menu/rename"); }, is("absent"), 20s), "absent");
-  EXPECT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front");
+  ASSERT_EQ(poll([&] { return shown("perform/set-strip/menu/rename"); }, is("absent"), kPatience), "absent");
+  EXPECT_EQ(poll([&] { return stacking(); }, is("panel in front"), kPatience), "panel in front");
   ASSERT_TRUE(program->running()) << program->err();
 }
 
@@ -251,7 +251,7 @@ TEST_F(QuestionInFront, SheetsAndQuestionsAskedFromEveryWindowComeForwardWithThe
 TEST_F(QuestionInFront, APopoverOverThePanelShowsWholeInFrontOfItAndKeepsItsKeys) {
   ASSERT_NO_FATAL_FAILURE(start(false));
   ASSERT_TRUE(person->press(kDeck, "ctrl+alt+o"));
-  ASSERT_EQ(poll([&] { return shown("panel-window", kPanel); }, is("shown"), 20s), "shown");
+  ASSERT_EQ(poll([&] { return shown("panel-window", kPanel); }, is("shown"), kPatience), "shown");
   const std::string popover = "perform/record-options";
   const auto focused_id = [&] {
     const auto ui = person->look();
@@ -270,12 +270,12 @@ TEST_F(QuestionInFront, APopoverOverThePanelShowsWholeInFrontOfItAndKeepsItsKeys
                               (*node)["rect"]["width"].get<int>(), (*node)["rect"]["height"].get<int>()};
   };
   ASSERT_TRUE(person->click(kDeck, "perform/record-take"));
-  ASSERT_EQ(poll([&] { return shown(popover); }, is("shown"), 20s), "shown");
+  ASSERT_EQ(poll([&] { return shown(popover); }, is("shown"), kPatience), "shown");
   const auto opened = screen_rect(popover);
   ASSERT_TRUE(opened);
   ASSERT_TRUE(person->press_here("Escape"));
-  ASSERT_EQ(poll([&] { return shown(popover); }, is("absent"), 20s), "absent");
-  const std::string had_keyboard = poll(focused_id, [](const std::string& id) { return id != "nothing"; }, 5s);
+  ASSERT_EQ(poll([&] { return shown(popover); }, is("absent"), kPatience), "absent");
+  const std::string had_keyboard = poll(focused_id, [](const std::string& id) { return id != "nothing"; }, kPatience);
   const auto [x, y, width, height] = *opened;
   // Over the popover's upper right, clear of the key below it.
   const auto panel = person->look();
@@ -283,26 +283,26 @@ TEST_F(QuestionInFront, APopoverOverThePanelShowsWholeInFrontOfItAndKeepsItsKeys
   ASSERT_NE(panel_window, nullptr);
   ASSERT_TRUE(person->move(kPanel, x + width / 2, std::max(0, y + height / 2 - (*panel_window)["rect"]["height"].get<int>())));
   ASSERT_TRUE(person->raise(kPanel));
-  ASSERT_EQ(poll([&] { return stacking(); }, is("panel in front"), 5s), "panel in front");
+  ASSERT_EQ(poll([&] { return stacking(); }, is("panel in front"), kPatience), "panel in front");
   ASSERT_TRUE(person->shows_at(kPanel, x + width - 4, y + 4)) << "the panel covers the popover's corner: popover " << x << "," << y << " " << width << "x" << height
       << ", panel " << (*panel_window)["rect"].dump();
 
   ASSERT_TRUE(click_in_place("perform/record-take"));
-  ASSERT_EQ(poll([&] { return shown(popover); }, is("shown"), 20s), "shown") << program->err();
+  ASSERT_EQ(poll([&] { return shown(popover); }, is("shown"), kPatience), "shown") << program->err();
   // Time for the panel to step back, if it were to.
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(stacking(), "panel in front") << "the panel stays where it was";
   for (const auto& [px, py] : {std::pair{x + 4, y + 4}, std::pair{x + width - 4, y + height - 4},
                                std::pair{x + width / 2, y + height / 2}, std::pair{x + width - 4, y + 4}})
     EXPECT_FALSE(person->shows_at(kPanel, px, py)) << px << "," << py << " lies under the panel";
-  EXPECT_EQ(poll(focused_id, is(popover), 5s), popover) << "the popover takes the keyboard";
+  EXPECT_EQ(poll(focused_id, is(popover), kPatience), popover) << "the popover takes the keyboard";
   ASSERT_TRUE(person->press_here("Tab"));
-  EXPECT_EQ(poll(focused_id, is("perform/start-take"), 5s), "perform/start-take");
+  EXPECT_EQ(poll(focused_id, is("perform/start-take"), kPatience), "perform/start-take");
   ASSERT_TRUE(person->press_here("Tab"));
-  EXPECT_EQ(poll(focused_id, is("perform/start-take"), 5s), "perform/start-take") << "Tab stays inside";
+  EXPECT_EQ(poll(focused_id, is("perform/start-take"), kPatience), "perform/start-take") << "Tab stays inside";
   ASSERT_TRUE(person->press_here("Escape"));
-  ASSERT_EQ(poll([&] { return shown(popover); }, is("absent"), 20s), "absent") << "Escape did not reach it";
-  EXPECT_EQ(poll(focused_id, is(had_keyboard), 5s), had_keyboard) << "the keyboard goes back where it was";
+  ASSERT_EQ(poll([&] { return shown(popover); }, is("absent"), kPatience), "absent") << "Escape did not reach it";
+  EXPECT_EQ(poll(focused_id, is(had_keyboard), kPatience), had_keyboard) << "the keyboard goes back where it was";
   EXPECT_EQ(stacking(), "panel in front");
   ASSERT_TRUE(program->running()) << program->err();
 }
@@ -326,7 +326,7 @@ TEST_F(QuestionInFront, TheAgentWaitsBehindTheTakesQuestions) {
       {"the replace question",
        [&] {
          return person->click(kDeck, "perform/record-take") &&
-                poll([&] { return shown("perform/start-take"); }, is("shown"), 20s) == "shown" &&
+                poll([&] { return shown("perform/start-take"); }, is("shown"), kPatience) == "shown" &&
                 click_in_place("perform/start-take");
        },
        "perform/replace-heading", "perform/cancel-replace"},
@@ -334,10 +334,10 @@ TEST_F(QuestionInFront, TheAgentWaitsBehindTheTakesQuestions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(c.ask());
-    ASSERT_EQ(poll([&] { return shown(c.question); }, is("shown"), 20s), "shown") << program->err();
+    ASSERT_EQ(poll([&] { return shown(c.question); }, is("shown"), kPatience), "shown") << program->err();
     EXPECT_EQ(call("apply_look", {{"name", "VHS Tape"}}), busy);
     ASSERT_TRUE(click_in_place(c.answer));
-    ASSERT_EQ(poll([&] { return shown(c.question); }, is("absent"), 20s), "absent");
+    ASSERT_EQ(poll([&] { return shown(c.question); }, is("absent"), kPatience), "absent");
     EXPECT_EQ(call("apply_look", {{"name", "Clean Slate"}}), "Applied Clean Slate.");
   }
 }

@@ -28,6 +28,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using ov::program_test::agent_call;
 using ov::program_test::by_id;
+using ov::program_test::kPatience;
 using ov::program_test::Person;
 using ov::program_test::Program;
 using ov::program_test::read;
@@ -161,16 +162,15 @@ TEST_F(RecoveryTest, AQuitThatDoesNotSaveLeavesNothingToRecover) {
     Person person(*quitting, folder);
     ASSERT_TRUE(person.press(kDeck, "ctrl+q"));
     ASSERT_TRUE(wait_for([&] { return question(person) == kSave; })) << quitting->err();
-    ASSERT_TRUE(person.click(std::string(kDeck), std::string("session/prompt/1"))) << "Don't Save";
-    const auto status = quitting->wait(120s);
+    ASSERT_TRUE(person.answer(kDeck, kSave, "session/prompt/1")) << "Don't Save: " << quitting->err();
+    const auto status = quitting->wait(kPatience);
     ASSERT_TRUE(status) << "still running: " << quitting->err();
     EXPECT_EQ(*status, 0) << quitting->err();
   }
   EXPECT_EQ(copies(), 0u);
   auto next = start("next");
   Person person(*next, folder);
-  // The question would come as the start ends, with the window.
-  std::this_thread::sleep_for(3s);
+  // The start offers a copy before its dump is written, so none is offered.
   EXPECT_EQ(question(person), "");
 }
 
@@ -182,7 +182,7 @@ TEST_F(RecoveryTest, RunsBesideAWindowLeaveItsCopyAlone) {
   ASSERT_TRUE(run("ffmpeg -v error -y -f lavfi -i testsrc2=size=64x48 -frames:v 1 '" + (folder / "card.png").string() +
                   "'"));
   Program exported(folder, {"--open", "card.png", "--preset", "Clean Slate", "--export", "still.png"}, "exported");
-  const auto status = exported.wait(240s);
+  const auto status = exported.wait(kPatience);
   ASSERT_TRUE(status) << "still running: " << exported.err();
   EXPECT_EQ(*status, 0) << exported.err();
   EXPECT_TRUE(fs::exists(folder / "still.png"));

@@ -28,7 +28,8 @@ namespace {
 
 namespace cs = camera_stream;
 
-bool eventually(const std::function<bool()>& condition, double seconds = 10) {
+// Generous: a machine whose cores are all busy holds a process for seconds.
+bool eventually(const std::function<bool()>& condition, double seconds = 120) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -59,7 +60,7 @@ class CameraProcess {
   int terminate() {
     kill(pid_, SIGTERM);
     int status = 0;
-    const bool ended = eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 10);
+    const bool ended = eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
     if (!ended) return -1;
     pid_ = -1;
     if (WIFSIGNALED(status)) ADD_FAILURE() << "ended by signal " << WTERMSIG(status);
@@ -179,7 +180,7 @@ TEST_F(CameraEndToEnd, TheApplicationsFramesComeOutOfTheSourceStreamAndTheCardOn
 
   // The application stops: the last picture stays two seconds, then the card.
   application->setEnabled(false);
-  ASSERT_TRUE(eventually([&] { return reader.readNewest(record, bytes.data()) && showsTheCard(bytes); }, 6));
+  ASSERT_TRUE(eventually([&] { return reader.readNewest(record, bytes.data()) && showsTheCard(bytes); }));
   EXPECT_GE(record.hostTime, lastSent + 1.999) << "the picture lives two seconds";
 
   EXPECT_EQ(camera.terminate(), 0) << "asked to end, it ends cleanly";

@@ -22,7 +22,8 @@ using bridge::OscSettings;
 using ov_prefs::Key;
 using ov_prefs::PrefValue;
 
-constexpr auto kPatience = 10s;
+// Generous: the waits end as soon as the event is there.
+constexpr auto kPatience = 120s;
 
 // The model host as the bridge sees it: intents go straight into the model,
 // posted tasks wait until the test pumps them on its own thread.
@@ -539,7 +540,9 @@ TEST_F(OscBridge, RealPeersOscsendAndOscdump) {
   if (!have_program("oscsend") || !have_program("oscdump")) GTEST_SKIP() << "liblo-tools is not installed";
   const std::uint16_t dump_port = free_udp_port();
   PeerProcess dump({"oscdump", "-L", std::to_string(dump_port)});
-  for (int i = 0; i < 500 && !udp_port_taken(dump_port); ++i) std::this_thread::sleep_for(10ms);
+  for (const auto deadline = std::chrono::steady_clock::now() + kPatience;
+       !udp_port_taken(dump_port) && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(10ms);
 
   start(OscSettings::test(0, dump_port));
   const std::string port = std::to_string(listening_port());

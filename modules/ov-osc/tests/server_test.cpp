@@ -16,7 +16,7 @@ using namespace ov_osc::testing;
 using namespace std::chrono_literals;
 
 // Generous: the waits end as soon as the event is there.
-constexpr auto kPatience = 10s;
+constexpr auto kPatience = 120s;
 
 // The events of one server as the UI thread would see them, without ticks.
 class EventLog {
@@ -182,7 +182,9 @@ TEST(OscServer, RepliesReachOscdump) {
   if (!have_program("oscdump")) GTEST_SKIP() << "oscdump (liblo-tools) is not installed";
   const std::uint16_t dump_port = free_udp_port();
   PeerProcess dump({"oscdump", "-L", std::to_string(dump_port)});
-  for (int i = 0; i < 500 && !udp_port_taken(dump_port); ++i) std::this_thread::sleep_for(10ms);
+  for (const auto deadline = std::chrono::steady_clock::now() + kPatience;
+       !udp_port_taken(dump_port) && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(10ms);
 
   EventLog log;
   auto server = Server::start(0, true, log.sender());

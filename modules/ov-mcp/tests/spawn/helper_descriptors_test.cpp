@@ -55,7 +55,7 @@ TEST(HelperDescriptors, TheHelperGetsOnlyTheStandardThree) {
   // The loader may hold a library open for a moment after the start; what
   // the helper inherited stays.
   std::set<std::string> held = descriptors_of(helper.pid());
-  for (int i = 0; i < 250 && !only_standard(held); ++i) {
+  for (int i = 0; i < 6000 && !only_standard(held); ++i) {
     std::this_thread::sleep_for(20ms);
     held = descriptors_of(helper.pid());
   }

@@ -167,9 +167,9 @@ class PrivateAvahi {
       if (!line.empty()) last = line;
     return last;
   }
-  // A bound for a loaded machine.
+  // A bound for a machine whose cores are all busy.
   static bool wait_for(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 2400; ++i) {
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

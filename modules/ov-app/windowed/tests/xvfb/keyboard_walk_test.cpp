@@ -320,8 +320,8 @@ TEST_F(KeyboardWalk, TheEditItemsAreOnAndAFocusedKeyShowsItsRing) {
   ASSERT_TRUE(person->click(kDeck, "monitor/picture"));
   for (int i = 0; i < 40 && focused().rfind("header/finder=", 0) != 0; ++i) ASSERT_TRUE(person->press(kDeck, "Tab"));
   ASSERT_EQ(focused().rfind("header/finder=", 0), 0u);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_NE(row(), before) << "no ring above the focused key";
+  // The ring comes with the next paint, which a busy machine holds.
+  EXPECT_TRUE(wait_for([&] { return row() != before; })) << "no ring above the focused key";
 }
 
 // The Modulation panel in its own window: a route's destination search and
@@ -387,8 +387,7 @@ TEST_F(KeyboardWalk, TheModulationPanelIsWorkedByTheKeys) {
     ASSERT_TRUE(person->press(kPanel, "Tab"));
     ASSERT_EQ(settled(on, stop), stop);
     if (stop == "modulation/add-route") {
-      std::this_thread::sleep_for(300ms);
-      EXPECT_NE(above(stop), unringed) << "no ring round the key with the keys";
+      EXPECT_TRUE(wait_for([&] { return above(stop) != unringed; })) << "no ring round the key with the keys";
     }
   }
   ASSERT_TRUE(person->press(kPanel, "shift+Tab"));

@@ -388,11 +388,12 @@ TEST_P(QuitTest, EndsPromptlyWhateverTheGpuStillHasToDrawAndKeepsTheCopyRight) {
       Person person(*quitting, folder);
       ASSERT_TRUE(person.press(kDeck, "ctrl+q"));
       ASSERT_TRUE(wait_for([&] { return question(person) == kSave; })) << quitting->err();
-      ASSERT_TRUE(person.click(std::string(kDeck), std::string("session/prompt/1"))) << "Don't Save";
+      ASSERT_TRUE(person.answer(kDeck, kSave, "session/prompt/1")) << "Don't Save: " << quitting->err();
     }
-    // Generous for a loaded machine; a quit that waited for the frames took
-    // a minute and more.
-    const auto status = quitting->wait(20s);
+    // How soon is bench_settings_walk.py's to measure: with every core busy
+    // a quit that leaves the frame took 23 s, as long as one that waited
+    // for it takes on a quieter machine.
+    const auto status = quitting->wait(kPatience);
     ASSERT_TRUE(status) << "still running: " << quitting->err();
     EXPECT_EQ(*status, 0) << quitting->err();
   }

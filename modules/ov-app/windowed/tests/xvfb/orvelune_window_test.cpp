@@ -213,12 +213,14 @@ TEST_F(OrveluneWindow, RecordsTheScreenThroughTheLookThenQuits) {
   // Frames go on over the whole length the program recorded, not only the
   // few taken as it began. How many a second depends on how busy the
   // machine is: on one whose cores were all taken the interface thread took
-  // a frame a second or less, so only their reaching the later half counts.
+  // a frame a second or less, so only their reaching the later half of the
+  // two seconds counts (the movie's own length runs on to its last frame's
+  // end, which on such a machine comes seconds later).
   ASSERT_TRUE(probe(folder / "screen.mov", "packet=pts_time", probed)) << probed;
   std::istringstream lines(probed);
   std::size_t later_half = 0;
   for (std::string line; std::getline(lines, line);)
-    if (!line.empty() && std::stod(line) >= recorded / 2) ++later_half;
+    if (!line.empty() && std::stod(line) >= 1.0) ++later_half;
   EXPECT_GE(later_half, 1u) << probed;
 }
 

@@ -1,7 +1,9 @@
 // Preparing movie exports: the loaded movie with the program look, or any
 // movie in the background with a given look. The session does the work.
 #include "heap_trim.h"
+#include "orvelune/engine/engine.h"
 #include "orvelune/export/export_session.h"
+#include "orvelune/gpu/texture_pool.h"
 #include "orvelune/media/history_ring.h"
 #include "orvelune/media/texture_cache.h"
 #include "orvelune/preview/preview_renderer.h"

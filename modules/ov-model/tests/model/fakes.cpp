@@ -22,6 +22,7 @@ EngineCore::EngineCore(const std::function<bool(std::string_view)>& drop) {
     desc.group = std::string(d.group);
     desc.hint = std::string(d.hint);
     desc.control_label = orvelune::controlLabel(d);
+    desc.target_label = orvelune::modulationTargetLabel(d);
     desc.activation_hint = std::string(orvelune::activationHint(d.id));
     desc.kind = static_cast<ParamKind>(d.type);
     desc.default_value = d.defaultValue;

@@ -77,7 +77,9 @@ void Surface::set(Props props) {
     });
   }
 
-  setFixedSize(int(std::ceil(props_.width)), int(std::ceil(props_.height)));
+  const QSize full = sizeHint();
+  setFixedSize(full);
+  if (props_.min_width > 0 && props_.min_width < props_.width) setMinimumWidth(int(std::ceil(props_.min_width)));
   set_tab_stop(this, !props_.disabled);
   if (props_.overlay != overlay_) {
     delete overlay_.data();
@@ -92,6 +94,13 @@ void Surface::set(Props props) {
   a11y_node(props_).apply(*this, props_.id);
   ring_->set(0, [this] { return !props_.disabled && focus_visible(this); });
   update();
+}
+
+QSize Surface::sizeHint() const { return {int(std::ceil(props_.width)), int(std::ceil(props_.height))}; }
+
+void Surface::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (overlay_) overlay_->setGeometry(rect());
 }
 
 void Surface::store_bounds() {

@@ -75,6 +75,7 @@ void AmountSlider::set(std::weak_ptr<DrawerState> drawer, std::uint32_t slot, bo
   surface.id = base + "/slider";
   surface.label = "Modulation Amount";
   surface.width = kWidth;
+  surface.min_width = kMinWidth;
   surface.height = kHeight;
   surface.inset = 6;
   surface.x = slider::fraction(knob);

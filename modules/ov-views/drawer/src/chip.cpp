@@ -2,6 +2,8 @@
 
 #include <QBoxLayout>
 #include <QMouseEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
@@ -16,11 +18,68 @@
 
 namespace ov_views::shell::modulation {
 
+// One line of deck text that asks for its whole width but takes less, and
+// then shows as much of the text as fits, ended by an ellipsis.
+class Chip::ElidedLine final : public QWidget {
+ public:
+  explicit ElidedLine(QWidget* parent = nullptr) : QWidget(parent), shown_(new ov_ui::deck::DeckText(this)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  void set(ov_ui::deck::DeckText::Props props) {
+    if (props == whole_) return;
+    whole_ = std::move(props);
+    natural_ = ov_ui::deck::deck_text_width(whole_.text, whole_.font, whole_.tracking);
+    updateGeometry();
+    fit();
+  }
+  QSize sizeHint() const override { return {int(std::ceil(natural_)), shown_->sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {0, shown_->sizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    fit();
+  }
+
+ private:
+  void fit() {
+    ov_ui::deck::DeckText::Props shown = whole_;
+    const float room = float(width());
+    if (natural_ > room) {
+      const QString ellipsis = QStringLiteral("\u2026");
+      const auto fits = [&](qsizetype n) {
+        return ov_ui::deck::deck_text_width(whole_.text.left(n).trimmed() + ellipsis, whole_.font, whole_.tracking) <=
+               room;
+      };
+      // The longest beginning that fits with the ellipsis after it.
+      qsizetype low = 0;
+      qsizetype high = whole_.text.size();
+      while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (fits(mid)) {
+          low = mid;
+        } else {
+          high = mid - 1;
+        }
+      }
+      if (low > 0 && whole_.text[low - 1].isHighSurrogate()) --low;
+      shown.text = whole_.text.left(low).trimmed() + ellipsis;
+    }
+    shown_->set(std::move(shown));
+    shown_->setGeometry(rect());
+  }
+
+  ov_ui::deck::DeckText* shown_;
+  ov_ui::deck::DeckText::Props whole_;
+  float natural_ = 0;
+};
+
 Chip::Chip(QWidget* parent)
     : QWidget(parent),
       glass_(new ov_ui::deck::surfaces::SmokedGlass({4, false}, this)),
       symbol_(new style::SymbolView),
-      first_(new ov_ui::deck::DeckText),
+      first_(new ElidedLine),
       second_(new ov_ui::deck::DeckText),
       chevron_(new ov_ui::deck::glyph::GlyphIcon({std::nullopt, 9, 700, ov_ui::deck::glyph::GlyphKind::ChevronDown})) {
   glass_->lower();
@@ -31,11 +90,17 @@ Chip::Chip(QWidget* parent)
   lines->setSpacing(0);
   first_->setFixedHeight(16);
   second_->setFixedHeight(12);
+  // The column is as wide as its longer line, and no wider: the name gives
+  // way before the line under it.
+  second_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   lines->addWidget(first_);
   lines->addWidget(second_);
+  // What the chip holds stands together in its middle.
+  row->addStretch(1);
   row->addWidget(symbol_, 0, Qt::AlignVCenter);
-  row->addLayout(lines, 1);
+  row->addLayout(lines);
   row->addWidget(chevron_, 0, Qt::AlignVCenter);
+  row->addStretch(1);
   setFixedHeight(36);
   setFocusPolicy(Qt::TabFocus);
   new ov_ui::deck::FocusRing(*this, 4);
@@ -72,6 +137,8 @@ void Chip::set(Props props) {
     second_->set(style::body(*props_.second, 9.5f, style::muted_ink(ov_ui::deck::Finish::Black)));
   chevron_->set({QColor::fromHslF(0, 0, 0.7), 9, 700, ov_ui::deck::glyph::GlyphKind::ChevronDown});
 }
+
+QSize Chip::sizeHint() const { return {std::max(props_.min_width, minimumSizeHint().width()), height()}; }
 
 void Chip::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return event->ignore();

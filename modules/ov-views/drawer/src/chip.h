@@ -37,7 +37,7 @@ class Chip final : public QWidget {
     QString name;   // accessible name
     QString value;  // accessible value
     std::optional<style::DrawerSymbol> symbol;
-    QString first;                  // the display line
+    QString first;                  // the display line, ending in an ellipsis when the chip is short of room
     bool first_is_display = true;   // else body text
     std::optional<QString> second;  // the quieter line under it
     int min_width = 0;
@@ -48,16 +48,21 @@ class Chip final : public QWidget {
   explicit Chip(QWidget* parent = nullptr);
   ~Chip() override;
   void set(Props props);
+  // No wider than it must be: every row then shares its room alike, and a
+  // long name gives way inside the chip.
+  QSize sizeHint() const override;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  class ElidedLine;
+
   Props props_;
   ov_ui::deck::surfaces::SmokedGlass* glass_;
   style::SymbolView* symbol_;
-  ov_ui::deck::DeckText* first_;
+  ElidedLine* first_;
   ov_ui::deck::DeckText* second_;
   ov_ui::deck::glyph::GlyphIcon* chevron_;
   ov_ui::Subscription keys_;

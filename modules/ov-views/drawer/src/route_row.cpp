@@ -96,13 +96,13 @@ RouteRow::RouteRow(QWidget* parent)
   cap_->lower();
   cap_->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 6, 10, 6);
-  row->setSpacing(10);
+  row->setContentsMargins(8, 6, 8, 6);
+  row->setSpacing(8);
   row->addWidget(enabled_, 0, Qt::AlignVCenter);
   row->addWidget(middle_, 1);
   row->addWidget(menu_, 0, Qt::AlignVCenter);
   middle_->layout()->setContentsMargins(0, 0, 0, 0);
-  middle_->layout()->setSpacing(8);
+  middle_->layout()->setSpacing(6);
   dim_->setOpacity(1);
   middle_->setGraphicsEffect(dim_);
   setFocusPolicy(Qt::TabFocus);
@@ -244,7 +244,8 @@ void RouteRow::set(const std::shared_ptr<DrawerState>& drawer, const RouteSummar
       target_chip.second = QString::fromStdString(*route.value);
     }
   }
-  target_chip.min_width = 170;
+  // Room for the widest sweep whole; a long name gives way first.
+  target_chip.min_width = 136;
   target_chip.on_press = [weak, slot, global](QPointF at) {
     if (const auto state = weak.lock()) {
       state->open_overlay({OverlayKind::DestinationPicker, float(at.x()), float(at.y()), slot, global});

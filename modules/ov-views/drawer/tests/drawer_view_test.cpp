@@ -1050,9 +1050,9 @@ TEST_F(DrawerView, SoundRouteTrayAndItsFineTuneSection) {
 }
 
 // Each value field of the panel shows its readout whole, in the panel window
-// it opens as and one as wide as the screen, with settings as a look file
-// brings them: every wave route's detail, and a sound route's tray on both
-// pages of its fine-tune section.
+// at its smallest, as it opens and as wide as the screen, with settings as a
+// look file brings them: every wave route's detail, and a sound route's tray
+// on both pages of its fine-tune section; no key of the panel stands cut.
 TEST_F(DrawerView, EveryValueFieldShowsItsReadoutWhole) {
   const struct {
     const char* target;
@@ -1082,21 +1082,68 @@ TEST_F(DrawerView, EveryValueFieldShowsItsReadoutWhole) {
   };
   // Shown once as it opens: a field takes the deck's face as it is polished.
   render();
-  for (const int width : {1040, 1920}) {
-    window->resize(width, 1600);
+  for (const QSize size : {QSize(720, 300), QSize(1040, 1600), QSize(1920, 1600)}) {
+    window->resize(size);
     for (std::uint32_t slot = 0; slot < 8; ++slot) {
       ov_ui::update([&] { drawer->state()->select({slot, false}); });
       render();
       const auto pages = slot == 7 ? std::vector<std::string>{"fine-tune", "tuning/1"} : std::vector<std::string>{};
       for (std::size_t page = 0; page <= pages.size(); ++page) {
-        SCOPED_TRACE(std::to_string(width) + " px, route " + std::to_string(slot + 1) +
+        SCOPED_TRACE(std::to_string(size.width()) + " px, route " + std::to_string(slot + 1) +
                      (page ? ", " + pages[page - 1] : std::string()));
         EXPECT_EQ(ov_ui_testing::cut_texts(*window), std::vector<std::string>{});
+        EXPECT_EQ(ov_ui_testing::cut_stops(*window), std::vector<std::string>{});
         if (page < pages.size()) press(pages[page]);
       }
       // Folded again, for the next width to open it.
       if (!pages.empty()) press("fine-tune");
     }
+  }
+}
+
+// The route rows at every width the panel window takes, from its smallest up,
+// scrolling: every key, chip, slider and field whole inside the panel, the
+// columns of all rows in line, and a long destination name ending in an
+// ellipsis only while its chip is short of room.
+TEST_F(DrawerView, TheRoutesLayOutWholeAndInLineFromTheSmallestPanelUp) {
+  const char* targets[] = {"mod2Smooth",    "footageSharpenThreshold", "mod3Rate", "",
+                           "mod4Bandwidth", "scanlines",               "mod6Freq", "bloom"};
+  for (std::uint32_t slot = 0; slot < 8; ++slot) route(slot, false, targets[slot], slot == 7 ? 6 : 0, -0.5);
+  // Both ends of the sweep in tens with a decimal: the widest line under a name.
+  for (auto* bank : {&model().base_values, &model().values})
+    (*bank)[ov_model::index(param("footageSharpenThreshold"))] = 34;
+  const auto left = [&](const std::string& id) {
+    QWidget* found = element(id);
+    return found ? found->mapTo(window, QPoint(0, 0)).x() : -1;
+  };
+  const auto name_shown = [&](std::uint32_t slot) {
+    QWidget* chip = element("modulation/look/" + std::to_string(slot + 1) + "/target");
+    for (auto* text : chip->findChildren<ov_ui::deck::DeckText*>())
+      if (text->isVisibleTo(window) && text->props().font.size == 11) return text->props().text.toStdString();
+    return std::string();
+  };
+  const std::string longest = RouteSummary::read(model_host->model(), 0, false).target.value();
+  const std::string ellipsis = "\u2026";
+  // Shown once as it opens: a field takes the deck's face as it is polished.
+  render();
+  for (const int width : {720, 736, 760, 800, 880, 1040, 1400}) {
+    SCOPED_TRACE(std::to_string(width) + " px");
+    window->resize(width, 300);
+    render();
+    EXPECT_EQ(ov_ui_testing::cut_texts(*window), std::vector<std::string>{});
+    EXPECT_EQ(ov_ui_testing::cut_stops(*window), std::vector<std::string>{});
+    for (const char* part : {"/source", "/amount/slider", "/amount", "/target", "/menu"})
+      for (std::uint32_t slot = 1; slot < 8; ++slot)
+        EXPECT_EQ(left("modulation/look/" + std::to_string(slot + 1) + part),
+                  left(std::string("modulation/look/1") + part))
+            << "route " << slot + 1 << part;
+    const std::string shown = name_shown(0);
+    if (width == 720) {
+      ASSERT_GT(shown.size(), ellipsis.size());
+      EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
+      EXPECT_EQ(longest.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u) << shown;
+    }
+    if (width == 1400) EXPECT_EQ(shown, longest);
   }
 }
 

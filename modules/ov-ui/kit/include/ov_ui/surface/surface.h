@@ -52,6 +52,9 @@ class Surface final : public QWidget {
     std::string id;
     float width = 0;
     float height = 0;
+    // Narrower than `width`, down to this, when its row is short of room;
+    // 0 keeps the width fixed.
+    float min_width = 0;
     SurfaceMode mode = SurfaceMode::Strip;
     bool disabled = false;
     Qt::MouseButton button = Qt::LeftButton;  // the button whose press starts a gesture
@@ -75,10 +78,12 @@ class Surface final : public QWidget {
   // The render.
   void set(Props props);
   const std::shared_ptr<State>& state() const { return state_; }
+  QSize sizeHint() const override;
 
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -1,5 +1,6 @@
-// A route's amount: a 120 × 24 drag surface over the groove, fill and thumb,
-// with its click-to-type value beside it. Drags, wheel turns, a double click
+// A route's amount: a 120 × 24 drag surface over the groove, fill and thumb
+// (narrower, down to kMinWidth, in a panel short of room), with its
+// click-to-type value beside it. Drags, wheel turns, a double click
 // and typed numbers all become the drawer's knob events, so one undo step
 // and one conversion serve the small knobs and the slider alike.
 #pragma once
@@ -28,6 +29,7 @@ class DrawerState;
 class AmountSlider final : public QWidget {
  public:
   static constexpr int kWidth = 120;
+  static constexpr int kMinWidth = 64;
   static constexpr int kHeight = 24;
 
   explicit AmountSlider(QWidget* parent = nullptr);

@@ -588,9 +588,7 @@ void DrawerOverlayView::render_picker(ModulationDrawer& drawer, const DrawerOver
   props.title = fresh ? "What should move?" : "Destination";
   props.width = 380;
   props.anchor = anchor_of(overlay);
-  // In its window, its field keeps the keys there; below the panel's keys
-  // all the same, its list scrolling in the room left.
-  props.top = below_header(window);
+  open_whole(props, window);
   props.on_event = [weak](ov_ui::popover::PopoverEvent) { close_overlay_of(weak); };
   QPointer<DrawerOverlayView> self(this);
   props.content = [weak, fresh, lines, current, high, highlight, choose, self](ov_ui::ElementScope& scope) {

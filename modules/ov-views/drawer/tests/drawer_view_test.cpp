@@ -577,10 +577,10 @@ TEST_F(DrawerView, TheSourcePopoverOpensWholeBelowThePanelsKeys) {
   EXPECT_EQ(now ? now->objectName().toStdString() : "nothing", "modulation/source/12");
 }
 
-// Every popover of the panel opens below the panel's keys and on the
-// screen: whole past the edge of a panel window too small to hold it, or, the
-// destination picker with its search field, in it with its list scrolling.
-// None covers the keys, the "Add modulator" key among them.
+// Every popover of the panel, the destination picker with its search field
+// among them, opens below the panel's keys and on the screen: whole past the
+// edge of a panel window too small to hold it. None covers the keys, the
+// "Add modulator" key among them.
 TEST_F(DrawerView, EveryPopoverOpensWholeBelowThePanelsKeys) {
   several_routes();
   const struct {

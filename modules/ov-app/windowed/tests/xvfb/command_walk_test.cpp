@@ -476,11 +476,13 @@ std::vector<Move> session_moves(Walk& w, const fs::path& folder) {
   // tap and a tap within a fifth of a second of the last is a bounce; a
   // loaded program may take the key more than two seconds after the item,
   // so the pair is tapped again, once the series has ended, as a person
-  // would when the tempo did not take.
+  // would when the tempo did not take, for as long as a busy machine may
+  // hold the two taps apart.
   const auto clock = w.name("perform/clock");
   const auto tapped = std::make_shared<std::string>("not set");
   Move tap_pair = w.stage([&w, clock, tapped] {
-    for (int attempt = 0; attempt < 3 && *tapped != "set"; ++attempt) {
+    const auto give_up = std::chrono::steady_clock::now() + kPatience;
+    while (*tapped != "set" && std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(2100ms);
       w.forget();
       const std::string before = clock();
@@ -491,7 +493,7 @@ std::vector<Move> session_moves(Walk& w, const fs::path& folder) {
         w.forget();
         return clock();
       };
-      if (poll(now, [&](const std::string& tempo) { return tempo != before; }, 30s) != before) *tapped = "set";
+      if (poll(now, [&](const std::string& tempo) { return tempo != before; }, 10s) != before) *tapped = "set";
     }
   });
   tap_pair.command = "orvelune::TapTempo";

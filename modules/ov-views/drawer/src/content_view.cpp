@@ -10,6 +10,7 @@
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/key_shell.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/surfaces.h"
@@ -55,6 +56,7 @@ class RecipeCard final : public QWidget {
     column->addWidget(preview_);
     preview_->setFixedHeight(30);
     setFixedWidth(220);
+    new ov_ui::deck::FocusRing(*this, 3);
     keys_ = ov_ui::deck::keys::discrete_key_input(*this, false);
     click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource) { choose(); });
   }

@@ -26,6 +26,7 @@
 #include "ov_ui/window.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
+#include "ov_ui_testing/ring.h"
 #include "ov_ui_testing/screenshot.h"
 #include "ov_ui_testing/spoken.h"
 #include "ov_ui_testing/whole_texts.h"
@@ -868,6 +869,15 @@ TEST_F(DrawerView, EmptyPanelOffersRecipes) {
     EXPECT_NE(element("modulation/recipe/" + std::to_string(i) + "/preview"), nullptr);
   }
   ov_ui_testing::save_png(window, "drawer-empty");
+  // Each card is a stop, ringed when the keys reach it.
+  for (int i = 0; i < 3; ++i) {
+    QWidget* card = element("modulation/recipe/" + std::to_string(i));
+    card->setFocus(Qt::TabFocusReason);
+    settle();
+    const ov_ui_testing::SeenRing seen = ov_ui_testing::seen_ring(card);
+    EXPECT_TRUE(seen.around()) << i << ": " << seen;
+  }
+  ov_ui_testing::save_png(window, "drawer-recipe-ringed");
   ov_ui_testing::mouse_click(element("modulation/recipe/1"), {20, 20});
   settle();
   const auto& m = model_host->model();

@@ -20,6 +20,7 @@
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/edit_group.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui/keys.h"
@@ -87,6 +88,7 @@ class DensityKey final : public QWidget {
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(24, 24);
+    new ov_ui::deck::FocusRing(*this, 3);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(legend_, 0, Qt::AlignCenter);

@@ -32,6 +32,7 @@
 #include "ov_ui/window.h"
 #include "ov_ui_testing/fake_platform.h"
 #include "ov_ui_testing/input.h"
+#include "ov_ui_testing/ring.h"
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/inspector/cells.h"
 #include "ov_views/shell/inspector/controls.h"
@@ -197,6 +198,15 @@ TEST_F(ControlsViewTest, TheDensityKeyAsksForTheOtherDensity) {
   EXPECT_EQ(asked, 3);
   store(Key::comfortableControls, PrefValue::of_bool(true));
   EXPECT_EQ(ov_ui::deck::tooltip_of(*element("inspector/density")), "Comfortable controls · click for Compact");
+}
+
+TEST_F(ControlsViewTest, TheDensityKeyWearsTheKeyboardRing) {
+  QWidget* density = element("inspector/density");
+  ASSERT_NE(density, nullptr);
+  density->setFocus(Qt::TabFocusReason);
+  settle();
+  const ov_ui_testing::SeenRing seen = ov_ui_testing::seen_ring(density);
+  EXPECT_TRUE(seen.around()) << seen;
 }
 
 TEST_F(ControlsViewTest, TheActionsMenuLeadsToADrawnMenuOfStartingLooks) {

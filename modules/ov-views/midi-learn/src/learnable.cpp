@@ -10,6 +10,7 @@
 #include "ov_midi_bridge/midi_controller.h"
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/glyph.h"
 #include "ov_ui/deck/key_cap.h"
 #include "ov_ui/deck/tooltip.h"
@@ -126,6 +127,7 @@ class Outline::Frame : public QWidget {
  public:
   explicit Frame(Outline& outline, QWidget* parent) : QWidget(parent), outline_(outline) {
     setCursor(Qt::PointingHandCursor);
+    new ov_ui::deck::FocusRing(*this, 5);
     click_ = ov_ui::on_click(this, [this](ov_ui::ClickSource) { (void)outline_.choose(); });
   }
   void set(QColor fill, QColor line, double width, bool dashed) {
@@ -156,6 +158,15 @@ class Outline::Frame : public QWidget {
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), radius, radius);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QWidget::focusInEvent(event);
+    // The outline holds only what its panels show of the control: one
+    // scrolled out of sight would hold the keys with no size.
+    if (QWidget* control = outline_.control_; control && event->reason() != Qt::MouseFocusReason) {
+      ov_ui::reveal(control);
+      outline_.refresh();
+    }
   }
   void mousePressEvent(QMouseEvent* event) override {
     // Learn mode never turns a knob or presses a key with the mouse.

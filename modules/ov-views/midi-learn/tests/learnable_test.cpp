@@ -2,10 +2,14 @@
 // input it takes from the control, and its menu.
 #include <QAccessible>
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include "learn_fixture.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/menu/context_menu.h"
+#include "ov_ui_testing/ring.h"
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/midi_ui/control_menu.h"
 #include "ov_views/shell/midi_ui/learnable.h"
@@ -180,6 +184,54 @@ TEST_F(LearnableTest, LearnModeOutlinesPickAndMap) {
   set_learning(true);
   click(part(1, "midi/unmap"));
   EXPECT_TRUE(bindings().empty());
+}
+
+// Each outline is a stop of its own in learn mode: the keyboard's ring runs
+// round it, and one whose control is scrolled out of its panel brings the
+// control into view instead of holding the keys with no size.
+TEST_F(LearnableTest, AnOutlineReachedByTheKeysWearsARingAndShowsItsControl) {
+  start_bridge();
+  open();
+  auto* area = new QScrollArea(window.get());
+  area->setGeometry(250, 20, 120, 100);
+  auto* column = new QWidget;
+  auto* rows = new QVBoxLayout(column);
+  std::vector<QWidget*> knobs;
+  for (int i = 0; i < 6; ++i) {
+    auto* knob = new QWidget;
+    knob->setFixedSize(56, 56);
+    knob->setFocusPolicy(Qt::StrongFocus);
+    rows->addWidget(knob, 0, Qt::AlignHCenter);
+    knobs.push_back(knob);
+  }
+  area->setWidget(column);
+  area->show();
+  std::vector<Outline*> scrolled;
+  ov_ui::update([&] {
+    for (std::size_t i = 0; i < knobs.size(); ++i)
+      scrolled.push_back(learnable::midi_learnable(knobs[i], *model_host, target::Parameter{"p" + std::to_string(i)}));
+  });
+  set_learning(true);
+
+  QWidget* frame = part(0, "midi/learn-outline");
+  ASSERT_NE(frame, nullptr);
+  frame->setFocus(Qt::TabFocusReason);
+  settle();
+  const ov_ui_testing::SeenRing seen = ov_ui_testing::seen_ring(frame);
+  EXPECT_TRUE(seen.around()) << seen;
+
+  QWidget* last = scrolled.back()->findChild<QWidget*>("midi/learn-outline");
+  ASSERT_NE(last, nullptr);
+  ASSERT_EQ(area->verticalScrollBar()->value(), 0);
+  last->setFocus(Qt::TabFocusReason);
+  settle();
+  const QRect view(area->viewport()->mapTo(window.get(), QPoint(0, 0)), area->viewport()->size());
+  const QRect knob(knobs.back()->mapTo(window.get(), QPoint(0, 0)), knobs.back()->size());
+  EXPECT_TRUE(view.contains(knob)) << "the control scrolls into view";
+  EXPECT_FALSE(last->size().isEmpty()) << "and its outline rings it";
+  const ov_ui_testing::SeenRing shown = ov_ui_testing::seen_ring(last);
+  EXPECT_TRUE(shown.around()) << shown;
+  ov_ui_testing::save_png(window.get(), "midi-learn-outline-ringed");
 }
 
 TEST_F(LearnableTest, EnterAndSpaceChooseOnlyInLearnModeWithoutModifiers) {

@@ -11,6 +11,7 @@
 #include "ov_model/model/intent.h"
 #include "ov_model/model/model.h"
 #include "ov_ui/a11y/a11y_node.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/keys.h"
 #include "ov_ui/deck/palette.h"
 #include "ov_ui/deck/selector_keys.h"
@@ -181,6 +182,8 @@ ExportReview::ExportReview(std::shared_ptr<model_host::ModelHost> host, QWidget*
   column->setSpacing(10);
   setObjectName("export/review");
   setFocusPolicy(Qt::StrongFocus);
+  // The sheet holds the keys as it comes, for Enter and Escape.
+  new ov_ui::deck::FocusRing(*this, 4);
   ov_ui::set_key_context(this, "ExportReview");
   hide();
   subscription_ = host_->subscribe([this](const model_host::ModelEvent&) { render_.request(); });

@@ -10,6 +10,7 @@
 #include "ov_views/shell/menus/commands.h"
 #include "ov_views/shell/session_ui/codec_picker.h"
 #include "ov_views/shell/session_ui/export_review.h"
+#include "ov_ui_testing/ring.h"
 #include "session_fixture.h"
 
 namespace ov_views::shell::session_ui::testing {
@@ -242,6 +243,15 @@ TEST_F(ExportReviewTest, TheFocusedReviewIsADialogNamedByItsTitle) {
   ASSERT_NE(heard, nullptr);
   EXPECT_EQ(heard->role(), QAccessible::Dialog);
   EXPECT_EQ(heard->text(QAccessible::Name).toStdString(), "Export Movie");
+  review->cancel();
+}
+
+TEST_F(ExportReviewTest, TheReviewHoldingTheKeysWearsTheKeyboardRing) {
+  ASSERT_TRUE(review->present(window.get()));
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  ASSERT_TRUE(review->hasFocus());
+  const ov_ui_testing::SeenRing seen = ov_ui_testing::seen_ring(review);
+  EXPECT_TRUE(seen.around()) << seen;
   review->cancel();
 }
 

@@ -9,6 +9,7 @@
 #include "ov_model/model/model.h"
 #include "ov_model/model/output_status.h"
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/palette.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/text_editor/text_editor_view.h"
@@ -139,6 +140,7 @@ OutputPage::OutputPage(ModelHost& host, OpenUrl open_url, QWidget* parent)
   const auto state = host_.model().host->output_state();
   name_editor_ = new ov_ui::text_editor::TextEditorView(state ? state->ndi.name : ov_host::NdiState{}.name);
   name_view_ = name_editor_;
+  new ov_ui::deck::FocusRing(*name_editor_, 2);
   auto& editor = name_editor_->editor();
   editor.accessibility_label = "Source name";
   editor.accessibility_id = "output/ndi-name";

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ov_ui/deck/deck_text.h"
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/glyph.h"
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/palette.h"
@@ -121,6 +122,7 @@ ReadOnlyLine::ReadOnlyLine(QWidget* parent) : QWidget(parent) { row(this, 0); }
 void ReadOnlyLine::set(const std::string& text, const std::string& id, const std::string& label) {
   if (!editor_) {
     editor_ = new ov_ui::text_editor::TextEditorView(text, this);
+    new ov_ui::deck::FocusRing(*editor_, 2);
     layout()->addWidget(editor_);
     auto& editor = editor_->editor();
     editor.read_only = true;

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "ov_ui/deck/focus_ring.h"
 #include "ov_ui/deck/palette.h"
 #include "ov_ui/deck/surfaces.h"
 #include "ov_ui/deck/typography.h"
@@ -24,6 +25,7 @@ PortInput::PortInput(QWidget* parent) : QWidget(parent) {
   const int lip = SmokedGlass::kLipMargin;
   inner->setContentsMargins(8 + lip, lip, 8 + lip, lip);
   editor_ = new te::TextEditorView({}, glass);
+  new ov_ui::deck::FocusRing(*editor_, 2);
   inner->addWidget(editor_);
   editor_->editor().text_color = ov_ui::deck::display_cyan();
   subscription_ = editor_->editor().events().subscribe(

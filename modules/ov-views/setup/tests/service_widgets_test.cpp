@@ -13,6 +13,7 @@
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/text_editor/text_editor_view.h"
+#include "ov_ui_testing/ring.h"
 #include "ov_views/shell/midi_ui/panel.h"
 #include "ov_views/shell/midi_ui/port_input.h"
 #include "ov_views/shell/midi_ui/selectable_text.h"
@@ -262,6 +263,28 @@ TEST_F(SelectableTextTest, KeysSelectAndCopyButNeverEdit) {
   // New text: the selection goes.
   draw("Endpoint http://127.0.0.1:9000/mcp");
   EXPECT_EQ(selection(text), (ov_ui::text_editor::ByteRange{34, 34}));
+}
+
+// The service pages' text fields stand in a glass of their own: the
+// keyboard's ring runs round the field that holds the keys.
+TEST_F(WidgetTest, EachTextFieldWearsTheKeyboardRing) {
+  render([&](Stack& s) {
+    s.child<port_input::PortInput>("osc/port").set({"Port", "8000", [](const TextInputEvent&) {}});
+    s.child<panel::SelectableReadout>("osc/local-address").set("192.168.1.20:8000", 200);
+  });
+  show();
+  const std::vector<std::pair<std::string, std::function<QWidget*()>>> fields = {
+      {"osc/port", [&] { return &dynamic_cast<port_input::PortInput*>(find(window.get(), "osc/port"))->editor(); }},
+      {"osc/local-address",
+       [&] { return &dynamic_cast<panel::SelectableReadout*>(find(window.get(), "osc/local-address"))->line().editor(); }},
+  };
+  for (const auto& [id, field] : fields) {
+    QWidget* editor = field();
+    editor->setFocus(Qt::TabFocusReason);
+    settle();
+    const ov_ui_testing::SeenRing seen = ov_ui_testing::seen_ring(editor);
+    EXPECT_TRUE(seen.around()) << id << ": " << seen;
+  }
 }
 
 class PortInputTest : public WidgetTest {

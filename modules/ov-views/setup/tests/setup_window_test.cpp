@@ -10,6 +10,7 @@
 #include "ov_ui/deck/lights.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_views/shell/setup/kit.h"
+#include "ov_ui_testing/ring.h"
 #include "ov_ui_testing/fake_scheduler.h"
 #include "ov_views/shell/setup/setup_window.h"
 #include "ov_views/shell/setup/shell_view.h"
@@ -222,6 +223,16 @@ TEST_F(SetupWindowTest, AFieldTheKeyboardReachesIsScrolledIntoView) {
   name->setFocus(Qt::TabFocusReason);
   settle();
   EXPECT_TRUE(shown());
+}
+
+TEST_F(SetupWindowTest, TheSourceNameFieldWearsTheKeyboardRing) {
+  auto window = open(SetupPage::Output);
+  QWidget* name = find(window.get(), "output/ndi-name");
+  ASSERT_NE(name, nullptr);
+  name->setFocus(Qt::TabFocusReason);
+  settle();
+  const ov_ui_testing::SeenRing seen = ov_ui_testing::seen_ring(name);
+  EXPECT_TRUE(seen.around()) << seen;
 }
 
 TEST_F(SetupWindowTest, TheShellsViewSwitchesThePage) {

@@ -6,7 +6,10 @@
 // fits its box. With a file named "probe" in the folder, the signal writes
 // the widgets alone as probe.json: what the audit aims at and waits for,
 // without the screen's grab and encoding, which cost it most; the windows
-// alone when the file says "windows".
+// alone when the file says "windows". When its first line says "focus", the
+// signal writes focus.json instead, what the focus crawl reads after each
+// key, and state.json for "state", what it compares round a press
+// (focus_probe.h).
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -56,6 +59,7 @@
 #include "ov_ui/menu/context_menu.h"
 #include "ov_ui/popover/overlay.h"
 #include "ov_ui/painted_text.h"
+#include "focus_probe.h"
 #include "heard.h"
 #include "seen.h"
 #include "settle.h"
@@ -531,9 +535,14 @@ struct Walk {
     if (const std::string tip = tip_of(w); !tip.empty()) e["tip"] = tip;
     // A toggle key's lamp, as a screen reader hears it: scenes expect it lit
     // or dark.
-    if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&w));
-        a && a->state().checkable)
-      e["on"] = bool(a->state().checked);
+    if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&w))) {
+      if (a->state().checkable) e["on"] = bool(a->state().checked);
+      e["role"] = ui_audit::atspi_role(int(a->role()));
+      // What a change of the model shows a screen reader, for the crawl's
+      // presses.
+      if (const QString value = a->text(QAccessible::Value); !value.isEmpty()) e["value"] = value.toStdString();
+    }
+    if (w.hasFocus()) e["focused"] = true;
     if (auto* face = dynamic_cast<const ov_ui::deck::DrawnFinish*>(&w))
       e["drawn_finish"] = finish_name(face->drawn_finish());
     if (menus) {
@@ -675,9 +684,16 @@ void install() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     QDir().mkpath(path);
     if (QFile probe(path + "/probe"); probe.open(QIODevice::ReadOnly)) {
-      const bool windows_only = probe.readAll().trimmed() == "windows";
+      const QStringList lines = QString::fromUtf8(probe.readAll()).split('\n', Qt::SkipEmptyParts);
       probe.remove();
-      write_probe(path, windows_only);
+      const QString kind = lines.isEmpty() ? QString() : lines.first().trimmed();
+      if (kind == "focus")
+        write_file(path + "/focus.json",
+                   QByteArray::fromStdString(ui_audit::focus_probe(path, lines.mid(1)).dump(1)));
+      else if (kind == "state")
+        write_file(path + "/state.json", QByteArray::fromStdString(ui_audit::state_probe().dump()));
+      else
+        write_probe(path, kind == "windows");
     } else {
       write_audit(path);
     }

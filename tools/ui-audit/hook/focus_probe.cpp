@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QAbstractButton>
@@ -203,13 +204,29 @@ Json windows_json() {
   return out;
 }
 
+// Nested layouts hand a change up one posted event at a time; then what
+// is waiting to be painted, so the crops show the stop as laid out now.
+void settle_paints() {
+  for (int depth = 0; depth < 24; ++depth) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
 // A crop of the screen round `w` as it is drawn now.
 Json grab(const QString& folder, const QString& name, QWidget& w) {
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect rect = global_rect(w);
   const QRect crop = rect.adjusted(-kCropMargin, -kCropMargin, kCropMargin, kCropMargin) & screen->geometry();
   if (crop.isEmpty()) return nullptr;
-  const QPixmap shot = screen->grabWindow(0, crop.x(), crop.y(), crop.width(), crop.height());
+  // The ring is drawn as the keys arrive, a paint or two after the focus
+  // moved: read until two reads agree.
+  QImage shot;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    settle_paints();
+    QImage again = screen->grabWindow(0, crop.x(), crop.y(), crop.width(), crop.height()).toImage();
+    const bool same = again == shot;
+    shot = std::move(again);
+    if (same) break;
+  }
   const QString path = folder + "/" + name + ".png";
   if (!shot.save(path + ".part", "PNG", 80)) return nullptr;
   QFile::remove(path);
@@ -435,10 +452,7 @@ Json focus_probe(const QString& folder, const QStringList& request) {
         ov_ui::show_focus(w->window());
       }
   }
-  // Nested layouts hand a change up one posted event at a time; then what
-  // is waiting to be painted, so the crops show the stop as laid out now.
-  for (int depth = 0; depth < 24; ++depth) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  settle_paints();
   Json out = Json::object();
   QWidget* focus = focus_now();
   out["focus"] = focus ? focus_json(*focus) : Json(nullptr);

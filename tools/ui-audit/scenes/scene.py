@@ -14,6 +14,9 @@ Steps, in order:
     ("hover", TARGET)          the pointer rests on TARGET and stays there
     ("scroll", TARGET, N)      N wheel notches down over TARGET (a scroll bar,
                                where a wheel turns no knob)
+    ("drag", TARGET, DX)       TARGET held with the left button and drawn DX
+                               pixels sideways (a column's resizer, as far as
+                               it goes)
     ("away",)                  the pointer leaves the window
     ("reveal", TARGET, KEY)    when TARGET is not on screen, a click on KEY, as
                                a person presses the key that brings it (a
@@ -79,7 +82,7 @@ def expect_view(name, steps, at):
 
 
 KINDS = {"key", "type", "click", "rclick", "hover", "scroll", "away", "pause", "capture", "tips", "reveal",
-         "expect", "move"}
+         "expect", "move", "drag"}
 STATES = {"shown", "gone", "on", "off"}
 
 # Reaching the full interface mode and the inspector, which most scenes of

@@ -186,6 +186,9 @@ std::vector<StopFinding> judge_round(const Json& round, const std::filesystem::p
   for (std::size_t i = 0; i < stops.size(); ++i) {
     const Json& stop = stops[i];
     const int at = int(i);
+    // A stop of the view round it, where Tab went out: judged in its own
+    // round.
+    if (stop.value("boundary", false)) continue;
     if (auto wrong = unheard(stop.value("heard", Json()), stop.value("row", Json()))) out.push_back({at, "name", *wrong, ""});
     if (auto wrong = cut_stop(stop, screen)) out.push_back({at, "inside", *wrong, ""});
     if (stop.contains("with_keys") && stop.contains("without_keys")) {

@@ -52,8 +52,9 @@ std::vector<StopFinding> against_reading(const std::vector<QRect>& boxes);
 std::vector<StopFinding> unreached(const Json& stops, const Json& controls);
 
 // Every rule over one round as the crawl wrote it (round.json in `folder`,
-// with the crops beside it): its "stops", "controls", "screen" and whether
-// Tab was "stuck" on its first stop.
+// with the crops beside it): its "stops" (those marked "boundary" belong to
+// the view round it, and stand only for where Tab went), "controls",
+// "screen" and whether Tab was "stuck" on its first stop.
 std::vector<StopFinding> judge_round(const Json& round, const std::filesystem::path& folder);
 
 // "view\tstop\trule\tdetail", the stop by its element id and what a screen

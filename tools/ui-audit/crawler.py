@@ -371,14 +371,41 @@ class Crawl:
 
     # -- one round
 
-    def walk(self, view, begin=None, within=None):
+    def walk_runs(self, view, order, within):
+        """Tabs over each run of the stops `within` in Tab's `order` (a
+        press brought them: a stage's controls, an undo key far away), from
+        the stop before each; one round of them all, or None once the
+        program has ended."""
+        outside = [at for at, handle in enumerate(order) if handle not in within]
+        if not outside or len(outside) == len(order):
+            return self.walk(view, None, within)
+        # Tab goes round: a run may go on past the last stop to the first.
+        order = order[outside[0]:] + order[:outside[0]]
+        round_, at = None, 1
+        while at < len(order):
+            if order[at] not in within:
+                at += 1
+                continue
+            end = at
+            while end < len(order) and order[end] in within:
+                end += 1
+            round_ = self.walk(view, str(order[at - 1]), set(order[at:end]), round_)
+            if round_ is None:
+                return None
+            at = end
+        return round_
+
+    def walk(self, view, begin=None, within=None, into=None):
         """Tabs round the view from where the keys are (from the stop
         `begin` when given), recording each stop; with `within` (handles),
-        only while the keys stay on those. The round, or None once the
-        program has ended."""
-        folder = self.session.folder / f"round-{self.rounds}"
-        self.rounds += 1
-        round_ = Round(view, folder)
+        only while the keys stay on those; `into`: a round the stops are
+        added to. The round, or None once the program has ended."""
+        if into is None:
+            folder = self.session.folder / f"round-{self.rounds}"
+            self.rounds += 1
+            round_ = Round(view, folder)
+        else:
+            round_ = into
         start = self.focus(place=begin)
         if start is None:
             return None
@@ -386,14 +413,17 @@ class Crawl:
         previous = start.get("focus")
         outside = 0
         if previous and within is not None and (begin is not None or previous["handle"] in within):
-            # Where the keys are is the round's first stop.
-            round_.stops.append(dict(previous, generation=self.session.generation))
+            # Where the keys are is the round's first stop: Tab's step from
+            # there is read, the stop itself judged in its own view.
+            round_.stops.append(dict(previous, generation=self.session.generation, run=True,
+                                     boundary=previous["handle"] not in within))
             if within == {previous["handle"]}:
                 # The one stop a press brought (an entry opened in place):
                 # Tab would only take the keys out of it, which closes it.
                 return round_
             if previous["handle"] in within:
-                self.keep_crop(self.focus([("with", "focus")]) or {}, "with", round_, 0, previous)
+                self.keep_crop(self.focus([("with", "focus")]) or {}, "with", round_, len(round_.stops) - 1,
+                               previous)
         for _ in range(MOST_STOPS):
             grabs = [("with", "focus")]
             if round_.stops:
@@ -416,10 +446,10 @@ class Crawl:
                 # search's scopes), the keys reach that row.
                 after = self.state()
                 if at_start is not None and after is not None:
-                    round_.stepped = [k[1].split("#")[0] for k in differences(at_start, after, self.volatile)
+                    round_.stepped += [k[1].split("#")[0] for k in differences(at_start, after, self.volatile)
                                       if len(k) == 2 and k[0] != "window"]
                 break
-            if any(s["handle"] == stop["handle"] for s in round_.stops):
+            if any(s["handle"] == stop["handle"] for s in round_.stops if not s.get("boundary")):
                 break
             round_.stops.append(dict(stop, generation=self.session.generation))
             self.keep_crop(now, "with", round_, len(round_.stops) - 1, stop)
@@ -484,7 +514,8 @@ class Crawl:
 
     # -- a view and what it opens
 
-    def crawl(self, view, level=0, present=None, begin=None, within=None, press=True, known=None, walked=None):
+    def crawl(self, view, level=0, present=None, begin=None, within=None, press=True, known=None, walked=None,
+              order=None):
         """Walks the view's round and judges it, then presses its keys.
         `present`: whether the view still shows, from a State; `begin`,
         `within`: the round goes over the stops `within` from the one
@@ -495,7 +526,10 @@ class Crawl:
         widgets = self.session.widgets()
         if widgets is None:
             return False
-        round_ = self.walk(view, begin, within)
+        if within is not None and order is not None:
+            round_ = self.walk_runs(view, order, within)
+        else:
+            round_ = self.walk(view, begin, within)
         if round_ is None:
             return False
         self.judge(round_, widgets, known)
@@ -713,8 +747,6 @@ class Crawl:
         if new and self.claims.claim("view", title, stop.get("id") or label, "in place"):
             self.opened_new = True
             order = after.stops.get(title, [])
-            first = min(order.index(h) for h in new)
-            begin = order[first - 1] if first > 0 else order[-1]
             inner = f"{view} › {stop.get('id') or label}"
             deeper = lit and (self.depth is None or level + 1 <= self.depth)
 
@@ -722,8 +754,8 @@ class Crawl:
                 return any(f in state.flags(key) for f in "cse")
             self.path.append((stop, used, shows if deeper else None))
             try:
-                if not self.crawl(inner, level + 1, begin=begin, within=new, present=shows if deeper else None,
-                                  press=deeper, known=before.ids(title)):
+                if not self.crawl(inner, level + 1, within=new, present=shows if deeper else None,
+                                  press=deeper, known=before.ids(title), order=order):
                     return False
             finally:
                 self.path.pop()

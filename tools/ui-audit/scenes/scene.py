@@ -4,7 +4,8 @@ A scene is what a person does from a fresh start to reach one or more views:
 keys, clicks, typing, resting the pointer. The files beside this one each
 hold the scenes of one part of the program in a list named SCENES; the
 driver (scripts/ui-audit) reads every file here, so a new part of the program
-gets a file of its own.
+gets a file of its own. The focus crawl's ways in are scenes too, in a list
+named WAYS_IN (ways_in.py): where it starts Tabbing.
 
 Steps, in order:
     ("key", "ctrl+k")          keys as xdotool names them

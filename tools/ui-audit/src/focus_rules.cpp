@@ -210,7 +210,8 @@ std::vector<StopFinding> judge_round(const Json& round, const std::filesystem::p
   for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
     const Json& from = stops[i];
     const Json& to = stops[i + 1];
-    if (from.value("window_handle", 0) != to.value("window_handle", 0)) continue;
+    // A round over the runs of stops a press brought starts each run anew.
+    if (to.value("run", false) || from.value("window_handle", 0) != to.value("window_handle", 0)) continue;
     const QRect left = box_of(from.contains("without_keys") ? from["without_keys"]["rect"] : from["rect"]);
     for (StopFinding& wrong : against_reading({left, box_of(to["rect"])})) {
       wrong.stop = int(i + 1);

@@ -27,7 +27,8 @@ class FakeDeck:
     """One window "Orvelune" of keys in a row; `does` says what each key's
     press does: "nothing", "toggle", "opens" (a popover of two toggles
     whose Escape gives the keys back to the opener, or to `escape_to`),
-    "ends" (the program)."""
+    "section" (lit, it shows two keys of its own after it, and an undo key
+    at the row's end), "ends" (the program)."""
 
     def __init__(self, does, escape_to=None):
         self.does, self.escape_to = dict(does), escape_to
@@ -50,7 +51,12 @@ class FakeDeck:
     def order(self):
         if self.popover:
             return [f"{self.popover}/popover/a", f"{self.popover}/popover/b"]
-        return self.keys
+        out = []
+        for name in self.keys:
+            out.append(name)
+            if name in self.lit and self.does[name] == "section":
+                out += [f"{name}/x", f"{name}/y"]
+        return out + (["undo"] if len(out) > len(self.keys) else [])
 
     def handle(self, name):
         if name not in self.handles:
@@ -70,6 +76,7 @@ class FakeDeck:
         if not self.running:
             return None
         if place is not None:
+            place = str(place)
             name = place[3:] if place.startswith("id:") else next(
                 (n for n, h in self.handles.items() if str(h) == place), None)
             if name in self.order():
@@ -107,7 +114,7 @@ class FakeDeck:
                 self.lit ^= {self.focused}
                 return
             does = self.does.get(self.focused)
-            if does == "toggle":
+            if does in ("toggle", "section"):
                 self.lit ^= {self.focused}
             elif does == "opens":
                 self.popover, self.opener = self.focused, self.focused
@@ -185,6 +192,17 @@ class Crawling(unittest.TestCase):
         run = crawl(deck, depth=1)
         self.assertEqual(rules(run.found), [("b", "escape")])
         self.assertIn("leaves the keys on a, not on it", run.found[0])
+
+    def test_the_stops_a_press_brings_are_gone_over_run_by_run_from_the_stop_before_each(self):
+        # The undo key lies more stops away than Tab is followed out of a
+        # run.
+        deck = FakeDeck({"a": "section", "b": "nothing", "c": "nothing", "d": "nothing", "e": "nothing"})
+        crawl(deck, depth=1)
+        self.assertEqual(len(deck.rounds), 2)
+        stops = deck.rounds[1]["stops"]
+        self.assertEqual([s["id"] for s in stops if not s.get("boundary")], ["a/x", "a/y", "undo"])
+        self.assertEqual([s["id"] for s in stops if s.get("run")], ["a", "e"])
+        self.assertEqual(deck.lit, set(), "the section left open")
 
     def test_a_key_that_ends_the_program_starts_it_again_and_the_crawl_goes_on(self):
         deck = FakeDeck({"a": "ends", "b": "nothing"})

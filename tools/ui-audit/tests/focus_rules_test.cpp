@@ -229,4 +229,39 @@ TEST_F(Round, EachStopIsJudgedFromItsCropsAndOrderFromWhereTheStopsWereTogether)
   EXPECT_TRUE(ui_audit::format_stop(round, found[0]).starts_with("crawl/simple\tsimple/bend/picker/4 \"Glitch\"\tring\t"));
 }
 
+TEST_F(Round, EachRunOfStopsAPressBroughtIsReadFromTheStopBeforeIt) {
+  // The stops a press brought lie in two runs: under the key pressed, and
+  // an undo key far off on the same line. Each run is gone over from the
+  // stop Tab comes to it from; the step from where the first run left to
+  // where the second begins is no step of Tab's.
+  struct Case {
+    const char* what;
+    Json undo;
+    std::vector<std::string> found;  // the stops found out of order
+  };
+  const std::vector<Case> cases = {
+      {"the undo key right of the stop before it", box(60, 30, 30, 24), {}},
+      {"the undo key left of the stop before it", box(2, 30, 6, 24), {"header/undo"}},
+  };
+  for (const auto& c : cases) {
+    Json pressed = stop("inspector/stage/crt", box(400, 30, 60, 24), "CRT");
+    pressed["boundary"] = true;
+    pressed["run"] = true;
+    Json left = stop("inspector/stage/tape", box(480, 30, 60, 24), "Tape");
+    left["boundary"] = true;
+    Json before = stop("header/menu", box(10, 30, 40, 24), "Menu");
+    before["boundary"] = true;
+    before["run"] = true;
+    Json undo = stop("header/undo", c.undo, "Undo");
+    const Json round{{"view", "crawl/full › crt"},
+                     {"screen", box(0, 0, 1280, 800)},
+                     {"stops", Json::array({pressed, stop("inspector/crt/glow", box(420, 60, 60, 24), "Glow"), left,
+                                            before, undo})}};
+    std::vector<std::string> found;
+    for (const auto& f : ui_audit::judge_round(round, folder))
+      if (f.rule == "order") found.push_back(round["stops"][f.stop].value("id", std::string()));
+    EXPECT_EQ(found, c.found) << c.what;
+  }
+}
+
 }  // namespace

@@ -53,7 +53,8 @@ std::vector<StopFinding> unreached(const Json& stops, const Json& controls);
 
 // Every rule over one round as the crawl wrote it (round.json in `folder`,
 // with the crops beside it): its "stops" (those marked "boundary" belong to
-// the view round it, and stand only for where Tab went), "controls",
+// the view round it, and stand only for where Tab went; one marked "run"
+// starts a run of its own, not a step from the stop before), "controls",
 // "screen" and whether Tab was "stuck" on its first stop.
 std::vector<StopFinding> judge_round(const Json& round, const std::filesystem::path& folder);
 

@@ -160,6 +160,9 @@ class State:
             for layer in window.get("layers", []):
                 if layer.get("context") in LAYER_CONTEXTS:
                     self.shown[("layer", title, layer["id"])] = layer["context"]
+        # What the program asked the desktop to open (a web page, a folder).
+        for at, url in enumerate(self.probe.get("opened", [])):
+            self.shown[("opened", str(at))] = url
         self.focus = self.probe.get("focus") or {}
 
     def ids(self, title):

@@ -280,8 +280,10 @@ std::string own_context(QWidget& w) {
 void gather_state(const QWidget& w, std::map<std::string, std::string>& elements,
                   std::unordered_map<std::string, int>& seen, const std::set<const QWidget*>& stops,
                   Json& layers, std::string* owner) {
-  // A decoration the pointer goes through (a focus ring) shows no state.
-  if (w.testAttribute(Qt::WA_TransparentForMouseEvents) && w.children().isEmpty()) return;
+  // A decoration the pointer goes through (a focus ring) shows no state;
+  // a text the pointer goes through to its row (an address marked copied)
+  // does.
+  if (w.testAttribute(Qt::WA_TransparentForMouseEvents) && w.children().isEmpty() && own_text(w).isEmpty()) return;
   std::string* into = owner;
   std::string key;
   if (!w.objectName().isEmpty()) {

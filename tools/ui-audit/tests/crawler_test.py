@@ -218,8 +218,8 @@ class Crawling(unittest.TestCase):
         self.assertEqual(len(second.rounds), 1, "the popover crawled twice")
 
 
-def state(elements, overlays=(), focus=None, stops=(), layers=()):
-    return crawler.State({"focus": focus or {}, "windows": [
+def state(elements, overlays=(), focus=None, stops=(), layers=(), opened=()):
+    return crawler.State({"focus": focus or {}, "opened": list(opened), "windows": [
         {"title": "Orvelune", "class": "Deck", "overlays": [{"id": o} for o in overlays], "elements": elements,
          "stops": list(stops), "layers": [{"id": i, "context": c} for i, c in layers]}]})
 
@@ -245,6 +245,8 @@ class Telling(unittest.TestCase):
                                                       "ancestors": [{"id": "save"}],
                                                       "contexts": ["Orvelune", "OvTextEditor"]}),
              "opened", ("Orvelune", "save/editor")),
+            ("a web page handed to the desktop", state({"save": "Save\x1f\x1ft\x1f", "status": "\x1f\x1f\x1fReady"},
+                                                        focus=key, opened=["https://example.org/"]), "changed", None),
             ("the keys on a row it added", state({"save": "Save\x1f\x1ft\x1f", "status": "\x1f\x1f\x1fReady",
                                                   "route/1": "Route\x1f\x1ft\x1f"},
                                                  focus={"handle": 9, "id": "route/1", "window": "Orvelune",

@@ -368,6 +368,8 @@ class Crawl:
 
     def add(self, view, stop, rule, detail):
         self.found.append(f"{view}\t{stop}\t{rule}\t{detail}")
+        # In the log too, so that a crawl cut short still tells it.
+        self.log(f"found: {view}\t{stop}\t{rule}\t{detail}")
 
     def log(self, text):
         self.session.log(text)
@@ -651,6 +653,10 @@ class Crawl:
                 break
         self.log(f"{view}: {label} {used}: {done.kind} {done.name()} ({describe(done.changed)})")
         if done.kind == "nothing":
+            if "checked" in (stop.get("heard") or {}).get("states", []):
+                # The choice that holds already, shown and heard so (a mode
+                # key lit for the mode shown): pressed, it stays.
+                return True
             self.add(view, label, "press", "Return and Space do nothing a person can see (no window, popover, "
                      "sheet, message or change), and it is not shown unavailable")
             return True

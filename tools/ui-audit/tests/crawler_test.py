@@ -27,6 +27,7 @@ class FakeDeck:
     """One window "Orvelune" of keys in a row; `does` says what each key's
     press does: "nothing", "toggle", "opens" (a popover of two toggles
     whose Escape gives the keys back to the opener, or to `escape_to`),
+    "held" (the choice shown and heard checked, which a press keeps),
     "section" (lit, it shows two keys of its own after it, and an undo key
     at the row's end), "ends" (the program)."""
 
@@ -68,7 +69,8 @@ class FakeDeck:
         return {"handle": self.handle(name), "id": name, "class": "Key", "window": "Orvelune", "window_handle": 100,
                 "x11": 7, "rect": [x, 30, 60, 24], "shown": [x, 30, 60, 24],
                 "own": {"role": "push button", "name": name, "states": []},
-                "heard": {"role": "push button", "name": name, "states": []},
+                "heard": {"role": "push button", "name": name,
+                          "states": ["checkable", "checked"] if self.does.get(name) == "held" else []},
                 "contexts": ["Orvelune"] + (["OvPopover"] if "/popover/" in name else []),
                 "clicks": True, "ancestors": [{"id": f"{self.popover}/popover"}] if "/popover/" in name else []}
 
@@ -177,6 +179,10 @@ class Crawling(unittest.TestCase):
         self.assertEqual(rules(run.found), [("b", "press")])
         self.assertEqual(deck.lit, set(), "a toggle left lit")
         self.assertEqual(deck.restarts, 0)
+
+    def test_the_choice_that_holds_already_is_no_key_that_does_nothing(self):
+        run = crawl(FakeDeck({"a": "held", "b": "nothing"}))
+        self.assertEqual(rules(run.found), [("b", "press")])
 
     def test_what_a_key_opens_is_crawled_and_escape_gives_the_keys_back(self):
         deck = FakeDeck({"a": "opens", "b": "toggle"})

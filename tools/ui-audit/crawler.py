@@ -897,6 +897,11 @@ def controls_of(round_, widgets, known=None):
         ancestors = {a.get("id") for a in first.get("ancestors", [])}
         panels = [e for e in window.get("elements", []) if e.get("surface") and e.get("id") in ancestors]
         scope = panels[0]["visible"] if panels else None
+        # A key's legend is painted: an element of its own under the key's id.
+        legends = {}
+        for element in window.get("elements", []):
+            if element.get("text") and element.get("id"):
+                legends.setdefault(element["id"], element["text"])
         out = []
         for element in window.get("elements", []):
             if not element.get("interactive") or not element.get("enabled", True) or element.get("under_overlay"):
@@ -916,6 +921,6 @@ def controls_of(round_, widgets, known=None):
                 if not (sx <= x and sy <= y and x + w <= sx + sw and y + h <= sy + sh):
                     continue
             out.append({"id": element.get("id", ""), "class": element.get("class", ""), "rect": element["rect"],
-                        "name": element.get("text", "")})
+                        "name": element.get("text") or legends.get(element.get("id"), "")})
         return out
     return []

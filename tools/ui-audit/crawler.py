@@ -153,6 +153,8 @@ class State:
             self.windows[title] = window
             self.stops[title] = window.get("stops", [])
             self.shown[("window", title)] = (window.get("class"), window.get("popup"))
+            if window.get("layout"):
+                self.shown[("layout", title)] = window["layout"]
             for overlay in window.get("overlays", []):
                 self.shown[("overlay", title, overlay.get("id") or overlay.get("class", ""))] = True
             for element, value in window.get("elements", {}).items():

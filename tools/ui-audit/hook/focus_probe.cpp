@@ -329,8 +329,15 @@ Json state_probe() {
     std::vector<QWidget*> order;
     if (top && ov_ui::is_adopted(top)) order = ov_ui::tab_order(top);
     Json stops = Json::array();
-    for (QWidget* stop : order) stops.push_back(handle_of(*stop));
+    // The stops' sizes: what a press that lays the window out anew (the
+    // controls larger or compact) changes, where no text or state does.
+    std::string layout;
+    for (QWidget* stop : order) {
+      stops.push_back(handle_of(*stop));
+      layout += std::to_string(stop->width()) + "x" + std::to_string(stop->height()) + " ";
+    }
     window["stops"] = std::move(stops);
+    window["layout"] = std::move(layout);
     std::map<std::string, std::string> elements;
     std::unordered_map<std::string, int> seen;
     Json layers = Json::array();

@@ -224,10 +224,10 @@ class Crawling(unittest.TestCase):
         self.assertEqual(len(second.rounds), 1, "the popover crawled twice")
 
 
-def state(elements, overlays=(), focus=None, stops=(), layers=(), opened=()):
+def state(elements, overlays=(), focus=None, stops=(), layers=(), opened=(), layout="60x24 60x24"):
     return crawler.State({"focus": focus or {}, "opened": list(opened), "windows": [
         {"title": "Orvelune", "class": "Deck", "overlays": [{"id": o} for o in overlays], "elements": elements,
-         "stops": list(stops), "layers": [{"id": i, "context": c} for i, c in layers]}]})
+         "stops": list(stops), "layers": [{"id": i, "context": c} for i, c in layers], "layout": layout}]})
 
 
 class Telling(unittest.TestCase):
@@ -253,6 +253,8 @@ class Telling(unittest.TestCase):
              "opened", ("Orvelune", "save/editor")),
             ("a web page handed to the desktop", state({"save": "Save\x1f\x1ft\x1f", "status": "\x1f\x1f\x1fReady"},
                                                         focus=key, opened=["https://example.org/"]), "changed", None),
+            ("the controls laid out larger", state({"save": "Save\x1f\x1ft\x1f", "status": "\x1f\x1f\x1fReady"},
+                                                    focus=key, layout="72x30 72x30"), "changed", None),
             ("the keys on a row it added", state({"save": "Save\x1f\x1ft\x1f", "status": "\x1f\x1f\x1fReady",
                                                   "route/1": "Route\x1f\x1ft\x1f"},
                                                  focus={"handle": 9, "id": "route/1", "window": "Orvelune",

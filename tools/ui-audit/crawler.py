@@ -148,10 +148,12 @@ class State:
         self.shown = {}
         self.windows = {}   # title: the window
         self.stops = {}     # title: the handles Tab goes round
+        self.stop_ids = {}  # title: each of those handles' element id
         for window in self.probe.get("windows", []):
             title = window.get("title", "")
             self.windows[title] = window
             self.stops[title] = window.get("stops", [])
+            self.stop_ids[title] = dict(zip(self.stops[title], window.get("stop_ids", [])))
             self.shown[("window", title)] = (window.get("class"), window.get("popup"))
             if window.get("layout"):
                 self.shown[("layout", title)] = window["layout"]
@@ -765,8 +767,11 @@ class Crawl:
                 return any(f in state.flags(key) for f in "cse")
             self.path.append((stop, used, shows if deeper else None))
             try:
+                # A stop that was there before under another id (a pad
+                # given a look) was gone round with the view.
+                renamed = {i for h, i in after.stop_ids.get(title, {}).items() if h not in new}
                 if not self.crawl(inner, level + 1, within=new, present=shows if deeper else None,
-                                  press=deeper, known=before.ids(title), order=order):
+                                  press=deeper, known=before.ids(title) | renamed, order=order):
                     return False
             finally:
                 self.path.pop()

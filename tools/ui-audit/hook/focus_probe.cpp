@@ -332,11 +332,16 @@ Json state_probe() {
     // The stops' sizes: what a press that lays the window out anew (the
     // controls larger or compact) changes, where no text or state does.
     std::string layout;
+    // Each stop's id beside its handle: a stop may be given another id as
+    // it shows something else (a pad given a look).
+    Json stop_ids = Json::array();
     for (QWidget* stop : order) {
       stops.push_back(handle_of(*stop));
+      stop_ids.push_back(stop->objectName().toStdString());
       layout += std::to_string(stop->width()) + "x" + std::to_string(stop->height()) + " ";
     }
     window["stops"] = std::move(stops);
+    window["stop_ids"] = std::move(stop_ids);
     window["layout"] = std::move(layout);
     std::map<std::string, std::string> elements;
     std::unordered_map<std::string, int> seen;

@@ -17,17 +17,6 @@ double channel(int value) {
   return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-QRect rect_of(const Json& value) {
-  if (!value.is_array() || value.size() != 4) return {};
-  return QRect(int(std::lround(value[0].get<double>())), int(std::lround(value[1].get<double>())),
-               int(std::lround(value[2].get<double>())), int(std::lround(value[3].get<double>())));
-}
-
-std::string ratio_text(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f:1", value);
-  return text;
-}
 
 // The pixels under a box: the colour most of them have apart from the ink
 // (the ground the text stands on), the pixel furthest from that ground in
@@ -474,6 +463,18 @@ class WindowAudit {
 };
 
 }  // namespace
+
+QRect rect_of(const Json& value) {
+  if (!value.is_array() || value.size() != 4) return {};
+  return QRect(int(std::lround(value[0].get<double>())), int(std::lround(value[1].get<double>())),
+               int(std::lround(value[2].get<double>())), int(std::lround(value[3].get<double>())));
+}
+
+std::string ratio_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f:1", value);
+  return text;
+}
 
 double luminance(QRgb color) {
   return 0.2126 * channel(qRed(color)) + 0.7152 * channel(qGreen(color)) + 0.0722 * channel(qBlue(color));

@@ -4,25 +4,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <set>
 
 namespace ui_audit {
 
 namespace {
-
-QRect box_of(const Json& value) {
-  if (!value.is_array() || value.size() != 4) return {};
-  return QRect(int(std::lround(value[0].get<double>())), int(std::lround(value[1].get<double>())),
-               int(std::lround(value[2].get<double>())), int(std::lround(value[3].get<double>())));
-}
-
-std::string ratio(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f:1", value);
-  return text;
-}
 
 std::string size_text(const QRect& r) { return std::to_string(r.width()) + " × " + std::to_string(r.height()); }
 
@@ -129,14 +116,14 @@ std::optional<std::string> ringless(const QImage& focused, const QImage& unfocus
                     return a.second < b.second;
                   })->first).name().toUpper().toStdString();
   };
-  return "its ring stands at " + ratio(have) + " against what it replaced (" + commonest(with) + " on " +
-         commonest(without) + "), needs " + ratio(kRingContrast);
+  return "its ring stands at " + ratio_text(have) + " against what it replaced (" + commonest(with) + " on " +
+         commonest(without) + "), needs " + ratio_text(kRingContrast);
 }
 
 std::optional<std::string> cut_stop(const Json& stop, const QRect& screen) {
-  const QRect rect = box_of(stop["rect"]);
+  const QRect rect = rect_of(stop["rect"]);
   if (rect.isEmpty()) return "it takes the keys with no size on screen";
-  QRect shown = stop.contains("shown") ? box_of(stop["shown"]) : rect;
+  QRect shown = stop.contains("shown") ? rect_of(stop["shown"]) : rect;
   if (!screen.isEmpty()) shown &= screen;
   if (shown.isEmpty()) return "it takes the keys out of sight: nothing of its " + size_text(rect) + " is shown";
   if (shown.width() + 1 < rect.width() || shown.height() + 1 < rect.height())
@@ -164,10 +151,10 @@ std::vector<StopFinding> unreached(const Json& stops, const Json& controls) {
   std::vector<StopFinding> out;
   for (const Json& control : controls) {
     const std::string id = control.value("id", std::string());
-    const QRect rect = box_of(control["rect"]);
+    const QRect rect = rect_of(control["rect"]);
     const bool reached = std::any_of(stops.begin(), stops.end(), [&](const Json& stop) {
       // The stop may be the control or a part of it that takes its keys.
-      const QRect at = box_of(stop["rect"]);
+      const QRect at = rect_of(stop["rect"]);
       return (!id.empty() && stop.value("id", std::string()) == id) || rect == at ||
              (rect.contains(at) && stop.value("id", std::string()).starts_with(id + "/"));
     });
@@ -182,7 +169,7 @@ std::vector<StopFinding> unreached(const Json& stops, const Json& controls) {
 std::vector<StopFinding> judge_round(const Json& round, const std::filesystem::path& folder) {
   std::vector<StopFinding> out;
   const Json& stops = round["stops"];
-  const QRect screen = box_of(round.value("screen", Json()));
+  const QRect screen = rect_of(round.value("screen", Json()));
   for (std::size_t i = 0; i < stops.size(); ++i) {
     const Json& stop = stops[i];
     const int at = int(i);
@@ -196,12 +183,12 @@ std::vector<StopFinding> judge_round(const Json& round, const std::filesystem::p
       const Json& without = stop["without_keys"];
       const QImage focused((folder / with.value("file", std::string())).c_str());
       const QImage unfocused((folder / without.value("file", std::string())).c_str());
-      const QRect crop = box_of(with["crop"]);
-      const QRect rect = box_of(with["rect"]).translated(-crop.topLeft());
+      const QRect crop = rect_of(with["crop"]);
+      const QRect rect = rect_of(with["rect"]).translated(-crop.topLeft());
       std::vector<QRect> elsewhere;
-      const QRect other_crop = box_of(without["crop"]);
+      const QRect other_crop = rect_of(without["crop"]);
       for (const Json& other : stop.value("elsewhere", Json::array()))
-        elsewhere.push_back(box_of(other).translated(-other_crop.topLeft()));
+        elsewhere.push_back(rect_of(other).translated(-other_crop.topLeft()));
       if (auto wrong = ringless(focused, unfocused, rect, elsewhere)) out.push_back({at, "ring", *wrong, ""});
     }
   }
@@ -212,8 +199,8 @@ std::vector<StopFinding> judge_round(const Json& round, const std::filesystem::p
     const Json& to = stops[i + 1];
     // A round over the runs of stops a press brought starts each run anew.
     if (to.value("run", false) || from.value("window_handle", 0) != to.value("window_handle", 0)) continue;
-    const QRect left = box_of(from.contains("without_keys") ? from["without_keys"]["rect"] : from["rect"]);
-    for (StopFinding& wrong : against_reading({left, box_of(to["rect"])})) {
+    const QRect left = rect_of(from.contains("without_keys") ? from["without_keys"]["rect"] : from["rect"]);
+    for (StopFinding& wrong : against_reading({left, rect_of(to["rect"])})) {
       wrong.stop = int(i + 1);
       wrong.detail += " (" + label_of(from) + ")";
       out.push_back(std::move(wrong));

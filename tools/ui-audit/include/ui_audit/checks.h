@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QRgb>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -29,6 +30,13 @@ double contrast(QRgb a, QRgb b);
 
 // The contrast text needs: 3:1 from 18 px, or 14 px bold, else 4.5:1.
 double required_contrast(double px, bool bold);
+
+// A box as the hook writes it, [x, y, width, height]; empty when it is not
+// one.
+QRect rect_of(const Json& value);
+
+// A contrast ratio as the findings tell it: "4.50:1".
+std::string ratio_text(double value);
 
 // Every finding of the dump (its windows listed bottom to top) over
 // `screen`: text under its required contrast against the pixels behind it

@@ -19,6 +19,7 @@
 #include "ov_ui/deck/paint.h"
 #include "ov_ui/deck/palette.h"
 #include "ov_ui/deck/typography.h"
+#include "ov_ui/init.h"
 #include "ov_ui/keys.h"
 #include "ov_ui/popover/popover.h"
 
@@ -419,30 +420,40 @@ void RackChoice::render_list(ElementScope& inside) {
   node.role = a11y::Role::ListBox;
   node.label = props.label.toStdString();
   node.apply(list, props.id + "/list");
-  if (list.listeners.empty())
+  if (list.listeners.empty()) {
+    // Tab shuts the list and gives the button its focus back; the focus then
+    // moves on from the button, not from a list the window's order lacks.
+    const auto focus_move = [weak = state.self](const Action&, DispatchContext& context) {
+      if (auto live = weak.lock(); live && live->open) live->close_list();
+      context.propagate();
+    };
+    list.listeners.push_back(on_action(&list, FocusNext::kName, focus_move));
+    list.listeners.push_back(on_action(&list, FocusPrevious::kName, focus_move));
     list.listeners.push_back(on_key_down(&list, [this](const KeyDown& key, DispatchContext& context) {
-    State& live = *state_;
-    if (!plain(key.keystroke)) return;
-    const auto& name = key.keystroke.key;
-    const std::size_t count = live.props.options.size();
-    if (name == "up" || name == "down") {
-      if (count == 0) return context.stop_propagation();
-      live.highlighted = name == "up" ? (live.highlighted == 0 ? 0 : live.highlighted - 1)
-                                      : std::min(live.highlighted + 1, count - 1);
-      const auto rows = plan_choice_rows(live.props.options);
-      int y = 0;
-      for (std::size_t r = 0; r < rows.option_row[live.highlighted]; ++r) y += rows.rows[r].height;
-      live.notify();
-      if (live.list) static_cast<List*>(live.list.data())->reveal(y, rows.rows[rows.option_row[live.highlighted]].height);
-      context.stop_propagation();
-    } else if (name == "enter") {
-      if (live.highlighted < count) {
-        if (const auto on_change = live.props.on_change) on_change(live.props.options[live.highlighted].value);
+      State& live = *state_;
+      if (!plain(key.keystroke)) return;
+      const auto& name = key.keystroke.key;
+      const std::size_t count = live.props.options.size();
+      if (name == "up" || name == "down") {
+        if (count == 0) return context.stop_propagation();
+        live.highlighted = name == "up" ? (live.highlighted == 0 ? 0 : live.highlighted - 1)
+                                        : std::min(live.highlighted + 1, count - 1);
+        const auto rows = plan_choice_rows(live.props.options);
+        int y = 0;
+        for (std::size_t r = 0; r < rows.option_row[live.highlighted]; ++r) y += rows.rows[r].height;
+        live.notify();
+        if (live.list)
+          static_cast<List*>(live.list.data())->reveal(y, rows.rows[rows.option_row[live.highlighted]].height);
+        context.stop_propagation();
+      } else if (name == "enter") {
+        if (live.highlighted < count) {
+          if (const auto on_change = live.props.on_change) on_change(live.props.options[live.highlighted].value);
+        }
+        live.close_list();
+        context.stop_propagation();
       }
-      live.close_list();
-      context.stop_propagation();
-    }
-  }));
+    }));
+  }
 
   auto& rows = list.scope();
   rows.begin();

@@ -74,7 +74,18 @@ class Choice : public deck::testing::KitTest {
     layout->addWidget(other);
     choice = new RackChoice;
     layout->addWidget(choice, 0, Qt::AlignLeft);
+    after = new QWidget;
+    after->setFocusPolicy(Qt::StrongFocus);
+    after->setFixedSize(30, 30);
+    layout->addWidget(after);
     layout->addStretch();
+    // The window's own Tab order, as a deck window keeps it.
+    tab_keys.push_back(on_action<FocusNext>(window.get(), [this](const FocusNext&, DispatchContext&) {
+      move_focus(window.get(), true);
+    }));
+    tab_keys.push_back(on_action<FocusPrevious>(window.get(), [this](const FocusPrevious&, DispatchContext&) {
+      move_focus(window.get(), false);
+    }));
   }
 
   RackChoice::Props props(int count = 4, std::uint32_t selected = 2) {
@@ -100,6 +111,8 @@ class Choice : public deck::testing::KitTest {
   std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
   QWidget* other = nullptr;
   RackChoice* choice = nullptr;
+  QWidget* after = nullptr;
+  std::vector<Subscription> tab_keys;
   std::vector<std::uint32_t> picked;
 };
 
@@ -172,6 +185,25 @@ TEST_F(Choice, PickingTheSelectedOptionStillReportsItAndEveryDismissalCloses) {
   QApplication::processEvents();
   EXPECT_FALSE(choice->is_open());
   EXPECT_EQ(picked.size(), 1u);
+}
+
+TEST_F(Choice, TabFromTheOpenListShutsItAndMovesOnFromTheButton) {
+  struct Case {
+    const char* key;
+    QWidget* lands;
+  };
+  for (const auto& c : {Case{"tab", after}, Case{"shift-tab", other}}) {
+    SCOPED_TRACE(c.key);
+    choice->set(props());
+    show();
+    open_by_click();
+    ASSERT_EQ(focused(), list());
+    key_click(window.get(), c.key);
+    EXPECT_FALSE(choice->is_open());
+    EXPECT_FALSE(has_state(dump_node(window.get(), "inspector/mode"), "expanded"));
+    EXPECT_EQ(focused(), c.lands);
+    EXPECT_TRUE(picked.empty()) << "moving on picks nothing";
+  }
 }
 
 TEST_F(Choice, EnterAndTheExpandActionOpenItButADisabledChoiceStaysShut) {

@@ -29,9 +29,15 @@ FOCUS_FILE = "focus.json"
 STATE_FILE = "state.json"
 # More stops than this to a round: Tab is caught in a loop.
 MOST_STOPS = 400
-# Seconds a key may take to show what it does, or to move the keys, on a
-# busy machine: far above the slowest seen; only a key that does nothing
-# waits it out.
+# Seconds the program may take to be handed a key the crawl sent, on a busy
+# machine: far above the slowest seen. The session's key() returns once the
+# program has it (the hook counts the keys it takes), and only a key no
+# window of the program had waits it out.
+KEY_WAIT = 30.0
+# Seconds a key the program has taken may take to show what it does, or to
+# move the keys: what it does at once is there by then, and this leaves time
+# for what comes a few turns of the event loop later (a window shown);
+# only a key that does nothing waits it out.
 PRESS_WAIT = 4.0
 TAB_WAIT = 3.0
 LATE_WAIT = 4.0

@@ -8,8 +8,8 @@
 // without the screen's grab and encoding, which cost it most; the windows
 // alone when the file says "windows". When its first line says "focus", the
 // signal writes focus.json instead, what the focus crawl reads after each
-// key, and state.json for "state", what it compares round a press
-// (focus_probe.h).
+// key, state.json for "state", what it compares round a press, and
+// keys.json for "keys", how many keys the program has taken (focus_probe.h).
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -246,13 +247,39 @@ bool in_overlay(const QWidget* w) {
 // menu row lit before any key is lit under the pointer or by mistake.
 const char* last_input = "";
 
+bool modifier(int key) {
+  switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class InputWatch final : public QObject {
  public:
   using QObject::QObject;
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
       case QEvent::KeyPress:
         last_input = "key";
+        // A key reaches its window once from the X server, then each widget
+        // it is handed on to; a shortcut's never reaches it at all.
+        if (watched->isWindowType() && event->spontaneous() && !modifier(static_cast<QKeyEvent*>(event)->key()))
+          ui_audit::count_key();
+        break;
+      case QEvent::Shortcut:
+        ui_audit::count_key();
         break;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
@@ -690,6 +717,8 @@ void install() {
       if (kind == "focus")
         write_file(path + "/focus.json",
                    QByteArray::fromStdString(ui_audit::focus_probe(path, lines.mid(1)).dump(1)));
+      else if (kind == "keys")
+        write_file(path + "/keys.json", QByteArray::fromStdString(Json{{"keys", ui_audit::keys_taken()}}.dump()));
       else if (kind == "state")
         write_file(path + "/state.json", QByteArray::fromStdString(ui_audit::state_probe().dump()));
       else

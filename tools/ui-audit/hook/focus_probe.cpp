@@ -352,8 +352,16 @@ Json state_probe() {
     window["layers"] = std::move(layers);
   }
   out["windows"] = std::move(windows);
+  out["keys"] = keys_taken();
   return out;
 }
+
+namespace {
+long taken_keys = 0;
+}  // namespace
+
+void count_key() { ++taken_keys; }
+long keys_taken() { return taken_keys; }
 
 int handle_of(QWidget& w) {
   static std::unordered_map<const QWidget*, int> handles;
@@ -482,6 +490,7 @@ Json focus_probe(const QString& folder, const QStringList& request) {
     if (w && w->isVisible()) grabs[words[1].toStdString()] = grab(folder, words[1], *w);
   }
   out["grabs"] = std::move(grabs);
+  out["keys"] = keys_taken();
   return out;
 }
 

@@ -30,6 +30,13 @@ nlohmann::ordered_json focus_probe(const QString& folder, const QStringList& req
 // what a key's press may have changed.
 nlohmann::ordered_json state_probe();
 
+// The keys (not their modifiers) the program has taken from the X server,
+// each counted once as its window or a shortcut gets it. Every probe tells
+// the count: the crawl reads what a key did once the program has handled
+// it, however long a busy machine takes to hand it over.
+void count_key();
+long keys_taken();
+
 // AT-SPI's name of the role the platform bridge gives `role`.
 std::string atspi_role(int role);
 

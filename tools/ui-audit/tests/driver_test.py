@@ -387,5 +387,66 @@ class TipTargets(unittest.TestCase):
                          ["source/header-help", "header/source/lamp"])
 
 
+class SlowKeys:
+    """A program on a busy machine: it is handed each key sent `late` reads
+    of its key count after the key was sent, or never with `late` None; it
+    ends after `ends` reads when given."""
+
+    def __init__(self, late, ends=None):
+        self.late, self.ends = late, ends
+        self.taken, self.waiting, self.reads = 0, [], 0
+
+    def xdotool(self, display, *words):
+        if words[0] == "key":
+            self.waiting += [self.late] * len([w for w in words[1:] if not w.startswith("--")])
+        return True
+
+    def ask(self, name, probe=None):
+        self.reads += 1
+        if self.ends is not None and self.reads > self.ends:
+            return None
+        self.waiting = [None if n is None else n - 1 for n in self.waiting]
+        while self.waiting and self.waiting[0] is not None and self.waiting[0] <= 0:
+            self.waiting.pop(0)
+            self.taken += 1
+        return {"keys": self.taken}
+
+
+class TakingKeys(unittest.TestCase):
+    def launch(self, program):
+        launch = driver.CrawlLaunch.__new__(driver.CrawlLaunch)
+        launch.display, launch.program, launch.keys_taken = 0, program, 0
+        launch.probes, launch.probe_seconds, launch.began = {}, 0.0, 0.0
+        launch.spent = driver.Spent()
+        launch.spent.sleep = lambda seconds: None
+        launch.out = Path(tempfile.mkdtemp(prefix="ui-audit-keys-"))
+        self.addCleanup(shutil.rmtree, launch.out, True)
+        self.xdotool, driver.xdotool = driver.xdotool, program.xdotool
+        self.addCleanup(setattr, driver, "xdotool", self.xdotool)
+        return launch
+
+    def test_a_key_is_done_with_once_the_program_has_it(self):
+        for late, keys in [(1, ["Tab"]), (40, ["Tab"]), (25, ["shift+Tab", "Escape"])]:
+            with self.subTest(late=late, keys=keys):
+                program = SlowKeys(late)
+                launch = self.launch(program)
+                launch.key(*keys)
+                self.assertEqual(program.taken, len(keys), "the keys are read after the program took them")
+                launch.key("Return")
+                self.assertEqual(program.taken, len(keys) + 1, "the count goes on from the last told")
+
+    def test_a_key_no_window_had_or_a_program_that_ended_does_not_hold_the_crawl(self):
+        wait = driver.crawler.KEY_WAIT
+        driver.crawler.KEY_WAIT = 0.2
+        self.addCleanup(setattr, driver.crawler, "KEY_WAIT", wait)
+        for program, told in [(SlowKeys(None), True), (SlowKeys(1000, ends=3), False)]:
+            with self.subTest(ends=program.ends):
+                launch = self.launch(program)
+                launch.key("Tab")
+                self.assertEqual(program.taken, 0)
+                log = launch.out / "crawl.log"
+                self.assertEqual(log.exists() and "not taken" in log.read_text(), told)
+
+
 if __name__ == "__main__":
     sys.exit(unittest.main())

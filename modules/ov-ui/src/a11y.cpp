@@ -41,6 +41,7 @@ QAccessible::Role qt_role(Role role) {
     case Role::Tab: return QAccessible::PageTab;
     case Role::TabList: return QAccessible::PageTabList;
     case Role::TextRun: return QAccessible::StaticText;
+    case Role::Image: return QAccessible::Graphic;
   }
   return QAccessible::Client;
 }
@@ -364,10 +365,10 @@ void ElementAccessible::replaceText(int start, int end, const QString& text) {
 namespace a11y {
 
 std::string_view role_name(Role role) {
-  static constexpr std::array<std::string_view, 19> kNames = {
+  static constexpr std::array<std::string_view, 20> kNames = {
       "button",      "check box", "radio button", "combo box", "list box", "list-box option", "group",
       "slider",      "text field", "search field", "static text", "heading", "menu",
-      "menu item",   "menu item check box", "dialog", "tab", "tab list", "text run"};
+      "menu item",   "menu item check box", "dialog", "tab", "tab list", "text run", "image"};
   return kNames[static_cast<std::size_t>(role)];
 }
 

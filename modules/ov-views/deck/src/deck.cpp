@@ -135,7 +135,8 @@ Deck::Deck(bool viewer, std::shared_ptr<ApplicationWindows> windows, std::shared
   // The MIDI learn views find the windows through the registry's global.
   if (windows) application_windows_global().set(std::weak_ptr<ApplicationWindows>(windows));
   ov_ui::a11y::A11yNode node;
-  node.role = ov_ui::a11y::Role::Group;
+  // The picture-only window holds the keys on the picture itself.
+  node.role = viewer ? ov_ui::a11y::Role::Image : ov_ui::a11y::Role::Group;
   node.label = viewer ? "Picture Only" : "Deck";
   node.apply(*this, viewer ? "viewer" : "deck");
   setFocusPolicy(Qt::ClickFocus);

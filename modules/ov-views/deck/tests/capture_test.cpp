@@ -135,6 +135,13 @@ TEST_F(DeckTest, DumpsTheWindowsTreeAndTexts) {
   auto viewer = ov_ui::update([&] { return windows->viewer_window()->root_as<Deck>()->accessibility_dump(); });
   ASSERT_TRUE(viewer);
   EXPECT_EQ((*viewer)["windows"][0]["id"], "viewer");
+  // The picture-only window's root, which holds the keys there, is heard
+  // as the picture it shows.
+  QAccessibleInterface* picture = ov_ui::update(
+      [&] { return QAccessible::queryAccessibleInterface(windows->viewer_window()->root_as<Deck>()); });
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->role(), QAccessible::Graphic);
+  EXPECT_EQ(picture->text(QAccessible::Name), "Picture Only");
 }
 
 }  // namespace

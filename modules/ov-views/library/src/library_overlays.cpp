@@ -145,10 +145,6 @@ class LookLibrary::BrowseList final : public QWidget {
       rows_->addWidget(view);
       row_views_.push_back(view);
     }
-    ov_ui::a11y::A11yNode node;
-    node.role = ov_ui::a11y::Role::ListBox;
-    node.label = "Browse library";
-    node.apply(*this, "library/browse-list");
     ov_ui::set_key_context(this, "OvPopover");
     setFocusPolicy(Qt::StrongFocus);
     keys_ = ov_ui::on_key_down(this, [this](const ov_ui::KeyDown& key, ov_ui::DispatchContext& context) {
@@ -169,6 +165,11 @@ class LookLibrary::BrowseList final : public QWidget {
   }
 
   void set(bool dark) {
+    // Each render of the popover starts its content from a clear node.
+    ov_ui::a11y::A11yNode node;
+    node.role = ov_ui::a11y::Role::ListBox;
+    node.label = "Browse library";
+    node.apply(*this, "library/browse-list");
     const Colors colors = library_colors(dark);
     put(*title_, "BROWSE LIBRARY", 9, colors.primary);
     for (auto& [text, shown] : headings_) put(*text, shown, 7.5f, colors.heading);

@@ -244,7 +244,8 @@ TEST_F(LibraryTest, TheBrowsePopoverReadsOnEitherFinish) {
   in_update([] { ov_ui::deck::Theme::set_finish(ov_ui::deck::Finish::Silver); });
 }
 
-// A screen reader hears each group's heading, as written, before its rows.
+// A screen reader hears the list for what it lists, also after a render,
+// and each group's heading, as written, before its rows.
 TEST_F(LibraryTest, TheBrowsePopoverReadsItsHeadingsBeforeTheirRows) {
   auto& library = open();
   in_update([&] {
@@ -253,6 +254,9 @@ TEST_F(LibraryTest, TheBrowsePopoverReadsItsHeadingsBeforeTheirRows) {
   });
   QWidget* list = anywhere("library/browse-list");
   ASSERT_NE(list, nullptr);
+  QAccessibleInterface* whole = QAccessible::queryAccessibleInterface(list);
+  EXPECT_EQ(whole->role(), QAccessible::List);
+  EXPECT_EQ(whole->text(QAccessible::Name), "Browse library");
   using ov_ui_testing::Spoken;
   const auto heard = ov_ui_testing::spoken(list, {QAccessible::Heading, QAccessible::ListItem});
   ASSERT_GE(heard.size(), 6u);

@@ -65,8 +65,11 @@ std::optional<std::string> dragged_look(const QMimeData& data) {
 
 LiveSequenceCanvas::LiveSequenceCanvas(model_host::ModelHost& host, Services services, QWidget* parent)
     : QWidget(parent), host_(host), canvas_(host, std::move(services)), previews_(preview::CuePreviews::create(host)) {
-  setObjectName("perform/live-sequence");
-  setAccessibleName("Live look sequence");
+  // The steps are its options, and the arrow keys move among them.
+  ov_ui::a11y::A11yNode node;
+  node.role = ov_ui::a11y::Role::ListBox;
+  node.label = "Live look sequence";
+  node.apply(*this, "perform/live-sequence");
   setProperty("ovKeyContext", "OvLiveSequence");
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(true);

@@ -238,13 +238,17 @@ TEST_F(CanvasTest, ALaunchedDroppedLookReachesThePictureOnTheNextBar) {
   EXPECT_EQ(model().on_screen_cue()->id, looks[2].id);
 }
 
-// The painted cards are read through an element each: its label tells the
-// place, the look and the status, the selected one says so, and the
-// elements follow the steps as they change.
+// The canvas is heard as the list its keys move in; the painted cards are
+// read through an element each: its label tells the place, the look and the
+// status, the selected one says so, and the elements follow the steps as
+// they change.
 TEST_F(CanvasTest, EachStepIsReadAsAnElementOverItsCard) {
   LiveSequenceCanvas widget(*model_host, Services{});
   widget.resize(600, 100);
   widget.show();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&widget);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  EXPECT_EQ(list->text(QAccessible::Name), "Live look sequence");
   steps({0, 1, 2});
   model().perform.current_step = canvas->ids()[0];
   dispatch(*model_host, pi::SelectStep{canvas->ids()[2]});

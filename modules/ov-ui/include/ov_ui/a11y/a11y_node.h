@@ -37,6 +37,7 @@ enum class Role : std::uint8_t {
   Tab,
   TabList,
   TextRun,  // the characters of a text field, with their geometry
+  Image,    // a picture, named for what it shows
 };
 
 // The role's name in the UI dump ("button", "list-box option" …).

@@ -1,6 +1,7 @@
 #include "ov_views/shell/sources/source_button_view.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 
 #include "ov_model/model/model.h"
 #include "ov_ui/deck/tooltip.h"
@@ -31,7 +32,14 @@ QWidget* wrapper(const char* id, QWidget* parent) {
 SourceButtonView::SourceButtonView(std::shared_ptr<model_host::ModelHost> model_host, OpenPanel open_panel,
                                    QWidget* parent)
     : QWidget(parent), model_host_(std::move(model_host)), render_request_([this] { render(); }) {
-  button_ = SourceButton::create(model_host_, std::move(open_panel));
+  // The panel opens as the picker closes: the keyboard waits on the Input
+  // key, which opened the picker, for the panel to hand it back.
+  auto panel = [self = QPointer<SourceButtonView>(this), open_panel = std::move(open_panel)](
+                   QWidget* window, const std::string& prompt, std::function<void(OpenAnswer)> answered) {
+    if (self && self->key_->isVisible()) self->key_->setFocus(Qt::OtherFocusReason);
+    if (open_panel) open_panel(window, prompt, std::move(answered));
+  };
+  button_ = SourceButton::create(model_host_, std::move(panel));
   button_->set_redraw([this] { render_request_.request(); });
   setObjectName("source/button-root");
   auto* row = new QHBoxLayout(this);

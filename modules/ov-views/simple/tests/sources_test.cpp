@@ -2,8 +2,10 @@
 // output switches, over a real model host with the model's fake host.
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <functional>
@@ -229,6 +231,49 @@ TEST_F(SourcesTest, TheFirstDownInTheOpenPopoverReachesTheFirstStop) {
   EXPECT_EQ(focused(), "source/file");
   ov_ui::update([&] { ov_ui_testing::key_click(&window, "down"); });
   EXPECT_NE(focused(), "source/file") << "the next Down goes on";
+}
+
+// The file key closes the picker and opens the panel over the window; the
+// panel cancelled with Escape hands the keyboard back to the Input key,
+// which opened the picker, as the picker's own Escape does.
+TEST_F(SourcesTest, TheOpenPanelCancelledGivesTheKeysBackToTheInputKey) {
+  QWidget window;
+  window.resize(900, 800);
+  QPointer<QDialog> panel;
+  auto* view = new SourceButtonView(
+      shared,
+      [&panel](QWidget* over, const std::string&, std::function<void(OpenAnswer)> answered) {
+        // As the platform's panel: modal over the window, answering once.
+        panel = new QDialog(over->window());
+        panel->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(panel, &QDialog::rejected, panel, [answered] { answered(std::nullopt); });
+        panel->open();
+      },
+      &window);
+  view->move(20, 10);
+  ov_ui_testing::show_active(&window);
+  const auto settle = [] {
+    for (int i = 0; i < 3; ++i) {
+      QApplication::processEvents();
+      ov_ui_testing::collect_released();
+    }
+  };
+  QWidget* input = window.findChild<QWidget*>("header/source");
+  ASSERT_NE(input, nullptr);
+  input->setFocus(Qt::TabFocusReason);
+  ov_ui::update([&] { view->button().press_input(); });
+  settle();
+  ASSERT_TRUE(view->button().open());
+  ov_ui::update([&] { ov_ui_testing::key_click(&window, "down"); });
+  ASSERT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), "source/file");
+  ov_ui::update([&] { ov_ui_testing::key_click(&window, "enter"); });
+  settle();
+  ASSERT_TRUE(panel);
+  EXPECT_FALSE(view->button().open());
+  ov_ui::update([&] { ov_ui_testing::key_click(panel, "escape"); });
+  settle();
+  EXPECT_TRUE(!panel || !panel->isVisible());
+  EXPECT_EQ(window.focusWidget(), input);
 }
 
 TEST_F(SourcesTest, SlotBNamesItsFileAndOffersClear) {

@@ -61,7 +61,10 @@ void Key::set(Props props) {
   const Finish finish = Theme::current();
 
   Shell shell;
-  shell.node.role = a11y::Role::Button;
+  // With no press it is a read-out drawn as a key: no stop for the
+  // keyboard, heard as the text it shows.
+  const bool pressable = bool(props_.on_click);
+  shell.node.role = pressable ? a11y::Role::Button : a11y::Role::StaticText;
   shell.node.label = key_label(props_.accessible_label, props_.label).toStdString();
   if (props_.help) shell.node.description = props_.help->toStdString();
   if (props_.has_lamp) {
@@ -72,7 +75,8 @@ void Key::set(Props props) {
   shell.radius = 3;
   shell.sinks = true;
   shell.disabled = props_.disabled;
-  shell.on_click = [this] { parts::press_with(props_.on_feedback, KeyFeedback::Press, props_.on_click); };
+  if (pressable)
+    shell.on_click = [this] { parts::press_with(props_.on_feedback, KeyFeedback::Press, props_.on_click); };
   render_shell(std::move(shell));  // its help, the description, is the tip
 
   const int pad = props_.compact ? 8 : 12;

@@ -251,6 +251,25 @@ TEST_F(KeyWindow, ADisabledKeyRunsNothingTakesNoTabStopAndHasNoDeckKeyContext) {
   EXPECT_TRUE(in_tab_order(key));
 }
 
+// A key given no press only shows something (a count with its lamp): the
+// keyboard passes it by, and it is heard as what it says, not as a button
+// that would do nothing.
+TEST_F(KeyWindow, AKeyWithNoPressIsAReadOutTheKeyboardPassesBy) {
+  auto* shown = add<Key>({.id = "deck/count", .label = "Count 2", .lit = true, .has_lamp = true});
+  show_active(window.get());
+  EXPECT_FALSE(in_tab_order(shown));
+  EXPECT_EQ(shown->focusPolicy(), Qt::NoFocus);
+  const auto node = dump_node(window.get(), "deck/count");
+  EXPECT_EQ(node["role"], "static text");
+  EXPECT_EQ(node["name"], "Count 2");
+  EXPECT_EQ(node["value"], "On");
+  EXPECT_FALSE(node["actions"].dump().find("Press") != std::string::npos);
+
+  shown->set({.id = "deck/count", .label = "Count 2", .on_click = note("click")});
+  EXPECT_TRUE(in_tab_order(shown));
+  EXPECT_EQ(dump_node(window.get(), "deck/count")["role"], "button");
+}
+
 TEST_F(KeyWindow, TogglesAndChecksReportTheNewStateAfterTheirFeedback) {
   auto* toggle = add<ToggleKey>({.id = "deck/t", .label = "T",
                                  .on_change = [this](bool on) { log.push_back(on ? "on" : "off"); },

@@ -375,11 +375,12 @@ TEST_F(ControlsViewTest, CtrlFFocusesTheSearchFieldUnlessItIsNotTheInspectorsToT
 }
 
 // The chain and the stage's body scroll, and are no stops a screen reader
-// would hear as nothing: Tab passes over them, and a click on a stage key
-// leaves the keyboard where it was, not on the chain.
+// would hear as nothing: Tab passes over them, as over the modulation key,
+// which only counts the modulators, and a click on a stage key leaves the
+// keyboard where it was, not on the chain.
 TEST_F(ControlsViewTest, TheScrolledChainAndStageTakeNoFocusOfTheirOwn) {
   const auto order = ov_ui::tab_order(panel.data());
-  for (const char* id : {"inspector/chain", "inspector/stages"}) {
+  for (const char* id : {"inspector/chain", "inspector/stages", "inspector/stage/modulation"}) {
     QWidget* area = element(id);
     ASSERT_NE(area, nullptr) << id;
     EXPECT_EQ(std::find(order.begin(), order.end(), area), order.end()) << id;

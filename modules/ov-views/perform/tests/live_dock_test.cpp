@@ -118,6 +118,7 @@ TEST_F(DockTest, TheModulationKeyPlacedInTheRowTakesItsTurnOfTabWhereItStands) {
   ov_ui::deck::keys::Key::Props props;
   props.id = "drawer/modulation";
   props.label = "Modulation";
+  props.on_click = [] {};  // as the deck's, which opens the drawer
   key->set(std::move(props));
   ASSERT_TRUE(dock().place_modulation_key(key));
   window->show();

@@ -37,7 +37,7 @@ class Key : public KeyShell {
     // Overrides the name the label rules give.
     std::optional<QString> accessible_label{};
     std::optional<QString> help{};
-    Handler on_click{};
+    Handler on_click{};  // none: a read-out, which takes no input
     FeedbackHandler on_feedback{};
     // Replaces the default green lamp.
     std::optional<QColor> lamp_color{};

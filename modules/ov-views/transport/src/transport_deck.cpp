@@ -60,6 +60,7 @@ void TransportDeck::render() {
   const bool playing = model.transport && model.transport->playing;
   const bool looping = model.state.session.looping;
   const bool set_loop = model.active_loop_range().has_value();
+  const bool first_frame = model.transport && on_first_frame(*model.transport);
   const auto send = [host = model_host_](ov_model::Intent sent) {
     if (host->modal_up() || host->shut_down()) return;
     host->dispatch_system(std::move(sent));
@@ -72,12 +73,13 @@ void TransportDeck::render() {
     bool lamp;
     bool lit;
     std::function<void()> press;
+    bool disabled = false;
   };
   const Row rows[] = {
       {"transport/start", GlyphKind::ToStart, "Go to start (↑)", false, false,
        [transport] { transport(intent::transport::GoToStart{}); }},
       {"transport/previous", GlyphKind::StepBack, "Previous frame (←)", false, false,
-       [transport] { transport(intent::transport::StepFrames{-1}); }},
+       [transport] { transport(intent::transport::StepFrames{-1}); }, first_frame},
       {"transport/play", playing ? GlyphKind::Pause : GlyphKind::Play, "Play / pause (space)", true, playing,
        [send] { send(intent::TogglePlay{}); }},
       {"transport/next", GlyphKind::StepForward, "Next frame (→)", false, false,
@@ -96,6 +98,7 @@ void TransportDeck::render() {
     props.lit = row.lit;
     props.compact = true;
     props.on_click = row.press;
+    props.disabled = row.disabled;
     keys_[i]->set(std::move(props));
   }
 }

@@ -6,10 +6,26 @@
 
 namespace ov_views::shell::monitor::transport {
 
-std::string time_code(double seconds, double rate) {
-  const std::int64_t per_second = std::isfinite(rate) ? std::max<std::int64_t>(1, std::llround(rate)) : 1;
+namespace {
+
+std::int64_t frames_per_second(double rate) {
+  return std::isfinite(rate) ? std::max<std::int64_t>(1, std::llround(rate)) : 1;
+}
+
+std::int64_t frame_at(double seconds, std::int64_t per_second) {
   const double t = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0;
-  const auto frames = std::int64_t(std::floor(t * double(per_second)));
+  return std::int64_t(std::floor(t * double(per_second)));
+}
+
+}  // namespace
+
+bool on_first_frame(const ov_host::TransportState& state) {
+  return !state.playing && !state.seeking && frame_at(state.time, frames_per_second(state.frame_rate)) == 0;
+}
+
+std::string time_code(double seconds, double rate) {
+  const std::int64_t per_second = frames_per_second(rate);
+  const std::int64_t frames = frame_at(seconds, per_second);
   const std::int64_t whole = frames / per_second;
   char text[64];
   std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%02lld", static_cast<long long>(whole / 3600),

@@ -96,6 +96,41 @@ TEST_F(TransportViewTest, EachKeyAsksTheHostForItsMove) {
   EXPECT_EQ(host->seeks.back(), 0);
 }
 
+// Paused on the first frame there is nothing to step back to: the key says
+// it is unavailable there and asks nothing; playing, it still pauses.
+TEST_F(TransportViewTest, PreviousFrameIsUnavailableOnlyWhilePausedOnTheFirstFrame) {
+  struct Case {
+    double time;
+    bool playing;
+    bool unavailable;
+  } cases[] = {
+      {0, false, true},
+      {0.039, false, true},  // still the first frame at 25 a second
+      {0.04, false, false},
+      {0, true, false},
+      {30, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.time << (c.playing ? " playing" : " paused"));
+    ov_host::TransportState state = movie;
+    state.time = c.time;
+    state.playing = c.playing;
+    model().transport = state;
+    host->transport = state;
+    delete deck;
+    deck = new TransportDeck(shared, window.get());
+    window->layout()->addWidget(deck);
+    settle();
+    QWidget* key = find("transport/previous");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(bool(QAccessible::queryAccessibleInterface(key)->state().disabled), c.unavailable);
+    const std::size_t from = host->calls.size();
+    click("transport/previous");
+    const auto calls = host->calls_since(from);
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "step_frames") != calls.end(), !c.unavailable);
+  }
+}
+
 TEST_F(TransportViewTest, LoopKeySwitchesTheWholeMovieLoopAndLightsWithIt) {
   const bool before = model().state.session.looping;
   for (bool expected : {!before, before}) {

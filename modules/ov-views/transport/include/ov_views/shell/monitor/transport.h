@@ -16,6 +16,10 @@ namespace ov_views::shell::monitor::transport {
 // one frame a second); hours are not wrapped at 24.
 std::string time_code(double seconds, double rate);
 
+// Paused and settled on the movie's first frame (as the time code counts
+// frames), where a step back has no frame to go to.
+bool on_first_frame(const ov_host::TransportState& state);
+
 struct Ticks {
   double step = 1;  // seconds between marks
   std::int64_t count = 0;

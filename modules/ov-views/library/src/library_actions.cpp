@@ -17,6 +17,7 @@
 #include "ov_views/model_host/thumbnail_cache.h"
 #include "ov_views/shell/library/browse.h"
 #include "ov_views/shell/library/look_library.h"
+#include "ov_views/shell/theme/theme.h"
 
 namespace ov_views::shell::library {
 

@@ -547,6 +547,11 @@ TEST_F(Accessibility, TheMenusLitRowIsHeardAndEscapeGivesTheKeysBack) {
 TEST_F(Accessibility, TheExportReviewIsHeardByItsTitle) {
   ASSERT_TRUE(person->click(kDeck, "monitor/picture"));
   FocusListener heard;
+  // The desktop tells the program of a new listener in its own time, which
+  // on a busy machine comes after the review has opened: the keys move
+  // until the program is heard, and only then is the review asked for.
+  ASSERT_TRUE(eventually([&] { return person->press(kDeck, "Tab") && !heard.all().empty(); }));
+  heard.clear();
   const std::string review = "dialog \"Export Movie\"";
   ASSERT_TRUE(person->press(kDeck, "ctrl+r"));
   EXPECT_TRUE(heard.hears([&](const std::string& now) { return now == review; })) << "heard " << heard.last();

@@ -533,10 +533,21 @@ TEST_F(WritersTest, LiveRecordingsFromTheAgentAndTheWindow) {
   const fs::path recordings = fs::path(std::getenv("HOME")) / "Videos" / "Orvelune";
   auto program = window("card.png");
   ASSERT_EQ(call("start_live_source", {{"kind", "display"}}), "Live: Display 1.");
+  Person person(*program, folder);
+  // The record key counts the seconds of frames written: stopped before one
+  // is, on a busy machine, a recording holds nothing.
+  const auto a_second_recorded = [&] {
+    const auto ui = person.look();
+    const json* deck = ui ? ui->window(kDeck) : nullptr;
+    const json* key = deck ? by_id(*deck, "header/record-output") : nullptr;
+    const std::string label = key ? (*key)["name"].get<std::string>() : std::string();
+    return !label.empty() && !label.ends_with("0:00") && label.find(':') != std::string::npos;
+  };
   const auto recorded = [&](const std::function<bool()>& start, const std::function<bool()>& stop) {
     const std::string before = status().value("last_recording", std::string());
     EXPECT_TRUE(start());
     EXPECT_TRUE(wait_for([&] { return status().value("recording", std::string()) == "recording"; }));
+    EXPECT_TRUE(wait_for(a_second_recorded));
     EXPECT_TRUE(stop());
     std::string saved;
     EXPECT_TRUE(wait_for([&] { return (saved = status().value("last_recording", std::string())) != before; }));
@@ -555,7 +566,6 @@ TEST_F(WritersTest, LiveRecordingsFromTheAgentAndTheWindow) {
   EXPECT_EQ(by_agent.parent_path(), recordings);
   EXPECT_EQ(read_back(by_agent), "qt prores");
 
-  Person person(*program, folder);
   const fs::path by_window = recorded([&] { return person.click(kDeck, "header/record-output"); },
                                       [&] { return person.click(kDeck, "header/record-output"); });
   EXPECT_EQ(by_window.parent_path(), recordings);

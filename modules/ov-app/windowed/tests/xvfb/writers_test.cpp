@@ -127,6 +127,15 @@ struct Answer {
   bool wrote = false;
 };
 
+// The name the deck's element `id` is heard by, while it is shown.
+std::optional<std::string> deck_name(Person& person, const std::string& id) {
+  const auto ui = person.look();
+  const json* deck = ui ? ui->window(kDeck) : nullptr;
+  const json* element = deck ? by_id(*deck, id) : nullptr;
+  if (!element) return std::nullopt;
+  return (*element)["name"].get<std::string>();
+}
+
 class WritersTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -276,10 +285,7 @@ class WritersTest : public ::testing::Test {
     std::vector<std::string> seen;
     const std::string said = poll(
         [&] {
-          const auto ui = person.look();
-          const json* deck = ui ? ui->window(kDeck) : nullptr;
-          const json* message = deck ? by_id(*deck, "monitor/status-message") : nullptr;
-          std::string now = message ? (*message)["name"].get<std::string>() : std::string("(no strip)");
+          std::string now = deck_name(person, "monitor/status-message").value_or("(no strip)");
           if (seen.empty() || seen.back() != now) seen.push_back(now);
           return now;
         },
@@ -537,10 +543,7 @@ TEST_F(WritersTest, LiveRecordingsFromTheAgentAndTheWindow) {
   // The record key counts the seconds of frames written: stopped before one
   // is, on a busy machine, a recording holds nothing.
   const auto a_second_recorded = [&] {
-    const auto ui = person.look();
-    const json* deck = ui ? ui->window(kDeck) : nullptr;
-    const json* key = deck ? by_id(*deck, "header/record-output") : nullptr;
-    const std::string label = key ? (*key)["name"].get<std::string>() : std::string();
+    const std::string label = deck_name(person, "header/record-output").value_or("");
     return !label.empty() && !label.ends_with("0:00") && label.find(':') != std::string::npos;
   };
   const auto recorded = [&](const std::function<bool()>& start, const std::function<bool()>& stop) {

@@ -39,8 +39,8 @@ TEST(ChangeFlood, ChangesFasterThanPicturesFoldIntoThemAndTheLastOneIsShown) {
   const fs::path folder = fs::path(std::getenv("HOME")) / "flood";
   fs::create_directories(folder);
   ASSERT_TRUE(ov::program_test::make_clip(folder / "clip.mp4", 4));
-  const std::string osc_port = std::to_string(20000 + (::getpid() + 5) % 20000);
-  const std::string mcp_port = std::to_string(20000 + (::getpid() + 9) % 20000);
+  const std::string osc_port = ov::program_test::free_port();
+  const std::string mcp_port = ov::program_test::free_port();
   // The window's own size: each picture takes the software device far longer
   // than a change takes to arrive. The statistics are written as the timed
   // run ends, long after the flood.

@@ -1,14 +1,20 @@
 #include "program_under_test.hpp"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <set>
 #include <thread>
 
 extern char** environ;
@@ -41,6 +47,36 @@ bool wait_for_file(const fs::path& path) {
 std::string window_manager() {
   const char* name = std::getenv("ORVELUNE_TEST_WINDOW_MANAGER");
   return name != nullptr ? name : "";
+}
+
+namespace {
+
+bool bindable(int type, std::uint16_t port) {
+  const int fd = ::socket(AF_INET, type, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
+}
+
+}  // namespace
+
+std::string free_port() {
+  static std::set<std::uint16_t> given;
+  static std::mt19937 pick(std::random_device{}());
+  // Below the kernel's range for outgoing connections, which could take a
+  // port between this check and the program's own bind.
+  std::uniform_int_distribution<int> ports(20000, 32000);
+  for (;;) {
+    const auto port = std::uint16_t(ports(pick));
+    if (given.count(port) || !bindable(SOCK_STREAM, port) || !bindable(SOCK_DGRAM, port)) continue;
+    given.insert(port);
+    return std::to_string(port);
+  }
 }
 
 bool make_clip(const fs::path& movie, int seconds) {

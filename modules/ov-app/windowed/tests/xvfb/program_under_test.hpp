@@ -33,6 +33,11 @@ bool wait_for_file(const std::filesystem::path& path);
 // decorates or activates the windows but the program itself.
 std::string window_manager();
 
+// A local port no program listens on, by TCP or UDP, and not handed out
+// before in this process: tests run side by side, and ports made from
+// neighbouring process ids met.
+std::string free_port();
+
 // A short test picture movie (64 × 48, 10 pictures a second).
 bool make_clip(const std::filesystem::path& movie, int seconds);
 

@@ -91,7 +91,11 @@ class QuestionInFront : public ::testing::Test {
     return poll([&] { return shown(item); }, is("shown"), kPatience) == "shown" && click_in_place(item);
   }
 
-  std::string mcp_port() const { return std::to_string(20000 + (::getpid() + 13) % 20000); }
+  std::string mcp_port() {
+    if (mcp_port_.empty()) mcp_port_ = ov::program_test::free_port();
+    return mcp_port_;
+  }
+  std::string mcp_port_;
   std::string call(const std::string& tool, const json& arguments) {
     return agent_call(folder, mcp_port(), tool, arguments);
   }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -67,8 +68,13 @@ class RecoveryTest : public ::testing::Test {
     return program;
   }
   // A second program beside the first takes the ports of `ports` 1.
-  std::string osc_port(int ports = 0) const { return std::to_string(20000 + (::getpid() + 3 + 10 * ports) % 20000); }
-  std::string mcp_port(int ports = 0) const { return std::to_string(20000 + (::getpid() + 7 + 10 * ports) % 20000); }
+  std::string osc_port(int ports = 0) { return port(osc_ports, ports); }
+  std::string mcp_port(int ports = 0) { return port(mcp_ports, ports); }
+  static std::string port(std::map<int, std::string>& taken, int ports) {
+    auto& port = taken[ports];
+    if (port.empty()) port = ov::program_test::free_port();
+    return port;
+  }
 
   bool osc(const std::string& message, int ports = 0) {
     return run("oscsend 127.0.0.1 " + osc_port(ports) + " " + message);
@@ -126,6 +132,8 @@ class RecoveryTest : public ::testing::Test {
 
   fs::path folder;
   fs::path recovery;
+  std::map<int, std::string> osc_ports;
+  std::map<int, std::string> mcp_ports;
 };
 
 TEST_F(RecoveryTest, ACrashedRunsWorkIsOfferedAndNothingActsBehindTheQuestion) {

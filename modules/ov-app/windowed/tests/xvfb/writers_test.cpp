@@ -239,7 +239,11 @@ class WritersTest : public ::testing::Test {
     EXPECT_TRUE(wait_for_file(folder / "window-ready.json")) << program->err();
     return program;
   }
-  std::string port() const { return std::to_string(20000 + (::getpid() + 5) % 20000); }
+  std::string port() {
+    if (port_.empty()) port_ = ov::program_test::free_port();
+    return port_;
+  }
+  std::string port_;
   std::string call(const std::string& tool, const json& arguments) {
     return agent_call(folder, port(), tool, arguments);
   }

@@ -77,7 +77,7 @@ void TransportDeck::render() {
   };
   const Row rows[] = {
       {"transport/start", GlyphKind::ToStart, "Go to start (↑)", false, false,
-       [transport] { transport(intent::transport::GoToStart{}); }},
+       [transport] { transport(intent::transport::GoToStart{}); }, first_frame},
       {"transport/previous", GlyphKind::StepBack, "Previous frame (←)", false, false,
        [transport] { transport(intent::transport::StepFrames{-1}); }, first_frame},
       {"transport/play", playing ? GlyphKind::Pause : GlyphKind::Play, "Play / pause (space)", true, playing,

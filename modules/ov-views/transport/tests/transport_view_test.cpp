@@ -96,9 +96,10 @@ TEST_F(TransportViewTest, EachKeyAsksTheHostForItsMove) {
   EXPECT_EQ(host->seeks.back(), 0);
 }
 
-// Paused on the first frame there is nothing to step back to: the key says
-// it is unavailable there and asks nothing; playing, it still pauses.
-TEST_F(TransportViewTest, PreviousFrameIsUnavailableOnlyWhilePausedOnTheFirstFrame) {
+// Paused on the first frame there is nothing to step back or go back to:
+// those keys say they are unavailable there and ask nothing; playing, they
+// still act.
+TEST_F(TransportViewTest, TheKeysBackAreUnavailableOnlyWhilePausedOnTheFirstFrame) {
   struct Case {
     double time;
     bool playing;
@@ -110,24 +111,30 @@ TEST_F(TransportViewTest, PreviousFrameIsUnavailableOnlyWhilePausedOnTheFirstFra
       {0, true, false},
       {30, false, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.time << (c.playing ? " playing" : " paused"));
-    ov_host::TransportState state = movie;
-    state.time = c.time;
-    state.playing = c.playing;
-    model().transport = state;
-    host->transport = state;
-    delete deck;
-    deck = new TransportDeck(shared, window.get());
-    window->layout()->addWidget(deck);
-    settle();
-    QWidget* key = find("transport/previous");
-    ASSERT_NE(key, nullptr);
-    EXPECT_EQ(bool(QAccessible::queryAccessibleInterface(key)->state().disabled), c.unavailable);
-    const std::size_t from = host->calls.size();
-    click("transport/previous");
-    const auto calls = host->calls_since(from);
-    EXPECT_EQ(std::find(calls.begin(), calls.end(), "step_frames") != calls.end(), !c.unavailable);
+  const struct {
+    const char* key;
+    const char* call;
+  } keys[] = {{"transport/previous", "step_frames"}, {"transport/start", "seek"}};
+  for (const auto& k : keys) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << k.key << " " << c.time << (c.playing ? " playing" : " paused"));
+      ov_host::TransportState state = movie;
+      state.time = c.time;
+      state.playing = c.playing;
+      model().transport = state;
+      host->transport = state;
+      delete deck;
+      deck = new TransportDeck(shared, window.get());
+      window->layout()->addWidget(deck);
+      settle();
+      QWidget* key = find(k.key);
+      ASSERT_NE(key, nullptr);
+      EXPECT_EQ(bool(QAccessible::queryAccessibleInterface(key)->state().disabled), c.unavailable);
+      const std::size_t from = host->calls.size();
+      click(k.key);
+      const auto calls = host->calls_since(from);
+      EXPECT_EQ(std::find(calls.begin(), calls.end(), k.call) != calls.end(), !c.unavailable);
+    }
   }
 }
 

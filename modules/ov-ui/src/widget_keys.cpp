@@ -136,6 +136,9 @@ class KeyFilter final : public QObject {
           area->setFocusPolicy(Qt::NoFocus);
         return false;
       case QEvent::FocusIn:
+        // Qt tells the desktop of the focus right after: a screen reader
+        // then reads the focused control's name, which must be news by then.
+        announce_waiting();
         if (auto* widget = qobject_cast<QWidget*>(watched)) announce_active_descendant_later(*widget);
         return false;
       case QEvent::MouseButtonPress:
@@ -381,8 +384,10 @@ void hide_focus(QWidget* window) {
   if (window) set_keyboard_modality(window->window(), false);
 }
 
-bool focus_visible(const QWidget* widget) {
-  return widget && widget->hasFocus() && widget->window()->property(kKeyboardModalityProperty).toBool();
+bool keyboard_input_last(const QWidget* widget) {
+  return widget && widget->window()->property(kKeyboardModalityProperty).toBool();
 }
+
+bool focus_visible(const QWidget* widget) { return widget && widget->hasFocus() && keyboard_input_last(widget); }
 
 }  // namespace ov_ui

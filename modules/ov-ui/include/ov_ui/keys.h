@@ -87,6 +87,9 @@ void reveal(QWidget* widget);
 // key.
 bool scroll_page(QWidget* root, std::string_view key);
 
+// The last input of `widget`'s window came from the keyboard, not from a
+// pointer press.
+bool keyboard_input_last(const QWidget* widget);
 // Focused, and the window's last input came from the keyboard.
 bool focus_visible(const QWidget* widget);
 // The focus of `window` shows as after keyboard input until the pointer is

@@ -1,5 +1,6 @@
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -389,5 +390,11 @@ bool keyboard_input_last(const QWidget* widget) {
 }
 
 bool focus_visible(const QWidget* widget) { return widget && widget->hasFocus() && keyboard_input_last(widget); }
+
+QPointF press_point(const QWidget& key) {
+  const QWidget* window = key.window();
+  return keyboard_input_last(&key) ? QPointF(key.mapTo(window, QPoint(0, key.height())))
+                                   : QPointF(window->mapFromGlobal(QCursor::pos()));
+}
 
 }  // namespace ov_ui

@@ -1,11 +1,14 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <array>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "element_data.h"
 #include "element_accessible.h"
@@ -93,7 +96,6 @@ void install_factory() {
 
 // Tells assistive technology what a new description changed.
 void announce(QWidget& element, const A11yData& before, const A11yData& after) {
-  if (!QAccessible::isActive()) return;
   if (before.label != after.label) {
     QAccessibleEvent event(&element, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
@@ -118,6 +120,27 @@ void announce(QWidget& element, const A11yData& before, const A11yData& after) {
     QAccessibleStateChangeEvent event(&element, changed);
     QAccessible::updateAccessibility(&event);
   }
+}
+
+std::vector<QPointer<QWidget>>& waiting_announcements() {
+  static std::vector<QPointer<QWidget>> waiting;
+  return waiting;
+}
+
+// A render builds a description anew, piece by piece, each render: only
+// what the finished one holds that the last one told did not is news, told
+// once the update is over. Told at every piece, a screen reader heard every
+// name of the window change with every render, thousands a second, and lost
+// the one change among them.
+void announce_later(QWidget& element) {
+  auto& data = element_data(element);
+  if (data.announcement_waiting) return;
+  data.announcement_waiting = true;
+  auto& waiting = waiting_announcements();
+  waiting.emplace_back(&element);
+  if (waiting.size() > 1) return;
+  if (updates().updating()) defer(announce_waiting);
+  else QTimer::singleShot(0, qApp, announce_waiting);
 }
 
 // The first description replaces whatever object Qt made for the widget
@@ -381,7 +404,6 @@ std::string as_written(std::string_view shown) {
 QWidget& A11yNode::apply(QWidget& element, std::string_view id) const {
   install_factory();
   auto& data = fresh_description(element);
-  const A11yData before = data;
   data.applied = true;
   data.role = role;
   const auto name = QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()));
@@ -393,8 +415,8 @@ QWidget& A11yNode::apply(QWidget& element, std::string_view id) const {
   if (range) data.range = range;
   if (expanded) data.expanded = expanded;
   if (disabled || invalid || read_only) data.flags = A11yData::Flags{disabled, invalid, read_only};
-  if (!before.applied) take_over(element);
-  announce(element, before, data);
+  if (!element_data(element).announced) take_over(element);
+  announce_later(element);
   return element;
 }
 
@@ -402,16 +424,14 @@ void render_anew(QWidget& element) { mark_rendered(element); }
 
 void set_toggled(QWidget& element, std::optional<bool> toggled) {
   auto& data = fresh_description(element);
-  const A11yData before = data;
   data.toggled = toggled;
-  if (data.applied) announce(element, before, data);
+  if (data.applied) announce_later(element);
 }
 
 void set_selected(QWidget& element, std::optional<bool> selected) {
   auto& data = fresh_description(element);
-  const A11yData before = data;
   data.selected = selected;
-  if (data.applied) announce(element, before, data);
+  if (data.applied) announce_later(element);
 }
 
 void set_position(QWidget& element, std::optional<SetPosition> position) {
@@ -438,6 +458,18 @@ void set_active_descendant(QWidget& element, QWidget* descendant) {
 }
 
 }  // namespace a11y
+
+void announce_waiting() {
+  auto waiting = std::exchange(waiting_announcements(), {});
+  for (const auto& element : waiting) {
+    if (!element) continue;
+    auto* data = find_element_data(*element);
+    if (!data) continue;
+    data->announcement_waiting = false;
+    if (data->announced && QAccessible::isActive()) announce(*element, *data->announced, data->a11y);
+    data->announced = data->a11y;
+  }
+}
 
 void announce_active_descendant_later(QWidget& element) {
   const auto* data = find_element_data(element);

@@ -70,6 +70,10 @@ struct ElementData {
   A11yHandlers a11y_handlers;
   // The active descendant last announced to assistive technology.
   QPointer<QWidget> announced_descendant;
+  // The description assistive technology was last told of; none before the
+  // first, which is no change. Waiting: a change is to be told.
+  std::optional<A11yData> announced;
+  bool announcement_waiting = false;
 };
 
 ElementData& element_data(QWidget& widget);
@@ -79,6 +83,10 @@ void mark_rendered(QWidget& widget);
 // A container that takes the focus with a lit row (a list, a menu): once
 // the desktop has heard the container, it hears the row as focused too.
 void announce_active_descendant_later(QWidget& element);
+
+// Tells assistive technology now what the descriptions awaiting it changed,
+// before it hears of a focus that would read them.
+void announce_waiting();
 
 // The widgets of `leaf`'s dispatch path, root first.
 std::vector<QWidget*> dispatch_path(QWidget* leaf);

@@ -1,5 +1,6 @@
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -136,6 +137,9 @@ class KeyFilter final : public QObject {
           area->setFocusPolicy(Qt::NoFocus);
         return false;
       case QEvent::FocusIn:
+        // Qt tells the desktop of the focus right after: a screen reader
+        // then reads the focused control's name, which must be news by then.
+        announce_waiting();
         if (auto* widget = qobject_cast<QWidget*>(watched)) announce_active_descendant_later(*widget);
         return false;
       case QEvent::MouseButtonPress:
@@ -381,8 +385,16 @@ void hide_focus(QWidget* window) {
   if (window) set_keyboard_modality(window->window(), false);
 }
 
-bool focus_visible(const QWidget* widget) {
-  return widget && widget->hasFocus() && widget->window()->property(kKeyboardModalityProperty).toBool();
+bool keyboard_input_last(const QWidget* widget) {
+  return widget && widget->window()->property(kKeyboardModalityProperty).toBool();
+}
+
+bool focus_visible(const QWidget* widget) { return widget && widget->hasFocus() && keyboard_input_last(widget); }
+
+QPointF press_point(const QWidget& key) {
+  const QWidget* window = key.window();
+  return keyboard_input_last(&key) ? QPointF(key.mapTo(window, QPoint(0, key.height())))
+                                   : QPointF(window->mapFromGlobal(QCursor::pos()));
 }
 
 }  // namespace ov_ui

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
@@ -337,6 +338,18 @@ TEST_F(Keys, FocusIsVisibleAfterKeyboardInputOnly) {
   EXPECT_FALSE(focus_visible(other));
   mouse_press(a, QPoint(1, 1));
   EXPECT_FALSE(focus_visible(a));
+}
+
+// After keys the pointer may be anywhere: what a key opens stands under it.
+TEST_F(Keys, WhatAKeyOpensStandsUnderItAfterKeysAndAtThePointerAfterAPress) {
+  focusable(window.get(), "first");
+  auto* key = focusable(window.get(), "key");
+  show_active(window.get());
+  key->setFocus();
+  key_click(window.get(), "tab");
+  EXPECT_EQ(press_point(*key), QPointF(key->mapTo(window.get(), QPoint(0, key->height()))));
+  mouse_press(key, QPoint(1, 1));
+  EXPECT_EQ(press_point(*key), QPointF(window->mapFromGlobal(QCursor::pos())));
 }
 
 TEST_F(Keys, ActionsCanBeQueriedAndDispatchedAtAnyWidget) {

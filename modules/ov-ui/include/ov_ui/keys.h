@@ -13,6 +13,7 @@
 
 #include "ov_ui/keys/key_router.h"
 
+class QPointF;
 class QWidget;
 
 namespace ov_ui {
@@ -87,8 +88,15 @@ void reveal(QWidget* widget);
 // key.
 bool scroll_page(QWidget* root, std::string_view key);
 
+// The last input of `widget`'s window came from the keyboard, not from a
+// pointer press.
+bool keyboard_input_last(const QWidget* widget);
 // Focused, and the window's last input came from the keyboard.
 bool focus_visible(const QWidget* widget);
+// Where a menu or question that `key` opens stands, in its window: at the
+// pointer that pressed it, or under the key when the keyboard did, since
+// the pointer may then be anywhere.
+QPointF press_point(const QWidget& key);
 // The focus of `window` shows as after keyboard input until the pointer is
 // next pressed there: for a focus put where Return answers, as on a question.
 void show_focus(QWidget* window);

@@ -1,6 +1,5 @@
 #include "ov_views/shell/modulation/audio_in_strip.h"
 
-#include <QCursor>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -18,6 +17,7 @@
 #include "ov_ui/deck/tooltip.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/element_scope.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/menu/context_menu.h"
 #include "ov_views/model_host/model_host.h"
 #include "ov_views/shell/modulation/audio_strip.h"
@@ -166,8 +166,6 @@ void AudioInStrip::resizeEvent(QResizeEvent* event) {
   panel_->setGeometry(face_->rect());
 }
 
-QPointF AudioInStrip::pointer() const { return window()->mapFromGlobal(QCursor::pos()); }
-
 void AudioInStrip::set(const Model& model, Props props) {
   props_ = std::move(props);
   const std::string status = rack::audio_status(model);
@@ -204,7 +202,7 @@ void AudioInStrip::set(const Model& model, Props props) {
     key.tooltip = "This Look and Every Look modulators share this sound. Off closes live input; bypassing modulators "
                   "leaves input monitoring active.";
     key.on_press = [this] {
-      if (props_.open_menu) props_.open_menu(pointer());
+      if (props_.open_menu) props_.open_menu(ov_ui::press_point(*key_));
     };
     key_->set(std::move(key));
     return;
@@ -222,8 +220,8 @@ void AudioInStrip::set(const Model& model, Props props) {
     key.on = on;
     key.toggle = true;
     key.compact = true;
-    key.on_press = [this, kind = source.kind] {
-      if (props_.source_key) props_.source_key(kind, pointer());
+    key.on_press = [this, kind = source.kind, opener = source_keys_[i]] {
+      if (props_.source_key) props_.source_key(kind, ov_ui::press_point(*opener));
     };
     source_keys_[i]->set(std::move(key));
   }

@@ -1,5 +1,4 @@
 #include <QHBoxLayout>
-#include <QCursor>
 #include <QLabel>
 #include <QFocusEvent>
 #include <QLayout>
@@ -367,15 +366,16 @@ bool DrawerOverlayView::render(ModulationDrawer& drawer, QWidget* window) {
         props.anchor = anchor_of(overlay);
         const bool scope = state->menu_scope;
         props.items = menu_items(bank_menu_items(state->can_duplicate(scope)));
-        props.on_event = [weak, scope, window = QPointer<QWidget>(window)](const ov_ui::menu::ContextMenuEvent& event) {
+        // The sound's popover stands where the menu did: a choice made by
+        // keyboard leaves the pointer anywhere.
+        props.on_event = [weak, scope, x = overlay.x, y = overlay.y](const ov_ui::menu::ContextMenuEvent& event) {
           const auto s = weak.lock();
           if (!s) return;
           const bool wants_sound =
               event.kind == ov_ui::menu::ContextMenuEvent::Kind::Selected && bank_action(*s, scope, event.id);
           close_overlay_of(weak);
-          if (wants_sound && window) {
-            const QPointF at = window->mapFromGlobal(QCursor::pos());
-            s->open_overlay({OverlayKind::SessionSound, float(at.x()), float(at.y()), std::nullopt, std::nullopt});
+          if (wants_sound) {
+            s->open_overlay({OverlayKind::SessionSound, x, y, std::nullopt, std::nullopt});
             s->request_redraw();
           }
         };

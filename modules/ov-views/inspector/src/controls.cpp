@@ -1,6 +1,5 @@
 #include "ov_views/shell/inspector/controls.h"
 
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -477,9 +476,9 @@ void Controls::render_header() {
     key.icon = ov_ui::deck::glyph::GlyphKind::More;
     key.lit = state_->header_menu != HeaderMenu::Closed;
     key.compact = true;
-    key.on_click = [self = QPointer<Controls>(this)] {
-      if (!self) return;
-      const QPointF at = self->window()->mapFromGlobal(QCursor::pos());
+    key.on_click = [self = QPointer<Controls>(this), opener = QPointer<QWidget>(&actions)] {
+      if (!self || !opener) return;
+      const QPointF at = ov_ui::press_point(*opener);
       self->state_->open_look_actions({at.x(), at.y()});
     };
     actions.set(std::move(key));

@@ -7,8 +7,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QPointer>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -576,6 +578,57 @@ TEST_F(EditorPanelTest, ThePaletteRowOpensTheGradientEditor) {
   EXPECT_NE(element("inspector/editor/colorizerGradient3Position/numeric"), nullptr);
   click("inspector/editor/done");
   EXPECT_FALSE(panel->state().open_editor);
+}
+
+// Each row that opens an editor opens it where the pointer pressed the row,
+// or, pressed from the keyboard, at the row itself, wherever the pointer
+// rests.
+TEST_F(EditorPanelTest, AnEditorOpensAtThePointerOrAtTheKeyThatOpenedIt) {
+  struct Opener {
+    const char* id;
+    std::function<void()> show;
+  };
+  const std::vector<Opener> openers = {
+      {"inspector/colorizerGradient/picker",
+       [&] {
+         set("colorizer", 5);
+         update([&] { panel->state().select_stage("Source"); });
+       }},
+      {"inspector/keyChromaHue/picker",
+       [&] {
+         set("keyMode", 2);
+         update([&] { panel->reveal_control(param("keyChromaHue")); });
+       }},
+      {"inspector/feedbackKeyLow/picker",
+       [&] {
+         set("feedback", 0.5);
+         set("feedbackStyle", 1);
+         set("feedbackKeyMode", 1);
+         update([&] { panel->state().select_stage("Feedback"); });
+       }},
+  };
+  for (const Opener& opener : openers) {
+    opener.show();
+    for (const auto way : {ov_ui_testing::Press::Click, ov_ui_testing::Press::Space}) {
+      SCOPED_TRACE(std::string(opener.id) + " " + ov_ui_testing::press_name(way));
+      update([&] { close(panel->state()); });
+      QWidget* key = element(opener.id);
+      ASSERT_NE(key, nullptr);
+      const bool pointer = way == ov_ui_testing::Press::Click;
+      // The pointer on the key off its middle, or resting far from it.
+      const QPoint spot = pointer ? key->mapTo(panel, QPoint(key->width() - 4, 3)) : QPoint(440, 880);
+      QCursor::setPos(panel->mapToGlobal(spot));
+      if (pointer) ov_ui_testing::mouse_click(key, key->mapFrom(panel.data(), spot));
+      else ov_ui_testing::press(key, way);
+      settle();
+      ASSERT_TRUE(panel->state().open_editor);
+      ASSERT_NE(element("inspector/editor"), nullptr);
+      const QPoint edge = key->mapTo(panel, QPoint(0, key->height() / 2));
+      const QPoint at = pointer ? spot : edge;
+      EXPECT_EQ(panel->state().editor_anchor.x, at.x());
+      EXPECT_EQ(panel->state().editor_anchor.y, at.y());
+    }
+  }
 }
 
 // Tab goes round the gradient editor inside its popover, and each stop it

@@ -137,9 +137,12 @@ void LookLibrary::choose_browse_filter(const std::string& filter, bool by_keyboa
   // Chosen with the keys, the keyboard goes on from the key that opened
   // the list, wherever it was when the pointer opened it.
   QWidget* next = by_keyboard && parts_->browse->isVisible() ? parts_->browse : return_focus_.data();
+  browse_filter_ = filter;
+  // Named for the collection before the keyboard lands on it: a screen
+  // reader reads the key's name as the focus arrives.
+  render_browse_key();
   if (next) next->setFocus(Qt::OtherFocusReason);
   return_focus_.clear();
-  browse_filter_ = filter;
   browse_open_ = false;
   redraw();
 }

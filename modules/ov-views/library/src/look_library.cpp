@@ -470,20 +470,26 @@ void LookLibrary::render_header(bool dark, bool searching, std::size_t look_coun
   };
   chip(*p.chip_featured, "Featured", QStringLiteral("Featured"));
   chip(*p.chip_saved, "Saved", QStringLiteral("My Looks"));
+  render_browse_key();
+
+  const auto error = thumbnail_error();
+  p.error->setVisible(error.has_value());
+  if (error) set_line(*p.error, QString::fromStdString(*error), 10, colors.problem);
+}
+
+void LookLibrary::render_browse_key() {
+  const bool dark = ov_ui::deck::is_dark(ov_ui::deck::Theme::current());
   theme::PanelKey browse;
   browse.id = "library/browse";
   const QString label = QString::fromStdString(browse_key_label(browse_filter_));
   browse.label = label;
   browse.dark = dark;
   browse.compact = true;
-  browse.icon = ov_ui::deck::glyph::GlyphIcon::Props{colors.primary, 8, 700, ov_ui::deck::glyph::GlyphKind::ChevronDown};
+  browse.icon = ov_ui::deck::glyph::GlyphIcon::Props{library_colors(dark).primary, 8, 700,
+                                                     ov_ui::deck::glyph::GlyphKind::ChevronDown};
   browse.on_click = [this] { open_browse(); };
   browse.help(QStringLiteral("Browse library: ") + label);
-  p.browse->set(std::move(browse));
-
-  const auto error = thumbnail_error();
-  p.error->setVisible(error.has_value());
-  if (error) set_line(*p.error, QString::fromStdString(*error), 10, colors.problem);
+  parts_->browse->set(std::move(browse));
 }
 
 void LookLibrary::render_looks(const std::vector<CardSection>& sections, const Grid& grid, std::size_t current,

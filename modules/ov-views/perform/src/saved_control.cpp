@@ -1,7 +1,7 @@
 #include "ov_views/perform/saved_control.h"
 
-#include <QCursor>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <charconv>
@@ -12,6 +12,7 @@
 #include "ov_osc/bridge.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/element_scope.h"
 #include "ov_ui/menu/context_menu.h"
@@ -167,7 +168,9 @@ void SavedLookControlPanel::render() {
     actions.label = QString::fromUtf8("\u2026");
     actions.accessible_label = "Look actions";
     actions.compact = true;
-    actions.on_click = [this] { open_menu(QPointF(window()->mapFromGlobal(QCursor::pos()))); };
+    actions.on_click = [this, opener = QPointer<QWidget>(key(2))] {
+      if (opener) open_menu(ov_ui::press_point(*opener));
+    };
     actions.on_feedback = key_feedback(host_);
     key(2)->set(std::move(actions));
 

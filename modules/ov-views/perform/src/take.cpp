@@ -1,6 +1,5 @@
 #include "ov_views/perform/take.h"
 
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -10,6 +9,7 @@
 #include "ov_ui/a11y/a11y_node.h"
 #include "ov_ui/deck/deck_text.h"
 #include "ov_ui/deck/keys.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/deck/typography.h"
 #include "ov_ui/element_scope.h"
 #include "ov_ui/popover/popover.h"
@@ -334,7 +334,7 @@ void RecordedReview::render() {
   discard.id = "perform/discard-take";
   discard.label = QString::fromUtf8("Discard Recording\u2026");
   discard.compact = true;
-  discard.on_click = [this] { open_confirmation(QPointF(window()->mapFromGlobal(QCursor::pos()))); };
+  discard.on_click = [this] { open_confirmation(ov_ui::press_point(*parts_->discard)); };
   discard.on_feedback = key_feedback(host_);
   p.discard->set(std::move(discard));
 

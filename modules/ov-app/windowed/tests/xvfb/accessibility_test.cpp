@@ -177,6 +177,67 @@ class FocusListener {
   Ref source_;
 };
 
+// The changes of name and of description the desktop is told of, as a
+// screen reader that keeps what it read learns of them, by source.
+class TextChangeListener {
+ public:
+  TextChangeListener() {
+    listener_ = atspi_event_listener_new(heard, this, nullptr);
+    for (const char* kind : kKinds) atspi_event_listener_register(listener_, kind, nullptr);
+  }
+  ~TextChangeListener() {
+    for (const char* kind : kKinds) atspi_event_listener_deregister(listener_, kind, nullptr);
+    g_object_unref(listener_);
+  }
+  // How often `source` was told its name changed.
+  std::size_t names_told(AtspiAccessible* source) {
+    pump();
+    return std::size_t(std::count_if(changes_.begin(), changes_.end(),
+                                     [&](const Change& c) { return c.name && c.source.object == source; }));
+  }
+  // The sources told more than once of a change of the same kind, each as
+  // "role "name": N names" (or descriptions).
+  std::vector<std::string> told_again() {
+    pump();
+    std::vector<std::string> again;
+    std::vector<std::pair<AtspiAccessible*, bool>> done;
+    for (const Change& change : changes_) {
+      const std::pair key{change.source.object, change.name};
+      if (std::find(done.begin(), done.end(), key) != done.end()) continue;
+      done.push_back(key);
+      const auto times = std::count_if(changes_.begin(), changes_.end(), [&](const Change& c) {
+        return c.source.object == key.first && c.name == key.second;
+      });
+      if (times > 1)
+        again.push_back(text_of(atspi_accessible_get_role_name(key.first, nullptr)) + " \"" + name_of(key.first) +
+                        "\": " + std::to_string(times) + (key.second ? " names" : " descriptions"));
+    }
+    return again;
+  }
+
+ private:
+  struct Change {
+    Ref source;
+    bool name;
+  };
+  static constexpr const char* kKinds[] = {"object:property-change:accessible-name",
+                                           "object:property-change:accessible-description"};
+  static void pump() {
+    while (g_main_context_iteration(nullptr, false)) {
+    }
+  }
+  static void heard(AtspiEvent* event, void* self) {
+    if (event->source)
+      static_cast<TextChangeListener*>(self)->changes_.push_back(
+          {Ref(static_cast<AtspiAccessible*>(g_object_ref(event->source))),
+           std::string(event->type).ends_with("accessible-name")});
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+  }
+
+  AtspiEventListener* listener_;
+  std::vector<Change> changes_;
+};
+
 // Waits until `reading` holds, as a person waits for the screen to follow.
 bool eventually(const std::function<bool()>& reading) { return wait_for(reading); }
 
@@ -707,6 +768,50 @@ TEST_F(Accessibility, TheMendedStopsAreHeardByRoleAndName) {
   ASSERT_TRUE(person->click(kDeck, "monitor/picture"));
   ASSERT_TRUE(person->press(kDeck, "Escape"));
   EXPECT_TRUE(eventually([&] { return !shown("midi/banner"); })) << "Escape left MIDI learn on";
+  EXPECT_TRUE(program->running()) << program->err();
+}
+
+// A key whose name follows the model, read by a screen reader that keeps
+// what it read until told otherwise (as Orca does): once a collection is
+// chosen with the keys in the Browse list, the keyboard lands on a Browse
+// key heard by the collection's name, told once; and no control of the
+// window is told of a new name or description twice.
+TEST_F(Accessibility, ANewNameIsToldOnceAndHeardWithTheFocus) {
+  const auto dump_name = [&](const std::string& id) {
+    const auto ui = person->look();
+    const json* deck = ui ? ui->window(kDeck) : nullptr;
+    const json* node = deck ? by_id(*deck, id) : nullptr;
+    return node ? (*node)["name"].get<std::string>() : std::string("absent");
+  };
+  const std::string before = dump_name("library/browse");
+  ASSERT_NE(before, "absent");
+  std::vector<Ref> buttons;
+  collect_role(window().object, ATSPI_ROLE_PUSH_BUTTON, buttons);
+  const auto key = std::find_if(buttons.begin(), buttons.end(), [&](const Ref& b) { return name_of(b.object) == before; });
+  ASSERT_NE(key, buttons.end()) << "no key named " << before;
+  // From here on the reader keeps what it read, the key's name among it.
+  Ref app(atspi_accessible_get_application(key->object, nullptr));
+  ASSERT_NE(app.object, nullptr);
+  atspi_accessible_set_cache_mask(app.object, ATSPI_CACHE_DEFAULT);
+  ASSERT_EQ(name_of(key->object), before);
+  TextChangeListener changes;
+  FocusListener heard;
+
+  ASSERT_TRUE(person->click(kDeck, "library/browse"));
+  ASSERT_TRUE(eventually([&] { return dump_name("library/browse/Creative") != "absent"; }));
+  ASSERT_TRUE(person->press_here("Down Down Return"));
+  std::string after;
+  ASSERT_TRUE(eventually([&] { return (after = dump_name("library/browse")) != before; }))
+      << "the key still reads " << before;
+  EXPECT_EQ(after, "Creative");
+  EXPECT_TRUE(heard.hears([&](const std::string& now) { return now == "push button \"" + after + "\""; }))
+      << "heard " << heard.last();
+  EXPECT_TRUE(eventually([&] { return name_of(key->object) == after; }))
+      << "the reader still hears " << name_of(key->object);
+  EXPECT_EQ(changes.names_told(key->object), 1u);
+  // One choice changes a control's name or description once at most.
+  const auto again = changes.told_again();
+  EXPECT_TRUE(again.empty()) << again.size() << " controls told more than once, the first " << again.front();
   EXPECT_TRUE(program->running()) << program->err();
 }
 

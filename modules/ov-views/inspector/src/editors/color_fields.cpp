@@ -1,6 +1,5 @@
 // Scalar rails, the colour fields of one colour and the button that opens
 // them.
-#include <QCursor>
 #include <QPointer>
 #include <cmath>
 
@@ -290,12 +289,10 @@ void color_row(const Context& c, ov_ui::ElementScope& scope, const ov_model::Col
                                                 model.value(source.value_key, false)));
   props.disabled = is_inactive(model, hue_id);
   ControlsState* state = &c.state;
-  const QPointer<Controls> self(&c.view);
+  const QPointer<QWidget> opener(&button);
   props.on_feedback = [state](ov_ui::rack::ButtonEvent) { state->play(2); };
-  props.on_click = [self, state, source] {
-    if (!self) return;
-    const QPointF at = self->window()->mapFromGlobal(QCursor::pos());
-    open(*state, source, {at.x(), at.y()});
+  props.on_click = [opener, state, source] {
+    if (opener) open(*state, source, opener_anchor(*opener));
   };
   button.set(std::move(props));
 }

@@ -1,6 +1,7 @@
 // The popover every inspector editor opens in: the colour fields or the
 // palette editor with Reset and Done, or the qualifier editor, which brings
 // its own. Any dismissal closes it like Done.
+#include <QCursor>
 #include <QPoint>
 #include <QString>
 #include <QPointer>
@@ -9,6 +10,7 @@
 
 #include "editor_parts.h"
 #include "ov_model/model/model.h"
+#include "ov_ui/keys.h"
 #include "ov_ui/popover/popover.h"
 #include "ov_ui/rack/panel_button.h"
 
@@ -28,6 +30,14 @@ void editor_footer(const Context& c, ov_ui::ElementScope& scope, std::vector<std
 }
 
 }  // namespace
+
+Point opener_anchor(const QWidget& opener) {
+  const QWidget* window = opener.window();
+  // The panel opens to the left of this point.
+  const QPoint at = ov_ui::keyboard_input_last(&opener) ? opener.mapTo(window, QPoint(0, opener.height() / 2))
+                                                        : window->mapFromGlobal(QCursor::pos());
+  return {double(at.x()), double(at.y())};
+}
 
 void editor_panel(const Context& c, ov_ui::ElementScope& overlays) {
   if (!c.state.open_editor) return;

@@ -115,5 +115,9 @@ void ringing_hue(const Context& c, ov_ui::ElementScope& scope, std::uint64_t ban
                  const std::string& label);
 // The popover of the open editor; nothing while none is open.
 void editor_panel(const Context& c, ov_ui::ElementScope& overlays);
+// Where the editor that `opener` opens is to open, in window pixels: where
+// the pointer pressed it, else (a key, a screen reader) at `opener` itself,
+// the middle of its leading edge.
+Point opener_anchor(const QWidget& opener);
 
 }  // namespace ov_views::shell::inspector::editors

@@ -1,7 +1,6 @@
 // The palette row of the colorizer and the synthesiser, and the palette
 // editor: mode, gradient rail, stop rows, stop position, presets, duotone
 // colours, the palette's colour and its rails.
-#include <QCursor>
 #include <QPointer>
 #include <cmath>
 
@@ -105,14 +104,12 @@ void palette_row(const Context& c, ov_ui::ElementScope& scope, PaletteSource pal
   auto& row = scope.child<Box>("inspector/" + prefix + "/palette", QBoxLayout::TopToBottom, 6);
   row.scope().begin();
   ControlsState* state = &c.state;
-  const QPointer<Controls> self(&c.view);
-  editor_button(row.scope(), state, "inspector/" + prefix + "/picker",
-               QString::fromStdString("Palette \u00b7 " + palette_summary(model, palette)), std::nullopt, inactive,
-               [self, state, palette] {
-                 if (!self) return;
-                 const QPointF at = self->window()->mapFromGlobal(QCursor::pos());
-                 open(*state, palette, {at.x(), at.y()});
-               });
+  const std::string id = "inspector/" + prefix + "/picker";
+  const QPointer<QWidget> opener(&row.scope().child<PanelButton>(id));
+  editor_button(row.scope(), state, id, QString::fromStdString("Palette \u00b7 " + palette_summary(model, palette)),
+                std::nullopt, inactive, [opener, state, palette] {
+                  if (opener) open(*state, palette, opener_anchor(*opener));
+                });
   auto& strip = row.scope().child<Canvas>("inspector/" + prefix + "/preview");
   strip.set(260, 29, [state, palette](QPainter& painter, const QRectF& b) {
     const Model& m = state->model();

@@ -1,7 +1,6 @@
 // Qualifier windows: the summary row a stage shows, the weight graph, and
 // the editor with its mode keys, draggable graph and handles, fields,
 // Invert and Reset.
-#include <QCursor>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QPointer>
@@ -190,12 +189,11 @@ void qualifier_row(const Context& c, ov_ui::ElementScope& scope, const Qualifier
   action.a11y.disabled = !q.active;
   action.disabled = !q.active;
   ControlsState* state = &c.state;
-  const QPointer<Controls> self(&c.view);
-  action.on_press = [self, state, source] {
-    if (!self) return;
+  const QPointer<QWidget> opener(&row);
+  action.on_press = [opener, state, source] {
+    if (!opener) return;
     state->play(1);
-    const QPointF at = self->window()->mapFromGlobal(QCursor::pos());
-    open(*state, source, {at.x(), at.y()});
+    open(*state, source, opener_anchor(*opener));
   };
   row.set(std::move(action));
   ov_ui::deck::set_tooltip(row, QString::fromStdString(tooltip));

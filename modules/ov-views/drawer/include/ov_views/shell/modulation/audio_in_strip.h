@@ -75,8 +75,6 @@ class AudioInStrip final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QPointF pointer() const;
-
   Props props_;
   ov_ui::deck::surfaces::SmokedGlass* panel_;
   QWidget* face_;

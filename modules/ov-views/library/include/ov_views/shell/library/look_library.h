@@ -145,6 +145,8 @@ class LookLibrary final : public QWidget {
   void redraw() { render_request_.request(); }
   void render();
   void render_header(bool dark, bool searching, std::size_t look_count, std::size_t session_looks, bool sidebar_saved);
+  // The Browse key, named for the collection shown.
+  void render_browse_key();
   void render_looks(const std::vector<CardSection>& sections, const Grid& grid, std::size_t current, bool modified,
                     const std::vector<std::string>& favourites, bool searching);
   void render_footer(bool dark, bool has_media);

@@ -91,6 +91,19 @@ class Claims:
             return True
 
 
+# How far outside a stop its focus ring may reach.
+RING_OUTSIDE = 3
+
+
+def covers(mask, rect):
+    """Whether the box `mask` holds all of where a ring round `rect` would
+    lie (boxes as x, y, width, height)."""
+    mx, my, mw, mh = mask
+    x, y, w, h = rect
+    o = RING_OUTSIDE
+    return mx <= x - o and my <= y - o and x + w + o <= mx + mw and y + h + o <= my + mh
+
+
 def stop_label(stop):
     name = ((stop.get("heard") or {}).get("name") or "").replace("\n", " ").replace("\t", " ")
     return f"{stop.get('id') or stop.get('class', '')} \"{name}\""
@@ -449,7 +462,7 @@ class Crawl:
                 return None
             stop = now.get("focus")
             if round_.stops:
-                self.keep_crop(now, "without", round_, len(round_.stops) - 1, stop)
+                self.keep_without(now, round_, stop)
             if stop is None:
                 break
             if previous is not None and stop["handle"] == previous["handle"]:
@@ -520,6 +533,23 @@ class Crawl:
         if stop_now and stop_now["handle"] != record["handle"]:
             x, y, w, h = stop_now["rect"]
             record["elsewhere"] = [[x - 6, y - 6, w + 12, h + 12]]
+
+    def keep_without(self, focus, round_, stop_now):
+        """The last stop's picture with the keys gone on to `stop_now`;
+        where the ring that stop draws would lie over all of where the last
+        one's does (an outline laid over its control, a sheet round its
+        keys), the picture is read again with no ring drawn at all."""
+        index = len(round_.stops) - 1
+        record = round_.stops[index]
+        self.keep_crop(focus, "without", round_, index, stop_now)
+        # Where the last stop lies now: Tab may have scrolled it on.
+        rect = (record.get("without_keys") or {}).get("rect")
+        if not rect or not any(covers(mask, rect) for mask in record.get("elsewhere", [])):
+            return
+        bare = self.focus([("without", f"{record['handle']} bare")])
+        if bare and (bare.get("grabs") or {}).get("without"):
+            del record["elsewhere"]
+            self.keep_crop(bare, "without", round_, index, None)
 
     def judge(self, round_, widgets, known=None):
         path = round_.folder / "round.json"

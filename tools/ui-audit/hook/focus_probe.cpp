@@ -485,9 +485,16 @@ Json focus_probe(const QString& folder, const QStringList& request) {
   Json grabs = Json::object();
   for (const QString& line : request) {
     const QStringList words = line.split(' ', Qt::SkipEmptyParts);
-    if (words.size() != 3 || words[0] != "grab") continue;
+    const bool bare = words.size() == 4 && words[3] == "bare";
+    if ((words.size() != 3 && !bare) || words[0] != "grab") continue;
     QWidget* w = words[2] == "focus" ? focus : widget_of(words[2]);
-    if (w && w->isVisible()) grabs[words[1].toStdString()] = grab(folder, words[1], *w);
+    if (!w || !w->isVisible()) continue;
+    // Bare: with no ring anywhere, the keys left where they are but the
+    // window's last input taken for the pointer's.
+    QWidget* ringed = bare && ov_ui::focus_visible(focus) ? focus->window() : nullptr;
+    if (ringed) ov_ui::hide_focus(ringed);
+    grabs[words[1].toStdString()] = grab(folder, words[1], *w);
+    if (ringed) ov_ui::show_focus(ringed);
   }
   out["grabs"] = std::move(grabs);
   out["keys"] = keys_taken();

@@ -18,7 +18,8 @@ namespace ui_audit {
 
 // `request`: lines after the probe's first, each "grab NAME HANDLE" (a crop
 // round the widget of that handle, or round the focus for "focus", written
-// as NAME.png in `folder`) or "place HANDLE" (the keyboard put on that
+// as NAME.png in `folder`; "grab NAME HANDLE bare" with the focus ring taken
+// off while it is read) or "place HANDLE" (the keyboard put on that
 // widget first, as Tab would put it; "place id:ELEMENT" the stop of that
 // element id in the active window, for a crawl going on after a restart).
 nlohmann::ordered_json focus_probe(const QString& folder, const QStringList& request);

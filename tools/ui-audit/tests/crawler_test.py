@@ -29,10 +29,12 @@ class FakeDeck:
     whose Escape gives the keys back to the opener, or to `escape_to`),
     "held" (the choice shown and heard checked, which a press keeps),
     "section" (lit, it shows two keys of its own after it, and an undo key
-    at the row's end), "ends" (the program)."""
+    at the row's end), "ends" (the program). `boxes`: where a key lies
+    other than in the row, by name. A crop read "bare" is read with no
+    ring drawn."""
 
-    def __init__(self, does, escape_to=None):
-        self.does, self.escape_to = dict(does), escape_to
+    def __init__(self, does, escape_to=None, boxes=None):
+        self.does, self.escape_to, self.boxes = dict(does), escape_to, dict(boxes or {})
         self.folder = Path(tempfile.mkdtemp(prefix="crawler-test-"))
         self.capture = self.folder / "capture"
         self.capture.mkdir()
@@ -66,8 +68,9 @@ class FakeDeck:
 
     def stop(self, name):
         x = 10 + 80 * (self.order().index(name) if name in self.order() else 0)
+        box = self.boxes.get(name, [x, 30, 60, 24])
         return {"handle": self.handle(name), "id": name, "class": "Key", "window": "Orvelune", "window_handle": 100,
-                "x11": 7, "rect": [x, 30, 60, 24], "shown": [x, 30, 60, 24],
+                "x11": 7, "rect": box, "shown": box,
                 "own": {"role": "push button", "name": name, "states": []},
                 "heard": {"role": "push button", "name": name,
                           "states": ["checkable", "checked"] if self.does.get(name) == "held" else []},
@@ -86,7 +89,10 @@ class FakeDeck:
         grabbed = {}
         for name, target in grabs:
             (self.capture / f"{name}.png").write_text(f"{target}-{self.focused}")
-            rect = self.stop(self.focused)["rect"] if self.focused else [0, 0, 1, 1]
+            handle = str(target).split(" ")[0]
+            of = self.focused if handle == "focus" else next((n for n, h in self.handles.items() if str(h) == handle),
+                                                             None)
+            rect = self.stop(of)["rect"] if of else [0, 0, 1, 1]
             grabbed[name] = {"file": f"{name}.png", "crop": rect, "rect": rect}
         return {"focus": self.stop(self.focused) if self.focused else None, "active": 100, "grabs": grabbed}
 
@@ -172,6 +178,28 @@ class Crawling(unittest.TestCase):
         # The picture with the keys elsewhere is taken while the next stop
         # has them, whose own ring is left out of it.
         self.assertEqual(stops[0]["elsewhere"], [[84, 24, 72, 36]])
+
+    def test_a_stop_under_the_ring_of_the_next_is_pictured_with_no_ring_drawn(self):
+        # Masking the next stop's ring would leave nothing of this one's to
+        # see: an outline laid over its control, the last key of a sheet
+        # that is a stop itself, Tab going round from it to the sheet.
+        cases = [
+            ("an outline over its control", {"a": "toggle", "outline": "toggle", "b": "toggle"},
+             {"outline": [167, 30, 63, 24], "b": [170, 30, 60, 24]}, "outline"),
+            ("a sheet's last key", {"sheet": "toggle", "a": "toggle", "b": "toggle"},
+             {"sheet": [0, 0, 400, 120]}, "b"),
+        ]
+        for name, does, boxes, under in cases:
+            with self.subTest(name):
+                deck = FakeDeck(does, boxes=boxes)
+                crawl(deck, depth=0)
+                stops = {s["id"]: s for s in deck.rounds[0]["stops"]}
+                self.assertEqual(set(stops), set(does))
+                for id, stop in stops.items():
+                    # The fake's crop tells how it was read: "TARGET-FOCUS".
+                    read = (deck.folder / "round-0" / stop["without_keys"]["file"]).read_text()
+                    self.assertEqual(read.split("-")[0].endswith(" bare"), id == under, f"{id}: {read}")
+                    self.assertEqual("elsewhere" in stop, id != under, id)
 
     def test_a_key_that_does_nothing_is_found_and_what_a_toggle_did_is_put_back(self):
         deck = FakeDeck({"a": "toggle", "b": "nothing", "c": "toggle"})

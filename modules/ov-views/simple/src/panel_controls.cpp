@@ -188,6 +188,7 @@ void ToggleRow::set(Props props) {
   key.id = props.id;
   key.label = QString::fromStdString(props.label);
   key.on = props.on;
+  key.disabled = props.inactive;
   key.on_change = std::move(props.on_change);
   key_->set(std::move(key));
   text_->set(DeckText::Props{upper(props.label), DeckFont{8, 650, 115, false}, panel_ink(), 0.8f, 1, std::nullopt});

@@ -145,6 +145,9 @@ class ToggleRow final : public QWidget {
     std::string id;
     std::string label;
     bool on = false;
+    // The parameter has no effect in the look: shown unavailable, as a
+    // press would change nothing.
+    bool inactive = false;
     std::function<void(bool)> on_change;
   };
   explicit ToggleRow(QWidget* parent = nullptr);

@@ -806,7 +806,8 @@ void SimplePanelView::render_sections() {
     for (std::size_t i = 0; i < section.toggles.size(); ++i) {
       const ParamId id = section.toggles[i].param;
       parts.toggles[i]->set({"simple/" + std::string(id.key()) + "/toggle", std::string(section.toggles[i].label),
-                             model.base_values[id.value()] != 0, [panel, id](bool on) { panel->toggle(id, on); }});
+                             model.base_values[id.value()] != 0, model.inactive[id.value()] != 0,
+                             [panel, id](bool on) { panel->toggle(id, on); }});
     }
     for (std::size_t i = 0; i < section.knobs.size(); ++i)
       master(*parts.knobs[i], section.knobs[i].param, section.knobs[i].label);
@@ -834,7 +835,8 @@ void SimplePanelView::render_sections() {
 
   const ParamId flat = kFlatScreen.param;
   p.flat_screen->set({"simple/" + std::string(flat.key()) + "/toggle", std::string(kFlatScreen.label),
-                      model.base_values[flat.value()] != 0, [panel, flat](bool on) { panel->toggle(flat, on); }});
+                      model.base_values[flat.value()] != 0, model.inactive[flat.value()] != 0,
+                      [panel, flat](bool on) { panel->toggle(flat, on); }});
   const auto feedback = [panel](keys::KeyFeedback value) { panel->key_feedback(value); };
   keys::Key::Props reset;
   reset.id = "simple/reset-knobs";

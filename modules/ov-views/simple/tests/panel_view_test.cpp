@@ -96,6 +96,22 @@ TEST_F(PanelViewTest, TheStyleAndBendShowTheirOwnRows) {
   EXPECT_TRUE(shown("simple/ringBend/knob"));
 }
 
+// A toggle whose parameter has no effect in the look (Accurate lens blur
+// with no lens blur) would change nothing when pressed: it shows so.
+TEST_F(PanelViewTest, AToggleWithNoEffectShowsUnavailable) {
+  const auto unavailable = [&] {
+    QWidget* key = find("simple/lensBlurAccurate/toggle");
+    QAccessibleInterface* heard = key ? QAccessible::queryAccessibleInterface(key) : nullptr;
+    return heard == nullptr || heard->state().disabled;
+  };
+  model_host->dispatch_system(intent::SetBaseParameter{ParamId::lensBlur, 0, std::nullopt});
+  settle();
+  EXPECT_TRUE(unavailable());
+  model_host->dispatch_system(intent::SetBaseParameter{ParamId::lensBlur, 0.5, std::nullopt});
+  settle();
+  EXPECT_FALSE(unavailable());
+}
+
 // Nothing in the panel reaches past the box it sits in, sideways: the
 // panel's width is fixed, and a row wider than its box is drawn cut.
 TEST_F(PanelViewTest, EveryRowFitsTheWidthOfItsBox) {

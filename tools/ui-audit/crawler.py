@@ -75,6 +75,10 @@ class Moving:
     def __iter__(self):
         return (key for key in list(self.seen) if key in self)
 
+    def forget(self, keys):
+        for key in keys:
+            self.seen.pop(key, None)
+
 
 class Claims:
     """What the crawls running side by side have taken on, per finish and
@@ -115,6 +119,11 @@ def is_key(stop):
         return False
     return own.get("role") in KEY_ROLES or bool(stop.get("clicks"))
 
+
+# Keys whose whole doing is pictures drawn anew (every look's preview from
+# the frame on screen), which the state does not read and a busy machine
+# takes a minute or more to draw: pressed, and not judged by what shows.
+PICTURES_ONLY = {"library/use-frame"}
 
 # Keys of one family (the rows of a list: looks, pads, destinations) are
 # the same key over again: this many of each are pressed.
@@ -322,6 +331,9 @@ class Crawl:
         self.opened_new = False
         # The window the X server was last seen to give the keys to.
         self.keys_window = None
+        # The stops the way in showed, by window and id, once settled: a
+        # start again is the same view only once all of them are back.
+        self.way_in = None
 
     # -- reading
 
@@ -388,6 +400,21 @@ class Crawl:
         second = self.state()
         if first is not None and second is not None:
             self.volatile.add(differences(first, second))
+
+    def moving_now(self, keys):
+        """Of `keys`, taken as moving on its own, those seen moving still
+        with no key pressed, over QUIET seconds and a few reads (a clock
+        beats at least that often); None once the program has ended."""
+        limit = time.monotonic() + QUIET
+        last, moving, reads = self.state(), set(), 0
+        while last is not None and (reads < 4 or time.monotonic() < limit) and len(moving) < len(keys):
+            self.session.sleep(SETTLE_GAP)
+            now = self.state()
+            if now is None:
+                return None
+            moving |= {k for k in keys if last.shown.get(k) != now.shown.get(k)}
+            last, reads = now, reads + 1
+        return None if last is None else moving
 
     def add(self, view, stop, rule, detail):
         self.found.append(f"{view}\t{stop}\t{rule}\t{detail}")
@@ -568,6 +595,9 @@ class Crawl:
         before it. False once the crawl cannot go on."""
         if level == 0:
             self.quiet()
+            if self.way_in is None:
+                now = self.state()
+                self.way_in = stop_ids(now) if now is not None else set()
         widgets = self.session.widgets()
         if widgets is None:
             return False
@@ -674,6 +704,8 @@ class Crawl:
             return False
         done, used = Outcome("nothing"), None
         pressed = (stop.get("window", ""), stop.get("id", ""))
+        # What is seen moving on its own still as the press is judged.
+        moves = set()
 
         def told(state):
             return bool(telling(differences(before, state, self.volatile), before, state, pressed))
@@ -688,14 +720,34 @@ class Crawl:
                 self.log(f"{view}: {label} {key} ended the program")
                 return self.again()
             done = outcome(before, after, self.volatile, pressed)
+            masked = [k for k in differences(before, after) if k in self.volatile and k not in moves]
+            if done.kind == "nothing" and masked:
+                # What moved a while ago (a movie played by a press before,
+                # a view being drawn as the crawl came to it) and stands
+                # still now moves no more on its own: what the press changed
+                # of it tells, before Space would press a toggle back.
+                moving = self.moving_now(masked)
+                if moving is None:
+                    return self.again()
+                self.volatile.forget(set(masked) - moving)
+                self.volatile.add(moving)
+                moves |= moving
+                done = outcome(before, after, self.volatile, pressed)
             used = key or used
             if done.kind != "nothing":
                 break
         self.log(f"{view}: {label} {used}: {done.kind} {done.name()} ({describe(done.changed)})")
         if done.kind == "nothing":
+            # What did change, taken as moving on its own or as no sign of
+            # the press: where to look when a key said to do nothing does.
+            unread = differences(before, after)
+            if unread:
+                self.log(f"  beside it: {describe(unread)}")
             if "checked" in (stop.get("heard") or {}).get("states", []):
                 # The choice that holds already, shown and heard so (a mode
                 # key lit for the mode shown): pressed, it stays.
+                return True
+            if stop.get("id") in PICTURES_ONLY:
                 return True
             self.add(view, label, "press", "Return and Space do nothing a person can see (no window, popover, "
                      "sheet, message or change), and it is not shown unavailable")
@@ -897,6 +949,24 @@ class Crawl:
         now = self.state()
         return now is not None and (not self.path or self.path[-1][2] is None or self.path[-1][2](now))
 
+    def rebuilt(self):
+        """Waits until the program started again shows every stop the way
+        in showed the first time: a session it recovers, a movie it opens,
+        may come into the view well after the view has stood still a
+        while. False once the program has ended."""
+        limit = time.monotonic() + QUIET_LONGEST
+        while True:
+            now = self.state()
+            if now is None:
+                return False
+            missing = (self.way_in or set()) - stop_ids(now)
+            if not missing:
+                return True
+            if time.monotonic() > limit:
+                self.log(f"started again without {describe(sorted(missing))}")
+                return True
+            self.session.sleep(0.25)
+
     def again(self, upto=None):
         """The program started again, and the way back to the view the first
         `upto` openers lead to (all of them when None) taken as far as it
@@ -907,6 +977,8 @@ class Crawl:
         if not self.session.restart():
             return False
         self.quiet()
+        if not self.rebuilt():
+            return False
         for stop, key, shows in self.path[:want]:
             if shows is None:
                 # A press that brought stops without making a view of them.
@@ -921,6 +993,11 @@ class Crawl:
                 self.log(f"replay: {stop_label(stop)} did not show its view again")
                 return True
         return True
+
+
+def stop_ids(state):
+    """The stops Tab goes round in `state`, by window and id."""
+    return {(title, i) for title, ids in state.stop_ids.items() for i in ids.values() if i}
 
 
 def controls_of(round_, widgets, known=None):

@@ -29,12 +29,17 @@ class FakeDeck:
     whose Escape gives the keys back to the opener, or to `escape_to`),
     "held" (the choice shown and heard checked, which a press keeps),
     "section" (lit, it shows two keys of its own after it, and an undo key
-    at the row's end), "ends" (the program). `boxes`: where a key lies
-    other than in the row, by name. A crop read "bare" is read with no
-    ring drawn."""
+    at the row's end), "ends" (the program), "taps" (it moves the beat of a
+    clock beside the keys). `boxes`: where a key lies other than in the
+    row, by name. A crop read "bare" is read with no ring drawn. The clock
+    beats on its own for the first `beats` reads of the screen, or for ever
+    with `beats` None. Started again, the deck shows its first key alone for
+    `late` reads (a session it recovers comes into the view later)."""
 
-    def __init__(self, does, escape_to=None, boxes=None):
+    def __init__(self, does, escape_to=None, boxes=None, beats=0, late=0):
         self.does, self.escape_to, self.boxes = dict(does), escape_to, dict(boxes or {})
+        self.beats, self.late = beats, late
+        self.beat, self.reads, self.rebuilding = 0, 0, 0
         self.folder = Path(tempfile.mkdtemp(prefix="crawler-test-"))
         self.capture = self.folder / "capture"
         self.capture.mkdir()
@@ -52,6 +57,8 @@ class FakeDeck:
     # The crawl's session.
 
     def order(self):
+        if self.rebuilding > 0:
+            return self.keys[:1]
         if self.popover:
             return [f"{self.popover}/popover/a", f"{self.popover}/popover/b"]
         out = []
@@ -100,13 +107,19 @@ class FakeDeck:
         if not self.running:
             return None
         elements = {name: f"{name}\x1f\x1f{'c' if name in self.lit else ''}t\x1f" for name in self.order()}
+        self.reads += 1
+        self.rebuilding -= 1
+        if self.beats is None or self.reads <= self.beats:
+            self.beat += 1
+        elements["clock"] = f"Tempo\x1fBeat {self.beat % 4 + 1} of 4\x1f\x1f"
         if self.popover:
             elements.update({name: f"{name}\x1f\x1f\x1f" for name in self.keys})
         focus = self.stop(self.focused) if self.focused else {}
         return {"focus": focus,
                 "windows": [{"handle": 100, "title": "Orvelune", "class": "Deck", "popup": False, "adopted": True,
                              "overlays": [{"id": f"{self.popover}/popover"}] if self.popover else [],
-                             "elements": elements, "stops": [self.handle(n) for n in self.order()]}]}
+                             "elements": elements, "stops": [self.handle(n) for n in self.order()],
+                             "stop_ids": self.order()}]}
 
     def widgets(self):
         return {"screen": [0, 0, 1280, 800], "windows": []} if self.running else None
@@ -124,6 +137,8 @@ class FakeDeck:
             does = self.does.get(self.focused)
             if does in ("toggle", "section"):
                 self.lit ^= {self.focused}
+            elif does == "taps":
+                self.beat += 1
             elif does == "opens":
                 self.popover, self.opener = self.focused, self.focused
                 self.focused = self.order()[0]
@@ -137,6 +152,7 @@ class FakeDeck:
         self.restarts += 1
         self.generation += 1
         self.start()
+        self.rebuilding = self.late
         return True
 
     def judge(self, path):
@@ -208,9 +224,13 @@ class Crawling(unittest.TestCase):
         self.assertEqual(deck.lit, set(), "a toggle left lit")
         self.assertEqual(deck.restarts, 0)
 
-    def test_the_choice_that_holds_already_is_no_key_that_does_nothing(self):
-        run = crawl(FakeDeck({"a": "held", "b": "nothing"}))
-        self.assertEqual(rules(run.found), [("b", "press")])
+    def test_a_key_whose_doing_shows_otherwise_is_no_key_that_does_nothing(self):
+        # The choice that holds already; the previews drawn anew, which the
+        # crawl does not read.
+        for first in [("a", "held"), ("library/use-frame", "nothing")]:
+            with self.subTest(first[0]):
+                run = crawl(FakeDeck(dict([first, ("b", "nothing")])))
+                self.assertEqual(rules(run.found), [("b", "press")])
 
     def test_what_a_key_opens_is_crawled_and_escape_gives_the_keys_back(self):
         deck = FakeDeck({"a": "opens", "b": "toggle"})
@@ -239,10 +259,25 @@ class Crawling(unittest.TestCase):
         self.assertEqual(deck.lit, set(), "the section left open")
 
     def test_a_key_that_ends_the_program_starts_it_again_and_the_crawl_goes_on(self):
-        deck = FakeDeck({"a": "ends", "b": "nothing"})
-        run = crawl(deck)
-        self.assertEqual(deck.restarts, 1)
-        self.assertEqual(rules(run.found), [("b", "press")])
+        # Started again, the view may stand still a while before what it
+        # recovers comes: the keys after are pressed once it has.
+        for late in (0, 30):
+            with self.subTest(late=late):
+                deck = FakeDeck({"a": "ends", "b": "nothing", "c": "opens"}, late=late)
+                run = crawl(deck)
+                self.assertEqual(deck.restarts, 1)
+                self.assertEqual(rules(run.found), [("b", "press")])
+                self.assertEqual([r["stops"][0]["id"] for r in deck.rounds], ["a", "c/popover/a"])
+
+    def test_what_moved_on_its_own_and_stands_still_now_tells_a_press(self):
+        # The clock beat through the start (a movie played), then stopped:
+        # the tap that moves it does something; on a clock that beats on,
+        # a key that does nothing is found all the same.
+        cases = [("stopped", 6, [("b", "press")]), ("beating on", None, [("a", "press"), ("b", "press")])]
+        for name, beats, found in cases:
+            with self.subTest(name):
+                run = crawl(FakeDeck({"a": "taps", "b": "nothing"}, beats=beats))
+                self.assertEqual(rules(run.found), found)
 
     def test_crawls_side_by_side_press_each_key_once(self):
         claims = crawler.Claims()

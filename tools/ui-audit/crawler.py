@@ -120,10 +120,13 @@ def is_key(stop):
     return own.get("role") in KEY_ROLES or bool(stop.get("clicks"))
 
 
-# Keys whose whole doing is pictures drawn anew (every look's preview from
-# the frame on screen), which the state does not read and a busy machine
-# takes a minute or more to draw: pressed, and not judged by what shows.
-PICTURES_ONLY = {"library/use-frame"}
+# Keys whose doing one press does not show in what the crawl reads: every
+# look's preview drawn anew from the frame on screen (pictures, which the
+# state does not read, and a minute or more to draw on a busy machine); a
+# tap of the tempo, which sets it only with a next tap within two seconds
+# and else moves the beat by less than one, seen or not as the beat falls.
+# Pressed, and not judged by what shows.
+NOT_TOLD_BY_ONE_PRESS = {"library/use-frame", "perform/toolbar-tap", "perform/tap", "perform/settings-tap"}
 
 # Keys of one family (the rows of a list: looks, pads, destinations) are
 # the same key over again: this many of each are pressed.
@@ -747,7 +750,7 @@ class Crawl:
                 # The choice that holds already, shown and heard so (a mode
                 # key lit for the mode shown): pressed, it stays.
                 return True
-            if stop.get("id") in PICTURES_ONLY:
+            if stop.get("id") in NOT_TOLD_BY_ONE_PRESS:
                 return True
             self.add(view, label, "press", "Return and Space do nothing a person can see (no window, popover, "
                      "sheet, message or change), and it is not shown unavailable")

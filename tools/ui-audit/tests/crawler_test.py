@@ -226,8 +226,8 @@ class Crawling(unittest.TestCase):
 
     def test_a_key_whose_doing_shows_otherwise_is_no_key_that_does_nothing(self):
         # The choice that holds already; the previews drawn anew, which the
-        # crawl does not read.
-        for first in [("a", "held"), ("library/use-frame", "nothing")]:
+        # crawl does not read; a tap of the tempo, told only by the next.
+        for first in [("a", "held"), ("library/use-frame", "nothing"), ("perform/toolbar-tap", "nothing")]:
             with self.subTest(first[0]):
                 run = crawl(FakeDeck(dict([first, ("b", "nothing")])))
                 self.assertEqual(rules(run.found), [("b", "press")])

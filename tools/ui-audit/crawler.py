@@ -977,11 +977,9 @@ class Crawl:
         crawled. False when not even the way in can be taken."""
         want = len(self.path) if upto is None else upto
         self.log("started again: the way back to " + (stop_label(self.path[want - 1][0]) if want else "the way in"))
-        if not self.session.restart():
+        if not self.session.restart() or not self.rebuilt():
             return False
         self.quiet()
-        if not self.rebuilt():
-            return False
         for stop, key, shows in self.path[:want]:
             if shows is None:
                 # A press that brought stops without making a view of them.

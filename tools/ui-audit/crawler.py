@@ -707,6 +707,11 @@ class Crawl:
             return False
         done, used = Outcome("nothing"), None
         pressed = (stop.get("window", ""), stop.get("id", ""))
+        if "d" in before.flags(pressed):
+            # A press before left it unavailable, and shown so (the movie
+            # gone to its start for Previous frame).
+            self.log(f"{view}: {label} is unavailable now, not pressed")
+            return True
         # What is seen moving on its own still as the press is judged.
         moves = set()
 
@@ -962,7 +967,9 @@ class Crawl:
             now = self.state()
             if now is None:
                 return False
-            missing = (self.way_in or set()) - stop_ids(now)
+            # A key shown unavailable is there, out of Tab's way (the movie
+            # stopped on its first frame this time).
+            missing = {k for k in (self.way_in or set()) - stop_ids(now) if "d" not in now.flags(k)}
             if not missing:
                 return True
             if time.monotonic() > limit:

@@ -28,6 +28,8 @@ class FakeDeck:
     press does: "nothing", "toggle", "opens" (a popover of two toggles
     whose Escape gives the keys back to the opener, or to `escape_to`),
     "held" (the choice shown and heard checked, which a press keeps),
+    "start" (the movie to its start: each "previous" key, which does
+    nothing, is then shown unavailable, and stays so),
     "section" (lit, it shows two keys of its own after it, and an undo key
     at the row's end), "ends" (the program), "taps" (it moves the beat of a
     clock beside the keys). `boxes`: where a key lies other than in the
@@ -48,7 +50,7 @@ class FakeDeck:
 
     def start(self):
         self.keys = list(self.does)
-        self.lit = set()
+        self.lit, self.disabled = set(), set()
         self.popover = None  # the opener whose popover is open
         self.focused = None
         self.running = True
@@ -106,7 +108,8 @@ class FakeDeck:
     def state(self):
         if not self.running:
             return None
-        elements = {name: f"{name}\x1f\x1f{'c' if name in self.lit else ''}t\x1f" for name in self.order()}
+        elements = {name: f"{name}\x1f\x1f{'c' if name in self.lit else ''}{'d' if name in self.disabled else ''}t\x1f"
+                    for name in self.order()}
         self.reads += 1
         self.rebuilding -= 1
         if self.beats is None or self.reads <= self.beats:
@@ -139,6 +142,8 @@ class FakeDeck:
                 self.lit ^= {self.focused}
             elif does == "taps":
                 self.beat += 1
+            elif does == "start":
+                self.disabled |= {n for n, d in self.does.items() if d == "previous"}
             elif does == "opens":
                 self.popover, self.opener = self.focused, self.focused
                 self.focused = self.order()[0]
@@ -227,9 +232,11 @@ class Crawling(unittest.TestCase):
     def test_a_key_whose_doing_shows_otherwise_is_no_key_that_does_nothing(self):
         # The choice that holds already; the previews drawn anew, which the
         # crawl does not read; a tap of the tempo, told only by the next.
-        for first in [("a", "held"), ("library/use-frame", "nothing"), ("perform/toolbar-tap", "nothing")]:
-            with self.subTest(first[0]):
-                run = crawl(FakeDeck(dict([first, ("b", "nothing")])))
+        # Previous frame, which going to the start before left unavailable.
+        for first in [{"a": "held"}, {"library/use-frame": "nothing"}, {"perform/toolbar-tap": "nothing"},
+                      {"a": "start", "c": "previous"}]:
+            with self.subTest(list(first)[-1]):
+                run = crawl(FakeDeck(dict(first, b="nothing")))
                 self.assertEqual(rules(run.found), [("b", "press")])
 
     def test_what_a_key_opens_is_crawled_and_escape_gives_the_keys_back(self):

@@ -21,6 +21,7 @@ crawler.RESTORE_WAIT = 0.05
 crawler.TAB_WAIT = 0.05
 crawler.LATE_WAIT = 0.05
 crawler.QUIET = 0.0
+crawler.QUIET_LONGEST = 0.5
 
 
 class FakeDeck:
@@ -36,11 +37,13 @@ class FakeDeck:
     row, by name. A crop read "bare" is read with no ring drawn. The clock
     beats on its own for the first `beats` reads of the screen, or for ever
     with `beats` None. Started again, the deck shows its first key alone for
-    `late` reads (a session it recovers comes into the view later)."""
+    `late` reads (a session it recovers comes into the view later), and the
+    keys `off_again` shown unavailable, out of Tab's way."""
 
-    def __init__(self, does, escape_to=None, boxes=None, beats=0, late=0):
+    def __init__(self, does, escape_to=None, boxes=None, beats=0, late=0, off_again=()):
         self.does, self.escape_to, self.boxes = dict(does), escape_to, dict(boxes or {})
         self.beats, self.late = beats, late
+        self.off_again, self.off = set(off_again), set()
         self.beat, self.reads, self.rebuilding = 0, 0, 0
         self.folder = Path(tempfile.mkdtemp(prefix="crawler-test-"))
         self.capture = self.folder / "capture"
@@ -65,6 +68,8 @@ class FakeDeck:
             return [f"{self.popover}/popover/a", f"{self.popover}/popover/b"]
         out = []
         for name in self.keys:
+            if name in self.off:
+                continue
             out.append(name)
             if name in self.lit and self.does[name] == "section":
                 out += [f"{name}/x", f"{name}/y"]
@@ -110,6 +115,7 @@ class FakeDeck:
             return None
         elements = {name: f"{name}\x1f\x1f{'c' if name in self.lit else ''}{'d' if name in self.disabled else ''}t\x1f"
                     for name in self.order()}
+        elements.update({name: f"{name}\x1f\x1fd\x1f" for name in self.off})
         self.reads += 1
         self.rebuilding -= 1
         if self.beats is None or self.reads <= self.beats:
@@ -157,7 +163,7 @@ class FakeDeck:
         self.restarts += 1
         self.generation += 1
         self.start()
-        self.rebuilding = self.late
+        self.rebuilding, self.off = self.late, self.off_again
         return True
 
     def judge(self, path):
@@ -275,6 +281,11 @@ class Crawling(unittest.TestCase):
                 self.assertEqual(deck.restarts, 1)
                 self.assertEqual(rules(run.found), [("b", "press")])
                 self.assertEqual([r["stops"][0]["id"] for r in deck.rounds], ["a", "c/popover/a"])
+        # A key of the way in shown unavailable this time is back all the
+        # same: the crawl does not wait for it.
+        deck = FakeDeck({"a": "ends", "b": "nothing", "c": "nothing"}, off_again={"c"})
+        run = crawl(deck)
+        self.assertFalse([line for line in deck.logged if "without" in line], deck.logged)
 
     def test_what_moved_on_its_own_and_stands_still_now_tells_a_press(self):
         # The clock beat through the start (a movie played), then stopped:

@@ -142,6 +142,29 @@ class Failing(unittest.TestCase):
         self.assertIn("no X server could start", ran.stderr)
 
 
+class Managing(unittest.TestCase):
+    def test_a_window_manager_that_ends_before_it_announces_itself_is_started_again(self):
+        work = Path(tempfile.mkdtemp(prefix="ui-audit-driver-"))
+        # The first one ends at once; the second announces itself.
+        (work / "openbox").write_text(f"#!/bin/sh\n[ -e {work}/tried ] || {{ touch {work}/tried; exit 1; }}\n"
+                                      f"touch {work}/up\nsleep 30\n")
+        (work / "xprop").write_text(f"#!/bin/sh\n[ -e {work}/up ] && echo 'window id # 0x1'\nexit 0\n")
+        for tool in ("openbox", "xprop"):
+            (work / tool).chmod(0o755)
+        path = os.environ["PATH"]
+        os.environ["PATH"] = f"{work}{os.pathsep}{path}"
+        server = driver.XServer.__new__(driver.XServer)
+        server.number, server.manager = 0, None
+        try:
+            server.manage(True)
+            self.assertIsNone(server.manager.poll())
+        finally:
+            os.environ["PATH"] = path
+            if server.manager is not None:
+                server.manager.kill()
+                server.manager.wait()
+
+
 class Turning(unittest.TestCase):
     def test_a_server_is_taken_again_once_its_program_has_gone(self):
         gone = []

@@ -54,7 +54,9 @@ class RingFace final : public QWidget {
 
 }  // namespace
 
-FocusRing::FocusRing(QWidget& key) : QObject(&key), key_(key) { key.installEventFilter(this); }
+FocusRing::FocusRing(QWidget& key) : QObject(&key), key_(key), ancestors_(key, [this] { place(); }) {
+  key.installEventFilter(this);
+}
 
 FocusRing::FocusRing(QWidget& key, double radius) : FocusRing(key) {
   set(radius, [&key] { return focus_visible(&key); });
@@ -62,7 +64,6 @@ FocusRing::FocusRing(QWidget& key, double radius) : FocusRing(key) {
 
 FocusRing::~FocusRing() {
   if (window_) window_->removeEventFilter(this);
-  watch_ancestors(false);
   delete ring_.data();
 }
 
@@ -85,13 +86,13 @@ void FocusRing::refresh() {
   }
   shown_ = wanted_ && wanted_();
   if (!shown_) {
-    watch_ancestors(false);
+    ancestors_.watch(false);
     if (ring_) ring_->hide();
     return;
   }
   if (ring_ && ring_->parentWidget() != window) delete ring_.data();
   if (!ring_) ring_ = new RingFace(window, radius_);
-  watch_ancestors(true);
+  ancestors_.watch(true);
   place();
 }
 
@@ -122,17 +123,6 @@ void FocusRing::place() {
     ring_->raise();
   }
   ring_->show();
-}
-
-void FocusRing::watch_ancestors(bool on) {
-  for (const auto& widget : watched_)
-    if (widget) widget->removeEventFilter(this);
-  watched_.clear();
-  if (!on) return;
-  for (QWidget* widget = key_.parentWidget(); widget && !widget->isWindow(); widget = widget->parentWidget()) {
-    widget->installEventFilter(this);
-    watched_.emplace_back(widget);
-  }
 }
 
 bool FocusRing::eventFilter(QObject* watched, QEvent* event) {

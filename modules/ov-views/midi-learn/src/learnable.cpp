@@ -301,7 +301,11 @@ class Outline::Tag : public QWidget {
 // ---- The outline ----
 
 Outline::Outline(QWidget* control, model_host::ModelHost& host, Target target)
-    : QWidget(control->parentWidget()), control_(control), host_(host), target_(std::move(target)) {
+    : QWidget(control->parentWidget()),
+      control_(control),
+      host_(host),
+      target_(std::move(target)),
+      panels_(*control, [this] { follow_panels(); }) {
   setObjectName("midi/outline");
   key_ = new MenuKey(*this, this);
 
@@ -404,6 +408,12 @@ void Outline::follow_control() {
   refresh();
 }
 
+void Outline::follow_panels() {
+  // Every outline under a scrolled panel hears it: only one whose shown
+  // part changed lays itself out again.
+  if (control_ && help_ && help_->isVisibleTo(this) && help_->geometry() != learn_rect()) refresh();
+}
+
 namespace {
 
 // The part of `outline` its containers show, in its own coordinates.
@@ -418,6 +428,13 @@ QRect shown_room(const QWidget& outline) {
 
 }  // namespace
 
+QRect Outline::learn_rect() const {
+  // 3 px outside the control where its containers leave that room; against
+  // a container's edge the outline keeps to the control's, or it is cut.
+  const QRect control_rect(kRoom.left(), kRoom.top(), control_->width(), control_->height());
+  return control_rect.marginsAdded({3, 3, 3, 3}) & shown_room(*this);
+}
+
 void Outline::refresh() {
   if (!control_) return;
   const bool black = dark();
@@ -431,13 +448,12 @@ void Outline::refresh() {
     selected = controller.learn_target == target_;
     if (const auto* b = binding_of(controller, target_)) mapped = b->control.name();
   }
+  panels_.watch(learning);
   const bool key_face = focused_ || hovered_ || key_->hovered();
   // A page holds hundreds of these, and every model change reaches each.
   Shown now{black, learning, selected, key_face, mapped, target_, control_->size()};
   const QRect control_rect(kRoom.left(), kRoom.top(), control_->width(), control_->height());
-  // 3 px outside the control where its containers leave that room; against
-  // a container's edge the outline keeps to the control's, or it is cut.
-  const QRect outline_rect = control_rect.marginsAdded({3, 3, 3, 3}) & shown_room(*this);
+  const QRect outline_rect = learn_rect();
   if (shown_ && *shown_ == now && (!learning || (help_ && help_->geometry() == outline_rect)))
     return render_menu();
   shown_ = std::move(now);

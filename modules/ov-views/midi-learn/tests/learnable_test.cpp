@@ -5,6 +5,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <functional>
+#include <ostream>
 
 #include "learn_fixture.h"
 #include "ov_ui/keys.h"
@@ -13,6 +15,11 @@
 #include "ov_ui_testing/screenshot.h"
 #include "ov_views/shell/midi_ui/control_menu.h"
 #include "ov_views/shell/midi_ui/learnable.h"
+
+// Rectangles in failures as x,y wxh, not as bytes.
+void PrintTo(const QRect& rect, std::ostream* out) {
+  *out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+}
 
 namespace ov_views::shell::midi_ui::testing {
 namespace {
@@ -77,6 +84,33 @@ class LearnableTest : public LearnTest {
     ASSERT_NE(hit, nullptr);
     ov_ui_testing::mouse_click(hit, hit->mapFrom(window.get(), at), button);
     settle();
+  }
+  // A panel of six knobs in a column that shows about one and a half.
+  struct ScrolledKnobs {
+    QScrollArea* area;
+    std::vector<QWidget*> knobs;
+    std::vector<Outline*> outlines;
+  };
+  ScrolledKnobs scrolled_knobs() {
+    ScrolledKnobs made{new QScrollArea(window.get()), {}, {}};
+    made.area->setGeometry(250, 20, 120, 100);
+    auto* column = new QWidget;
+    auto* rows = new QVBoxLayout(column);
+    for (int i = 0; i < 6; ++i) {
+      auto* knob = new QWidget;
+      knob->setFixedSize(56, 56);
+      knob->setFocusPolicy(Qt::StrongFocus);
+      rows->addWidget(knob, 0, Qt::AlignHCenter);
+      made.knobs.push_back(knob);
+    }
+    made.area->setWidget(column);
+    made.area->show();
+    ov_ui::update([&] {
+      for (std::size_t i = 0; i < made.knobs.size(); ++i)
+        made.outlines.push_back(
+            learnable::midi_learnable(made.knobs[i], *model_host, target::Parameter{"p" + std::to_string(i)}));
+    });
+    return made;
   }
   QColor pixel(QPoint at) { return ov_ui_testing::grab(window.get()).pixelColor(at); }
 
@@ -192,25 +226,10 @@ TEST_F(LearnableTest, LearnModeOutlinesPickAndMap) {
 TEST_F(LearnableTest, AnOutlineReachedByTheKeysWearsARingAndShowsItsControl) {
   start_bridge();
   open();
-  auto* area = new QScrollArea(window.get());
-  area->setGeometry(250, 20, 120, 100);
-  auto* column = new QWidget;
-  auto* rows = new QVBoxLayout(column);
-  std::vector<QWidget*> knobs;
-  for (int i = 0; i < 6; ++i) {
-    auto* knob = new QWidget;
-    knob->setFixedSize(56, 56);
-    knob->setFocusPolicy(Qt::StrongFocus);
-    rows->addWidget(knob, 0, Qt::AlignHCenter);
-    knobs.push_back(knob);
-  }
-  area->setWidget(column);
-  area->show();
-  std::vector<Outline*> scrolled;
-  ov_ui::update([&] {
-    for (std::size_t i = 0; i < knobs.size(); ++i)
-      scrolled.push_back(learnable::midi_learnable(knobs[i], *model_host, target::Parameter{"p" + std::to_string(i)}));
-  });
+  const ScrolledKnobs panel = scrolled_knobs();
+  QScrollArea* area = panel.area;
+  const std::vector<QWidget*>& knobs = panel.knobs;
+  const std::vector<Outline*>& scrolled = panel.outlines;
   set_learning(true);
 
   QWidget* frame = part(0, "midi/learn-outline");
@@ -232,6 +251,46 @@ TEST_F(LearnableTest, AnOutlineReachedByTheKeysWearsARingAndShowsItsControl) {
   const ov_ui_testing::SeenRing shown = ov_ui_testing::seen_ring(last);
   EXPECT_TRUE(shown.around()) << shown;
   ov_ui_testing::save_png(window.get(), "midi-learn-outline-ringed");
+}
+
+// However its panel comes to show more or less of the control (scrolled by
+// the wheel or the bar, resized), the outline holds what it shows now.
+TEST_F(LearnableTest, AnOutlineFollowsWhatItsPanelShowsOfTheControl) {
+  start_bridge();
+  open();
+  const ScrolledKnobs panel = scrolled_knobs();
+  QScrollArea* area = panel.area;
+  QWidget* column = area->widget();
+  const std::vector<QWidget*>& knobs = panel.knobs;
+  set_learning(true);
+  std::vector<QWidget*> frames;
+  for (Outline* outline : panel.outlines) {
+    frames.push_back(outline->findChild<QWidget*>("midi/learn-outline"));
+    ASSERT_NE(frames.back(), nullptr);
+  }
+  const auto in_window = [&](const QWidget* w) { return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()); };
+
+  QScrollBar* bar = area->verticalScrollBar();
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } changes[] = {
+      {"scrolled part way", [&] { bar->setValue(45); }},
+      {"scrolled to the end", [&] { bar->setValue(bar->maximum()); }},
+      {"panel made taller", [&] { area->resize(120, 130); }},
+      {"scrolled back up a little", [&] { bar->setValue(bar->value() - 30); }},
+      {"panel made shorter", [&] { area->resize(120, 70); }},
+  };
+  for (const auto& step : changes) {
+    step.make();
+    settle();
+    const QRect view = in_window(area->viewport()) & in_window(column);
+    for (std::size_t i = 0; i < knobs.size(); ++i) {
+      const QRect shown = in_window(knobs[i]).marginsAdded({3, 3, 3, 3}) & view;
+      const QRect held = frames[i]->size().isEmpty() ? QRect() : in_window(frames[i]);
+      EXPECT_EQ(held, shown.isEmpty() ? QRect() : shown) << step.change << ", knob " << i;
+    }
+  }
 }
 
 TEST_F(LearnableTest, EnterAndSpaceChooseOnlyInLearnModeWithoutModifiers) {

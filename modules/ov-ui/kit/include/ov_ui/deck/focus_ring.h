@@ -8,7 +8,8 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
-#include <vector>
+
+#include "ov_ui/deck/ancestor_watch.h"
 
 class QPainter;
 class QRectF;
@@ -62,13 +63,12 @@ class FocusRing final : public QObject {
  private:
   void refresh();
   void place();
-  void watch_ancestors(bool on);
 
   QWidget& key_;
   std::function<bool()> wanted_;
   QPointer<QWidget> window_;  // whose last input is watched
   QPointer<QWidget> ring_;
-  std::vector<QPointer<QWidget>> watched_;
+  AncestorWatch ancestors_;
   double radius_ = 3;
   bool shown_ = false;
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ov_midi/binding.h"
+#include "ov_ui/deck/ancestor_watch.h"
 #include "ov_ui/update.h"
 
 namespace ov_midi::bridge {
@@ -81,6 +82,10 @@ class Outline : public QWidget {
   class Tag;
 
   void follow_control();
+  void follow_panels();
+  // Where the learn outline goes: round the control, inside what its
+  // panels show of it.
+  QRect learn_rect() const;
   void render_menu();
 
   // What the last refresh laid out.
@@ -114,6 +119,8 @@ class Outline : public QWidget {
   Frame* frame_ = nullptr;
   Tag* tag_ = nullptr;
   QPointer<ov_ui::menu::ContextMenu> menu_element_;
+  // In learn mode: the panels round the control, which scroll and resize.
+  ov_ui::deck::AncestorWatch panels_;
 };
 
 // Makes `control` (the widget a view hands its parent, named by its element

@@ -43,7 +43,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <typeinfo>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -68,6 +67,7 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+using ui_audit::class_of;
 using ui_audit::global_rect;
 using ui_audit::lets_pointer_through;
 using ui_audit::paints;
@@ -95,15 +95,6 @@ void heard(const QWidget& widget, std::vector<ov_ui::PaintedText> texts) {
 }
 
 
-// The widget's own class: most painted widgets declare no meta-object, so
-// Qt's class name would say QWidget for them.
-std::string class_of(const QWidget& w) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(w).name(), nullptr, nullptr, &status);
-  std::string out = status == 0 && name ? name : typeid(w).name();
-  std::free(name);
-  return out;
-}
 
 
 std::string hex(const QColor& c) { return c.name(QColor::HexRgb).toStdString(); }
@@ -293,15 +284,6 @@ class InputWatch final : public QObject {
   }
 };
 
-// The class of any object, as class_of names a widget's.
-std::string object_class(const QObject& o) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(o).name(), nullptr, nullptr, &status);
-  std::string out = status == 0 && name ? name : typeid(o).name();
-  std::free(name);
-  return out;
-}
-
 // A help tip shows when the pointer rests on the widget: the deck's card,
 // the theme's help tip, a hint label's card or the toolkit's own tooltip.
 // A control that tells assistive technology of its help is owed one too.
@@ -309,7 +291,7 @@ std::string tip_of(const QWidget& w) {
   if (w.property("ov_tooltip").isValid()) return "card";
   if (dynamic_cast<const ov_ui::hint::HintLabel*>(&w)) return "hint";
   for (const QObject* child : w.children())
-    if (!child->isWidgetType() && object_class(*child).ends_with("HelpTooltip")) return "help";
+    if (!child->isWidgetType() && class_of(*child).ends_with("HelpTooltip")) return "help";
   if (!w.toolTip().isEmpty()) return "stock";
   // A knob's description tells its state ("Changed from look"), not its
   // help, which its label's card gives.

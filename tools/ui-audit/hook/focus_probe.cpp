@@ -16,7 +16,6 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <cxxabi.h>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -37,14 +36,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 Json box(const QRect& r) { return Json::array({r.x(), r.y(), r.width(), r.height()}); }
-
-std::string class_name(const QObject& o) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(o).name(), nullptr, nullptr, &status);
-  std::string out = status == 0 && name ? name : typeid(o).name();
-  std::free(name);
-  return out;
-}
 
 // Room left round a stop in its crops: the deck's rings lie 2 px outside
 // their keys and are 1.5 px wide.
@@ -148,7 +139,7 @@ Json focus_json(QWidget& w) {
   Json out = Json::object();
   out["handle"] = handle_of(w);
   out["id"] = w.objectName().toStdString();
-  out["class"] = class_name(w);
+  out["class"] = class_of(w);
   out["window"] = window->windowTitle().toStdString();
   out["window_handle"] = handle_of(*window);
   out["x11"] = window->windowHandle() ? Json(quint64(window->windowHandle()->winId())) : Json(nullptr);
@@ -160,7 +151,7 @@ Json focus_json(QWidget& w) {
     const QWidget* seen = seen_at(*window, shown.center());
     // A decoration the pointer goes through (a ring, a shade) hides nothing.
     if (seen && !related(*seen, w) && !lets_pointer_through(*seen, w))
-      out["covered_by"] = seen->objectName().isEmpty() ? class_name(*seen) : seen->objectName().toStdString();
+      out["covered_by"] = seen->objectName().isEmpty() ? class_of(*seen) : seen->objectName().toStdString();
   }
   if (QAccessibleInterface* own = QAccessible::queryAccessibleInterface(&w)) {
     out["own"] = heard_json(*own);
@@ -182,7 +173,7 @@ Json windows_json() {
     Json window = Json::object();
     window["handle"] = handle_of(*top);
     window["title"] = top->windowTitle().toStdString();
-    window["class"] = class_name(*top);
+    window["class"] = class_of(*top);
     window["frame"] = box(global_rect(*top));
     window["active"] = top->isActiveWindow();
     window["popup"] = top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip;
@@ -196,7 +187,7 @@ Json windows_json() {
         if (overlay && overlay->isVisible())
           overlays.push_back(Json{{"handle", handle_of(*overlay)},
                                   {"id", overlay->objectName().toStdString()},
-                                  {"class", class_name(*overlay)},
+                                  {"class", class_of(*overlay)},
                                   {"rect", box(global_rect(*overlay))}});
     window["overlays"] = std::move(overlays);
     out.push_back(std::move(window));

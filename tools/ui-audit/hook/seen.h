@@ -6,9 +6,22 @@
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <string>
 #include <typeinfo>
 
 namespace ui_audit {
+
+// The object's own class: most painted widgets declare no meta-object, so
+// Qt's class name would say QWidget for them.
+inline std::string class_of(const QObject& o) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(o).name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name ? name : typeid(o).name();
+  std::free(name);
+  return out;
+}
 
 inline QRect global_rect(const QWidget& w) { return QRect(w.mapToGlobal(QPoint(0, 0)), w.size()); }
 

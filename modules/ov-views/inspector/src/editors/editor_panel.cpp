@@ -1,7 +1,6 @@
 // The popover every inspector editor opens in: the colour fields or the
 // palette editor with Reset and Done, or the qualifier editor, which brings
 // its own. Any dismissal closes it like Done.
-#include <QCursor>
 #include <QPoint>
 #include <QString>
 #include <QPointer>
@@ -34,8 +33,9 @@ void editor_footer(const Context& c, ov_ui::ElementScope& scope, std::vector<std
 Point opener_anchor(const QWidget& opener) {
   const QWidget* window = opener.window();
   // The panel opens to the left of this point.
-  const QPoint at = ov_ui::keyboard_input_last(&opener) ? opener.mapTo(window, QPoint(0, opener.height() / 2))
-                                                        : window->mapFromGlobal(QCursor::pos());
+  const QPointF at = ov_ui::keyboard_input_last(&opener)
+                        ? QPointF(opener.mapTo(window, QPoint(0, opener.height() / 2)))
+                        : ov_ui::press_point(opener);
   return {double(at.x()), double(at.y())};
 }
 
